@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+  std::printf("Corvendale Studio: the window is not built yet.\n");
+  return 0;
+}
