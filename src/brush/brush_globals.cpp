@@ -1,0 +1,16 @@
+#include "brush/brush_globals.h"
+
+std::vector<_brush> brushf;
+int32_t numberOfBrushes = 0;
+int32_t currentBrush = 0;
+_brush* brush = nullptr;
+int32_t cm = 0;
+
+std::vector<_brform> brformf;
+int32_t numberOfBrforms = 0;
+_brform* brform = nullptr;
+
+std::vector<_texture> texturef;
+int32_t numberOfTextures = 0;
+
+std::vector<_gradientmini> grmini;

@@ -1,0 +1,31 @@
+// Program-wide objects of the brush model.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "brush/brush.h"
+#include "brush/gradients.h"
+#include "brush/textures.h"
+#include "brush/tip_forms.h"
+
+// The brush list: brushes, folders, separators and hidden double-brush
+// partners; `numberOfBrushes` entries are valid.
+extern std::vector<_brush> brushf;
+extern int32_t numberOfBrushes;
+// The selected entry, and the brush being painted with: normally
+// &brushf[currentBrush], the partner while its stroke runs (`cm` 1).
+extern int32_t currentBrush;
+extern _brush* brush;
+extern int32_t cm;
+
+// The tip-form list (`numberOfBrforms` valid) and the form the current dab uses.
+extern std::vector<_brform> brformf;
+extern int32_t numberOfBrforms;
+extern _brform* brform;
+
+// The texture list (`numberOfTextures` valid).
+extern std::vector<_texture> texturef;
+extern int32_t numberOfTextures;
+
+// The gradient library read from "Gradients/".
+extern std::vector<_gradientmini> grmini;

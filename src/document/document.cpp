@@ -1,0 +1,419 @@
+// The document object: initialisation, a new canvas, releasing its memory,
+// switching buffers off and on, settings, fitting the canvas into the window,
+// and reading layer pixels in canvas coordinates.
+//
+// Contents: lifecycle | buffers | settings | fitting the view | pixel reads
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "document/doc_settings.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "document/layer_internal.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/options.h"
+#include "foundation/trycatch.h"
+#include "platform/platform_globals.h"
+#include "platform/scratch_record.h"
+#include "script/script.h"
+#include "script/script_globals.h"
+#include "stroke/mshaders.h"
+#include "stroke/stroke_globals.h"
+#include "ui/interface.h"
+#include "ui/ui_globals.h"
+#include "ui/wnd.h"
+
+using namespace tilegrid;
+
+namespace {
+
+void markWindow(int id) {
+  if (wnd) wnd[id].redraw = 1;
+}
+
+bool shownInReference(const _DOCUMENT& d) { return irf && irf->referenceDoc == d.docIndex; }
+
+}  // namespace
+
+// ---- Lifecycle -------------------------------------------------------------
+
+_DOCUMENT::~_DOCUMENT() {
+  releaseBuffers();
+  delete[] psdResources;
+  psdResources = nullptr;
+  psdResourcesLen = 0;
+  delete[] psdExtra;
+  psdExtra = nullptr;
+  psdExtraLen = 0;
+}
+
+void _DOCUMENT::init(int width, int height, int count) {
+  mtry.addToStr("init");
+  count = std::clamp(count, 0, kLayerSlots);
+  path.clear();
+  name = L"Untitled";
+  colorMode = 0;
+  bgMode = 0;
+  bgColor = _rgba{255, 255, 255, 255};
+
+  paperTexture.init(docIndex);
+  menuPreview.docIndex = docIndex;
+
+  layersCount = count;
+  modified = 0;
+  selectionActive = 0;
+  guidesMode = -1;
+  refLayer = 0;
+  needUpload.store(0);
+  mirrorView = 0;
+  rebuildUnder = 0;
+  rebuildRefresh = 0;
+  layerMoveState = 0;
+  fastExportAsk = 1;
+  currentLayer = 0;
+
+  canvas.init(width, height);
+  ctrlz.docIndex = docIndex;
+
+  layers = new _layer[kLayerSlots];
+  for (int i = 0; i < count; ++i) {
+    layers[i].arrange = i;
+    layers[i].init(width, height, i);
+  }
+
+  const size_t pixels = size_t(std::max(width, 0)) * size_t(std::max(height, 0));
+  underlayer = new uint8_t[pixels * 4];
+  ldataf = new uint16_t[pixels * 4];
+  strokeMask = new uint16_t[pixels];
+  renderdata = new uint8_t[pixels * 4]();
+  fillBufferByBgc(underlayer);
+
+  mirror = new _mirror;
+
+  clearLdataf();
+  std::memset(strokeMask, 0, pixels * sizeof(uint16_t));
+  rowBytes = width * 4;
+
+  for (_clipgroup& c : clips) c.buffer = nullptr;
+
+  if (count > 0) {
+    const uint8_t copying = shad.copyEnable;
+    shad.copyEnable = 0;
+    layers[0].makePreviewTexture();
+    shad.copyEnable = copying;
+  }
+
+  delete[] psdResources;
+  psdResources = nullptr;
+  psdResourcesLen = 0;
+  delete[] psdExtra;
+  psdExtra = nullptr;
+  psdExtraLen = 0;
+  dpi = 72;
+
+  bundle.slots.assign(1, currentLayer);
+
+  kalei.init();
+  kalei.resetPosition(docIndex);
+
+  quickMask.on = 0;
+  stat.reset();
+  timelapse.docIndex = docIndex;
+  solo.reinit();
+  mtry.popBack();
+}
+
+void _DOCUMENT::newCanvas(int width, int height, const std::wstring& newName) {
+  mtry.addToStr("newCanvas");
+  if (script && script->deny()) {
+    mtry.popBack();
+    return;
+  }
+  timelapse.Stop();
+  deleteDoc();
+  init(width, height, 1);
+  canvas.putx1 = 0;
+  canvas.puty1 = 0;
+  canvas.putx2 = width;
+  canvas.puty2 = height;
+  ctrlz.clearAllCtrlzMemory();
+  name = newName;
+  if (previewlayer) {
+    previewlayer->canvasWidth = uint32_t(width);
+    previewlayer->canvasHeight = uint32_t(height);
+  }
+  for (int id : {4, 6, 9, 18}) markWindow(id);
+  needUpload.store(1);
+  shad.docInit();
+  mtry.popBack();
+}
+
+void _DOCUMENT::deleteDoc() {
+  mtry.addToStr("deleteDoc");
+  // A background save of this document is waited for here once the save
+  // controller exists; until then nothing can be saving.
+  releaseBuffers();
+  mtry.popBack();
+}
+
+// Everything deleteDoc releases; the destructor shares it.
+void _DOCUMENT::releaseBuffers() {
+  if (ctrlz.buf) {
+    for (int step = 0; step <= ctrlz.top; ++step) {
+      ctrlz.deleteBufDop(step);
+      ctrlz.deleteBufFast(step);
+    }
+  }
+
+  delete[] underlayer;
+  underlayer = nullptr;
+  delete[] ldataf;
+  ldataf = nullptr;
+  delete[] strokeMask;
+  strokeMask = nullptr;
+  delete[] renderdata;
+  renderdata = nullptr;
+  delete[] selection;
+  selection = nullptr;
+  std::vector<_linebuf>().swap(selectionOutline);
+  delete[] cutPixels;
+  cutPixels = nullptr;
+  delete[] cutPreview;
+  cutPreview = nullptr;
+
+  canvas.deleteTextures();
+  canvas.freeStaging();
+
+  delete[] layers;
+  layers = nullptr;
+
+  ctrlz.releaseRecords();
+  releaseClipBuffers();
+
+  delete mirror;
+  mirror = nullptr;
+  rulerStates.freeMemory();
+  ruler.active = 0;
+
+  paperTexture.destroy();
+  paperTexture.enabled = 0;
+  menuPreview.deleteTexture();
+}
+
+// ---- Buffers ---------------------------------------------------------------
+
+void _DOCUMENT::deleteDocSwap() {
+  mtry.addToStr("deleteDocSwap");
+  if (opt.docPreviews) menuPreview.makeTexture(float(opt.docPreviewSize));
+  if (!shownInReference(*this)) canvas.deleteTextures();
+  canvas.freeStaging();
+  // The settings and the enabled flag stay: the paper texture is rebuilt
+  // when the document becomes current again.
+  paperTexture.destroy();
+  mtry.popBack();
+}
+
+void _DOCUMENT::temporaryFreeMemory(bool release, bool releaseTextures, bool releaseRenderdata) {
+  mtry.addToStr("temporaryFreeMemory");
+  if (gtemp.placeImageFl) {
+    mtry.popBack();
+    return;
+  }
+  const size_t pixels = size_t(canvas.width) * size_t(canvas.height);
+  if (release) {
+    if (releaseRenderdata) {
+      delete[] renderdata;
+      renderdata = nullptr;
+    }
+    delete[] ldataf;
+    ldataf = nullptr;
+    delete[] strokeMask;
+    strokeMask = nullptr;
+    if (releaseTextures) {
+      if (!shownInReference(*this)) canvas.deleteTextures();
+      canvas.freeStaging();
+    }
+  } else {
+    if (!renderdata) renderdata = new uint8_t[pixels * 4]();
+    // A restore without a release before it keeps the buffers it has.
+    if (!ldataf) ldataf = new uint16_t[pixels * 4];
+    if (!strokeMask) strokeMask = new uint16_t[pixels];
+    clearLdataf();
+    std::memset(strokeMask, 0, pixels * sizeof(uint16_t));
+    if (!canvas.textures) {
+      canvas.init(canvas.width, canvas.height);
+    } else if (!canvas.staging) {
+      const size_t bytes = size_t(canvas.texSize) * size_t(canvas.texSize) * 4;
+      canvas.staging = new uint8_t[bytes];
+      std::memset(canvas.staging, 255, bytes);
+    }
+    refresh();
+  }
+  mtry.popBack();
+}
+
+// ---- Settings --------------------------------------------------------------
+
+void _DOCUMENT::confirmDocSet(const _docset& settings, bool refill) {
+  mtry.addToStr("confirmDocSet");
+  bgMode = settings.bgMode;
+  bgColor = settings.bgColor;
+  colorMode = settings.colorMode;
+  // White and black backgrounds are stored in the document's colour mode; a
+  // custom colour is kept as given.
+  if (isColorModeLAB()) {
+    if (bgMode == 0) bgColor = _rgba{255, 128, 128, 255};
+    if (bgMode == 1) bgColor = _rgba{0, 128, 128, 255};
+  } else {
+    if (bgMode == 0) bgColor = _rgba{255, 255, 255, 255};
+    if (bgMode == 1) bgColor = _rgba{0, 0, 0, 255};
+  }
+  if (refill) {
+    fillBufferByBgc(underlayer);
+    refresh();
+    shad.copyUnderlayerToTextures(-1, 0, 0, 0);
+  }
+  mtry.popBack();
+}
+
+// ---- Fitting the view ------------------------------------------------------
+
+namespace {
+
+void showViewInNavigator(float zoom) {
+  if (irf) {
+    irf->navigatorZoom = zoom;
+    irf->navigatorRotation = 0;
+  }
+  markWindow(8);
+}
+
+// Window pixels the shown window `id` takes: its unscaled height times its
+// zoom and the interface scale.
+float scaledHeight(int id) {
+  if (!wnd) return 0;
+  return wnd[id].height * wnd[id].zoom * (irf ? irf->scale : 1.0f);
+}
+
+}  // namespace
+
+void _DOCUMENT::centerCanvasWindow() {
+  _canvas& v = doc[cd].canvas;
+  const float s = std::min(float(WindowHeight) / float(v.height), float(WindowWidth) / float(v.width));
+  v.posx = (float(WindowWidth) - float(v.width) * s) / 2;
+  v.posy = (float(WindowHeight) - float(v.height) * s) / 2;
+  v.scale = s;
+  v.angle = 0;
+  showViewInNavigator(s);
+}
+
+void _DOCUMENT::centerCanvas() {
+  _canvas& v = doc[cd].canvas;
+  float left = 0, right = 0;
+  if (irf) {
+    for (int c = 0; c < 3; ++c)
+      if (irf->columns[c].shown) left += irf->columns[c].width + 4;
+    for (int c = 3; c < 6; ++c)
+      if (irf->columns[c].shown) right += irf->columns[c].width + 4;
+  }
+  float top = scaledHeight(6) + 10;
+  if (irf && irf->optionsBarShown) top += scaledHeight(18);
+  const float w = float(WindowWidth) - left - right - 20;
+  const float h = float(WindowHeight) - top;
+  const float s = std::min(h / float(v.height), w / float(v.width));
+  v.posx = w / 2 - float(v.width) * s / 2 + left + 10;
+  v.posy = h / 2 - float(v.height) * s / 2 + top - 5;
+  v.scale = s;
+  v.angle = 0;
+  showViewInNavigator(s);
+}
+
+void _DOCUMENT::fastPreview(bool press) {
+  // The view before the tool was entered (pan kept as whole pixels) and the
+  // point picked while it was active (x -1: none).
+  static float scale_ = 1, angle_ = 0;
+  static int posx_ = 0, posy_ = 0;
+  static float temp_mousex = -1, temp_mousey = -1;
+  _canvas& v = doc[cd].canvas;
+  auto fit = [&v] {
+    const float s =
+        std::min(float(WindowHeight) / float(v.height), float(WindowWidth) / float(v.width));
+    v.scale = s;
+    v.angle = 0;
+    v.posx = (float(WindowWidth) - float(v.width) * s) / 2;
+    v.posy = (float(WindowHeight) - float(v.height) * s) / 2;
+  };
+  if (tool == 19) {
+    if (!press) {
+      scale_ = v.scale;
+      angle_ = v.angle;
+      posx_ = int(v.posx);
+      posy_ = int(v.posy);
+      temp_mousex = -1;
+    } else {
+      temp_mousex = mousex;
+      temp_mousey = mousey;
+    }
+    fit();
+    return;
+  }
+  if (temp_mousex != -1) {
+    const float fittedX = v.posx, fittedY = v.posy, fittedZoom = v.scale;
+    v.scale = scale_;
+    v.angle = 0;
+    v.posx = (fittedX - temp_mousex) / fittedZoom * scale_ + float(WindowWidth) / 2;
+    v.posy = (fittedY - temp_mousey) / fittedZoom * scale_ + float(WindowHeight) / 2;
+  } else {
+    v.scale = scale_;
+    v.posx = float(posx_);
+    v.posy = float(posy_);
+    v.angle = angle_;
+  }
+}
+
+// ---- Pixel reads -----------------------------------------------------------
+
+void _DOCUMENT::getPixelsFromLayer3(int x, int y, const _layer& layer, uint8_t* out) const {
+  if (const uint8_t* p = layerGridPixel(layer, x + layer.offsetX, y + layer.offsetY))
+    std::memcpy(out, p, 4);
+  else
+    std::memset(out, 0, 4);
+}
+
+void _DOCUMENT::getPixelsFromLayer2(int offset, const _layer& layer, uint8_t* out) const {
+  getPixelsFromLayer3((offset % rowBytes) / 4, offset / rowBytes, layer, out);
+}
+
+uint32_t _DOCUMENT::getPixelsFromLayer(int offset, const _layer& layer) const {
+  uint8_t px[4];
+  getPixelsFromLayer2(offset, layer, px);
+  return _rgba{px[0], px[1], px[2], px[3]}.packed();
+}
+
+int _DOCUMENT::getPixelRedFromLayer(int offset, const _layer& layer) const {
+  uint8_t px[4];
+  getPixelsFromLayer2(offset, layer, px);
+  return px[3];
+}
+
+uint32_t _DOCUMENT::getPixelFromLayer(int x, int y, int slot) const {
+  const _layer& l = layers[slot];
+  const uint8_t* p = layerGridPixel(l, x + l.offsetX, y + l.offsetY);
+  if (!p) return 0x00FFFFFFu;
+  return _rgba{p[0], p[1], p[2], p[3]}.packed();
+}
+
+void _DOCUMENT::findNxny(int& x, int& y) const {
+  const _DOCUMENT& d = doc[cd];
+  const _layer& l = d.layers[d.currentLayer];
+  x = int((x + l.offsetX) >> tileShift);
+  y = int((y + l.offsetY) >> tileShift);
+}
+
+void _DOCUMENT::clearLdataf() {
+  if (!ldataf) return;
+  const size_t pixels = size_t(canvas.width) * size_t(canvas.height);
+  static constexpr uint16_t untouched[4] = {0, 1, 0, 0};
+  for (size_t i = 0; i < pixels; ++i) std::memcpy(ldataf + i * 4, untouched, sizeof(untouched));
+}

@@ -1,0 +1,164 @@
+// One open image: its 300 layer slots, the full-canvas buffers that the
+// compositor and the stroke engine work in, its selection, its view, its
+// settings and the per-document state of the tools that act on it.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "aids/guides.h"
+#include "aids/kaleidoscope.h"
+#include "aids/mirror.h"
+#include "aids/ruler.h"
+#include "aids/ruler_states.h"
+#include "document/canvas.h"
+#include "document/doc_stats.h"
+#include "document/layer.h"
+#include "document/layer_bundle.h"
+#include "document/paper_texture.h"
+#include "document/solo_layer.h"
+#include "files/timelapse.h"
+#include "foundation/types.h"
+#include "history/ctrlz.h"
+#include "selection/free_transform.h"
+#include "selection/quick_mask.h"
+#include "selection/selection_outline.h"
+
+constexpr int kLayerSlots = 300;
+constexpr int kQuickMaskSlot = 299;
+constexpr int kMaxClipGroups = 120;
+constexpr int kNoLayer = -3;   // "no layer" of every stack query
+constexpr int kNoParent = -1;  // parent of a top-level layer
+
+// One mask or clipping group of the compositor.
+struct _clipgroup {
+  uint8_t* buffer = nullptr;  // full-canvas snapshot of the composite below the group
+  int32_t owner = 0;          // mask: lowest layer it acts on; clipping: the group base
+  int32_t top = 0;            // mask: the mask layer; clipping: topmost clipped layer
+  int32_t index = 0;
+  uint8_t isMask = 0;
+};
+
+// Background, colour mode and paper texture as one value.
+struct _docset;
+
+class _DOCUMENT {
+ public:
+  _qmask quickMask;  // first: its on flag is the document's first byte
+  uint8_t fastExportAsk = 1;
+  uint8_t refreshOnSwitch = 0;
+  _sololayer solo;
+  _kalei kalei;
+  _docmenuprev menuPreview;
+  _docstat stat;
+  _timelapsevideo timelapse;
+  _doctex paperTexture;
+  int32_t colorMode = 0;               // 0 RGB, 1 LAB, 2 LAB with the native format's tables
+  _rgba bgColor{255, 255, 255, 255};
+  int32_t bgMode = 0;                  // 0 white, 1 black, else bgColor
+  _rulerstates rulerStates;
+  _mirror* mirror = nullptr;
+  _guides guides;
+  _ruler ruler;
+  _lbundle bundle;
+  int32_t dpi = 72;
+  uint8_t* psdResources = nullptr;
+  int32_t psdResourcesLen = 0;
+  uint8_t* psdExtra = nullptr;
+  int32_t psdExtraLen = 0;
+  uint8_t rulerPosUnset = 1;
+  uint8_t rebuildInRect = 0;
+  _clipgroup clips[kMaxClipGroups];
+  int32_t clipsCount = 0;
+  int32_t docIndex = 0;
+  std::wstring path;
+  std::wstring name = L"Untitled";
+  _layer* layers = nullptr;            // kLayerSlots slots; null while the slot is not open
+  uint8_t* underlayer = nullptr;       // width * height * 4, background and layers below the split
+  uint8_t* renderdata = nullptr;       // width * height * 4, the full composite
+  uint16_t* ldataf = nullptr;          // width * height * 4, stroke buffer
+  uint16_t* strokeMask = nullptr;      // width * height
+  uint8_t* selection = nullptr;        // width * height, or null
+  std::vector<_linebuf> selectionOutline;
+  uint8_t* cutPixels = nullptr;
+  uint8_t* cutPreview = nullptr;
+  int32_t layersCount = 0;             // live layers N
+  _canvas canvas;
+  int32_t currentLayer = 0;
+  uint8_t mirrorView = 0;
+  float moveDx = 0, moveDy = 0;
+  uint8_t rebuildUnder = 0;
+  int32_t rebuildPos = 0;
+  uint8_t rebuildRefresh = 0;
+  int32_t layerMoveState = 0;
+  int32_t selectionOutlineCount = 0;
+  int32_t rowBytes = 0;
+  uint8_t selectionActive = 0;
+  int32_t refLayer = kNoLayer;
+  _cut cut;
+  std::atomic<int32_t> needUpload{0};  // stores are sequentially consistent: a full fence
+  int32_t guidesMode = -1;
+  _ctrlz ctrlz;
+  int32_t modified = 0;                // 0 unchanged, 1 blank made by the system, 2 changed
+
+  _DOCUMENT() = default;
+  ~_DOCUMENT();
+  _DOCUMENT(const _DOCUMENT&) = delete;
+  _DOCUMENT& operator=(const _DOCUMENT&) = delete;
+
+  // ---- Lifecycle and settings (document.cpp) ----
+  void init(int width, int height, int count);
+  void newCanvas(int width, int height, const std::wstring& name);
+  void deleteDoc();
+  void deleteDocSwap();
+  void temporaryFreeMemory(bool release, bool releaseTextures, bool releaseRenderdata);
+  void confirmDocSet(const _docset& settings, bool refill);
+  bool isColorModeLAB() const { return colorMode == 1 || colorMode == 2; }
+  void centerCanvas();
+  void centerCanvasWindow();
+  void fastPreview(bool press);
+  bool isOpen() const { return layers != nullptr; }
+
+  // ---- Layer pixels in canvas coordinates (document.cpp) ----
+  // Coordinates lie inside the canvas; a byte offset is one of a full-canvas buffer.
+  void getPixelsFromLayer3(int x, int y, const _layer& layer, uint8_t* out) const;
+  void getPixelsFromLayer2(int offset, const _layer& layer, uint8_t* out) const;
+  uint32_t getPixelsFromLayer(int offset, const _layer& layer) const;
+  int getPixelRedFromLayer(int offset, const _layer& layer) const;
+  uint32_t getPixelFromLayer(int x, int y, int slot) const;
+  void findNxny(int& x, int& y) const;
+  void clearLdataf();
+
+  // ---- Layer stack (layer_stack.cpp) ----
+  int findId(int arrange) const;
+  int layerHaveMask(int slot) const;
+  bool layerInFolder(int slot, int folder) const;
+  int layerInNumFolder(int slot, int start) const;
+  int numLayersInFolder(int folder) const;
+  bool isLastLayInAnyFolder(int slot) const;
+  int layerInWhatFolder(int slot) const;
+  void seekFolder(int slot, int out[4]) const;
+  bool isHaveMasksInFolderWithMask(int from, int to) const;
+  bool isLayerInCloseFolder(int slot) const;
+  bool isLayerInInvisibleFolder(int slot) const;
+  int idfOfLastClosedFoldForLayerInIt(int slot) const;
+  int clipFind(int slot) const;
+  bool setClipping(int slot);
+  void clippingCorrect();
+  void reflayCorrect();
+  // Frees the snapshot buffer of every clipping-group entry.
+  void releaseClipBuffers();
+
+  // ---- Compositing (compositing.cpp) ----
+  void fillBufferByBgc(uint8_t* buffer);
+  void fillUnderlayerByBgc() { fillBufferByBgc(underlayer); }
+  void refresh();
+  void refreshRect(int x1, int y1, int x2, int y2);
+
+  // ---- Selection ----
+  void selectDisable();
+
+ private:
+  void releaseBuffers();
+};

@@ -1,0 +1,16 @@
+// Program-wide objects of the document and layer model.
+#pragma once
+#include <cstdint>
+
+class _DOCUMENT;
+class _layer;
+
+constexpr int kDocumentCount = 11;  // entry 0 the mixing pad, 1..9 user documents, 10 never opened
+
+// The documents, created by the start-up as one array of kDocumentCount (each
+// told its index) and destroyed at shutdown; null before.
+extern _DOCUMENT* doc;
+// Index of the current document.
+extern int32_t cd;
+// The scratch layer outside documents (brush preview); created by the start-up.
+extern _layer* previewlayer;

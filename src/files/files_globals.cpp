@@ -1,0 +1,5 @@
+#include "files/files_globals.h"
+
+#include "files/autosave.h"
+
+_autosave autosave;

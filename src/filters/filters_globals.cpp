@@ -1,0 +1,3 @@
+#include "filters/filters_globals.h"
+
+_fblur fblur;

@@ -1,0 +1,44 @@
+#include "foundation/crash_dump.h"
+
+#include "brush/brush_globals.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "foundation/trycatch.h"
+#include "platform/platform_globals.h"
+#include "platform/tablet.h"
+
+void dumpPointerAndTools(_trycatch& t) {
+  t.addToStrInt("mousex", int(mousex), true);
+  t.addToStrInt("mousey", int(mousey), true);
+  t.addToStrInt("WindowWidth", WindowWidth, true);
+  t.addToStrInt("WindowHeight", WindowHeight, true);
+  t.addToStrInt("CB", currentBrush, true);
+  t.addToStrInt("tool", tool, true);
+  t.addToStrInt("maintool", maintool, true);
+  t.addToStrInt("mbuttondown", wacom && wacom->penDown ? 1 : 0, true);
+}
+
+void dumpCurrentBrush(_trycatch& t) {
+  if (currentBrush < 0 || currentBrush >= int(brushf.size())) return;
+  const _brush& b = brushf[currentBrush];
+  t.addToStrInt("brush bristle", b.isBristle, true);
+  t.addToStrInt("brush brmode", b.tipKind, true);
+  // (The brush's mask flag, "brush mask", follows once the brush has one.)
+  t.addToStrInt("brush texture", b.textureOn, true);
+}
+
+void dumpCurrentDocument(_trycatch& t) {
+  if (!doc || cd < 0 || cd >= kDocumentCount) return;
+  _DOCUMENT& d = doc[cd];
+  t.addToStrInt("CL", d.currentLayer, true);
+  t.addToStrInt("cd", cd, true);
+  // (The history's memory size, "ctrlz_size", follows once it keeps one.)
+  t.addToStrInt("ctrlz_num", d.ctrlz.pos, true);
+  t.addToStrInt("numOflayers", d.layersCount, true);
+  t.addToStrInt("docWidth", d.canvas.width, true);
+  t.addToStrInt("docHeight", d.canvas.height, true);
+  t.addToStrInt("docPutx1", d.canvas.putx1, true);
+  t.addToStrInt("docPuty1", d.canvas.puty1, true);
+  t.addToStrInt("docPutx2", d.canvas.putx2, true);
+  t.addToStrInt("docPuty2", d.canvas.puty2, true);
+}

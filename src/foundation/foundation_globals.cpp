@@ -1,0 +1,32 @@
+// Defined in the order the program constructs them: the preferences first,
+// then the thread hub, the breadcrumb trail and the clock; destroyed in
+// reverse at exit.
+#include "foundation/foundation_globals.h"
+
+#include "foundation/crash_dump.h"
+#include "foundation/localisation.h"
+#include "foundation/options.h"
+#include "foundation/stopwatch.h"
+#include "foundation/trycatch.h"
+#include "foundation/worker_pool.h"
+
+_options opt;
+_mthr mthr;
+_trycatch mtry;
+Timer MyTimer;
+
+// Dump groups whose objects do not exist yet stay empty until they do.
+constinit _trycatchslots mtryslots{
+    .dumpGroup = {&dumpPointerAndTools, nullptr, &dumpCurrentBrush, &dumpCurrentDocument, nullptr},
+};
+constinit _jobtable jobTable;
+
+namespace {
+// Zeroed before anything runs, so every text reads as empty until a
+// language is loaded.
+constinit wchar_t locTable[kLocTexts * kLocTextChars] = {};
+}  // namespace
+
+constinit wchar_t* loc = locTable;
+int YaHei = 0;
+float bias = -0.5f;

@@ -1,0 +1,135 @@
+// File choosers: modal GTK choosers, answered in a nested GTK loop.
+#include "platform/file_choosers.h"
+
+#include <cstdio>
+
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "platform/file_records.h"
+#include "platform/message_boxes.h"
+#include "platform/platform_globals.h"
+
+// GTK after the program's own headers: it pulls in X11 through GDK.
+#include <gtk/gtk.h>
+
+namespace {
+
+enum : int { kOpenChooser = 0, kSaveChooser = 1, kFolderChooser = 2 };
+
+GtkWidget* dialog = nullptr;  // the chooser being shown
+
+void myDialogResponse(GtkDialog* chooser, gint response, gpointer) {
+  dialogReturnString.clear();
+  if (response == GTK_RESPONSE_ACCEPT || response == GTK_RESPONSE_OK ||
+      response == GTK_RESPONSE_YES || response == GTK_RESPONSE_APPLY) {
+    // The name as the file system gives it, decoded by the locale; a name
+    // that does not decode is no usable path.
+    if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser))) {
+      std::wstring wide;
+      if (localeToWide(name, wide)) dialogReturnString = wide;
+      g_free(name);
+    }
+  }
+  gtk_widget_destroy(GTK_WIDGET(chooser));
+  dialog = nullptr;
+  gtk_main_quit();
+}
+
+// A chooser with the two buttons every chooser here has.
+GtkWidget* newChooser(const char* title, GtkFileChooserAction action, const char* acceptLabel) {
+  return gtk_file_chooser_dialog_new(title, nullptr, action, "_Cancel", GTK_RESPONSE_CANCEL,
+                                     acceptLabel, GTK_RESPONSE_ACCEPT, nullptr);
+}
+
+// The hook's answer, or nothing when there is no hook.
+bool answeredByHook(int kind, const std::wstring& proposed, std::wstring& answer) {
+  if (!fileChooserHook) return false;
+  dialogReturnString = fileChooserHook(kind, proposed);
+  answer = dialogReturnString;
+  return true;
+}
+
+bool gtkUsable() {
+  if (ensureGtk()) return true;
+  std::fputs("No display for the file chooser; nothing chosen\n", stderr);
+  dialogReturnString.clear();
+  return false;
+}
+
+}  // namespace
+
+std::wstring runFileChooser(void* chooser) {
+  dialog = static_cast<GtkWidget*>(chooser);
+  dialogReturnString.clear();
+  g_signal_connect(dialog, "response", G_CALLBACK(myDialogResponse), nullptr);
+  gtk_widget_grab_focus(dialog);
+  gtk_widget_show_all(dialog);
+  gtk_widget_grab_focus(dialog);
+  gtk_main();
+  return dialogReturnString;
+}
+
+std::wstring MacOpenDialog() {
+  std::wstring answer;
+  if (answeredByHook(kOpenChooser, std::wstring(), answer)) return answer;
+  if (!gtkUsable()) return std::wstring();
+  return runFileChooser(newChooser("Open File", GTK_FILE_CHOOSER_ACTION_OPEN, "_Open"));
+}
+
+std::wstring MacSave(const std::wstring& name) {
+  std::wstring answer;
+  if (answeredByHook(kSaveChooser, name, answer)) return answer;
+  if (!gtkUsable()) return std::wstring();
+  GtkWidget* chooser = newChooser("Save File", GTK_FILE_CHOOSER_ACTION_SAVE, "_Save");
+  gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
+  gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), dialogText(name).c_str());
+  return runFileChooser(chooser);
+}
+
+std::wstring macChooseFolderDialog() {
+  std::wstring answer;
+  if (answeredByHook(kFolderChooser, std::wstring(), answer)) return answer;
+  if (!gtkUsable()) return std::wstring();
+  GtkWidget* chooser = newChooser("Save File", GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_OK");
+  gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
+  return runFileChooser(chooser);
+}
+
+std::wstring myOpenDialog(const wchar_t*, int) { return MacOpenDialog(); }
+
+std::wstring chooseFolderDialog() { return macChooseFolderDialog(); }
+
+namespace {
+
+// The names proposed for the program's own package and preset files.
+struct _savename {
+  std::wstring_view key;
+  std::wstring_view name;
+};
+constexpr _savename kSaveNames[] = {
+    {L"cvnbrushes", L"Untitled.cvnbrushes"}, {L"cvnui", L"Untitled.cvnui"},
+    {L"cvngrad", L"Untitled.cvngrad"},       {L"cvnkbd", L"Untitled.cvnkbd"},
+    {L"cvncc", L"Untitled.cvncc"},           {L"cvncollib", L"Untitled.cvncollib"},
+    {L"cvnscript", L"Untitled.cvnscript"},   {L"Cvnrstates", L"Untitled.cvnrstates"},
+    {L"cvnstab", L"Untitled.cvnstab"},
+};
+
+}  // namespace
+
+std::wstring saveDialogProposedName(std::wstring_view key, std::wstring_view docName) {
+  if (key == L"mp4") {
+    size_t dot = docName.rfind(L'.');
+    return std::wstring(docName.substr(0, dot)) + L".mp4";
+  }
+  for (const _savename& s : kSaveNames)
+    if (s.key == key) return std::wstring(s.name);
+  // A document whose name ends in a three-letter extension keeps it (Save As
+  // of sketch.png proposes sketch.png); any other gets the native one.
+  if (docName.size() >= 4 && docName[docName.size() - 4] == L'.') return std::wstring(docName);
+  return std::wstring(docName) + L".cvd";
+}
+
+std::wstring mySaveDialog(std::wstring_view key, int) {
+  std::wstring docName = doc ? doc[cd].name : std::wstring(L"Untitled");
+  return MacSave(saveDialogProposedName(key, docName));
+}

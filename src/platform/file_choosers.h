@@ -1,0 +1,29 @@
+// File choosers: modal GTK open, save and folder choosers under the names
+// the rest of the program calls, and the names the save chooser proposes.
+// Every chooser returns the chosen path, or an empty path when the user
+// cancelled or closed it; callers treat the empty path as nothing chosen.
+// Tests answer them through `fileChooserHook` (platform_globals.h).
+#pragma once
+#include <string>
+#include <string_view>
+
+// "Open File".
+std::wstring MacOpenDialog();
+// "Save File", proposing name, confirming before overwriting.
+std::wstring MacSave(const std::wstring& name);
+// "Save File" in folder mode.
+std::wstring macChooseFolderDialog();
+
+// The filter and flags are not used: no file-type filters are shown.
+std::wstring myOpenDialog(const wchar_t* filter, int flags);
+std::wstring chooseFolderDialog();
+// MacSave with the name proposed for key, the kind of file being saved.
+std::wstring mySaveDialog(std::wstring_view key, int ignored);
+// The name mySaveDialog proposes for key when the current document is
+// called docName. Keys compare exactly, case included.
+std::wstring saveDialogProposedName(std::wstring_view key, std::wstring_view docName);
+
+// Runs a chooser made by the caller (a GtkWidget* of a file chooser dialog)
+// to its answer: shows it, runs the nested GTK loop until it answers, and
+// returns the chosen path or empty. The chooser is destroyed.
+std::wstring runFileChooser(void* chooser);

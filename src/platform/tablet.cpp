@@ -1,0 +1,92 @@
+// The pen state, the press snapshot and the conversion of stylus axes.
+#include "platform/tablet.h"
+
+#include <atomic>
+#include <cmath>
+#include <numbers>
+
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "platform/platform_globals.h"
+#include "platform/x11_window.h"
+#include "ui/interface.h"
+#include "ui/ui_globals.h"
+
+void _wacom::setStopRequest(uint8_t value) {
+  stopRequest = value;
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+void _wacom::setStrokeWord(float value) {
+  strokeWord = value;
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+void _mouseFlags::set_onMouseDown() {
+  // The interface keeps the active window as a 16-bit value.
+  activeWindow = int16_t(irf->activeWindow);
+  popupOpen = irf->popupOpen;
+  tool = ::tool;
+  mainTool = maintool;
+  _DOCUMENT& d = doc[cd];
+  strokeActive = d.canvas.strokeActive.load() != 0;
+  uploadPending = d.needUpload.load() != 0;
+  rebuildPending = d.rebuildUnder != 0;
+  widgetCapture = irf->widgetCapture;
+  doubleClick = 0;
+  pressTool = -1;
+}
+
+bool showGhostRuler() { return irf->activeWindow == -1 && tool == 1; }
+
+bool _mouseFlags::isNormalClickOnCanvas() const {
+  return activeWindow == -1 && !popupOpen && !strokeActive && !rebuildPending &&
+         !widgetCapture && !uploadPending;
+}
+
+bool stylusMotionToTablet(const int axes[6], const _lstylus& stylus, int displayWidth,
+                          int displayHeight, int windowPosX, int windowPosY, _wacom& pen,
+                          float& x, float& y) {
+  constexpr double kPi = std::numbers::pi;
+  constexpr float kTwoPi = float(2 * kPi);
+
+  // A maximum of 0 or below is a device that lacks the axis: its value
+  // counts as 0, and nothing is ever divided by that maximum.
+  bool hasPosition = stylus.xMax > 0 && stylus.yMax > 0;
+  if (hasPosition) {
+    x = float(int64_t(displayWidth) * axes[0]) / stylus.xMax - float(windowPosX);
+    y = float(int64_t(axes[1]) * displayHeight) / stylus.yMax - float(windowPosY);
+  }
+
+  if (stylus.pressureMax > 0) {
+    float p = float(axes[2]) / stylus.pressureMax;
+    pen.pressure = p < 0 ? 0 : (p > 1 ? 1 : p);
+  } else {
+    pen.pressure = 1.0f;
+  }
+
+  float tx = stylus.tiltXMax > 0 ? float(axes[3]) / (stylus.tiltXMax + 1) : 0.0f;
+  float ty = stylus.tiltYMax > 0 ? float(axes[4]) / (stylus.tiltYMax + 1) : 0.0f;
+  if (tx == 0) tx = 0.001f;
+
+  float direction = float(std::atan(double(ty / tx)) + kPi / 2);
+  while (direction > kTwoPi) direction -= kTwoPi;
+  while (direction < 0) direction += kTwoPi;
+  if (tx < 0) direction += float(kPi);
+
+  if (ty != 0) pen.tiltSeen = 1;
+  float amount = 180.0f * std::fmax(std::fabs(tx), std::fabs(ty));
+  double turn = stylus.rotationMax > 0 ? 0.5 * axes[5] / stylus.rotationMax : 0.0;
+  float rotation = float(3 * kPi + 2 * kPi * turn);
+
+  // A device without tilt reports neither tilt nor rotation.
+  if (!pen.tiltSeen) {
+    direction = 0;
+    amount = 0;
+    rotation = 0;
+  }
+  pen.tiltDirection = direction;
+  pen.tiltAmount = amount;
+  pen.rotation = rotation;
+  return hasPosition;
+}

@@ -1,0 +1,32 @@
+// The version check: downloads the version file from the vendor's site and
+// compares its first line with the program's own version text `version`.
+// A different version opens the new-version window; asked from the menu,
+// the check also reports an up-to-date version or a failed download.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The host of the vendor's web site: the environment variable
+// CORVENDALE_SITE when it is set and not empty (tests point it at a local
+// server, as "127.0.0.1:port"), else the built-in host.
+std::string vendorSiteHost();
+
+// When report is true the check reports every outcome from now on; then the
+// download and the comparison run.
+void CheackVersion(bool report);
+// Downloads "<site>/linuxversion.ini" into "version.ini" of the user data
+// folder and compares.
+void downloadVersion();
+// Downloads address into the file path. An HTTP error status, an empty
+// reply, a failed connection or a time-out (4 s to connect, 6 s in all) is
+// a failure, and a failure leaves an existing file at path untouched.
+bool myLinuxDownloadFile(const std::string& address, std::wstring_view path);
+// Compares the first 19 characters of the first line of "version.ini" with
+// those of `version` and opens the new-version window when they differ.
+void macCheckVersion(bool downloaded);
+
+// Opens the new-version window (window 41) as the active popup.
+void openNewVersionWindow();
+// How often openNewVersionWindow was asked for.
+extern int32_t newVersionWindowRequests;

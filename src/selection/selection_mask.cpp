@@ -1,0 +1,9 @@
+// Dropping the selection. Minimal until selections land: the mask is freed
+// without an undo record.
+#include "document/document.h"
+
+void _DOCUMENT::selectDisable() {
+  delete[] selection;
+  selection = nullptr;
+  selectionActive = 0;
+}

@@ -1,0 +1,18 @@
+// Program-wide objects of the stroke and dab engine.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+// The blend mode (0..26) that blend() and blendf() apply. Callers set it
+// before a call or a batch; code that hands blending to the worker pool
+// stores it before the hand-over (the atomic store is a full fence), and
+// workers that set it themselves store the same value.
+extern std::atomic<int32_t> blendmode;
+
+// The GPU painting engine (members in stroke/mshaders.h).
+class _mshaders;
+extern _mshaders shad;
+
+// The global stabiliser (stroke/stabiliser_settings.h).
+class _stabglob;
+extern _stabglob stabglob;

@@ -1,0 +1,165 @@
+// The interface texts and the language files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "foundation/foundation_globals.h"
+#include "foundation/localisation.h"
+#include "platform/platform_globals.h"
+#include "platform/user_folders.h"
+#include "../common/test_support.h"
+#include "ui/check_item_captions.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::wstring> shown;
+
+int recordBox(const wchar_t* text, const wchar_t*, int) {
+  shown.push_back(text);
+  return 1;
+}
+
+// A user data folder and a data folder of its own holding the fixture
+// language files; the language is chosen by writing "language.txt".
+class LanguageTest : public ::testing::Test {
+ protected:
+  fs::path user;
+  fs::path data;
+  std::string savedData;
+
+  void SetUp() override {
+    ASSERT_TRUE(GETProfilePath());
+    user = fs::path(cvtest::homeDir()) / "Corvendale";
+    fs::create_directories(user);
+    fs::remove(user / "language.txt");
+    data = cvtest::freshFolder("loc-data");
+    fs::create_directories(data / "Local");
+    fs::path fixtures = fs::path(cvtest::sourceDir()) / "tests/foundation/fixtures/Local";
+    for (const char* f : {"English.txt", "German.txt"})
+      fs::copy_file(fixtures / f, data / "Local" / f);
+    savedData = std::getenv("CORVENDALE_DATA") ? std::getenv("CORVENDALE_DATA") : "";
+    setenv("CORVENDALE_DATA", data.c_str(), 1);
+    messageBoxHook = recordBox;
+    shown.clear();
+  }
+  void TearDown() override {
+    setenv("CORVENDALE_DATA", savedData.c_str(), 1);
+    messageBoxHook = nullptr;
+    standInCaptions.clear();
+  }
+
+  void choose(const std::string& bytes) const {
+    std::ofstream out(user / "language.txt", std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  static bool allEmpty() {
+    for (int n = 0; n < kLocTexts; n++)
+      if (loc[n * kLocTextChars] != 0) return false;
+    return true;
+  }
+};
+
+}  // namespace
+
+TEST_F(LanguageTest, LinesOfALanguageFile) {
+  choose("English");
+  loadLoc();
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(YaHei, 0);
+  struct Case {
+    int n;
+    std::wstring text;
+  };
+  const Case cases[] = {
+      {1, L"One"},                              // text before the first '#' is skipped
+      {594, L"Please wait"},
+      {595, L"Please wait\n"},                  // no closing '#': the line break stays
+      {7, L"Seven"},                            // '#007##' leaves the entry alone
+      {12, L"Twelve"},                          // '#12a#' reads as 12
+      {0, L""},                                 // '#-01#' changes nothing
+      {849, L""},                               // nor does '#850#'
+      {300, L"Пожалуйста, подождите"},
+      {200, std::wstring(249, L'x')},           // cut to what one read holds
+  };
+  for (const Case& c : cases) EXPECT_EQ(std::wstring(locText(c.n)), c.text) << "text " << c.n;
+}
+
+TEST_F(LanguageTest, NoLanguageFileLeavesEveryTextEmpty) {
+  struct Case {
+    const char* languageTxt;  // nullptr: no "language.txt"
+    std::vector<std::wstring> messages;
+  };
+  const Case cases[] = {
+      {"Klingon", {L"Can not load language file"}},
+      {"English\n", {L"Can not load language file"}},  // the name must end the file
+      {"Italian", {L"Can not load language file"}},    // known, but not installed
+      {nullptr, {L"Can not load language.txt", L"Can not load language file"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.languageTxt ? c.languageTxt : "(none)");
+    choose("English");
+    loadLoc();
+    ASSERT_FALSE(allEmpty());
+    if (c.languageTxt)
+      choose(c.languageTxt);
+    else
+      fs::remove(user / "language.txt");
+    shown.clear();
+    loadLoc();
+    EXPECT_EQ(shown, c.messages);
+    EXPECT_TRUE(allEmpty());
+  }
+}
+
+TEST_F(LanguageTest, FontFamilyFollowsTheLanguage) {
+  struct Case {
+    const char* name;
+    int yaHei;
+  };
+  for (Case c : {Case{"Japanese", 1}, Case{"Chinese", 1}, Case{"Russian", 3},
+                 Case{"Korean", 4}, Case{"Polish", 0}, Case{"English", 0}}) {
+    if (c.name != std::string("English"))
+      std::ofstream(data / "Local" / (std::string(c.name) + ".txt")) << "#001#x#\n";
+    choose(c.name);
+    loadLoc();
+    EXPECT_EQ(YaHei, c.yaHei) << c.name;
+    EXPECT_EQ(std::wstring(locText(1)), c.name == std::string("English") ? L"One" : L"x");
+  }
+}
+
+TEST_F(LanguageTest, SwitchingTheLanguageRelabelsOnlyCaptionsFromTheOldTexts) {
+  choose("English");
+  loadLoc();
+  std::wstring menu = locText(100);      // a caption taken from the texts
+  std::wstring typed = L"My brushes";    // a caption the user typed
+  std::wstring same = L"Close";          // typed, but equal to an old text
+  standInCaptions = {&menu, &typed, &same};
+  const wchar_t* text594 = locText(594);
+
+  choose("German");
+  loadLoc();
+  EXPECT_EQ(menu, L"Öffnen");
+  EXPECT_EQ(typed, L"My brushes");
+  EXPECT_EQ(same, L"Schließen");
+  // Texts are replaced in place: pointers into the table stay valid.
+  EXPECT_EQ(locText(594), text594);
+  EXPECT_EQ(std::wstring(text594), L"Bitte warten");
+}
+
+TEST_F(LanguageTest, FirstRunWritesEnglishOnlyWhenThereIsNoChoice) {
+  createDefaultLanguageFile();
+  std::ifstream in(user / "language.txt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "English");
+
+  choose("German");
+  createDefaultLanguageFile();
+  std::ifstream again(user / "language.txt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), "German");
+}

@@ -1,0 +1,361 @@
+// The preferences and their file "Data/opt.dat".
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "aids/aids_globals.h"
+#include "aids/layer_highlight.h"
+#include "brush/brush_globals.h"
+#include "files/autosave.h"
+#include "files/files_globals.h"
+#include "foundation/options.h"
+#include "platform/user_folders.h"
+#include "stroke/stabiliser_settings.h"
+#include "stroke/stroke_globals.h"
+#include "../common/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Byte offsets of "Data/opt.dat" with both folder strings empty.
+constexpr size_t kStepsOffset = 111;     // after the autosave folder
+constexpr size_t kDefaultSize = 141;
+
+class OptionsFile : public ::testing::Test {
+ protected:
+  fs::path file;
+
+  void SetUp() override {
+    ASSERT_TRUE(GETProfilePath());
+    fs::path data = fs::path(cvtest::homeDir()) / "Corvendale" / "Data";
+    fs::remove_all(data);
+    fs::create_directories(data);
+    file = data / "opt.dat";
+    resetCarried();
+  }
+  void TearDown() override { resetCarried(); }
+
+  // The other objects whose settings the file carries, at their defaults.
+  static void resetCarried() {
+    stabglob = _stabglob();
+    autosave = _autosave();
+    shinel = _shinelayers();
+  }
+
+  Bytes read() const {
+    std::ifstream in(file, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  }
+  void write(const Bytes& b) const {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  }
+};
+
+int32_t i32At(const Bytes& b, size_t at) {
+  return int32_t(uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+                 uint32_t(b[at + 3]) << 24);
+}
+float f32At(const Bytes& b, size_t at) {
+  uint32_t u = uint32_t(i32At(b, at));
+  float f;
+  std::memcpy(&f, &u, 4);
+  return f;
+}
+void putI32(Bytes& b, size_t at, int32_t v) {
+  for (int i = 0; i < 4; i++) b[at + i] = uint8_t(uint32_t(v) >> (8 * i));
+}
+void putF32(Bytes& b, size_t at, float f) {
+  int32_t v;
+  std::memcpy(&v, &f, 4);
+  putI32(b, at, v);
+}
+
+// Preferences, and the carried settings, all away from their defaults.
+void changeEverything(_options& o) {
+  o.zoomFlag = 0;
+  o.zoomSmooth.val = 0.25f;
+  o.undoSteps.val = 42;
+  o.cursorFlag5 = 1;
+  o.pixelizeZoom.val = 0.5f;
+  o.gpuPaint = 0;
+  o.mirrorLimit2.val = 7;
+  o.resizeDragMode = 3;
+  o.cursorKind = 2;
+  o.lineWidth.val = 2.5f;
+  o.multiThread = 0;
+  o.outlineOpacity.val = 0.5f;
+  o.menuFlag = 1;
+  o.maxBrushSize.val = 2500;
+  o.cursorFlag6 = 0;
+  stabglob.global.longHold = 1;
+  stabglob.global.curve.val = 1.5f;
+  stabglob.global.startJumpTime.val = 1.05f;
+  autosave.enabled = false;
+  autosave.interval = 25;
+  autosave.customFolder = L"/tmp/Сохранения";
+  autosave.stepsEnabled = true;
+  autosave.stepsMaxFiles.val = 250;
+  autosave.stepsCustomFolder = L"/tmp/steps";
+  shinel.onSnap = 1;
+}
+
+}  // namespace
+
+TEST_F(OptionsFile, DefaultsAreWrittenInTheFileLayout) {
+  _options o;
+  o.saveOptions();
+  Bytes b = read();
+  ASSERT_EQ(b.size(), kDefaultSize);
+
+  struct Int {
+    size_t at;
+    int32_t value;
+  };
+  for (Int c : {Int{0, 200}, Int{13, 0}, Int{52, 0}, Int{56, 0}, Int{107, 0}, Int{121, 0}})
+    EXPECT_EQ(i32At(b, c.at), c.value) << "int at " << c.at;
+
+  struct Float {
+    size_t at;
+    float value;
+  };
+  for (Float c : {Float{5, 0.5f}, Float{9, 0.5f}, Float{17, 150}, Float{21, 800},
+                  Float{32, 0.5f}, Float{36, 0.85f}, Float{43, 10}, Float{47, 4}, Float{60, 1},
+                  Float{72, 0.3f}, Float{78, 0}, Float{82, 2}, Float{86, 0.5f},
+                  Float{90, 0.3f}, Float{99, 10}, Float{103, 10}, Float{113, 5},
+                  Float{117, 100}, Float{125, 1}, Float{136, 1000}})
+    EXPECT_EQ(f32At(b, c.at), c.value) << "float at " << c.at;
+
+  struct Byte {
+    size_t at;
+    uint8_t value;
+  };
+  const Byte bytes[] = {
+      {4, 1},   {25, 1}, {26, 1}, {27, 1}, {28, 1}, {29, 1}, {30, 0}, {31, 0},
+      {40, 1},  {41, 1}, {42, 1}, {51, 1},
+      // The stabiliser's eight flags, then the two after its first float.
+      {64, 0},  {65, 1}, {66, 1}, {67, 0}, {68, 0}, {69, 1}, {70, 1}, {71, 0},
+      {76, 0},  {77, 1},
+      {94, 1},  {95, 0}, {96, 1}, {97, 1}, {98, 1},
+      {kStepsOffset, 0}, {kStepsOffset + 1, 1},
+      {129, 0}, {130, 1}, {131, 0},
+      {132, 0}, {133, 1}, {134, 1}, {135, 0},  // the layer highlight
+      {140, 1},
+  };
+  for (Byte c : bytes) EXPECT_EQ(b[c.at], c.value) << "byte at " << c.at;
+}
+
+TEST_F(OptionsFile, SavedPreferencesLoadBackEqual) {
+  _options changed;
+  changeEverything(changed);
+  changed.saveOptions();
+  Bytes written = read();
+
+  resetCarried();
+  _options loaded;
+  loaded.loadOptions();
+  EXPECT_EQ(loaded.zoomSmooth.val, 0.25f);
+  EXPECT_EQ(loaded.zoomSmooth.max, 1.0f);  // bounds are not stored
+  EXPECT_EQ(loaded.resizeDragMode, 3);
+  EXPECT_EQ(loaded.maxBrushSize.val, 2500);
+  EXPECT_EQ(loaded.cursorFlag6, 0);
+  EXPECT_EQ(stabglob.global.startJumpTime.val, 1.05f);
+  EXPECT_EQ(autosave.customFolder, L"/tmp/Сохранения");
+  EXPECT_EQ(autosave.stepsCustomFolder, L"/tmp/steps");
+  EXPECT_EQ(shinel.onSnap, 1);
+  EXPECT_EQ(loaded.tilesPerSide, 512);
+  EXPECT_EQ(loaded.gridOrigin, 10240);
+
+  // Saving what was loaded gives the same file.
+  loaded.saveOptions();
+  EXPECT_EQ(read(), written);
+  EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+
+  // And the defaults round-trip as well.
+  resetCarried();
+  _options defaults;
+  defaults.saveOptions();
+  Bytes plain = read();
+  changeEverything(loaded);
+  // An empty string is stored as a count of 0, which leaves the target as
+  // it is; the folders are empty before a load at start-up.
+  autosave.customFolder.clear();
+  autosave.stepsCustomFolder.clear();
+  loaded.loadOptions();
+  loaded.saveOptions();
+  EXPECT_EQ(read(), plain);
+}
+
+TEST_F(OptionsFile, AFileCutAfterItsFirstWideStringKeepsEveryLaterDefault) {
+  _options changed;
+  changeEverything(changed);
+  changed.saveOptions();
+  Bytes b = read();
+  size_t firstString = 107 + 4 + 2 * autosave.customFolder.size();
+  b.resize(firstString);
+  write(b);
+
+  resetCarried();
+  _options o;
+  o.loadOptions();
+  EXPECT_EQ(o.zoomFlag, 0);                  // before the cut: from the file
+  EXPECT_EQ(autosave.interval, 25);
+  EXPECT_EQ(autosave.customFolder, L"/tmp/Сохранения");
+  EXPECT_EQ(autosave.stepsEnabled, false);   // after it: defaults
+  EXPECT_EQ(autosave.stepsMaxFiles.val, 100);
+  EXPECT_EQ(autosave.stepsCustomFolder, L"");
+  EXPECT_EQ(o.outlineOpacity.val, 1.0f);
+  EXPECT_EQ(o.menuFlag, 0);
+  EXPECT_EQ(shinel.onSnap, 0);
+  EXPECT_EQ(o.maxBrushSize.val, 1000);
+  EXPECT_EQ(o.cursorFlag6, 1);
+
+  // A field cut in its middle is not taken either.
+  b.resize(45);  // two bytes into the first mirror limit
+  write(b);
+  _options p;
+  p.loadOptions();
+  EXPECT_EQ(p.gpuPaint, 0);
+  EXPECT_EQ(p.mirrorLimit1.val, 10);
+}
+
+TEST_F(OptionsFile, VersionWordIsIgnoredAndLargeCanvasIsAlwaysOn) {
+  _options changed;
+  changeEverything(changed);
+  changed.largeCanvas = 0;
+  changed.saveOptions();
+  Bytes b = read();
+  EXPECT_EQ(b[25], 0);
+  putI32(b, 0, 150);
+  write(b);
+
+  _options o;
+  o.loadOptions();
+  EXPECT_EQ(o.largeCanvas, 1);
+  EXPECT_EQ(o.undoSteps.val, 42);
+  EXPECT_EQ(o.lineWidth.val, 2.5f);
+  EXPECT_EQ(o.maxBrushSize.val, 2500);
+
+  // No file at all: the defaults stay.
+  fs::remove(file);
+  _options fresh;
+  fresh.largeCanvas = 0;
+  fresh.loadOptions();
+  EXPECT_EQ(fresh.largeCanvas, 1);
+  EXPECT_EQ(fresh.undoSteps.val, 150);
+}
+
+TEST_F(OptionsFile, LoadedValuesStayWithinTheirBounds) {
+  _options d;
+  d.saveOptions();
+  Bytes b = read();
+  putF32(b, 17, 5000);             // undo steps, 2..300
+  putF32(b, 21, -3);               // undo memory, 50..1500
+  putF32(b, 5, std::nanf(""));     // zoom smoothing: a NaN is no value
+  b[4] = 7;                        // a flag
+  putI32(b, 52, 9);                // drag-resize mode, 0..5
+  putI32(b, 56, -4);               // cursor kind, 0..2
+  putF32(b, 82, 40);               // stabiliser curve, 0..3
+  putF32(b, 99, 0);                // autosave interval, 1..60 minutes
+  putF32(b, 103, 1e9f);            // autosave files, 0..100
+  putF32(b, 136, 99999);           // maximum brush size, 0..4000
+  write(b);
+
+  _options o;
+  o.loadOptions();
+  EXPECT_EQ(o.undoSteps.val, 300);
+  EXPECT_EQ(o.undoMemory.val, 50);
+  EXPECT_EQ(o.zoomSmooth.val, 0.5f);
+  EXPECT_EQ(o.zoomFlag, 1);
+  EXPECT_EQ(o.resizeDragMode, 5);
+  EXPECT_EQ(o.cursorKind, 0);
+  EXPECT_EQ(stabglob.global.curve.val, 3);
+  EXPECT_EQ(autosave.interval, 1);
+  EXPECT_EQ(autosave.maxFiles.val, 100);
+  EXPECT_EQ(o.maxBrushSize.val, 4000);
+}
+
+TEST_F(OptionsFile, AWideStringLongerThanTheFileIsRefused) {
+  _options d;
+  d.saveOptions();
+  Bytes b = read();
+  b[96] = 0;                          // window animation off: read before the string
+  putI32(b, 107, 0x7FFFFFFF);         // the autosave folder claims 2 GB
+  write(b);
+
+  autosave.customFolder = L"kept";
+  _options o;
+  o.cursorFlag6 = 0;
+  o.loadOptions();
+  EXPECT_EQ(o.wndAnim, 0);
+  EXPECT_EQ(autosave.customFolder, L"kept");
+  EXPECT_EQ(o.cursorFlag6, 0);  // reading ended at the bad record
+}
+
+TEST_F(OptionsFile, AFailedSaveKeepsTheLastGoodFile) {
+  _options changed;
+  changeEverything(changed);
+  changed.saveOptions();
+  Bytes good = read();
+
+  // The temporary file cannot be created: the old file is left alone.
+  fs::create_directory(file.string() + ".tmp");
+  _options other;
+  other.saveOptions();
+  EXPECT_EQ(read(), good);
+  fs::remove(file.string() + ".tmp");
+
+  other.saveOptions();
+  EXPECT_NE(read(), good);
+  EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+}
+
+TEST(OptionsBrushLimit, TheMaximumBrushSizeReachesEveryBrush) {
+  std::vector<_brush> savedList = brushf;
+  int savedCount = numberOfBrushes, savedCurrent = currentBrush;
+  _brush* savedBrush = brush;
+
+  struct Case {
+    float maxSize;
+    float limits[3];  // a bristle brush, a plain one and a small one
+    float sizes[3];
+  };
+  const Case cases[] = {
+      {2000, {1000, 2000, 2000}, {1000, 1500, 300}},
+      {500, {500, 500, 500}, {500, 500, 300}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.maxSize);
+    brushf.assign(3, _brush());
+    numberOfBrushes = 3;
+    brushf[0].isBristle = 1;
+    for (int i = 0; i < 3; i++) brushf[i].size = _property{i == 2 ? 300.f : 1500.f, 1, 1, 4000};
+    currentBrush = 2;
+    brush = &brushf[2];
+
+    _options o;
+    o.maxBrushSize.val = c.maxSize;
+    o.checkBrushesMaxsize();
+    for (int i = 0; i < 3; i++) {
+      EXPECT_EQ(brushf[i].size.max, c.limits[i]) << "brush " << i;
+      EXPECT_FLOAT_EQ(brushf[i].size.val, c.sizes[i]) << "brush " << i;
+    }
+    EXPECT_EQ(currentBrush, 2);
+    EXPECT_EQ(brush, &brushf[2]);
+  }
+
+  brushf = savedList;
+  numberOfBrushes = savedCount;
+  currentBrush = savedCurrent;
+  brush = savedBrush;
+}
