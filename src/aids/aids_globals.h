@@ -6,3 +6,6 @@ extern _lsnap lsnap;
 
 class _shinelayers;
 extern _shinelayers shinel;
+
+class _shiftdraw;
+extern _shiftdraw shiftd;  // the Shift line

@@ -1,6 +1,386 @@
+// Key indices, the held-key state, chord tests and chord texts, the
+// spring-loaded tools and the end of a temporary tool.
 #include "app/keyboard.h"
+
+#include <array>
+
+#include "app/app_globals.h"
+#include "app/keyboard_internal.h"
+#include "brush/brush_globals.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "foundation/trycatch.h"
+#include "platform/drawn_cursor.h"
+#include "platform/platform_globals.h"
+#include "platform/tablet.h"
+#include "ui/interface.h"
+#include "ui/ui_globals.h"
+#include "ui/wnd.h"
+
+// ============================================================================
+// The key table
+// ============================================================================
+
+namespace {
+
+// One key index: the X key code that sets it (0 none) and its display name
+// (null none).
+struct _keydef {
+  unsigned code = 0;
+  const wchar_t* name = nullptr;
+};
+
+constexpr std::array<_keydef, kKeyCount> makeKeyTable() {
+  std::array<_keydef, kKeyCount> t{};
+  t[0] = {136, nullptr};
+  t[4] = {22, L"Bsp"};
+  t[5] = {23, L"Tab"};
+  t[7] = {36, nullptr};
+  t[8] = {50, L"Shift"};
+  t[9] = {105, L"Ctrl"};
+  t[10] = {64, L"Alt"};
+  t[11] = {127, nullptr};
+  t[12] = {66, L"CapsLck"};
+  t[13] = {9, L"Esc"};
+  t[14] = {65, L"Space"};
+  t[15] = {112, L"PageUp"};
+  t[16] = {117, L"PageDown"};
+  t[17] = {115, L"End"};
+  t[18] = {110, L"Home"};
+  t[19] = {113, L"LeftArrow"};
+  t[20] = {111, L"UpArrow"};
+  t[21] = {114, L"RightArrow"};
+  t[22] = {116, L"DownArrow"};
+  t[27] = {118, L"Insert"};
+  t[28] = {119, L"Del"};
+  constexpr unsigned digitCodes[10] = {19, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+  constexpr const wchar_t* digitNames[10] = {L"0", L"1", L"2", L"3", L"4",
+                                             L"5", L"6", L"7", L"8", L"9"};
+  for (int d = 0; d < 10; ++d) t[30 + d] = {digitCodes[d], digitNames[d]};
+  constexpr unsigned letterCodes[26] = {38, 56, 54, 40, 26, 41, 42, 43, 31, 44, 45, 46, 58,
+                                        57, 32, 33, 24, 27, 39, 28, 30, 55, 25, 53, 29, 52};
+  constexpr const wchar_t* letterNames[26] = {
+      L"a", L"b", L"c", L"d", L"e", L"f", L"g", L"h", L"i", L"j", L"k", L"l", L"m",
+      L"n", L"o", L"p", L"q", L"r", L"s", L"t", L"u", L"v", L"w", L"x", L"y", L"z"};
+  for (int l = 0; l < 26; ++l) t[40 + l] = {letterCodes[l], letterNames[l]};
+  constexpr const wchar_t* padNames[10] = {L"npd0", L"npd1", L"npd2", L"npd3", L"npd4",
+                                           L"npd5", L"npd6", L"npd7", L"npd8", L"npd9"};
+  for (int d = 0; d < 10; ++d) t[66 + d] = {0, padNames[d]};
+  t[76] = {63, L"*"};
+  t[77] = {86, L"+"};
+  t[78] = {91, L"/"};
+  t[79] = {0, L"-"};
+  t[80] = {0, L"."};
+  t[81] = {106, L"/"};
+  constexpr const wchar_t* fNames[10] = {L"F1", L"F2", L"F3", L"F4", L"F5",
+                                         L"F6", L"F7", L"F8", L"F9", L"F10"};
+  for (int f = 0; f < 10; ++f) t[82 + f] = {67u + unsigned(f), fNames[f]};
+  t[92] = {95, L"F11"};
+  t[93] = {96, L"F12"};
+  t[105] = {kRightButtonCode, L"RightClick"};
+  t[112] = {60, L"."};
+  t[113] = {47, L";"};
+  t[114] = {21, L"="};
+  t[115] = {59, L","};
+  t[116] = {20, L"-"};
+  t[117] = {61, L"/"};
+  t[118] = {48, L"~"};
+  t[119] = {34, L"["};
+  t[120] = {0, L"|"};
+  t[121] = {35, L"]"};
+  t[122] = {0, L"Clear"};
+  t[123] = {37, L"Cmd"};
+  return t;
+}
+
+constexpr std::array<_keydef, kKeyCount> kKeyTable = makeKeyTable();
+
+// X key codes are below 256; the reverse table answers a press in one step.
+constexpr std::array<int16_t, 256> makeCodeTable() {
+  std::array<int16_t, 256> t{};
+  for (int16_t& v : t) v = -1;
+  for (int k = 0; k < kKeyCount; ++k)
+    if (kKeyTable[k].code != 0 && kKeyTable[k].code < 256) t[kKeyTable[k].code] = int16_t(k);
+  return t;
+}
+
+constexpr std::array<int16_t, 256> kCodeTable = makeCodeTable();
+
+// What a press tells the edit field about the kind of key.
+int keyKind(int k) {
+  if ((k >= kKeyA && k < kKeyA + 26) || k == kKeyMinus || k == kKeySpace) return 1;
+  if (k == kKeyShift) return 2;
+  if (k == kKeyBsp) return 3;
+  if ((k >= kKeyDigit0 && k < kKeyDigit0 + 10) || k == kKeyPeriod) return 4;
+  return 0;
+}
+
+}  // namespace
+
+using namespace keybint;
+
+int _keyboard::keyIndexOfCode(unsigned code) {
+  if (code < 256) return kCodeTable[code];
+  return code == kRightButtonCode ? kKeyRightClick : -1;
+}
+
+// ============================================================================
+// Key state
+// ============================================================================
+
+void _keyboard::onKeyDown(unsigned code) {
+  mtry.addToStr("onKeyDown");
+  lastKeyKind = 0;
+  const int k = keyIndexOfCode(code);
+  if (k >= 0) {
+    keys[k] = 1;
+    lastKeyKind = keyKind(k);
+  }
+  mtry.popBack();
+}
+
+void _keyboard::onKeyUp(unsigned code) {
+  mtry.addToStr("onKeyUp");
+  // The tooltips take a Return release that starts a definition over a
+  // command's tooltip; they release the key themselves.
+  if (ask(keybslots.tooltipsKeybEvent, code)) {
+    mtry.popBack();
+    return;
+  }
+  const int k = keyIndexOfCode(code);
+  if (k >= 0) keys[k] = 0;
+  finishDefinitionOnRelease();
+  mtry.popBack();
+}
+
+void _keyboard::releaseAllKeys() {
+  for (uint8_t& k : keys) k = 0;
+}
+
+bool _keyboard::anyKeyHeld() const {
+  for (uint8_t k : keys)
+    if (k) return true;
+  return false;
+}
+
+bool _keyboard::modifierHeld(bool withCtrl) const {
+  return keys[kKeyCmd] || keys[kKeyShift] || keys[kKeyAlt] || keys[kKeySpace] ||
+         (withCtrl && keys[kKeyCtrl]);
+}
+
+// ============================================================================
+// Chord tests
+// ============================================================================
+
+uint8_t _keyboard::chordHeldExactly(const _definekeybase& c) const {
+  if (c.key[0] == kNoKey || c.key[0] >= kKeyCount || !keys[c.key[0]]) return 0;
+  bool inChord[kKeyCount] = {};
+  for (uint8_t k : c.key) {
+    if (k == kNoKey) continue;
+    if (k >= kKeyCount || !keys[k]) return 0;
+    inChord[k] = true;
+  }
+  for (int k = 0; k < kKeyCount; ++k)
+    if (keys[k] && !inChord[k]) return 0;
+  return keys[c.key[0]];
+}
+
+bool _keyboard::chordKeysDown(const _definekeybase& c) const {
+  if (c.key[0] >= kKeyCount || !keys[c.key[0]]) return false;
+  for (int s = 1; s < 4; ++s)
+    if (c.key[s] != kNoKey && (c.key[s] >= kKeyCount || !keys[c.key[s]])) return false;
+  return true;
+}
+
+uint8_t _keyboard::defkeyPressed(int n) const {
+  if (n < 0 || n >= kHotkeyRoom) return 0;
+  return chordHeldExactly(entries[n].chord);
+}
+
+uint8_t _keyboard::onlyThisKeyPressed(int k) const {
+  if (k < 0 || k >= kKeyCount || !keys[k]) return 0;
+  for (int i = 0; i < kKeyCount; ++i)
+    if (i != k && keys[i]) return 0;
+  return keys[k];
+}
+
+namespace {
+
+// Every used key of a is among b's keys.
+bool keysWithin(const _definekeybase& a, const _definekeybase& b) {
+  for (uint8_t ka : a.key) {
+    if (ka == kNoKey) continue;
+    bool found = false;
+    for (uint8_t kb : b.key) found = found || kb == ka;
+    if (!found) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Both directions are tested so that a damaged chord holding one key twice
+// does not equal a chord of two different keys.
+bool _keyboard::compareDefkeys(const _definekeybase& a, const _definekeybase& b) {
+  return a.usedSlots() == b.usedSlots() && keysWithin(a, b) && keysWithin(b, a);
+}
 
 void _keyboard::fixDefKey150(_definekeybase* chord) {
   for (uint8_t& k : chord->key)
-    if (k >= 150) k = 200;
+    if (k >= kKeyCount) k = kNoKey;
+}
+
+_definekeybase _keyboard::heldChord() const {
+  _definekeybase c;
+  int s = 0;
+  for (int k = 0; k < kKeyCount && s < 4; ++k)
+    if (keys[k]) c.key[s++] = uint8_t(k);
+  return c;
+}
+
+void _keyboard::calcOldDefkey() {
+  const _definekeybase now = heldChord();
+  chordUnchanged = true;
+  for (int s = 0; s < 4; ++s) chordUnchanged = chordUnchanged && now.key[s] == lastChord.key[s];
+  lastChord = now;
+}
+
+// ============================================================================
+// Chord texts
+// ============================================================================
+
+void _keyboard::intToWchart(int k, const wchar_t** out) {
+  const wchar_t* name = (k >= 0 && k < kKeyCount) ? kKeyTable[k].name : nullptr;
+  *out = name ? name : L"11";
+}
+
+std::wstring _keyboard::getHotkeyWstring(_definekeybase c) {
+  std::wstring text = L" ";
+  for (int s = 0; s < 4; ++s) {
+    if (c.key[s] == kNoKey) continue;
+    const wchar_t* name = nullptr;
+    intToWchart(c.key[s], &name);
+    if (std::wstring(name) == L"11") continue;
+    if (s != 0) text += L"+";
+    text += name;
+  }
+  return text;
+}
+
+// ============================================================================
+// Helpers of the keyboard's files
+// ============================================================================
+
+void keybint::showCursor(int cursor) {
+  if (irf && cursor >= 0 && cursor < kCursorSlots) setMyCursor(int32_t(irf->cursorTex[cursor]));
+}
+
+void keybint::resetZoom() {
+  if (keybslots.resetZoom)
+    keybslots.resetZoom();
+  else if (doc)
+    doc[cd].canvas.zoomMotion = 0;
+}
+
+// ============================================================================
+// Spring-loaded tools
+// ============================================================================
+
+void _holdkeys::set(int entry) {
+  if (active && !brushHold && id == entry) return;  // a key repeat keeps the hold
+  id = entry;
+  time = 0;
+  active = true;
+  brushHold = false;
+  mainTool = maintool;
+  toolCursor = toolcursor;
+  brushIndex = currentBrush;
+}
+
+void _holdkeys::setBru(int b) {
+  if (active && brushHold && id == b) return;
+  id = b;
+  time = 0;
+  active = true;
+  brushHold = true;
+  mainTool = maintool;
+  toolCursor = toolcursor;
+  brushIndex = currentBrush;
+}
+
+void _holdkeys::calculate() {
+  if (!active) return;
+  // A long turn (loading, a dialog) is not time the key was held for.
+  if (FPSherz < 0.1) time += float(FPSherz);
+  bool down = false;
+  if (brushHold) {
+    if (id < 0 || id >= int(brushf.size())) {
+      active = false;
+      return;
+    }
+    down = keyb.chordKeysDown(brushf[id].hotkey);
+  } else {
+    if (id < 0 || id >= kHotkeyRoom) {
+      active = false;
+      return;
+    }
+    down = keyb.defkeyPressed(id) != 0;
+  }
+  if (down) return;
+
+  const bool penDown = wacom && wacom->penDown;
+  const bool lassoDrawn = doc && doc[cd].cut.lassoOpen;
+  if (!penDown && time > 0.5f && !lassoDrawn) {
+    maintool = tool = mainTool;
+    toolcursor = toolCursor;
+    showCursor(toolcursor);
+    if (maintool == 1 && brushIndex != currentBrush) run(keybslots.brushChange, brushIndex);
+    markWnd(18);
+  }
+  active = false;
+  id = 0;
+}
+
+// ============================================================================
+// End of a temporary tool
+// ============================================================================
+
+bool isSelectionTool(int t) {
+  return (t >= 28 && t <= 30) || (t >= 36 && t <= 41) || (t >= 108 && t <= 110);
+}
+
+namespace {
+
+// Ending a drag resize regenerates a bristle brush for its final size.
+void endBrushResize() {
+  if (brush && brush->isBristle) brush->sizeChange(1.0f, true);
+  markWnd(0);
+  markWnd(57);
+}
+
+}  // namespace
+
+void disableTool() {
+  if (irf && !irf->popupOpen) {
+    if (doc) {
+      _canvas& view = doc[cd].canvas;
+      if (view.zoomMotion != 0 || tool == 58) resetZoom();
+      if (tool == 3) {
+        irf->viewAngle = view.angle;
+        markWnd(8);
+      }
+    }
+    if (tool == 61) endBrushResize();
+    const int w = irf->activeWindow;
+    const bool inside =
+        w >= 0 && (keybslots.pointerInWindow ? keybslots.pointerInWindow(w) : true);
+    if (!inside) {
+      tool = maintool;
+      showCursor(toolcursor);
+    }
+  }
+  if (irf && irf->brushResize != 0) {
+    irf->brushResize = 0;
+    endBrushResize();
+  }
 }

@@ -1,15 +1,210 @@
-// Hot keys. Minimal until the hot-key system lands: the chord record that
-// brushes and other files store, and its repair after reading.
+// The keyboard: which keys are held, the chords of the 175 hot-key entries,
+// the chords of brushes, colour library entries and sliders, and the
+// dispatcher that turns held chords into commands.
+//
+// Contents, by source file:
+//   keyboard.cpp                   key indices, key state, chord tests, chord
+//                                  texts, spring-loaded tools, disableTool
+//   hotkey_table.cpp               the default table and the search
+//   hotkey_presets.cpp             "Data/prs1.kbd" .. "Data/prs3.kbd"
+//   chord_assignment.cpp           recording chords and removing conflicts
+//   brush_colour_slider_keys.cpp   chords of brushes, colours and sliders
+//   selection_arrow_keys.cpp       selection modifiers, arrows, curve keys
+//   hotkey_dispatcher.cpp          sendCommand and the entry commands
+// The commands the entries run belong to other subsystems and are reached
+// through the slots of keyboard_slots.h.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
-// A chord: four key indices 0..149, 200 for an unused slot.
+constexpr int kKeyCount = 150;       // key indices 0..149
+constexpr uint8_t kNoKey = 200;      // an unused chord slot
+constexpr int kHotkeyCount = 175;    // entries 0..174 are used
+constexpr int kHotkeyRoom = 300;     // room of the entry table
+
+// Key indices the program names.
+constexpr int kKeyBsp = 4, kKeyTab = 5, kKeyReturn = 7, kKeyShift = 8, kKeyCtrl = 9,
+              kKeyAlt = 10, kKeyEsc = 13, kKeySpace = 14, kKeyLeft = 19, kKeyUp = 20,
+              kKeyRight = 21, kKeyDown = 22, kKeyDel = 28, kKeyDigit0 = 30, kKeyA = 40,
+              kKeyPadDigit0 = 66, kKeyRightClick = 105, kKeyPeriod = 112, kKeyMinus = 116,
+              kKeyCmd = 123;
+// The key index of a letter 'a'..'z'.
+constexpr int keyOfLetter(char c) { return kKeyA + (c - 'a'); }
+// The code the mouse dispatch sends for the right button.
+constexpr unsigned kRightButtonCode = 55533;
+
+// A chord: four key indices 0..149, 200 for an unused slot. The used slots
+// come first; a chord of four unused slots is empty and never matches.
 struct _definekeybase {
-  uint8_t key[4] = {200, 200, 200, 200};
+  uint8_t key[4] = {kNoKey, kNoKey, kNoKey, kNoKey};
+
+  bool empty() const {
+    return key[0] == kNoKey && key[1] == kNoKey && key[2] == kNoKey && key[3] == kNoKey;
+  }
+  void clear() { key[0] = key[1] = key[2] = key[3] = kNoKey; }
+  int usedSlots() const {
+    int n = 0;
+    for (uint8_t k : key) n += k != kNoKey;
+    return n;
+  }
 };
+
+// One hot-key entry: the command's chord, the folder of the shortcuts
+// dialog it is listed in, and its caption.
+struct _hotkeyentry {
+  _definekeybase chord;
+  int32_t group = 0;
+  std::wstring caption;
+};
+
+class _polzun;
 
 class _keyboard {
  public:
+  uint8_t keys[kKeyCount] = {};        // nonzero while the key is held
+  int32_t count = 0;                   // entries in use: 175 after init
+  _hotkeyentry entries[kHotkeyRoom];
+  _definekeybase lastChord;            // the chord held at the previous dispatch
+  bool chordUnchanged = false;         // this dispatch holds the same chord
+  // Written by every press: 0 other keys, 1 a letter, minus or Space, 2 the
+  // left Shift, 3 Backspace, 4 a top-row digit or the period key. The edit
+  // field ignores a typed character while it is 3.
+  int32_t lastKeyKind = 0;
+  bool searchRequested = false;        // the shortcuts dialog's search field holds text
+  std::vector<int32_t> searchResults;  // entry numbers found by findHotkey
+
+  // Cmd at the previous keybForSelectWhileEnlasso call; -1 before the first.
+  int8_t lassoOldCmd = -1;
+  // 1 while no keyboard move of a layer is under way.
+  uint8_t firstclick = 1;
+
+  // ---- Key state and chords (keyboard.cpp) ----
+  // The key index of an X key code (55533: the right button), or -1.
+  static int keyIndexOfCode(unsigned code);
+  void onKeyDown(unsigned code);
+  void onKeyUp(unsigned code);
+  // Every key counts as released: used when the pointer enters the window,
+  // when the window gains or loses the focus, after a modal dialog and by
+  // Escape.
+  void releaseAllKeys();
+  // The held byte of the entry's first key when exactly the entry's chord is
+  // held, else 0.
+  uint8_t defkeyPressed(int n) const;
+  // The held byte of key k when it is the only key held, else 0.
+  uint8_t onlyThisKeyPressed(int k) const;
+  // The held byte of slot 0's key when exactly the chord's keys are held
+  // (slot order does not matter); 0 for an empty chord.
+  uint8_t chordHeldExactly(const _definekeybase& c) const;
+  // Slot 0 is held and slots 1 to 3 are unused or held; other keys may be
+  // held too.
+  bool chordKeysDown(const _definekeybase& c) const;
+  bool anyKeyHeld() const;
+  // A modifier that keeps a release dispatching: Cmd, Shift, Alt, Space or,
+  // with withCtrl, the right Control.
+  bool modifierHeld(bool withCtrl) const;
+  // Points out at the key's display name, or at "11" for a key without one.
+  static void intToWchart(int k, const wchar_t** out);
+  static std::wstring getHotkeyWstring(_definekeybase c);
   // Replaces each slot of 150 or more by 200.
   static void fixDefKey150(_definekeybase* chord);
+  // The same keys whatever their slot order: the same number of used slots,
+  // each used key of a found among b's.
+  static bool compareDefkeys(const _definekeybase& a, const _definekeybase& b);
+  // The chord of the keys held now: the first four held indices ascending.
+  _definekeybase heldChord() const;
+  // Records the held chord and whether it equals the previous one.
+  void calcOldDefkey();
+
+  // ---- Hot-key table (hotkey_table.cpp) ----
+  // Clears the key state and loads the 175 default entries.
+  void init();
+  // While searching, fills the search results with the entries of group g
+  // whose captions hold every word of the shortcuts dialog's search text.
+  void findHotkey(int g);
+  void findHotkey(int g, const std::wstring& text);
+  // A blank entry (caption beginning with a space) is never listed and never
+  // takes a chord from a preset.
+  bool isBlankEntry(int n) const;
+
+  // ---- Presets (hotkey_presets.cpp) ----
+  // The file of the current preset ("Data/prs1.kbd" ..), empty for an
+  // index outside 0..2.
+  static std::wstring presetPath();
+  void saveKeybPreset();
+  void loadKeybPreset();
+
+  // ---- Chord assignment (chord_assignment.cpp) ----
+  void defNewKey();
+  void defNewKeyb();
+  void defNewKeyc();
+  void defNewKeyp_minus();
+  void defNewKeyp_plus();
+  void defNewKeyp_123();
+  // The end of a running definition on a key release (from onKeyUp).
+  void finishDefinitionOnRelease();
+  // Conflict checks, each starting with one kind of owner; true when the
+  // user refused to take the chord from another owner.
+  bool sovpadenie(_definekeybase c, bool skipOwner, bool ask);
+  bool sovpadenieb(_definekeybase c, bool skipOwner, bool ask);
+  bool sovpadeniec(_definekeybase c, bool skipOwner, bool ask);
+  bool sovpadeniep(_definekeybase c, bool fromSlider, bool ask);
+
+  // ---- Brush, colour and slider keys (brush_colour_slider_keys.cpp) ----
+  void sendCommandBrushes(bool keyDown);
+  void sendCommandCollib(bool keyDown);
+  void sendCommandPolzuns(bool keyDown);
+  void polzunProp_123(int digit);
+  double polzunProp_minus();
+  double polzunProp_plus();
+  void endPolzunProp();
+  uint8_t defkeypPressed_minus(int id) const;
+  uint8_t defkeypPressed_plus(int id) const;
+  // The slider bound to parameter id among the sliders of windows that are
+  // not popups; the brush panel's second slider when none is; null when
+  // there are no sliders.
+  static _polzun* getPointerOfPolzun(int id);
+
+  // ---- Selection modifiers and arrows (selection_arrow_keys.cpp) ----
+  bool keybForSelect(bool& changed);
+  void keybForSelectWhileEnlasso(bool keyDown);
+  bool strelki(bool keyDown);
+  void calcGraphs1234hotkeys(bool keyDown);
+
+  // ---- Dispatcher (hotkey_dispatcher.cpp) ----
+  void sendCommand(bool keyDown);
+  // The move tool and the selection tools keep Alt+Shift for themselves.
+  bool altCtrlSkipDefkeys(int j) const;
+
+ private:
+  void recordHeldChord(_definekeybase& target) const;
+  bool definitionKeys(_definekeybase& target, int window, bool clearOnEscape);
+  void dispatch(bool keyDown);
+  void navigationOnly(int filterWindow);
+  void entryWalk(bool keyDown, bool& matched);
+  void runEntry(int j, bool keyDown);
 };
+
+// A tool chosen by a held hot key goes back to the previous tool when the key
+// is let go after half a second.
+class _holdkeys {
+ public:
+  int32_t id = 0;          // entry number, or brush index for a brush hold
+  int32_t spare = 0;
+  float time = 0;          // seconds held
+  bool active = false;
+  int32_t mainTool = 0;    // saved maintool
+  int32_t toolCursor = 0;  // saved toolcursor
+  int32_t brushIndex = 0;  // saved currentBrush
+  bool brushHold = false;
+
+  void set(int entry);
+  void setBru(int brushIndex);
+  // Once per idle turn.
+  void calculate();
+};
+
+// Ends a temporary tool and an ongoing brush resize.
+void disableTool();
+// The selection tools: wand 28-30, 110; rectangle 36-38, 109; lasso 39-41, 108.
+bool isSelectionTool(int t);

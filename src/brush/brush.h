@@ -58,6 +58,7 @@ class _brush : public _brushsettings {
   uint8_t savePending = 0;     // the brush must be written to disk
   int32_t group = 0;           // category
   _definekeybase hotkey;
+  uint8_t noPickSwatch = 0;    // the eyedropper of this brush shows no pick swatch
   int32_t arrange = 0;         // position inside its category
   int32_t resId = 0;           // used by double brushes and previews
 
@@ -106,16 +107,68 @@ class _brush : public _brushsettings {
   // Main thread: uploads both pixel buffers and frees them.
   void putPreviewDataToTextures();
 
-  // ---- Derived data (the least the brush files and presets need) ----
+  // ---- Derived data (derived_brush_data.cpp) ----
+  // Creates the falloff icon texture and the preview texture.
   void initTextures();
+  // Releases the derived buffers and both textures; returns false.
   bool destructor();
+  // Builds the falloff table, the falloff icon and the shader falloff, and
+  // has the GPU engine upload the main brush's falloff.
   void makeCircleFade();
+  // The shader falloff image and factor, when painting goes to the GPU.
+  void makeCircleBufForShaders();
+  // Opacity factor at distance of a small built-in round dab of dabSize.
+  float circHard(float distance, float dabSize) const;
+  // Seeds the random generator for a stroke and draws every control's
+  // per-stroke random value.
+  void calculateRandStrokeValue();
+  // After a stroke: the texture list's next texture, a random texture size
+  // and offset.
+  void calculateRandTextureValue();
+  // Sets `aftcor` from the controls of this brush and its painting partner.
+  void calculateAftcor();
+  // Each main-loop turn: ends a stroke once the stabiliser's release delay
+  // has passed.
+  void calcReleaseDelay();
+  // Sets resId from relPath.
+  void getWri();
+  // Scales the size of the painting brush by k, kept within 1 and its limit,
+  // with the partner that follows its size (brush_size_change.cpp).
+  void sizeChange(float k, bool regenerate);
+  // Resizing by dragging: the drag-resize tool, and each pointer move of it.
+  void dragResizeStart();
+  void dragResizeMove();
+  // Turns bristles on and places them; nothing when they are on already.
+  void changeBrmode();
+  // Whether the brush stamps colour forms.
+  bool isColorBrform();
   void makeBrushPreviewBlack(bool flag);
   void loadDefaultBrush();
-  // Scales the size of the current brush by k, kept within 1 and its limit
-  // (brush_size_change.cpp).
-  void sizeChange(float k, bool regenerate);
+
+  // ---- Bristles (bristles.cpp) ----
+  // Places the bristles of the CPU dab (or the GPU one when the GPU draws
+  // bristles); nothing when bristles are off.
+  void genVors();
+  void genVorsShad();
+  // With bristles and the dirty flag on, makes the dirt colour the average
+  // paint of the bristles and returns the dirty flag; false otherwise.
+  bool dirtyForBristle();
+  // The same averaging without the two flags; false when there are no bristles.
+  bool dirtyForBristleAverage();
 };
+
+// The falloff table: entry i is the opacity at distance sqrt(i) / 200 of the
+// radius, for i up to kFalloffLast.
+constexpr int kFalloffLast = 40000;
+constexpr int kFalloffAllocated = 40100;
+void makeFalloffTable(const _graphminibase& curve, float* table);
+// The 64 x 64 RGBA falloff icon: white, alpha the falloff (the table when
+// the hardness curve is on, else the built-in edge at the brush's hardness).
+void makeFalloffIcon(const _brushsettings& b, const float* table, uint8_t* rgba);
+// The 256 x 256 shader falloff; returns its factor, 1.1 / the mean.
+float makeShaderFalloff(const _graphminibase& curve, uint16_t* image);
+// The brush angle in radians for the current pen state.
+float getBrushAngle();
 
 // Preview picture sizes.
 constexpr int kPreviewWidth = 256, kPreviewHeight = 64;

@@ -1,5 +1,8 @@
 #include "brush/brush_globals.h"
 
+#include "brush/form_outline.h"
+#include "brush/form_packs.h"
+
 std::vector<_brush> brushf;
 int32_t numberOfBrushes = 0;
 int32_t currentBrush = 0;
@@ -12,5 +15,10 @@ _brform* brform = nullptr;
 
 std::vector<_texture> texturef;
 int32_t numberOfTextures = 0;
+
+_brformspacks bfp;
+_showform showform;
+int32_t aftcor = 0;
+uint8_t makePreviewBlackNOWfl = 0;
 
 std::vector<_gradientmini> grmini;

@@ -27,5 +27,17 @@ extern _brform* brform;
 extern std::vector<_texture> texturef;
 extern int32_t numberOfTextures;
 
+// The form packs (brush/form_packs.h).
+class _brformspacks;
+extern _brformspacks bfp;
+// The form outline cursor (brush/form_outline.h).
+class _showform;
+extern _showform showform;
+// After-correction: 0 none, 1 the current brush uses it, 2 while a finished
+// stroke is redrawn.
+extern int32_t aftcor;
+// Set while a brush preview stroke is rendered.
+extern uint8_t makePreviewBlackNOWfl;
+
 // The gradient library read from "Gradients/".
 extern std::vector<_gradientmini> grmini;

@@ -103,6 +103,11 @@ struct _texselfpack {
   // The texture-list index of entry i. An unknown name heals itself to the
   // first texture's and gives 0.
   int getTexId(int i);
+  // Moves to the next entry (in order, or at random) and makes it the
+  // painting brush's texture.
+  void stepToNext();
+  // Confirms the textures panel: one texture (the list off), or the list.
+  void doOK(bool single);
 };
 
 // The brush's own list of tip forms (the form pack).
@@ -126,6 +131,11 @@ struct _formsdvig {
   uint8_t reverse = 0;          // not stored
   uint8_t affectGradients = 0;
   uint8_t randomFlipX = 0, randomFlipY = 0;
+
+  // Shifts a dab position of the painting brush by its form-centre offset.
+  void calculate(float& x, float& y) const;
+  // Draws the painting brush's random flips for a stroke.
+  void calcRandReverse() const;
 };
 
 // Indices of the partner-follow flags of a double brush (flag k at k - 1).

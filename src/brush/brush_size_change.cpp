@@ -1,21 +1,61 @@
-// Minimal until the derived brush data lands: the size and its lower bound
-// scale within 1 and the limit; the double-brush partner, the bristles and
-// the brush panel are not touched yet.
+// Changing a brush's size: kept within 1 pixel and its limit, taking the
+// double brush's partner along when it follows the size.
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
+#include "ui/ui_globals.h"
+#include "ui/wnd.h"
 
-void _brush::sizeChange(float k, bool /*regenerate*/) {
+namespace {
+
+void scaleSize(_property& size, float k) {
+  size.min *= k;
+  size.val *= k;
+  if (size.val > size.max) size.val = size.max;
+  if (size.val < 1) size.val = 1;
+}
+
+// The form the stroke engine scales for a brush.
+_brform* formOf(const _brush& b) {
+  const int n = numberOfBrforms < int(brformf.size()) ? numberOfBrforms : int(brformf.size());
+  return b.formIndex >= 0 && b.formIndex < n ? &brformf[size_t(b.formIndex)] : brform;
+}
+
+}  // namespace
+
+void _brush::sizeChange(float k, bool regenerate) {
   // k is limited by the painting brush, as drag resizing sees it.
-  const float s = brush ? brush->size.val : size.val;
-  const float limit = brush ? brush->size.max : size.max;
+  _brush& painting = brush ? *brush : *this;
+  const float s = painting.size.val;
+  const float limit = painting.size.max;
   if (s <= 0) return;
   if (s * k <= 1)
     k = 1 / s;
   else if (s * k > limit)
     k = limit / s;
-  size.min *= k;
-  size.val *= k;
-  if (size.val > size.max) size.val = size.max;
-  if (size.val < 1) size.val = 1;
+  scaleSize(size, k);
+
+  if (brush && brush->doubleOn && (brush->follow[kFollowSize - 1] || brush->sizeLinked) &&
+      numberOfBrushes > 0 && !brushf.empty()) {
+    int32_t& pc = brush->partnerCopy;
+    if (pc < 0) pc = 0;
+    if (pc > numberOfBrushes - 1) pc = numberOfBrushes - 1;
+    if (pc < int(brushf.size())) {
+      _brush& partner = brushf[size_t(pc)];
+      scaleSize(partner.size, k);
+      _brush* const main = brush;
+      brush = &partner;
+      cm = 1;
+      brform = formOf(partner);
+      partner.genVors();
+      cm = 0;
+      brush = currentBrush >= 0 && currentBrush < int(brushf.size()) ? &brushf[size_t(currentBrush)]
+                                                                        : main;
+      brform = formOf(*brush);
+    }
+  }
   size.val2 = size.val;
+  if (regenerate) {
+    if (isBristle && !makePreviewBlackNOWfl) genVors();
+    if (wnd) wnd[0].redraw = 1;
+  }
 }

@@ -1,33 +1,91 @@
-// The canvas view's texture grid and staging buffer. Minimal until the canvas
-// view lands: the grid of names exists, but its textures are created by the
-// view's upload.
+// The canvas view's texture grid: creating it, sending the changed part of
+// the composite into the textures it touches, the upload throttle during a
+// stroke, and the magnification filter.
 #include "document/canvas.h"
 
-#include <atomic>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "brush/brush_globals.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "document/wrap_around.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/options.h"
+#include "foundation/trycatch.h"
+#include "ui/interface.h"
+#include "ui/ui_globals.h"
+
 #include <GL/glew.h>
+#include <GL/glx.h>  // last: Xlib's macros
+
+namespace {
+
+// The document whose view this is; null for a view outside the documents.
+_DOCUMENT* ownerOf(const _canvas* c) {
+  if (!doc) return nullptr;
+  for (int i = 0; i < kDocumentCount; ++i)
+    if (&doc[i].canvas == c) return &doc[i];
+  return nullptr;
+}
+
+// Textures are made only with a context: documents also exist without a
+// window (tests, tools).
+bool haveContext() { return glXGetCurrentContext() != nullptr; }
+
+// An upload that fails clears the current document's upload flag, so that
+// the main loop does not retry it every frame.
+const bool repairSlotFilled = [] {
+  mtryslots.repairLayerToData = [] {
+    if (doc) doc[cd].needUpload.store(0);
+  };
+  return true;
+}();
+
+}  // namespace
 
 _canvas::~_canvas() {
   delete[] staging;
   delete[] textures;
 }
 
+// ---- Texture grid ---------------------------------------------------------------
+
 void _canvas::init(int w, int h) {
   texSize = 256;
   texShift = 8;
   texStep = 255;
-  texCountX = w / texStep + (w % texStep != 0 ? 1 : 0);
-  texCountY = h / texStep + (h % texStep != 0 ? 1 : 0);
+  texCountX = int(float(w) / 255.0f) + (w % 255 != 0 ? 1 : 0);
+  texCountY = int(float(h) / 255.0f) + (h % 255 != 0 ? 1 : 0);
   zoomMotion = 0;
   zoomStep = 1.008f;
   strokeActive.store(0);
   width = w;
   height = h;
   delete[] staging;
-  staging = new uint8_t[size_t(texSize) * size_t(texSize) * 4];
-  std::memset(staging, 255, size_t(texSize) * size_t(texSize) * 4);
-  if (!textures) textures = new uint32_t[size_t(texCountX) * size_t(texCountY)]();
+  const size_t stagingBytes = size_t(texSize) * size_t(texSize) * 4;
+  staging = new uint8_t[stagingBytes];
+  std::memset(staging, 255, stagingBytes);
+
+  // The reference panel keeps showing the grid it has.
+  if (textures && irf && irf->referenceDoc == cd) return;
+  deleteTextures();
+  const int n = texCountX * texCountY;
+  textures = new uint32_t[size_t(std::max(n, 0))]();
+  if (!haveContext()) return;
+  const bool mipmaps = !opt.canvasFlag;
+  for (int i = 0; i < n; ++i) {
+    glGenTextures(1, &textures[i]);
+    glBindTexture(GL_TEXTURE_2D, textures[i]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT);
+    glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, bias);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texSize, texSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    if (mipmaps && glGenerateMipmap) glGenerateMipmap(GL_TEXTURE_2D);
+  }
 }
 
 void _canvas::deleteTextures() {
@@ -44,4 +102,117 @@ void _canvas::deleteTextures() {
 void _canvas::freeStaging() {
   delete[] staging;
   staging = nullptr;
+}
+
+void _canvas::normalizePutxPuty() {
+  putx1 = std::clamp(putx1, 0, width);
+  putx2 = std::clamp(putx2, 0, width);
+  puty1 = std::clamp(puty1, 0, height);
+  puty2 = std::clamp(puty2, 0, height);
+}
+
+// ---- Upload -----------------------------------------------------------------------
+
+void _canvas::layerToData() {
+  if (cm == 1) return;  // the double brush's engine uploads nothing
+  _DOCUMENT* d = ownerOf(this);
+  if (!d || !d->renderdata) return;
+  normalizePutxPuty();
+  if (putx1 >= putx2 || puty1 >= puty2) {  // nothing changed: no texture is touched
+    putx1 = 20000;
+    putx2 = -20000;
+    puty1 = 20000;
+    puty2 = -20000;
+    return;
+  }
+  try {
+    d->makeRenderData();
+    if (textures && staging) {
+      glEnable(GL_TEXTURE_2D);
+      const bool mipmaps = !opt.canvasFlag;
+      for (int ty = 0; ty < texCountY; ++ty)
+        for (int tx = 0; tx < texCountX; ++tx) {
+          // In texture space each texture starts 256 pixels after the last,
+          // while canvas columns advance by 255.
+          const int X1 = putx1 + tx, X2 = putx2 + tx, Y1 = puty1 + ty, Y2 = puty2 + ty;
+          const int bx = tx * 256, by = ty * 256;
+          if (!(X1 <= bx + 256 && Y1 <= by + 256 && Y2 >= by && X2 >= bx)) continue;
+          const int left = std::max(0, X1 - bx), top = std::max(0, Y1 - by);
+          const int right = X2 < bx + 256 ? X2 - bx : 256;
+          const int bottom = Y2 < by + 256 ? Y2 - by : 256;
+          const int w = right - left, h = bottom - top;
+          const uint32_t name = textures[tx + ty * texCountX];
+          if (w <= 0 || h <= 0 || name == 0) continue;
+          for (int r = top; r < bottom; ++r) {
+            const size_t from = (size_t(ty * 255 + r) * size_t(width) + size_t(tx * 255 + left)) * 4;
+            std::memcpy(staging + size_t(r - top) * size_t(w) * 4, d->renderdata + from, size_t(w) * 4);
+          }
+          glBindTexture(GL_TEXTURE_2D, name);
+          glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+          glTexSubImage2D(GL_TEXTURE_2D, 0, left, top, w, h, GL_RGBA, GL_UNSIGNED_BYTE, staging);
+          if (mipmaps && glGenerateMipmap) glGenerateMipmap(GL_TEXTURE_2D);
+        }
+    }
+    putx1 = 20000;
+    putx2 = -20000;
+    puty1 = 20000;
+    puty2 = -20000;
+    if (seaml.on) seaml.resetRect();
+  } catch (...) {
+    mtry.myCatch("layerToData");
+  }
+}
+
+void _canvas::drawSubImage() {
+  _DOCUMENT* d = ownerOf(this);
+  if (!d) return;
+  // (Symmetry's mirrored copies of the rectangle are handed back here once
+  // symmetry painting exists.)
+  if (seaml.on && strokeActive.load() && d == &doc[cd])
+    seaml.putToLayerTodata();
+  else
+    layerToData();
+  d->needUpload.store(0);
+}
+
+void _canvas::pixelizeOnZoom() {
+  static float oldscale = scale;
+  if (scale == oldscale) return;
+  oldscale = scale;
+  if (!doc || !doc[cd].canvas.textures) return;
+  const _canvas& c = doc[cd].canvas;
+  const GLint filter = scale > (1 - opt.pixelizeZoom.val) * 31 ? GL_NEAREST : GL_LINEAR;
+  for (int i = 0; i < c.texCountX * c.texCountY; ++i) {
+    if (c.textures[i] == 0) continue;
+    glBindTexture(GL_TEXTURE_2D, c.textures[i]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  }
+}
+
+// ---- Upload throttle ----------------------------------------------------------------
+
+bool _strokeoptimize::needToDrawSubImage() {
+  if (!doc || !doc[cd].canvas.strokeActive.load()) return true;
+  // The stroke engine does not keep its path yet, so there is no backlog to
+  // measure: every frame uploads.
+  return decide(nullptr, 0, 0);
+}
+
+bool _strokeoptimize::decide(const _point* points, int n, int i0) {
+  if (!points || i0 >= n - 2) return true;
+  double s = 0;
+  for (int k = std::max(i0, 0); k + 1 < n; ++k)
+    s += std::hypot(points[k + 1].x - points[k].x, points[k + 1].y - points[k].y);
+  if (s > 100) {
+    const double t = std::min(1.0, s / 1000);
+    const int N = int(20 + 480 * t * t * t);
+    if (N < skipCount + 1) {
+      skipCount = 0;
+      return true;
+    }
+    ++skipCount;
+    return false;
+  }
+  skipCount = 0;
+  return true;
 }

@@ -1,13 +1,22 @@
 // The view of one document: the grid of canvas textures that show its
 // composite, the staging buffer for uploads, the changed rectangle and the
-// view transform.
+// view transform (pan, zoom, rotation; the mirror flag is the document's).
 #pragma once
 #include <atomic>
 #include <cstdint>
 
+#include "foundation/types.h"
+
 // Thins the uploads during a long stroke.
 struct _strokeoptimize {
   int32_t skipCount = 0;  // frames skipped since the last upload
+
+  // Whether the main loop uploads in this frame.
+  bool needToDrawSubImage();
+  // The same for a stroke path of n points whose first i0 + 1 are drawn:
+  // past 100 pixels of backlog one frame in 20 + 480 t^3 uploads, t the
+  // backlog over 1000 pixels (at most 1).
+  bool decide(const _point* points, int n, int i0);
 };
 
 class _canvas {
@@ -27,14 +36,48 @@ class _canvas {
   float angle = 0;                // degrees, clockwise about canvas pixel (0, 0)
   int32_t zoomMotion = 0;         // 0 none, 1 in, 2 out
   float zoomStep = 1.008f;
+  float resizeStep = 1.0f;        // brush-size factor per turn of a held resize key
 
   _canvas() = default;
   ~_canvas();
   _canvas(const _canvas&) = delete;
   _canvas& operator=(const _canvas&) = delete;
 
+  // ---- Texture grid and upload (canvas.cpp) ----
   void init(int width, int height);
+  // Composites the changed rectangle and sends it to the touched textures.
+  void layerToData();
+  // The upload everyone calls: wrapped in wrap-around mode, repeated for
+  // symmetry, then the document's upload flag cleared.
+  void drawSubImage();
+  void normalizePutxPuty();
+  // Nearest texels above the pixelize zoom, else linear; only on a change.
+  void pixelizeOnZoom();
   // Deletes the GL textures (names become 0) and frees the name grid.
   void deleteTextures();
   void freeStaging();
+
+  // ---- View (canvas_view.cpp) ----
+  void resetZoom();
+  void canvasZoomIn(bool keepMargin);
+  void canvasZoomOut(bool keepMargin);
+  void canvasMove();
+  void canvasFastZoom();
+  void canvasRotate();
+  void rotateCanvas(float x, float y);
+  void rotateCanvasAlf(float a, float b);
+  void reverseCanvas();
+  void centerCanvas100();
+  void centerCanvas100_nocenter();
+
+  // ---- Colour picks (canvas_pick.cpp) ----
+  // The composite's colour at canvas point (x, y) with alpha 255; outside the
+  // canvas the workspace colour.
+  _rgba pickColorRgbaPoint(float x, float y) const;
+  _rgba pickColorRgba(float wx, float wy) const;
+  void pickColor();
+  void pickAreaColor(float x, float y);
+
+ private:
+  void zoomBy(bool in, bool keepMargin);
 };

@@ -159,7 +159,7 @@ void _DOCUMENT::deleteDoc() {
 
 // Everything deleteDoc releases; the destructor shares it.
 void _DOCUMENT::releaseBuffers() {
-  if (ctrlz.buf) {
+  if (ctrlz.bufs) {
     for (int step = 0; step <= ctrlz.top; ++step) {
       ctrlz.deleteBufDop(step);
       ctrlz.deleteBufFast(step);

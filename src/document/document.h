@@ -34,6 +34,7 @@ constexpr int kNoParent = -1;  // parent of a top-level layer
 // One mask or clipping group of the compositor.
 struct _clipgroup {
   uint8_t* buffer = nullptr;  // full-canvas snapshot of the composite below the group
+  size_t bufferBytes = 0;     // size of buffer; an export's buffers are of its rectangle
   int32_t owner = 0;          // mask: lowest layer it acts on; clipping: the group base
   int32_t top = 0;            // mask: the mask layer; clipping: topmost clipped layer
   int32_t index = 0;
@@ -150,15 +151,81 @@ class _DOCUMENT {
   // Frees the snapshot buffer of every clipping-group entry.
   void releaseClipBuffers();
 
-  // ---- Compositing (compositing.cpp) ----
+  // ---- Background and changed rectangle (compositing.cpp) ----
+  // The background (white, or bgColor with alpha 255) and the paper
+  // texture's under pass over a full-canvas buffer.
   void fillBufferByBgc(uint8_t* buffer);
   void fillUnderlayerByBgc() { fillBufferByBgc(underlayer); }
+  // The background alone over [x1, x2) x [y1, y2) of a full-canvas buffer.
+  void fillRectByBgc(uint8_t* buffer, int x1, int y1, int x2, int y2);
   void refresh();
   void refreshRect(int x1, int y1, int x2, int y2);
+  // These write the current document's rectangle and are called on it.
+  void refreshMinMaxTiles(int slot);
+  void refreshMinMaxTilesForBundle(const std::vector<int32_t>& slots);
+  void setPutsMinmaxtile(int slot);
+  // The layer's tile box in canvas pixels (x2, y2 exclusive).
+  void getMinMaxTilesRect(int slot, int* x1, int* y1, int* x2, int* y2) const;
+
+  // ---- Masks, clipping groups, covered tiles (compositing_groups.cpp) ----
+  void calculateClips();
+  void disableOpt();
+  void clearOptDisabled();
+  // Whether tile (column, row) of the slot's grid is covered by an opaque
+  // tile of a layer above it and below position limit.
+  bool findOpt(int slot, int column, int row, int limit) const;
+  int maskEntryOf(int slot) const;  // the mask entry whose top is the slot, or -1
+  int clipEntryOf(int slot) const;  // the clipping entry whose base is the slot, or -1
+
+  // ---- Underlayer (compositing_underlayer.cpp) ----
+  // The position below which layers are in the underlayer.
+  int splitPosition() const;
+  void makeUnderLayerFl(int slot, uint8_t* buffer, bool full);
+  void makeUnderLayerAfter(int slot, uint8_t* buffer, bool full);
+  void makeUnderLayerAfterOnlySt(int slot, uint8_t* buffer, bool full);
+  void remakeUnderlayerInstant();
+  void rebuildRenderData_split0();
+  void rebuildRenderData_split0_puts();
+  // One main-loop turn of a pending rebuild.
+  void splitUnderLayer();
+
+  // ---- Display and export composites (composite_buffers.cpp) ----
+  void makeRenderData();
+  void addLayer(int slot);
+  void addLayerAfter(int slot);
+  // Composites one layer onto a buffer of rectangle r.
+  void makeUnderLayerFlPng(int slot, uint8_t* buffer, _rectd r);
+  // Composite parts of the stack into a cleared buffer of rectangle r. A
+  // rectangle that is empty or reaches beyond the canvas and the layers'
+  // content (exportLimit) is refused: false, the buffer untouched.
+  bool createBufferForPng(int count, _rectd r, uint8_t* buffer);
+  bool createBufferForPngFromTo_withMaskFolds(int from, int to, _rectd r, uint8_t* buffer, int depth);
+  bool createBufferForPngFromTo(int a, int b, _rectd r, uint8_t* buffer);
+  // The canvas together with the tile boxes of the live layers.
+  _rectd exportLimit() const;
+  bool exportRectAllowed(_rectd r) const;
+
+  // ---- Worker jobs 0, 1, 7 and 8 (compositing_jobs.cpp) ----
+  static void addLayer_coreTHREAD(int k);
+  static void makeUnderLayer_coreTHREAD(int k);
+  static void addLayerAfter_coreTHREAD(int k);
+  static void makeUnderLayerFlPng_coreTHREAD(int k);
+
+  // ---- Layer commands (layer_commands.cpp) ----
+  void changeLayer(int slot);
+  void deleteLayer();
+  void deleteFolder();
+  void swapLayersArrange(int from, int to, int keep, bool rebuild);
+  void swapFoldersArrange(int from, int to, int keep);
 
   // ---- Selection ----
   void selectDisable();
+  // Rebuilds the selection outline and the mask textures after a change of the mask.
+  void prepareSelect();
 
  private:
   void releaseBuffers();
+  void ensureClipBuffer(_clipgroup& c);
+  void snapshotGroupsOf(int owner, const uint8_t* buffer, bool full);
+  bool exportRange(int from, int to, _rectd r, uint8_t* buffer, int depth, bool folds);
 };

@@ -1,7 +1,10 @@
 #include "document/document_globals.h"
 
 #include "document/document.h"
+#include "document/wrap_around.h"
 
 _DOCUMENT* doc = nullptr;
 int32_t cd = 1;
 _layer* previewlayer = nullptr;
+_seamless seaml;
+float smoothzoom = 1.0f;

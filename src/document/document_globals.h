@@ -4,6 +4,7 @@
 
 class _DOCUMENT;
 class _layer;
+class _seamless;
 
 constexpr int kDocumentCount = 11;  // entry 0 the mixing pad, 1..9 user documents, 10 never opened
 
@@ -14,3 +15,8 @@ extern _DOCUMENT* doc;
 extern int32_t cd;
 // The scratch layer outside documents (brush preview); created by the start-up.
 extern _layer* previewlayer;
+
+// Wrap-around (seamless) mode of the current document (wrap_around.h).
+extern _seamless seaml;
+// Speed of the running smooth zoom; 1.0 while none runs.
+extern float smoothzoom;

@@ -170,5 +170,6 @@ void _DOCUMENT::releaseClipBuffers() {
   for (_clipgroup& c : clips) {
     delete[] c.buffer;
     c.buffer = nullptr;
+    c.bufferBytes = 0;
   }
 }

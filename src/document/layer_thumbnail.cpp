@@ -14,6 +14,7 @@
 #include "ui/ui_globals.h"
 
 #include <GL/glew.h>
+#include <GL/glu.h>
 
 namespace {
 
@@ -89,10 +90,11 @@ void _layer::makePreviewTexture() {
       samplePicture<false>(*this, src, a, picture.data());
   }
 
+  // Level 0 is the picture itself; the smaller levels are built on the CPU
+  // by GLU, which behaves the same on every driver.
   glBindTexture(GL_TEXTURE_2D, previewTexture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kThumb, kThumb, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               picture.data());
-  if (glGenerateMipmap) glGenerateMipmap(GL_TEXTURE_2D);
+  gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, kThumb, kThumb, GL_RGBA, GL_UNSIGNED_BYTE,
+                    picture.data());
 
   if (doc && doc[cd].layers) shad.copyLayerToTextures(&doc[cd].layers[doc[cd].currentLayer], -1, 0, 0, 0);
 }

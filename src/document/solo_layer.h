@@ -25,4 +25,7 @@ class _sololayer {
   }
   // Either view is on; the compositor then skips no covered tiles.
   bool active() const { return soloOn || isolateOn; }
+  // The factor isolate view gives a layer's opacity: the isolate opacity
+  // for a dimmed slot, 1 for every other.
+  float calcOpacForLayer(int slot) const;
 };

@@ -30,3 +30,4 @@ constinit wchar_t locTable[kLocTexts * kLocTextChars] = {};
 constinit wchar_t* loc = locTable;
 int YaHei = 0;
 float bias = -0.5f;
+_rgbaf maincolor{0, 0, 0, 255};

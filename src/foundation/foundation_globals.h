@@ -2,6 +2,7 @@
 // options.h (`_options`), trycatch.h (`_trycatch`), worker_pool.h (`_mthr`)
 // and stopwatch.h (`Timer`); the default theme palette is in theme_colours.h.
 #pragma once
+#include "foundation/types.h"
 
 class _options;
 class _trycatch;
@@ -15,6 +16,9 @@ extern Timer MyTimer;     // the program clock
 
 // Added to every level-of-detail bias set on preview textures (resample.h).
 extern float bias;
+
+// The main painting colour: red, green, blue 0..255 and alpha 255.
+extern _rgbaf maincolor;
 
 // The interface texts: 850 rows of 255 wide characters (localisation.h).
 extern wchar_t* loc;

@@ -1,57 +1,160 @@
-// Undo history of a document. Minimal until the undo history lands: the
-// record array and its counters exist, but no step keeps any pixels yet.
+// The undo history of one document: a fixed block of records addressed by
+// index, the recorders that every editing command calls, undo and redo, and
+// the freeing of old records, spread over idle turns for large ones.
+//
+// Records `oldest` .. `pos` - 1 are in effect (the latest step is `pos` - 1),
+// `pos` .. `top` are redo steps, and records below `oldest` are freed or
+// being freed. Most pixel kinds act on the current layer: a change of the
+// current layer is itself a step, so walking the history in order always
+// brings the right layer back before its pixels.
 #pragma once
 #include <cstdint>
+#include <vector>
 
-// One undo record.
-class _ctrlzbuf {
- public:
-  int32_t kind = 0;
-  int32_t value[3] = {0, 0, 0};
+#include "foundation/types.h"
+
+class _ctrlzbuf;
+class _DOCUMENT;
+class _doctex;
+
+// A record whose tile copies are being freed a few at a time.
+struct _pendingfree {
+  int32_t row = -1;      // -1: the pair is free
+  int32_t progress = 0;  // next tile entry to free
 };
 
 class _ctrlz {
  public:
   static constexpr int recordCount = 10000;
   static constexpr int pendingCount = 50;
+  // The highest position a step is recorded at before the kept steps move
+  // back to the start of the block.
+  static constexpr int lastPosition = 9998;
+  // Tile copies freed per call when an old record is dropped.
+  static constexpr int copiesPerTurn = 100;
 
-  _ctrlzbuf* buf = nullptr;  // recordCount records, or null after a release
-  int32_t pos = 0;           // record position
-  int32_t top = 0;           // top step
-  int32_t oldest = 0;        // oldest step kept
-  int32_t keep = 60;         // steps kept
-  int32_t pending[pendingCount];
+  int32_t top = 0;      // highest record that may hold a redo step
+  int32_t oldest = 0;   // oldest record still held
+  int32_t keep = 60;    // records the limits allow to keep, applied at the next recording
   int32_t docIndex = -1;
+  _ctrlzbuf* bufs = nullptr;  // recordCount records; null after releaseRecords
+  int32_t pos = 0;            // the next record to write
+  _pendingfree pendingFree[pendingCount];
 
-  _ctrlz() : buf(new _ctrlzbuf[recordCount]) { resetCounters(); }
-  ~_ctrlz() { delete[] buf; }
+  _ctrlz();
+  ~_ctrlz();
   _ctrlz(const _ctrlz&) = delete;
   _ctrlz& operator=(const _ctrlz&) = delete;
 
-  // Frees what only record `step` kept alive.
-  void deleteBufDop(int /*step*/) {}
-  // Frees all memory of record `step` and marks it empty.
-  void deleteBufFast(int /*step*/) {}
-  // Frees every record and starts an empty history of recordCount records.
-  void clearAllCtrlzMemory() {
-    releaseRecords();
-    buf = new _ctrlzbuf[recordCount];
-  }
-  // Destroys every record; the history holds none afterwards.
-  void releaseRecords() {
-    delete[] buf;
-    buf = nullptr;
-    resetCounters();
-  }
-  // Opens a one-layer pixel step for a rectangle and copies tiles of the
-  // current layer into it before or after the change.
-  void makeBuf(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/, int /*kind*/) {}
-  void addBuf(int /*tile*/, bool /*before*/) {}
+  // ---- Protocol and freeing (undo_records.cpp) ----
+  // Called first by every recorder: marks the document changed, drops the
+  // redo steps, applies the limits; true when the step may be recorded.
+  bool standart();
+  // Estimated bytes that record `row` keeps.
+  int64_t recordBytes(int row) const;
+  // Frees record `row`, parking it when it holds many tile copies.
+  void deleteBuf(int row);
+  // Continues freeing one parked record; once per idle turn.
+  void deleteBufSlow();
+  // Frees record `row` at once (a parked one is completed).
+  void deleteBufFast(int row);
+  // Frees what only an old record keeps alive: the layers it deleted.
+  void deleteBufDop(int row);
+  // Frees the whole-layer snapshots of a record.
+  void clearLayBuf(int row);
+  // Frees every tile of a slot of the owning document; the slot becomes reusable.
+  void clearLayer(int slot);
+  // Frees every record and starts an empty history in a new block.
+  void clearAllCtrlzMemory();
+  // Frees every record and the block; the history holds none afterwards.
+  void releaseRecords();
+  // The document the history belongs to; null when it has none.
+  _DOCUMENT* document() const;
+
+  // ---- Pixel and selection steps (undo_pixel_steps.cpp) ----
+  // Opens a one-layer record over a rectangle of the current layer; the
+  // caller then adds each tile it is about to change and again after.
+  void makeBuf(int x1, int y1, int x2, int y2, int kind);
+  void addBuf(int tile, bool before);
+  void addBufBefore(int tile) { addBuf(tile, true); }
+  void addBufAfter(int tile) { addBuf(tile, false); }
+  void removeBuf(int step, bool back);
+  // Opens a multi-layer record for the given layer slots.
+  void makeBufBundle(int x1, int y1, int x2, int y2, int kind, const std::vector<int32_t>& layers);
+  void addBufBundle(bool before);
+  void removeBufBundle(int step, bool back);
+  // Records a change of the selection mask: the span of non-zero bytes of
+  // the new mask and of the old one (start -1: all zero or absent; a
+  // deselect passes the old mask first and 0, 0 as the second span).
+  void selection(int start1, int end1, const uint8_t* mask1, int start2, int end2,
+                 const uint8_t* mask2);
+  // The same with no mask before.
+  void selection(int start1, int end1, const uint8_t* mask1);
+
+  // ---- Undo and redo (undo_redo.cpp) ----
+  // Undoes record `step` (back) or redoes it, with the records linked to it.
+  void undo(int step, bool back);
+
+  // ---- Layer structure and document settings (undo_layer_steps.cpp) ----
+  void changeLayer(int slot);
+  void moveLayerBefore(int x, int y);
+  void moveLayerAfter(int x, int y);
+  void swapLayers(int from, int to, int slot);
+  void clippingAdd();
+  void deleteLayer();
+  void newLayer_before();
+  void newLayer_after(bool aboveMask);
+  void deleteFolder();
+  void changeLayerOpacity(float opacity);
+  void foldClose();
+  void changeBlmode(int mode);
+  void clippingOnOff();
+  void moveLayerBundleBefore();
+  void moveLayerBundleAfter();
+  void makelayersBundleBuf(int kind, bool before);
+  void makelayersBundleParams(int kind, bool before);
+  void enterToQmask();
+  void exitFromQmask();
+  // Appends the document settings before a change (given) and after it (the
+  // document's own, already changed) to the latest record (kind 24).
+  void addDocSet(int colorMode, int bgMode, _rgba bgColor, const _doctex& texture);
+  void removeLayersBundleBuf(int step, bool back);
+  void removeLayersBundleParams(int step, bool back);
+  void change_DocSet(int step, bool back);
+  void enterToQmask_und(int step, bool back);
+  void exitFromQmask_und(int step, bool back);
+
+  // ---- Text steps (undo_text_steps.cpp) ----
+  void text(bool first, bool isNew);
+  bool textDo(int step, bool back);
+  void addBufBundle_text(bool before);
+  void removeBufBundle_text(int step, bool back);
+  void addBufBundle_textRasterize();
+  void removeBufBundle_text_rasterize(int step, bool back);
 
  private:
-  void resetCounters() {
-    pos = top = oldest = 0;
-    keep = 60;
-    for (int32_t& p : pending) p = -1;
-  }
+  bool newLayerOpen = false;  // newLayer_before was allowed; newLayer_after completes it
+
+  void resetCounters();
+  // Frees tile copies of `row` from entry `from` on; with a limit, stops
+  // after about copiesPerTurn and returns the next entry, else returns -1.
+  int freeTileEntries(int row, int from, bool limited);
+  // Releases the arrays of a record whose copies are gone.
+  void finishRecord(int row);
+  // Releases what a dropped redo record alone kept alive.
+  void releaseRedoSlots(int row);
+  // The first record of the user action that record `row` belongs to, and
+  // the last.
+  int groupStart(int row) const;
+  int groupEnd(int row) const;
+  bool linkedToNext(int row) const;
+  // Moves the records in effect to the start of the block.
+  void compact();
+  // Kinds 2 to 32 restored inside undo (undo_layer_steps.cpp).
+  void restoreStructure(int step, bool back);
+  void restoreSelection(int step, bool back);
+  // The tiles of a multi-layer record back into its layers.
+  void restoreTilesOfBundle(int step, bool back);
+  void restoreOneLayerKind(int step, bool back);
+  void epilogue();
 };

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "app/app_globals.h"
+#include "app/keyboard.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "platform/file_records.h"
@@ -66,6 +68,8 @@ std::wstring runFileChooser(void* chooser) {
   gtk_widget_show_all(dialog);
   gtk_widget_grab_focus(dialog);
   gtk_main();
+  // Keys let go while the chooser had the focus never reach the main window.
+  keyb.releaseAllKeys();
   return dialogReturnString;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "app/app_globals.h"
+#include "app/keyboard.h"
 #include "platform/platform_globals.h"
 
 // GTK after the program's own headers: it pulls in X11 through GDK.
@@ -46,9 +48,13 @@ std::string dialogText(std::wstring_view text) {
 }
 
 int32_t MessageBoxW(int, const wchar_t* text, const wchar_t* caption, int type) {
-  if (messageBoxHook) return messageBoxHook(text, caption, type);
-  return messageBoxMac(dialogText(text ? text : L"").c_str(),
-                       dialogText(caption ? caption : L"").c_str(), type != 0);
+  const int32_t answer =
+      messageBoxHook ? messageBoxHook(text, caption, type)
+                     : messageBoxMac(dialogText(text ? text : L"").c_str(),
+                                     dialogText(caption ? caption : L"").c_str(), type != 0);
+  // Keys let go while the dialog had the focus never reach the main window.
+  keyb.releaseAllKeys();
+  return answer;
 }
 
 int32_t MessageBoxMy(int window, const wchar_t* text, const wchar_t* caption, int type) {

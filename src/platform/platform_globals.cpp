@@ -37,6 +37,9 @@ int tool = 1;
 int maintool = 1;
 float mousex = 0, mousey = 0;
 
+int32_t globcursor = 0;
+int32_t toolcursor_after = -1;
+
 FileChooserHook fileChooserHook = nullptr;
 std::wstring dialogReturnString;
 

@@ -60,6 +60,10 @@ extern int tool;                   // the current tool
 extern int maintool;               // the tool to return to after a temporary one
 extern float mousex, mousey;       // the pointer in window pixels
 
+// ---- Drawn cursor (platform/drawn_cursor.h) ----
+extern int32_t globcursor;         // texture of the cursor drawn now
+extern int32_t toolcursor_after;   // cursor slot setMyCursor_after_complete applies, -1 none
+
 // ---- Dialogs (platform/file_choosers.h) ----
 // When set, every file chooser calls it instead of showing a dialog and
 // returns its answer (empty: nothing chosen); kind is 0 open, 1 save, 2

@@ -11,6 +11,7 @@
 #include "platform/user_folders.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
+#include "ui/wnd.h"
 
 #include <curl/curl.h>
 
@@ -31,12 +32,18 @@ std::string vendorSiteHost() {
   return (env && *env) ? std::string(env) : std::string(kVendorHost);
 }
 
-// Minimal until the new-version window lands: the request is recorded and
-// the interface is told a popup is up.
+// Minimal until the new-version window lands: the request is recorded, the
+// window marked shown, and the interface told a popup is up. Raising it in
+// the drawing order comes with the window framework.
 void openNewVersionWindow() {
+  constexpr int kNewVersionWindow = 41;
   newVersionWindowRequests++;
+  if (wnd) {
+    wnd[kNewVersionWindow].shown = 1;
+    wnd[kNewVersionWindow].redraw = 1;
+  }
   if (irf) {
-    irf->activeWindow = 41;
+    irf->activeWindow = kNewVersionWindow;
     irf->popupOpen = 1;
   }
 }

@@ -1,5 +1,6 @@
 // Quick-mask state embedded first in every document. Minimal until quick
-// mask lands: the record only.
+// mask lands: the record, and the colour switch the undo history calls,
+// which keeps no painting colours yet.
 #pragma once
 #include <cstdint>
 
@@ -11,4 +12,9 @@ class _qmask {
   int32_t layer = 299;     // slot of the temporary mask layer
   int32_t savedLayer = 0;  // current layer before quick mask started
   _rgbaf savedMain, savedSecond;
+
+  // Saves the two painting colours and paints black on white.
+  void changeColorsToBW() {}
+  // Restores the saved painting colours.
+  void returnColors() {}
 };

@@ -7,3 +7,6 @@ void _DOCUMENT::selectDisable() {
   selection = nullptr;
   selectionActive = 0;
 }
+
+// Minimal until selections land: there is no outline or mask texture to rebuild.
+void _DOCUMENT::prepareSelect() {}

@@ -419,7 +419,12 @@ void blendRow(const unsigned char* src, unsigned char* dst, int count, float a, 
 
 void blendRow(const unsigned char* src, unsigned char* dst, int count, const float* a,
               const float* b) {
-  withMode(currentMode(), [&](auto m, auto lab) {
+  blendRowMode(currentMode(), src, dst, count, a, b);
+}
+
+void blendRowMode(int32_t mode, const unsigned char* src, unsigned char* dst, int count,
+                  const float* a, const float* b) {
+  withMode(mode, [&](auto m, auto lab) {
     for (int i = 0; i < count; ++i)
       blendPixel<decltype(m)::value, decltype(lab)::value>(src + 4 * i, dst + 4 * i, a[i],
                                                            b[i]);
@@ -428,7 +433,12 @@ void blendRow(const unsigned char* src, unsigned char* dst, int count, const flo
 
 void blendfRow(const unsigned char* src, unsigned char* dst, int count, const float* a,
                const float* b, const float* alpha) {
-  withMode(currentMode(), [&](auto m, auto lab) {
+  blendfRowMode(currentMode(), src, dst, count, a, b, alpha);
+}
+
+void blendfRowMode(int32_t mode, const unsigned char* src, unsigned char* dst, int count,
+                   const float* a, const float* b, const float* alpha) {
+  withMode(mode, [&](auto m, auto lab) {
     for (int i = 0; i < count; ++i) {
       int s[3];
       load8(src + 4 * i, s);
@@ -440,7 +450,12 @@ void blendfRow(const unsigned char* src, unsigned char* dst, int count, const fl
 
 void blendfRow(const unsigned short* src, unsigned char* dst, int count, const float* a,
                const float* b, const float* alpha) {
-  withMode(currentMode(), [&](auto m, auto lab) {
+  blendfRowMode(currentMode(), src, dst, count, a, b, alpha);
+}
+
+void blendfRowMode(int32_t mode, const unsigned short* src, unsigned char* dst, int count,
+                   const float* a, const float* b, const float* alpha) {
+  withMode(mode, [&](auto m, auto lab) {
     for (int i = 0; i < count; ++i) {
       float s[3];
       load16(src + 4 * i, s);

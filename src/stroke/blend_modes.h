@@ -49,6 +49,18 @@ void blendfRow(const unsigned char* src, unsigned char* dst, int count, const fl
 void blendfRow(const unsigned short* src, unsigned char* dst, int count, const float* a,
                const float* b, const float* alpha);
 
+// --- Rows with the mode given ---------------------------------------------
+// The row operations above with the mode passed in instead of read from
+// `blendmode`: a compositing worker that blends with two modes (a stroke
+// merged with the brush's mode, then laid over the composite with the
+// layer's) never switches a word the other workers read.
+void blendRowMode(int32_t mode, const unsigned char* src, unsigned char* dst, int count,
+                  const float* a, const float* b);
+void blendfRowMode(int32_t mode, const unsigned char* src, unsigned char* dst, int count,
+                   const float* a, const float* b, const float* alpha);
+void blendfRowMode(int32_t mode, const unsigned short* src, unsigned char* dst, int count,
+                   const float* a, const float* b, const float* alpha);
+
 // --- Colour functions of the non-separable modes -------------------------
 // On three floats, channels 0, 1, 2, in the 0..1 range.
 float Max(float* c);

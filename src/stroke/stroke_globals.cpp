@@ -6,3 +6,6 @@
 std::atomic<int32_t> blendmode{0};
 _mshaders shad;
 _stabglob stabglob;
+_mazok mazok[2];
+uint32_t g_frameBuffer = 0;
+uint8_t dilurfl = 0;

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "stroke/mazok.h"
+
 // The blend mode (0..26) that blend() and blendf() apply. Callers set it
 // before a call or a batch; code that hands blending to the worker pool
 // stores it before the hand-over (the atomic store is a full fence), and
@@ -16,3 +18,14 @@ extern _mshaders shad;
 // The global stabiliser (stroke/stabiliser_settings.h).
 class _stabglob;
 extern _stabglob stabglob;
+
+// The two stroke engines: 0 the main brush, 1 the double brush's partner.
+extern _mazok mazok[2];
+
+// Set at pen-down when the stroke mixes its colour with the layer: the
+// stroke buffer then holds finished layer pixels.
+extern uint8_t dilurfl;
+
+// The shared framebuffer object of every render-to-texture; 0 until the
+// first one makes it.
+extern uint32_t g_frameBuffer;

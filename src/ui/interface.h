@@ -1,14 +1,92 @@
-// The interface object `irf`. Minimal until the window framework lands: only
-// the state the platform layer reads and writes at a press, at start-up and
-// when the version check opens its window.
+// The interface object `irf`: the switchboard of the program's own window
+// system. It owns the window table's shared textures, the icon and cursor
+// tables, the dock columns, the routing state of the pointer and the
+// interface timers; it also keeps settings of other subsystems' tools.
 #pragma once
 #include <cstdint>
+#include <string>
+
+#include "brush/gradients.h"
+#include "foundation/theme_colours.h"
+#include "foundation/types.h"
+#include "ui/dock_columns.h"
+#include "ui/hover_glow.h"
+
+// Slots of the theme colours `themeColors`.
+enum : int {
+  kThemeWHITE = 0, kThemeLIGHTWHITE, kThemeDARKWHITE, kThemeGRAY, kThemeDARKGRAY,
+  kThemeLIGHTGRAY, kThemeSHINE, kThemeBLACK, kThemeSELECTION, kThemeRED,
+  kThemeDARKBLACK, kThemeLIGHTBLACK, kThemeBGROUND, kThemeRWHITE, kThemeRBLACK,
+  kThemeColours
+};
+
+constexpr int kIconSlots = 212;
+constexpr int kCursorSlots = 50;
 
 class _INTERFACE {
  public:
-  int32_t activeWindow = -1;  // the active window, -1 none
-  uint8_t popupOpen = 0;      // a popup or modal window is up
-  uint8_t widgetCapture = 0;  // a widget holds the pointer
+  // ---- Routing state of the window framework ----
+  int32_t activeWnd = -1;       // the window that receives the pointer messages, -1 none
+  uint8_t modalOpen = 0;        // a menu, dialog or popup is open
+  uint8_t pointerCaptured = 0;  // a window or widget holds the pointer until release
+  // Older names of the three fields above, still used by other subsystems.
+  int32_t& activeWindow = activeWnd;
+  uint8_t& popupOpen = modalOpen;
+  uint8_t& widgetCapture = pointerCaptured;
+  float savedWndZoom = -1;      // zoom of the window a message is delivered to, -1 none
+  double grabX = 0, grabY = 0;  // pointer minus the active window's corner at the last press
+  float menuBarTimer = 0;
+  float moveResendTimer = 0;
+  float caretTimer = 0;
+  float messageWndZoom = 1;
+  uint8_t uiLocked = 0;         // the layout is locked
+  _waitpress waitpress;         // long-press detector
+  _smartmove smartmove;         // drag scroller
+  uint8_t barDockedTop = 1;     // the tool options bar (18) is docked under the menu bar
+  int32_t layerChangeRequest = -1;
+  int32_t customEditPanel = -1;
+  float uiScale = 1;            // interface scale
+  float& scale = uiScale;
+  int32_t windowCount = 80;
+  uint8_t brushListPick = 0;
+  int32_t dragSub = -1;
+  uint8_t panelsShown = 1;
+  uint32_t sharedPanelTexA = 0;  // 4096 x 4096
+  uint32_t sharedPanelTexB = 0;  // 1024 wide x 2048 high
+  uint8_t useDisplayWidth = 1;
+  _marg margs[6];
+  int32_t optionsOwner = 0;
+  uint8_t* previewPicture = nullptr;  // 256 x 64 RGBA
+  int32_t keyCode = 0;
+  int32_t typedChar = 0;
+  int32_t hitOriginX = 0, hitOriginY = 0;
+  int32_t layerVisRequest = -1;
+  int32_t maxTexSize = 4096;    // the driver's largest texture clamped to 4096..8192
+  float panelMargin = 10;
+  float contentLeft = 0;        // left content offset of the captions
+
+  _INTERFACE();
+  ~_INTERFACE();
+  _INTERFACE(const _INTERFACE&) = delete;
+  _INTERFACE& operator=(const _INTERFACE&) = delete;
+
+  void init();
+  void loadCursors();
+  void loadIcons();
+  void loadTexture(unsigned slot, const std::wstring& relativePath);
+  void createTmpTexture();
+  void closeMenuWnds();
+  int getMenuWndWidth(int id);
+  void drawWnds();
+  void sendMessage(unsigned msg);
+  bool mouseInRect(float x, float y, float w, float h, int id) const;
+  bool startMouseInRect(float x, float y, float w, float h, int id) const;
+  void calcCursorAnimTimer();
+  int margResize();
+  void marg_refreshAllMargs();
+  int marg_closeBRUSHOPTIONSgroup();
+  // Re-sorts nothing yet: keeps every window's `dock` equal to its column.
+  void marg_sort();
   // The window placement's windowed flag and restore rectangle.
   uint8_t windowed = 0;
   int64_t restoreLeft = 0, restoreTop = 0, restoreRight = 0, restoreBottom = 0;
@@ -19,9 +97,81 @@ class _INTERFACE {
   };
   _dockcolumn columns[6];
   uint8_t optionsBarShown = 1;         // the tool options bar (window 18) is shown
-  float scale = 1.0f;                  // interface scale
   float navigatorZoom = 1.0f;          // the navigator's zoom slider
   float navigatorRotation = 0;         // the navigator's rotation slider
   int32_t referenceDoc = -1;           // document shown in the reference panel, -1 none
   uint8_t fitThumbnailToContent = 0;   // layer thumbnails show the content rectangle
+  // The compositor's quick-mask overlay and the dimming of isolate view.
+  uint8_t qmaskColor[3] = {255, 0, 0};
+  float qmaskOpacity = 0.4f;
+  float isolateOpacity = 0.2f;
+
+  // ---- What the keyboard reads and writes (minimal until the window framework lands) ----
+  uint8_t dragFlag = 0;          // an interaction holds the input
+  // The entry whose chord is being defined, the slider being stepped or
+  // defined, or the eyedropper's pick state.
+  int32_t targetField = 0;
+  int32_t workspace = 0;         // 0..5
+  uint8_t keybPreset = 0;        // hot-key preset 0..2
+  int32_t brushResize = 0;       // brush-resize motion: 0 none, 1 grow, 2 shrink
+  float viewAngle = 0;           // the view rotation kept for the navigator
+  int32_t brushListPos = 0;      // row of the brushes list to scroll to
+  int32_t lastBrush = 0;         // the brush to return to from the eraser
+  int32_t currentTexture = 0;    // texture chosen for the fill
+  int32_t lassoAutoAction = 0;   // 0..4
+  int32_t wandMode = 0, rectMode = 0, lassoMode = 0;  // 0 new, 1 add, 2 subtract, 3 intersect
+  uint8_t lassoPolygonal = 0;    // the lasso draws polygons
+  uint8_t rectEllipse = 0;       // the rectangle tool draws ellipses
+  uint8_t arrangeSwap = 0;       // a window-order swap is under way
+  uint8_t sliderFine = 0;        // the dragged slider moves finely
+  uint8_t blendModeKeys = 0;     // the arrows step the current layer's blend mode
+  // Option bytes toggled by hot-key entries 33, 110, 131, 133 and 134.
+  uint8_t aidsOption = 0, pickOption = 0, dabOption = 0, navigatorOption = 0,
+          referenceOption = 0;
+
+  // ---- What the drawing layer reads (minimal until the window framework lands) ----
+  int32_t currentWnd = 0;        // the window being drawn, -1 none
+  int32_t dragIndex = -1;        // what the captured widget drags; 159 the interface-scale slider
+  float heldScale = -1;          // the preferences window's scale during that drag, -1 none
+  float fontSize = 12;           // interface font size, points
+  float charWidth = 6.2f;        // average character width, interface units
+  int32_t menuCorner = 8;        // the cut corner of drop-down menus, pixels
+  uint32_t cursorTex[kCursorSlots] = {};   // cursor textures by cursor number
+  uint32_t* iconTex = nullptr;   // icon textures by icon number; 30 the checkerboard tile
+  uint8_t cursorHeld = 0;        // raised by the reference and palette panels
+  _rgbaf themeColors[kThemeColours] = {
+      defc_WHITE, defc_LIGHTWHITE, defc_DARKWHITE, defc_GRAY,     defc_DARKGRAY,
+      defc_LIGHTGRAY, defc_SHINE, defc_BLACK,     defc_SELECTION, defc_RED,
+      defc_DARKBLACK, defc_LIGHTBLACK, defc_BGROUND, defc_RWHITE, defc_RBLACK};
+  _gradientmini sliderGradient;  // the sliders' colour gradient
+  int32_t gradientPreset = -1;   // gradient preset chosen in the gradients panel, -1 none
+
+  // ---- Brush textures and library choices (brush/image_scaling.h, brush/form_packs.h) ----
+  // The prepared brush texture of each stroke engine cm: the longer side it
+  // was made for, tw x th grey bytes and, for 3- and 4-channel textures,
+  // tw x th x channels colour bytes (else null). Owned here.
+  int32_t brushTexSize[2] = {};
+  uint8_t* brushTexGrey[2] = {};
+  uint8_t* brushTexColour[2] = {};
+  int32_t chosenTexture = 0;     // the texture chosen in the textures panel
+  int32_t packFolder = 0;        // the pack folder selected in the forms panel
+
+  // The drop-down menu windows.
+  static bool isMenuWnds(int id) {
+    return id == 7 || id == 25 || (id >= 29 && id <= 33) || id == 55;
+  }
 };
+
+// Window id is shown now (the panels being hidden hide all but popups and
+// always-shown windows).
+bool isWndVisible(int id);
+bool isCustomWnd(int id);
+class _wnd;
+// Clamps a window's size to its minimum and its render texture.
+bool wndSizeMinMax(_wnd& w, bool withHeight);
+// Opens window id as a modal popup at (x, y) and raises it to the top.
+void showMenuWnd(int id, int x, int y);
+// Raises the window at z-order position z to the top.
+void swapArrange(int z);
+// A cursor number read from outside data, or -1 when it names no cursor slot.
+int checkedCursorIndex(int64_t n);

@@ -12,3 +12,11 @@ extern _INTERFACE* irf;
 class _wnd;
 extern _wnd* wnd;
 constexpr int kWindowCount = 80;
+
+// The hover highlights.
+class _glow;
+extern _glow glow;
+
+// The splash screen of the start-up.
+class _loading;
+extern _loading loading;

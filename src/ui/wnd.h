@@ -1,12 +1,106 @@
-// One panel of the interface. Minimal until the window framework lands: the
-// flags and sizes other subsystems read and set.
+// One window of the interface: a docked or floating panel, a drop-down menu,
+// a dialog or a popup. Exactly 80 exist, in `wnd`, index = window id.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/types.h"
+#include "ui/buttons.h"
+
+class FTTextureFont;
 
 class _wnd {
  public:
-  uint8_t shown = 0;
-  uint8_t redraw = 0;   // 1: draw the window again
-  float zoom = 1.0f;    // the window's zoom factor
-  float width = 0, height = 0;  // unscaled size
+  uint8_t movable = 0;
+  uint8_t resizable = 0;
+  uint8_t zoomable = 0;
+  uint8_t animating = 0;
+  float animStartX = 0, animStartY = 0;
+  float animFromZoom = 0;
+  float animT = 0;
+  float animPower = 0.1f;
+  float animSpeed = 0.04f;
+  float animFromOpacity = 0;
+  int32_t animKind = 0;  // 1 pop-in, 2 hover zoom, 3 menu open, 4 collapse, 22 hover fade
+  float animClock = 0;   // time units (100 a second) since the last composite
+  float x = 200, y = 200;  // top-left corner on the screen, pixels
+  float w = 180, h = 350;  // window units
+  float minW = 100;
+  float texW = 1024;
+  float minH = 100;
+  float texH = 1024;
+  _rgbaf bodyColor;
+  float zoom = 1;
+  float frameWidth = 1;
+  _rgbaf frameColor;
+  _rgbaf innerColor;
+  float captionH = 23;
+  float shadowSize = 5.5f;
+  float shadowAlpha = 0.2f;
+  uint8_t shown = 1;
+  int32_t id = -1;
+  uint8_t popup = 0;
+  uint8_t collapsed = 0;
+  float opacity = 1;
+  uint8_t sharedTexA = 0;
+  uint8_t sharedTexB = 0;
+  float bottomShade = 0;
+  uint8_t alwaysShown = 0;
+  int32_t z = 0;
+  uint8_t noCollapsedBar = 0;
+  uint8_t keepDirtyOnce = 1;  // the next composite leaves `dirty` set
+  _rgbaf defaultBodyColor;
+  _rgbaf defaultInnerColor;
+  int32_t dock = -1;
+  float freeX = 200, freeY = 200;
+  uint8_t hoverOpaque = 1;
+  uint8_t hoverZoom = 0;
+  FTTextureFont* font = nullptr;
+  float fontFaceSize = 0;
+  std::wstring caption = L"Pannel";
+  int32_t tabPack = -1;
+  std::vector<_button> buttons;
+  std::vector<_cheack> items;
+  std::vector<_cheackbtn> checkButtons;
+  std::vector<_wndgroup> groups;
+  float stretchX = 1, stretchY = 1, stretchMinX = 0.5f, stretchMinY = 0.5f,
+        stretchMaxX = 1.5f, stretchMaxY = 1.5f;
+  uint8_t dirty = 1;
+  uint8_t dirtyWhileHidden = 0;
+  uint32_t texture = 0;
+  int32_t panelParam = 0;
+  uint8_t layoutOnly = 0;
+  int32_t renderCount = 0;  // times the content was rendered into its texture
+
+  // The gradients panel (13): opened from -3 the preferences, -2 the tool
+  // options bar, -1 the brush panel.
+  int32_t gradientOpener = -1;
+
+  // Older names still used by other subsystems.
+  uint8_t& redraw = dirty;
+  float& width = w;
+  float& height = h;
+
+  _wnd();
+  _wnd(const _wnd&) = delete;
+  _wnd& operator=(const _wnd&) = delete;
+
+  void createStandart(int n);
+  void createTextureForWnd();
+  void setColor(_rgbaf from, _rgbaf to);
+  void resetColors();
+  void setAnim(int kind);
+  void close() { shown = 0; }
+  void getWidthHeight();
+  void draw();
+  void drawObjects();
+  void getMessage(unsigned msg);
+  void getMessageStandart(unsigned msg);
+  void drawCaption();
+  void drawWndShadow();
+  // The target texture the window renders into.
+  uint32_t targetTexture() const;
+  // Screen height: the caption only while collapsed.
+  float screenH() const;
 };

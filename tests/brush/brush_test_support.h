@@ -2,6 +2,9 @@
 // builds files by hand (independent of the program's own writers), file
 // access, and a capture of message boxes so that no dialog ever opens.
 #pragma once
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>

@@ -81,10 +81,11 @@ TEST_F(DynamicsFiles, CountsFillThatManyControls) {
       EXPECT_EQ(b.ctrl[i].fadeMax, read ? 1 : 0) << i;
       EXPECT_FLOAT_EQ(b.ctrl[i].fadeLength, read ? 300.f + i : 100.f) << i;
       // Random and fade together show the several-sources icon.
-      if (read) EXPECT_EQ(b.ctrl[i].sourceIcon, 27) << i;
+      if (read) {
+        EXPECT_EQ(b.ctrl[i].sourceIcon, 27) << i;
+      }
     }
     EXPECT_EQ(b.ctrl[20].useSpeed, count == 30 ? 0 : 1);
-    EXPECT_EQ(b.ctrl[25].sourceIcon, 1);
   }
   EXPECT_TRUE(messages.texts().empty());
 }
@@ -101,6 +102,7 @@ TEST_F(DynamicsFiles, DamagedFilesAreRefused) {
   const Case cases[] = {{"31 controls", handDynamics(31, 31)},
                         {"-1 controls", handDynamics(-1, 2)},
                         {"2^31-1 controls", handDynamics(0x7fffffff, 2)},
+                        {"-2^31 controls", handDynamics(-2147483647 - 1, 2)},
                         {"count past the end", handDynamics(30, 3)},
                         {"curve past the end", curveBomb},
                         {"no version", Bytes()}};

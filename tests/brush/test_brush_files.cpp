@@ -466,6 +466,7 @@ TEST_F(BrushFiles, DamagedFilesAreRefusedAndChangeNothing) {
   const Case cases[] = {
       {"gradient of -1 stops", &h, at(77), -1},
       {"gradient of 25 stops", &h, at(77), 25},
+      {"gradient of -2^31 stops", &h, at(77), std::numeric_limits<int32_t>::min()},
       {"curve of 2^31-1 points", &h, at(20), 0x7fffffff},
       {"curve of -1 points", &h, at(20), -1},
       {"name longer than the file", &h, h.nameAt, 0x7fffffff},

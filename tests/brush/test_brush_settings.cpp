@@ -248,6 +248,7 @@ TEST(BrushSettings, PresetsApplyToThePartnerFirst) {
   EXPECT_EQ(cm, 0);
   main.changePreset(9);  // no such preset
   EXPECT_EQ(main.curPreset, 2);
+  for (_brush& e : brushf) e.destructor();
   brushf.clear();
   numberOfBrushes = 0;
   brush = nullptr;

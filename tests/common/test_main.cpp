@@ -12,6 +12,9 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +34,21 @@ Display* g_display = nullptr;
 Window g_window = 0;
 GLXContext g_context = nullptr;
 Colormap g_colormap = 0;
+
+// Mesa unloads its driver before the leak check runs, so the driver's own
+// allocations could no longer be attributed to it and suppressed; keeping the
+// driver libraries resident lets the suppressions apply.
+void keepGLDriversLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) -> int {
+        const std::string name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.find("_dri") != std::string::npos || name.find("mesa") != std::string::npos ||
+            name.find("LLVM") != std::string::npos || name.find("gallium") != std::string::npos)
+          dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
 
 void openGL() {
   const char* disp = std::getenv("DISPLAY");
@@ -59,6 +77,7 @@ void openGL() {
   if (glewInit() != GLEW_OK) return;
   glGetError();  // glewInit may leave an error behind on core contexts
   cvtest::g_hasGL = true;
+  keepGLDriversLoaded();
 }
 
 void closeGL() {
@@ -91,6 +110,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   openGL();
   int rc = RUN_ALL_TESTS();
+  keepGLDriversLoaded();  // drivers a test loaded later, too
   closeGL();
   std::error_code ec;
   std::filesystem::remove_all(cvtest::g_homeDir, ec);  // does not follow links

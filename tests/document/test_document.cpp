@@ -23,7 +23,7 @@ TEST(Document, ConstructedSlotIsClosed) {
   EXPECT_EQ(D.dpi, 72);
   EXPECT_EQ(D.bgColor.packed(), 0xFFFFFFFFu);
   EXPECT_EQ(D.paperTexture.docIndex, -100);
-  EXPECT_NE(D.ctrlz.buf, nullptr);
+  EXPECT_NE(D.ctrlz.bufs, nullptr);
 }
 
 TEST_F(DocTest, InitGivesLayerSlotsBuffersAndSettings) {
@@ -77,10 +77,10 @@ TEST_F(DocTest, NewCanvasReplacesTheDocument) {
   EXPECT_EQ(D.canvas.putx2, 64);
   EXPECT_EQ(D.canvas.puty2, 48);
   EXPECT_EQ(D.needUpload.load(), 1);
-  ASSERT_NE(D.ctrlz.buf, nullptr);
+  ASSERT_NE(D.ctrlz.bufs, nullptr);
   EXPECT_EQ(D.ctrlz.top, 0);
   EXPECT_EQ(D.ctrlz.keep, 60);
-  EXPECT_EQ(D.ctrlz.pending[49], -1);
+  EXPECT_EQ(D.ctrlz.pendingFree[49].row, -1);
 }
 
 TEST_F(DocTest, NewCanvasIsRefusedWhileAScriptRecords) {
@@ -117,7 +117,7 @@ TEST_F(DocTest, ReleasingADocumentFreesEverything) {
   EXPECT_EQ(D.selection, nullptr);
   EXPECT_EQ(D.clips[3].buffer, nullptr);
   EXPECT_EQ(D.mirror, nullptr);
-  EXPECT_EQ(D.ctrlz.buf, nullptr);
+  EXPECT_EQ(D.ctrlz.bufs, nullptr);
   EXPECT_EQ(D.paperTexture.paperData, nullptr);
   // The second document is destroyed while open.
   doc[2].docIndex = 2;

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <random>
 
+#include "document/document_globals.h"
 #include "foundation/maths.h"
+#include "platform/platform_globals.h"
 
 namespace {
 
@@ -234,6 +236,18 @@ TEST(Maths, PointerShapesInDocumentSpace) {
   // A vertical segment works the same way.
   EXPECT_TRUE(pointInEdge({1, 5}, {0, 0}, {0, 10}, 2, 0));
   EXPECT_FALSE(pointInEdge({3, 5}, {0, 0}, {0, 10}, 2, 0));
+}
+
+TEST(Maths, PointerTestsTakeThePointerPosition) {
+  if (doc) GTEST_SKIP() << "documents exist: the view would move the pointer";
+  const float sx = mousex, sy = mousey;
+  mousex = 5, mousey = 9;
+  EXPECT_TRUE(mouseInRectDisp(0, 0, 10, 10));
+  EXPECT_FALSE(mouseInRectDisp(0, 0, 10, 9));  // on the border
+  mousex = 1, mousey = 0.5f;
+  EXPECT_TRUE(mouseInEdge({0, 0}, {10, 0}, 2, 0));
+  EXPECT_FALSE(mouseInEdge({0, 0}, {10, 0}, 2, 3));
+  mousex = sx, mousey = sy;
 }
 
 TEST(Maths, BezierStaysInTheUnitSquareAndAboveXmin) {

@@ -352,6 +352,7 @@ TEST(OptionsBrushLimit, TheMaximumBrushSizeReachesEveryBrush) {
     }
     EXPECT_EQ(currentBrush, 2);
     EXPECT_EQ(brush, &brushf[2]);
+    for (_brush& b : brushf) b.destructor();  // size changes build derived data
   }
 
   brushf = savedList;

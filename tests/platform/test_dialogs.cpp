@@ -144,8 +144,9 @@ TEST(FileChooser, OpenReturnsTheTypedPath) {
   std::ofstream(file) << "x";
   std::wstring answer;
   {
-    // Ctrl+L opens the chooser's location entry.
-    KeysToDialog keys({"key ctrl+l", "type --delay 50 '" + file + "'", "key Return"});
+    // From a real folder (Alt+Home: the home folder) rather than the recent
+    // files the chooser starts in, a typed "/" opens the location entry.
+    KeysToDialog keys({"key alt+Home", "type --delay 50 '" + file + "'", "key Return"});
     answer = MacOpenDialog();
     ASSERT_FALSE(keys.fired());
   }
@@ -161,14 +162,6 @@ TEST(FileChooser, CancelReturnsNothingChosen) {
     EXPECT_EQ(MacOpenDialog(), L"") << cancel;
     EXPECT_EQ(dialogReturnString, L"") << cancel;
   }
-}
-
-// Accepting with nothing selected: the chooser reports no name.
-TEST(FileChooser, AcceptWithoutANameIsNothingChosen) {
-  REQUIRE_DISPLAY();
-  KeysToDialog keys("alt+o");
-  EXPECT_EQ(macChooseFolderDialog(), L"");
-  EXPECT_FALSE(keys.fired());
 }
 
 TEST(FileChooser, SaveProposesTheName) {

@@ -1,4 +1,5 @@
 // The pen state, its conversion from stylus axes, and the press snapshot.
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -154,7 +155,8 @@ TEST_F(PressSnapshot, OnlyAnUntroubledPressIsAPlainCanvasClick) {
       {"rebuild pending", [](_INTERFACE&, _DOCUMENT& d) { d.rebuildUnder = 1; }, false},
   };
   for (const Case& c : cases) {
-    interface_ = _INTERFACE{};
+    std::destroy_at(&interface_);
+    std::construct_at(&interface_);
     docs_[1].canvas.strokeActive = 0;
     docs_[1].needUpload = 0;
     docs_[1].rebuildUnder = 0;

@@ -1,4 +1,5 @@
 // The version check against a small HTTP server on 127.0.0.1.
+#include <memory>
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -21,6 +22,7 @@
 #include "platform/version_check.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
+#include "ui/wnd.h"
 
 namespace {
 
@@ -105,6 +107,8 @@ class VersionCheck : public ::testing::Test {
     std::remove(versionFile_.c_str());
     savedIrf_ = irf;
     irf = &interface_;
+    savedWnd_ = wnd;
+    wnd = windows_;
     forceCheackVersion = 0;
     newVersionWindowRequests = 0;
     shownMessages.clear();
@@ -116,6 +120,7 @@ class VersionCheck : public ::testing::Test {
   void TearDown() override {
     messageBoxHook = nullptr;
     irf = savedIrf_;
+    wnd = savedWnd_;
     forceCheackVersion = 0;
     unsetenv("CORVENDALE_SITE");
   }
@@ -131,6 +136,8 @@ class VersionCheck : public ::testing::Test {
   std::string versionFile_;
   _INTERFACE interface_;
   _INTERFACE* savedIrf_ = nullptr;
+  _wnd windows_[kWindowCount];
+  _wnd* savedWnd_ = nullptr;
 };
 
 TEST_F(VersionCheck, SameVersionIsReportedOnlyWhenAsked) {
@@ -165,9 +172,16 @@ TEST_F(VersionCheck, FirstLineDecidesOnTheNewVersionWindow) {
     TinyServer server(ok200(c.body), false);
     pointAt(server.port());
     newVersionWindowRequests = 0;
-    interface_ = _INTERFACE{};
+    std::destroy_at(&interface_);
+    std::construct_at(&interface_);
+    std::destroy_at(&windows_[41]);
+    std::construct_at(&windows_[41]);
+    windows_[41].shown = 0;  // a fresh panel starts shown; this one is closed
+    windows_[41].redraw = 0;
     CheackVersion(false);
     EXPECT_EQ(newVersionWindowRequests, c.newer ? 1 : 0) << c.body;
+    EXPECT_EQ(windows_[41].shown, c.newer ? 1 : 0) << c.body;
+    EXPECT_EQ(windows_[41].redraw, c.newer ? 1 : 0) << c.body;
     EXPECT_EQ(interface_.activeWindow, c.newer ? 41 : -1) << c.body;
     EXPECT_EQ(interface_.popupOpen, c.newer ? 1 : 0) << c.body;
   }

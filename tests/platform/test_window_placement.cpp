@@ -1,4 +1,5 @@
 // The window placement file "Data/wplace.dat".
+#include <memory>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -66,7 +67,8 @@ TEST_F(WindowPlacement, WindowedPlacementRoundTrips) {
   EXPECT_FALSE(std::ifstream(file_ + ".tmp"));
 
   _hwndplace in;
-  interface_ = _INTERFACE{};
+  std::destroy_at(&interface_);
+    std::construct_at(&interface_);
   in.load();
   EXPECT_EQ(in.x, 120);
   EXPECT_EQ(in.y, -40);

@@ -14,7 +14,11 @@
 #include "platform/platform_globals.h"
 #include "platform/x11_window.h"
 
+// X11 defines macros that clash with C++ names: its headers come last.
 #include <GL/gl.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -157,6 +161,35 @@ TEST(FrameTiming, HerzAndFrameRateFollowTheClock) {
   CalculateFrameRate();
   EXPECT_EQ(FPS, 4);
   MyTimer = saved;
+}
+
+// Without an input context (the input method failed at start-up) typed
+// characters still come through, by plain key lookup.
+TEST(KeyCharacters, PlainLookupWithoutAnInputContext) {
+  ASSERT_EQ(ic, nullptr);
+  wchar_t out[20] = {};
+  EXPECT_EQ(macLookupChars(nullptr, out, 20), 0);
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) GTEST_SKIP() << "no display";
+  XKeyEvent ev{};
+  ev.type = KeyPress;
+  ev.display = d;
+  ev.keycode = XKeysymToKeycode(d, XK_a);
+  EXPECT_EQ(macLookupChars(&ev, out, 20), 1);
+  EXPECT_EQ(out[0], L'a');
+  ev.state = ShiftMask;
+  EXPECT_EQ(macLookupChars(&ev, out, 20), 1);
+  EXPECT_EQ(out[0], L'A');
+  ev.state = 0;
+  ev.keycode = XKeysymToKeycode(d, XK_Left);  // no character
+  EXPECT_EQ(macLookupChars(&ev, out, 20), 0);
+  XCloseDisplay(d);
+}
+
+// Without a window connection there is no swap interval to set.
+TEST(SwapInterval, NotSetWithoutAConnection) {
+  ASSERT_EQ(dpy, nullptr);
+  EXPECT_FALSE(macSwapIntervalOff());
 }
 
 // The child side of e2e_main_window.sh, run only when the script asks for

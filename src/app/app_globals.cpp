@@ -1,0 +1,34 @@
+#include "app/app_globals.h"
+
+#include "app/keyboard.h"
+#include "app/keyboard_slots.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "document/undo_commands.h"
+#include "ui/interface.h"
+#include "ui/ui_globals.h"
+#include "ui/wnd.h"
+
+_keyboard keyb;
+_holdkeys holdkeys;
+
+// The commands that exist so far; the others stay empty until their
+// subsystems fill them.
+constinit _keybslots keybslots{
+    .sendMessage = [](unsigned message) { irf->sendMessage(message); },
+    .pointerInWindow =
+        [](int w) { return irf->mouseInRect(0, 0, wnd[w].width, wnd[w].height, w); },
+    .showMenuWnd = [](int w, int x, int y) { showMenuWnd(w, x, y); },
+    .ctrlz = [] { ctrlz(); },
+    .ctrly = [] { ctrly(); },
+    .changeBlmode = [](int mode) { doc[cd].ctrlz.changeBlmode(mode); },
+    .moveLayerBefore = [](int x, int y) { doc[cd].ctrlz.moveLayerBefore(x, y); },
+    .moveLayerAfter = [](int x, int y) { doc[cd].ctrlz.moveLayerAfter(x, y); },
+    .moveLayerBundleBefore = [] { doc[cd].ctrlz.moveLayerBundleBefore(); },
+    .moveLayerBundleAfter = [] { doc[cd].ctrlz.moveLayerBundleAfter(); },
+};
+
+int32_t toolcursor = 3;
+bool showFps = false;
+float mouseoldx = 0, mouseoldy = 0;
+float mousestartx = 0, mousestarty = 0;

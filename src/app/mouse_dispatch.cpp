@@ -1,0 +1,3 @@
+#include "app/mouse_dispatch.h"
+
+void onMouseLeftUp(float /*x*/, float /*y*/) {}

@@ -1,0 +1,93 @@
+// Colour picks from the composite: the colour under a canvas or window
+// point, and the eyedropper that makes it the main colour.
+#include "app/app_globals.h"
+#include "app/keyboard.h"
+#include "app/keyboard_slots.h"
+#include "document/canvas.h"
+#include "document/canvas_view.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "document/wrap_around.h"
+#include "foundation/colours.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/main_colour.h"
+#include "foundation/theme_colours.h"
+#include "platform/platform_globals.h"
+#include "ui/interface.h"
+#include "ui/ui_globals.h"
+
+namespace {
+
+const _DOCUMENT* ownerOf(const _canvas* c) {
+  if (!doc) return nullptr;
+  for (int i = 0; i < kDocumentCount; ++i)
+    if (&doc[i].canvas == c) return &doc[i];
+  return nullptr;
+}
+
+// The colour drawn around the canvas.
+_rgba workspaceColour() {
+  const _rgbaf c = irf ? irf->themeColors[kThemeBGROUND] : defc_BGROUND;
+  return _rgba{uint8_t(c.r * 255), uint8_t(c.g * 255), uint8_t(c.b * 255), 255};
+}
+
+}  // namespace
+
+_rgba _canvas::pickColorRgbaPoint(float x, float y) const {
+  const _DOCUMENT* d = ownerOf(this);
+  if (!d || !d->renderdata || !(x >= 0 && y >= 0 && x < width && y < height)) return workspaceColour();
+  const uint8_t* p = d->renderdata + (size_t(int(y)) * size_t(width) + size_t(int(x))) * 4;
+  return _rgba{p[0], p[1], p[2], 255};
+}
+
+_rgba _canvas::pickColorRgba(float wx, float wy) const {
+  const _point p = calPoint(wx, wy);
+  float x = float(p.x), y = float(p.y);
+  if (seaml.on) {
+    int ix = int(x), iy = int(y);
+    seaml.xyToNewXySimple(&ix, &iy);
+    x = float(ix);
+    y = float(iy);
+  }
+  return pickColorRgbaPoint(x, y);
+}
+
+void _canvas::pickColor() {
+  _DOCUMENT* d = const_cast<_DOCUMENT*>(ownerOf(this));
+  if (!d || !d->renderdata || !d->layers) return;
+  const _point p = calPoint(mousex, mousey);
+  if (keyb.defkeyPressed(45)) {
+    pickAreaColor(float(p.x), float(p.y));
+    return;
+  }
+  // Only points on the canvas pick: a point left or right of it would
+  // otherwise read a pixel of a neighbouring row.
+  const int x = int(p.x), y = int(p.y);
+  if (x < 0 || y < 0 || x >= width || y >= height) return;
+  const int o = (x + y * width) * 4;
+  uint8_t c[4] = {d->renderdata[o], d->renderdata[o + 1], d->renderdata[o + 2], 255};
+  if (d->quickMask.on) {
+    const _layer& l = d->layers[d->currentLayer];
+    uint8_t lp[4];
+    d->getPixelsFromLayer2(o, l, lp);
+    if (lp[3] > 1) {
+      c[0] = lp[0];
+      c[1] = lp[1];
+      c[2] = lp[2];
+    }
+    if (l.isMask) c[0] = c[1] = c[2] = uint8_t(getBufGammacor(c));
+  }
+  if (keybslots.colorDop) {
+    keybslots.colorDop(c[0], c[1], c[2]);
+  } else {
+    maincolor.r = c[0];
+    maincolor.g = c[1];
+    maincolor.b = c[2];
+    setBrushColor(c[0], c[1], c[2]);
+  }
+}
+
+// The area pick of colour-mixing brushes needs the GPU engine or the layer's
+// area pick of bristle brushes; neither exists yet, so nothing is picked and
+// nothing recorded.
+void _canvas::pickAreaColor(float /*x*/, float /*y*/) {}

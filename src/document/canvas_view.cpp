@@ -1,0 +1,325 @@
+// The canvas view's transform: the window-to-canvas mapping, zooming,
+// rotating, mirroring and the 100 % views, the temporary view tools and the
+// window area the canvas is seen in.
+//
+// Contents: window to canvas | visible area | changed rectangle | zoom |
+//           rotation and mirror | 100 % views | temporary tools
+#include "document/canvas_view.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "app/app_globals.h"
+#include "app/keyboard_slots.h"
+#include "brush/brush_globals.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "document/wrap_around.h"
+#include "foundation/maths.h"
+#include "foundation/options.h"
+#include "platform/drawn_cursor.h"
+#include "platform/platform_globals.h"
+#include "platform/tablet.h"
+#include "stroke/stroke_globals.h"
+#include "ui/interface.h"
+#include "ui/ui_globals.h"
+#include "ui/wnd.h"
+
+namespace {
+
+void markWindow(int id) {
+  if (wnd) wnd[id].redraw = 1;
+}
+
+void showZoom(float scale) {
+  if (irf) irf->navigatorZoom = scale;
+}
+
+// Summed widths of the shown docked columns on one side, each addition
+// truncated; `gap` is added per column.
+float dockedWidth(bool left, float gap) {
+  float sum = 0;
+  if (!irf) return 0;
+  for (int c = left ? 0 : 3; c < (left ? 3 : 6); ++c)
+    if (irf->columns[c].shown) sum = float(int(sum + irf->columns[c].width + gap));
+  return sum;
+}
+
+// Window pixels a shown window takes: its height times its zoom and the
+// interface scale.
+float scaledHeight(int id) {
+  if (!wnd) return 0;
+  return wnd[id].height * wnd[id].zoom * (irf ? irf->scale : 1.0f);
+}
+
+// The mapping itself, shared by the document's view and the thread's copy.
+_point mapPoint(float wx, float wy, float scale, float posx, float posy, float angle, bool mirror,
+                int width) {
+  _point p;
+  const double u = double((wx - posx) / scale), v = double((wy - posy) / scale);
+  // Pressure: the pen's while it is near the tablet, else the mouse's.
+  p.pressure = wacom && wacom->penInProximity ? std::min(1.0f, wacom->pressure) : 0.99f;
+  const float dist = std::hypot(mousex - mouseoldx, mousey - mouseoldy);
+  p.speed = std::min(1.0f, float(dist / std::pow(scale, 0.2f) / 50));
+  const double rot = angle * double(pi) / 180;
+  if (wacom) {
+    p.tilt = wacom->tiltAmount;
+    p.rotation = float(wacom->rotation - rot + pi);
+    p.tiltDirection = float(wacom->tiltDirection - rot + pi);
+    if (mirror) {
+      p.rotation = -p.rotation;
+      p.tiltDirection = -p.tiltDirection;
+    }
+  }
+  double phi;
+  if (u != 0) {
+    phi = std::atan(v / u);
+    if (u > 0) phi += pi;
+  } else {
+    phi = v > 0 ? -double(pi) / 2 : double(pi) / 2;
+  }
+  const double r = std::sqrt(u * u + v * v);
+  const double theta = pi + phi - rot;
+  p.x = r * std::cos(theta);
+  p.y = r * std::sin(theta);
+  if (mirror) p.x = width - p.x;
+  return p;
+}
+
+}  // namespace
+
+// ---- Window to canvas ----------------------------------------------------------------
+
+// (The mixing pad's offset, the Shift line's axis lock, the ruler and the
+// guide lock join here when those tools exist.)
+_point calPoint(float wx, float wy) {
+  if (!doc) {  // before start-up there is no view to undo
+    _point p;
+    p.x = wx;
+    p.y = wy;
+    p.pressure = 0.99f;
+    return p;
+  }
+  const _DOCUMENT& d = doc[cd];
+  const _canvas& c = d.canvas;
+  return mapPoint(wx, wy, c.scale, c.posx, c.posy, c.angle, d.mirrorView != 0, c.width);
+}
+
+_point calPoint_THREAD(float wx, float wy, const _locDocParams& view) {
+  const int width = doc ? doc[cd].canvas.width : 0;
+  return mapPoint(wx, wy, view.scale, view.posx, view.posy, view.angle, view.mirror != 0, width);
+}
+
+// ---- Visible area ----------------------------------------------------------------------
+
+_viewrect getViewRect() {
+  _viewrect r;
+  float top = scaledHeight(6);
+  if (irf && irf->panelsShown) {
+    r.x1 = dockedWidth(true, 4);
+    r.x2 = float(WindowWidth) - dockedWidth(false, 4);
+    if (irf->optionsBarShown) top += scaledHeight(18);
+  } else {
+    r.x1 = 0;
+    r.x2 = float(WindowWidth);
+  }
+  r.y1 = top;
+  r.y2 = float(WindowHeight);
+  return r;
+}
+
+// ---- Changed rectangle -------------------------------------------------------------------
+
+void setDocputs(int x1, int y1, int x2, int y2) {
+  if (!doc) return;
+  _canvas& c = doc[cd].canvas;
+  c.putx1 = x1;
+  c.puty1 = y1;
+  c.putx2 = x2;
+  c.puty2 = y2;
+}
+
+void rect2docputs(_rectd r) { setDocputs(r.x1, r.y1, r.x2, r.y2); }
+
+void docputs2rect(_rectd* r) {
+  if (!doc) return;
+  const _canvas& c = doc[cd].canvas;
+  *r = _rectd{c.putx1, c.puty1, c.putx2, c.puty2};
+}
+
+// ---- Zoom ------------------------------------------------------------------------------------
+
+void _canvas::resetZoom() {
+  zoomMotion = 0;
+  showZoom(scale);
+  markWindow(8);
+}
+
+void _canvas::canvasZoomIn(bool keepMargin) { zoomBy(true, keepMargin); }
+void _canvas::canvasZoomOut(bool keepMargin) { zoomBy(false, keepMargin); }
+
+void _canvas::zoomBy(bool in, bool keepMargin) {
+  float f;
+  if (smoothzoom != 1.0f) {
+    const float s = smoothzoom, dt = float(FPSherz);
+    const float step = dt * (2.5f + 4 * (s - 0.5f));
+    f = in ? 1 + step : 1 - step;
+    smoothzoom = s - 5 * dt;
+  } else {
+    f = in ? zoomStep : 2 - zoomStep;
+  }
+  if (in ? f < 1 : f > 1) {  // the smooth zoom has run out
+    zoomMotion = 0;
+    smoothzoom = 1.0f;
+    showZoom(scale);
+    markWindow(8);
+    return;
+  }
+  scale *= f;
+  if (in && scale > 30) {
+    scale /= f;
+    return;
+  }
+  if (!in && scale < 0.01f) {
+    scale /= f;
+    zoomMotion = 0;
+    showZoom(scale);
+    markWindow(8);
+    return;
+  }
+  const int m = keepMargin && !(irf && irf->activeWindow == 37) ? 50 : 0;
+  const int px = int(mousex), py = int(mousey);
+  float cx, cy;
+  if (opt.zoomFlag && px >= m && px <= WindowWidth - m && py >= m && py <= WindowHeight - m) {
+    cx = mousex;
+    cy = mousey;
+  } else {
+    cx = float(int((float(WindowWidth) + dockedWidth(true, 0) - dockedWidth(false, 0)) * 0.5f));
+    cy = float(int((WindowHeight + 20) * 0.5f));
+  }
+  posx = cx - (cx - posx) * f;
+  posy = cy - (cy - posy) * f;
+  showZoom(scale);
+}
+
+// ---- Rotation and mirror ---------------------------------------------------------------------
+
+namespace {
+
+// Turns the canvas origin about the window centre by delta degrees.
+void turnOrigin(_canvas& c, float delta) {
+  const float cx = float(WindowWidth) / 2, cy = float(WindowHeight) / 2;
+  const double r = std::hypot(double(c.posx - cx), double(c.posy - cy));
+  if (r == 0) return;  // the origin is the centre: it stays
+  double phi = std::atan(double(cy - c.posy) / double(cx - c.posx));
+  if (cx - c.posx > 0) phi += pi;
+  const double theta = phi + delta * double(pi) / 180;
+  c.posx = float(cx + r * std::cos(theta));
+  c.posy = float(cy + r * std::sin(theta));
+}
+
+}  // namespace
+
+void _canvas::rotateCanvas(float x, float y) {
+  const float cx = float(WindowWidth) / 2, cy = float(WindowHeight) / 2;
+  const float a1 = getAlfa(cx, cy, x, y), a0 = getAlfa(cx, cy, mouseoldx, mouseoldy);
+  const auto [d, dir] = raznicaUglov(a1, a0);
+  const float delta = -dir * d * 180 / pi;
+  angle += delta;
+  while (angle < 0) angle += 360;
+  while (angle > 360) angle -= 360;
+  if (irf) irf->navigatorRotation = angle;
+  turnOrigin(*this, delta);
+}
+
+void _canvas::rotateCanvasAlf(float a, float b) {
+  const auto [d, dir] = raznicaUglov(a, b);
+  const float delta = -dir * d * 180 / pi;
+  angle += delta;
+  turnOrigin(*this, delta);
+}
+
+// (Over the reference panel the panel's own picture is mirrored instead,
+// once that panel exists.)
+void _canvas::reverseCanvas() {
+  _DOCUMENT* d = nullptr;
+  if (doc)
+    for (int i = 0; i < kDocumentCount; ++i)
+      if (&doc[i].canvas == this) d = &doc[i];
+  if (!d) return;
+  d->mirrorView = d->mirrorView ? 0 : 1;
+  const double theta = angle * double(pi) / 180, w = double(width) * scale;
+  posx = float(WindowWidth - posx - w * std::cos(theta));
+  posy = float(posy + w * std::sin(theta));
+  angle = -angle;
+  markWindow(37);
+}
+
+// ---- 100 % views --------------------------------------------------------------------------------
+
+void _canvas::centerCanvas100() {
+  angle = 0;
+  scale = 1;
+  const float left = dockedWidth(true, 4) + 10, right = dockedWidth(false, 4) + 10;
+  float top = scaledHeight(6) + 10;
+  if (irf && irf->optionsBarShown) top += scaledHeight(18);
+  posx = (float(WindowWidth) - left - right) * 0.5f + left - float(width) * 0.5f;
+  posy = top - 5 + (float(WindowHeight) - top) * 0.5f - float(height) * 0.5f;
+  if (irf) irf->navigatorRotation = 0;
+  showZoom(1);
+  markWindow(8);
+}
+
+void _canvas::centerCanvas100_nocenter() {
+  const float z = irf ? irf->navigatorZoom : scale;
+  const float k = (z - 1) / scale;
+  scale = 1;
+  posx += (float(WindowWidth) / 2 - posx) * k;
+  posy += (float(WindowHeight) / 2 - posy) * k;
+  showZoom(1);
+  markWindow(37);
+  markWindow(8);
+}
+
+// ---- Temporary tools ------------------------------------------------------------------------------
+
+namespace {
+
+// Cursor slots of the hand, the drag zoom and the rotation.
+constexpr int kCursorHand = 1, kCursorZoom = 22, kCursorRotate = 14;
+
+void temporaryTool(int id, int cursor) {
+  if (irf && irf->activeWindow != -1) return;
+  tool = id;
+  if (irf) setMyCursor(int32_t(irf->cursorTex[cursor]));
+  mazok[cm == 1 ? 1 : 0].penDown.store(0);
+}
+
+}  // namespace
+
+void _canvas::canvasMove() { temporaryTool(2, kCursorHand); }
+void _canvas::canvasFastZoom() { temporaryTool(58, kCursorZoom); }
+void _canvas::canvasRotate() { temporaryTool(3, kCursorRotate); }
+
+// ---- Hot keys ---------------------------------------------------------------------------------------
+
+namespace {
+
+_canvas* currentView() { return doc ? &doc[cd].canvas : nullptr; }
+
+// The keyboard runs the view commands on the current document's view.
+const bool keySlotsFilled = [] {
+  keybslots.resetZoom = [] { if (_canvas* c = currentView()) c->resetZoom(); };
+  keybslots.canvasMove = [] { if (_canvas* c = currentView()) c->canvasMove(); };
+  keybslots.canvasFastZoom = [] { if (_canvas* c = currentView()) c->canvasFastZoom(); };
+  keybslots.canvasRotate = [] { if (_canvas* c = currentView()) c->canvasRotate(); };
+  keybslots.reverseCanvas = [] { if (_canvas* c = currentView()) c->reverseCanvas(); };
+  keybslots.centerCanvas100 = [] { if (_canvas* c = currentView()) c->centerCanvas100(); };
+  keybslots.centerCanvas100NoCenter = [] { if (_canvas* c = currentView()) c->centerCanvas100_nocenter(); };
+  keybslots.rotateCanvasAlf = [](float a, float b) { if (_canvas* c = currentView()) c->rotateCanvasAlf(a, b); };
+  keybslots.seamlessOnOff = [] { seaml.onOff(); };
+  return true;
+}();
+
+}  // namespace

@@ -1,0 +1,524 @@
+// The worker jobs that composite one layer: 0 into the display composite,
+// 1 into the underlayer, 7 the finish of a clipping group, 8 into an export
+// buffer. Each reads its parameters from the pool's vectors in the order the
+// publishers write them, walks its share of tiles (rows for job 7) and works
+// a row of a tile at a time; the path is chosen once per job, the blend mode
+// once per row.
+//
+// Contents: tile walk | job 0 | job 1 | job 7 | job 8
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "document/compositing_internal.h"
+#include "document/document_globals.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/worker_pool.h"
+#include "platform/platform_globals.h"
+#include "platform/scratch_record.h"
+#include "stroke/blend_modes.h"
+
+using namespace composite;
+
+namespace {
+
+constexpr int kTile = 128;
+
+inline uint8_t T(float v) { return uint8_t(int32_t(v)); }
+inline uint8_t T(double v) { return uint8_t(int32_t(v)); }
+
+// ---- Tile walk -------------------------------------------------------------
+
+// Calls row(src, x, y, n) for every run of n pixels, canvas (x, y) onwards,
+// that a tile of this worker's share puts inside [cx1, cx2) x [cy1, cy2);
+// src is null for a missing tile (visited only when visitMissing).
+template <class Row>
+void walkTiles(const _layer& l, const _walk& w, int k, bool visitMissing, const _covers* cov,
+               int cx1, int cy1, int cx2, int cy2, Row&& row) {
+  if (cx1 >= cx2 || cy1 >= cy2) return;
+  const _jobshare share = jobShare(w.count(), k);
+  int number = 0;
+  for (int r = 0; r < w.tileRows; ++r) {
+    if (!(r * kTile >= w.y1 - kTile && r * kTile <= w.y2 + kTile)) continue;
+    for (int c = 0; c < w.tileCols; ++c) {
+      if (!(c * kTile >= w.x1 - kTile && c * kTile <= w.x2 + kTile)) continue;
+      const int mine = number++;
+      if (mine < share.from || mine >= share.to) continue;
+      const int64_t gc = int64_t(w.tileCol0) + c, gr = int64_t(w.tileRow0) + r;
+      const uint8_t* tile = tileAt(l, gc, gr);
+      if (!tile && !visitMissing) continue;
+      if (cov && cov->covered(gc * kTile - l.offsetX, gr * kTile - l.offsetY)) continue;
+      const int tx = c * kTile - w.subX, ty = r * kTile - w.subY;
+      const int xa = std::max(tx, cx1), xb = std::min(tx + kTile, cx2);
+      const int ya = std::max(ty, cy1), yb = std::min(ty + kTile, cy2);
+      if (xa >= xb || ya >= yb) continue;
+      for (int y = ya; y < yb; ++y)
+        row(tile ? tile + ((y - ty) * kTile + (xa - tx)) * 4 : nullptr, xa, y, xb - xa);
+    }
+  }
+}
+
+// ---- Pixel runs shared by jobs 0 and 1 --------------------------------------
+
+// Lays src over dst by alpha x f, copying where that reaches 0.999. Written
+// without branches so that it vectorises: at alpha 0 the mix gives
+// trunc(d + 0.5) = d, the pixel unchanged.
+void plainRun(const uint8_t* src, uint8_t* dst, int n, float f) {
+  for (int i = 0; i < n * 4; i += 4) {
+    const float a = src[i + 3] * f, b = 1 - a;
+    const bool copy = a >= 0.999f;
+    for (int c = 0; c < 3; ++c) {
+      const uint8_t mixed = T(dst[i + c] * b + src[i + c] * a + 0.5f);
+      dst[i + c] = copy ? src[i + c] : mixed;
+    }
+  }
+}
+
+// Blends src over dst with the layer's mode by alpha x f; a clipping base
+// instead records 255 - coverage in its group buffer and blends fully.
+// With skipClear a transparent base pixel is left as it is.
+void generalRun(int mode, const uint8_t* src, uint8_t* dst, int n, float f, uint8_t* clipEntry,
+                bool skipClear) {
+  float wa[kTile], wb[kTile];
+  for (int i = 0; i < n; ++i) {
+    const float a = src[4 * i + 3] * f;
+    if (clipEntry) {
+      if (a == 0 && skipClear) {
+        wa[i] = 0;  // weights 0 and 1 leave every mode's backdrop as it is
+        wb[i] = 1;
+        continue;
+      }
+      clipEntry[4 * i + 3] = T(255 - a * 255);
+      wa[i] = 1;
+      wb[i] = 0;
+    } else {
+      wa[i] = a;
+      wb[i] = 1 - a;
+    }
+  }
+  blendRowMode(mode, src, dst, n, wa, wb);
+}
+
+// Mixes dst back toward the group snapshot where the mask is dark.
+void maskRun(const uint8_t* src, uint8_t* dst, const uint8_t* entry, int n, float op,
+             float missing) {
+  for (int i = 0; i < n; ++i, dst += 4, entry += 4) {
+    const float J = src ? lum(src + 4 * i) : missing;
+    const float t = J * op + (1 - op);
+    const float u = 1 - t;
+    dst[0] = T(dst[0] * t + entry[0] * u + 0.5f);
+    dst[1] = T(dst[1] * t + entry[1] * u + 0.5f);
+    dst[2] = T(dst[2] * t + entry[2] * u + 0.5f);
+  }
+}
+
+// Tints dst with the quick-mask colour by w.
+inline void tint(uint8_t* dst, float w) {
+  const float b = 1 - w;
+  dst[0] = T(dst[0] * b + job.qmColour[0] * w);
+  dst[1] = T(dst[1] * b + job.qmColour[1] * w);
+  dst[2] = T(dst[2] * b + job.qmColour[2] * w);
+}
+
+inline float strokeLum(const uint16_t* s) {
+  return float((0.299 * s[0] + 0.587 * s[1] + 0.114 * s[2]) / 65535.0);
+}
+
+// ---- Job 0 parameters --------------------------------------------------------
+
+struct _p0 {
+  int x1, y1, x2, y2, tileCol0, tileRow0, tileRows, tileCols, subX, subY;
+  int live, slot, maskEntry, clipBase, plain, gpuStroke, tileCount;
+  float f, K;
+};
+
+_p0 readJob0() {
+  const std::vector<int32_t>& p = mthr.intParams;
+  _p0 r{};
+  if (p.size() < 17 || mthr.floatParams.size() < 2) {
+    r.slot = -1;
+    return r;
+  }
+  r = _p0{p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10], p[11], p[12],
+          p[13], p[14], p[15], p[16], mthr.floatParams[0], mthr.floatParams[1]};
+  return r;
+}
+
+_walk walkOf(int x1, int y1, int x2, int y2, int tc, int tr, int rows, int cols, int sx, int sy) {
+  _walk w;
+  w.x1 = x1;
+  w.y1 = y1;
+  w.x2 = x2;
+  w.y2 = y2;
+  w.tileCol0 = tc;
+  w.tileRow0 = tr;
+  w.tileRows = rows;
+  w.tileCols = cols;
+  w.subX = sx;
+  w.subY = sy;
+  return w;
+}
+
+// The live stroke over one run of the current layer (the layer pixel the
+// stroke will leave, laid over the composite).
+struct _live {
+  _DOCUMENT& d;
+  const _layer& l;
+  const _p0& p;
+  uint8_t* clipEntry;  // base of the clipping entry at canvas (0, 0), or null
+  const uint8_t* maskEntry;
+
+  void run(const uint8_t* src, int x, int y, int n) {
+    const int W = d.canvas.width;
+    const size_t off = size_t(y) * size_t(W) + size_t(x);
+    uint8_t* dst = job.target + off * 4;
+    uint16_t* stroke = d.ldataf + off * 4;
+    const uint8_t* sel = d.selectionActive && d.selection ? d.selection + off : nullptr;
+    const float missing = l.maskBlack ? 0.f : 1.f;
+    float cv[kTile];
+    for (int i = 0; i < n; ++i) {
+      cv[i] = float(stroke[4 * i + 3] / 65535.0);
+      if (sel && !job.mixing) cv[i] = float(cv[i] * (sel[i] * K8));
+    }
+    if (d.quickMask.on) {  // painting the quick mask
+      for (int i = 0; i < n; ++i) {
+        const float J = src ? lum(src + 4 * i) : missing;
+        const float t = J * (1 - cv[i]);
+        const float J2 = job.eraser ? cv[i] + t : strokeLum(stroke + 4 * i) * cv[i] + t;
+        tint(dst + 4 * i, (1 - J2) * p.K * job.qmOpacity);
+      }
+      return;
+    }
+    if (maskEntry) {  // painting a mask
+      const uint8_t* e = maskEntry + off * 4;
+      for (int i = 0; i < n; ++i) {
+        const float J = src ? lum(src + 4 * i) : missing;
+        const float t = J * (1 - cv[i]);
+        const float J2 = job.eraser ? t : t + cv[i] * strokeLum(stroke + 4 * i);
+        const float u = (1 - J2) * p.K, b = 1 - u;
+        uint8_t* q = dst + 4 * i;
+        q[0] = T(q[0] * b + e[4 * i] * u);
+        q[1] = T(q[1] * b + e[4 * i + 1] * u);
+        q[2] = T(q[2] * b + e[4 * i + 2] * u);
+      }
+      return;
+    }
+    if (job.eraser && !src) return;  // nothing to erase
+
+    uint8_t res[kTile * 4];
+    float alpha[kTile], h[kTile];
+    if (src)
+      std::memcpy(res, src, size_t(n) * 4);
+    else
+      std::memset(res, 0, size_t(n) * 4);
+    for (int i = 0; i < n; ++i) h[i] = float(res[4 * i + 3] * K8);
+
+    if (job.eraser) {
+      for (int i = 0; i < n; ++i) {
+        float a = h[i] * (1 - cv[i]);
+        if (a < 0.001f) a = 0;
+        alpha[i] = a * p.K;
+      }
+    } else if (job.mixing) {
+      for (int i = 0; i < n; ++i) {
+        uint16_t* s = stroke + 4 * i;
+        uint8_t* r = res + 4 * i;
+        if (s[0] == 0 && s[1] == 1 && s[2] == 0 && s[3] == 0) {  // untouched
+          alpha[i] = h[i] * p.K;
+          continue;
+        }
+        if (sel && sel[i] == 0) {  // outside the selection the layer stays
+          alpha[i] = h[i] * p.K;
+          continue;
+        }
+        alpha[i] = l.preserveopacity ? h[i] * p.K : float(s[3] / 65535.0) * p.K;
+        if (!sel) {
+          for (int c = 0; c < 3; ++c) r[c] = uint8_t(int(s[c] / 257.0 + 0.5));
+          continue;
+        }
+        const float sv = float(sel[i] * K8);
+        if (s[3] == 0)
+          for (int c = 0; c < 3; ++c) s[c] = uint16_t(r[c] * 257);
+        for (int c = 0; c < 3; ++c) {
+          const int sc = int(s[c] / 257.0 + 0.5);
+          const int base = r[3] == 0 ? sc : r[c];
+          r[c] = T(base * (1 - sv) + sc * sv);
+        }
+      }
+    } else {
+      float wa[kTile], wb[kTile];
+      for (int i = 0; i < n; ++i) {
+        if (cv[i] > 0) {
+          const float a2 = cv[i] + h[i] - cv[i] * h[i];
+          wa[i] = cv[i] / a2;
+          wb[i] = (1 - cv[i]) * h[i] / a2;
+          alpha[i] = (l.preserveopacity && h[i] < a2 ? h[i] : a2) * p.K;
+        } else {
+          wa[i] = 0;  // weights 0 and 1: the layer pixel stays
+          wb[i] = 1;
+          alpha[i] = h[i] * p.K;
+        }
+      }
+      blendfRowMode(job.strokeMode, stroke, res, n, wa, wb, h);
+    }
+
+    // The resulting layer pixel over the composite, with the layer's mode.
+    float wa[kTile], wb[kTile];
+    for (int i = 0; i < n; ++i) {
+      if (clipEntry) {
+        clipEntry[(off + i) * 4 + 3] = T(255 - alpha[i] * 255);
+        wa[i] = 1;
+        wb[i] = 0;
+      } else {
+        wa[i] = alpha[i];
+        wb[i] = 1 - alpha[i];
+      }
+    }
+    blendRowMode(job.layerMode, res, dst, n, wa, wb);
+  }
+};
+
+}  // namespace
+
+// ---- Job 0: one layer into the display composite ------------------------------
+
+void _DOCUMENT::addLayer_coreTHREAD(int k) {
+  const _p0 p = readJob0();
+  _DOCUMENT* d = job.d;
+  if (!d || !d->layers || p.slot < 0 || p.slot >= kLayerSlots || !job.target) return;
+  const _layer& l = d->layers[p.slot];
+  const int W = d->canvas.width, H = d->canvas.height;
+  const _walk w = walkOf(p.x1, p.y1, p.x2, p.y2, p.tileCol0, p.tileRow0, p.tileRows, p.tileCols,
+                         p.subX, p.subY);
+  const int cx1 = std::max(0, p.x1), cy1 = std::max(0, p.y1);
+  const int cx2 = std::min(W, p.x2), cy2 = std::min(H, p.y2);
+  uint8_t* const out = job.target;
+  auto dstAt = [&](int x, int y) { return out + (size_t(y) * size_t(W) + size_t(x)) * 4; };
+  uint8_t* maskBuf = p.maskEntry >= 0 && p.maskEntry < d->clipsCount ? d->clips[p.maskEntry].buffer : nullptr;
+  uint8_t* clipBuf = p.clipBase >= 0 && p.clipBase < d->clipsCount ? d->clips[p.clipBase].buffer : nullptr;
+  const float missing = l.maskBlack ? 0.f : 1.f;
+
+  if (d->quickMask.on && !p.live) {  // quick-mask view
+    const uint8_t* preview = job.transformPreview ? d->cutPreview : nullptr;
+    walkTiles(l, w, k, true, nullptr, cx1, cy1, cx2, cy2, [&](const uint8_t* src, int x, int y, int n) {
+      uint8_t* dst = dstAt(x, y);
+      const uint8_t* pv = preview ? preview + (size_t(y) * size_t(W) + size_t(x)) * 4 : nullptr;
+      for (int i = 0; i < n; ++i) {
+        float J = src ? lum(src + 4 * i) : missing;
+        if (pv) {
+          const uint8_t* q = pv + 4 * i;
+          const float pa = float(q[3] * K8);
+          const int pl = int(0.299f * q[0] + 0.587f * q[1] + 0.114f * q[2] + 0.5f);
+          J = pl / 255.0f * pa + J * (1 - pa);
+        }
+        tint(dst + 4 * i, p.K * (1 - J) * job.qmOpacity);
+      }
+    });
+    return;
+  }
+  if (maskBuf && !p.live) {  // a mask over its group's snapshot
+    const _covers cov(*d, p.slot, d->layersCount);
+    walkTiles(l, w, k, true, &cov, cx1, cy1, cx2, cy2, [&](const uint8_t* src, int x, int y, int n) {
+      const size_t off = (size_t(y) * size_t(W) + size_t(x)) * 4;
+      maskRun(src, out + off, maskBuf + off, n, p.K, missing);
+    });
+    return;
+  }
+  if (p.live) {
+    if (!d->ldataf) return;
+    _live lv{*d, l, p, clipBuf, maskBuf};
+    walkTiles(l, w, k, true, nullptr, cx1, cy1, cx2, cy2,
+              [&](const uint8_t* src, int x, int y, int n) { lv.run(src, x, y, n); });
+    return;
+  }
+  const _covers cov(*d, p.slot, d->layersCount);
+  if (p.plain) {
+    walkTiles(l, w, k, false, &cov, cx1, cy1, cx2, cy2, [&](const uint8_t* src, int x, int y, int n) {
+      plainRun(src, dstAt(x, y), n, p.f);
+    });
+    return;
+  }
+  walkTiles(l, w, k, false, &cov, cx1, cy1, cx2, cy2, [&](const uint8_t* src, int x, int y, int n) {
+    const size_t off = (size_t(y) * size_t(W) + size_t(x)) * 4;
+    generalRun(job.layerMode, src, out + off, n, p.f, clipBuf ? clipBuf + off : nullptr, false);
+  });
+}
+
+// ---- Job 1: one layer into the underlayer ------------------------------------
+
+void _DOCUMENT::makeUnderLayer_coreTHREAD(int k) {
+  const std::vector<int32_t>& p = mthr.intParams;
+  _DOCUMENT* d = job.d;
+  if (p.size() < 12 || mthr.floatParams.size() < 2 || !d || !d->layers || !job.target) return;
+  const int slot = p[7], maskEntry = p[8], clipBase = p[9], plain = p[10];
+  const bool full = p[6] != 0;
+  if (slot < 0 || slot >= kLayerSlots) return;
+  const float f = mthr.floatParams[0], op = mthr.floatParams[1];
+  const _layer& l = d->layers[slot];
+  const int W = d->canvas.width, H = d->canvas.height;
+  int x1 = 0, y1 = 0, x2 = W, y2 = H;
+  if (!full) {
+    x1 = std::max(0, d->canvas.putx1);
+    y1 = std::max(0, d->canvas.puty1);
+    x2 = std::min(W, d->canvas.putx2);
+    y2 = std::min(H, d->canvas.puty2);
+  }
+  const _walk w = walkOf(full ? 0 : d->canvas.putx1, full ? 0 : d->canvas.puty1,
+                         full ? W : d->canvas.putx2, full ? H : d->canvas.puty2, p[0], p[1], p[2],
+                         p[3], p[4], p[5]);
+  uint8_t* const out = job.target;
+  uint8_t* maskBuf = maskEntry >= 0 && maskEntry < d->clipsCount ? d->clips[maskEntry].buffer : nullptr;
+  uint8_t* clipBuf = clipBase >= 0 && clipBase < d->clipsCount ? d->clips[clipBase].buffer : nullptr;
+
+  // Only layers that are in the underlayer can cover.
+  const _covers cov(*d, slot, d->splitPosition());
+  if (maskBuf) {
+    const float missing = l.maskBlack ? 0.f : 1.f;
+    walkTiles(l, w, k, true, &cov, x1, y1, x2, y2, [&](const uint8_t* src, int x, int y, int n) {
+      const size_t off = (size_t(y) * size_t(W) + size_t(x)) * 4;
+      maskRun(src, out + off, maskBuf + off, n, op, missing);
+    });
+    return;
+  }
+  if (plain) {
+    walkTiles(l, w, k, false, &cov, x1, y1, x2, y2, [&](const uint8_t* src, int x, int y, int n) {
+      plainRun(src, out + (size_t(y) * size_t(W) + size_t(x)) * 4, n, f);
+    });
+    return;
+  }
+  walkTiles(l, w, k, false, &cov, x1, y1, x2, y2, [&](const uint8_t* src, int x, int y, int n) {
+    const size_t off = (size_t(y) * size_t(W) + size_t(x)) * 4;
+    float wa[kTile], wb[kTile];
+    for (int i = 0; i < n; ++i) {
+      const float a = src[4 * i + 3] * f;
+      if (a == 0) {
+        wa[i] = 0;  // untouched: weights 0 and 1 keep every mode's backdrop
+        wb[i] = 1;
+      } else if (clipBuf) {
+        clipBuf[off + 4 * i + 3] = T(255 - a * 255);
+        wa[i] = 1;
+        wb[i] = 0;
+      } else {
+        wa[i] = a;
+        wb[i] = 1 - a;
+      }
+    }
+    blendRowMode(job.layerMode, src, out + off, n, wa, wb);
+  });
+}
+
+// ---- Job 7: finishing a clipping group ----------------------------------------
+
+void _DOCUMENT::addLayerAfter_coreTHREAD(int k) {
+  const std::vector<int32_t>& p = mthr.intParams;
+  _DOCUMENT* d = job.d;
+  if (p.empty() || !d || !job.target) return;
+  const int entry = p[0];
+  if (entry < 0 || entry >= d->clipsCount || !d->clips[entry].buffer) return;
+  const uint8_t* e = d->clips[entry].buffer;
+  const int W = d->canvas.width, H = d->canvas.height;
+  const int x1 = std::max(0, d->canvas.putx1), x2 = std::min(W, d->canvas.putx2);
+  const int y1 = std::max(0, d->canvas.puty1), y2 = std::min(H, d->canvas.puty2);
+  if (x1 >= x2 || y1 >= y2) return;
+  const _jobshare rows = jobShare(y2 - y1, k);
+  for (int y = y1 + rows.from; y < y1 + rows.to; ++y) {
+    const size_t off = (size_t(y) * size_t(W) + size_t(x1)) * 4;
+    uint8_t* dst = job.target + off;
+    const uint8_t* g = e + off;
+    for (int i = 0; i < (x2 - x1) * 4; i += 4) {
+      const float ev = float(1 - g[i + 3] * K8), u = 1 - ev;
+      dst[i] = T(dst[i] * ev + g[i] * u);
+      dst[i + 1] = T(dst[i + 1] * ev + g[i + 1] * u);
+      dst[i + 2] = T(dst[i + 2] * ev + g[i + 2] * u);
+    }
+  }
+}
+
+// ---- Job 8: one layer into an export buffer ------------------------------------
+
+void _DOCUMENT::makeUnderLayerFlPng_coreTHREAD(int k) {
+  const std::vector<int32_t>& p = mthr.intParams;
+  if (p.size() < 14 || mthr.floatParams.empty() || !doc) return;
+  const int di = p[0];
+  if (di < 0 || di >= kDocumentCount) return;
+  _DOCUMENT* d = &doc[di];
+  uint8_t* const out = gtemp.buf1;
+  const int slot = p[7], maskEntry = p[8], clipBase = p[9], rw = p[12], rh = p[13];
+  if (!d->layers || !out || slot < 0 || slot >= kLayerSlots || rw <= 0 || rh <= 0) return;
+  const float f = mthr.floatParams[0];
+  const _layer& l = d->layers[slot];
+  _walk w = walkOf(0, 0, 0, 0, p[1], p[2], p[3], p[4], p[5], p[6]);
+  const int tileCount = w.tileRows * w.tileCols;
+  const _jobshare share = jobShare(tileCount, k);
+  const bool isMask = maskEntry >= 0 && maskEntry < d->clipsCount;
+  const _clipgroup* base = clipBase >= 0 && clipBase < d->clipsCount && d->clips[clipBase].owner == slot
+                               ? &d->clips[clipBase]
+                               : nullptr;
+  const float missing = l.maskBlack ? 0.f : 1.f;
+  const float op = 255 * f;
+  const int mode = job.layerMode;
+  for (int number = share.from; number < share.to; ++number) {
+    const int r = number / w.tileCols, c = number % w.tileCols;
+    const uint8_t* tile = tileAt(l, int64_t(w.tileCol0) + c, int64_t(w.tileRow0) + r);
+    if (!tile && !isMask) continue;
+    const int tx = c * kTile - w.subX, ty = r * kTile - w.subY;
+    const int xa = std::max(tx, 0), xb = std::min(tx + kTile, rw);
+    const int ya = std::max(ty, 0), yb = std::min(ty + kTile, rh);
+    if (xa >= xb || ya >= yb) continue;
+    const int n = xb - xa;
+    for (int y = ya; y < yb; ++y) {
+      const size_t off = (size_t(y) * size_t(rw) + size_t(xa)) * 4;
+      uint8_t* o = out + off;
+      const uint8_t* src = tile ? tile + ((y - ty) * kTile + (xa - tx)) * 4 : nullptr;
+      if (isMask) {
+        for (int i = 0; i < n; ++i) {
+          const float m = src ? lum(src + 4 * i) : missing;
+          o[4 * i + 3] = T(o[4 * i + 3] * (1 - op + m * op));
+        }
+        continue;
+      }
+      if (base) {
+        // The group buffer matches the export rectangle; a smaller one
+        // (not made for this export) is left alone.
+        const bool fits = base->buffer && off + size_t(n) * 4 <= base->bufferBytes;
+        for (int i = 0; i < n; ++i) {
+          const float a = src[4 * i + 3] * f;
+          if (a == 0) continue;
+          if (fits) base->buffer[off + 4 * i + 3] = T(255 - a * 255);
+          o[4 * i] = src[4 * i];
+          o[4 * i + 1] = src[4 * i + 1];
+          o[4 * i + 2] = src[4 * i + 2];
+        }
+        continue;
+      }
+      float wa[kTile], wb[kTile], wo[kTile];
+      if (l.clipping) {
+        for (int i = 0; i < n; ++i) {
+          wa[i] = src[4 * i + 3] * f;
+          wb[i] = 1 - wa[i];
+        }
+        blendRowMode(mode, src, o, n, wa, wb);
+        continue;
+      }
+      uint8_t na[kTile];
+      for (int i = 0; i < n; ++i) {
+        const float a = src[4 * i + 3] * f;
+        const float O = float(o[4 * i + 3] * K8);
+        na[i] = o[4 * i + 3];
+        wo[i] = O;
+        if (a == 0) {
+          wa[i] = 0;  // the output pixel stays
+          wb[i] = 1;
+          continue;
+        }
+        const float P = a + O - a * O;
+        wa[i] = a / P;
+        wb[i] = (1 - a) * O / P;
+        const int alpha = int32_t(P * 255);
+        na[i] = uint8_t(alpha == 254 ? 255 : alpha);
+      }
+      blendfRowMode(mode, src, o, n, wa, wb, wo);
+      for (int i = 0; i < n; ++i) o[4 * i + 3] = na[i];
+    }
+  }
+}

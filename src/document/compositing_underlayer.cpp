@@ -1,0 +1,252 @@
+// The underlayer: the background and every visible layer below the split
+// point, composited once so that a display update only composites the
+// current layer and those above it. Rebuilt at once or a few layers per
+// main-loop turn.
+//
+// Contents: one layer | group finish and snapshots | whole rebuilds
+#include <algorithm>
+#include <cstring>
+
+#include "document/compositing_internal.h"
+#include "document/document_globals.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/trycatch.h"
+#include "foundation/worker_pool.h"
+#include "stroke/mshaders.h"
+#include "stroke/stroke_globals.h"
+#include "ui/ui_globals.h"
+#include "ui/wnd.h"
+
+using namespace composite;
+
+namespace {
+
+// Names a function in the breadcrumb trail for as long as it runs.
+struct _trail {
+  explicit _trail(const char* name) { mtry.addToStr(name); }
+  ~_trail() { mtry.popBack(); }
+};
+
+inline uint8_t T(float v) { return uint8_t(int32_t(v)); }
+
+}  // namespace
+
+int _DOCUMENT::splitPosition() const {
+  if (!layers || currentLayer < 0 || currentLayer >= kLayerSlots) return 0;
+  const _layer& c = layers[currentLayer];
+  if (!c.isFolder) return c.arrange;
+  return c.arrange - (numLayersInFolder(currentLayer) + 1);
+}
+
+// ---- One layer -------------------------------------------------------------
+
+void _DOCUMENT::makeUnderLayerFl(int slot, uint8_t* buffer, bool full) {
+  if (slot == kNoLayer || slot < 0 || slot >= kLayerSlots || !layers || !buffer) return;
+  try {
+    const _layer& l = layers[slot];
+    if (!l.visible || l.isFolder || isLayerInInvisibleFolder(slot)) {
+      makeUnderLayerAfter(slot, buffer, full);
+      return;
+    }
+    if (clipBaseHidden(*this, slot)) {
+      makeUnderLayerAfterOnlySt(slot, buffer, full);
+      return;
+    }
+    const float op = effectiveOpacity(*this, slot, true);
+    const float f = float(op * kOpacityFactor);
+    if (f < kInvisible) {
+      makeUnderLayerAfter(slot, buffer, full);
+      return;
+    }
+    calculateClips();
+    const int maskEntry = l.isMask ? maskEntryOf(slot) : -1;
+    const int clipBase = clipEntryOf(slot);
+    // A mask without a group entry has nothing to act on; an empty mask
+    // still acts through its background.
+    if ((l.isMask && maskEntry < 0) || (!l.isMask && l.minmaxtile.maxX < l.minmaxtile.minX)) {
+      makeUnderLayerAfter(slot, buffer, full);
+      return;
+    }
+    if (full) {
+      canvas.putx1 = 0;
+      canvas.puty1 = 0;
+      canvas.putx2 = canvas.width;
+      canvas.puty2 = canvas.height;
+    }
+    _walk w;
+    w.x1 = full ? 0 : canvas.putx1;
+    w.y1 = full ? 0 : canvas.puty1;
+    w.x2 = full ? canvas.width : canvas.putx2;
+    w.y2 = full ? canvas.height : canvas.puty2;
+    w.tileCol0 = int32_t(floorDiv128(l.offsetX));
+    w.tileRow0 = int32_t(floorDiv128(l.offsetY));
+    w.tileRows = canvas.height / 128 + 2;
+    w.tileCols = canvas.width / 128 + 2;
+    w.subX = floorMod128(l.offsetX);
+    w.subY = floorMod128(l.offsetY);
+    const int count = w.count();
+    const bool plain = l.blendmode == 0 && maskEntry < 0 && clipBase < 0;
+
+    auto hold = mthr.reserve();
+    job.d = this;
+    job.target = buffer;
+    job.layerMode = l.blendmode;
+    blendmode.store(l.blendmode);
+    mthr.intParams.assign({w.tileCol0, w.tileRow0, w.tileRows, w.tileCols, w.subX, w.subY,
+                           full ? 1 : 0, slot, maskEntry, clipBase, plain ? 1 : 0, count});
+    // The effective opacity rides along so that a mask acts as on screen.
+    mthr.floatParams.assign({f, op});
+    runJob(1, count > 199);
+    hold.unlock();
+    makeUnderLayerAfter(slot, buffer, full);
+  } catch (...) {
+    mtry.myCatch("makeUnderLayer");
+  }
+}
+
+// ---- Group finish and snapshots ---------------------------------------------
+
+void _DOCUMENT::snapshotGroupsOf(int owner, const uint8_t* buffer, bool full) {
+  if (owner == kNoLayer || owner == currentLayer) return;
+  const int W = canvas.width, H = canvas.height;
+  int y1 = 0, y2 = H;
+  if (!full) {
+    y1 = std::clamp(canvas.puty1, 0, H);
+    y2 = std::clamp(canvas.puty2, 0, H);
+  }
+  if (y1 >= y2) return;
+  const size_t row = size_t(W) * 4;
+  for (int i = 0; i < clipsCount; ++i) {
+    _clipgroup& c = clips[i];
+    if (c.owner != owner || !c.buffer || c.bufferBytes < row * size_t(H)) continue;
+    std::memcpy(c.buffer + row * size_t(y1), buffer + row * size_t(y1), row * size_t(y2 - y1));
+  }
+}
+
+void _DOCUMENT::makeUnderLayerAfter(int slot, uint8_t* buffer, bool full) {
+  calculateClips();
+  const int W = canvas.width, H = canvas.height;
+  int x1 = 0, y1 = 0, x2 = W, y2 = H;
+  if (!full) {
+    x1 = std::clamp(canvas.putx1, 0, W);
+    x2 = std::clamp(canvas.putx2, 0, W);
+    y1 = std::clamp(canvas.puty1, 0, H);
+    y2 = std::clamp(canvas.puty2, 0, H);
+  }
+  for (int i = 0; i < clipsCount; ++i) {
+    const _clipgroup& c = clips[i];
+    if (c.isMask || c.top != slot || !c.buffer) continue;
+    for (int y = y1; y < y2; ++y) {
+      const size_t off = (size_t(y) * size_t(W) + size_t(x1)) * 4;
+      uint8_t* d = buffer + off;
+      const uint8_t* e = c.buffer + off;
+      for (int j = 0; j < (x2 - x1) * 4; j += 4) {
+        const float t = float(e[j + 3] * K8), u = 1 - t;
+        d[j] = T(d[j] * u + e[j] * t);
+        d[j + 1] = T(d[j + 1] * u + e[j + 1] * t);
+        d[j + 2] = T(d[j + 2] * u + e[j + 2] * t);
+      }
+    }
+  }
+  makeUnderLayerAfterOnlySt(slot, buffer, full);
+}
+
+void _DOCUMENT::makeUnderLayerAfterOnlySt(int slot, uint8_t* buffer, bool full) {
+  calculateClips();
+  if (slot < 0 || slot >= kLayerSlots) return;
+  snapshotGroupsOf(findId(layers[slot].arrange + 1), buffer, full);
+}
+
+// ---- Whole rebuilds ------------------------------------------------------------
+
+void _DOCUMENT::remakeUnderlayerInstant() {
+  if (!layers || !underlayer) return;
+  _trail trail("remakeUnderlayerInstant");
+  // Re-created background-filled by calculateClips: every snapshot starts
+  // from the background, as the underlayer does.
+  for (_clipgroup& c : clips) {
+    delete[] c.buffer;
+    c.buffer = nullptr;
+    c.bufferBytes = 0;
+  }
+  disableOpt();
+  fillBufferByBgc(underlayer);
+  const _stack st(*this);
+  const int split = splitPosition();
+  for (int p = 0; p < split; ++p) makeUnderLayerFl(st.at(p), underlayer, true);
+  clearOptDisabled();
+  shad.copyUnderlayerToTextures(-1, 0, 0, 0);
+}
+
+void _DOCUMENT::rebuildRenderData_split0() {
+  fillBufferByBgc(underlayer);
+  rebuildUnder = 1;
+  rebuildPos = 0;
+  rebuildInRect = 0;
+  rebuildRefresh = 1;
+}
+
+void _DOCUMENT::rebuildRenderData_split0_puts() {
+  const int W = canvas.width, H = canvas.height;
+  const int x1 = std::clamp(canvas.putx1, 0, W), x2 = std::clamp(canvas.putx2, 0, W);
+  const int y1 = std::clamp(canvas.puty1, 0, H), y2 = std::clamp(canvas.puty2, 0, H);
+  fillRectByBgc(underlayer, x1, y1, x2, y2);
+  if (underlayer && x1 < x2 && y1 < y2) paperTexture.addOverlayLayer(underlayer, x1, y1, x2, y2, true);
+  rebuildInRect = 1;
+  rebuildUnder = 1;
+  rebuildPos = 0;
+}
+
+void _DOCUMENT::splitUnderLayer() {
+  if (!layers || !underlayer) return;
+  _trail trail("splitUnderLayer");
+  const int target = splitPosition();
+  disableOpt();
+  const int budget = target - rebuildPos <= 10 ? 1 : 20;
+  if (rebuildPos < 0) rebuildPos = 0;
+  const bool full = !rebuildInRect;
+  // The groups owned by the bottom layer have no layer below whose finish
+  // would take their snapshot: take it from the background now.
+  if (rebuildPos == 0 && target > 0) {
+    calculateClips();
+    snapshotGroupsOf(findId(0), underlayer, full);
+  }
+  const _stack st(*this);
+  bool done = rebuildPos >= target || rebuildPos >= kLayerSlots;
+  for (int steps = 0; !done;) {
+    const int slot = st.at(rebuildPos);
+    makeUnderLayerFl(slot, underlayer, full);
+    ++rebuildPos;
+    if (rebuildPos >= target || rebuildPos >= kLayerSlots) {
+      done = true;
+      break;
+    }
+    if (slot != kNoLayer) {
+      const _tilebox& b = layers[slot].minmaxtile;
+      if (!b.empty() && int64_t(b.maxY - b.minY) * int64_t(b.maxX - b.minX) > 300) break;
+    }
+    if (++steps >= budget) break;
+  }
+  if (done) {
+    if (rebuildInRect)
+      shad.copyUnderlayerToTextures(canvas.putx1, canvas.puty1, canvas.putx2, canvas.puty2);
+    else
+      shad.copyUnderlayerToTextures(-1, 0, 0, 0);
+    if (rebuildRefresh) {
+      if (!rebuildInRect) {
+        canvas.putx1 = 0;
+        canvas.puty1 = 0;
+        canvas.putx2 = canvas.width;
+        canvas.puty2 = canvas.height;
+      }
+      needUpload.store(1);
+    }
+    rebuildUnder = 0;
+    rebuildPos = 0;
+    rebuildInRect = 0;
+    rebuildRefresh = 0;
+  }
+  if (wnd)
+    for (int id : {9, 8, 37}) wnd[id].redraw = 1;
+  clearOptDisabled();
+}

@@ -1,0 +1,3 @@
+#include "foundation/lab_tables.h"
+
+void _mlab::RGB2LAB_table(uint8_t* /*pixel*/) {}

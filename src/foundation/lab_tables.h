@@ -1,0 +1,12 @@
+// The LAB colour-mode tables that convert pixels between RGB and the LAB
+// representation of LAB documents. Minimal until the LAB tables land: no
+// table pair is built, so the conversion leaves pixels as they are.
+#pragma once
+#include <cstdint>
+
+class _mlab {
+ public:
+  // Converts the first three bytes of one pixel in place through the active
+  // RGB-to-LAB table; the fourth byte is untouched.
+  static void RGB2LAB_table(uint8_t* pixel);
+};

@@ -1,0 +1,15 @@
+// Small OpenGL utilities used across the program.
+#pragma once
+#include <cstdint>
+
+// True when the current context's version is at least major.minor. A context
+// that cannot answer the integer version queries counts as 2.1.
+bool myGetGLversionSupport(int major, int minor);
+// The comparison alone: have.haveMinor against major.minor.
+bool glVersionAtLeast(int haveMajor, int haveMinor, int major, int minor);
+// Deletes count texture names and sets the first element of names to 0 (the
+// others keep their values).
+void myglDeleteTextures(int count, uint32_t* names);
+// Deletes the texture the variable names, when it is one, and sets the
+// variable to 0; anything else leaves the variable as it is.
+void myDeleteTexture(uint32_t& name);

@@ -1,0 +1,198 @@
+// GLSL program loading and the start-up of the interface drawing layer.
+#include "gldraw/shader_loading.h"
+
+#include <GL/glew.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+
+#include "foundation/trycatch.h"
+#include "gldraw/gl_utils.h"
+#include "gldraw/shader_shapes.h"
+#include "platform/message_boxes.h"
+#include "platform/user_folders.h"
+
+char* textFileRead(const wchar_t* path) {
+  mtry.addToStr("textFileRead");
+  if (!path) {
+    mtry.popBack();
+    return nullptr;
+  }
+  FILE* f = _wfopen(path, L"rt");
+  long length = 0;
+  if (f) {
+    std::fseek(f, 0, SEEK_END);
+    length = std::ftell(f);
+    std::rewind(f);
+  }
+  if (!f || length < 1) {
+    // An empty file is as useless as a missing one, and only the message
+    // tells the user which of the files is broken.
+    if (f) std::fclose(f);
+    const std::wstring text = L"Error load shader at " + std::wstring(path);
+    MessageBoxW(0, text.c_str(), L"Error", 0);
+    mtry.popBack();
+    return nullptr;
+  }
+  char* buffer = static_cast<char*>(std::malloc(size_t(length) + 1));
+  const size_t got = std::fread(buffer, 1, size_t(length), f);
+  buffer[got] = 0;
+  std::fclose(f);
+  mtry.popBack();
+  return buffer;
+}
+
+namespace {
+
+// A stage whose file could not be read gets an empty text, which fails to
+// compile rather than handing OpenGL a null source.
+void setSource(GLuint shader, const char* text) {
+  const char* src = text ? text : "";
+  glShaderSource(shader, 1, &src, nullptr);
+}
+
+void printLog(const char* what, GLint length, bool program, GLuint object) {
+  if (length <= 1) return;
+  std::string log(size_t(length) + 1, '\0');
+  if (program)
+    glGetProgramInfoLog(object, length, nullptr, log.data());
+  else
+    glGetShaderInfoLog(object, length, nullptr, log.data());
+  std::printf("GLSL %s log:\n%s\n", what, log.c_str());
+  std::fflush(stdout);
+}
+
+// The compile status decides; drivers also write warnings into the log of
+// a stage that compiled, and those are printed but do not fail it.
+bool compileStage(GLuint shader, const char* what) {
+  glCompileShader(shader);
+  GLint status = GL_FALSE, length = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+  glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+  printLog(what, length, false, shader);
+  return status == GL_TRUE;
+}
+
+bool linkProgram(GLuint program) {
+  glLinkProgram(program);
+  GLint status = GL_FALSE, length = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &status);
+  glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+  printLog("link", length, true, program);
+  return status == GL_TRUE;
+}
+
+bool buildPair(uint32_t& programName, const char* vertexText, const char* fragmentText) {
+  const GLuint vs = glCreateShader(GL_VERTEX_SHADER);
+  const GLuint fs = glCreateShader(GL_FRAGMENT_SHADER);
+  setSource(vs, vertexText);
+  setSource(fs, fragmentText);
+  bool ok = vertexText && fragmentText;
+  ok = compileStage(vs, "vertex") && ok;
+  ok = compileStage(fs, "fragment") && ok;
+  const GLuint program = glCreateProgram();
+  programName = program;
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  ok = linkProgram(program) && ok;
+  return ok;
+}
+
+}  // namespace
+
+bool loadShader(uint32_t& programName, const std::wstring& stem, bool ownVertexStage,
+                const std::wstring& folder) {
+  mtry.addToStr("loadShader");
+  const std::wstring vertexPath = folder + (ownVertexStage ? stem + L"_v.vsh" : L"vert.vsh");
+  const std::wstring fragmentPath = folder + stem + L"_f.vsh";
+  char* vertexText = textFileRead(vertexPath.c_str());
+  char* fragmentText = textFileRead(fragmentPath.c_str());
+  const bool ok = buildPair(programName, vertexText, fragmentText);
+  std::free(vertexText);
+  std::free(fragmentText);
+  mtry.popBack();
+  return ok;
+}
+
+bool loadShader_H(uint32_t& programName, const std::wstring& folder, int builtinSource) {
+  const std::wstring vertexPath = folder + L"vert.vsh";
+  char* vertexText = textFileRead(vertexPath.c_str());
+  const bool ok = buildPair(programName, vertexText, builtinFragmentSource(builtinSource));
+  std::free(vertexText);
+  return ok;
+}
+
+bool loadShader_comp(uint32_t& programName, const std::wstring& stem,
+                     const std::wstring& folder) {
+  mtry.addToStr("loadShader_comp");
+  const GLuint cs = glCreateShader(GL_COMPUTE_SHADER);
+  const std::wstring path = folder + stem + L"_c.vsh";
+  char* text = textFileRead(path.c_str());
+  setSource(cs, text);
+  bool ok = text != nullptr;
+  std::free(text);
+  ok = compileStage(cs, "compute") && ok;
+  const GLuint program = glCreateProgram();
+  programName = program;
+  glAttachShader(program, cs);
+  ok = linkProgram(program) && ok;
+  mtry.popBack();
+  return ok;
+}
+
+namespace {
+
+// The interface programs in their loading order: a stem read from the
+// folder, or the number of a built-in fragment source.
+struct _irfprogram {
+  int slot;
+  const wchar_t* stem;
+  int builtin;
+};
+constexpr _irfprogram kIrfPrograms[] = {
+    {kProgRect, L"rect", 0},
+    {kProgCapsule, L"capsule", 0},
+    {kProgRecttex, L"recttex", 0},
+    {kProgScircle, L"scircle", 0},
+    {kProgCanvas, nullptr, 4},
+    {kProgTexpreview, L"texpreview", 0},
+    {kProgOnebppasalpha, L"onebppasalpha", 0},
+    {kProgTexregion, L"texregion", 0},
+    {kProgFillTexture, nullptr, 6},
+    {kProgShinel, L"shinel", 0},
+    {kProgKaleidoscope, nullptr, 8},
+    {kProgPaperPreview, nullptr, 11},
+};
+static_assert(std::size(kIrfPrograms) == kProgSlots - 1);
+
+}  // namespace
+
+void _mshadersirf::init() {
+  mtry.addToStr("init");
+  enabled = true;
+  sliderGradTexture = 0;
+  if (!myGetGLversionSupport(3, 2)) {
+    enabled = false;
+    mtry.popBack();
+    return;
+  }
+  const std::wstring folder = getExePath(L"/Sdata/Shadersirf/");
+  // Every program is loaded even after a failure, so each missing file is
+  // reported.
+  bool all = true;
+  for (const _irfprogram& p : kIrfPrograms) {
+    const bool ok = p.stem ? loadShader(programs[p.slot], p.stem, false, folder)
+                           : loadShader_H(programs[p.slot], folder, p.builtin);
+    all = all && ok;
+  }
+  if (all) {
+    glGenTextures(1, &sliderGradTexture);
+  } else {
+    enabled = false;
+    MessageBoxW(0, L"Unable to initialize OpenGL. Please install latest video card driver",
+                L"Error", 0);
+  }
+  mtry.popBack();
+}

@@ -1,0 +1,5 @@
+#include "panels/panels_globals.h"
+
+#include "panels/colour_library.h"
+
+_collib collib;

@@ -1,0 +1,119 @@
+// Push and toggle buttons, and the helpers every widget shares.
+#include "ui/buttons.h"
+
+#include <atomic>
+
+#include "foundation/colours.h"
+#include "foundation/maths.h"
+#include "gldraw/gldraw_globals.h"
+#include "gldraw/primitives.h"
+#include "gldraw/text_drawing.h"
+#include "platform/platform_globals.h"
+#include "platform/tablet.h"
+#include "app/app_globals.h"
+#include "ui/hover_glow.h"
+#include "ui/interface.h"
+#include "ui/ui_globals.h"
+#include "ui/wnd.h"
+
+bool widgetOwnerGate(int owner) {
+  if (owner == 0 || owner == 18) return irf->activeWnd == owner;
+  return true;
+}
+
+bool pressInside(float x, float y, float w, float h, int owner) {
+  return irf->startMouseInRect(x, y, w, h, owner);
+}
+
+namespace {
+void markDirty(int owner) {
+  if (owner >= 0 && owner < kWindowCount) wnd[owner].dirty = 1;
+}
+// Starts a hover highlight over a widget's rectangle in window pixels.
+void glowOver(float x, float y, float w, float h, int type, int owner) {
+  if (owner < 0 || owner >= kWindowCount) return;
+  const float s = Scale(owner);
+  const _wnd& wn = wnd[owner];
+  glow.setRect(wn.x + (irf->hitOriginX + x) * s, wn.y + (irf->hitOriginY + y) * s, w * s, h * s,
+               type, owner);
+}
+bool penHeld() { return wacom && wacom->penDown; }
+}  // namespace
+
+_button::_button() {
+  const _rgbaf* t = irf ? irf->themeColors : nullptr;
+  iconColor = t ? t[7] : _rgbaf{1, 1, 1, 1};
+  onColor = t ? t[9] : _rgbaf{1, 0.5f, 0, 1};
+  frameColor = t ? t[11] : _rgbaf{0.3f, 0.3f, 0.3f, 1};
+  textColor = iconColor;
+}
+
+void _button::draw() {
+  if (notRealDrawFl || !visible) return;
+  if (!noFrame) {
+    if (pressed) {
+      const _rgbaf c = darken(frameColor, 0.7f);
+      if (owner == 15 || owner == 16)
+        drawRectSimple(x, y, w, h, darken(frameColor, 0.6f));
+      else
+        drawRectRamkaPhInvert(x, y, w, h, c, 1, 0.8f, 0.9f);
+    } else if (!((flatUntilHover && !hover) || frameless)) {
+      drawRectRamkaPh(x, y, w, h, frameColor, 1, 0, 0.9f);
+    }
+    const _rgbaf tc = toggle && pressed ? onColor : textColor;
+    if (hasText) {
+      const float tx = centered ? x + w / 2 - getTextLengthW(text) / 2 - 1 : x + 3;
+      drawText(tx, y + h / 2 + irf->fontSize / 3, 1, tc, text);
+    }
+  }
+  const bool on = toggle && pressed;
+  const _rgbaf tint = on ? onColor : iconColor;
+  const int ic = on && iconOn != -1 ? iconOn : icon;
+  if (maskIcon && iconIsTexture) {
+    drawRectTexturedGlint(x, y + 1, w - 1, h - 1, tint, static_cast<uint32_t>(ic));
+  } else if (maskIcon) {
+    const float d = 1.5f * w;
+    drawRectTexturedGlint(x - d / 6, y - d / 6 + 1, d, d, tint, static_cast<uint32_t>(ic));
+  } else if (iconSmall) {
+    drawRectTexturedGlint(x + w / 8, y + w / 8, 0.75f * w, 0.75f * w, tint, static_cast<uint32_t>(ic));
+  } else if (iconIsTexture) {
+    drawRectTexturedGlint(x, y + 1, w - 1, h - 1, tint, static_cast<uint32_t>(ic));
+  } else {
+    const float i = static_cast<float>(iconInset);
+    drawRectTextured(x + i, y + i, w - 2 * i, h - 2 * i, tint, ic);
+  }
+}
+
+bool _button::getMessage(unsigned msg) {
+  if (!widgetOwnerGate(owner) || !visible) return false;
+  const bool inside = irf->mouseInRect(x, y, w, h, owner);
+  if (inside) glowOver(x, y, w, h, 2, owner);
+  hoverBefore = hover;
+  if (hover) {
+    hover = 0;
+    markDirty(owner);
+  }
+  if (inside) {
+    if (msg == 512) {
+      markDirty(owner);
+      hover = 1;
+    } else if (msg == 513) {
+      pressed = toggle && pressed ? 0 : 1;
+      markDirty(owner);
+      hover = hoverBefore = 1;
+      return false;
+    } else if (msg == 514) {
+      if (!toggle) pressed = 0;
+      markDirty(owner);
+      // A small slip of the pointer between press and release still counts.
+      return pressInside(x, y, w, h, owner) ||
+             getgipf(mousex, mousey, mousestartx, mousestarty) <= 10;
+    }
+    return false;
+  }
+  if (hover != hoverBefore && penHeld() && hover == 0) {
+    if (!toggle) pressed = 0;
+    markDirty(owner);
+  }
+  return false;
+}

@@ -1,0 +1,105 @@
+// Buttons, check items, round check buttons and collapsible section headers:
+// plain records a panel holds by value and fills in directly. getMessage
+// returns true when the widget was activated.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "foundation/types.h"
+
+class _button {
+ public:
+  int32_t command = -1;
+  int32_t iconInset = 0;
+  uint8_t iconSmall = 0;
+  float w = 1, h = 1, x = 0, y = -10000;
+  uint8_t pressed = 0;
+  uint8_t hover = 0;
+  int32_t icon = 1;
+  int32_t iconOn = -1;
+  uint8_t toggle = 0;
+  int32_t owner = 0;
+  uint8_t visible = 1;
+  _rgbaf iconColor, onColor, frameColor, textColor;
+  uint8_t noFrame = 0;
+  uint8_t iconIsTexture = 0;
+  uint8_t hasText = 0;
+  std::wstring text;
+  uint8_t flatUntilHover = 0;
+  uint8_t hoverBefore = 0;
+  uint8_t frameless = 0;
+  uint8_t maskIcon = 0;
+  int32_t index = 0;
+  uint8_t centered = 1;
+
+  _button();
+  void draw();
+  bool getMessage(unsigned msg);
+};
+
+class _cheack {
+ public:
+  float w = 1, h = 1, x = 0, y = -10000;
+  int32_t owner = 0;
+  std::wstring text;
+  int32_t command = -1;
+  uint8_t hover = 0;
+  uint8_t checked = 0;
+  int32_t icon = -1;
+  _rgbaf textColor, frameColor;
+  uint8_t checkable = 1;
+  uint8_t framed = 0;
+  uint8_t iconRight = 0;
+  uint8_t enabled = 1;
+  _rgbaf iconColor{-1, 0, 0, 1};
+  int32_t iconOffset = 2;
+  int32_t index = 0;
+
+  _cheack();
+  void draw();
+  bool getMessage(unsigned msg);
+};
+
+class _cheackbtn {
+ public:
+  float w = 1, h = 1, x = 0, y = -10000;
+  int32_t owner = 0;
+  float textScale = 1;
+  float labelOffset = 16;
+  _rgbaf dotColor;
+  std::wstring text;
+  int32_t command = -1;
+  _rgbaf ringColor, textColor;
+  uint8_t hover = 0;
+  uint8_t on = 0;
+  _button button;
+  _rgbaf discColor;
+  int32_t index = 0;
+  uint8_t visible = 1;
+
+  _cheackbtn();
+  void draw();
+  bool getMessage(unsigned msg);
+  void takeResult() {}
+};
+
+class _wndgroup {
+ public:
+  std::wstring title;
+  uint8_t open = 0;
+  _rgbaf color{};
+  float x = 0, y = 0;
+  int16_t section = 0;
+  int16_t owner = 0;
+  float h = 0, w = 0;
+
+  void draw();
+  bool getMessage(unsigned msg);
+  void OpenClose();
+};
+
+// The owner gate shared by the widgets: the brush panel's and the tool
+// options bar's widgets take messages only while their window is active.
+bool widgetOwnerGate(int owner);
+// The press point (the pointer at the last press) lies inside the rectangle.
+bool pressInside(float x, float y, float w, float h, int owner);

@@ -1,0 +1,347 @@
+// Dock columns: stacking, fitting the windows into the column height,
+// position, drawing and the checked insertion and removal of windows.
+//
+// Contents: available height - record upkeep - stacking and fitting -
+// position and drawing - interface-level re-fits.
+#include "ui/dock_columns.h"
+
+#include <cmath>
+
+#include "app/app_globals.h"
+#include "gldraw/primitives.h"
+#include "platform/platform_globals.h"
+#include "ui/interface.h"
+#include "ui/ui_globals.h"
+#include "ui/window_table.h"
+#include "ui/wnd.h"
+
+namespace {
+bool isWindowId(int id) { return id >= 0 && id < kWindowCount && wndRow(id).kind; }
+bool fixedHeight(int id) { return id == 0 || id == 15 || id == 16 || id == 53; }
+float shrinkStep(const _wnd& w) {
+  const float u = w.h / Scale(w.id);
+  return std::max(1.0f, u * u / 90000.0f);
+}
+// Shrinks by one step; true when the window reached its minimum.
+bool shrinkOnce(_wnd& w) {
+  w.h -= shrinkStep(w);
+  if (w.h <= w.minH) {
+    w.h = w.minH;
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
+// ---- Available height --------------------------------------------------------------
+
+int margWindowHeight() {
+  const int W = WindowHeight, D = DisplayHeight;
+  if (irf && irf->windowed && 0.7 * D > W) return static_cast<int>(0.7 * D);
+  if (W <= 799) {
+    if (D > 1000) return 800;
+    if (W <= 499) return D == 1000 ? W : 500;
+    return W;
+  }
+  return W;
+}
+
+// ---- Record upkeep -----------------------------------------------------------------
+
+_marg::_marg() {
+  for (int& i : ids) i = -1;
+}
+
+int _marg::findWndBiId(int id) const {
+  for (int i = 0; i < count && i < kMargSlots; i++)
+    if (ids[i] == id) return i;
+  return -1;
+}
+
+float _marg::getWndHeight(int id) const { return wnd[id].screenH(); }
+
+bool _marg::isWndScroller(int id) {
+  return id == 1 || id == 9 || id == 11 || id == 36 || id == 37 || id == 62;
+}
+
+bool _marg::insertWnd(int id, int pos) {
+  // A full column refuses: its slot array has room for 20 windows only.
+  if (!isWindowId(id) || count < 0 || count >= kMargSlots) return false;
+  if (wnd[id].dock >= 0 || findWndBiId(id) >= 0) return false;
+  if (pos < 0 || pos > count) pos = count;
+  for (int i = count; i > pos; i--) ids[i] = ids[i - 1];
+  ids[pos] = id;
+  count++;
+  wnd[id].dock = number;
+  return true;
+}
+
+bool _marg::removeWnd(int id) {
+  const int at = findWndBiId(id);
+  if (at < 0) return false;
+  for (int i = at; i < count - 1; i++) ids[i] = ids[i + 1];
+  count--;
+  ids[count] = -1;
+  wnd[id].dock = -1;
+  return true;
+}
+
+bool _marg::sanitize(int expectedNumber) {
+  bool ok = true;
+  if (number != expectedNumber) number = expectedNumber, ok = false;
+  if (count < 0 || count > kMargSlots) {
+    count = count < 0 ? 0 : kMargSlots;
+    ok = false;
+  }
+  int kept = 0;
+  for (int i = 0; i < count; i++) {
+    const int id = ids[i];
+    bool dup = false;
+    for (int k = 0; k < kept; k++) dup = dup || ids[k] == id;
+    if (!isWindowId(id) || dup) {
+      ok = false;
+      continue;
+    }
+    ids[kept++] = id;
+  }
+  count = kept;
+  for (int i = count; i < kMargSlots; i++) {
+    if (ids[i] != -1) ok = false;
+    ids[i] = -1;
+  }
+  if (!(w > 0) || !std::isfinite(w)) w = 200, ok = false;
+  return ok;
+}
+
+// ---- Stacking and fitting ------------------------------------------------------------
+
+int _marg::stack() {
+  float top = std::trunc(y);
+  int total = 0;
+  for (int i = 0; i < count; i++) {
+    _wnd& wn = wnd[ids[i]];
+    wn.y = top;
+    const int hh = static_cast<int>(wn.screenH());
+    top = std::trunc(wn.y) + hh;
+    total += hh;
+    wn.dirty = 1;
+  }
+  return total;
+}
+
+void _marg::placeWndsSmart(int keep) {
+  if (count <= 0) return;
+  const int limit = static_cast<int>(h);
+  int stacked = stack();
+  for (int pass = 0; pass < limit; pass++) {
+    stacked = stack();
+    if (stacked < h) break;
+
+    // Shrink the tall windows first.
+    int shrank = 0, atMin = 0;
+    for (int i = 0; i < count; i++) {
+      _wnd& wn = wnd[ids[i]];
+      if (ids[i] == keep || wn.collapsed || fixedHeight(ids[i])) continue;
+      if (wn.h < wn.w || wn.h == wn.minH) continue;
+      shrank++;
+      atMin += shrinkOnce(wn);
+    }
+    if (shrank > 0 && atMin < shrank) continue;
+
+    // Then every window, the brush panel giving up a section at a time.
+    bool allExhausted = true, closedSection = false;
+    for (int i = 0; i < count; i++) {
+      const int id = ids[i];
+      _wnd& wn = wnd[id];
+      if (id == keep) continue;
+      if (wn.collapsed || id == 15 || id == 16 || id == 53) continue;
+      if (id == 0) {
+        if (!closedSection && irf->marg_closeBRUSHOPTIONSgroup()) {
+          closedSection = true;
+          allExhausted = false;
+        }
+        continue;
+      }
+      if (!shrinkOnce(wn)) allExhausted = false;
+    }
+    if (keep >= 0 && allExhausted && findWndBiId(keep) >= 0) {
+      _wnd& kw = wnd[keep];
+      if (!kw.collapsed) {
+        if (keep == 53) continue;
+        if (keep == 0) {
+          if (irf->marg_closeBRUSHOPTIONSgroup()) continue;
+        } else {
+          kw.h -= 1;
+          if (kw.h > kw.minH) continue;
+          kw.h = kw.minH;
+        }
+      }
+    }
+    if (allExhausted) {
+      for (int i = count - 1; i >= 0; i--) {
+        const int id = ids[i];
+        if (wnd[id].collapsed || id == keep || id == 15 || id == 16) continue;
+        wnd[id].collapsed = 1;
+        break;
+      }
+    }
+  }
+
+  // Grow back into free room.
+  if (stacked < 0.9f * h) {
+    for (int pass = 0; pass < limit; pass++) {
+      stacked = stack();
+      if (stacked > 0.9f * h) break;
+      bool grew = false;
+      for (int i = 0; i < count; i++) {
+        _wnd& wn = wnd[ids[i]];
+        if (ids[i] == keep || wn.collapsed || fixedHeight(ids[i]) || wn.h > wn.w) continue;
+        if (wn.h + 1 <= wn.texH) wn.h += 1, grew = true;
+      }
+      if (!grew) break;
+    }
+  }
+  stack();
+}
+
+void _marg::placeWndsSmart_brushGroupOpen(int) { placeWndsSmart(0); }
+
+void _marg::resize() {
+  float d = mousex - mouseoldx;
+  if (number >= 3) d = -d;
+  float nw = w + d;
+  float lo = 0, hi = 1e9f;
+  for (int i = 0; i < count; i++) {
+    const _wnd& wn = wnd[ids[i]];
+    lo = std::max(lo, std::trunc(Scale(wn.id) * wn.minW));
+    hi = std::min(hi, std::trunc(wn.texW));
+  }
+  if (nw < lo) nw = lo;
+  if (nw > hi) nw = hi;
+  w = nw;
+  for (int i = 0; i < count; i++) wnd[ids[i]].w = w / Scale(ids[i]);
+  if (findWndBiId(15) >= 0 || findWndBiId(16) >= 0) placeWnds();
+}
+
+// ---- Position and drawing ----------------------------------------------------------
+
+void _marg::position() {
+  const _marg* m = irf->margs;
+  switch (number) {
+    case 0: x = 0; break;
+    case 1: x = m[0].count > 0 ? m[0].x + m[0].w + 3 : 0; break;
+    case 2:
+      x = m[1].count > 0 ? m[1].x + m[1].w + 3 : (m[0].count > 0 ? m[0].x + m[0].w + 3 : 0);
+      break;
+    case 3: x = WindowWidth - w; break;
+    case 4: x = m[3].count > 0 ? m[3].x - w - 3 : WindowWidth - w; break;
+    default:
+      x = m[4].count > 0 ? m[4].x - w - 3 : (m[3].count > 0 ? m[3].x - w - 3 : WindowWidth - w);
+      break;
+  }
+  y = Scale(6) * wnd[6].h;
+  if (irf->barDockedTop) y += Scale(18) * wnd[18].h;
+  h = std::trunc(margWindowHeight() - y);
+}
+
+void _marg::draw() {
+  fillColor = irf->themeColors[3];
+  position();
+  if (count <= 0) return;
+  if (static_cast<int>(wnd[ids[0]].y) != static_cast<int>(y)) stack();
+  const _wnd& last = wnd[ids[count - 1]];
+  if (irf->panelsShown) {
+    const float bottom = last.y + last.screenH() - 1;
+    drawRectUnscale(x, bottom, w, h + y - bottom, fillColor);
+  }
+  for (int i = 0; i < count; i++) {
+    _wnd& wn = wnd[ids[i]];
+    wn.x = x;
+    wn.w = w / Scale(wn.id);
+    if (!(irf->panelsShown || wn.alwaysShown) || !wn.shown) continue;
+    if (wn.opacity == 1)
+      drawRectUnscale(wn.x - 1, wn.y - 1, w + 2, wn.screenH() + 2, irf->themeColors[10]);
+    wn.draw();
+  }
+  if (irf->panelsShown) {
+    _rgbaf c = irf->themeColors[4];
+    if (number < 3)
+      drawRectUnscale(x + w - 1, y - 2, 2, h + 3, c);
+    else
+      drawRectUnscale(x - 4, y - 2, 1, h + 3, c);
+  }
+}
+
+void _marg::drawShines() {
+  if (shine >= 0 && shine < count) {
+    const _wnd& wn = wnd[ids[shine]];
+    const float yy = irf->dragIndex == 1 ? wn.y : wn.y + wn.screenH() - 2;
+    drawRectUnscale(wn.x, yy, w, 3, irf->themeColors[6]);
+  } else if (shine == -2) {
+    _rgbaf c = irf->themeColors[6];
+    c.a = 0.7f;
+    const float xx = irf->dragSub == 1 ? std::min(x + w - 10, WindowWidth - 20.0f)
+                                       : std::max(x - 10, 0.0f);
+    drawRectUnscale(xx, y, 20, h, c);
+  }
+}
+
+// ---- Interface-level re-fits -----------------------------------------------------------
+
+int _INTERFACE::marg_closeBRUSHOPTIONSgroup() {
+  _wnd& b = wnd[0];
+  for (int i = static_cast<int>(b.groups.size()) - 1; i >= 0; i--) {
+    if (!b.groups[i].open) continue;
+    b.groups[i].open = 0;
+    b.dirty = 1;
+    b.getWidthHeight();
+    return 1;
+  }
+  return 0;
+}
+
+void _INTERFACE::marg_refreshAllMargs() {
+  for (_marg& m : margs) {
+    m.position();
+    m.placeWnds();
+  }
+}
+
+void _INTERFACE::marg_sort() {
+  for (int i = 0; i < windowCount; i++) wnd[i].dock = -1;
+  for (_marg& m : margs)
+    for (int k = 0; k < m.count && k < kMargSlots; k++) wnd[m.ids[k]].dock = m.number;
+}
+
+int _INTERFACE::margResize() {
+  if (activeWnd < 0 || activeWnd >= windowCount) return 1;
+  const int col = wnd[activeWnd].dock;
+  if (col < 0 || col > 5) return 1;
+  _marg& m = margs[col];
+  const int d = m.findWndBiId(activeWnd);
+  if (d < 0 || d == m.count - 1) return 1;
+  float oldY[kMargSlots], oldH[kMargSlots];
+  for (int i = 0; i < m.count; i++) oldY[i] = wnd[m.ids[i]].y, oldH[i] = wnd[m.ids[i]].h;
+  const float avail = static_cast<float>(margWindowHeight());
+  for (int i = d + 1; i < m.count; i++) {
+    _wnd& t = wnd[m.ids[i - 1]];
+    _wnd& wn = wnd[m.ids[i]];
+    wn.y = std::trunc(t.y) + std::trunc(t.screenH());
+    const bool last = i == m.count - 1;
+    if (!last) {
+      if (wn.collapsed || fixedHeight(wn.id)) continue;
+      wn.h = std::round((wnd[m.ids[i + 1]].y - wn.y) / Scale(wn.id));
+      if (!wndSizeMinMax(wn, false)) return 1;
+      continue;
+    }
+    if (!wn.collapsed && (_marg::isWndScroller(wn.id) || wn.y + wn.screenH() > avail))
+      wn.h = (avail - wn.y) / Scale(wn.id);
+    const bool limited = !wn.collapsed && wndSizeMinMax(wn, false);
+    if (wn.y + wn.screenH() > avail || limited) {
+      for (int k = 0; k < m.count; k++)
+        wnd[m.ids[k]].y = std::trunc(oldY[k]), wnd[m.ids[k]].h = std::trunc(oldH[k]);
+      return 0;
+    }
+  }
+  return 1;
+}

@@ -1,0 +1,247 @@
+// Routing of the interface messages: delivery to the active window, press
+// outside a modal window, window drag, corner zoom, hover search and the
+// frame's resize edges; the hit tests and the per-turn interface timers.
+#include <cmath>
+
+#include "app/app_globals.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/trycatch.h"
+#include "gldraw/primitives.h"
+#include "platform/drawn_cursor.h"
+#include "platform/platform_globals.h"
+#include "platform/tablet.h"
+#include "platform/x11_window.h"
+#include "ui/interface.h"
+#include "ui/ui_globals.h"
+#include "ui/window_table.h"
+#include "ui/wnd.h"
+
+namespace {
+bool penDown() { return wacom && wacom->penDown; }
+bool inRect(float left, float top, float w, float h, float px, float py) {
+  return px >= left && px <= left + w && py >= top && py <= top + h;
+}
+}  // namespace
+
+bool _INTERFACE::mouseInRect(float x, float y, float w, float h, int id) const {
+  if (id < 0 || id >= windowCount) return false;
+  const float s = Scale(id);
+  const _wnd& wn = wnd[id];
+  return inRect(wn.x + (hitOriginX + x) * s, wn.y + (hitOriginY + y) * s, w * s, h * s, mousex,
+                mousey);
+}
+
+bool _INTERFACE::startMouseInRect(float x, float y, float w, float h, int id) const {
+  if (id < 0 || id >= windowCount) return false;
+  const float s = Scale(id);
+  const _wnd& wn = wnd[id];
+  return inRect(wn.x + (hitOriginX + x) * s, wn.y + (hitOriginY + y) * s, w * s, h * s,
+                mousestartx, mousestarty);
+}
+
+void _INTERFACE::sendMessage(unsigned msg) {
+  // 1. Tools that own all input, and the scroller while it moves.
+  if (tool == 44 || tool == 45 || tool == 68 || tool == 69 || tool == 70 || tool == 83) return;
+  if ((tool == 3 || tool == 19 || tool == 61) && !modalOpen) return;
+  if ((tool == 2 || tool == 15 || tool == 58) && penDown() && !modalOpen) return;
+  if (smartmove.coasting) return;
+
+  // 2. Menus close on a press elsewhere.
+  if (msg == 513) closeMenuWnds();
+
+  // 3. Capture rule.
+  if (penDown() && !modalOpen &&
+      (tool == 14 || (tool >= 36 && tool <= 41) || tool == 43 || tool == 108 || tool == 109))
+    return;
+  if (msg == 513) blendModeKeys = 0;
+  if (tool == 6 && msg == 514 && activeWnd >= 0) setMyCursor_after(0);
+
+  // 4. Delivery to the active window.
+  savedWndZoom = -1;
+  int delivered = -1;
+  if (activeWnd >= 0 && activeWnd < windowCount && wndRow(activeWnd).kind) {
+    _wnd& a = wnd[activeWnd];
+    savedWndZoom = messageWndZoom = a.zoom;
+    const bool skip = !a.shown || (!panelsShown && !a.alwaysShown && !a.popup);
+    if (!skip) {
+      if (a.hoverZoom && tool != 6 && a.zoom < 1 && a.dock < 0) {
+        a.zoom = 1;
+        wndSizeMinMax(a, true);
+      }
+      a.getMessage(msg);
+      delivered = activeWnd;
+      if (!a.shown) a.close();
+    }
+  }
+
+  // 6. Release, press outside, confirm.
+  if (msg == 514) pointerCaptured = tool == 18 ? pointerCaptured : 0;
+  if (msg == 513 && modalOpen && activeWnd >= 0) {
+    _wnd& a = wnd[activeWnd];
+    if (!mouseInRect(0, 0, a.w, a.h, activeWnd) && !wnd[56].shown) {
+      a.getMessage(32768);
+      if (activeWnd == 2) wnd[2].getMessage(32768);
+      if (!a.shown) a.close();
+    }
+  }
+  if (msg == 513 && activeWnd >= 0) swapArrange(wnd[activeWnd].z);
+  if (msg == 765218 && modalOpen && activeWnd >= 0) {
+    wnd[activeWnd].getMessage(765218);
+    if (!wnd[activeWnd].shown) wnd[activeWnd].close();
+  }
+
+  // 7.
+  if (msg == 256) return;
+  if (msg == 512 || msg == 513) {
+    const bool lockedOut = uiLocked && !(activeWnd >= 57 && activeWnd <= 59);
+    // 8. Window drag.
+    if (!lockedOut && tool == 4 && penDown() && activeWnd >= 0) {
+      _wnd& a = wnd[activeWnd];
+      if (msg == 513) {
+        const float stripW = activeWnd == 15 || activeWnd == 16 ? a.w - 25 : a.w - 54;
+        const bool blocked = modalOpen && !a.popup;
+        if ((!blocked && !a.popup && mouseInRect(0, 0, stripW, a.captionH, activeWnd)) ||
+            (a.movable && mouseInRect(0, 0, a.w, a.captionH > 0 ? a.captionH : 20, activeWnd)))
+          pointerCaptured = 1;
+        grabX = mousex - a.x;
+        grabY = mousey - a.y;
+        a.freeX = a.x;
+        a.freeY = a.y;
+      } else if (pointerCaptured) {
+        const float dx = mousex - mouseoldx, dy = mousey - mouseoldy;
+        a.freeX += dx;
+        a.freeY += dy;
+        if (a.dock < 0) {
+          a.x += dx;
+          a.y += dy;
+        } else if (std::fabs(a.freeX - a.x) > 10 || std::fabs(a.freeY - a.y) > 10) {
+          _marg& m = margs[a.dock];
+          m.removeWnd(activeWnd);
+          m.placeWndsSmart(-1);
+          a.dock = -1;
+          a.x = a.freeX;
+          a.y = a.freeY;
+          const float limit = 0.35f * DisplayHeight;
+          if (a.screenH() > limit) {
+            a.h = limit / Scale(activeWnd);
+            a.dirty = 1;
+          }
+        }
+      }
+    }
+    // 9. Corner zoom.
+    if (!lockedOut && tool == 6 && penDown() && activeWnd >= 0) {
+      _wnd& a = wnd[activeWnd];
+      pointerCaptured = 1;
+      const float dx = mousex - mouseoldx, dy = mousey - mouseoldy;
+      float d = std::sqrt(dx * dx + dy * dy) / 400;
+      if (dx < 0 || dy < 0) d = -d;
+      a.zoom += d;
+      if (a.zoom < 0.5f) a.zoom = 0.5f;
+      if (a.zoom > 1.5f) a.zoom = 1.5f;
+      if (std::fabs(a.zoom - 1) < 0.003f) a.zoom = 1;
+      wndSizeMinMax(a, true);
+      if (a.dock >= 0) {
+        _marg& m = margs[a.dock];
+        m.w = std::max(m.w, a.minW * Scale(activeWnd));
+        m.placeWnds();
+      }
+      a.dirty = 1;
+    } else {
+      // 10. Hover search, top of the z-order first.
+      int hit = -1;
+      if (!pointerCaptured) {
+        for (int z = windowCount - 1; z >= 0 && hit < 0; z--) {
+          for (int i = 0; i < windowCount; i++) {
+            const _wnd& wn = wnd[i];
+            if (wn.z != z) continue;
+            if (!wndRow(i).kind || !wn.shown) break;
+            const float wh = wn.collapsed ? wn.captionH : wn.h;
+            if (!mouseInRect(0, 0, wn.w, wh, i)) break;
+            if (!panelsShown && !wn.alwaysShown && !wn.popup) {
+              z = -1;
+              break;
+            }
+            hit = i;
+            break;
+          }
+        }
+        if (hit >= 0) {
+          tool = 4;
+          if (hit != activeWnd && wnd[hit].hoverZoom &&
+              (activeWnd < 0 || !wnd[activeWnd].popup))
+            swapArrange(wnd[hit].z);
+          if (!modalOpen && hit != activeWnd) {
+            activeWnd = hit;
+            wnd[hit].dirty = 1;
+            wnd[hit].freeX = wnd[hit].x;
+            wnd[hit].freeY = wnd[hit].y;
+          }
+          if (!cursorHeld) setMyCursor_after(0);
+        }
+      }
+      // 11. Resize edges and corner zoom of the active window.
+      if (activeWnd >= 0 && !pointerCaptured && !penDown() && !lockedOut) {
+        _wnd& a = wnd[activeWnd];
+        const float s = Scale(activeWnd);
+        const bool dockedTools = a.dock >= 0 && (activeWnd == 15 || activeWnd == 16);
+        if (!dockedTools && a.resizable && activeWnd != 6 && activeWnd != 18 &&
+            ((!a.popup && !modalOpen) || a.resizable)) {
+          const float f = std::trunc(9 * ScaleFactor()) / s, u = std::trunc(9 * 0.7f) / s;
+          if (mouseInRect(0, a.h - f, f, f, activeWnd)) {
+            tool = 31, dragIndex = 0, setMyCursor_after(13);
+          } else if (a.dock < 0 && activeWnd != 15 && mouseInRect(0, 30, u, a.h - 30 - u, activeWnd)) {
+            tool = 31, dragIndex = 1, setMyCursor_after(5);
+          } else if (a.dock < 0 && activeWnd != 15 &&
+                     mouseInRect(a.w - u, 30, u, a.h - 30 - f, activeWnd)) {
+            tool = 5, dragIndex = 1, setMyCursor_after(5);
+          } else if (a.dock < 0 && activeWnd != 15 &&
+                     mouseInRect(f, a.h - u, a.w - 2 * f, u, activeWnd)) {
+            tool = 5, dragIndex = 2, setMyCursor_after(6);
+          } else if (a.dock < 0 && mouseInRect(a.w - f, a.h - f, f, f, activeWnd)) {
+            tool = 5, dragIndex = 0, setMyCursor_after(2);
+          } else if (a.dock >= 0 && mouseInRect(f, a.h - f, a.w - 2 * f, f, activeWnd)) {
+            tool = 5, dragIndex = 0, setMyCursor_after(6);
+          } else if (tool == 5 || tool == 31) {
+            tool = 4, dragIndex = -1;
+          }
+        }
+        if ((!a.popup && !modalOpen) || a.zoomable) {
+          if (mouseInRect(0, 0, 8 / s, 4 / s, activeWnd)) tool = 6, setMyCursor_after(4);
+          else if (tool == 6) tool = 4;
+        }
+      }
+      setMyCursor_after_complete();
+      // Leaving every window hands the pointer back to the tool.
+      if (hit < 0 && !pointerCaptured && activeWnd >= 0 && !modalOpen) {
+        tool = maintool;
+        wnd[activeWnd].dirty = 1;
+        activeWnd = -1;
+        dragIndex = -1;
+      }
+    }
+  }
+
+  // 12. The hover zoom lasts only for the delivery.
+  if (delivered >= 0 && savedWndZoom != -1) {
+    _wnd& d = wnd[delivered];
+    if (d.zoom != savedWndZoom) {
+      d.zoom = savedWndZoom;
+      if (delivered != activeWnd) d.dirty = 1;
+    }
+  }
+}
+
+void _INTERFACE::calcCursorAnimTimer() {
+  const float dt = static_cast<float>(FPSherz);
+  menuBarTimer += dt;
+  if (menuBarTimer > 1) {
+    wnd[6].dirty = 1;
+    menuBarTimer = 0;
+  }
+  moveResendTimer += dt;
+  if (tool == 46 && moveResendTimer > 0.5f) {
+    moveResendTimer = 0;
+    sendMessage(512);
+  }
+}

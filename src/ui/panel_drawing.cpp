@@ -1,0 +1,265 @@
+// Drawing the windows: render into the texture when dirty, composite by
+// z-order with animation and shadow; the drawing and message dispatch by id
+// and the generic caption buttons.
+//
+// Contents: frame of windows - one window - dispatch - caption.
+#include <GL/glew.h>
+
+#include <cmath>
+
+#include "app/app_globals.h"
+#include "foundation/foundation_globals.h"
+#include "gldraw/gldraw_globals.h"
+#include "gldraw/primitives.h"
+#include "gldraw/text_drawing.h"
+#include "platform/platform_globals.h"
+#include "platform/tablet.h"
+#include "stroke/stroke_globals.h"
+#include "ui/interface.h"
+#include "ui/ui_globals.h"
+#include "ui/window_table.h"
+#include "ui/wnd.h"
+
+namespace {
+
+// The framebuffer every window renders through; the program's own when it
+// exists, else one made here (a window drawn before the OpenGL set-up).
+GLuint windowFramebuffer() {
+  if (g_frameBuffer) return g_frameBuffer;
+  static GLuint own = 0;
+  if (!own) glGenFramebuffers(1, &own);
+  return own;
+}
+
+void ortho(int w, int h) {
+  glViewport(0, 0, w, h);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, w, h, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+bool hasKind(int id) { return wndRow(id).kind != nullptr; }
+
+}  // namespace
+
+// ---- Frame of windows -----------------------------------------------------------
+
+void _INTERFACE::drawWnds() {
+  for (_marg& m : margs) m.draw();
+  for (int z = 0; z < windowCount; z++) {
+    for (int i = 0; i < windowCount; i++) {
+      _wnd& w = wnd[i];
+      if (w.z != z) continue;
+      // A window without a kind has no arrays behind it: never drawn.
+      if (!hasKind(i)) break;
+      if (!w.sharedTexA && !w.sharedTexB) {
+        if (w.shown && !w.texture) {
+          w.createTextureForWnd();
+          w.dirty = 1;
+        } else if (!w.shown && w.texture) {
+          GLuint t = w.texture;
+          glDeleteTextures(1, &t);
+          w.texture = 0;
+        }
+      }
+      if (!w.shown || !(w.alwaysShown || w.popup || panelsShown)) {
+        if (w.dirty) w.dirtyWhileHidden = 1;
+        break;
+      }
+      if (w.dirtyWhileHidden) w.dirty = 1, w.dirtyWhileHidden = 0;
+      const bool dragged = i == activeWnd && tool == 4 && wacom && wacom->penDown &&
+                           pointerCaptured && !modalOpen && i != 6 && i != 18 && i != 70;
+      if (!dragged && w.x < 0) w.x = 0;
+      if (w.y < 0) w.y = 0;
+      const float s = Scale(i);
+      float R = static_cast<float>(WindowWidth);
+      if (WindowWidth < DisplayWidth && (useDisplayWidth || WindowWidth <= 100))
+        R = static_cast<float>(DisplayWidth);
+      if (w.x + w.w * s > R && i != 6 && !(i == 18 && barDockedTop) && !dragged)
+        w.x = R - w.w * s;
+      if (w.popup && w.y + w.h * s + 80 > WindowHeight && w.h * s < WindowHeight)
+        w.y = WindowHeight - w.h * s - 80;
+      if (w.dock < 0) w.draw();
+      break;
+    }
+  }
+  for (_marg& m : margs) m.drawShines();
+}
+
+// ---- One window ------------------------------------------------------------------
+
+void _wnd::draw() {
+  if (!hasKind(id)) return;
+  const float savedZoom = zoom;
+  if (irf->activeWnd == id && hoverZoom && tool != 6 && zoom < 1 && dock < 0) {
+    if (!animating) setAnim(2);
+    zoom = 1;
+    wndSizeMinMax(*this, true);
+  }
+  irf->currentWnd = id;
+  const uint32_t target = targetTexture();
+  if (dirty && target) {
+    glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    ortho(static_cast<int>(texW), static_cast<int>(texH));
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    getWidthHeight();
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (!collapsed)
+      drawRect(0, 0, w, h, bodyColor, 0, bottomShade);
+    else if (!popup && !noCollapsedBar)
+      drawRect(0, 0, w, captionH, bodyColor, 0, bottomShade);
+    drawObjects();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    renderCount++;
+  }
+  if (keepDirtyOnce) {
+    keepDirtyOnce = 0;
+  } else if (!(id == 22 && irf->activeWnd == 22)) {
+    dirty = 0;
+  }
+
+  // Composite.
+  ortho(WindowWidth, WindowHeight);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  if (hoverOpaque && irf->activeWnd == id && opacity < 1 && tool != 6 && !animating) setAnim(22);
+  float sx = Scale(id), sy = sx, px = std::trunc(x), py = std::trunc(y), alpha = opacity;
+  if (animating) {
+    animT += animSpeed * animClock;
+    float p = std::pow(std::max(animT, 0.0f), animPower);
+    if (p > 1) p = 1;
+    const float q = 1 - p;
+    float e = animFromZoom * q + zoom * p;
+    if ((animKind == 2 || animKind == 22) && e > 1) e = 1;
+    if (animKind == 1 || animKind == 3) {
+      px = animStartX * q + x * p;
+      py = animStartY * q + y * p;
+    }
+    sx = sy = e * irf->uiScale;
+    if (animKind == 4) sx = zoom * irf->uiScale;
+    if (animT >= 1) animating = 0;
+  }
+  animClock = 0;
+  if (target) {
+    const float s = Scale(id);
+    const float u = w / texW * s, v = -h / texH * s;
+    const float hh = collapsed ? captionH : h;
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, target);
+    glColor4f(1, 1, 1, alpha);
+    glPushMatrix();
+    glTranslatef(px, py, 0);
+    glScalef(sx, sy, 1);
+    const float vv = collapsed ? v * captionH / h : v;
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0), glVertex2f(0, 0);
+    glTexCoord2f(u, 0), glVertex2f(w, 0);
+    glTexCoord2f(u, vv), glVertex2f(w, hh);
+    glTexCoord2f(0, vv), glVertex2f(0, hh);
+    glEnd();
+    glPopMatrix();
+    glDisable(GL_TEXTURE_2D);
+  }
+  if (popup && dock < 0 && !collapsed) drawWndShadow();
+  zoom = savedZoom;
+}
+
+void _wnd::drawWndShadow() {
+  const float s = Scale(id);
+  const float sw = shadowSize / zoom * s;
+  const float top = y + 8 * s, bottom = y + h * s;
+  glDisable(GL_TEXTURE_2D);
+  glBegin(GL_QUADS);
+  glColor4f(0, 0, 0, shadowAlpha), glVertex2f(x, top), glVertex2f(x, bottom);
+  glColor4f(0, 0, 0, 0), glVertex2f(x - sw, bottom), glVertex2f(x - sw, top);
+  const float r = x + w * s;
+  glColor4f(0, 0, 0, shadowAlpha), glVertex2f(r, top), glVertex2f(r, bottom);
+  glColor4f(0, 0, 0, 0), glVertex2f(r + sw, bottom), glVertex2f(r + sw, top);
+  glEnd();
+}
+
+// ---- Dispatch ----------------------------------------------------------------------
+
+// The panel kinds' own content comes with their panels; until then every kind
+// draws its frame and caption.
+void _wnd::drawObjects() {
+  if (layoutOnly || !hasKind(id)) return;
+  if (captionH > 0 && !popup) drawCaption();
+}
+
+void _wnd::getMessage(unsigned msg) {
+  irf->currentWnd = id;
+  if (!hasKind(id) && id >= 0 && id < kWindowCount) return;
+  if (id == 40) {  // the about box closes on any release and on cancel
+    if (msg == 514 || msg == 32768) shown = 0, irf->modalOpen = 0;
+    return;
+  }
+  if (!popup) getMessageStandart(msg);
+  for (_wndgroup& g : groups) g.getMessage(msg);
+  for (size_t i = popup ? 0 : 3; i < buttons.size(); i++) buttons[i].getMessage(msg);
+  for (_cheack& c : items) c.getMessage(msg);
+  for (_cheackbtn& c : checkButtons) c.getMessage(msg);
+  // A popup without its own routine closes on cancel and confirm.
+  if (popup && (msg == 32768 || msg == 765218)) {
+    shown = 0;
+    irf->modalOpen = 0;
+  }
+}
+
+// ---- Caption --------------------------------------------------------------------------
+
+void _wnd::getMessageStandart(unsigned msg) {
+  if (popup || buttons.size() < 3) return;
+  if (buttons[1].getMessage(msg) && !irf->uiLocked) {
+    collapsed ^= 1;
+    buttons[1].pressed = collapsed;
+    if (!collapsed) setAnim(4);
+    dirty = 1;
+    if (dock >= 0 && dock < 6) {
+      const int saved = irf->activeWnd;
+      irf->activeWnd = id;
+      irf->margResize();
+      irf->activeWnd = saved;
+      irf->margs[dock].placeWndsSmart(collapsed ? -1 : id);
+    }
+  }
+  if (buttons[2].getMessage(msg) && irf->customEditPanel < 0) {
+    irf->optionsOwner = id;
+    showMenuWnd(17, static_cast<int>(x + w / 2), static_cast<int>(y));
+    _wnd& o = wnd[17];
+    while (o.x > 0 && o.x + o.w * Scale(17) > DisplayWidth) o.x -= 5;
+    irf->activeWnd = 17;
+  }
+  if (buttons[0].getMessage(msg) && !irf->uiLocked) {
+    if (dock >= 0 && dock < 6) {
+      _marg& m = irf->margs[dock];
+      m.removeWnd(id);
+      m.placeWnds();
+      irf->pointerCaptured = 0;
+      tool = maintool;
+    }
+    dock = -1;
+    if (isCustomWnd(id) && irf->customEditPanel == id) irf->customEditPanel = -1;
+    shown = 0;
+    wnd[16].dirty = 1;
+  }
+}
+
+void _wnd::drawCaption() {
+  if (buttons.size() >= 3) {
+    _button& c = buttons[0];
+    _button& k = buttons[1];
+    _button& o = buttons[2];
+    c.x = w - c.w - 9;
+    k.x = c.x - k.w - 4;
+    o.x = k.x - o.w - 4;
+    for (_button* b : {&c, &k, &o}) b->y = captionH / 2 - b->h / 2 - 1;
+    k.pressed = collapsed;
+    c.draw(), k.draw(), o.draw();
+  }
+  drawText(irf->contentLeft + 11, 15, 1, irf->themeColors[7], caption);
+}

@@ -1,0 +1,37 @@
+// Opening popups and raising windows in the z-order.
+#include "app/app_globals.h"
+#include "platform/drawn_cursor.h"
+#include "platform/platform_globals.h"
+#include "ui/interface.h"
+#include "ui/ui_globals.h"
+#include "ui/wnd.h"
+
+void swapArrange(int z) {
+  const int top = irf->windowCount - 1;
+  if (z < 0 || z >= top) return;
+  int raised = -1;
+  for (int i = 0; i < irf->windowCount; i++) {
+    if (wnd[i].z == z && raised < 0) {
+      raised = i;
+    } else if (wnd[i].z > z) {
+      wnd[i].z--;
+    }
+  }
+  if (raised >= 0) wnd[raised].z = top;
+}
+
+void showMenuWnd(int id, int x, int y) {
+  if (id < 0 || id >= irf->windowCount) return;
+  _wnd& w = wnd[id];
+  w.shown = 1;
+  w.setAnim(1);
+  w.dirty = 1;
+  w.x = static_cast<float>(x);
+  w.y = static_cast<float>(y);
+  swapArrange(w.z);
+  tool = 4;
+  irf->activeWnd = id;
+  irf->modalOpen = 1;
+  setMyCursor_after(0);
+  setMyCursor_after_complete();
+}

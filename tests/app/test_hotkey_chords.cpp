@@ -1,0 +1,220 @@
+// Chord assignment: recording a chord from the held keys, ending a
+// definition, and the conflict checks between entries, brushes, colours and
+// sliders.
+#include "keyboard_test_support.h"
+
+using keybtest::chord;
+using keybtest::sameSlots;
+
+namespace {
+
+class ChordTest : public KeybTest {
+ protected:
+  // Starts the definition of a chord for table entry n, as a click in the
+  // shortcuts dialog does.
+  void defineEntry(int n) {
+    irf->targetField = n;
+    irf->dragFlag = 1;
+    tool = 44;
+  }
+  _polzun slider, other;
+  void SetUp() override {
+    KeybTest::SetUp();
+    slider.paramId = 5;
+    other.paramId = 6;
+    keybtest::sliders = {&slider, &other};
+  }
+};
+
+}  // namespace
+
+TEST_F(ChordTest, HeldKeysAreRecordedInAscendingOrder) {
+  defineEntry(9);
+  press(keyOfLetter('a'));
+  EXPECT_TRUE(sameSlots(keyb.entries[9].chord, chord({40})));
+  press(kKeyShift);
+  EXPECT_TRUE(sameSlots(keyb.entries[9].chord, chord({8, 40})));
+  EXPECT_EQ(tool, 44);
+  // The first key let go ends the definition with the chord held before.
+  release(keyOfLetter('a'));
+  EXPECT_EQ(tool, 1);
+  EXPECT_EQ(irf->dragFlag, 0);
+  EXPECT_TRUE(sameSlots(keyb.entries[9].chord, chord({8, 40})));
+  EXPECT_TRUE(keybtest::asked.empty());
+  EXPECT_EQ(wnd[21].redraw, 1);
+}
+
+TEST_F(ChordTest, KeysAfterTheFourthAreIgnored) {
+  defineEntry(9);
+  for (int k : {kKeyShift, kKeyAlt, keyOfLetter('a'), keyOfLetter('b'), keyOfLetter('c')}) press(k);
+  EXPECT_TRUE(sameSlots(keyb.entries[9].chord, chord({8, 10, 40, 41})));
+}
+
+// The recorded {65, 123} is the default {123, 65} of entry 10 in another
+// order: it is the same chord and must be asked about.
+TEST_F(ChordTest, TheSameKeysInAnotherOrderConflict) {
+  struct Case {
+    int answer;
+    bool definedKeeps;
+  };
+  for (const Case& c : {Case{1, true}, Case{0, false}}) {
+    keyb.init();
+    keybtest::asked.clear();
+    keybtest::answers = {c.answer};
+    defineEntry(9);
+    press(kKeyCmd);
+    press(keyOfLetter('z'));
+    ASSERT_TRUE(sameSlots(keyb.entries[9].chord, chord({65, 123})));
+    release(keyOfLetter('z'));
+    ASSERT_EQ(keybtest::asked.size(), 1u);
+    const keybtest::Box& box = keybtest::asked[0];
+    EXPECT_EQ(box.caption, L"Corvendale");
+    EXPECT_EQ(box.type, 4);
+    EXPECT_EQ(box.text, std::wstring(locText(674)) + L" '" + keyb.entries[10].caption + L"'. " +
+                            locText(675));
+    EXPECT_EQ(keyb.entries[9].chord.empty(), !c.definedKeeps);
+    EXPECT_EQ(keyb.entries[10].chord.empty(), c.definedKeeps);
+    // The dialog let go of every key; afterwards one command owns Cmd+z.
+    EXPECT_FALSE(keyb.anyKeyHeld());
+    keyb.onKeyDown(37);
+    keyb.onKeyDown(52);
+    EXPECT_NE(keyb.defkeyPressed(c.definedKeeps ? 9 : 10), 0);
+    EXPECT_EQ(keyb.defkeyPressed(c.definedKeeps ? 10 : 9), 0);
+    keyb.releaseAllKeys();
+    tool = maintool = 1;
+  }
+}
+
+TEST_F(ChordTest, ReturnEndsAndEscapeEmpties) {
+  int keptOpen = 0;
+  static int* keptOpenCount = nullptr;
+  keptOpenCount = &keptOpen;
+  keybslots.keepShortcutsOpen = [] { ++*keptOpenCount; };
+
+  defineEntry(9);
+  press(keyOfLetter('q'));
+  release(keyOfLetter('q'));  // ends with {q}
+  EXPECT_TRUE(sameSlots(keyb.entries[9].chord, chord({56})));
+
+  defineEntry(9);
+  press(kKeyReturn);
+  EXPECT_EQ(tool, 1);
+  EXPECT_TRUE(sameSlots(keyb.entries[9].chord, chord({56})));
+  keyb.releaseAllKeys();
+
+  defineEntry(9);
+  press(kKeyEsc);
+  EXPECT_EQ(tool, 1);
+  EXPECT_TRUE(keyb.entries[9].chord.empty());
+  EXPECT_EQ(keptOpen, 1);
+}
+
+TEST_F(ChordTest, BrushConflictsAreAskedWithTheBrushName) {
+  brushf[2].hotkey = chord({55});
+  keybtest::answers = {0};
+  currentBrush = 1;
+  tool = 45;
+  press(keyOfLetter('p'));
+  release(keyOfLetter('p'));
+  ASSERT_EQ(keybtest::asked.size(), 1u);
+  EXPECT_NE(keybtest::asked[0].text.find(std::wstring(locText(0)) + L" (Brush 2)"),
+            std::wstring::npos);
+  // No: the brush being defined gives its chord up, brush 2 keeps it.
+  EXPECT_TRUE(brushf[1].hotkey.empty());
+  EXPECT_TRUE(sameSlots(brushf[2].hotkey, chord({55})));
+
+  keybtest::answers = {1};
+  tool = 45;
+  press(keyOfLetter('p'));
+  release(keyOfLetter('p'));
+  EXPECT_TRUE(sameSlots(brushf[1].hotkey, chord({55})));
+  EXPECT_TRUE(brushf[2].hotkey.empty());
+  EXPECT_EQ(brushf[2].savePending, 1);
+}
+
+TEST_F(ChordTest, SlidersLoseAChordWithoutAQuestion) {
+  other.keyPlus = chord({55});
+  currentBrush = 0;
+  tool = 45;
+  press(keyOfLetter('p'));
+  release(keyOfLetter('p'));
+  EXPECT_TRUE(keybtest::asked.empty());
+  EXPECT_TRUE(other.keyPlus.empty());
+  EXPECT_TRUE(sameSlots(brushf[0].hotkey, chord({55})));
+}
+
+// After "No" a colour or a slider gives its new chord up too, so no chord
+// stays with two owners.
+TEST_F(ChordTest, ARefusedColourOrSliderChordIsCleared) {
+  collib.entries.push_back({1, 0, 0, {}});
+  collib.current = 0;
+  keybtest::answers = {0};
+  tool = 83;
+  press(keyOfLetter('b'));  // entry 13's chord
+  release(keyOfLetter('b'));
+  EXPECT_EQ(keybtest::asked.size(), 1u);
+  EXPECT_TRUE(collib.entries[0].hotkey.empty());
+  EXPECT_FALSE(keyb.entries[13].chord.empty());
+
+  keybtest::answers = {0};
+  irf->targetField = slider.paramId;
+  tool = 69;
+  press(keyOfLetter('b'));
+  release(keyOfLetter('b'));
+  EXPECT_EQ(keybtest::asked.size(), 2u);
+  EXPECT_TRUE(slider.keyPlus.empty());
+  EXPECT_FALSE(keyb.entries[13].chord.empty());
+  EXPECT_EQ(wnd[46].redraw, 1);
+}
+
+TEST_F(ChordTest, SliderKindsAndColourRedefinition) {
+  // Keys no table entry uses: a, j and k.
+  const int keysOf[3] = {keyOfLetter('a'), keyOfLetter('j'), keyOfLetter('k')};
+  irf->targetField = slider.paramId;
+  for (int t : {68, 69, 70}) {
+    tool = t;
+    press(keysOf[t - 68]);
+    release(keysOf[t - 68]);
+  }
+  EXPECT_TRUE(sameSlots(slider.keyMinus, chord({40})));
+  EXPECT_TRUE(sameSlots(slider.keyPlus, chord({49})));
+  EXPECT_TRUE(sameSlots(slider.keyDigits, chord({50})));
+  // Defining another slider's chord takes it from the first slider.
+  irf->targetField = other.paramId;
+  tool = 68;
+  press(keyOfLetter('k'));
+  release(keyOfLetter('k'));
+  EXPECT_TRUE(slider.keyDigits.empty());
+  EXPECT_TRUE(sameSlots(other.keyMinus, chord({50})));
+  EXPECT_TRUE(keybtest::asked.empty());
+
+  // A colour's three-key chord redefined with one key keeps exactly that key.
+  collib.entries.push_back({0, 1, 0, chord({8, 10, 40})});
+  tool = 83;
+  press(keyOfLetter('y'));
+  release(keyOfLetter('y'));
+  EXPECT_TRUE(sameSlots(collib.entries[0].hotkey, chord({64})));
+}
+
+// A slider chord that another slider and a table entry both hold is taken
+// from both, not only from the slider.
+TEST_F(ChordTest, ASliderTakesItsChordFromEveryOwner) {
+  other.keyMinus = chord({41});
+  irf->targetField = slider.paramId;
+  tool = 69;
+  press(keyOfLetter('b'));
+  release(keyOfLetter('b'));
+  EXPECT_TRUE(other.keyMinus.empty());
+  EXPECT_EQ(keybtest::asked.size(), 1u);
+  EXPECT_TRUE(keyb.entries[13].chord.empty());
+  EXPECT_TRUE(sameSlots(slider.keyPlus, chord({41})));
+}
+
+TEST_F(ChordTest, EmptyChordsNeverConflict) {
+  keyb.entries[9].chord.clear();
+  irf->targetField = 9;
+  EXPECT_FALSE(keyb.sovpadenie(keyb.entries[9].chord, true, true));
+  EXPECT_FALSE(keyb.sovpadenieb(_definekeybase(), false, true));
+  EXPECT_TRUE(keybtest::asked.empty());
+  EXPECT_FALSE(keyb.entries[20].chord.empty());
+}

@@ -1,0 +1,169 @@
+// The canvas view: the texture grid and its uploads, the window-to-canvas
+// mapping, zoom limits, the upload throttle and colour picks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include <GL/glew.h>
+
+#include "compositing_fixture.h"
+#include "document/canvas_view.h"
+#include "document/document_globals.h"
+#include "foundation/theme_colours.h"
+#include "platform/platform_globals.h"
+#include "../common/test_support.h"
+
+namespace {
+
+class CanvasView : public DocTest {
+ protected:
+  _canvas& view() { return d().canvas; }
+  std::vector<uint8_t> texture(int i) {
+    std::vector<uint8_t> t(256 * 256 * 4);
+    glBindTexture(GL_TEXTURE_2D, view().textures[i]);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.data());
+    return t;
+  }
+};
+
+}  // namespace
+
+TEST(CanvasGrid, TexturesOverlapByOnePixel) {
+  struct Case {
+    int width, columns;
+  };
+  for (const Case c : {Case{1, 1}, Case{255, 1}, Case{256, 2}, Case{510, 2}, Case{511, 3}}) {
+    _canvas v;
+    v.init(c.width, 10);
+    EXPECT_EQ(v.texCountX, c.columns) << c.width;
+    EXPECT_EQ(v.texCountY, 1);
+    v.deleteTextures();
+  }
+}
+
+// A change at canvas column 255 is the last texel of texture column 0 and
+// the first of column 1; both receive it.
+TEST_F(CanvasView, ColumnSharedByTwoTexturesReachesBoth) {
+  CV_REQUIRE_GL();
+  openDocument(256, 20, 1);
+  ASSERT_EQ(view().texCountX, 2);
+  d().refresh();
+  view().layerToData();  // everything once: white
+  paintRect(d().layers[0], 255, 5, 1, 1, _rgba{10, 20, 30, 255});
+  d().refreshRect(255, 5, 256, 6);
+  view().drawSubImage();
+  EXPECT_EQ(d().needUpload.load(), 0);
+  EXPECT_EQ(view().putx1, 20000);  // the rectangle is empty again
+  const auto t0 = texture(0), t1 = texture(1);
+  EXPECT_EQ(px(t0.data(), 256, 255, 5), rgba(10, 20, 30, 255));
+  EXPECT_EQ(px(t1.data(), 256, 0, 5), rgba(10, 20, 30, 255));
+  EXPECT_EQ(px(t0.data(), 256, 254, 5), rgba(255, 255, 255, 255));
+  EXPECT_EQ(px(t1.data(), 256, 0, 4), rgba(255, 255, 255, 255));
+}
+
+TEST_F(CanvasView, EmptyRectangleTouchesNoTexture) {
+  CV_REQUIRE_GL();
+  openDocument(64, 64, 1);
+  view().putx1 = 0;
+  view().putx2 = 64;
+  view().puty1 = 0;
+  view().puty2 = 64;
+  view().layerToData();
+  paintRect(d().layers[0], 0, 0, 64, 64, _rgba{1, 2, 3, 255});
+  view().layerToData();  // the empty rectangle it left behind
+  EXPECT_EQ(px(texture(0).data(), 256, 0, 0), rgba(255, 255, 255, 255));
+}
+
+// The window point where canvas pixel (0, 0) is drawn maps back to (0, 0),
+// and the point where (10, 0) is drawn to (10, 0), at any zoom and angle;
+// mirrored, x counts from the right edge.
+TEST_F(CanvasView, WindowToCanvasUndoesTheView) {
+  openDocument(300, 200, 1);
+  for (float scale : {0.05f, 1.f, 3.7f, 30.f})
+    for (float angle : {0.f, 30.f, 90.f, 181.f, 359.f}) {
+      view().scale = scale;
+      view().angle = angle;
+      view().posx = 412.5f;
+      view().posy = -37.f;
+      const double a = angle * M_PI / 180;
+      _point p = calPoint(view().posx, view().posy);
+      EXPECT_NEAR(p.x, 0, 1e-3);
+      EXPECT_NEAR(p.y, 0, 1e-3);
+      p = calPoint(float(view().posx + 10 * scale * std::cos(a)), float(view().posy + 10 * scale * std::sin(a)));
+      EXPECT_NEAR(p.x, 10, 1e-2) << scale << " " << angle;
+      EXPECT_NEAR(p.y, 0, 1e-2) << scale << " " << angle;
+      d().mirrorView = 1;
+      p = calPoint(view().posx, view().posy);
+      EXPECT_NEAR(p.x, 300, 1e-3);
+      EXPECT_NEAR(p.y, 0, 1e-3);
+      d().mirrorView = 0;
+    }
+  EXPECT_FLOAT_EQ(calPoint(0, 0).pressure, 0.99f);  // the mouse
+}
+
+TEST_F(CanvasView, ZoomStaysWithinItsLimits) {
+  openDocument(100, 100, 1);
+  smoothzoom = 1.0f;
+  view().zoomStep = 1.01f;
+  view().scale = 29.9f;
+  view().zoomMotion = 1;
+  view().canvasZoomIn(true);
+  EXPECT_FLOAT_EQ(view().scale, 29.9f);
+  EXPECT_EQ(view().zoomMotion, 1);  // the motion goes on
+  view().scale = 0.0100f;
+  view().zoomMotion = 2;
+  view().canvasZoomOut(true);
+  EXPECT_FLOAT_EQ(view().scale, 0.0100f);
+  EXPECT_EQ(view().zoomMotion, 0);
+  view().scale = 1;
+  view().canvasZoomIn(false);
+  EXPECT_FLOAT_EQ(view().scale, 1.01f);
+}
+
+TEST_F(CanvasView, SmoothZoomEndsWhenItsFactorCrossesOne) {
+  openDocument(100, 100, 1);
+  smoothzoom = 0.5f;
+  view().zoomMotion = 1;
+  int frames = 0;
+  while (view().zoomMotion == 1 && frames < 1000) {
+    FPSherz = 0.01;
+    view().canvasZoomIn(false);
+    ++frames;
+  }
+  EXPECT_EQ(view().zoomMotion, 0);
+  EXPECT_FLOAT_EQ(smoothzoom, 1.0f);
+  EXPECT_GT(frames, 5);
+  FPSherz = 0;
+}
+
+TEST_F(CanvasView, PicksOutsideTheCanvasGiveTheWorkspaceColour) {
+  openDocument(40, 30, 1);
+  d().renderdata[(5 * 40 + 39) * 4] = 77;
+  EXPECT_EQ(view().pickColorRgbaPoint(39, 5).r, 77);
+  EXPECT_EQ(view().pickColorRgbaPoint(39, 5).a, 255);
+  const _rgba outside = view().pickColorRgbaPoint(40, 5);
+  EXPECT_EQ(outside.r, uint8_t(defc_BGROUND.r * 255));
+  EXPECT_EQ(outside.a, 255);
+}
+
+// Past 100 pixels of backlog the upload waits 20 frames, past 1000 pixels
+// 500; a short backlog uploads every frame.
+TEST(UploadThrottle, BacklogThinsUploads) {
+  struct Case {
+    double length;
+    int skipped;
+  };
+  for (const Case c : {Case{50, 0}, Case{101, 20}, Case{1000, 500}, Case{5000, 500}}) {
+    _point path[3];
+    path[1].x = c.length / 2;
+    path[2].x = c.length;
+    _strokeoptimize t;
+    int skipped = 0;
+    while (!t.decide(path, 3, 0) && skipped < 10000) ++skipped;
+    EXPECT_EQ(skipped, c.skipped) << c.length;
+  }
+  _strokeoptimize t;
+  _point path[3];
+  EXPECT_TRUE(t.decide(path, 3, 1));  // everything but the last point is drawn
+}

@@ -1,0 +1,232 @@
+// Reading GLSL sources and building programs, and what the built-in
+// fragment programs compute.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "gl_target.h"
+#include "gldraw/shader_loading.h"
+#include "platform/file_records.h"
+
+using gltest::DrawTest;
+using gltest::messages;
+using gltest::Target;
+
+namespace {
+
+const char* const kVertex = R"(#version 150
+#extension GL_ARB_explicit_attrib_location : require
+layout(location = 0) in vec3 vertex;
+uniform mat4 VP;
+out vec2 texCoords;
+void main() {
+  texCoords = (vertex.xy + 1.0) * 0.5;
+  gl_Position = VP * vec4(texCoords, 0.0, 1.0);
+}
+)";
+
+const char* const kFragment = R"(#version 150
+in vec2 texCoords;
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+class Loading : public DrawTest {
+ protected:
+  void SetUp() override {
+    DrawTest::SetUp();
+    folder = cvtest::freshFolder("shaders") + "/";
+  }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(folder + name, std::ios::binary) << text;
+  }
+  std::wstring wfolder() const { return stringToWstring(folder); }
+  std::string folder;
+};
+
+TEST_F(Loading, TextFileReadGivesTheWholeFileOrNull) {
+  write("a_f.vsh", "void main() {}\n");
+  write("empty_f.vsh", "");
+  EXPECT_EQ(textFileRead(nullptr), nullptr);
+  EXPECT_TRUE(messages().empty());
+
+  char* text = textFileRead((wfolder() + L"a_f.vsh").c_str());
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "void main() {}\n");
+  std::free(text);
+
+  EXPECT_EQ(textFileRead((wfolder() + L"missing_f.vsh").c_str()), nullptr);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0], L"Error load shader at " + wfolder() + L"missing_f.vsh");
+
+  // An empty file is no source either, and says so.
+  EXPECT_EQ(textFileRead((wfolder() + L"empty_f.vsh").c_str()), nullptr);
+  EXPECT_EQ(messages().size(), 2u);
+}
+
+TEST_F(Loading, OwnVertexStageIsReadFromTheStemOtherwiseTheSharedOne) {
+  CV_REQUIRE_GL();
+  write("vert.vsh", kVertex);
+  write("plain_f.vsh", kFragment);
+  write("own_v.vsh", kVertex);
+  write("own_f.vsh", kFragment);
+  uint32_t prog = 0;
+  EXPECT_TRUE(loadShader(prog, L"plain", false, wfolder()));
+  EXPECT_NE(prog, 0u);
+  EXPECT_TRUE(loadShader(prog, L"own", true, wfolder()));
+  // "plain" has no vertex file of its own.
+  messages().clear();
+  EXPECT_FALSE(loadShader(prog, L"plain", true, wfolder()));
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0], L"Error load shader at " + wfolder() + L"plain_v.vsh");
+  EXPECT_NE(prog, 0u) << "a failed load still yields a program name";
+}
+
+TEST_F(Loading, StatusDecidesNotTheLengthOfTheLog) {
+  CV_REQUIRE_GL();
+  write("vert.vsh", kVertex);
+  // Compiles, with a warning about the unset variable in its log. The driver
+  // keeps compiled shaders in a disk cache and gives no log for a cached one,
+  // so the source is made unique to this run.
+  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  write("warn_f.vsh", "#version 150\n// run " + std::to_string(stamp) + " " +
+                          std::to_string(getpid()) +
+                          "\nin vec2 texCoords;\nout vec4 fragColor;\n"
+                          "void main() { float notSet; fragColor = vec4(notSet); }\n");
+  write("broken_f.vsh", "#version 150\nout vec4 fragColor;\nvoid main() { fragColor = 1.0 +; }\n");
+  uint32_t prog = 0;
+  testing::internal::CaptureStdout();
+  const bool warned = loadShader(prog, L"warn", false, wfolder());
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(warned);
+  EXPECT_NE(printed.find("notSet"), std::string::npos) << printed;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(loadShader(prog, L"broken", false, wfolder()));
+  EXPECT_FALSE(testing::internal::GetCapturedStdout().empty());
+}
+
+TEST_F(Loading, ComputeProgramsLoadFromTheirStem) {
+  CV_REQUIRE_GL();
+  if (!GLEW_VERSION_4_3) GTEST_SKIP() << "no compute shaders";
+  write("sum_c.vsh", "#version 430\nlayout(local_size_x = 1) in;\nvoid main() {}\n");
+  uint32_t prog = 0;
+  EXPECT_TRUE(loadShader_comp(prog, L"sum", wfolder()));
+  EXPECT_FALSE(loadShader_comp(prog, L"nothing", wfolder()));
+}
+
+TEST_F(Loading, BuiltInSourcesBuildWithTheSharedVertexStage) {
+  CV_REQUIRE_GL();
+  write("vert.vsh", kVertex);
+  for (int n : {4, 6, 8, 11}) {
+    uint32_t prog = 0;
+    EXPECT_TRUE(loadShader_H(prog, wfolder(), n)) << n;
+  }
+  uint32_t prog = 0;
+  EXPECT_EQ(builtinFragmentSource(5), nullptr);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(loadShader_H(prog, wfolder(), 5));
+  testing::internal::GetCapturedStdout();
+}
+
+// Draws the full target with a built-in program whose "tex" is one texel.
+class BuiltIn : public Loading {
+ protected:
+  void SetUp() override {
+    Loading::SetUp();
+    if (!cvtest::hasGL()) return;
+    write("vert.vsh", kVertex);
+    glGenTextures(1, &texel);
+  }
+  void TearDown() override {
+    if (texel) glDeleteTextures(1, &texel);
+    glUseProgram(0);
+    Loading::TearDown();
+  }
+  void setTexel(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    const uint8_t p[4] = {r, g, b, a};
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texel);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  }
+  uint32_t use(int number, Target& t) {
+    uint32_t prog = 0;
+    EXPECT_TRUE(loadShader_H(prog, wfolder(), number));
+    glUseProgram(prog);
+    shirf.prepareOrtho(0, 0, float(t.width()), float(t.height()));
+    shirf.resetMatrix();
+    shirf.sirfScale(float(t.width()), float(t.height()));
+    shirf.completeMatrix(prog);
+    glUniform1i(glGetUniformLocation(prog, "tex"), 0);
+    return prog;
+  }
+  void draw() {
+    glDisable(GL_BLEND);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  }
+  GLuint texel = 0;
+};
+
+TEST_F(BuiltIn, CanvasShowsRgbAndConvertsLabWhite) {
+  CV_REQUIRE_GL();
+  Target t(8, 8);
+  const uint32_t prog = use(4, t);
+  glUniform1f(glGetUniformLocation(prog, "multx"), 1);
+  glUniform1f(glGetUniformLocation(prog, "multy"), 1);
+  glUniform1f(glGetUniformLocation(prog, "scale"), 1);
+  setTexel(200, 100, 50, 255);
+  draw();
+  EXPECT_NEAR(t.at(4, 4).r, 200, 1);
+  EXPECT_NEAR(t.at(4, 4).g, 100, 1);
+  EXPECT_NEAR(t.at(4, 4).b, 50, 1);
+
+  glUniform1i(glGetUniformLocation(prog, "colormode"), 1);
+  setTexel(255, 128, 128, 255);  // Lab white: L 100, a 0, b 0
+  draw();
+  EXPECT_GE(t.at(4, 4).r, 250);
+  EXPECT_GE(t.at(4, 4).g, 250);
+  EXPECT_GE(t.at(4, 4).b, 250);
+
+  glUniform1i(glGetUniformLocation(prog, "colormode"), 0);
+  glUniform1i(glGetUniformLocation(prog, "blackwhiteFl"), 1);
+  setTexel(255, 0, 0, 255);
+  draw();
+  EXPECT_NEAR(t.at(4, 4).g, 76, 1);  // 0.299 of full red
+  EXPECT_NEAR(t.at(4, 4).r, 76, 1);
+}
+
+TEST_F(BuiltIn, CanvasTrimsTheTileBeyondTheCanvasEdge) {
+  CV_REQUIRE_GL();
+  Target t(8, 8);
+  const uint32_t prog = use(4, t);
+  glUniform1f(glGetUniformLocation(prog, "multx"), 1);
+  glUniform1f(glGetUniformLocation(prog, "multy"), 1);
+  glUniform1i(glGetUniformLocation(prog, "x_edge"), 1);
+  glUniform1f(glGetUniformLocation(prog, "twfx"), 256);
+  glUniform1f(glGetUniformLocation(prog, "widthsc"), 128);  // half the tile is canvas
+  setTexel(255, 255, 255, 255);
+  draw();
+  EXPECT_EQ(t.at(1, 4).r, 255);
+  EXPECT_EQ(t.at(6, 4).a, 0);
+}
+
+TEST_F(BuiltIn, FillTextureHalvesTheAlpha) {
+  CV_REQUIRE_GL();
+  Target t(8, 8);
+  const uint32_t prog = use(6, t);
+  for (const char* name : {"width", "height", "sizex", "sizey"})
+    glUniform1f(glGetUniformLocation(prog, name), 1);
+  glUniform1i(glGetUniformLocation(prog, "bpp"), 4);
+  setTexel(10, 20, 30, 200);
+  draw();
+  EXPECT_NEAR(t.at(4, 4).a, 100, 1);
+  EXPECT_NEAR(t.at(4, 4).g, 20, 1);
+}
+
+}  // namespace

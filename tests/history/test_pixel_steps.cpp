@@ -1,0 +1,171 @@
+// Pixel steps of one layer and of several layers, and selection steps.
+#include "history_fixture.h"
+
+#include "history/undo_internal.h"
+
+using namespace tilegrid;
+
+TEST_F(HistoryTest, SquareOnEmptyLayerUndoesToNoTilesAndRedoesTheSameBytes) {
+  _DOCUMENT& D = open(512, 512, 1);
+  recordPaint(D, 100, 100, 300, 300, kOpaqueRed);
+  const auto painted = snapshot(layer(0));
+  ASSERT_EQ(painted.size(), 9u);
+  // Only the tile that the square covers whole is opaque throughout.
+  int full = 0;
+  for (const auto& [slot, t] : painted) full += t.full;
+  EXPECT_EQ(full, 1);
+  EXPECT_EQ(painted.at((80 + 1) + ((80 + 1) << gridShift)).full, 1);
+
+  undoOnce();
+  EXPECT_EQ(allocatedTiles(layer(0)), 0);
+  EXPECT_TRUE(layer(0).minmaxtile.empty());
+  EXPECT_EQ(h().pos, 0);
+
+  redoOnce();
+  EXPECT_EQ(snapshot(layer(0)), painted);
+  EXPECT_EQ(h().pos, 1);
+  EXPECT_EQ(layer(0).minmaxtile.minX, 80);
+  EXPECT_EQ(layer(0).minmaxtile.maxX, 82);
+}
+
+TEST_F(HistoryTest, StrokeOverPaintUndoesToThePaintBefore) {
+  _DOCUMENT& D = open(300, 300, 1);
+  paintRect(layer(0), 0, 0, 300, 300, kHalfBlue);
+  const auto before = snapshot(layer(0));
+  recordPaint(D, 10, 10, 20, 20, kOpaqueRed);
+  const auto after = snapshot(layer(0));
+  ASSERT_NE(before, after);
+  undoOnce();
+  EXPECT_EQ(snapshot(layer(0)), before);
+  redoOnce();
+  EXPECT_EQ(snapshot(layer(0)), after);
+}
+
+TEST_F(HistoryTest, UndoingAnInvertedMaskFlipsItsEmptyDefaultToo) {
+  _DOCUMENT& D = open(256, 256, 2);
+  layer(1).isMask = 1;
+  D.currentLayer = 1;
+  const std::vector<int> tiles = tilesOf(layer(1), 0, 0, 128, 128);
+  h().makeBuf(0, 0, 256, 256, 0);
+  for (int t : tiles) h().addBuf(t, true);
+  paintRect(layer(1), 0, 0, 128, 128, kOpaqueRed);
+  layer(1).maskBlack = 1;
+  for (int t : tiles) h().addBuf(t, false);
+  h().bufs[h().pos - 1].v[7] = ctrlzlink::invertedMask;
+
+  undoOnce();
+  EXPECT_EQ(layer(1).maskBlack, 0);
+  EXPECT_EQ(allocatedTiles(layer(1)), 0);
+  redoOnce();
+  EXPECT_EQ(layer(1).maskBlack, 1);
+  EXPECT_EQ(allocatedTiles(layer(1)), 1);
+}
+
+TEST_F(HistoryTest, MultiLayerStepRestoresEveryListedLayer) {
+  _DOCUMENT& D = open(300, 200, 3);
+  paintRect(layer(0), 0, 0, 140, 20, kOpaqueRed);
+  paintRect(layer(2), 150, 150, 160, 160, kHalfBlue);
+  const auto before0 = snapshot(layer(0)), before2 = snapshot(layer(2));
+
+  // Slot 1 has no tiles: its whole tile box is empty and gives no copies.
+  h().makeBufBundle(-333, 0, 0, 0, 18, {0, 1, 2});
+  h().addBufBundle(true);
+  const _ctrlzbuf& b = h().bufs[h().pos - 1];
+  EXPECT_EQ(b.v[6], 3);                      // two tiles of slot 0, one of slot 2
+  EXPECT_EQ(b.ints[4], 2);                   // slot 0's count follows the three slots
+  EXPECT_EQ(b.ints[4 + 1 + 2], 0);           // slot 1
+  EXPECT_EQ(b.ints[4 + 1 + 2 + 1], 1);       // slot 2
+  layer(0).freeTiles();
+  paintRect(layer(2), 150, 150, 160, 160, kOpaqueRed);
+  h().addBufBundle(false);
+  const auto after0 = snapshot(layer(0)), after2 = snapshot(layer(2));
+
+  D.bundle.slots = {1};
+  undoOnce();
+  EXPECT_EQ(snapshot(layer(0)), before0);
+  EXPECT_EQ(snapshot(layer(2)), before2);
+  EXPECT_EQ(D.bundle.slots, (std::vector<int32_t>{0, 1, 2}));
+  redoOnce();
+  EXPECT_EQ(snapshot(layer(0)), after0);
+  EXPECT_EQ(snapshot(layer(2)), after2);
+}
+
+TEST_F(HistoryTest, MultiLayerRectangleCopiesTheTilesUnderItInEachLayersGrid) {
+  _DOCUMENT& D = open(512, 512, 2);
+  layer(1).offsetX += 64;  // the second layer was moved half a tile
+  h().makeBufBundle(0, 0, 100, 10, 18, {0, 1});
+  h().addBufBundle(true);
+  const _ctrlzbuf& b = h().bufs[h().pos - 1];
+  // Columns (offset + 0) >> 7 to ((offset + 100) >> 7) + 1, exclusive; one row.
+  EXPECT_EQ(b.ints[3], 1);
+  EXPECT_EQ(b.ints[4], 80 + (80 << gridShift));
+  EXPECT_EQ(b.ints[5], 2);
+  EXPECT_EQ(b.ints[6], 80 + (80 << gridShift));
+  EXPECT_EQ(b.ints[7], 81 + (80 << gridShift));
+  EXPECT_EQ(b.v[6], 3);
+  (void)D;
+}
+
+// The selection mask of a 100 x 50 canvas.
+namespace {
+constexpr int kW = 100, kH = 50;
+std::vector<uint8_t> maskWith(int from, int to) {
+  std::vector<uint8_t> m(kW * kH, 0);
+  for (int i = from; i < to; ++i) m[i] = uint8_t(1 + i % 250);
+  return m;
+}
+}  // namespace
+
+TEST_F(HistoryTest, SelectionStepsBringBackTheMaskOrItsAbsence) {
+  _DOCUMENT& D = open(kW, kH, 1);
+  const auto first = maskWith(120, 900);
+  const auto second = maskWith(2000, 2600);
+
+  // A selection where none existed.
+  D.selection = new uint8_t[kW * kH];
+  std::memcpy(D.selection, first.data(), first.size());
+  D.selectionActive = 1;
+  h().selection(120, 900, first.data(), -1, -1, nullptr);
+  // A second selection replacing it.
+  std::memcpy(D.selection, second.data(), second.size());
+  h().selection(2000, 2600, second.data(), 120, 900, first.data());
+  // A deselect keeps the mask before as its first span.
+  h().selection(2000, 2600, second.data(), 0, 0, nullptr);
+  delete[] D.selection;
+  D.selection = nullptr;
+  D.selectionActive = 0;
+
+  auto mask = [&] { return std::vector<uint8_t>(D.selection, D.selection + kW * kH); };
+  undoOnce();  // the deselect
+  ASSERT_NE(D.selection, nullptr);
+  EXPECT_EQ(D.selectionActive, 1);
+  EXPECT_EQ(mask(), second);
+  undoOnce();
+  EXPECT_EQ(mask(), first);
+  undoOnce();
+  EXPECT_EQ(D.selection, nullptr);
+  EXPECT_EQ(D.selectionActive, 0);
+
+  redoOnce();
+  EXPECT_EQ(mask(), first);
+  redoOnce();
+  EXPECT_EQ(mask(), second);
+  redoOnce();
+  EXPECT_EQ(D.selection, nullptr);
+  EXPECT_EQ(D.selectionActive, 0);
+}
+
+TEST_F(HistoryTest, SelectionSpansAreKeptInsideTheMask) {
+  _DOCUMENT& D = open(kW, kH, 1);
+  const auto m = maskWith(4990, 5000);
+  h().selection(4990, 7000, m.data(), -1, -1, nullptr);
+  EXPECT_EQ(h().bufs[0].v[0], 5000);
+  D.selection = new uint8_t[kW * kH]();
+  D.selectionActive = 1;
+  redoOnce();  // nothing to redo
+  undoOnce();
+  EXPECT_EQ(D.selection, nullptr);
+  redoOnce();
+  ASSERT_NE(D.selection, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(D.selection, D.selection + kW * kH), m);
+}

@@ -1,0 +1,147 @@
+// Dock columns: fitting windows into the column height, the refusal of a
+// full column and the repair of column records read from layout files.
+#include <cstring>
+
+#include "ui/dock_columns.h"
+#include "ui_fixture.h"
+
+namespace {
+
+class DockTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    irf->barDockedTop = 0;
+    wnd[6].h = 0;  // no menu bar: the column starts at the top
+    WindowHeight = 900;
+  }
+  _marg& column(std::initializer_list<int> ids, float w, float h, float minH) {
+    _marg& m = irf->margs[0];
+    for (int id : ids) {
+      _wnd& p = panel(id, 0, 0, w, h);
+      p.minH = minH;
+      p.texH = 4096;
+      EXPECT_TRUE(m.insertWnd(id, m.count));
+    }
+    m.position();
+    return m;
+  }
+  static float stackHeight(const _marg& m) {
+    float t = 0;
+    for (int i = 0; i < m.count; i++) t += static_cast<int>(wnd[m.ids[i]].screenH());
+    return t;
+  }
+};
+
+TEST_F(DockTest, AvailableHeightFollowsTheWindowAndTheDisplay) {
+  struct Case {
+    int window, display;
+    uint8_t placement;
+    int expect;
+  } cases[] = {
+      {450, 900, 0, 500}, {700, 1200, 0, 800}, {450, 1000, 0, 450},
+      {900, 1080, 0, 900}, {600, 1000, 1, 700}, {1000, 1080, 1, 1000},
+  };
+  for (const Case& c : cases) {
+    WindowHeight = c.window, DisplayHeight = c.display, irf->windowed = c.placement;
+    EXPECT_EQ(margWindowHeight(), c.expect) << c.window << " " << c.display;
+  }
+}
+
+TEST_F(DockTest, ThreeTallPanelsShrinkUntilTheyFit) {
+  _marg& m = column({1, 9, 11}, 200, 400, 100);
+  ASSERT_EQ(m.h, 900);
+  m.placeWnds();
+  EXPECT_LE(stackHeight(m), 900);
+  EXPECT_GE(stackHeight(m), 0.9f * 900 - 3);
+  for (int i = 0; i < 3; i++) {
+    EXPECT_FALSE(wnd[m.ids[i]].collapsed) << i;
+    EXPECT_EQ(wnd[m.ids[i]].y, i == 0 ? 0 : wnd[m.ids[i - 1]].y + static_cast<int>(wnd[m.ids[i - 1]].h));
+  }
+}
+
+TEST_F(DockTest, WithSixPanelsTheLowestCollapseFirst) {
+  _marg& m = column({1, 9, 11, 36, 37, 62}, 200, 400, 200);
+  m.placeWnds();
+  EXPECT_LE(stackHeight(m), 900);
+  for (int i = 0; i < 4; i++) EXPECT_FALSE(wnd[m.ids[i]].collapsed) << i;
+  EXPECT_TRUE(wnd[m.ids[4]].collapsed);
+  EXPECT_TRUE(wnd[m.ids[5]].collapsed);
+}
+
+TEST_F(DockTest, ToolPanelsNeverCollapse) {
+  _marg& m = column({15, 16, 1, 9}, 200, 400, 380);
+  m.placeWnds();
+  EXPECT_FALSE(wnd[15].collapsed);
+  EXPECT_FALSE(wnd[16].collapsed);
+}
+
+TEST_F(DockTest, AFullColumnRefusesAnotherWindow) {
+  _marg& m = irf->margs[3];
+  int id = 0;
+  while (m.count < kMargSlots) {
+    ASSERT_TRUE(m.insertWnd(id, 0)) << id;
+    id++;
+  }
+  int snapshot[kMargSlots];
+  std::memcpy(snapshot, m.ids, sizeof snapshot);
+  EXPECT_FALSE(m.insertWnd(30, 0));
+  EXPECT_FALSE(m.insertWnd(31, kMargSlots));
+  EXPECT_EQ(m.count, kMargSlots);
+  EXPECT_EQ(std::memcmp(snapshot, m.ids, sizeof snapshot), 0);
+  EXPECT_EQ(wnd[30].dock, -1);
+  // Neither a window already docked nor slot 43, which has no window.
+  _marg& other = irf->margs[4];
+  EXPECT_FALSE(other.insertWnd(3, 0));
+  EXPECT_FALSE(other.insertWnd(43, 0));
+  EXPECT_FALSE(other.insertWnd(80, 0));
+  EXPECT_TRUE(m.removeWnd(5));
+  EXPECT_EQ(wnd[5].dock, -1);
+  EXPECT_TRUE(other.insertWnd(5, 0));
+}
+
+TEST_F(DockTest, ColumnRecordsFromLayoutFilesAreRepairedBeforeUse) {
+  struct Case {
+    const char* name;
+    int count;
+    int ids[4];
+    int number;
+    int keptCount;
+  } cases[] = {
+      {"sound", 2, {9, 11, -1, -1}, 2, 2},
+      {"count past the slots", 5000, {9, 11, -1, -1}, 2, 2},
+      {"negative count", -7, {9, 11, -1, -1}, 2, 0},
+      {"unknown and absent ids", 4, {9, 43, 200, -5}, 2, 1},
+      {"repeated id", 3, {9, 9, 11, -1}, 2, 2},
+      {"wrong number", 2, {9, 11, -1, -1}, 77, 2},
+  };
+  for (const Case& c : cases) {
+    _marg m;
+    m.count = c.count;
+    for (int i = 0; i < 4; i++) m.ids[i] = c.ids[i];
+    // Garbage in the unused slots must not survive either.
+    for (int i = 4; i < kMargSlots; i++) m.ids[i] = c.count > 4 ? 12345 : -1;
+    m.number = c.number;
+    const bool sound = std::strcmp(c.name, "sound") == 0;
+    EXPECT_EQ(m.sanitize(2), sound) << c.name;
+    EXPECT_EQ(m.count, c.keptCount) << c.name;
+    EXPECT_EQ(m.number, 2) << c.name;
+    for (int i = 0; i < kMargSlots; i++) {
+      if (i < m.count) {
+        EXPECT_TRUE(m.ids[i] >= 0 && m.ids[i] < kWindowCount && m.ids[i] != 43);
+      } else {
+        EXPECT_EQ(m.ids[i], -1) << c.name << " slot " << i;
+      }
+    }
+  }
+}
+
+TEST_F(DockTest, CursorIndexFromOutsideIsChecked) {
+  EXPECT_EQ(checkedCursorIndex(0), 0);
+  EXPECT_EQ(checkedCursorIndex(49), 49);
+  EXPECT_EQ(checkedCursorIndex(50), -1);
+  EXPECT_EQ(checkedCursorIndex(-1), -1);
+  EXPECT_EQ(checkedCursorIndex(int64_t(1) << 40), -1);
+}
+
+}  // namespace

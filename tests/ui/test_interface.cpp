@@ -1,0 +1,223 @@
+// The interface object after init, the rendering of windows into their
+// textures, and the routing of pointer messages.
+#include <GL/glew.h>
+
+#include "gldraw/gldraw_globals.h"
+#include "gldraw/text_drawing.h"
+#include "ui/window_table.h"
+#include "ui_fixture.h"
+
+namespace {
+
+class InterfaceInitTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    if (!cvtest::hasGL()) GTEST_SKIP() << "no GL context";
+    for (int i = 0; i < kWindowCount; i++) wnd[i].shown = 1;
+    irf->init();
+  }
+  void TearDown() override {
+    if (wnd && cvtest::hasGL()) releaseWndsFonts();
+    UiTest::TearDown();
+  }
+};
+
+TEST_F(InterfaceInitTest, EveryWindowHasItsTablesSizeKindAndFlags) {
+  for (int id = 0; id < kWindowCount; id++) {
+    const _wndrow& r = wndRow(id);
+    const _wnd& w = wnd[id];
+    if (!r.kind) continue;
+    EXPECT_EQ(w.id, id);
+    EXPECT_EQ(w.z, id);
+    EXPECT_EQ(w.w, r.w) << id;
+    EXPECT_EQ(w.h, r.h) << id;
+    EXPECT_EQ(w.minW, r.minW) << id;
+    EXPECT_EQ(w.minH, r.minH) << id;
+    EXPECT_EQ(w.captionH, r.captionH) << id;
+    EXPECT_EQ(w.popup, (r.flags & kWndP) != 0) << id;
+    EXPECT_EQ(w.alwaysShown, (r.flags & kWndS) != 0) << id;
+    EXPECT_EQ(w.movable, (r.flags & kWndM) != 0) << id;
+    EXPECT_EQ(w.resizable, (r.flags & kWndR) != 0) << id;
+    EXPECT_EQ(w.zoomable, (r.flags & kWndZ) != 0) << id;
+    EXPECT_EQ(w.sharedTexA, r.tex == kTexA) << id;
+    EXPECT_EQ(w.sharedTexB, r.tex == kTexB) << id;
+    if (r.tex == kTexA) {
+      EXPECT_EQ(w.targetTexture(), irf->sharedPanelTexA) << id;
+    }
+    if (r.tex == kTexB) {
+      EXPECT_EQ(w.targetTexture(), irf->sharedPanelTexB) << id;
+    }
+    if (r.tex == kTexOwn) {
+      EXPECT_EQ(w.texW, r.texW) << id;
+      EXPECT_NE(w.texture, 0u) << id;
+    }
+    if (!w.popup) {
+      EXPECT_EQ(w.buttons.size(), 3u) << id;
+    }
+  }
+  EXPECT_NE(irf->sharedPanelTexA, irf->sharedPanelTexB);
+  EXPECT_TRUE(irf->maxTexSize >= 4096 && irf->maxTexSize <= 8192);
+  EXPECT_EQ(wnd[6].texW, irf->maxTexSize);
+  EXPECT_EQ(wnd[18].texH, 256);
+  EXPECT_EQ(wnd[5].shadowSize, 10);
+  EXPECT_FLOAT_EQ(wnd[7].bottomShade, 0.3f);
+  EXPECT_EQ(wnd[14].caption, L"Textures");
+  EXPECT_EQ(wnd[2].caption, L"Pannel");
+  // Every icon of the table was found in the data folder.
+  for (int i : {0, 15, 16, 25, 89, 148, 211}) EXPECT_NE(irf->iconTex[i], 0u) << i;
+  for (int i : {3, 11, 38, 39, 71, 76}) EXPECT_EQ(irf->iconTex[i], 0u) << i;
+}
+
+TEST_F(InterfaceInitTest, SlotWithoutAWindowIsNeverDrawnOrRouted) {
+  _wnd& ghost = wnd[43];
+  ghost.shown = 1;
+  ghost.dirty = 1;
+  ghost.x = ghost.y = 0;
+  ghost.w = ghost.h = 4000;
+  ghost.z = kWindowCount - 1;
+  wnd[79].z = 43;
+  irf->drawWnds();
+  EXPECT_EQ(ghost.renderCount, 0);
+  EXPECT_EQ(ghost.texture, 0u);
+  mousex = mousey = 5;
+  irf->sendMessage(512);
+  EXPECT_NE(irf->activeWnd, 43);
+  EXPECT_FALSE(isWndVisible(43));
+}
+
+TEST_F(InterfaceInitTest, ANewWindowRendersTwiceThenOnlyWhenItChanges) {
+  _wnd& w = wnd[9];
+  w.x = w.y = 300;
+  const int base = w.renderCount;
+  for (int frame = 0; frame < 4; frame++) irf->drawWnds();
+  EXPECT_EQ(w.renderCount - base, 2);
+  w.dirty = 1;
+  irf->drawWnds();
+  irf->drawWnds();
+  EXPECT_EQ(w.renderCount - base, 3);
+}
+
+TEST_F(InterfaceInitTest, AHiddenWindowGivesItsTextureBack) {
+  _wnd& w = wnd[9];
+  ASSERT_NE(w.texture, 0u);
+  w.shown = 0;
+  irf->drawWnds();
+  EXPECT_EQ(w.texture, 0u);
+  w.shown = 1;
+  irf->drawWnds();
+  EXPECT_NE(w.texture, 0u);
+  EXPECT_GE(w.renderCount, 1);
+}
+
+class RoutingTest : public UiTest {};
+
+TEST_F(RoutingTest, PressOutsideAModalDialogCancelsAndClosesIt) {
+  _wnd& d = wnd[72];
+  d.popup = 1, d.w = 200, d.h = 300, d.captionH = 0;
+  showMenuWnd(72, 500, 400);
+  EXPECT_TRUE(irf->modalOpen);
+  EXPECT_EQ(irf->activeWnd, 72);
+  EXPECT_EQ(d.z, kWindowCount - 1);
+  press(600, 450);  // inside: stays open
+  release();
+  EXPECT_TRUE(d.shown);
+  press(100, 100);
+  EXPECT_FALSE(d.shown);
+  EXPECT_FALSE(irf->modalOpen);
+  release();
+}
+
+TEST_F(RoutingTest, PressOutsideIsNotACancelWhileColourRangeIsShown) {
+  _wnd& d = wnd[72];
+  d.popup = 1, d.w = 200, d.h = 300;
+  wnd[56].shown = 1, wnd[56].x = 1500, wnd[56].y = 800, wnd[56].w = wnd[56].h = 10;
+  showMenuWnd(72, 500, 400);
+  press(100, 100);
+  EXPECT_TRUE(d.shown);
+}
+
+TEST_F(RoutingTest, CaptionDragMovesTheWindowByThePointerDelta) {
+  _wnd& p = panel(9, 100, 100, 200, 300);
+  moveTo(120, 110);
+  ASSERT_EQ(irf->activeWnd, 9);
+  ASSERT_EQ(tool, 4);
+  press(120, 110);
+  EXPECT_TRUE(irf->pointerCaptured);
+  moveTo(150, 125);
+  moveTo(170, 140);
+  release();
+  EXPECT_FLOAT_EQ(p.x, 150);
+  EXPECT_FLOAT_EQ(p.y, 130);
+}
+
+TEST_F(RoutingTest, LockedLayoutKeepsWindowsInPlace) {
+  _wnd& p = panel(9, 100, 100, 200, 300);
+  irf->uiLocked = 1;
+  moveTo(120, 110);
+  press(120, 110);
+  moveTo(170, 140);
+  release();
+  EXPECT_FLOAT_EQ(p.x, 100);
+  EXPECT_FLOAT_EQ(p.y, 100);
+}
+
+TEST_F(RoutingTest, HoverFollowsTheTopWindowAndLeavingRestoresTheTool) {
+  panel(9, 100, 100, 200, 300);
+  panel(11, 150, 150, 200, 300);
+  wnd[11].z = 70, wnd[9].z = 60;
+  moveTo(200, 200);
+  EXPECT_EQ(irf->activeWnd, 11);
+  moveTo(1000, 900);
+  EXPECT_EQ(irf->activeWnd, -1);
+  EXPECT_EQ(tool, maintool);
+}
+
+TEST_F(RoutingTest, ButtonClickInsideAPanelReachesItsWindow) {
+  _wnd& p = panel(9, 100, 100, 200, 300);
+  moveTo(150, 50);
+  moveTo(120, 300);
+  ASSERT_EQ(irf->activeWnd, 9);
+  // The close button of the caption sits at the right of the caption strip.
+  const _button& close = p.buttons[0];
+  notRealDrawFl = true;  // only the placing, no drawing
+  p.drawCaption();
+  notRealDrawFl = false;
+  const float cx = p.x + close.x + close.w / 2, cy = p.y + close.y + close.h / 2;
+  moveTo(cx, cy);
+  press(cx, cy);
+  release();
+  EXPECT_FALSE(p.shown);
+}
+
+TEST_F(RoutingTest, MenusCloseOnAPressUnlessTheDropDownListIsActive) {
+  for (int id : {7, 29, 44}) wnd[id].shown = 1, wnd[id].popup = 1;
+  irf->activeWnd = 44;
+  irf->closeMenuWnds();
+  EXPECT_TRUE(wnd[7].shown);
+  irf->activeWnd = 29;
+  irf->closeMenuWnds();
+  EXPECT_FALSE(wnd[7].shown);
+  EXPECT_TRUE(wnd[29].shown);
+}
+
+TEST_F(RoutingTest, VisibilityOfPopupsPanelsAndAlwaysShownWindows) {
+  wnd[40].popup = 1, wnd[40].shown = 0;
+  EXPECT_FALSE(isWndVisible(40));
+  wnd[9].shown = 1;
+  irf->panelsShown = 0;
+  EXPECT_FALSE(isWndVisible(9));
+  wnd[5].shown = 1, wnd[5].alwaysShown = 1;
+  EXPECT_TRUE(isWndVisible(5));
+}
+
+TEST_F(RoutingTest, ShowMenuOnTheTopmostWindowKeepsTheOrder) {
+  wnd[40].popup = 1;
+  showMenuWnd(40, 10, 10);
+  int before[kWindowCount];
+  for (int i = 0; i < kWindowCount; i++) before[i] = wnd[i].z;
+  showMenuWnd(40, 10, 10);
+  for (int i = 0; i < kWindowCount; i++) EXPECT_EQ(wnd[i].z, before[i]) << i;
+}
+
+}  // namespace
