@@ -30,11 +30,6 @@ size_t exportBytes = 0;
 
 namespace {
 
-struct _trail {
-  explicit _trail(const char* name) { mtry.addToStr(name); }
-  ~_trail() { mtry.popBack(); }
-};
-
 // Copies rows [y1, y2) of columns [x1, x2) between two canvas buffers.
 void copyRect(uint8_t* to, const uint8_t* from, int W, int x1, int y1, int x2, int y2) {
   if (x1 >= x2 || y1 >= y2) return;
@@ -284,7 +279,8 @@ bool _DOCUMENT::exportRange(int from, int to, _rectd r, uint8_t* buffer, int dep
       continue;
     }
     _clipgroup& grp = clips[g];
-    const int last = std::max(p, layers[grp.top].arrange);
+    // A group reaching past the range is composited only up to its end.
+    const int last = std::min(to, std::max(p, layers[grp.top].arrange));
     int mode = 0;
     if (grp.isMask) {
       // The group's own range, its start hidden from the recursion so that

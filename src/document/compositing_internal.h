@@ -2,9 +2,12 @@
 // in flight, the stack read once per pass, opacities and the tile walk.
 // Internal to the document model.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "document/document.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/trycatch.h"
 
 namespace composite {
 
@@ -100,6 +103,14 @@ inline const uint8_t* tileAt(const _layer& l, int64_t column, int64_t row) {
     return nullptr;
   return l.tiles[column + (row << tilegrid::gridShift)].pixels;
 }
+
+// Names a function in the breadcrumb trail for as long as it runs.
+struct _trail {
+  explicit _trail(const char* name) { mtry.addToStr(name); }
+  ~_trail() { mtry.popBack(); }
+  _trail(const _trail&) = delete;
+  _trail& operator=(const _trail&) = delete;
+};
 
 // Luminance of a pixel, 0..1.
 inline float lum(const uint8_t* p) {

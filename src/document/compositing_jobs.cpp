@@ -60,10 +60,10 @@ void walkTiles(const _layer& l, const _walk& w, int k, bool visitMissing, const 
 
 // ---- Pixel runs shared by jobs 0 and 1 --------------------------------------
 
-// Lays src over dst by alpha x f, copying where that reaches 0.999. Written
-// without branches so that it vectorises: at alpha 0 the mix gives
-// trunc(d + 0.5) = d, the pixel unchanged.
-void plainRun(const uint8_t* src, uint8_t* dst, int n, float f) {
+// Lays src over dst by alpha x f, copying where that reaches 0.999. Without
+// branches on the pixel: at alpha 0 the mix gives trunc(d + 0.5) = d, the
+// pixel unchanged. A layer tile never overlaps the composite.
+void plainRun(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, float f) {
   for (int i = 0; i < n * 4; i += 4) {
     const float a = src[i + 3] * f, b = 1 - a;
     const bool copy = a >= 0.999f;

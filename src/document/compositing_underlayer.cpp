@@ -21,12 +21,6 @@ using namespace composite;
 
 namespace {
 
-// Names a function in the breadcrumb trail for as long as it runs.
-struct _trail {
-  explicit _trail(const char* name) { mtry.addToStr(name); }
-  ~_trail() { mtry.popBack(); }
-};
-
 inline uint8_t T(float v) { return uint8_t(int32_t(v)); }
 
 }  // namespace

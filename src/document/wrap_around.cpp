@@ -7,6 +7,8 @@
 
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "script/script.h"
+#include "script/script_globals.h"
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"
 
@@ -225,8 +227,10 @@ void _seamless::rectputToRect(_rectd r) {
 // ---- Mode switch and seam filler -------------------------------------------
 
 void _seamless::onOff() {
-  // (The drawing-script action of the switch is recorded once the script
-  // recorder exists.)
+  if (script) {
+    script->intParams[0] = 19;  // layer operation 19: wrap-around
+    script->addRecord(8);
+  }
   on = on ? 0 : 1;
   if (on && doc && doc[cd].mirror) doc[cd].mirror->on = 0;
   if (wnd) wnd[18].redraw = 1;
