@@ -133,6 +133,7 @@ class _ctrlz {
   void removeBufBundle_text_rasterize(int step, bool back);
 
  private:
+  _ctrlzbuf* bundleStepRecord(bool before);
   bool newLayerOpen = false;  // newLayer_before was allowed; newLayer_after completes it
 
   void resetCounters();

@@ -354,16 +354,24 @@ void _ctrlz::moveLayerBundleAfter() {
     if (openLayer(*d, b.list[i])) refreshThumbnail(d->layers[b.list[i]]);
 }
 
+// Bundle steps are written twice: a new record before the change and the
+// record just made after it. Null when there is none to write.
+_ctrlzbuf* _ctrlz::bundleStepRecord(bool before) {
+  if (before) {
+    standart();
+    if (!bufs) return nullptr;
+  } else if (!bufs || pos < 1) {
+    return nullptr;
+  }
+  return &bufs[before ? pos : pos - 1];
+}
+
 void _ctrlz::makelayersBundleBuf(int kind, bool before) {
   _DOCUMENT* d = document();
   if (!d || !d->layers) return;
-  if (before) {
-    standart();
-    if (!bufs) return;
-  } else if (!bufs || pos < 1) {
-    return;
-  }
-  _ctrlzbuf& b = bufs[before ? pos : pos - 1];
+  _ctrlzbuf* rec = bundleStepRecord(before);
+  if (!rec) return;
+  _ctrlzbuf& b = *rec;
   for (int s = 0; s < kLayerSlots; ++s) {
     const _layer& l = d->layers[s];
     const int32_t values[kSlotValues] = {l.arrange, l.parent, l.open, l.isFolder, l.isMask,
@@ -387,13 +395,9 @@ void _ctrlz::makelayersBundleBuf(int kind, bool before) {
 void _ctrlz::makelayersBundleParams(int kind, bool before) {
   _DOCUMENT* d = document();
   if (!d || !d->layers) return;
-  if (before) {
-    standart();
-    if (!bufs) return;
-  } else if (!bufs || pos < 1) {
-    return;
-  }
-  _ctrlzbuf& b = bufs[before ? pos : pos - 1];
+  _ctrlzbuf* rec = bundleStepRecord(before);
+  if (!rec) return;
+  _ctrlzbuf& b = *rec;
   for (int s = 0; s < kLayerSlots; ++s) {
     const _layer& l = d->layers[s];
     const float values[kSlotParams] = {float(l.blendmode), float(l.locked),        l.opacity,
