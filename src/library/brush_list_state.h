@@ -1,18 +1,90 @@
-// The brush list's state. Minimal until the brush library lands: the flag
-// that reading a brush file consults, the copy kept for undoing a reset to
-// default, and the settings copy.
+// The brush list's shared state `brtool`: the selected folder or separator,
+// the dragged item, the multi-selection (the bundle), search and reset
+// progress, the settings clipboard and the undo copy of a reset brush; and
+// the queries on `brushf` that the list's drawing and input code use.
+//
+// Every entry of `brushf` is a brush, a folder or a separator of one
+// category (`group`), at a gap-free place (`arrange`) in it. Lookups that
+// find nothing return kNoBrush, never an index that could name brush 0.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "brush/brush_settings.h"
 
+constexpr int32_t kNoBrush = -1;
+// The bounds the lowest and highest member scans start from.
+constexpr int32_t kArrangeScanLow = 111110;
+constexpr int32_t kArrangeScanHigh = -111110;
+
 class _brushtool {
  public:
-  // While set, reading a settings file skips its Main and Presets sections.
+  uint8_t datOnly = 0;         // saveSingleBrush writes only the ".dat"
+  int32_t selFolder = -1;
+  int32_t selSeparator = -1;
+  int32_t dragItem = -1;
+  uint8_t randomFolderColors = 1;
+  int32_t resetStep = -1;
+  int32_t resetMode = 0;
+  uint8_t searchOn = 0;
+  int32_t searchMode = 0;
+  // While set, reading a settings file skips its Main and Presets sections
+  // (a factory copy is being read).
   uint8_t skipSections = 0;
-  // The current brush as it was before a reset to its default copy.
+  uint8_t& loadingDefault = skipSections;
+  std::vector<int32_t> brbundle;   // kept in ascending `arrange` order
+  std::vector<int32_t> found;
+  // The current brush and its partner as they were before a reset to default.
   _brushsettings resetUndo[2];
+  _brushsettings& undoMain = resetUndo[0];
+  _brushsettings& undoPartner = resetUndo[1];
+  _brushsettings clipMain, clipPartner;
+  uint8_t clipFull = 0;
+  int32_t clipPartnerIndex = -1;
+  int32_t undoBrush = -1;
 
   // Copies what a preset record stores from one brush to another.
   static void copyBrush(_brushsettings* from, _brushsettings* to);
+
+  // ---- Queries ----
+  int howMuchBrushesInFolder(int f) const;
+  int getFoldIdByBrushId(int i) const;
+  bool isBrushInClosedFolder(int i) const;
+  int getFs() const;
+  int getCbfs() const;
+  int brbundle_num() const { return int(brbundle.size()); }
+  bool brbundle_isBrushInBundle(int i) const;
+  bool brbundle_containFolder() const;
+  int brbundle_getMinArrangeId() const;
+  int brbundle_getMaxArrangeId() const;
+
+  // ---- Multi-selection ----
+  void brbundle_reset() { brbundle.clear(); }
+  void brbundle_add(int i);
+  void brbundle_remove(int i);
+  void brbundle_shift(int i);
+  // Deletes every member's files; members become free slots.
+  void brbundle_deleteBrushes();
+  // The brush to make current after deleting x (or the bundle), kNoBrush
+  // when no plain brush would remain.
+  int returnBrushToSwitchAfterDelete(int x) const;
+
+  // ---- Writing and loading ----
+  // Rewrites only item i's ".dat", keeping its pending changes pending.
+  void saveSingleBrushSoft(int i);
+  void brushesArrangeSdvig(int from, int amount);
+  // Loads item i of category g from "Brush/Settings/" + relName.
+  void initAndLoadBrush(int g, int i, const std::wstring& relName);
+  // Drops folder links that do not hold: a link to an item that is not a
+  // folder of the same category.
+  void checkWrongFolders();
 };
+
+// The number of entries of category g.
+int howMuchBrushesInGroup(int g);
+// The first entry of category g at position p, kNoBrush when none.
+int findBrushByArrange(int p, int g);
+// Makes brush n current (clamped to the list) and empties the bundle.
+// Minimal until the interface's brush change lands.
+void selectCurrentBrush(int n);

@@ -1,0 +1,59 @@
+// The user's order of the texture and tip-form libraries: folder positions
+// and, inside each folder, file positions, independent of the names on
+// disk. Kept in "Data/texarr.dat" and "Data/brformsarr.dat"; reconciled
+// with the scanned library whenever it is loaded.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct _farrange {
+  int32_t arrange = 0;   // position inside its folder
+  int32_t index = 0;     // into the resource list
+  std::wstring name;     // the resource's relative path: the matching key
+};
+
+struct _foldarrange {
+  int32_t arrange = 0;   // position among the folders
+  std::wstring name;     // the folder name
+  std::vector<_farrange> files;
+};
+
+// The texture list `texarr`; `_arrlist_brforms` is the same for forms.
+class _arrlist {
+ public:
+  std::vector<_foldarrange> folders;
+
+  // Scan order: one entry per folder name, the files in resource order.
+  void init();
+  // Reads the list file and reconciles it with the scanned library; a
+  // missing or damaged file gives scan order.
+  void loadList();
+  // Writes the list file through a temporary file; nothing on failure.
+  void saveList() const;
+  // Rebuilds the list when it no longer matches the library.
+  void proverka();
+  int findFoldIdByArrange(int arrange) const;
+  int findFiles_i_ByArrange(int folder, int arrange) const;
+  int findFiles_id_ByArrange(int folder, int arrange) const;
+  int getTextureArrange(int index) const;
+  void changePathstring(int index);
+
+ protected:
+  bool forms = false;
+  const std::vector<std::wstring>& folderNames() const;
+  int resourceCount() const;
+  const std::wstring& resourcePath(int i) const;
+  int resourceFolder(int i) const;
+  const wchar_t* fileName() const;
+};
+
+class _arrlist_brforms : public _arrlist {
+ public:
+  _arrlist_brforms() { forms = true; }
+  int getBrformArrange(int index) const { return getTextureArrange(index); }
+};
+
+constexpr int32_t kArrangeListVersion = 230;
+constexpr int kArrangeFolderLimit = 100;
+constexpr int kArrangeFileLimit = 1000;

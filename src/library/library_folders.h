@@ -1,0 +1,37 @@
+// The library's folder tree in the user data folder, the first-run set-up
+// from the installed defaults, and the scans that fill the program-wide
+// resource lists (tip forms, textures, form packs, brush icons, category
+// icons) from it.
+#pragma once
+#include <string>
+#include <vector>
+
+// Creates the folders of a mode: 0 the whole tree, 1 the data folders, 2
+// the workspace folders. Existing folders are left alone.
+void createCorvendaleFolders(int mode);
+// Copies a file whole; reports an unreadable source or an uncreatable
+// target. The target is written through a temporary file.
+bool myCopyFile(const std::wstring& source, const std::wstring& target);
+// The first-run set-up, run at every start: each step acts only where its
+// target is missing.
+void createCorvendaleDefaults();
+
+void prepareBrforms();
+void prepareTextures();
+void prepareBfpacks();
+void prepareBrprev();
+void prepareGroupicons();
+// The list previews of every form and texture. Minimal until the interface
+// object holds them as its members.
+void makeTexturesForBrforms();
+void makeTexturesForTexturef();
+
+// The sorted sub-folders of root (which ends in "/") and the sorted names
+// in folder containing ext.
+std::vector<std::wstring> libraryFolders(const std::wstring& root);
+std::vector<std::wstring> libraryFiles(const std::wstring& folder, const std::wstring& ext);
+
+// Sub-folders a scan takes at most; a library holding more is not provided
+// for, and a listing stops there.
+constexpr int kScanFolderCapacity = 1000;
+constexpr int kFolderWarningCount = 100;
