@@ -14,6 +14,7 @@
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
 #include "foundation/trycatch.h"
+#include "foundation/worker_pool.h"
 #include "platform/platform_globals.h"
 #include "platform/scratch_record.h"
 #include "script/script.h"
@@ -151,8 +152,9 @@ void _DOCUMENT::newCanvas(int width, int height, const std::wstring& newName) {
 
 void _DOCUMENT::deleteDoc() {
   mtry.addToStr("deleteDoc");
-  // A background save of this document is waited for here once the save
-  // controller exists; until then nothing can be saving.
+  // The saver may still read this document's layers or composite.
+  mthr.saver.waitForFileSaving_withHDD();
+  mthr.saver.waitForRenderdataRelease();
   releaseBuffers();
   mtry.popBack();
 }

@@ -17,4 +17,15 @@ class _autosave {
   _property stepsMaxFiles{100, 1, 0, 500};  // drawing-step files kept
   bool stepsDefaultFolder = true;           // "Drawing steps/" of the user data folder
   std::wstring stepsCustomFolder;
+
+  // ---- Crash recovery (crash_record.cpp; minimal until autosave lands) ----
+  std::wstring lastAutosavePath;            // the last autosave written, empty none
+  // Writes "Data/cr.dat": int32 232, the flag byte (true while the program
+  // runs, false after a normal close), then the last autosave's path as a
+  // wide-string record. False when it could not be written.
+  bool saveCrash(bool running);
+  // Deletes the script autosave of the autosave folder.
+  void deleteScriptFile();
+  // The autosave folder, ending in "/".
+  std::wstring folder() const;
 };

@@ -3,3 +3,9 @@
 
 class _autosave;
 extern _autosave autosave;
+
+class _fastexport;
+extern _fastexport fastexport;
+
+struct _cvdCompress;
+extern _cvdCompress cvdCompress;  // the native writer's coding choice

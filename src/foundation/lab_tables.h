@@ -9,4 +9,6 @@ class _mlab {
   // Converts the first three bytes of one pixel in place through the active
   // RGB-to-LAB table; the fourth byte is untouched.
   static void RGB2LAB_table(uint8_t* pixel);
+  // The reverse, LAB bytes to RGB, in place.
+  static void LAB2RGB_table(uint8_t* pixel);
 };

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/background_save.h"
 #include "foundation/foundation_globals.h"
 
 constexpr int kJobCount = 16;     // job codes 0..15
@@ -69,8 +70,8 @@ class _mthr {
   std::thread bgThread;
   std::atomic<int32_t> bgRun{0};
   std::atomic<int32_t> bgEnded{0};
-  // (The background save controller `saver` and the background loader
-  // `loader` join here when they land.)
+  _savepsdthread saver;                 // the background save controller
+  // (The background loader `loader` joins here when it lands.)
   std::atomic<int32_t> activeCount{4};  // workers taking part in the current job
   int32_t workerCount = 1;              // the pool's size, 1..20
   std::atomic<int32_t> poolRun{0};      // 1 while the workers keep running

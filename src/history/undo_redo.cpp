@@ -8,6 +8,7 @@
 #include "document/layer.h"
 #include "foundation/trycatch.h"
 #include "foundation/foundation_globals.h"
+#include "foundation/worker_pool.h"
 #include "history/ctrlz.h"
 #include "history/undo_internal.h"
 #include "history/undo_records.h"
@@ -94,8 +95,10 @@ void _ctrlz::undo(int step, bool back) {
   if (!back && step > top) return;
   mtry.addToStr("ctrlz::undo");
 
-  // (A background save of this document is waited for here once documents
-  // are saved in the background; until then nothing can be saving.)
+  // A structural step waits for a background save of this document; a pixel
+  // step waits only while the saver writes the layer it restores.
+  mthr.saver.waitForUndo(step, d->docIndex);
+  const _layeredit editing;
   const _ctrlzbuf& b = bufs[step];
   const int kind = b.kind;
   bool consumed = false;  // the text step already undid the record before it

@@ -1,0 +1,122 @@
+// Saving and opening a 4096 x 4096 native document with 10 painted layers,
+// beside the size of the file.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "document/layer.h"
+#include "files/cvd_format.h"
+#include "platform/platform_globals.h"
+#include "platform/scratch_record.h"
+
+#include <GL/glew.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+
+using namespace tilegrid;
+
+namespace {
+
+constexpr int kSide = 4096;
+constexpr int kLayers = 10;
+
+// Opening a document makes layer thumbnails, so a hidden GL context is made
+// current when a display is there.
+bool makeGLCurrent() {
+  static bool done = false, ok = false;
+  if (done) return ok;
+  done = true;
+  const char* disp = std::getenv("DISPLAY");
+  if (!disp || !*disp) return false;
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return false;
+  int attribs[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_DEPTH_SIZE, 24, None};
+  XVisualInfo* vi = glXChooseVisual(d, DefaultScreen(d), attribs);
+  if (!vi) return false;
+  XSetWindowAttributes swa{};
+  swa.colormap = XCreateColormap(d, RootWindow(d, vi->screen), vi->visual, AllocNone);
+  const Window w = XCreateWindow(d, RootWindow(d, vi->screen), 0, 0, 64, 64, 0, vi->depth, InputOutput,
+                                 vi->visual, CWColormap, &swa);
+  GLXContext c = glXCreateContext(d, vi, nullptr, True);
+  XFree(vi);
+  if (!c || !glXMakeCurrent(d, w, c)) return false;
+  glewExperimental = GL_TRUE;
+  ok = glewInit() == GLEW_OK;
+  return ok;
+}
+
+std::string filePath() {
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : "/tmp") + "/bench.cvd";
+}
+
+std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+// Each layer is painted over about half the canvas: flat areas, soft
+// gradients and a band of fine detail, as a painting has.
+bool makeDocument() {
+  static bool made = false;
+  if (made) return true;
+  if (!makeGLCurrent()) return false;
+  gtemp.quietFl = 1;
+  messageBoxHook = [](const wchar_t*, const wchar_t*, int) { return 1; };
+  doc = new _DOCUMENT[kDocumentCount];
+  for (int i = 0; i < kDocumentCount; ++i) doc[i].docIndex = i;
+  cd = 1;
+  _DOCUMENT& d = doc[1];
+  d.init(kSide, kSide, kLayers);
+  std::mt19937 random(1);
+  const int first = gridMargin / tileSize, tiles = kSide / tileSize;
+  for (int s = 0; s < kLayers; ++s)
+    for (int row = first; row < first + tiles; ++row)
+      for (int col = first + (s % 2) * tiles / 2; col < first + tiles / 2 + (s % 2) * tiles / 2; ++col) {
+        uint8_t* t = d.layers[s].tileForWrite(col, row);
+        const int kind = (row + col + s) % 3;
+        for (int i = 0; i < tileBytes; i += 4) {
+          const int x = (i / 4) % tileSize, y = (i / 4) / tileSize;
+          if (kind == 0) t[i] = uint8_t(40 + s), t[i + 1] = 90, t[i + 2] = 200;
+          else if (kind == 1) t[i] = uint8_t(x), t[i + 1] = uint8_t(y), t[i + 2] = uint8_t(x + y);
+          else t[i] = uint8_t(random()), t[i + 1] = uint8_t(random()), t[i + 2] = uint8_t(random());
+          t[i + 3] = 255;
+        }
+      }
+  d.path = widen(filePath());
+  made = true;
+  return true;
+}
+
+void BM_SaveCvd(benchmark::State& state) {
+  if (!makeDocument()) return state.SkipWithError("no display for a GL context");
+  const std::wstring path = widen(filePath());
+  for (auto _ : state)
+    if (!saveCvdFormat(path)) return state.SkipWithError("save failed");
+  FILE* f = std::fopen(filePath().c_str(), "rb");
+  std::fseek(f, 0, SEEK_END);
+  state.counters["file_MB"] = double(std::ftell(f)) / 1e6;
+  std::fclose(f);
+  std::remove(filePath().c_str());
+}
+BENCHMARK(BM_SaveCvd)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_OpenCvd(benchmark::State& state) {
+  if (!makeDocument()) return state.SkipWithError("no display for a GL context");
+  const std::wstring path = widen(filePath());
+  if (!saveCvdFormat(path)) return state.SkipWithError("save failed");
+  for (auto _ : state) {
+    doc[1].path = path;  // reopening its own file replaces the document in place
+    cd = 1;
+    if (loadCvdFormat(path) != 1) return state.SkipWithError("open failed");
+  }
+  std::remove(filePath().c_str());
+}
+BENCHMARK(BM_OpenCvd)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,18 @@
+#include "document/new_document.h"
+
+#include "document/document.h"
+#include "document/document_globals.h"
+
+int newDoc(int width, int height, const std::wstring& name) {
+  if (!doc) return -1;
+  for (int i = 1; i <= 9; ++i) {
+    if (doc[i].isOpen()) continue;
+    doc[i].docIndex = i;
+    doc[i].newCanvas(width, height, name);
+    if (!doc[i].isOpen()) return -1;
+    doc[i].modified = 0;
+    cd = i;
+    return i;
+  }
+  return -1;
+}

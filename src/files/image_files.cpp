@@ -1,0 +1,392 @@
+// Flat pictures and the codecs shared with the native format.
+//
+// Contents: JPEG codec | PNG codec | opening a picture | saving the picture |
+// the drawing-step snapshot | raw decoding
+#include "files/image_files.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "brush/picture_file.h"
+#include "brush/safe_save.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "document/layer.h"
+#include "document/new_document.h"
+#include "files/fast_export.h"
+#include "files/files_globals.h"
+#include "foundation/background_save.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/lab_tables.h"
+#include "foundation/worker_pool.h"
+#include "platform/message_boxes.h"
+#include "platform/platform_globals.h"
+#include "platform/scratch_record.h"
+#include "stb_image.h"
+#include "stb_image_write.h"
+
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+
+// ---- JPEG codec ------------------------------------------------------------------
+
+namespace {
+
+// libjpeg reports errors through a callback that must not return: it jumps
+// back to the setjmp of the call that started the coder.
+struct _jpegerror {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+};
+
+void jpegFail(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<_jpegerror*>(info->err)->jump, 1);
+}
+void jpegQuiet(j_common_ptr, int) {}
+
+// The coder in a function of plain values only, so that the jump back skips
+// no destructor.
+bool jpegCompress(const uint8_t* pixels, int w, int h, int components, int stride, int quality,
+                  uint8_t* row, unsigned char** outData, unsigned long* outSize) {
+  jpeg_compress_struct c;
+  _jpegerror err;
+  c.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = jpegFail;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_compress(&c);
+    return false;
+  }
+  jpeg_create_compress(&c);
+  jpeg_mem_dest(&c, outData, outSize);
+  c.image_width = JDIMENSION(w);
+  c.image_height = JDIMENSION(h);
+  c.input_components = components;
+  c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, std::clamp(quality, 1, 100), TRUE);
+  if (components == 3) {
+    // Both chroma channels halved in both directions.
+    c.comp_info[0].h_samp_factor = 2;
+    c.comp_info[0].v_samp_factor = 2;
+    c.comp_info[1].h_samp_factor = c.comp_info[1].v_samp_factor = 1;
+    c.comp_info[2].h_samp_factor = c.comp_info[2].v_samp_factor = 1;
+  }
+  jpeg_start_compress(&c, TRUE);
+  while (c.next_scanline < c.image_height) {
+    const uint8_t* src = pixels + size_t(c.next_scanline) * size_t(w) * size_t(stride);
+    for (int x = 0; x < w; ++x)
+      for (int k = 0; k < components; ++k) row[x * components + k] = src[x * stride + k];
+    JSAMPROW r = row;
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  return true;
+}
+
+// Reads the header (decode false) or the whole picture into out, which the
+// caller sized from a header read before.
+bool jpegDecompress(const uint8_t* data, size_t bytes, int components, bool decode, int* w, int* h,
+                    int* comps, uint8_t* out) {
+  jpeg_decompress_struct d;
+  _jpegerror err;
+  d.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = jpegFail;
+  err.mgr.emit_message = jpegQuiet;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&d);
+    return false;
+  }
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, data, static_cast<unsigned long>(bytes));
+  jpeg_read_header(&d, TRUE);
+  *w = int(d.image_width);
+  *h = int(d.image_height);
+  *comps = d.num_components;
+  if (decode) {
+    d.out_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_start_decompress(&d);
+    if (int(d.output_width) != *w || int(d.output_height) != *h ||
+        d.output_components != components) {
+      jpeg_destroy_decompress(&d);
+      return false;
+    }
+    while (d.output_scanline < d.output_height) {
+      JSAMPROW r = out + size_t(d.output_scanline) * size_t(*w) * size_t(components);
+      jpeg_read_scanlines(&d, &r, 1);
+    }
+    jpeg_finish_decompress(&d);
+  }
+  jpeg_destroy_decompress(&d);
+  return true;
+}
+
+}  // namespace
+
+bool jpegEncode(const uint8_t* pixels, int w, int h, int components, int stride, int quality,
+                std::vector<uint8_t>& out) {
+  if (w <= 0 || h <= 0 || (components != 1 && components != 3) || stride < components) return false;
+  std::vector<uint8_t> row(size_t(w) * size_t(components));
+  unsigned char* data = nullptr;
+  unsigned long size = 0;
+  const bool ok = jpegCompress(pixels, w, h, components, stride, quality, row.data(), &data, &size);
+  if (ok) out.assign(data, data + size);
+  std::free(data);
+  return ok;
+}
+
+bool jpegInfo(const uint8_t* data, size_t bytes, int& w, int& h, int& components) {
+  return bytes > 0 && jpegDecompress(data, bytes, 3, false, &w, &h, &components, nullptr);
+}
+
+bool jpegDecode(const uint8_t* data, size_t bytes, int components, std::vector<uint8_t>& out,
+                int& w, int& h, size_t maxPixels) {
+  int n = 0;
+  if (components != 1 && components != 3) return false;
+  if (!jpegInfo(data, bytes, w, h, n) || w <= 0 || h <= 0) return false;
+  if (size_t(w) * size_t(h) > maxPixels) return false;
+  out.assign(size_t(w) * size_t(h) * size_t(components), 0);
+  int w2 = 0, h2 = 0;
+  return jpegDecompress(data, bytes, components, true, &w2, &h2, &n, out.data()) && w2 == w && h2 == h;
+}
+
+// ---- PNG codec ----------------------------------------------------------------
+
+namespace {
+
+void appendBytes(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<uint8_t>*>(context);
+  const auto* p = static_cast<const uint8_t*>(data);
+  out->insert(out->end(), p, p + size);
+}
+
+}  // namespace
+
+bool pngEncode(const uint8_t* pixels, int w, int h, int channels, std::vector<uint8_t>& out) {
+  out.clear();
+  if (w <= 0 || h <= 0 || channels < 1 || channels > 4) return false;
+  return stbi_write_png_to_func(appendBytes, &out, w, h, channels, pixels, w * channels) != 0 &&
+         !out.empty();
+}
+
+bool writeFileThroughTemporary(const std::wstring& path, const uint8_t* data, size_t bytes) {
+  return saveThroughTemporary(path, [&](FILE* f) { return std::fwrite(data, 1, bytes, f) == bytes; });
+}
+
+// ---- Opening a picture ---------------------------------------------------------------
+
+namespace {
+
+// A decoded picture of n channels per pixel.
+struct _picture {
+  std::vector<uint8_t> pixels;
+  int w = 0, h = 0, n = 0;
+};
+
+bool decodeStb(const std::vector<uint8_t>& file, _picture& p) {
+  int w = 0, h = 0, n = 0;
+  const int bytes = int(std::min<size_t>(file.size(), size_t(INT32_MAX)));
+  if (!stbi_info_from_memory(file.data(), bytes, &w, &h, &n)) return false;
+  if (w <= 0 || h <= 0 || size_t(w) * size_t(h) > kMaxPicturePixels) return false;
+  uint8_t* data = stbi_load_from_memory(file.data(), bytes, &w, &h, &n, 0);
+  if (!data) return false;
+  p.w = w;
+  p.h = h;
+  p.n = n;
+  p.pixels.assign(data, data + size_t(w) * size_t(h) * size_t(n));
+  stbi_image_free(data);
+  return true;
+}
+
+// Grey JPEGs arrive as one channel, every other JPEG as three.
+bool decodeJpeg(const std::vector<uint8_t>& file, _picture& p) {
+  int w = 0, h = 0, n = 0;
+  if (!jpegInfo(file.data(), file.size(), w, h, n)) return false;
+  p.n = n == 1 ? 1 : 3;
+  return jpegDecode(file.data(), file.size(), p.n, p.pixels, p.w, p.h, kMaxPicturePixels);
+}
+
+bool decodePicture(const std::wstring& path, int kind, _picture& p) {
+  std::vector<uint8_t> file;
+  if (!readWholeFile(path, file)) return false;
+  return kind == 1 ? decodeJpeg(file, p) : decodeStb(file, p);
+}
+
+// The picture as B, G, R, A; BMP and JPG are opaque, a PNG keeps its alpha.
+std::vector<uint8_t> toBgra(const _picture& p, int kind) {
+  const bool keepAlpha = kind == 2;
+  const size_t count = size_t(p.w) * size_t(p.h);
+  std::vector<uint8_t> out(count * 4);
+  const uint8_t* s = p.pixels.data();
+  uint8_t* d = out.data();
+  switch (p.n) {
+    case 1:
+      for (size_t i = 0; i < count; ++i, s += 1, d += 4) d[0] = d[1] = d[2] = s[0], d[3] = 255;
+      break;
+    case 2:
+      for (size_t i = 0; i < count; ++i, s += 2, d += 4)
+        d[0] = d[1] = d[2] = s[0], d[3] = keepAlpha ? s[1] : 255;
+      break;
+    case 3:
+      for (size_t i = 0; i < count; ++i, s += 3, d += 4) d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = 255;
+      break;
+    default:
+      for (size_t i = 0; i < count; ++i, s += 4, d += 4)
+        d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = keepAlpha ? s[3] : 255;
+      break;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool loadBmpJpg(const std::wstring& path, _layer* layer, bool asNewDocument, int kind) {
+  mthr.saver.waitForFileSaving_withHDD();
+  _picture p;
+  if (!decodePicture(path, kind, p)) {
+    MessageBoxW(0, L"Error opening file", L"Error", 0);
+    gtemp.reopenFl = 0;
+    return false;
+  }
+  std::vector<uint8_t> bgra = toBgra(p, kind);
+
+  _DOCUMENT* d = doc ? &doc[cd] : nullptr;
+  if (d && (gtemp.reopenFl || (d->isOpen() && d->modified == 1))) {
+    d->newCanvas(p.w, p.h, L"Load");
+  } else if (asNewDocument) {
+    if (newDoc(p.w, p.h, L"Load") < 0) {
+      MessageBoxW(0, L"Too many documents", L"Error", 0);
+      gtemp.reopenFl = 0;
+      return false;
+    }
+    d = &doc[cd];
+    d->centerCanvas();
+  }
+  gtemp.reopenFl = 0;
+
+  if (!asNewDocument) {
+    if (!layer) return false;
+    if (d && d->isColorModeLAB())
+      for (size_t i = 0; i < bgra.size(); i += 4) {
+        uint8_t rgb[4] = {bgra[i + 2], bgra[i + 1], bgra[i], 255};
+        _mlab::RGB2LAB_table(rgb);
+        bgra[i + 2] = rgb[0], bgra[i + 1] = rgb[1], bgra[i] = rgb[2];
+      }
+    layer->loadFon(p.w, p.h, bgra.data());
+    return true;
+  }
+  if (!d || !d->isOpen()) return false;
+  _layer& target = d->layers[d->currentLayer];
+  target.loadFon(p.w, p.h, bgra.data());
+  target.makePreviewTexture();
+  d->refresh();
+  return true;
+}
+
+// ---- Saving the picture ----------------------------------------------------------------
+
+namespace {
+
+void labToRgb(uint8_t* pixels, size_t count) {
+  for (size_t i = 0; i < count; ++i) _mlab::LAB2RGB_table(pixels + i * 4);
+}
+
+bool writeBmp(const std::wstring& path, const uint8_t* rgba, int w, int h) {
+  // Three channels: stb writes the 24-bit form with its 54-byte headers.
+  const size_t count = size_t(w) * size_t(h);
+  std::vector<uint8_t> rgb(count * 3);
+  for (size_t i = 0; i < count; ++i) std::memcpy(&rgb[i * 3], rgba + i * 4, 3);
+  std::vector<uint8_t> out;
+  if (!stbi_write_bmp_to_func(appendBytes, &out, w, h, 3, rgb.data()) || out.empty()) return false;
+  return writeFileThroughTemporary(path, out.data(), out.size());
+}
+
+bool writeJpg(const std::wstring& path, const uint8_t* rgba, int w, int h, int quality) {
+  std::vector<uint8_t> out;
+  return jpegEncode(rgba, w, h, 3, 4, quality, out) &&
+         writeFileThroughTemporary(path, out.data(), out.size());
+}
+
+bool writePng(const std::wstring& path, const uint8_t* rgba, int w, int h) {
+  std::vector<uint8_t> out;
+  return pngEncode(rgba, w, h, 4, out) && writeFileThroughTemporary(path, out.data(), out.size());
+}
+
+}  // namespace
+
+bool saveBmpJpg(const std::wstring& path, int kind) {
+  if (!doc || !doc[cd].isOpen() || !doc[cd].renderdata) return false;
+  _DOCUMENT& d = doc[cd];
+  const int w = d.canvas.width, h = d.canvas.height;
+  const size_t count = size_t(w) * size_t(h);
+  _doctex& tex = d.paperTexture;
+  if (tex.enabled && tex.overOn) {
+    d.refresh();
+    d.makeRenderData();
+    tex.addOverlayLayer(d.renderdata, 0, 0, w, h, false);
+    d.refresh();
+  }
+  std::vector<uint8_t> pixels;
+  if (kind == 2 && !(tex.enabled && tex.underOn)) {
+    // Without the paper under the layers the picture keeps its transparency.
+    pixels.assign(count * 4, 0);
+    _rectd whole{0, 0, w, h};
+    if (d.layersCount > 0 &&
+        !d.createBufferForPngFromTo_withMaskFolds(0, d.layersCount - 1, whole, pixels.data(), 0))
+      return false;
+    if (tex.enabled && tex.overOn) tex.addOverlayLayer(pixels.data(), 0, 0, w, h, false);
+  } else {
+    pixels.assign(d.renderdata, d.renderdata + count * 4);
+  }
+  if (d.isColorModeLAB()) labToRgb(pixels.data(), count);
+
+  const size_t slash = path.find_last_of(L'/');
+  fastexport.lastSaveFolder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+  bool ok = false;
+  if (kind == 0) ok = writeBmp(path, pixels.data(), w, h);
+  else if (kind == 1) ok = writeJpg(path, pixels.data(), w, h, int(fastexport.jpgQuality));
+  else ok = writePng(path, pixels.data(), w, h);
+  if (kind == 2) {
+    d.refresh();
+    d.rebuildRenderData_split0();
+  }
+  return ok;
+}
+
+// ---- The drawing-step snapshot ------------------------------------------------------------
+
+bool saveJpgFormat_THREAD(const std::wstring& path) {
+  _savepsdthread& s = mthr.saver;
+  const int index = s.docIndex.load();
+  if (!doc || index < 0 || index >= kDocumentCount || !doc[index].renderdata) {
+    s.releaseDocument();
+    return false;
+  }
+  const _DOCUMENT& d = doc[index];
+  const int w = d.canvas.width, h = d.canvas.height;
+  const size_t count = size_t(w) * size_t(h);
+  std::vector<uint8_t> copy(d.renderdata, d.renderdata + count * 4);
+  const bool lab = d.isColorModeLAB();
+  // From here on the main thread may change the document.
+  s.releaseDocument();
+  if (lab) labToRgb(copy.data(), count);
+  return writeJpg(path, copy.data(), w, h, 100);
+}
+
+// ---- Raw decoding ------------------------------------------------------------------------
+
+uint8_t* loadRastorToBuffer(const std::wstring& path, int* width, int* height, int* channels) {
+  std::vector<uint8_t> file;
+  if (!readWholeFile(path, file)) return nullptr;
+  _picture p;
+  if (!decodeStb(file, p) && !decodeJpeg(file, p)) return nullptr;
+  auto* out = new uint8_t[p.pixels.size()];
+  std::memcpy(out, p.pixels.data(), p.pixels.size());
+  *width = p.w;
+  *height = p.h;
+  *channels = p.n;
+  return out;
+}

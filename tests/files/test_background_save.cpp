@@ -1,0 +1,167 @@
+// The background save: a document written while the artist keeps painting,
+// the per-layer handshake, and how requests and outcomes are handled.
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "files/cvd_format.h"
+#include "files/image_files.h"
+#include "files_fixture.h"
+#include "foundation/background_save.h"
+#include "foundation/worker_pool.h"
+
+namespace {
+
+class BackgroundSave : public FilesTest {
+ protected:
+  void TearDown() override {
+    mthr.saver.waitForFileSaving_withHDD();
+    FilesTest::TearDown();
+  }
+  _savepsdthread& saver = mthr.saver;
+};
+
+TEST_F(BackgroundSave, FileShowsTheStartWhileStrokesMergeDuringIt) {
+  _DOCUMENT& d = doc[1];
+  d.init(2000, 2000, 6);
+  for (int s = 0; s < 6; ++s) {
+    paintRect(d.layers[s], 0, 0, 2000, 2000, _rgba{uint8_t(40 * s), 100, 200, 255});
+    noiseTiles(d.layers[s], 82, 82, 85, 85, uint32_t(s));
+  }
+  d.currentLayer = 2;
+  const std::wstring dir = folder("background");
+  const std::wstring atStart = dir + L"start.cvd", saved = dir + L"saved.cvd";
+  ASSERT_TRUE(saveCvdFormat(atStart));
+  d.modified = 2;
+
+  saver.nativeFormat.store(1);
+  ASSERT_TRUE(saver.savePsd_inBackground(saved));
+  int strokes = 0;
+  std::mt19937 random(5);
+  _rgba last{};
+  int lx = 0, ly = 0;
+  while (saver.busy.load()) {
+    saver.beginLayerEdit();
+    last = _rgba{uint8_t(random()), uint8_t(random()), uint8_t(random()), 255};
+    lx = int(random() % 1900), ly = int(random() % 1900);
+    paintRect(d.layers[d.currentLayer], lx, ly, 60, 60, last);
+    saver.endLayerEdit();
+    ++strokes;
+  }
+  saver.waitForFileSaving_withHDD();
+  ASSERT_GT(strokes, 0);
+  EXPECT_EQ(saver.succeeded.load(), 1);
+  EXPECT_EQ(d.modified, 2) << "strokes merged during the save are not in the file";
+
+  // The strokes are in the document ...
+  const _layer& cur = d.layers[2];
+  const int64_t gx = lx + cur.offsetX, gy = ly + cur.offsetY;
+  const uint8_t* p = cur.tiles[(gx >> 7) + ((gy >> 7) << 9)].pixels + ((gy & 127) * 128 + (gx & 127)) * 4;
+  EXPECT_EQ(p[0], last.r);
+  // ... and the file is the document as it was when the save started.
+  ASSERT_EQ(loadCvdFormat(saved), 1);
+  const int fromSave = cd;
+  doc[fromSave].modified = 2;
+  ASSERT_EQ(loadCvdFormat(atStart), 1);
+  ASSERT_NE(cd, fromSave);
+  expectSameDocument(doc[fromSave], doc[cd]);
+}
+
+TEST_F(BackgroundSave, HandshakeKeepsWriterAndPainterApartRandomly) {
+  constexpr int kLayers = 6;
+  std::atomic<int> reading[kLayers] = {}, editing[kLayers] = {};
+  std::atomic<int> violations{0}, stop{0}, writes{0};
+  saver.saveDoc = 1;
+  saver.docIndex.store(1);
+  std::thread writer([&] {
+    std::mt19937 random(11);
+    while (!stop.load()) {
+      for (int s = 0; s < kLayers; ++s) {
+        saver.enterLayer(1, s);
+        reading[s].store(1);
+        if (editing[s].load()) violations.fetch_add(1);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 300));
+        if (editing[s].load()) violations.fetch_add(1);
+        reading[s].store(0);
+        writes.fetch_add(1);
+      }
+    }
+    saver.layerIndex.store(-1);
+  });
+  std::mt19937 random(12);
+  for (int i = 0; i < 3000; ++i) {
+    const int s = int(random() % kLayers);
+    saver.beginLayerEdit(1, s);
+    editing[s].store(1);
+    if (reading[s].load()) violations.fetch_add(1);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 200));
+    if (reading[s].load()) violations.fetch_add(1);
+    editing[s].store(0);
+    saver.endLayerEdit();
+  }
+  stop.store(1);
+  writer.join();
+  saver.docIndex.store(-1);
+  saver.saveDoc = -1;
+  EXPECT_EQ(violations.load(), 0);
+  EXPECT_GT(writes.load(), kLayers);
+}
+
+TEST_F(BackgroundSave, RequestsAndOutcomes) {
+  _DOCUMENT& d = doc[1];
+  d.init(1024, 1024, 3);
+  for (int s = 0; s < 3; ++s) noiseTiles(d.layers[s], 80, 80, 87, 87, uint32_t(s));
+  const std::wstring dir = folder("requests");
+  saver.nativeFormat.store(1);
+
+  // A complete save of a document not edited meanwhile marks it saved.
+  d.modified = 2;
+  ASSERT_TRUE(saver.savePsd_inBackground(dir + L"a.cvd"));
+  // While it runs an autosave is skipped and a snapshot refused ...
+  EXPECT_FALSE(saver.savePsd_inBackground(dir + L"auto.cvd", true));
+  EXPECT_FALSE(saver.saveJpg_inBackground(dir + L"step.jpg"));
+  // ... but the artist's own save waits for it and then runs.
+  EXPECT_TRUE(saver.savePsd_inBackground(dir + L"b.cvd"));
+  saver.waitForFileSaving_withHDD();
+  EXPECT_EQ(d.modified, 0);
+  EXPECT_EQ(fileBytes(dir + L"a.cvd").size(), fileBytes(dir + L"b.cvd").size());
+  EXPECT_TRUE(shownMessages().empty());
+
+  // An autosave leaves the document changed.
+  d.modified = 2;
+  ASSERT_TRUE(saver.savePsd_inBackground(dir + L"auto.cvd", true));
+  saver.waitForFileSaving_withHDD();
+  EXPECT_EQ(d.modified, 2);
+
+  // A failed save says so and leaves the document changed.
+  d.modified = 2;
+  ASSERT_TRUE(saver.savePsd_inBackground(dir + L"missing/c.cvd"));
+  saver.waitForFileSaving_withHDD();
+  EXPECT_EQ(d.modified, 2);
+  ASSERT_EQ(shownMessages().size(), 1u);
+  EXPECT_EQ(shownMessages()[0], L"Can not write file " + dir + L"missing/c.cvd");
+
+  // PSD export is not there yet: its save fails loudly instead of passing.
+  saver.nativeFormat.store(0);
+  ASSERT_TRUE(saver.savePsd_inBackground(dir + L"d.psd"));
+  saver.waitForFileSaving_withHDD();
+  EXPECT_EQ(shownMessages().size(), 2u);
+
+  // The drawing-step snapshot writes the composite as a JPG.
+  ASSERT_TRUE(saver.saveJpg_inBackground(dir + L"step.jpg"));
+  saver.waitForFileSaving_withHDD();
+  const std::vector<uint8_t> jpg = fileBytes(dir + L"step.jpg");
+  int w = 0, h = 0, n = 0;
+  ASSERT_TRUE(jpegInfo(jpg.data(), jpg.size(), w, h, n));
+  EXPECT_EQ(w, 1024);
+  EXPECT_EQ(n, 3);
+
+  // Without a composite there is no snapshot and nothing starts.
+  delete[] d.renderdata;
+  d.renderdata = nullptr;
+  EXPECT_FALSE(saver.saveJpg_inBackground(dir + L"none.jpg"));
+  EXPECT_EQ(saver.busy.load(), 0);
+}
+
+}  // namespace
