@@ -63,9 +63,9 @@ const uint8_t* startPlacement(_brush& b, int& formChannels) {
   _mazok& engine = mazok[cm >= 0 && cm < 2 ? cm : 0];
   engine.scalebrForm(33, 1);
   painting.size.val = keptSize;
-  if (!engine.brformBuf || engine.brformSide != kFormSide) return nullptr;
-  formChannels = engine.brformChannels;
-  return engine.brformBuf;
+  if (!engine.formBuf || engine.brformSide != kFormSide) return nullptr;
+  formChannels = engine.formCacheChannels;
+  return engine.formBuf;
 }
 
 // The coverage of the form bitmap under tip-square position (x, y).

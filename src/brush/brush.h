@@ -130,6 +130,12 @@ class _brush : public _brushsettings {
   // Each main-loop turn: ends a stroke once the stabiliser's release delay
   // has passed.
   void calcReleaseDelay();
+  // Draws the rope stabiliser's rope (and spring) over the canvas while a
+  // stroke is painted; GL context current (rope_overlay.cpp).
+  void drawSpring();
+  // The fixed end of the rope stabiliser's spring, in document pixels; kept
+  // by the stroke engine's rope stabiliser, read by drawSpring.
+  double springAnchor[2] = {0, 0};
   // Sets resId from relPath.
   void getWri();
   // Scales the size of the painting brush by k, kept within 1 and its limit,
@@ -144,6 +150,11 @@ class _brush : public _brushsettings {
   bool isColorBrform();
   void makeBrushPreviewBlack(bool flag);
   void loadDefaultBrush();
+  // Writes the factory copy into the category's "Default/" folder (not for
+  // partners, folders and separators).
+  void SaveDefaultBrush();
+  // Deletes the four files, the factory copy and the partner's files.
+  void deleteBrushFiles();
 
   // ---- Bristles (bristles.cpp) ----
   // Places the bristles of the CPU dab (or the GPU one when the GPU draws

@@ -207,7 +207,7 @@ void _brush::calculateRandStrokeValue() {
     std::srand(unsigned(script->previousSeed));
   } else {
     const int32_t seed = freshSeed();
-    mazok[cm >= 0 && cm < 2 ? cm : 0].seed = seed;
+    mazok[cm >= 0 && cm < 2 ? cm : 0].strokeSeed = seed;
     std::srand(unsigned(seed));
   }
   for (_control& c : ctrl) {

@@ -378,8 +378,8 @@ void _brform::makeTexture(int index) {
   brform = this;
   _mazok& engine = mazok[cm];
   engine.scalebrForm(33, 1);
-  if (engine.brformBuf && engine.brformChannels == channels && engine.brformSide >= 64)
-    std::memcpy(copy.data(), engine.brformBuf, bytes);
+  if (engine.formBuf && engine.formCacheChannels == channels && engine.brformSide >= 64)
+    std::memcpy(copy.data(), engine.formBuf, bytes);
   putPreviewDataToTexture(64, 64, copy.data());
   brush->size.val = keptSize;
   brush->formIndex = keptForm;

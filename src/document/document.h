@@ -97,6 +97,7 @@ class _DOCUMENT {
   int32_t rowBytes = 0;
   uint8_t selectionActive = 0;
   int32_t refLayer = kNoLayer;
+  int32_t cloneLayer = 0;              // the layer a cloning brush with source kind 2 copies
   _cut cut;
   std::atomic<int32_t> needUpload{0};  // stores are sequentially consistent: a full fence
   int32_t guidesMode = -1;

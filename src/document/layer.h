@@ -98,4 +98,19 @@ class _layer {
   // ---- Thumbnail (layer_thumbnail.cpp) ----
   void initPreviewTexture();
   void makePreviewTexture();
+
+  // ---- CPU dabs into the current document's stroke buffer (src/stroke/) ----
+  // Called on the current layer of doc[cd] with the brush's current values
+  // set for the dab; a, the colour's alpha, is 0..1 and r, g, b 0..255.
+  void putCircle(float x, float y, float r, float g, float b, float a);           // round_dab.cpp
+  void putbrForm(float x, float y, float size, float r, float g, float b, float a);  // form_dab.cpp
+  void putCircleVors2(float x, float y, float r, float g, float b, float a);      // bristle_dab.cpp
+  // Colour pick-up before a round or form dab (colour_mixing.cpp): the
+  // returning forms give the dab colour r, g, b (0..255) and a (0..1); the
+  // blur forms fill the stroke engine's blur grid instead.
+  _rgbaf blendSaiCircle(float x, float y);
+  _rgbaf blendSai(float x, float y, int size);
+  void blendSaiCircleBlur(float x, float y);
+  void blendSaiBlur(float x, float y, int size);
+  _rgbaf afterBlend(float sumR, float sumG, float sumB, float sumA, float total, float count);
 };

@@ -31,3 +31,4 @@ constinit wchar_t* loc = locTable;
 int YaHei = 0;
 float bias = -0.5f;
 _rgbaf maincolor{0, 0, 0, 255};
+_rgbaf secondcolor{255, 255, 255, 255};

@@ -19,6 +19,8 @@ extern float bias;
 
 // The main painting colour: red, green, blue 0..255 and alpha 255.
 extern _rgbaf maincolor;
+// The second painting colour, the same way (minimal until the colour panels land).
+extern _rgbaf secondcolor;
 
 // The interface texts: 850 rows of 255 wide characters (localisation.h).
 extern wchar_t* loc;

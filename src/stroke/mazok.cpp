@@ -1,21 +1,28 @@
 #include "stroke/mazok.h"
 
-#include "brush/brush_globals.h"
-#include "brush/image_scaling.h"
+#include <atomic>
+#include <cstring>
 
-void _mazok::scalebrForm(int /*mode*/, float /*scale*/) {
-  if (!brform || !brush) return;
-  if (!brform->loaded) brform->loadData(brform->fullPath);
-  int side = int(brush->size.val2);
-  if (side < 1) side = 1;
-  const int ch = brform->channels;
-  if (side != brformSide || ch != brformChannels || !brformBuf) {
-    delete[] brformBuf;
-    brformBuf = new uint8_t[size_t(side) * size_t(side) * size_t(ch)]();
-    brformSide = side;
-    brformChannels = ch;
-  }
-  if (brform->square && brform->side > 0)
-    scaleBufNoGl(side, side, brform->side, brform->side, brform->square, brformBuf, ch);
-  brformBuiltSize = brush->size.val2;
+#include "brush/brush_globals.h"
+#include "stroke/stroke_globals.h"
+#include "stroke/stroke_internal.h"
+
+_mazok::_mazok() {
+  points = new _point[size_t(pointCapacity)];
+  penDown.store(0);
+  joinsOn.store(0);
+}
+
+_mazok::~_mazok() {
+  delete[] points;
+  delete[] formBuf;
+  delete[] formBufAa;
+}
+
+// A `syncAll` partner measures its path on the main engine's points.
+_mazok& _mazok::pathEngine() {
+  if (this == &mazok[1] && cm == 1 && brush && brush->mainBrush >= 0 &&
+      brush->mainBrush < int(brushf.size()) && strokeSyncAll(brushf[size_t(brush->mainBrush)]))
+    return mazok[0];
+  return *this;
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "stroke/clone_source.h"
 #include "stroke/mazok.h"
 
 // The blend mode (0..26) that blend() and blendf() apply. Callers set it
@@ -21,6 +22,11 @@ extern _stabglob stabglob;
 
 // The two stroke engines: 0 the main brush, 1 the double brush's partner.
 extern _mazok mazok[2];
+// The double-brush links (stroke/mazok.h).
+extern _sync mysync;
+// The stabiliser presets (stroke/stabiliser_settings.h).
+class _stabpresets;
+extern _stabpresets stabpresets;
 
 // Set at pen-down when the stroke mixes its colour with the layer: the
 // stroke buffer then holds finished layer pixels.
@@ -29,3 +35,6 @@ extern uint8_t dilurfl;
 // The shared framebuffer object of every render-to-texture; 0 until the
 // first one makes it.
 extern uint32_t g_frameBuffer;
+
+// The clone source of cloning brushes (stroke/clone_source.h).
+extern _clone myclone;

@@ -154,6 +154,9 @@ class _INTERFACE {
   uint8_t* brushTexGrey[2] = {};
   uint8_t* brushTexColour[2] = {};
   int32_t chosenTexture = 0;     // the texture chosen in the textures panel
+  // ---- Brush tool options the CPU dabs read (stroke/) ----
+  uint8_t brushAntialiasing = 1; // soft dab edges; recorded with each stroke
+  int32_t cloneMode = 0;         // 0 offset kept, 1 offset taken at each pen-down, 2 source fixed
   int32_t packFolder = 0;        // the pack folder selected in the forms panel
 
   // The drop-down menu windows.

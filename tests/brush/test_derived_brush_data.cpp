@@ -132,7 +132,7 @@ TEST(DerivedBrushData, PerStrokeRandomValues) {
   s.b.calculateRandStrokeValue();
   const float drawn = c.strokeRandom;
   sc.state = 0;
-  sc.previousSeed = mazok[0].seed;
+  sc.previousSeed = mazok[0].strokeSeed;
   s.b.calculateRandStrokeValue();
   EXPECT_FLOAT_EQ(c.strokeRandom, drawn);
   // A range of no width still draws: at least one percent.

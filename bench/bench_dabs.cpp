@@ -1,0 +1,114 @@
+// Round dabs per second at sizes 5, 50 and 200 with hardness 0.5, soft
+// edge on, full opacity, drawn into the stroke buffer of a 1024 x 1024
+// document; beside them the same dabs drawn by libmypaint on a fixed tiled
+// surface of the same size, so the two engines are compared in one run.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "brush/brush_globals.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "stroke/stroke_globals.h"
+#include "ui/interface.h"
+#include "ui/ui_globals.h"
+
+extern "C" {
+#include <mypaint-fixed-tiled-surface.h>
+#include <mypaint-surface.h>
+}
+
+namespace {
+
+constexpr int kSide = 1024;
+
+_brush& benchBrush() {
+  static _brush b;
+  return b;
+}
+
+// The document and brush are set up by hand: a benchmark has no GL context.
+void openDocument() {
+  if (doc) return;
+  doc = new _DOCUMENT[kDocumentCount];
+  for (int i = 0; i < kDocumentCount; ++i) doc[i].docIndex = i;
+  cd = 1;
+  _DOCUMENT& d = doc[1];
+  d.canvas.init(kSide, kSide);
+  d.layers = new _layer[kLayerSlots];
+  d.layers[0].arrange = 0;
+  d.layers[0].init(kSide, kSide, 0);
+  d.layersCount = 1;
+  d.rowBytes = kSide * 4;
+  d.ldataf = new uint16_t[size_t(kSide) * kSide * 4];
+  d.strokeMask = new uint16_t[size_t(kSide) * kSide]();
+  d.clearLdataf();
+  static _INTERFACE iface;
+  iface.brushAntialiasing = 1;
+  irf = &iface;
+  brush = &benchBrush();
+  cm = 0;
+}
+
+void setBrush(float size) {
+  _brush& b = benchBrush();
+  b.size.val2 = size;
+  b.opacity.val2 = 255;
+  b.blending.val2 = 1;
+  b.hardness.val2 = 0.5f;
+  b.hardnessCurveOn = 0;
+  b.colorAmount.val2 = 1;
+  b.blur.val2 = 1;
+  b.gradientMode = -1;
+  b.textureOn = 0;
+  b.cloneMode = 0;
+}
+
+// Dab centres walk over the canvas so that no dab repeats the last one.
+struct _walk {
+  float x = 100, y = 100;
+  void step(float size) {
+    x += size * 0.25f + 1.37f;
+    if (x > kSide - 100) x = 100, y += size * 0.25f + 3.1f;
+    if (y > kSide - 100) y = 100;
+  }
+};
+
+void BM_RoundDab(benchmark::State& state) {
+  openDocument();
+  const float size = float(state.range(0));
+  setBrush(size);
+  _layer& l = doc[1].layers[0];
+  _walk w;
+  for (auto _ : state) {
+    l.putCircle(w.x, w.y, 200, 40, 90, 1);
+    w.step(size);
+  }
+  benchmark::DoNotOptimize(doc[1].ldataf[0]);
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_MyPaintDab(benchmark::State& state) {
+  const float size = float(state.range(0));
+  MyPaintFixedTiledSurface* s = mypaint_fixed_tiled_surface_new(kSide, kSide);
+  MyPaintSurface* surface = mypaint_fixed_tiled_surface_interface(s);
+  _walk w;
+  for (auto _ : state) {
+    // libmypaint queues dabs and renders them when the atomic section ends.
+    mypaint_surface_begin_atomic(surface);
+    mypaint_surface_draw_dab(surface, w.x, w.y, size / 2, 200 / 255.0f, 40 / 255.0f, 90 / 255.0f,
+                             1.0f, 0.5f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+    MyPaintRectangle roi;
+    mypaint_surface_end_atomic(surface, &roi);
+    w.step(size);
+  }
+  mypaint_surface_unref(surface);
+  state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(BM_RoundDab)->Arg(5)->Arg(50)->Arg(200);
+BENCHMARK(BM_MyPaintDab)->Arg(5)->Arg(50)->Arg(200);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,169 @@
+// One dab of a stroke: what it needs prepared (texture, bristle colours,
+// the scaled form), its position rounding, the colour pick-up of mixing and
+// blur brushes, the dab operation of the brush kind, and the brush colour
+// put back for the next dab.
+#include <cmath>
+#include <vector>
+
+#include "app/app_globals.h"
+#include "app/keyboard.h"
+#include "brush/bristles.h"
+#include "brush/brush_globals.h"
+#include "document/layer.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/trycatch.h"
+#include "stroke/clone_source.h"
+#include "stroke/mazok.h"
+#include "stroke/mshaders.h"
+#include "stroke/stroke_globals.h"
+#include "stroke/stroke_internal.h"
+
+namespace {
+
+float roundAway(float v) { return v < 0 ? -std::floor(-v + 0.5f) : std::floor(v + 0.5f); }
+
+// Dabs of the current hold of the fill-while-drawing key.
+int32_t fillWhileCount = 0;
+
+// While the key is held, the first two dabs of the hold are refilled with
+// the main colour; returns whether this dab was.
+bool fillWhileDrawing(_brush& b, bool cpuBristles) {
+  if (!keyb.defkeyPressed(60)) {
+    fillWhileCount = 0;
+    return false;
+  }
+  if (++fillWhileCount > 2) return false;
+  const _rgbaf full{maincolor.r, maincolor.g, maincolor.b, 1};
+  b.reservoirColor = full;
+  b.brushColor = full;
+  if (cpuBristles && b.vors)
+    for (int i = 0; i <= b.vorsCount; ++i) b.vors[i].color = full;
+  return true;
+}
+
+}  // namespace
+
+void _mazok::drawTo(float x, float y, _layer& layer) {
+  if (!brush) return;
+  mtry.addToStr("drawTo");
+  struct _pop {
+    ~_pop() { mtry.popBack(); }
+  } pop;
+  _brush& b = *brush;
+  ++dabCount;
+  if (b.cloneMode) {
+    myclone.dabX = x;
+    myclone.dabY = y;
+  }
+
+  // Texture.
+  if (b.textureOn) shad.createBrushTexture(cm);
+  for (int32_t& o : b.textureOffset) o = o < 0 ? 0 : (o > 999999 ? 999999 : o);
+
+  // Bristle colours tinted for this dab, put back afterwards.
+  const bool cpuBristles = b.isBristle && !shad.Enable(2);
+  if (cpuBristles && !b.vors) b.genVors();
+  std::vector<_rgbaf> savedBristles;
+  if (cpuBristles && b.vors && strokeBristleColorMode(b) != -1) {
+    const float k = b.gradientPos.val2;
+    savedBristles.resize(size_t(b.vorsCount + 1));
+    for (int i = 0; i <= b.vorsCount; ++i) {
+      _rgbaf& c = b.vors[i].color;
+      savedBristles[size_t(i)] = c;
+      c.r = c.r * k + b.brushColor.r * (1 - k);
+      c.g = c.g * k + b.brushColor.g * (1 - k);
+      c.b = c.b * k + b.brushColor.b * (1 - k);
+      c.a = c.a * k + b.brushColor.a * (1 - k);
+    }
+  }
+
+  if (dabLog) dabLog->push_back(_dabrecord{x, y, b.size.val2, b.opacity.val2, cm});
+  const bool formTip = b.tipKind == 2 && !b.isBristle;
+  if (formTip && !shad.Enable(1)) {
+    scalebrForm2(x, y);
+    if (b.jitter.val2 < 2) Antialiasing(x, y);
+  }
+
+  if (b.tipKind != 2 || shad.Enable(1)) {
+    if (!b.isBristle || shad.Enable(1)) {
+      x = roundAway(x + 0.5f);
+      y = roundAway(y + 0.5f);
+    } else {
+      x = std::trunc(x);
+      y = std::trunc(y);
+    }
+  } else {
+    x = std::trunc(x);
+    y = std::trunc(y);
+  }
+
+  _rgbaf colour = b.brushColor;
+  _brush* main = strokeMainBrush();
+  const bool fullDab = cm == 0 || (main && strokeSyncColor(*main));
+  if (fullDab) {
+    if (pointsDrawn <= 3) fillWhileCount = 0;
+    if (fillWhileDrawing(b, cpuBristles)) colour = b.brushColor;
+  }
+  if (!fullDab) {
+    if (b.isBristle)
+      layer.putCircleVors2(x, y, colour.r, colour.g, colour.b, colour.a);
+    else if (b.tipKind == 2)
+      layer.putbrForm(x, y, b.size.val2, colour.r, colour.g, colour.b, colour.a);
+    else
+      layer.putCircle(x, y, colour.r, colour.g, colour.b, colour.a);
+  } else if (b.isBristle) {
+    if (b.bristleColor.val2 < 0.01f && cpuBristles && b.vors) {
+      for (int i = 0; i <= b.vorsCount; ++i) {
+        _vors& v = b.vors[i];
+        if (b.pickUp && !strokeResetToMainColor(b)) {
+          v.color = v.own;
+        } else if (strokeBristleColorMode(b) == -1) {
+          v.color.r = colour.r;
+          v.color.g = colour.g;
+          v.color.b = colour.b;
+        }
+      }
+    }
+    layer.putCircleVors2(x, y, colour.r, colour.g, colour.b, colour.a);
+  } else {
+    const uint8_t keptMix = dilurfl;
+    const bool mixesBefore = dilurfl != 0;
+    const bool pickForm = b.colorAmount.val2 != 1 || mixesBefore;
+    const bool pickRound = b.colorAmount.val2 != 1 || dilurfl != 0;
+    const bool pick = formTip ? pickForm : pickRound;
+    if (pick) {
+      if (b.blur.val2 >= 0.99f) {
+        colour = formTip ? layer.blendSai(x, y, int(b.size.val2)) : layer.blendSaiCircle(x, y);
+      } else if (formTip) {
+        layer.blendSaiBlur(x, y, int(b.size.val2));
+      } else {
+        layer.blendSaiCircleBlur(x, y);
+      }
+    }
+    if (formTip)
+      layer.putbrForm(x, y, b.size.val2, colour.r, colour.g, colour.b, colour.a);
+    else
+      layer.putCircle(x, y, colour.r, colour.g, colour.b, colour.a);
+    dilurfl = keptMix;
+  }
+
+  // The colour for the next dab.
+  if (b.isBristle) {
+    if (!b.pickUp || strokeResetToMainColor(b)) {
+      b.brushColor.r = maincolor.r;
+      b.brushColor.g = maincolor.g;
+      b.brushColor.b = maincolor.b;
+    }
+    for (size_t i = 0; i < savedBristles.size() && b.vors; ++i) b.vors[i].color = savedBristles[i];
+    return;
+  }
+  if (!b.pickUp || strokeResetToMainColor(b) || b.colorAmount.val2 == 1) {
+    b.brushColor.r = maincolor.r;
+    b.brushColor.g = maincolor.g;
+    b.brushColor.b = maincolor.b;
+  } else {
+    const float alpha = dilurfl ? b.reservoirColor.a : b.brushColor.a;
+    b.brushColor = b.reservoirColor;
+    b.brushColor.a = alpha;
+  }
+}

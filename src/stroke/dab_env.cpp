@@ -1,0 +1,149 @@
+// The per-dab snapshot shared by the CPU dabs, the brush texture lookup, the
+// layer pixel read and the hardness-noise generator.
+#include <algorithm>
+
+#include "brush/brush_globals.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "document/layer_internal.h"
+#include "document/wrap_around.h"
+#include "stroke/colour_mixing.h"
+#include "stroke/dab_internal.h"
+#include "stroke/stroke_globals.h"
+#include "ui/interface.h"
+#include "ui/ui_globals.h"
+
+uint64_t xorshf96() {
+  static uint64_t x = 123456789, y = 362436069, z = 521288629;
+  uint64_t t = x ^ (x << 16);
+  t ^= t >> 5;
+  x = y;
+  y = z;
+  z = (t << 1) ^ t ^ x ^ y;
+  return z;
+}
+
+namespace {
+// The double brush's partner-paints switch. Minimal until the double brush
+// lands: the partner always paints, so no double brush is in mask mode.
+bool partnerPaints(const _brush&) { return true; }
+}  // namespace
+
+bool doubleBrushMaskMode() {
+  if (currentBrush < 0 || size_t(currentBrush) >= brushf.size()) return false;
+  const _brush& sel = brushf[size_t(currentBrush)];
+  return sel.doubleOn && !partnerPaints(sel);
+}
+
+void _dabenv::init() {
+  d = &doc[cd];
+  W = d->canvas.width;
+  H = d->canvas.height;
+  buf = d->ldataf;
+  mask = d->strokeMask;
+  sel = d->selectionActive ? d->selection : nullptr;
+  direct = dilurfl != 0;
+  seamless = seaml.on != 0;
+  aa = !irf || irf->brushAntialiasing;
+  lab = d->isColorModeLAB();
+  maskMode = doubleBrushMaskMode();
+  maskWriter = cm == 1 && maskMode;
+  maskReader = cm == 0 && maskMode;
+  clone = brush->cloneMode != 0;
+  paper = d->paperTexture.enabled && brush->usePaperTexture;
+  invertMask = brush->invertMask != 0;
+  opacity = brush->opacity.val2;
+  tr = brush->blending.val2;
+  dblEffect = brush->doubleEffect.val2;
+
+  const int k = cm == 1 ? 1 : 0;
+  tex = false;
+  tw = th = 1;
+  if (brush->textureOn && irf && irf->brushTexGrey[k] && brush->textureIndex >= 0 &&
+      brush->textureIndex < numberOfTextures && size_t(brush->textureIndex) < texturef.size()) {
+    const _texture& t = texturef[size_t(brush->textureIndex)];
+    t.getTextureWidthHeightByScale(irf->brushTexSize[k], tw, th);
+    if (tw > 0 && th > 0) {
+      tex = true;
+      texGrey = irf->brushTexGrey[k];
+      texColour = t.channels >= 3 ? irf->brushTexColour[k] : nullptr;
+      texChannels = texColour ? t.channels : 1;
+    } else {
+      tw = th = 1;
+    }
+  }
+  texOp = brush->textureAffectsOpacity;
+  texTr = brush->textureAffectsTransparency;
+  texCol = tex && brush->textureAffectsColor;
+  texMirror = brush->textureMirror;
+  texMode = brush->textureBlend;
+  texK = brush->texture.val2;
+  texOffX = brush->textureOffset[0];
+  texOffY = brush->textureOffset[1];
+}
+
+void applyTexture(const _dabenv& e, int tx, int ty, float c[3], float& op, float& tr) {
+  const int ti = texelIndex(e, tx, ty);
+  const float tv = e.texGrey[ti] / 255.0f;
+  const float k = e.texK;
+  float ta = 1;
+  const bool colourTex = e.texColour != nullptr;
+  if (e.texCol) {
+    float texel[3] = {tv * 255, tv * 255, tv * 255};
+    if (colourTex) {
+      const uint8_t* p = e.texColour + size_t(ti) * size_t(e.texChannels);
+      texel[0] = p[0], texel[1] = p[1], texel[2] = p[2];
+      if (e.texChannels == 4) {
+        ta = p[3] / 255.0f;
+        for (int i = 0; i < 3; ++i) texel[i] = float(int(texel[i] * ta + c[i] * (1 - ta)));
+      }
+    }
+    if (!e.lab) {
+      if (!colourTex)
+        for (int i = 0; i < 3; ++i) c[i] = c[i] * (1 - k) + tv * c[i] * k;
+      else
+        for (int i = 0; i < 3; ++i) c[i] = c[i] * (1 - k) + c[i] * texel[i] / 255 * k;
+    } else if (!colourTex) {
+      c[0] = c[0] * (1 - k) + tv * c[0] * k;
+    } else {
+      c[0] = c[0] * (1 - k) + texel[0] / 255 * c[0] * k;
+      c[1] = c[1] * (1 - k) + std::min(texel[1] * c[1] / 128, 255.0f) * k;
+      const float v = (255 - texel[2]) * (255 - c[2]) / 128;
+      const float s = v <= 255 ? 255 - v : 0;
+      c[2] = c[2] * (1 - k) + k * s;
+    }
+  }
+  switch (e.texMode) {
+    case 3: {
+      const float f = 1 - tv * k;
+      if (e.texOp) op *= f;
+      if (e.texTr) tr *= f;
+      break;
+    }
+    case 50:
+      if (e.texOp) op = std::max(0.0f, op * (1 - k) + (op - (1 - op) * tv) * k);
+      if (e.texTr) tr = std::max(0.0f, (tr - tv * (1 - op)) * k + (1 - k) * tr);
+      break;
+    case 21:
+      if (e.texOp) op = std::max(0.0f, op - tv * k);
+      if (e.texTr) tr = std::max(0.0f, tr - tv * k);
+      break;
+    default: break;
+  }
+  if (e.texCol && colourTex && e.texChannels == 4) tr = (1 - k) * tr + ta * tr * k;
+}
+
+bool layerPixel(const _layer& l, int x, int y, uint8_t out[4]) {
+  if (const uint8_t* p = layerGridPixel(l, x + l.offsetX, y + l.offsetY)) {
+    out[0] = p[0], out[1] = p[1], out[2] = p[2], out[3] = p[3];
+    return true;
+  }
+  if (l.isMask) {
+    const uint8_t v = l.maskBlack ? 0 : 255;
+    out[0] = out[1] = out[2] = v;
+    out[3] = 255;
+  } else {
+    out[0] = out[1] = out[2] = out[3] = 0;
+  }
+  return false;
+}

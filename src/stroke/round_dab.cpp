@@ -1,0 +1,590 @@
+// The round dab: one stamp of a round tip accumulated into the document's
+// 16-bit stroke buffer (or, for the mask-writing partner of a double brush,
+// into the stroke mask). The layer itself is only touched when the stroke
+// engine merges the buffer at the end of the stroke.
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cmath>
+
+#include "brush/brush_globals.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "document/layer.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/lab_tables.h"
+#include "foundation/trycatch.h"
+#include "stroke/dab_internal.h"
+#include "stroke/stroke_globals.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// One step of the stroke buffer's alpha. A product, not a quotient, in
+// every mix, so the plain and general loops read the same alpha.
+constexpr float kUnit = 1 / 65535.0f;
+
+inline float clamp255(float v) { return std::min(std::max(v, 0.0f), 255.0f); }
+
+// One colour channel of the mix: the old value moved towards the dab colour
+// c257 (0..65535) by the new paint's weight w. The old paint's weight is
+// 1 - w, so one product does the work of two.
+inline uint16_t mixChannel(uint16_t old, float c257, float w) {
+  const float o = old;
+  return uint16_t(std::min(o + (c257 - o) * w + 0.5f, 65535.0f));
+}
+
+// The built-in soft edge (no hardness curve), exactly: the opacity factor at
+// distance sqrt(d2) for edge start h0 and reach c0. Tiny brushes (c0 below
+// 2.89) always take it; larger ones use it only next to a write threshold.
+inline float builtinEdge(float d2, float c0, float h0) {
+  const float u = std::sqrt(d2) / c0;
+  if (u < h0) return 1;
+  const float v = (u - h0) / (1 - h0);
+  float f = std::exp(-v * v / 0.181202f);
+  if (c0 < 2.89f) {  // tiny brushes would vanish without the boost
+    if (u < 0.3f) f *= 1 - (0.4f - u) / 0.4f * 0.5f;
+    f = std::min(1.0f, f * (2.89f / c0) * (2.89f / c0));
+  }
+  return f;
+}
+
+// ---------------------------------------------------------------------------
+// The fast soft edge. A library exp per rim pixel dominated big dabs, so the
+// edge of brushes from c0 = 2.89 up uses a polynomial exponential, good to a
+// few parts in 10^7, written twice with the same operations in the same order:
+// once for one pixel (the general loop) and once four pixels wide (the plain
+// loop), so both loops give the same bits. IEEE single operations and the
+// correctly rounded square root make the two agree lane for lane.
+// ---------------------------------------------------------------------------
+
+constexpr float kLog2e = 1.44269504f;
+constexpr float kLn2Hi = 0.693359375f, kLn2Lo = -2.12194440e-4f;
+constexpr float kExpP[6] = {1.9875691500e-4f, 1.3981999507e-3f, 8.3334519073e-3f,
+                            4.1665795894e-2f, 1.6666665459e-1f, 5.0000001201e-1f};
+constexpr float kNegEdgeK = -1 / 0.181202f;
+
+// exp(x) for x <= 0; below -87 it returns exp(-87), far under every threshold.
+inline float expNeg(float x) {
+  x = std::max(x, -87.0f);
+  // Truncating t - 0.5 rounds t <= 0 to nearest: |r| stays within ln2 / 2.
+  const int n = int(x * kLog2e - 0.5f);
+  const float fn = float(n);
+  const float r = x - fn * kLn2Hi - fn * kLn2Lo;
+  // Estrin's order: shorter chains of dependent products than Horner's.
+  const float r2 = r * r;
+  const float p = ((kExpP[0] * r + kExpP[1]) * r2 + (kExpP[2] * r + kExpP[3])) * r2 + (kExpP[4] * r + kExpP[5]);
+  return (p * r2 + r + 1) * std::bit_cast<float>((n + 127) << 23);
+}
+
+// The soft edge's constants, taken once per dab.
+struct _softedge {
+  float c0, h0, invC0, invSoft;
+  _softedge(float c, float h) : c0(c), h0(h), invC0(1 / c), invSoft(1 / (1 - h)) {}
+};
+
+inline float softFactor(const _softedge& s, float d2) {
+  const float u = std::sqrt(d2) * s.invC0;
+  const float v = std::max(u - s.h0, 0.0f) * s.invSoft;
+  return expNeg(v * v * kNegEdgeK);
+}
+
+// A write compares op with 0.0001 (skip) and 0.999 (overwrite); there a
+// difference of a few parts in 10^7 would flip the choice and change the
+// pixel by far more than one step, so an op that lands next to either is
+// taken again through the exact edge.
+inline bool nearThreshold(float op) {
+  return std::fabs(op - 0.999f) < 1e-5f || std::fabs(op - 0.0001f) < 1e-8f;
+}
+
+inline float softOp(const _softedge& s, float op, float d2) {
+  const float o = op * softFactor(s, d2);
+  return nearThreshold(o) ? op * builtinEdge(d2, s.c0, s.h0) : o;
+}
+
+#if defined(__SSE2__)
+inline __m128 expNeg4(__m128 x) {
+  x = _mm_max_ps(x, _mm_set1_ps(-87.0f));
+  const __m128i n = _mm_cvttps_epi32(_mm_sub_ps(_mm_mul_ps(x, _mm_set1_ps(kLog2e)), _mm_set1_ps(0.5f)));
+  const __m128 fn = _mm_cvtepi32_ps(n);
+  const __m128 r =
+      _mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(fn, _mm_set1_ps(kLn2Hi))), _mm_mul_ps(fn, _mm_set1_ps(kLn2Lo)));
+  const __m128 r2 = _mm_mul_ps(r, r);
+  const auto lin = [&](int i) { return _mm_add_ps(_mm_mul_ps(_mm_set1_ps(kExpP[i]), r), _mm_set1_ps(kExpP[i + 1])); };
+  const __m128 p = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(lin(0), r2), lin(2)), r2), lin(4));
+  const __m128 e = _mm_add_ps(_mm_add_ps(_mm_mul_ps(p, r2), r), _mm_set1_ps(1.0f));
+  const __m128i bits = _mm_slli_epi32(_mm_add_epi32(n, _mm_set1_epi32(127)), 23);
+  return _mm_mul_ps(e, _mm_castsi128_ps(bits));
+}
+#endif
+
+// The opacity of columns a4..b4 - 1 of one row (a4 and b4 multiples of 4,
+// dxs padded to b4): the dab's opacity times the soft edge, -1 beyond the
+// reach. With checkEdge off no op of the dab can come near a threshold.
+void softRow(const _softedge& s, const float* dxs, float dy2, float rr, float dabOpacity, bool checkEdge, int a4,
+             int b4, float* ops) {
+#if defined(__SSE2__)
+  const __m128 vdy2 = _mm_set1_ps(dy2), vrr = _mm_set1_ps(rr), vop = _mm_set1_ps(dabOpacity);
+  const __m128 vInvC0 = _mm_set1_ps(s.invC0), vh0 = _mm_set1_ps(s.h0), vInvSoft = _mm_set1_ps(s.invSoft);
+  const __m128 vk = _mm_set1_ps(kNegEdgeK), zero = _mm_setzero_ps(), beyond = _mm_set1_ps(-1.0f);
+  const auto group = [&](int i) {
+    const __m128 d2 = _mm_add_ps(_mm_loadu_ps(dxs + i), vdy2);
+    const __m128 u = _mm_mul_ps(_mm_sqrt_ps(d2), vInvC0);
+    const __m128 v = _mm_mul_ps(_mm_max_ps(_mm_sub_ps(u, vh0), zero), vInvSoft);
+    const __m128 o = _mm_mul_ps(vop, expNeg4(_mm_mul_ps(_mm_mul_ps(v, v), vk)));
+    const __m128 in = _mm_cmplt_ps(d2, vrr);
+    const __m128 out = _mm_or_ps(_mm_and_ps(in, o), _mm_andnot_ps(in, beyond));
+    _mm_storeu_ps(ops + i, out);
+    if (checkEdge) {
+      const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+      const __m128 near = _mm_or_ps(
+          _mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(out, _mm_set1_ps(0.999f)), absMask), _mm_set1_ps(1e-5f)),
+          _mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(out, _mm_set1_ps(0.0001f)), absMask), _mm_set1_ps(1e-8f)));
+      if (_mm_movemask_ps(near))
+        for (int j = i; j < i + 4; ++j)
+          if (nearThreshold(ops[j])) ops[j] = dabOpacity * builtinEdge(dxs[j] + dy2, s.c0, s.h0);
+    }
+  };
+  // Two independent groups per turn: the edge is one long chain of
+  // dependent steps, and rows are short.
+  int i = a4;
+  for (; i + 8 <= b4; i += 8) group(i), group(i + 4);
+  if (i < b4) group(i);
+#else
+  for (int i = a4; i < b4; ++i) {
+    const float d2 = dxs[i] + dy2;
+    ops[i] = d2 < rr ? checkEdge ? softOp(s, dabOpacity, d2) : dabOpacity * softFactor(s, d2) : -1.0f;
+  }
+#endif
+}
+
+// The common dab: a plain colour without pick-up, clone, gradient, texture,
+// paper, double-brush mask, direct mode or noise. The same arithmetic as the
+// general loop below, with the per-pixel switches hoisted out, the squared
+// column distances taken once per dab and each row cut to the columns the
+// reach can touch.
+struct _plaindab {
+  uint16_t* buf;
+  int W, ix, iy, kx0, kx1, ky0, ky1;
+  float fx, fy, rr, c0, h0, dabOpacity, tr;
+  bool aa;
+  float C257[3];  // the dab colour, times 257
+};
+
+#if defined(__SSE2__)
+// Four pixels of the ceiling-free mix at once, lanes = pixels, with the same
+// operations in the same order as the one-pixel loop after it, so a pixel
+// comes out the same whichever of the two draws it.
+inline __m128 choose(__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
+
+// What the four-pixel mix keeps for the whole dab.
+struct _mixfour {
+  __m128 c257[3];
+  __m128i fast[3];  // the plain colour, as the pack wants it
+  __m128i opaque;   // two pixels of the plain colour at full alpha
+  _mixfour(const _plaindab& k, const uint16_t f[3]) {
+    for (int c = 0; c < 3; ++c) {
+      c257[c] = _mm_set1_ps(k.C257[c]);
+      fast[c] = _mm_set1_epi32(int(f[c]) - 32768);
+    }
+    opaque = _mm_set_epi16(int16_t(0xffff), int16_t(f[2]), int16_t(f[1]), int16_t(f[0]), int16_t(0xffff),
+                           int16_t(f[2]), int16_t(f[1]), int16_t(f[0]));
+  }
+};
+
+void mixFour(const _mixfour& m4, const float* opIn, uint16_t* p) {
+  const __m128 op = _mm_loadu_ps(opIn);
+  // Nothing to write: the ends of a row beyond the reach.
+  if (_mm_movemask_ps(_mm_cmple_ps(op, _mm_set1_ps(0.0001f))) == 15) return;
+  const __m128 full = _mm_cmpge_ps(op, _mm_set1_ps(0.999f));
+  if (_mm_movemask_ps(full) == 15) {
+    // Four opaque pixels: written without reading what was there.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), m4.opaque);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), m4.opaque);
+    return;
+  }
+  // Split the four RGBA pixels into one vector per channel.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+  const __m128i t0 = _mm_unpacklo_epi16(lo, hi), t1 = _mm_unpackhi_epi16(lo, hi);
+  const __m128i rg = _mm_unpacklo_epi16(t0, t1), ba = _mm_unpackhi_epi16(t0, t1);
+  const __m128 old[4] = {_mm_cvtepi32_ps(_mm_unpacklo_epi16(rg, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(rg, zero)),
+                         _mm_cvtepi32_ps(_mm_unpacklo_epi16(ba, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(ba, zero))};
+  const __m128 one = _mm_set1_ps(1.0f), nil = _mm_setzero_ps();
+  const __m128 A = _mm_mul_ps(old[3], _mm_set1_ps(kUnit));
+  const __m128 S = _mm_sub_ps(_mm_add_ps(A, op), _mm_mul_ps(A, op));
+  const __m128 keep = _mm_or_ps(_mm_cmple_ps(op, _mm_set1_ps(0.0001f)), _mm_cmpeq_ps(S, nil));
+  const __m128 inv = _mm_div_ps(one, choose(keep, one, S));
+  // A weight of 0 keeps a channel to the bit.
+  const __m128 wNew = _mm_andnot_ps(keep, _mm_mul_ps(op, inv));
+  const __m128 top = _mm_set1_ps(65535.0f), half = _mm_set1_ps(0.5f);
+  const __m128i bias = _mm_set1_epi32(32768);
+  const __m128i fullI = _mm_castps_si128(full);
+  __m128i out[4];
+  for (int c = 0; c < 3; ++c) {
+    // The mix stays below 65536 wherever it is kept, so truncating alone
+    // gives what the one-pixel loop's clamp gives.
+    const __m128 m = _mm_add_ps(
+        _mm_add_ps(old[c], _mm_mul_ps(_mm_sub_ps(m4.c257[c], old[c]), wNew)), half);
+    const __m128i v = _mm_sub_epi32(_mm_cvttps_epi32(m), bias);
+    out[c] = _mm_or_si128(_mm_and_si128(fullI, m4.fast[c]), _mm_andnot_si128(fullI, v));
+  }
+  const __m128 alpha = _mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_max_ps(A, S), one), top), half);
+  out[3] = _mm_sub_epi32(_mm_cvttps_epi32(choose(keep, old[3], choose(full, top, alpha))), bias);
+  // Back to RGBA pixels; values are 0..65535, shifted into the signed
+  // range for the saturating pack and back.
+  const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
+  const __m128i rgOut = _mm_xor_si128(_mm_packs_epi32(out[0], out[1]), flip);
+  const __m128i baOut = _mm_xor_si128(_mm_packs_epi32(out[2], out[3]), flip);
+  const __m128i u0 = _mm_unpacklo_epi16(rgOut, baOut), u1 = _mm_unpackhi_epi16(rgOut, baOut);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi16(u0, u1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), _mm_unpackhi_epi16(u0, u1));
+}
+#endif
+
+void plainDab(const _plaindab& k) {
+  const int span = k.kx1 - k.kx0;
+  if (span <= 0) return;
+  const int padded = (span + 3) & ~3;
+  constexpr int kLocal = 1028;
+  float local[2][kLocal];
+  float* dxs = local[0];
+  float* ops = local[1];
+  float* heap = nullptr;
+  if (padded > kLocal) {
+    heap = new float[size_t(padded) * 2];
+    dxs = heap, ops = heap + padded;
+  }
+  for (int i = 0; i < span; ++i) {
+    const float dx = float(k.kx0 + i) + 1 - k.fx;
+    dxs[i] = dx * dx;
+  }
+  // Padding lies far beyond the reach, so whole groups of four stay valid.
+  for (int i = span; i < padded; ++i) dxs[i] = 1e30f;
+  const _softedge soft(k.c0, k.h0);
+  const uint16_t fast[3] = {uint16_t(k.C257[0] + 0.5f), uint16_t(k.C257[1] + 0.5f), uint16_t(k.C257[2] + 0.5f)};
+  const bool trFull = k.tr > 0.999f;
+  const float rr = k.rr, dabOpacity = k.dabOpacity;
+  // Below this the edge is certainly full strength: no root needed.
+  const float inner2 = k.h0 > 0 ? k.h0 * k.c0 * k.h0 * k.c0 * 0.9999f : -1;
+  const bool aa = k.aa;
+  // Whether the edge can bring op next to a threshold at all: op runs from
+  // dabOpacity down to dabOpacity times the edge at the reach.
+  const bool checkEdge = aa && (dabOpacity > 0.999f - 2e-5f ||
+                                dabOpacity * builtinEdge(rr, k.c0, k.h0) * 0.99f < 0.0001f + 2e-8f);
+#if defined(__SSE2__)
+  const _mixfour m4(k, fast);
+#endif
+  bool rise = true;
+  for (int ky = k.ky0; ky < k.ky1; ++ky) {
+    const float dy = float(ky) + 1 - k.fy;
+    const float dy2 = dy * dy;
+    // d2 = dx^2 + dy2 >= dy2, so a row whose dy2 already reaches rr has no
+    // pixel to paint; otherwise only columns within sqrt(rr - dy2) of the
+    // centre can, and one spare column each side absorbs rounding.
+    const float reach = rr - dy2;
+    if (!(reach > 0)) continue;
+    const float w = std::sqrt(reach) + 1;
+    // Truncation lies within one of floor and ceil: one more spare column
+    // each side keeps the span wide enough without a library call per row.
+    const int a = std::max(k.kx0, int(k.fx - 1 - w) - 1) - k.kx0;
+    int b = std::min(k.kx1, int(k.fx - 1 + w) + 2) - k.kx0;
+    if (a >= b) continue;
+    // Whole groups of four where the row allows: the extra pixels lie beyond
+    // the reach and come out unchanged.
+    b = std::min(span, a + ((b - a + 3) & ~3));
+    // Opacity of the row first, in one branch-free pass; -1 marks pixels
+    // beyond the reach.
+    if (aa) {
+      const int a4 = a & ~3, b4 = (b + 3) & ~3;
+      // Inside the hard core (d2 < inner2, one spare column each side) the
+      // edge is exactly 1: those groups of four skip the exponential.
+      int ca4 = b4, cb4 = b4;
+      if (inner2 > dy2) {
+        const float wc = std::sqrt(inner2 - dy2) - 1;
+        if (wc > 0) {
+          const int ca = int(k.fx - 1 - wc) + 1 - k.kx0;
+          const int cb = int(k.fx - 1 + wc) - 1 - k.kx0;
+          ca4 = std::max((ca + 3) & ~3, a4);
+          cb4 = std::min(cb & ~3, b4);
+          if (ca4 >= cb4) ca4 = cb4 = b4;
+        }
+      }
+      softRow(soft, dxs, dy2, rr, dabOpacity, checkEdge, a4, ca4, ops);
+      std::fill(ops + ca4, ops + cb4, dabOpacity);
+      softRow(soft, dxs, dy2, rr, dabOpacity, checkEdge, cb4, b4, ops);
+    } else {
+      for (int i = a; i < b; ++i) ops[i] = dxs[i] + dy2 < rr ? dabOpacity : -1.0f;
+    }
+    uint16_t* p = k.buf + (int64_t(k.iy + ky) * k.W + k.ix + k.kx0 + a) * 4;
+    if (trFull) {
+      // Without a ceiling every case is one formula, written without
+      // branches: cheaper than the branches it replaces.
+      int i = a;
+#if defined(__SSE2__)
+      for (; i + 4 <= b; i += 4, p += 16) mixFour(m4, ops + i, p);
+#endif
+      for (; i < b; ++i, p += 4) {
+        const float op = ops[i];
+        const float A = p[3] * kUnit;
+        const float S = A + op - A * op;
+        const bool keep = op <= 0.0001f || S == 0;
+        const bool full = op >= 0.999f;
+        const float inv = 1 / (keep ? 1.0f : S);
+        const float wNew = keep ? 0.0f : op * inv;
+        for (int c = 0; c < 3; ++c) {
+          const uint16_t mixed = mixChannel(p[c], k.C257[c], wNew);
+          p[c] = keep ? p[c] : full ? fast[c] : mixed;
+        }
+        const uint16_t alpha = uint16_t(std::min(std::max(A, S), 1.0f) * 65535 + 0.5f);
+        p[3] = keep ? p[3] : full ? uint16_t(65535) : alpha;
+      }
+      continue;
+    }
+    for (int i = a; i < b; ++i, p += 4) {
+      const float op = ops[i];
+      if (op <= 0.0001f) continue;
+      float A = p[3] * kUnit;
+      if (A == 0 && k.tr > 0) {
+        // Over an empty pixel the mix is the dab colour itself.
+        rise = true;
+        p[0] = fast[0], p[1] = fast[1], p[2] = fast[2];
+        p[3] = uint16_t(std::min(std::min(op, 1.0f) * k.tr, 1.0f) * 65535 + 0.5f);
+        continue;
+      }
+      if (A > k.tr) {
+        rise = false;
+      } else if (k.tr == 0) {
+        rise = true;
+        continue;
+      } else {
+        A /= k.tr;
+        rise = true;
+      }
+      const float S = A + op - A * op;
+      if (S == 0) continue;
+      const float inv = 1 / S;
+      const float wNew = op * inv;
+      for (int c = 0; c < 3; ++c) p[c] = mixChannel(p[c], k.C257[c], wNew);
+      if (!rise) continue;
+      const float Anew = std::min(std::max(A, S), 1.0f);
+      p[3] = uint16_t(std::min(Anew * k.tr, 1.0f) * 65535 + 0.5f);
+    }
+  }
+  delete[] heap;
+}
+
+}  // namespace
+
+void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
+  _DOCUMENT& d = doc[cd];
+  if (!d.ldataf || !brush) return;
+  mtry.addToStr("putCircle");
+  _dabenv e;
+  e.init();
+  const int W = e.W, H = e.H;
+  if (W <= 0 || H <= 0) {
+    mtry.popBack();
+    return;
+  }
+
+  float a0 = a;
+  float C[3] = {clamp255(r), clamp255(g), clamp255(b)};
+  a = clamp255(a);
+
+  const float size = brush->size.val2;
+  const float R = size / 2;
+  const bool blurPick =
+      brush->blur.val2 < 0.99f && (cm == 0 || !e.maskMode) && brush->colorAmount.val2 != 1;
+  const float opacity255 = e.opacity / 255;
+  float dabOpacity = e.opacity * a / 255;
+  float ca = 1;
+
+  if (brush->hardnessCurveOn && !brush->falloff) brush->makeCircleFade();
+  const float* falloff = brush->hardnessCurveOn ? brush->falloff : nullptr;
+  const float q = 1 / ((size / 400) * (size / 400));
+
+  const float angle = brush->angle.val2 * float(M_PI) / 180;
+  const float sn = std::sin(angle), cs = std::cos(angle);
+  const int ix = int(x), iy = int(y);
+  const float fx = x - float(ix), fy = y - float(iy);
+
+  const int lo = int(-R - 3), hi = int(R + 3);
+  int kx0 = lo, kx1 = hi, ky0 = lo, ky1 = hi;
+  if (!e.seamless) {
+    // Clip to whole canvas columns and rows: a pixel past the right edge
+    // must not spill into the start of the next row.
+    kx0 = std::max(lo, -ix), kx1 = std::min(hi, W - ix);
+    ky0 = std::max(lo, -iy), ky1 = std::min(hi, H - iy);
+  }
+
+  const float rr = e.aa ? (R + 2) * (R + 2) : R * R;
+  const float c0 = R + 0.6f;
+  const float h0 = std::min((c0 - 2.89f) / c0, brush->hardness.val2);
+  const float e2 = (R - R / 20 - 2) * (R - R / 20 - 2);
+  const int gradMode = brush->gradientMode;
+  const float gm = brush->gradientPos.val2;
+  const bool noise = brush->hardnessNoise;
+  const _softedge soft(c0, h0);
+  const int64_t bufEnd = int64_t(4) * W * H - 3;
+  bool rise = true;
+
+  if (!blurPick && !e.clone && gradMode == -1 && !e.tex && !e.paper && !e.maskReader &&
+      !e.maskWriter && !e.direct && !noise && !e.seamless && !falloff && c0 >= 2.89f) {
+    _plaindab k{e.buf, W, ix, iy, kx0, kx1, ky0, ky1, fx, fy, rr, c0, h0, dabOpacity, e.tr, e.aa,
+                {C[0] * 257, C[1] * 257, C[2] * 257}};
+    plainDab(k);
+    d.needUpload.store(1);
+    mtry.popBack();
+    return;
+  }
+
+  for (int ky = ky0; ky < ky1; ++ky) {
+    const float dy = float(ky) + 1 - fy;
+    const float dy2 = dy * dy;
+    int row = iy + ky;
+    if (e.seamless) row = wrapInto(row, H);
+    for (int kx = kx0; kx < kx1; ++kx) {
+      const float dx = float(kx) + 1 - fx;
+      const float d2 = dx * dx + dy2;
+      if (!(d2 < rr)) continue;
+      int col = ix + kx;
+      if (e.seamless) col = wrapInto(col, W);
+      const int64_t pix = int64_t(row) * W + col;
+      if (pix * 4 < 0 || pix * 4 >= bufEnd) continue;
+      uint16_t* p = e.buf + pix * 4;
+
+      if (blurPick) {
+        float pa = 0;
+        mazok[cm].blur.calculateCurquadPut(dx + R + 3, dy + R + 3, 2 * (R + 3));
+        mazok[cm].blur.calculateColor(C[0], C[1], C[2], pa);
+        a0 = pa;
+        dabOpacity = opacity255 * pa;
+      }
+      float op = dabOpacity;
+      if (e.direct && e.texMode != 50) op = opacity255;
+      if (falloff) op *= falloff[std::min(int(d2 * q), kFalloffLast - 1)];
+      if (e.clone) {
+        myclone.calculate(int(pix * 4), C[0], C[1], C[2], ca);
+        op *= ca;
+      }
+      if (gradMode != -1) {
+        float t;
+        if (gradMode == 0) {
+          t = d2 / rr;
+        } else {
+          const float cx = float(kx - kx0), cy = float(ky - ky0);
+          t = std::fabs(R - (cs * (R - (cx + 1 - fx)) - sn * (R - (cy + 1 - fy)))) / size;
+        }
+        _rgbaf G = brush->grad.getRgbaf(t);
+        if (e.lab) {
+          uint8_t px[4] = {uint8_t(clamp255(G.r * 255)), uint8_t(clamp255(G.g * 255)),
+                           uint8_t(clamp255(G.b * 255)), 255};
+          _mlab::RGB2LAB_table(px);
+          G.r = px[0] / 255.0f, G.g = px[1] / 255.0f, G.b = px[2] / 255.0f;
+        }
+        C[0] = 255 * G.r * gm + C[0] * (1 - gm);
+        C[1] = 255 * G.g * gm + C[1] * (1 - gm);
+        C[2] = 255 * G.b * gm + C[2] * (1 - gm);
+        op *= G.a;
+      }
+      if (e.aa) {
+        if (falloff) {
+          if (size < 100 && (d2 > e2 || size < 20)) {
+            const float ee = std::min(1 + 0.0075f * d2, 3.0f);
+            const float rim = R - ee;
+            if (d2 > rim * rim) op = std::max(0.0f, op * (1 - (std::sqrt(d2) - rim) / ee));
+          }
+        } else {
+          op = c0 >= 2.89f ? softOp(soft, op, d2) : op * builtinEdge(d2, c0, h0);
+        }
+      }
+      float M = 1;
+      if (e.maskReader) {
+        float L = e.mask[pix] / 65535.0f;
+        if (!e.invertMask) L = 1 - L;
+        M = 1 - L * e.dblEffect;
+        op *= M;
+      }
+      float tr = e.tr;
+      if (e.tex) {
+        int tx = col, ty = row;
+        if (e.seamless) {
+          tx = ix + kx, ty = iy + ky;
+          while (tx < 0) tx += e.tw;
+          while (ty < 0) ty += e.th;
+        }
+        applyTexture(e, tx, ty, C, op, tr);
+      }
+      if (e.paper) d.paperTexture.calculate(e.seamless ? ix + kx : col, e.seamless ? iy + ky : row, op);
+      if (op <= 0.0001f && !e.maskReader) continue;
+
+      if (e.maskWriter) {
+        const float m = e.mask[pix] / 65535.0f;
+        const float v = std::max(m, std::min(op + (1 - op) * m, e.tr));
+        e.mask[pix] = uint16_t(v * 65535 + 0.5f);
+        continue;
+      }
+      if (op >= 0.999f && tr > 0.999f && gradMode == -1 && !e.texCol && !e.maskReader) {
+        const uint16_t aOld = p[3];
+        p[0] = uint16_t(C[0] * 257 + 0.5f);
+        p[1] = uint16_t(C[1] * 257 + 0.5f);
+        p[2] = uint16_t(C[2] * 257 + 0.5f);
+        if (!e.direct) {
+          p[3] = 65535;
+        } else {
+          float A = e.texMode == 50 ? 65535.0f : float(int(std::clamp(a0, 0.0f, 1.0f) * 65535 + 0.5f));
+          if (e.sel) {
+            const float s = e.sel[pix] / 255.0f;
+            A = float(int(s * A + aOld * (1 - s) + 0.5f));
+          }
+          p[3] = uint16_t(A);
+        }
+        continue;
+      }
+
+      float A = p[3] * kUnit;
+      if (!e.direct && tr < 0.999f) {
+        if (A > tr) {
+          rise = false;
+        } else if (tr == 0) {
+          rise = true;
+          continue;
+        } else {
+          A /= tr;
+          rise = true;
+        }
+      }
+      float S = A + op - A * op;
+      if (S == 0) continue;
+      const float inv = 1 / S;
+      const float wNew = op * inv;
+      if (noise) {
+        const float u = float(double(xorshf96()) * 0x1p-63);
+        if (A / 1.8f > u) S *= 0.99f;
+      }
+      for (int i = 0; i < 3; ++i) p[i] = mixChannel(p[i], C[i] * 257, wNew);
+      if (e.clone) S = std::min(S, ca);
+      float Anew = std::max(A, S);
+      if (!e.direct) {
+        Anew = std::min(Anew, M);
+        if (!rise && tr < 0.999f) continue;
+        p[3] = uint16_t(std::min(Anew * tr, 1.0f) * 65535 + 0.5f);
+      } else {
+        float Q = op * a0 + (1 - op) * A;
+        if (M < Q && e.invertMask) Q = M;
+        if (e.sel) {
+          const float s = e.sel[pix] / 255.0f;
+          Q = Q * s + A * (1 - s);
+        }
+        p[3] = uint16_t(std::clamp(Q, 0.0f, 1.0f) * 65535 + 0.5f);
+      }
+    }
+  }
+  d.needUpload.store(1);
+  mtry.popBack();
+}

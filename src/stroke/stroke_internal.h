@@ -1,0 +1,36 @@
+// What the stroke engine's files share: the double-brush links and brush
+// settings read under the names the engine uses, and the partner lookup.
+#pragma once
+#include <cstdint>
+
+#include "brush/brush_settings.h"
+
+// The partner-follow flags of a main brush (flag k at index k - 1).
+inline bool strokeSyncAll(const _brushsettings& b) { return b.follow[0] != 0; }
+inline bool strokeSyncColor(const _brushsettings& b) { return b.follow[1] != 0; }
+inline bool strokeSyncOffset(const _brushsettings& b) { return b.follow[2] != 0; }
+inline bool strokeSyncAngle(const _brushsettings& b) { return b.follow[kFollowAngle] != 0; }
+inline bool strokeSyncSqueeze(const _brushsettings& b) { return b.follow[kFollowSqueeze] != 0; }
+inline bool strokeSyncPack(const _brushsettings& b) { return b.follow[kFollowPack] != 0; }
+inline bool strokeSyncOpacity(const _brushsettings& b) { return b.follow[kFollowOpacity] != 0; }
+inline bool strokeSyncBlending(const _brushsettings& b) {
+  return b.follow[kFollowTransparency] != 0;
+}
+inline bool strokeSyncSize(const _brushsettings& b) { return b.follow[kFollowSize] != 0; }
+
+// The smallest CPU dab is 2 pixels while the falloff follows the hardness curve.
+inline bool strokeMinSizeTwo(const _brushsettings& b) { return b.hardnessCurveOn != 0; }
+// Bristle colouring: -1 the brush colour, else from the gradient.
+inline int32_t strokeBristleColorMode(const _brushsettings& b) { return b.gradientMode; }
+// Minimal until the brush model carries them: a refilled brush never
+// returns to the main colour by itself, alpha weights follow the pixels.
+inline bool strokeResetToMainColor(const _brushsettings&) { return false; }
+inline bool strokeSameAlphaWeights(const _brushsettings&) { return false; }
+
+class _brush;
+// The main brush of the selected list entry (not the partner while `cm` 1).
+_brush* strokeMainBrush();
+// The double-brush partner of the main brush, or null.
+_brush* strokePartnerBrush();
+// Makes engine k's brush the painting brush (`cm`, `brush`, `brform`).
+void strokeSelectEngine(int k);

@@ -1,0 +1,140 @@
+// The plain round dab against a straightforward per-pixel drawing of the same
+// rules (library exp, two divisions per mix, the whole scan box): the fast
+// loops may differ by rounding, never by more than one step of the 16-bit
+// stroke buffer.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "dab_fixture.h"
+
+namespace {
+
+struct _refdab {
+  float x, y, size, hardness, opacity, tr;
+  bool aa;
+  float C[3];
+};
+
+float referenceEdge(float d2, float c0, float h0) {
+  const float u = std::sqrt(d2) / c0;
+  if (u < h0) return 1;
+  const float v = (u - h0) / (1 - h0);
+  float f = std::exp(-v * v / 0.181202f);
+  if (c0 < 2.89f) {
+    if (u < 0.3f) f *= 1 - (0.4f - u) / 0.4f * 0.5f;
+    f = std::min(1.0f, f * (2.89f / c0) * (2.89f / c0));
+  }
+  return f;
+}
+
+void referenceDab(std::vector<uint16_t>& buf, int W, int H, const _refdab& k) {
+  const float R = k.size / 2;
+  const int ix = int(k.x), iy = int(k.y);
+  const float fx = k.x - float(ix), fy = k.y - float(iy);
+  const int lo = int(-R - 3), hi = int(R + 3);
+  const float rr = k.aa ? (R + 2) * (R + 2) : R * R;
+  const float c0 = R + 0.6f;
+  const float h0 = std::min((c0 - 2.89f) / c0, k.hardness);
+  const float dabOpacity = k.opacity / 255;
+  for (int ky = lo; ky < hi; ++ky)
+    for (int kx = lo; kx < hi; ++kx) {
+      const int col = ix + kx, row = iy + ky;
+      if (col < 0 || col >= W || row < 0 || row >= H) continue;
+      const float dx = float(kx) + 1 - fx, dy = float(ky) + 1 - fy;
+      const float d2 = dx * dx + dy * dy;
+      if (!(d2 < rr)) continue;
+      float op = dabOpacity;
+      if (k.aa) op *= referenceEdge(d2, c0, h0);
+      if (op <= 0.0001f) continue;
+      uint16_t* p = buf.data() + (size_t(row) * size_t(W) + size_t(col)) * 4;
+      if (op >= 0.999f && k.tr > 0.999f) {
+        for (int c = 0; c < 3; ++c) p[c] = uint16_t(k.C[c] * 257 + 0.5f);
+        p[3] = 65535;
+        continue;
+      }
+      float A = p[3] / 65535.0f;
+      bool rise = true;
+      if (k.tr < 0.999f) {
+        if (A > k.tr) {
+          rise = false;
+        } else if (k.tr == 0) {
+          continue;
+        } else {
+          A /= k.tr;
+        }
+      }
+      const float S = A + op - A * op;
+      if (S == 0) continue;
+      const float wNew = op / S, wOld = (1 - op) * A / S;
+      for (int c = 0; c < 3; ++c) p[c] = uint16_t(std::min(k.C[c] * wNew * 257 + p[c] * wOld + 0.5f, 65535.0f));
+      if (!rise && k.tr < 0.999f) continue;
+      p[3] = uint16_t(std::min(std::max(A, S) * k.tr, 1.0f) * 65535 + 0.5f);
+    }
+}
+
+using RoundDabFast = DabTest;
+
+TEST_F(RoundDabFast, StaysWithinOneStepOfTheStraightforwardDab) {
+  constexpr int kW = 331, kH = 317;
+  // Sizes around the tiny-brush limit, rows shorter than four pixels and
+  // dabs wider than the canvas; soft and hard edges; opacities that put
+  // the edge across both write thresholds; ceilings on and off.
+  const _refdab cases[] = {
+      {40.5f, 30.25f, 5, 0.5f, 255, 1, true, {200, 40, 90}},
+      {100.37f, 80.91f, 50, 0.5f, 255, 1, true, {0, 255, 17}},
+      {160.6f, 150.2f, 200, 0.5f, 255, 1, true, {12, 34, 250}},
+      {165.f, 160.f, 420, 0.3f, 255, 1, true, {255, 255, 255}},
+      {2.3f, 3.7f, 37.3f, 0.2f, 140, 1, true, {90, 10, 200}},
+      {kW - 1.2f, kH - 0.4f, 61, 0.9f, 254.8f, 1, true, {1, 2, 3}},
+      {77.77f, 201.01f, 4.7f, 1, 255, 1, true, {255, 0, 0}},
+      {120.1f, 60.9f, 9.5f, 0, 30, 1, true, {128, 64, 32}},
+      {200.5f, 200.5f, 123, 0.93f, 0.05f, 1, true, {250, 250, 0}},
+      {90.4f, 250.6f, 77, 0.5f, 200, 0.6f, true, {10, 200, 10}},
+      {250.2f, 90.8f, 31, 0.7f, 255, 0.05f, true, {255, 128, 0}},
+      {150.f, 150.f, 14, 0.5f, 255, 1, false, {7, 70, 170}},
+      {60.3f, 260.7f, 95, 0.5f, 90, 0.4f, false, {90, 90, 255}},
+  };
+  openDocument(kW, kH);
+  b.hardnessCurveOn = 0;
+  uint16_t* buf = d().ldataf;
+  const size_t n = size_t(kW) * kH * 4;
+  // Paint already under the dabs: untouched, empty, faint and opaque pixels
+  // of many colours, so every branch of the mix meets real input.
+  uint32_t seed = 12345;
+  for (size_t i = 0; i < n; i += 4) {
+    seed = seed * 1664525u + 1013904223u;
+    const uint32_t kind = (seed >> 28) & 3;
+    if (kind == 0) continue;  // left as the fresh buffer's value
+    for (int c = 0; c < 3; ++c) buf[i + size_t(c)] = uint16_t(seed >> (3 * c + 5));
+    buf[i + 3] = kind == 1 ? 0 : kind == 2 ? uint16_t(seed >> 20) : 65535;
+  }
+  for (const _refdab& c : cases) {
+    SCOPED_TRACE(testing::Message() << "size " << c.size << " at " << c.x << "," << c.y << " op " << c.opacity
+                                    << " tr " << c.tr << " aa " << c.aa);
+    b.size.val2 = c.size;
+    b.hardness.val2 = c.hardness;
+    b.opacity.val2 = c.opacity;
+    b.blending.val2 = c.tr;
+    iface.brushAntialiasing = uint8_t(c.aa);
+    std::vector<uint16_t> expected(buf, buf + n);
+    referenceDab(expected, kW, kH, c);
+    layer().putCircle(c.x, c.y, c.C[0], c.C[1], c.C[2], 1);
+    int worst = 0;
+    size_t where = 0, changed = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const int diff = std::abs(int(buf[i]) - int(expected[i]));
+      if (diff > worst) worst = diff, where = i;
+      changed += expected[i] != buf[i];
+    }
+    EXPECT_LE(worst, 1) << "pixel " << where / 4 % kW << "," << where / 4 / kW << " channel " << where % 4;
+    // An opaque hard dab overwrites without arithmetic: nothing to round.
+    if (!c.aa && c.opacity == 255 && c.tr == 1) {
+      EXPECT_EQ(changed, 0u);
+    }
+    // Continue from the reference so a difference cannot compound.
+    std::copy(expected.begin(), expected.end(), buf);
+  }
+}
+
+}  // namespace

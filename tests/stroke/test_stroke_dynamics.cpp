@@ -1,0 +1,223 @@
+// Per-dab dynamics and quantities, the seed replay of random dabs, and the
+// blur accumulator's grid.
+#include <cmath>
+
+#include "stroke/blur_accumulator.h"
+#include "stroke_harness.h"
+
+namespace {
+
+struct DynamicsTest : StrokeTest {
+  // A two-point segment of pressure p for the dynamics to read.
+  void segment(float p) {
+    _mazok& e = mazok[0];
+    e.points[0] = _point{10, 10, p};
+    e.points[1] = _point{20, 10, p};
+    e.points[2] = _point{20, 10, p};
+    e.pointsDrawn = 0;
+    e.pointsReady = 2;
+  }
+};
+
+}  // namespace
+
+TEST_F(DynamicsTest, PressureOfOneEvaluatesAs0999AndSwitchedOffControlsGiveOne) {
+  segment(1.0f);
+  _control& c = brushf[0].ctrl[0];
+  c.usePressure = 1;
+  EXPECT_NEAR(mazok[0].calculateMain(5, 10, 0, 0), 0.999f, 1e-4);
+  segment(0.0f);
+  EXPECT_NEAR(mazok[0].calculateMain(5, 10, 0, 0), 0.001f, 1e-4);
+  c.off = 1;
+  EXPECT_FLOAT_EQ(mazok[0].calculateMain(5, 10, 0, 0), 1);
+  EXPECT_FLOAT_EQ(mazok[0].calculateMain(5, 10, 0, 1), 1);  // control without a source
+}
+
+TEST_F(DynamicsTest, HueShiftTurnsTheDabColour) {
+  struct Case {
+    float shift;
+    _rgba expect;
+  };
+  const Case cases[] = {{0.75f, {0, 255, 255, 0}}, {0.5f, {255, 0, 0, 0}},
+                        {0.0f, {255, 0, 0, 0}},    {1.0f, {255, 0, 0, 0}}};
+  segment(0.5f);
+  for (const Case& c : cases) {
+    brushf[0].brushColor = {255, 0, 0, 1};
+    brushf[0].hueShift.val = c.shift;
+    mazok[0].Calculates(5, 10, 0);
+    EXPECT_EQ(int(brushf[0].brushColor.r), c.expect.r) << c.shift;
+    EXPECT_EQ(int(brushf[0].brushColor.g), c.expect.g) << c.shift;
+    EXPECT_EQ(int(brushf[0].brushColor.b), c.expect.b) << c.shift;
+  }
+}
+
+TEST_F(DynamicsTest, BelowTheMinimumSizeOpacityScalesDownAndVanishesBelowTwo) {
+  segment(0.5f);
+  _brush& b = brushf[0];
+  b.hardnessCurveOn = 1;  // smallest CPU dab 2 pixels
+  struct Case {
+    float size;
+    float opacity;
+    float drawnSize;
+  };
+  const Case cases[] = {{1.0f, 127.5f, 2}, {0.01f, 0, 2}, {3.0f, 255, 3}};
+  for (const Case& c : cases) {
+    b.size.val = c.size;
+    mazok[0].Calculates(5, 10, 0);
+    EXPECT_NEAR(b.opacity.val2, c.opacity, 0.01f) << c.size;
+    EXPECT_FLOAT_EQ(b.size.val2, c.drawnSize) << c.size;
+  }
+}
+
+TEST_F(DynamicsTest, SpacingInPixelsFollowsTheSizeUnlessAbsolute) {
+  segment(0.5f);
+  _brush& b = brushf[0];
+  b.spacingAbsolute = 0;
+  b.size.val = 100;
+  b.spacing = {50, 50, 0, 5000};
+  mazok[0].Calculates(5, 10, 0);
+  EXPECT_FLOAT_EQ(b.spacing.val2, 10);
+  b.spacing.val = 0.5f;  // below one pixel becomes one
+  mazok[0].Calculates(5, 10, 0);
+  EXPECT_FLOAT_EQ(b.spacing.val2, 1);
+}
+
+TEST_F(DynamicsTest, AReplayedJitteredStrokeRepeatsItsDabs) {
+  _brush& b = brushf[0];
+  b.jitter = {30, 30, 0, 1000};
+  b.jitterBySize = 0;
+  b.jitterRandomDirection = 1;
+  b.ctrl[0].useRandom = 1;  // random size too
+  b.size = {20, 20, 5, 1000};
+  b.spacing = {4, 4, 0, 5000};
+  // The recorded points of a gently curved stroke, drawn once with fresh
+  // seeds and then replayed from the same points with the seeds recorded.
+  std::vector<_point> recorded;
+  for (int i = 0; i <= 24; ++i)
+    recorded.push_back(_point{30 + 9.0 * i, 100 + 20 * std::sin(i / 5.0), 0.8f});
+  recorded.push_back(recorded.back());
+  recorded.push_back(recorded.back());
+  _mazok& e = mazok[0];
+  auto draw = [&](bool replay) {
+    for (size_t i = 0; i < recorded.size(); ++i) {
+      const int32_t seed = e.points[i].seed;
+      e.points[i] = recorded[i];
+      if (replay) e.points[i].seed = seed;
+    }
+    e.resetAfterStroke();
+    e.pointsReady = int64_t(recorded.size()) - 1;
+    aftcor = replay ? 2 : 0;
+    dabs.clear();
+    for (int i = 0; i < 500 && e.pointsDrawn < e.pointsReady - 2; ++i) e.startDraw();
+    aftcor = 0;
+    return dabs;
+  };
+  const std::vector<_dabrecord> first = draw(false);
+  const std::vector<_dabrecord> again = draw(true);
+  ASSERT_GT(first.size(), 20u);
+  bool spread = false, sized = false;
+  for (const _dabrecord& r : first) {
+    spread |= std::fabs(r.y - first[0].y) > 25;
+    sized |= std::fabs(r.size - first[0].size) > 0.5f;
+  }
+  EXPECT_TRUE(spread);
+  EXPECT_TRUE(sized);
+  ASSERT_EQ(again.size(), first.size());
+  for (size_t i = 0; i < first.size(); ++i) {
+    EXPECT_FLOAT_EQ(again[i].x, first[i].x) << i;
+    EXPECT_FLOAT_EQ(again[i].y, first[i].y) << i;
+    EXPECT_FLOAT_EQ(again[i].size, first[i].size) << i;
+  }
+}
+
+TEST_F(DynamicsTest, CoincidingPathPointsDrawNoNaN) {
+  // A tap: three equal points walk one segment of length 0.
+  penDown(100, 100);
+  penUp(100, 100);
+  finish(100, 100);
+  for (const _dabrecord& r : dabs) {
+    EXPECT_TRUE(std::isfinite(r.x));
+    EXPECT_TRUE(std::isfinite(r.y));
+  }
+  EXPECT_TRUE(std::isfinite(mazok[0].prevEndAngle));
+  EXPECT_TRUE(std::isfinite(mazok[0].prevEndHandle));
+  EXPECT_FLOAT_EQ(mazok[0].calcPressureBezier(1, 0), mazok[0].points[0].pressure);
+}
+
+TEST_F(DynamicsTest, AfterCorrectionOnATapStaysFinite) {
+  segment(0.5f);
+  _mazok& e = mazok[0];
+  e.points[1] = e.points[0];  // a tap: no length at all
+  e.strokeRange(-1);
+  ASSERT_FLOAT_EQ(e.strokeLength, 0);
+  brushf[0].ctrl[0].useAfterCorrection = 1;
+  aftcor = 2;
+  const float f = e.calculateMain(0, 0, 0, 0);
+  aftcor = 0;
+  EXPECT_TRUE(std::isfinite(f));
+  EXPECT_GE(f, 0);
+  EXPECT_LE(f, 1);
+}
+
+// ---- Blur grid --------------------------------------------------------------------
+
+TEST_F(DynamicsTest, BlurGridSideFollowsStrengthAndDabSize) {
+  _blur& bl = mazok[0].blur;
+  struct Case {
+    float blur, size;
+    int side;
+  };
+  const Case cases[] = {{1, 100, 2}, {0, 1000, 180}, {0, 61, 50}, {0.5f, 1000, 90}};
+  for (const Case& c : cases) {
+    brushf[0].blur.val2 = c.blur;
+    bl.resetQuadsToZero(c.size);
+    EXPECT_EQ(bl.gridSide, c.side) << c.blur << " " << c.size;
+    EXPECT_EQ(bl.quadCount, c.side * c.side);
+  }
+}
+
+TEST_F(DynamicsTest, ADabBelow12PixelsHasNoGridAndReadsNothing) {
+  _blur& bl = mazok[0].blur;
+  brushf[0].blur.val2 = 0;
+  bl.resetQuadsToZero(1.0f);
+  EXPECT_EQ(bl.quadCount, 0);
+  bl.calculateCurquadBlend(0.5f, 0.5f, 1.0f);
+  EXPECT_EQ(bl.current(), nullptr);
+  bl.calculateAfter(_rgbaf{10, 20, 30, 1});
+  bl.calculateCurquadPut(0.5f, 0.5f, 1.0f);
+  float r = 7, g = 8, b = 9, a = 0.5f;
+  bl.calculateColor(r, g, b, a);
+  EXPECT_FLOAT_EQ(r, 7);
+  EXPECT_FLOAT_EQ(a, 0.5f);
+}
+
+TEST_F(DynamicsTest, BlurQuadsAverageWhatTheyGathered) {
+  _blur& bl = mazok[0].blur;
+  _brush& b = brushf[0];
+  b.blur.val2 = 1;     // 2 x 2 quads
+  b.hale.val2 = 1;     // no carried colour
+  b.colorAmount.val2 = 0;
+  bl.resetQuadsToZero(20);
+  // Left half red, right half blue, all opaque; the far edge is the last quad.
+  for (int y = 0; y <= 20; ++y)
+    for (int x = 0; x <= 20; ++x) {
+      bl.calculateCurquadBlend(float(x), float(y), 20);
+      _blurquad* q = bl.current();
+      ASSERT_NE(q, nullptr);
+      const bool left = x < 10;
+      q->r += left ? 255 : 0;
+      q->b += left ? 0 : 255;
+      q->a += 1;
+      q->colorWeight += 1;
+      q->alphaWeight += 1;
+    }
+  bl.calculateAfter(_rgbaf{0, 0, 0, 0});
+  EXPECT_NEAR(bl.quads[0].r, 255, 1e-3);
+  EXPECT_NEAR(bl.quads[1].b, 255, 1e-3);
+  EXPECT_NEAR(bl.quads[3].a, 1, 1e-4);
+  bl.calculateCurquadPut(2, 2, 20);
+  float r = 0, g = 0, bb = 0, a = 0;
+  bl.calculateColor(r, g, bb, a);
+  EXPECT_GT(r, bb);
+  EXPECT_NEAR(a, 1, 1e-4);
+}

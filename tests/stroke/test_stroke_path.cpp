@@ -1,0 +1,286 @@
+// Capture, stabiliser pass-through, path interpolation and spacing, and the
+// per-turn dab limit of a stroke.
+#include <cmath>
+#include <set>
+#include <utility>
+
+#include "app/app_globals.h"
+#include "app/keyboard.h"
+#include "foundation/trycatch.h"
+#include "stroke_harness.h"
+
+namespace {
+
+// A horizontal stroke from (50, 100) to (250, 100) in 4-pixel steps, one
+// pointer sample per turn, then the pen-up and turns until the merge.
+struct StraightStroke : StrokeTest {
+  void run() {
+    penDown(50, 100);
+    for (float x = 54; x <= 250; x += 4) turn(x, 100);
+    penUp(250, 100);
+    ASSERT_GT(finish(250, 100), 0);
+  }
+};
+
+}  // namespace
+
+TEST_F(StraightStroke, DabsLieOnTheLineOneSpacingApartAfterAOnePixelStart) {
+  run();
+  ASSERT_GE(dabs.size(), 2u);
+  // The first segment starts with a spacing of 1, so the first dab lies one
+  // pixel from the pen-down point; the rest are the brush's 10 pixels apart.
+  EXPECT_NEAR(dabs[0].x, 51, 1e-3);
+  for (size_t i = 0; i < dabs.size(); ++i) {
+    EXPECT_NEAR(dabs[i].y, 100, 1e-3) << i;
+    EXPECT_NEAR(dabs[i].x, 51 + 10 * float(i), 1e-2) << i;
+  }
+  EXPECT_NEAR(dabs.back().x, 241, 1e-2);
+  EXPECT_EQ(dabs.size(), 20u);
+}
+
+TEST_F(StraightStroke, TheMergeEmptiesTheStrokeBufferAndPaintsTheLayer) {
+  run();
+  // The dab at (61, 100) is red on the layer now, and the buffer is empty.
+  const _rgba p = layerPixel(62, 101);
+  EXPECT_EQ(p.r, 255);
+  EXPECT_GT(p.a, 0);
+  for (int x = 40; x < 260; x += 7) {
+    const uint16_t* s = strokePixel(x, 100);
+    EXPECT_EQ(s[3], 0) << x;
+    EXPECT_EQ(s[1], 1) << x;
+  }
+  EXPECT_EQ(mazok[0].pointsDrawn, 0);
+  EXPECT_TRUE(mazok[0].runs.empty());
+}
+
+TEST_F(StrokeTest, ALongSegmentIsDrawnAtMost51DabsPerTurnWithoutRepeats) {
+  brushf[0].spacing = {2, 2, 0, 5000};
+  penDown(10, 100);
+  turn(290, 100);
+  penUp(290, 100);
+  ASSERT_GT(finish(290, 100), 0);
+  size_t calls = 0, full = 0;
+  for (size_t n : perCall) {
+    EXPECT_LE(n, 51u);
+    calls += n > 0;
+    full += n == 51;
+  }
+  EXPECT_GE(calls, 3u);
+  EXPECT_GE(full, 2u);
+  // One pixel apart all the way, none twice.
+  std::set<int> seen;
+  for (size_t i = 0; i < dabs.size(); ++i) {
+    EXPECT_TRUE(seen.insert(int(std::lround(dabs[i].x * 10))).second) << i;
+    if (i > 0) {
+      EXPECT_NEAR(dabs[i].x - dabs[i - 1].x, 2, 1e-3) << i;
+    }
+  }
+  EXPECT_NEAR(dabs.back().x, 290, 2.01);
+}
+
+TEST_F(StrokeTest, WithoutStabiliserEveryPointerPositionBecomesAPoint) {
+  penDown(20, 40);
+  const float xs[] = {25, 31, 38, 50};
+  _mazok& e = mazok[0];
+  for (float x : xs) {  // the stabiliser alone: drawing moves the points
+    e.frameTime = 0.016;
+    e.mazp_beforeStab();
+    e.stabilizer2(x, 40, 0);
+    e.mazp_afterStab();
+  }
+  const _mazpoints& run = mazok[0].runs[0];
+  ASSERT_EQ(run.lastIndex, 4);
+  for (int i = 0; i < 4; ++i) {
+    // Each step advances by whole pixels towards the pointer.
+    EXPECT_NEAR(run.points[size_t(i + 1)].x, xs[i], 1.01);
+    EXPECT_NEAR(run.points[size_t(i + 1)].y, 40, 1e-4);
+    EXPECT_FLOAT_EQ(run.points[size_t(i + 1)].pressure, 1);  // a mouse
+  }
+  EXPECT_EQ(mazok[0].pointsPublished.load(), 4);
+}
+
+TEST_F(StrokeTest, TheClassicStabiliserTrailsThePointer) {
+  brushf[0].stab.strength.val = 0.6f;
+  penDown(20, 100);
+  for (int i = 0; i < 5; ++i) turn(120, 100);
+  const _mazpoints& run = mazok[0].runs[0];
+  ASSERT_GE(run.lastIndex, 1);
+  const double lastX = run.points[size_t(run.lastIndex)].x;
+  EXPECT_GT(lastX, 20);
+  EXPECT_LT(lastX, 120);
+  // The pen-down point of an active stabiliser starts at pressure 0.
+  EXPECT_FLOAT_EQ(run.points[0].pressure, 0);
+}
+
+TEST_F(StrokeTest, FinishToReleaseEndsTheStrokeAtTheReleasePoint) {
+  brushf[0].stab.finishToRelease = 1;
+  brushf[0].stab.taperToZero = 1;
+  penDown(20, 100);
+  for (float x = 30; x <= 100; x += 10) turn(x, 100);
+  penUp(140, 100);
+  const _mazpoints& run = mazok[0].runs[0];
+  const _point& last = run.points[size_t(run.lastIndex)];
+  EXPECT_NEAR(last.x, 140, 1.01);
+  EXPECT_NEAR(last.y, 100, 1e-3);
+  EXPECT_FLOAT_EQ(last.pressure, 0);
+  // The two closing copies repeat the last finishing point.
+  EXPECT_DOUBLE_EQ(run.points[size_t(run.lastIndex - 1)].x, last.x);
+}
+
+TEST_F(StrokeTest, StrokeRangeSumsTheDistancesUpToAPoint) {
+  _mazok& e = mazok[0];
+  e.points[0] = _point{0, 0};
+  e.points[1] = _point{3, 4};
+  e.points[2] = _point{3, 14};
+  e.pointsReady = 3;
+  EXPECT_FLOAT_EQ(e.strokeRange(0), 0);
+  EXPECT_FLOAT_EQ(e.strokeRange(2), 15);
+  EXPECT_FLOAT_EQ(e.strokeRange(-1), 15);
+  EXPECT_FLOAT_EQ(e.strokeLength, 15);
+  e.pointsReady = 1;
+  EXPECT_FLOAT_EQ(e.strokeRange(-1), 0);
+  EXPECT_FLOAT_EQ(e.strokeLength, 0);
+}
+
+TEST_F(StrokeTest, APenDownWhileDrainingIsQueuedUntilTheMerge) {
+  penDown(20, 50);
+  for (float x = 30; x <= 200; x += 10) turn(x, 50);
+  penUp(200, 50);
+  penDown(20, 150);  // the second stroke waits
+  turn(40, 150);
+  EXPECT_EQ(mazok[0].runs.size(), 2u);
+  for (const _dabrecord& r : dabs) EXPECT_NEAR(r.y, 50, 1e-3);
+  // Drain, merge the first, then the queued run becomes the first.
+  for (int i = 0; i < 100 && mazok[0].runs.size() > 1; ++i) turn(40, 150);
+  ASSERT_EQ(mazok[0].runs.size(), 1u);
+  EXPECT_NEAR(mazok[0].points[0].y, 150, 1e-4);
+}
+
+TEST_F(StrokeTest, ATapGivesExactlyOneDabPerBrush) {
+  struct Case {
+    bool doubleBrush;
+    size_t dabs;
+  };
+  for (const Case& c : {Case{false, 1}, Case{true, 2}}) {
+    dabs.clear();
+    brushf[0].doubleOn = c.doubleBrush ? 1 : 0;
+    brushf[0].partnerCopy = 1;
+    brushf[0].follow[0] = 1;  // the partner shares the main brush's dabs
+    penDown(120, 80);
+    penUp(120, 80);
+    ASSERT_GT(finish(120, 80), 0);
+    ASSERT_EQ(dabs.size(), c.dabs) << c.doubleBrush;
+    for (const _dabrecord& r : dabs) {
+      EXPECT_NEAR(r.x, 120, 1e-3);
+      EXPECT_NEAR(r.y, 80, 1e-3);
+    }
+    if (c.doubleBrush) {
+      EXPECT_NE(dabs[0].engine, dabs[1].engine);
+    }
+    EXPECT_GT(layerPixel(121, 81).a, 0);
+  }
+}
+
+TEST_F(StrokeTest, ADeferredPenUpAfterAZeroPressureKeepsAFinitePressure) {
+  _brush& b = brushf[0];
+  b.stab.strength.val = 0.6f;
+  penDown(20, 100);
+  _mazok& e = mazok[0];
+  for (float x = 30; x < 90; x += 10) {
+    e.frameTime = 0.016;
+    e.mazp_beforeStab();
+    e.stabilizer2(x, 100, 0);
+    e.mazp_afterStab();
+  }
+  _mazpoints& run = e.runs[0];
+  ASSERT_GE(run.lastIndex, 1);
+  run.points[size_t(run.lastIndex - 1)].pressure = 0;  // the point before the last
+  b.stab.releasing = 1;
+  const int64_t before = run.lastIndex;
+  for (float x = 100; x < 200; x += 10) {
+    e.frameTime = 0.016;
+    e.mazp_beforeStab();
+    e.stabilizer2(x, 100, 0);
+    e.mazp_afterStab();
+  }
+  ASSERT_GT(run.lastIndex, before);
+  for (int64_t i = 0; i <= run.lastIndex; ++i) {
+    EXPECT_TRUE(std::isfinite(run.points[size_t(i)].pressure)) << i;
+    EXPECT_LE(run.points[size_t(i)].pressure, 1) << i;
+  }
+}
+
+TEST_F(StrokeTest, TheStartDrawRepairLeavesBothEnginesIdleAndTheBufferEmpty) {
+  penDown(20, 100);
+  for (float x = 30; x <= 120; x += 10) turn(x, 100);
+  ASSERT_FALSE(dabs.empty());
+  ASSERT_NE(mtryslots.repairStartDraw, nullptr);
+  mtryslots.repairStartDraw();
+  for (const _mazok& e : mazok) {
+    EXPECT_EQ(e.penDown.load(), 0);
+    EXPECT_EQ(e.pointsDrawn, 0);
+    EXPECT_EQ(e.pointsReady, 0);
+    EXPECT_EQ(e.strokeRect[0], 20000);
+    EXPECT_EQ(e.lastDabRect[2], -20000);
+  }
+  for (int x = 0; x < 300; x += 3) {
+    const uint16_t* s = strokePixel(x, 100);
+    EXPECT_EQ(s[1], 1) << x;
+    EXPECT_EQ(s[3], 0) << x;
+  }
+}
+
+TEST_F(StrokeTest, TheRopeEmitsNothingUntilTautThenFollowsARopeBehind) {
+  _brush& b = brushf[0];
+  b.stab.strength.val = 0.5f;  // rope of 0.5^2 x 200 = 50 pixels
+  b.stab.screenSpace = 1;
+  b.strokeFlags[0] = 1;
+  b.strokeFlags[1] = 0;
+  penDown(20, 100);
+  _mazok& e = mazok[0];
+  auto step = [&](float x) {
+    e.frameTime = 0.016;
+    e.mazp_beforeStab();
+    const float R = e.stabilizer2(x, 100, 0);
+    e.mazp_afterStab();
+    return R;
+  };
+  EXPECT_NEAR(step(40), 50, 1e-3);
+  step(65);
+  EXPECT_EQ(e.runs[0].lastIndex, 0);  // slack: less than the rope away
+  for (int i = 0; i < 60; ++i) step(200);
+  const _point& last = e.runs[0].points[size_t(e.runs[0].lastIndex)];
+  EXPECT_GT(e.runs[0].lastIndex, 0);
+  EXPECT_LE(last.x, 150 + 1e-3);  // never closer than the rope
+  EXPECT_GT(last.x, 100);
+}
+
+TEST_F(StrokeTest, HoldingTheFillKeyRefillsTwoDabsPerHold) {
+  _layer& l = layer();
+  _mazok& e = mazok[0];
+  keyb.entries[60].chord.clear();
+  keyb.entries[60].chord.key[0] = 40;  // "a"
+  brushf[0].colorAmount.val2 = 1;  // no pick-up to touch the carried colour
+  e.pointsDrawn = 10;              // past the stroke's start
+  auto dabColour = [&]() {
+    brushf[0].brushColor = {0, 0, 255, 0.5f};
+    const size_t at = dabs.size();
+    e.drawTo(100, 100, l);
+    EXPECT_EQ(dabs.size(), at + 1);
+    return brushf[0].reservoirColor;
+  };
+  int refills = 0;
+  for (int hold = 0; hold < 2; ++hold) {
+    keyb.keys[40] = 1;
+    for (int i = 0; i < 5; ++i) {
+      brushf[0].reservoirColor = {1, 2, 3, 0};
+      refills += dabColour().r == 255;
+    }
+    keyb.keys[40] = 0;
+    brushf[0].reservoirColor = {1, 2, 3, 0};
+    EXPECT_NE(dabColour().r, 255);
+  }
+  EXPECT_EQ(refills, 4);
+  keyb.entries[60].chord.clear();
+  e.pointsDrawn = 0;
+}
