@@ -32,3 +32,8 @@ int32_t toolcursor = 3;
 bool showFps = false;
 float mouseoldx = 0, mouseoldy = 0;
 float mousestartx = 0, mousestarty = 0;
+
+double timer[kTimerCount] = {};
+uint8_t mainInitFl = 0;
+float oldmousestartx = 0, oldmousestarty = 0;
+int32_t framesDrawn = 0;

@@ -16,3 +16,13 @@ extern int32_t toolcursor;           // index of the current tool's cursor
 extern bool showFps;                 // the frame counter is drawn
 extern float mouseoldx, mouseoldy;   // the pointer before its last move, window pixels
 extern float mousestartx, mousestarty;  // the pointer at the last press
+
+// ---- The program's spine (spine.h) ----
+constexpr int kTimerCount = 16;
+// Program clocks in seconds, advanced by every idle turn: 0 the frame clock
+// (time since the last presented frame), 3 since the last left press, 7
+// since the last double click.
+extern double timer[kTimerCount];
+extern uint8_t mainInitFl;           // the event loop has started
+extern float oldmousestartx, oldmousestarty;  // the pointer at the press before the last
+extern int32_t framesDrawn;          // frames presented since start-up

@@ -1,53 +1,339 @@
-// Minimal until frame rendering lands: the canvas tiles drawn with
-// fixed-function texturing under the view transform (pan, rotation, zoom,
-// mirror), without the canvas program, the paper texture or the seams'
-// half-texel shift. The caller sets the projection.
+// Frame rendering: the canvas as one textured quad per tile through the
+// canvas program, with the overlays of the brush tool around it.
 #include "app/frame_rendering.h"
 
-#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "app/app_globals.h"
+#include "app/brush_tool.h"
+#include "brush/brush_globals.h"
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "document/paper_texture.h"
+#include "document/wrap_around.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/options.h"
+#include "foundation/trycatch.h"
+#include "gldraw/gldraw_globals.h"
+#include "gldraw/primitives.h"
+#include "gldraw/shader_shapes.h"
+#include "gldraw/text_drawing.h"
+#include "platform/drawn_cursor.h"
+#include "platform/message_boxes.h"
+#include "platform/platform_globals.h"
+#include "platform/tablet.h"
+#include "stroke/mshaders.h"
+#include "stroke/stroke_globals.h"
+#include "ui/hover_glow.h"
+#include "ui/interface.h"
+#include "ui/ui_globals.h"
 
 #include <GL/glew.h>
+#include <GL/glu.h>
+
+std::wstring OpenGlversionString;
+
+// ======== myGlInit ==================================================================
+
+void myGlInit() {
+  mtry.addToStr("myGlInit");
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_POINT_SMOOTH);
+  glDisable(GL_LINE_SMOOTH);
+  glDisable(GL_POLYGON_SMOOTH);
+  glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
+  glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+  glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glEnable(GL_TEXTURE_2D);
+  glewExperimental = GL_TRUE;
+  glewInit();
+  shad.preinit();
+  const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  if (!ext || !std::strstr(ext, "EXT_framebuffer_object")) {
+    MessageBoxW(0, L"EXT_framebuffer_object extension was not found", L"ERROR", 0);
+    std::exit(-1);
+  }
+  OpenGlversionString = L"OpenGL:    ";
+  if (const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION)))
+    for (; *v; ++v) OpenGlversionString += wchar_t(uint8_t(*v));
+  glGenFramebuffersEXT(1, &g_frameBuffer);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, g_frameBuffer);
+  const GLenum status = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  if (status == GL_FRAMEBUFFER_UNSUPPORTED_EXT) {
+    MessageBoxMy(0, L"GL_FRAMEBUFFER_UNSUPPORTED_EXT!", L"ERROR", 0);
+    std::exit(0);
+  }
+  glClearColor(1, 1, 1, 1);
+  glDisable(GL_DEPTH_TEST);
+  mtry.popBack();
+}
+
+// ======== The canvas ================================================================
+
+_tileaxis canvasTileAxis(int i, int n, int tileSize, int canvasSize, float zoom) {
+  _tileaxis a{};
+  // The first tile starts half a texel further out and the others are
+  // shifted by half a texel, so texel centres meet without seams.
+  if (i == 0) {
+    a.mult = 0.998046875f, a.plus = 0;
+  } else {
+    a.mult = 0.99609375f, a.plus = 0.001953125f;
+  }
+  a.texelWidth = 255 * zoom;
+  if (i == n - 1) {
+    a.edge = 1;
+    a.edgeOffset = (float(i * tileSize) + 0.5f) * zoom;
+    a.canvasExtent = float(canvasSize) * zoom;
+    if (i == 0) {
+      a.edgeOffset = 0;
+      a.texelWidth = 255.5f * zoom;
+    }
+  }
+  return a;
+}
+
+namespace {
+
+void uniform1f(GLuint p, const char* name, float v) { glUniform1f(glGetUniformLocation(p, name), v); }
+void uniform1i(GLuint p, const char* name, int v) { glUniform1i(glGetUniformLocation(p, name), v); }
+
+// Brightness of a canvas colour for choosing a black or a white mark.
+float markBrightness(const _rgba& c, bool lab) {
+  if (lab) return float(c.r);
+  return 0.299f * float(c.r) + 0.587f * float(c.g) + 0.114f * float(c.b);
+}
+
+}  // namespace
+
+void renderCanvasNew() {
+  _DOCUMENT& d = doc[cd];
+  _canvas& c = d.canvas;
+  if (!c.textures) return;
+  const GLuint program = shirf.programs[kProgCanvas];
+  c.pixelizeOnZoom();
+
+  glDisable(GL_TEXTURE_2D);
+  glMyColor4f(irf->themeColors[kThemeBGROUND]);
+  glBegin(GL_QUADS);
+  glVertex2f(0, 0);
+  glVertex2f(float(WindowWidth), 0);
+  glVertex2f(float(WindowWidth), float(WindowHeight));
+  glVertex2f(0, float(WindowHeight));
+  glEnd();
+  if (!program) return;
+
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+  glUseProgram(program);
+
+  const float zoom = c.scale;
+  const int T = c.texStep;
+  const bool seamless = seaml.on != 0;
+  const int copies = seamless ? 9 : 1;
+  float w = float(c.width) * zoom;
+  if (d.mirrorView) w = -w;
+  const float h = float(c.height) * zoom;
+  const float offX[9] = {-w, 0, w, -w, 0, w, -w, 0, w};
+  const float offY[9] = {-h, -h, -h, 0, 0, 0, h, h, h};
+
+  const _doctex& paper = d.paperTexture;
+  const bool paperOn = paper.enabled && paper.overOn && paper.glTexture;
+  uniform1i(program, "tex", 0);
+  uniform1f(program, "width", float(c.width));
+  uniform1f(program, "height", float(c.height));
+  uniform1f(program, "scale", zoom);
+  uniform1i(program, "grid", opt.canvasRenderFlag && zoom > 8 ? 1 : 0);
+  uniform1f(program, "texsize", float(c.texSize));
+  uniform1i(program, "colormode", d.colorMode);
+  uniform1i(program, "blackwhiteFl", 0);
+  uniform1i(program, "dcdtex_enable", paperOn ? 1 : 0);
+  if (paperOn) {
+    const int bpp = paper.textureIndex >= 0 && size_t(paper.textureIndex) < texturef.size()
+                        ? texturef[size_t(paper.textureIndex)].channels
+                        : 1;
+    uniform1f(program, "dcdtex_texture_sizex", float(paper.width));
+    uniform1f(program, "dcdtex_texture_sizey", float(paper.height));
+    uniform1f(program, "dcdtex_texoffsetx", float(paper.offsetXPx));
+    uniform1f(program, "dcdtex_texoffsety", float(paper.offsetYPx));
+    uniform1i(program, "dcdtex_topblendmode", paper.overBlend);
+    uniform1f(program, "dcdtex_topopacity", paper.overOpacity.val);
+    uniform1i(program, "dcdtex_bpp", bpp);
+    uniform1i(program, "dcdtex_texture", 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, paper.glTexture);
+    const GLint wrap = paper.mirrored ? GL_MIRRORED_REPEAT : GL_REPEAT;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+                    zoom > (1 - opt.pixelizeZoom.val) * 31 ? GL_NEAREST : GL_LINEAR);
+    glActiveTexture(GL_TEXTURE0);
+  }
+
+  for (int n = 0; n < copies; n++) {
+    const int copy = seamless ? n : 4;
+    for (int j = 0; j < c.texCountY; j++) {
+      const _tileaxis ay = canvasTileAxis(j, c.texCountY, T, c.height, zoom);
+      uniform1f(program, "multy", ay.mult);
+      uniform1f(program, "plusy", ay.plus);
+      uniform1f(program, "ty", float(j * T));
+      uniform1f(program, "twfy", ay.texelWidth);
+      uniform1f(program, "tyf", ay.edgeOffset);
+      uniform1f(program, "heightsc", ay.canvasExtent);
+      uniform1i(program, "y_edge", ay.edge);
+      for (int i = 0; i < c.texCountX; i++) {
+        const _tileaxis ax = canvasTileAxis(i, c.texCountX, T, c.width, zoom);
+        shirf.resetMatrix();
+        shirf.sirfTranslate(float(int(c.posx)), float(int(c.posy)));
+        shirf.sirfRotate(c.angle);
+        if (seamless) shirf.sirfTranslate(offX[copy], offY[copy]);
+        if (d.mirrorView) shirf.sirfTranslate(float(c.width) * zoom, 0);
+        const float sx = i == 0 ? 0.5f : 0, sy = j == 0 ? 0.5f : 0;
+        shirf.sirfScale(zoom * (float(T) + sx), zoom * (float(T) + sy));
+        if (d.mirrorView) shirf.sirfScale(-1, 1);
+        if (i > 0) shirf.sirfTranslate(float(i) + 0.5f / float(T), 0);
+        if (j > 0) shirf.sirfTranslate(0, float(j) + 0.5f / float(T));
+        shirf.completeMatrix(program);
+        uniform1f(program, "multx", ax.mult);
+        uniform1f(program, "plusx", ax.plus);
+        uniform1f(program, "tx", float(i * T));
+        uniform1f(program, "twfx", ax.texelWidth);
+        uniform1f(program, "txf", ax.edgeOffset);
+        uniform1f(program, "widthsc", ax.canvasExtent);
+        uniform1i(program, "x_edge", ax.edge);
+        glBindTexture(GL_TEXTURE_2D, c.textures[i + j * c.texCountX]);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+      }
+    }
+  }
+
+  glUseProgram(0);
+  glActiveTexture(GL_TEXTURE0);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDisable(GL_TEXTURE_2D);
+  if (!seamless || seaml.borderLines) renderCanvas_obvodka();
+}
 
 void renderCanvas() {
-  if (!doc) return;
-  const _DOCUMENT& d = doc[cd];
-  const _canvas& c = d.canvas;
-  if (!c.textures) return;
+  if (!doc || !irf) return;
+  renderCanvasNew();
+}
+
+void renderCanvas_obvodka() {
+  const _canvas& c = doc[cd].canvas;
+  if (c.angle == 0 && c.scale == 1) return;
+  glEnable(GL_BLEND);
+  glEnable(GL_LINE_SMOOTH);
+  glLineWidth(1);
+  glMyColor4f(irf->themeColors[kThemeBGROUND]);
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glTranslatef(float(int(c.posx)), float(int(c.posy)), 0);
   glRotatef(c.angle, 0, 0, 1);
-  if (d.mirrorView) {
-    glTranslatef(float(c.width) * c.scale, 0, 0);
-    glScalef(-1, 1, 1);
-  }
   glScalef(c.scale, c.scale, 1);
-  glEnable(GL_TEXTURE_2D);
-  glDisable(GL_BLEND);
-  glColor4f(1, 1, 1, 1);
-  for (int j = 0; j < c.texCountY; ++j)
-    for (int i = 0; i < c.texCountX; ++i) {
-      // Texture (i, j) starts at canvas pixel (i, j) x texStep; its texels
-      // beyond the canvas are not drawn.
-      const float x0 = float(i * c.texStep), y0 = float(j * c.texStep);
-      const float x1 = std::min(float(c.width), x0 + float(c.texSize));
-      const float y1 = std::min(float(c.height), y0 + float(c.texSize));
-      const float s = (x1 - x0) / float(c.texSize), t = (y1 - y0) / float(c.texSize);
-      glBindTexture(GL_TEXTURE_2D, c.textures[i + j * c.texCountX]);
-      glBegin(GL_QUADS);
-      glTexCoord2f(0, 0);
-      glVertex2f(x0, y0);
-      glTexCoord2f(s, 0);
-      glVertex2f(x1, y0);
-      glTexCoord2f(s, t);
-      glVertex2f(x1, y1);
-      glTexCoord2f(0, t);
-      glVertex2f(x0, y1);
-      glEnd();
-    }
-  glDisable(GL_TEXTURE_2D);
+  const float W = float(c.width), H = float(c.height);
+  glBegin(GL_LINES);
+  glVertex2f(0, 0), glVertex2f(W, 0);
+  glVertex2f(0, 0), glVertex2f(0, H);
+  glVertex2f(0, H), glVertex2f(W, H);
+  glVertex2f(W, 0), glVertex2f(W, H);
+  glEnd();
   glPopMatrix();
+  glDisable(GL_LINE_SMOOTH);
+}
+
+void drawRotateCenter() {
+  const float cx = float(WindowWidth / 2), cy = float(WindowHeight / 2);
+  _rgbaf a = irf->themeColors[kThemeSELECTION];
+  a.r = a.r + 0.5f > 1 ? 1 : a.r + 0.5f;
+  a.g = a.g + 0.5f > 1 ? 1 : a.g + 0.5f;
+  a.b = a.b + 0.5f > 1 ? 1 : a.b + 0.5f;
+  const float bars[4][4] = {
+      {cx + 2, cy - 1, 8, 2}, {cx - 10, cy - 1, 8, 2}, {cx - 1, cy + 2, 2, 8}, {cx - 1, cy - 10, 2, 8}};
+  for (const auto& b : bars) {
+    drawRectUnscale(b[0], b[1], b[2], b[3], a);
+    drawRectUnscale(b[0], b[1], b[2], b[3], a, 1);
+  }
+}
+
+void drawCursor() {
+  if (denyAction() || tool == 15) return;
+  if (!wacom) return;
+  if (!wacom->penDown && !opt.cursorFlag2) return;
+  if (wacom->penDown && !opt.cursorFlag4) return;
+  const float x = mousex, y = mousey;
+  const _DOCUMENT& d = doc[cd];
+  const _rgba under = d.canvas.pickColorRgba(x, y);
+  const float k = markBrightness(under, d.isColorModeLAB()) <= 127 ? 1.0f : 0.0f;
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glEnable(GL_LINE_SMOOTH);
+  glColor4f(k, k, k, 0.8f);
+  if (opt.cursorKind == 0) {
+    glBegin(GL_QUADS);
+    glVertex2f(x, y), glVertex2f(x + 8, y + 3), glVertex2f(x + 4, y + 4), glVertex2f(x + 3, y + 8);
+    glEnd();
+    glBegin(GL_LINE_LOOP);
+    glVertex2f(x, y), glVertex2f(x + 8, y + 3), glVertex2f(x + 4, y + 4), glVertex2f(x + 3, y + 8);
+    glEnd();
+  } else if (opt.cursorKind == 1) {
+    glBegin(GL_LINE_LOOP);
+    glVertex2f(x - 0.5f, y - 0.5f), glVertex2f(x + 0.5f, y - 0.5f);
+    glVertex2f(x + 0.5f, y + 0.5f), glVertex2f(x - 0.5f, y + 0.5f);
+    glEnd();
+  } else {
+    const float r = 3 * irf->uiScale;
+    glBegin(GL_LINES);
+    glVertex2f(x - r, y), glVertex2f(x + r, y);
+    glVertex2f(x, y - r), glVertex2f(x, y + r);
+    glEnd();
+  }
+  glDisable(GL_LINE_SMOOTH);
+}
+
+// ======== The passes ================================================================
+
+namespace {
+
+void windowProjection() {
+  glViewport(0, 0, WindowWidth, WindowHeight);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluOrtho2D(0, WindowWidth, WindowHeight, 0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  shirf.prepareOrtho(0, 0, float(WindowWidth), float(WindowHeight));
+}
+
+}  // namespace
+
+void render() {
+  mtry.addToStr("render");
+  windowProjection();
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  renderCanvas();
+  if (tool == 1) drawCursor();
+  if (opt.cursorFlag1 || (wacom && wacom->penDown) || tool == 61 || irf->brushResize ||
+      tool == 7 || !pointerOverPanel())
+    drawBrushOutline(mousex, mousey);
+  mtry.popBack();
+}
+
+void renderAfter() {
+  mtry.addToStr("renderAfter");
+  windowProjection();
+  if (!pointerOverPanel() && wacom && wacom->penDown && tool == 7) drawBrushOutline(mousex, mousey);
+  glow.draw();
+  drawCursors();
+  if (showFps) {
+    drawTextUnscale(float(WindowWidth - 365), 14, 1, irf->themeColors[kThemeWHITE], L"Fps:");
+    drawTextUnscale(float(WindowWidth - 335), 14, 1, irf->themeColors[kThemeWHITE],
+                    std::to_wstring(int(FPS)));
+  }
+  mtry.popBack();
 }

@@ -1,3 +1,216 @@
+// The mouse dispatch. Each handler first offers its event to the interface
+// as a numbered message (512 move, 513 press, 514 release, 515 double click,
+// 516/517 right button, 523/524 wheel), then acts on the canvas by tool; each
+// tool tests for itself whether the pointer is over a panel.
 #include "app/mouse_dispatch.h"
 
-void onMouseLeftUp(float /*x*/, float /*y*/) {}
+#include <atomic>
+#include <cmath>
+
+#include "app/app_globals.h"
+#include "app/brush_tool.h"
+#include "app/keyboard.h"
+#include "brush/brush_globals.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/options.h"
+#include "foundation/trycatch.h"
+#include "platform/platform_globals.h"
+#include "platform/tablet.h"
+#include "script/script.h"
+#include "script/script_globals.h"
+#include "ui/interface.h"
+#include "ui/ui_globals.h"
+#include "ui/wnd.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr unsigned kRightButtonKey = 55533;
+
+bool scriptPlays() { return script && script->state == 0; }
+
+void fence() { std::atomic_thread_fence(std::memory_order_seq_cst); }
+
+}  // namespace
+
+bool isDoubleClick(double sincePress, float distance, bool overMenuBar) {
+  const double limit = overMenuBar ? 0.18 : 0.23;
+  return sincePress > 0 && sincePress < limit && distance < 10;
+}
+
+bool wheelZoomsCanvas() {
+  return !pointerOverPanel() && !doc[cd].canvas.strokeActive.load();
+}
+
+// ======== Move ======================================================================
+
+void onMouseMove(float x, float y) {
+  mtry.addToStr("onMouseMove");
+  if (x == mousex && y == mousey) {
+    mtry.popBack();
+    return;
+  }
+  mouseoldx = mousex, mouseoldy = mousey;
+  fence();
+  mousex = x, mousey = y;
+  fence();
+  if (wacom && (!wacom->tiltSeen || !wacom->penInProximity)) {
+    wacom->tiltAmount = 60;
+    wacom->tiltDirection = kPi;
+    wacom->rotation = 0;
+  }
+  if (wacom && wacom->penDown) onMouseActiveMove(x, y);
+  irf->sendMessage(512);
+  if (tool == 15 && !pointerOverPanel()) doc[cd].canvas.pickColor();
+  mtry.popBack();
+}
+
+void onMouseActiveMove(float x, float y) {
+  _DOCUMENT& d = doc[cd];
+  if (scriptPlays() || d.rebuildUnder) return;
+  _canvas& c = d.canvas;
+  switch (tool) {
+    case 2:
+      c.posx += x - mouseoldx;
+      c.posy += y - mouseoldy;
+      break;
+    case 3: c.rotateCanvas(x, y); break;
+    case 15:
+      if (irf->activeWnd != 22) c.pickColor();
+      break;
+    case 58: {
+      const float sx = mousex, sy = mousey, step = c.zoomStep;
+      mousex = mousestartx, mousey = mousestarty;
+      c.zoomStep = 1 + std::fabs(x - mouseoldx) / 100;
+      if (x > mouseoldx) c.canvasZoomIn(false);
+      else c.canvasZoomOut(false);
+      mousex = sx, mousey = sy;
+      c.zoomStep = step;
+      break;
+    }
+    case 61: brush->dragResizeMove(); break;
+    default: break;
+  }
+}
+
+// ======== Left button ===============================================================
+
+int onMouseDoubleClick(float x, float y) {
+  const float dist = std::hypot(x - oldmousestartx, y - oldmousestarty);
+  if (!isDoubleClick(timer[3], dist, irf->activeWnd == 6)) {
+    timer[3] = 0;
+    return 0;
+  }
+  // A third quick press is not another double click.
+  if (timer[7] < 0.4) {
+    timer[3] = timer[7] = 0;
+    return 0;
+  }
+  timer[3] = timer[7] = 0;
+  if (pointerOverPanel()) {
+    irf->sendMessage(515);
+    mouseFlags.doubleClick = 1;
+    return 1;
+  }
+  return 0;
+}
+
+void onMouseLeftDown(float x, float y) {
+  mtry.addToStr("onMouseLeftDown");
+  if (scriptPlays()) {
+    mtry.popBack();
+    return;
+  }
+  wacom->penDown = 1;
+  fence();
+  oldmousestartx = mousestartx, oldmousestarty = mousestarty;
+  mousestartx = mousex, mousestarty = mousey;
+  mouseFlags.set_onMouseDown();
+  if (brush->stab.releasing) {
+    // The postponed release of the previous stroke goes out first.
+    brush->stab.releaseTimer = brush->stab.releaseDelay.val + 1;
+    brush->calcReleaseDelay();
+    wacom->penDown = 1;
+    fence();
+  }
+  _DOCUMENT& d = doc[cd];
+  if (d.rebuildUnder || onMouseDoubleClick(x, y) == 1) {
+    mtry.popBack();
+    return;
+  }
+  irf->sendMessage(513);
+  {
+    switch (tool) {
+      case 1:
+        // On the mixing pad its own panel paints.
+        if (cd != 0) toolBrush_onMouseLeftDown(x, y);
+        break;
+      case 15:
+        if (irf->activeWnd != 22) d.canvas.pickColor();
+        break;
+      case 61: brush->dragResizeStart(); break;
+      default: break;
+    }
+  }
+  mtry.popBack();
+}
+
+void onMouseLeftUp(float x, float y) {
+  mtry.addToStr("onMouseLeftUp");
+  if (scriptPlays()) {
+    script->state = 1;
+    if (wnd) wnd[53].dirty = 1;
+    mtry.popBack();
+    return;
+  }
+  wacom->penDown = 0;
+  fence();
+  irf->sendMessage(514);
+  switch (tool) {
+    case 1: toolBrush_onMouseLeftUp(x, y); break;
+    case 2:
+    case 3:
+    case 58: wnd[8].dirty = 1; break;
+    case 15: wnd[4].dirty = 1; break;
+    default: break;
+  }
+  mtry.popBack();
+}
+
+// ======== Right button and wheel ====================================================
+
+void onRightMouseDown() {
+  mtry.addToStr("onRightMouseDown");
+  keyb.onKeyDown(kRightButtonKey);
+  if (tool == 18) {
+    irf->keyCode = int32_t(kRightButtonKey);
+    irf->sendMessage(256);
+  } else {
+    keyb.sendCommand(true);
+    irf->sendMessage(516);
+  }
+  mtry.popBack();
+}
+
+void onRightMouseUp() {
+  mtry.addToStr("onRightMouseUp");
+  keyb.onKeyUp(kRightButtonKey);
+  if (tool != 18) {
+    keyb.sendCommand(false);
+    irf->sendMessage(517);
+  }
+  mtry.popBack();
+}
+
+void onMouseWheel(float delta, bool precise) {
+  mtry.addToStr("onMouseWheel");
+  irf->sendMessage(delta > 0 ? 523 : 524);
+  if (wheelZoomsCanvas()) {
+    smoothzoom = precise ? float(int(std::fabs(delta)) / 10) * opt.zoomSmooth.val
+                         : opt.zoomSmooth.val;
+    doc[cd].canvas.zoomMotion = delta > 0 ? 1 : 2;
+  }
+  mtry.popBack();
+}

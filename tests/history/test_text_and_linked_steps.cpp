@@ -9,7 +9,10 @@ namespace {
 _mtext textOf(const wchar_t* words, float size) {
   _mtext t;
   t.lines.resize(1);
-  t.lines[0].runs.push_back(_mtextrun{words, 0, size, {0, 0, 0, 255}, 0});
+  _mtextrun run;
+  run.text = words;
+  run.size = size;
+  t.lines[0].runs.push_back(run);
   t.position = _vec2d{10, 20};
   return t;
 }

@@ -1,0 +1,26 @@
+// The brush tool's side of a stroke: the press that opens a run of pen
+// points in each active stroke engine, the release that ends it, the switch
+// to the next queued run, and the brush outline that follows the pointer.
+#pragma once
+
+// Starts a stroke at the window point (x, y): 0 when it started, 1 refused.
+int toolBrush_onMouseLeftDown(float x, float y);
+// Ends the current run at the window point (x, y): 0 when the release is
+// postponed by the brush's automatic release delay, 1 otherwise.
+int toolBrush_onMouseLeftUp(float x, float y);
+// Called by the idle turn when a run has been drawn and merged: the next
+// queued run becomes current, or every run is freed.
+void mazok_mazp_onEndMazok();
+// The brush tool's pointer mark, then the outline when it is shown.
+void drawBrushCircle(float x, float y);
+// The outline alone, when its conditions hold.
+void drawBrushOutline(float x, float y);
+// Brightness of the canvas under the outline through (x, y) with radius r,
+// from 36 samples: the first channel in LAB documents, else luma.
+float outlineBrightness(float x, float y, float r);
+
+// The pointer is over one of the interface's windows.
+bool pointerOverPanel();
+// The current tool must not act on the current layer. Minimal until the
+// refusal marks land: a locked layer, or a hidden one.
+bool denyAction();

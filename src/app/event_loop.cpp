@@ -1,0 +1,171 @@
+// The event loop: each turn runs one idle turn (or, while the splash shows,
+// one start-up stage), then drains the tablet connection, then the window
+// connection. No events are read while the splash shows, so input given
+// during loading is handled afterwards, in order.
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+
+#include "app/app_globals.h"
+#include "app/keyboard.h"
+#include "app/mouse_dispatch.h"
+#include "app/spine.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "foundation/trycatch.h"
+#include "platform/platform_globals.h"
+#include "platform/tablet.h"
+#include "platform/x11_window.h"
+#include "ui/interface.h"
+#include "ui/splash.h"
+#include "ui/ui_globals.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput.h>
+
+namespace {
+
+Atom wmDeleteWindow = 0;
+
+// Key codes of the editing keys that produce no character in an edit field.
+bool editKeyWithoutChar(unsigned code, bool leftShiftToo) {
+  switch (code) {
+    case 22: case 110: case 111: case 113: case 114: case 115: case 116: case 119:
+      return true;
+    case 50: return leftShiftToo;
+    default: return false;
+  }
+}
+
+void readWindowGeometry() {
+  XWindowAttributes a{};
+  XGetWindowAttributes(dpy, win, &a);
+  WindowWidth = a.width;
+  WindowHeight = a.height;
+  Window child = 0;
+  int x = 0, y = 0;
+  XTranslateCoordinates(dpy, win, root, 0, 0, &x, &y, &child);
+  WindowPosx = x;
+  WindowPosy = y;
+}
+
+void keyPress(XKeyEvent& e) {
+  keyb.onKeyDown(e.keycode);
+  const _DOCUMENT& d = doc[cd];
+  const bool textLayer = d.layers && d.currentLayer >= 0 && d.layers[d.currentLayer].isText;
+  if (tool == 18) {
+    irf->keyCode = int32_t(e.keycode);
+    irf->sendMessage(256);
+  } else if (!textLayer) {
+    keyb.sendCommand(true);
+  }
+  wchar_t chars[20] = {};
+  const wchar_t ch = macLookupChars(&e, chars, 20) > 0 ? chars[0] : 0;
+  if (tool == 18) {
+    if (editKeyWithoutChar(e.keycode, true)) return;
+    irf->typedChar = int32_t(ch);
+    irf->sendMessage(258);
+  }
+}
+
+void windowEvent(XEvent& e) {
+  switch (e.type) {
+    case KeyPress: keyPress(e.xkey); break;
+    case KeyRelease:
+      keyb.onKeyUp(e.xkey.keycode);
+      if (tool != 18) keyb.sendCommand(false);
+      break;
+    case ButtonPress:
+      if (e.xbutton.button == Button1) {
+        if (!wacom->penInProximity) wacom->pressure = 1.0f;
+        onMouseLeftDown(mousex, mousey);
+      } else if (e.xbutton.button == Button3) {
+        onRightMouseDown();
+      } else if (e.xbutton.button == Button4) {
+        onMouseWheel(1.0f, false);
+      } else if (e.xbutton.button == Button5) {
+        onMouseWheel(-1.0f, false);
+      }
+      break;
+    case ButtonRelease:
+      if (e.xbutton.button == Button1) onMouseLeftUp(mousex, mousey);
+      else if (e.xbutton.button == Button3) onRightMouseUp();
+      break;
+    case MotionNotify:
+      // While the pen is near the tablet its own events move the pointer.
+      if (!wacom->penInProximity) onMouseMove(float(e.xmotion.x), float(e.xmotion.y));
+      break;
+    case EnterNotify:
+    case FocusIn:
+    case FocusOut:
+      // Keys released while the window had no focus must not stay down.
+      keyb.releaseAllKeys();
+      break;
+    case Expose:
+      readWindowGeometry();
+      MyIdle();
+      mySwapBuffers();
+      break;
+    case ConfigureNotify: readWindowGeometry(); break;
+    case ClientMessage:
+      if (Atom(e.xclient.data.l[0]) == wmDeleteWindow) onWndClose();
+      break;
+    default: break;
+  }
+}
+
+void tabletEvent(XEvent& e) {
+  if (e.type == gnInputEvent.proximityInType && gnInputEvent.proximityInType) {
+    lstylus.inProximity = 1;
+    wacom->penInProximity = 1;
+  }
+  if (e.type == gnInputEvent.proximityOutType && gnInputEvent.proximityOutType) {
+    lstylus.inProximity = 0;
+    wacom->penInProximity = 0;
+  }
+  if (e.type == gnInputEvent.motionType && gnInputEvent.motionType) {
+    const XDeviceMotionEvent& m = reinterpret_cast<const XDeviceMotionEvent&>(e);
+    int axes[6] = {};
+    for (int i = 0; i < 6 && i < m.axes_count; i++) axes[i] = m.axis_data[i];
+    float x = 0, y = 0;
+    if (stylusMotionToTablet(axes, lstylus, DisplayWidth, DisplayHeight, WindowPosx, WindowPosy,
+                             *wacom, x, y))
+      onMouseMove(x, y);
+  }
+}
+
+}  // namespace
+
+void MacCreateLoop() {
+  mainInitFl = 1;
+  macSwapIntervalOff();
+  wmDeleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(dpy, win, &wmDeleteWindow, 1);
+  // Focus changes release every held key, as leaving the window does.
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(dpy, win, &attributes);
+  XSelectInput(dpy, win, attributes.your_event_mask | FocusChangeMask);
+  myHideCursor();
+  bool firstTurn = true;
+  for (;;) {
+    if (loading.active) {
+      loading.drawZastavka();
+      if (!firstTurn) myMainInit();
+    } else {
+      MyIdle();
+    }
+    firstTurn = false;
+    if (loading.active) continue;
+    while (dpy2 && XPending(dpy2)) {
+      XEvent e;
+      XNextEvent(dpy2, &e);
+      tabletEvent(e);
+    }
+    while (XPending(dpy)) {
+      XEvent e;
+      XNextEvent(dpy, &e);
+      if (XFilterEvent(&e, None)) continue;
+      windowEvent(e);
+    }
+  }
+}

@@ -1,0 +1,222 @@
+// The idle turn: once per turn of the event loop it advances the clocks,
+// runs the periodic work, steps the two stroke engines (the double brush's
+// partner first) and, when the frame pacing allows, draws and presents a
+// frame. Painting is sampled once per turn, frames at most about refreshrate
+// times a second, so strokes step far more often than frames are drawn.
+#include <atomic>
+
+#include "app/app_globals.h"
+#include "app/brush_tool.h"
+#include "app/frame_rendering.h"
+#include "app/keyboard.h"
+#include "app/spine.h"
+#include "brush/brush_globals.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/options.h"
+#include "foundation/trycatch.h"
+#include "foundation/background_save.h"
+#include "foundation/worker_pool.h"
+#include "platform/platform_globals.h"
+#include "platform/tablet.h"
+#include "platform/x11_window.h"
+#include "script/script.h"
+#include "script/script_globals.h"
+#include "stroke/clone_source.h"
+#include "stroke/mazok.h"
+#include "stroke/single_dab.h"
+#include "stroke/stroke_globals.h"
+#include "ui/interface.h"
+#include "ui/ui_globals.h"
+#include "ui/wnd.h"
+
+#include <GL/gl.h>
+
+bool frameDue(double frameClock, float refreshRate, int zoomMotion, bool swapThread,
+              int swapRequest) {
+  // The swap thread has not presented the previous frame yet.
+  if (swapThread && swapRequest) return false;
+  if (zoomMotion != 0) return true;
+  return refreshRate > 0 && frameClock > 1.002 / double(refreshRate);
+}
+
+namespace {
+
+// The number of pen-down runs queued behind the one being drawn.
+int runIndex(const _mazok& m) { return m.runs.empty() ? 0 : int(m.runs.size()) - 1; }
+
+void periodicWork() {
+  for (int i = 0; i < kWindowCount; i++) wnd[i].animClock += float(100 * FPSherz);
+  irf->waitpress.held += float(2 * FPSherz);
+  brush->calcReleaseDelay();
+  irf->calcCursorAnimTimer();
+  holdkeys.calculate();
+  _DOCUMENT& d = doc[cd];
+  const double z = opt.zoomSmooth.val, v = opt.viewSmooth.val;
+  d.canvas.zoomStep = float(1 + FPSherz * ((z - 0.5) * 4 + 2.5));
+  d.canvas.resizeStep = float(1 + FPSherz * ((v * v * 2 - 0.5) * 4 + 3));
+  if (tool == 71) {
+    keyb.polzunProp_minus();
+    if (tool == 72) keyb.polzunProp_plus();
+  } else if (tool == 72) {
+    keyb.polzunProp_plus();
+  }
+  if (d.canvas.zoomMotion == 1) d.canvas.canvasZoomIn(true);
+  if (d.canvas.zoomMotion == 2) d.canvas.canvasZoomOut(true);
+  if (irf->brushResize == 1) brush->sizeChange(d.canvas.resizeStep, false);
+  if (irf->brushResize == 2) brush->sizeChange(2 - d.canvas.resizeStep, false);
+}
+
+// The first pass of an after-correction stroke is done: the engines draw the
+// same points again, now with the stroke's whole length known.
+void afterCorrectionRestart() {
+  _mazok& m = mazok[cm];
+  m.strokeRange(-1);
+  mazok[0].pointsDrawn = mazok[1].pointsDrawn = 0;
+  m.mlayerToClayer();
+  aftcor = 2;
+}
+
+// Ends the run the active engine has drawn. False when the turn must end
+// without a frame.
+bool endOfRun() {
+  _mazok& m = mazok[cm];
+  if (runIndex(mazok[0]) == 0) wacom->setStopRequest(1);
+  ifNothingDraw_cm0();
+  if (aftcor == 1) {
+    afterCorrectionRestart();
+    return false;
+  }
+  script->addRecord(0);
+  for (_mazok& e : mazok) e.resetAfterStroke();
+  _DOCUMENT& d = doc[cd];
+  if (runIndex(mazok[0]) == 0) d.canvas.strokeActive.store(0);
+  m.mlayerToClayer();
+  // The next upload check uploads at once.
+  d.canvas.strokeopt.skipCount = 10000;
+  if (aftcor == 2) {
+    aftcor = 1;
+    render();
+  }
+  wacom->setStrokeWord(0);
+  mazok_mazp_onEndMazok();
+  if (aftcor == 1 && cd == 1) d.canvas.drawSubImage();
+  if (m.pointsDrawn < m.pointsReady) m.startDraw();
+  return true;
+}
+
+// Steps both engines; false when the turn must end without a frame.
+bool stepStrokes() {
+  _brush& current = brushf[size_t(currentBrush)];
+  for (int v = 1; v >= 0; v--) {
+    if (v == 1 && !(current.doubleOn && current.partner >= 0 &&
+                    size_t(current.partner) < brushf.size()))
+      continue;
+    cm = v;
+    brush = v == 1 ? &brushf[size_t(current.partner)] : &current;
+    brform = brush->formIndex >= 0 && brush->formIndex < numberOfBrforms &&
+                     size_t(brush->formIndex) < brformf.size()
+                 ? &brformf[size_t(brush->formIndex)]
+                 : nullptr;
+    _mazok& e = mazok[v];
+    if (e.penDown.load() && e.pointsDrawn >= 0 && (aftcor != 2 || runIndex(e) != 0)) {
+      e.frameTime = FPSherz;
+      e.mazp_beforeStab();
+      e.stabilizer2(mousex, mousey, v == 1 ? current.partner : currentBrush);
+      e.mazp_afterStab();
+    }
+    e.pointsReady = e.pointsPublished.load();
+
+    const bool dot = ifNothingDraw_cm1();
+    _mazok& m = mazok[cm];
+    // A tap followed at once by the next pen-down still draws one dab.
+    if (cm == 0 && runIndex(m) > 0 && !m.runs.empty() && m.runs[0].lastIndex <= 1) {
+      _mazpoints& first = m.runs[0];
+      if (first.points.size() < 3) first.points.resize(3);
+      first.points[1] = first.points[2] = first.points[0];
+      first.lastIndex = 2;
+      m.publishRun0();
+      m.pointsReady = m.pointsPublished.load();
+    }
+    const bool released = !m.penDown.load() || runIndex(m) > 0;
+    const bool due = int32_t(m.pointsDrawn) >= int32_t(m.pointsReady) - 2 &&
+                     (dot || (released && m.pointsDrawn != 0 && cm == 0));
+    if (!due) {
+      if (m.pointsDrawn < m.pointsReady) {
+        try {
+          m.startDraw();
+        } catch (...) {
+          mtry.myCatch("startDraw");
+          return false;
+        }
+      }
+      continue;
+    }
+    if (!endOfRun()) return false;
+  }
+  return true;
+}
+
+void drawFrame() {
+  try {
+    render();
+  } catch (...) {
+    mtry.myCatch("render");
+  }
+  if (tool != 19) {
+    try {
+      irf->drawWnds();
+    } catch (...) {
+      mtry.myCatch("drawWnds");
+    }
+  }
+  try {
+    renderAfter();
+  } catch (...) {
+    mtry.myCatch("render");
+  }
+  timer[0] = 0;
+  CalculateFrameRate();
+  framesDrawn++;
+  if (opt.swapThread) {
+    glFinish();
+    mthr.swapRequest.store(1);  // sequentially consistent: a full fence
+  } else {
+    mySwapBuffers();
+  }
+}
+
+}  // namespace
+
+void MyIdle() {
+  mtry.trail = "\n Idle:";
+  try {
+    CalculateHerz();
+    timer[0] += FPSherz;
+    timer[3] += FPSherz;
+    timer[7] += FPSherz;
+    periodicWork();
+    // A background save that finished hands its outcome over here.
+    mthr.saver.poll();
+    if (!stepStrokes()) return;
+    brush = &brushf[size_t(currentBrush)];
+    cm = 0;
+    _DOCUMENT& d = doc[cd];
+    d.ctrlz.deleteBufSlow();
+    if (d.rebuildUnder) {
+      d.needUpload.store(0);
+      d.splitUnderLayer();
+    }
+    if (d.needUpload.load() && aftcor != 2 && d.canvas.strokeopt.needToDrawSubImage())
+      d.canvas.drawSubImage();
+    myclone.renderPreview();
+  } catch (...) {
+    mtry.myCatch("ERROR");
+    return;
+  }
+  if (!frameDue(timer[0], refreshrate, doc[cd].canvas.zoomMotion, opt.swapThread,
+                mthr.swapRequest.load()))
+    return;
+  drawFrame();
+}

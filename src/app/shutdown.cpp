@@ -1,0 +1,160 @@
+// The orderly shutdown. It first asks about documents with unsaved changes
+// (the window manager's close request would otherwise lose them), stops the
+// threads that still use the documents or the window, writes what must
+// survive the run and releases the program-wide objects in their order.
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "app/app_globals.h"
+#include "app/keyboard.h"
+#include "app/spine.h"
+#include "brush/brush_globals.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "document/layer.h"
+#include "files/autosave.h"
+#include "files/files_globals.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/trycatch.h"
+#include "foundation/worker_pool.h"
+#include "library/brush_library.h"
+#include "platform/message_boxes.h"
+#include "platform/platform_globals.h"
+#include "platform/tablet.h"
+#include "platform/window_placement.h"
+#include "platform/x11_window.h"
+#include "script/script.h"
+#include "script/script_globals.h"
+#include "ui/interface.h"
+#include "ui/ui_globals.h"
+#include "ui/wnd.h"
+
+namespace {
+
+// The user documents: entry 0 is the mixing pad and entry 10 is never opened.
+constexpr int kFirstUserDoc = 1, kLastUserDoc = 9;
+
+// Stops the swap thread and the live-preview thread: both still touch the
+// window or the documents that are about to be released.
+void stopThreads() {
+  for (int i = 0; i < 1000 && mthr.swapRequest.load() == 1 && mthr.vsyncRun.load() == 1; i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (mthr.vsyncRun.exchange(0) == 1) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  mthr.bgRun.store(0);
+  if (mthr.bgThread.joinable()) mthr.bgThread.join();
+}
+
+// A recording left open would leave an unplayable video behind.
+void finishRecordings() {
+  if (!doc) return;
+  for (int i = 0; i < kDocumentCount; i++)
+    if (doc[i].timelapse.recording) doc[i].timelapse.Stop();
+}
+
+void releaseObjects() {
+  mtry.addToStrLabel("6");
+  if (wacom) wacom->saveForceOffsets();
+  mtry.addToStrLabel("7");
+  for (_brush& b : brushf) b.destructor();
+  brushf.clear();
+  brush = nullptr;
+  mtry.addToStrLabel("8");
+  for (int i = 0; i < numberOfBrforms && size_t(i) < brformf.size(); i++) brformf[size_t(i)].destructor();
+  brformf.clear();
+  brform = nullptr;
+  mtry.addToStrLabel("9");
+  for (int i = 0; i < numberOfTextures && size_t(i) < texturef.size(); i++)
+    texturef[size_t(i)].destructor();
+  texturef.clear();
+  mtry.addToStrLabel("10");
+  for (_gradientmini& g : grmini) g.destructor();
+  grmini.clear();
+  mtry.addToStrLabel("11");
+  mtry.addToStrLabel("12");
+  delete[] wnd;
+  wnd = nullptr;
+  mtry.addToStrLabel("13");
+  delete[] doc;
+  doc = nullptr;
+  mtry.addToStrLabel("14");
+  // The text table is static storage: nothing to free.
+  mtry.addToStrLabel("15");
+  if (wacom) wacom->onDestroy();
+  delete wacom;
+  wacom = nullptr;
+  mtry.addToStrLabel("16");
+  keyb = _keyboard();
+  mtry.addToStrLabel("17");
+  delete previewlayer;
+  previewlayer = nullptr;
+  mtry.addToStrLabel("18");
+  delete irf;
+  irf = nullptr;
+  mtry.addToStrLabel("19");
+  delete script;
+  script = nullptr;
+  mtry.addToStrLabel("20");
+  mtry.addToStrLabel("21");
+}
+
+}  // namespace
+
+bool askAboutModifiedDocuments() {
+  if (!doc) return true;
+  for (int i = kFirstUserDoc; i <= kLastUserDoc; i++) {
+    _DOCUMENT& d = doc[i];
+    // A blank document the program made itself (modified 1) holds no work.
+    if (!d.isOpen() || d.modified != 2) continue;
+    const std::wstring name = d.name.empty() ? std::wstring(L"Untitled") : d.name;
+    if (MessageBoxW(0, (L"Save changes to \"" + name + L"\" before closing?").c_str(), L"", 1)) {
+      const int saved = cd;
+      cd = i;
+      if (mtryslots.saveAsFile) mtryslots.saveAsFile();
+      cd = saved;
+      // A chooser cancelled or a failed save keeps the program running.
+      if (d.modified == 2) return false;
+      continue;
+    }
+    if (!MessageBoxW(0, (L"Close without saving \"" + name + L"\"?").c_str(), L"", 1))
+      return false;
+  }
+  return true;
+}
+
+void shutdownProgram() {
+  mtry.addToStr("onWndClose");
+  if (mtryslots.waitForSaving) mtryslots.waitForSaving();
+  stopThreads();
+  finishRecordings();
+  try {
+    mtry.addToStrLabel("onWndClose");
+    hwndplace.save();
+    mtry.addToStrLabel("2");
+    autosave.saveCrash(false);
+    autosave.deleteScriptFile();
+    mtry.addToStrLabel("3");
+    // Of the workspace, the brush library and the keyboard preset exist so far.
+    if (mtryslots.saveWorkSpace) {
+      mtryslots.saveWorkSpace();
+    } else {
+      saveBrushes();
+      keyb.saveKeybPreset();
+    }
+    mtry.addToStrLabel("4");
+    mtry.addToStrLabel("5");
+    releaseObjects();
+  } catch (...) {
+    mtry.myCatch("onWndClose");
+    MessageBoxW(0, L"Error. See details in Documents/Corvendale Studio/Logs", L"Error", 0);
+  }
+  mtry.popBack();
+}
+
+void onWndClose() {
+  if (!askAboutModifiedDocuments()) return;
+  shutdownProgram();
+  macExit();
+  spineExit(0);
+}

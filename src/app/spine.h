@@ -1,0 +1,43 @@
+// The program's spine: the staged start-up behind the splash, the event
+// loop, the idle turn that steps strokes and paces frames, and the orderly
+// shutdown.
+#pragma once
+#include <cstdint>
+
+// ---- Start-up (startup_stages.cpp) ----
+// Runs the start-up stage named by the splash's stage number and advances it;
+// after the last stage the splash ends. A stage that fails ends the process
+// with a non-zero status.
+void myMainInit();
+// The current document takes the default canvas preset's name, resolution
+// and settings.
+void startDocset();
+// Runs one stage's work; an escaping exception is logged, reported and ends
+// the process through spineExit(1). False when the work failed.
+bool runStartupStage(void (*work)());
+// The exit the failed start-up and the shutdown end with; tests replace it.
+extern void (*spineExit)(int status);
+
+// ---- Event loop (event_loop.cpp) ----
+// Never returns: idle turn, then every tablet event, then every window event.
+[[noreturn]] void MacCreateLoop();
+
+// ---- Idle turn (idle_turn.cpp) ----
+// One turn: clocks, periodic work, the stroke engines, and a frame when due.
+void MyIdle();
+// Whether a frame is drawn this turn.
+bool frameDue(double frameClock, float refreshRate, int zoomMotion, bool swapThread,
+              int swapRequest);
+
+// ---- Shutdown (shutdown.cpp) ----
+// The window manager's close request. Asks about every modified document
+// first; a cancelled question keeps the program running (returns). Otherwise
+// the program saves its state, releases everything and exits with status 0.
+void onWndClose();
+// Asks, one modified user document after the other, whether to save it
+// (Yes saves, No discards); false when the user cancels.
+bool askAboutModifiedDocuments();
+// Everything the shutdown does before the window closes: waits for the
+// background threads, writes the placement, the crash-recovery record and
+// the workspace, and releases the program-wide objects in their order.
+void shutdownProgram();

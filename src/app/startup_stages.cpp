@@ -1,0 +1,224 @@
+// The start-up in six stages, one per turn of the event loop, so that the
+// splash and its progress bar are drawn while forms, textures and the
+// interface load. Stage 0 runs straight from main, before the loop.
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "app/app_globals.h"
+#include "app/frame_rendering.h"
+#include "app/keyboard.h"
+#include "app/spine.h"
+#include "brush/brush_globals.h"
+#include "document/canvas_presets.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "document/layer.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/localisation.h"
+#include "foundation/main_colour.h"
+#include "foundation/options.h"
+#include "foundation/stopwatch.h"
+#include "foundation/trycatch.h"
+#include "foundation/worker_pool.h"
+#include "library/brush_categories.h"
+#include "library/brush_library.h"
+#include "library/brush_list_state.h"
+#include "library/library_folders.h"
+#include "library/library_globals.h"
+#include "gldraw/gldraw_globals.h"
+#include "gldraw/shader_shapes.h"
+#include "platform/message_boxes.h"
+#include "platform/platform_globals.h"
+#include "platform/tablet.h"
+#include "platform/user_folders.h"
+#include "platform/window_placement.h"
+#include "platform/x11_window.h"
+#include "script/script.h"
+#include "script/script_globals.h"
+#include "stroke/clone_source.h"
+#include "stroke/mshaders.h"
+#include "stroke/stroke_globals.h"
+#include "ui/interface.h"
+#include "ui/splash.h"
+#include "ui/ui_globals.h"
+#include "ui/wnd.h"
+
+void (*spineExit)(int status) = std::exit;
+
+namespace {
+
+constexpr int kBrushListSize = 10;
+constexpr _rgbaf kStartColour{255, 90, 0, 255};
+
+
+void stage0() {
+  std::srand(unsigned(std::time(nullptr)));
+  MyTimer.start();
+  GETProfilePath();
+  createCorvendaleDefaults();
+  createDefaultLanguageFile();
+  FPSherz = 0;
+  aftcor = 0;
+  maincolor = kStartColour;
+  cd = 0;
+  cm = 0;
+  numberOfBrushes = 0;
+  numberOfBrforms = 0;
+  currentBrush = 0;
+  tool = 1;
+  getDisplayHerz();
+  myGlInit();
+  opt.loadOptions();
+  shirf.init();
+  if (opt.multiThread) mthr.startLiveThreads();
+  mtry.addToStrLabel("Glut init OK");
+  wacom = new _wacom;
+  keyb = _keyboard();
+  irf = new _INTERFACE;
+  mtry.addToStrLabel("Creatwindow OK");
+  loading.loadZastavka();
+  mtry.addToStrLabel("Show window OK");
+}
+
+void stage1() {
+  loadLoc();
+  mtry.addToStrLabel("Load loc OK");
+  prepareGroupicons();
+  mtry.addToStrLabel("Prepare Groupicons OK");
+  prepareBrforms();
+}
+
+void stage2() {
+  prepareBfpacks();
+  mtry.addToStrLabel("Prepare Brforms OK");
+  prepareTextures();
+  mtry.addToStrLabel("Prepare Textures OK");
+  // The gradients come with the gradient library.
+}
+
+void stage3() {
+  // Exactly ten entries, whatever the library held: the entries beyond ten
+  // release their buffers before they go.
+  for (size_t i = kBrushListSize; i < brushf.size(); i++) brushf[i].destructor();
+  brushf.resize(kBrushListSize);
+  brush = &brushf[0];
+  brush->init();
+  brush->savePending = 1;
+  mtry.addToStrLabel("Brush init OK");
+
+  doc = new _DOCUMENT[kDocumentCount];
+  for (int i = 0; i < kDocumentCount; i++) doc[i].docIndex = i;
+  mtry.addToStrLabel("Doc create OK");
+  wnd = new _wnd[kWindowCount];
+  for (int i = 0; i < kWindowCount; i++) wnd[i].id = i, wnd[i].z = i;
+  mtry.addToStrLabel("wnds create OK");
+  previewlayer = new _layer;
+  script = new _script;
+
+  cd = 1;
+  if (!canvpres.loadPresetsList()) canvpres.savePresetsList();
+  canvpres.selected = canvpres.defaultIndex;
+  int width = 0, height = 0;
+  canvpres.getDefaultWH(width, height);
+  doc[1].init(width, height, 1);
+  shad.docInit();
+  doc[1].modified = 1;
+  mtry.addToStrLabel("DOC init OK");
+  doc[1].refresh();
+  prepareBrprev();
+  mtry.addToStrLabel("prepare Brprev OK");
+  wacom->init();
+  mtry.addToStrLabel("wacom init OK");
+  keyb.init();
+  mtry.addToStrLabel("keyb init OK");
+  irf->init();
+  mtry.addToStrLabel("irf init OK");
+  mtry.addToStrLabel("text init OK");
+  blendmode.store(0);  // sequentially consistent: the fence before any worker reads it
+  for (double& t : timer) t = 0;
+}
+
+void stage4() {
+  // The workspace begins with the brush library; of the rest of it, the
+  // keyboard preset exists so far.
+  loadBrushes();
+  {
+    // Until the workspace remembers the current brush, painting starts with
+    // the first brush of the first category, as the brush panel shows them.
+    const int group = brgroups.findIdByArrange(0);
+    const int first = group >= 0 ? findBrushByArrange(0, group) : -1;
+    if (group >= 0) currentGroup = group;
+    selectCurrentBrush(first >= 0 ? first : 0);
+  }
+  keyb.loadKeybPreset();
+  mtry.addToStrLabel("Load workspace OK");
+  brform = size_t(brush->formIndex) < brformf.size() && brush->formIndex < numberOfBrforms
+               ? &brformf[size_t(brush->formIndex)]
+               : nullptr;
+  setBrushColor(float(int(maincolor.r)), float(int(maincolor.g)), float(int(maincolor.b)));
+  _DOCUMENT& d = doc[cd];
+  if (d.layers) d.layers[d.currentLayer].makePreviewTexture();
+  disableVsync();
+  hwndplace.load();
+  myclone.reset();
+  d.canvas.centerCanvas100();
+}
+
+void stage5() {
+  brush->genVors();
+  brush->makeCircleFade();
+  if (!brush->previewTexture) brush->makeBrushPreviewBlack(true);
+  irf->marg_refreshAllMargs();
+  mtry.addToStrLabel("MAIN OK");
+  startDocset();
+}
+
+// The work of each stage and the progress it adds; the bar is full at 7.
+struct _stage {
+  void (*run)();
+  double progress;
+};
+constexpr _stage kStages[] = {
+    {stage0, 1}, {stage1, 1}, {stage2, 2}, {stage3, 1}, {stage4, 2}, {stage5, 1},
+};
+constexpr int kStageCount = int(sizeof kStages / sizeof kStages[0]);
+
+}  // namespace
+
+void startDocset() {
+  mtry.addToStr("startDocset");
+  const _canvaspresetslist p = canvpres.getDefaultList();
+  _DOCUMENT& d = doc[cd];
+  d.name = p.docName;
+  d.dpi = p.dpi;
+  // The built-in presets carry the document's own default settings, so
+  // there is nothing to apply until presets with settings land.
+  mtry.popBack();
+}
+
+bool runStartupStage(void (*work)()) {
+  try {
+    work();
+  } catch (...) {
+    mtry.myCatch("main");
+    MessageBoxW(0, L"ERROR. See details in Documents/Corvendale Studio/Logs/", L"error", 0);
+    // A half-built program cannot run: the failure is the exit status.
+    spineExit(1);
+    return false;
+  }
+  return true;
+}
+
+void myMainInit() {
+  mtry.trail = "\nMAIN:";
+  const int stage = loading.stage;
+  if (stage < 0 || stage >= kStageCount) return;
+  if (!runStartupStage(kStages[stage].run)) return;
+  loading.stage = stage + 1;
+  loading.progress += kStages[stage].progress;
+  if (loading.stage == kStageCount) {
+    loading.active = 0;
+    loading.destroyZastavka();
+  }
+}

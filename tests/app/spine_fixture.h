@@ -1,0 +1,83 @@
+// Shared set-up of the spine tests: the whole start-up run in this process
+// (all six stages, on the test's GL context, without an X window), and the
+// shutdown's release at the end.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../common/test_support.h"
+#include "app/app_globals.h"
+#include "app/spine.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/options.h"
+#include "foundation/worker_pool.h"
+#include "platform/platform_globals.h"
+#include "ui/splash.h"
+#include "ui/ui_globals.h"
+
+namespace spinetest {
+
+// The message boxes asked, answered in turn from `answers` (Yes when empty).
+inline std::vector<std::wstring> asked;
+inline std::vector<int> answers;
+inline int answerBox(const wchar_t* text, const wchar_t*, int) {
+  asked.push_back(text);
+  if (answers.empty()) return 1;
+  const int a = answers.front();
+  answers.erase(answers.begin());
+  return a;
+}
+
+inline std::filesystem::path userFile(const std::string& rel) {
+  return std::filesystem::path(cvtest::homeDir()) / "Corvendale" / rel;
+}
+
+// Runs every start-up stage as the event loop would; returns the stages run.
+inline int startProgram() {
+  messageBoxHook = answerBox;
+  asked.clear();
+  answers.clear();
+  loading = _loading();
+  opt = _options();
+  int stages = 0;
+  while (loading.active && stages < 10) {
+    myMainInit();
+    stages++;
+  }
+  WindowWidth = 1920;
+  WindowHeight = 1080;
+  return stages;
+}
+
+inline void stopProgram() {
+  shutdownProgram();
+  mthr.stopLiveThreads();
+  messageBoxHook = nullptr;
+}
+
+}  // namespace spinetest
+
+// One start-up for the whole suite: the stages build the interface's 80
+// windows and their icons, which takes a while.
+class SpineTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!cvtest::hasGL()) return;
+    stagesRun = spinetest::startProgram();
+  }
+  static void TearDownTestSuite() {
+    if (!cvtest::hasGL()) return;
+    spinetest::stopProgram();
+  }
+  void SetUp() override {
+    CV_REQUIRE_GL();
+    spinetest::asked.clear();
+    spinetest::answers.clear();
+  }
+  static inline int stagesRun = 0;
+};

@@ -1,0 +1,237 @@
+// The idle turn's frame pacing, strokes painted through the mouse handlers
+// and the idle turn, the wheel, double clicks and the canvas tile uniforms.
+#include <chrono>
+#include <cmath>
+
+#include "spine_fixture.h"
+
+#include "app/brush_tool.h"
+#include "app/frame_rendering.h"
+#include "app/mouse_dispatch.h"
+#include "brush/brush_globals.h"
+#include "document/canvas_view.h"
+#include "document/layer.h"
+#include "document/undo_commands.h"
+#include "platform/tablet.h"
+#include "script/script.h"
+#include "script/script_globals.h"
+#include "stroke/mazok.h"
+#include "stroke/stroke_globals.h"
+#include "ui/interface.h"
+#include "ui/wnd.h"
+
+TEST(SpineFramePacing, FrameDue) {
+  struct Case {
+    double clock;
+    float rate;
+    int zoom;
+    bool swapThread;
+    int swapRequest;
+    bool due;
+  };
+  const double interval = 1.002 / 260;
+  const Case cases[] = {
+      {interval * 0.99, 260, 0, false, 0, false},
+      {interval * 1.01, 260, 0, false, 0, true},
+      {0, 260, 1, false, 0, true},                 // a zoom motion draws every turn
+      {0, 260, 2, false, 0, true},
+      {interval * 2, 260, 0, true, 1, false},      // the swap thread is still busy
+      {interval * 2, 260, 1, true, 1, false},
+      {interval * 2, 260, 0, true, 0, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(frameDue(c.clock, c.rate, c.zoom, c.swapThread, c.swapRequest), c.due)
+        << c.clock << " " << c.zoom << " " << c.swapThread << c.swapRequest;
+}
+
+TEST(SpineMouse, DoubleClickLimits) {
+  struct Case {
+    double since;
+    float distance;
+    bool menuBar;
+    bool dbl;
+  };
+  const Case cases[] = {
+      {0.2, 5, false, true}, {0.2, 5, true, false}, {0.17, 5, true, true},
+      {0.2, 10, false, false}, {0, 0, false, false}, {0.24, 0, false, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(isDoubleClick(c.since, c.distance, c.menuBar), c.dbl) << c.since << " " << c.distance;
+}
+
+TEST(SpineCanvas, TileAxisUniforms) {
+  // A canvas of one tile: the lone tile is cut exactly at the canvas size.
+  _tileaxis a = canvasTileAxis(0, 1, 255, 200, 2);
+  EXPECT_FLOAT_EQ(a.mult, 0.998046875f);
+  EXPECT_FLOAT_EQ(a.plus, 0);
+  EXPECT_EQ(a.edge, 1);
+  EXPECT_FLOAT_EQ(a.edgeOffset, 0);
+  EXPECT_FLOAT_EQ(a.texelWidth, 255.5f * 2);
+  EXPECT_FLOAT_EQ(a.canvasExtent, 400);
+  // Middle and last of three.
+  a = canvasTileAxis(1, 3, 255, 700, 1);
+  EXPECT_FLOAT_EQ(a.mult, 0.99609375f);
+  EXPECT_FLOAT_EQ(a.plus, 0.001953125f);
+  EXPECT_EQ(a.edge, 0);
+  a = canvasTileAxis(2, 3, 255, 700, 0.5f);
+  EXPECT_EQ(a.edge, 1);
+  EXPECT_FLOAT_EQ(a.edgeOffset, (2 * 255 + 0.5f) * 0.5f);
+  EXPECT_FLOAT_EQ(a.texelWidth, 255 * 0.5f);
+  EXPECT_FLOAT_EQ(a.canvasExtent, 350);
+}
+
+class SpineTurnsTest : public SpineTest {
+ protected:
+  void SetUp() override {
+    SpineTest::SetUp();
+    if (!doc) return;
+    for (int i = 0; i < kWindowCount; i++) wnd[i].shown = 0;
+    irf->activeWnd = -1;
+    tool = maintool = 1;
+    refreshrate = 260;
+    doc[cd].canvas.zoomMotion = 0;
+  }
+  void TearDown() override {
+    refreshrate = 260;
+    if (doc) doc[cd].canvas.zoomMotion = 0;
+  }
+  // Idle turns until both engines are idle (at most n).
+  void finishStrokes(int n = 2000) {
+    for (int i = 0; i < n && (!mazok[0].runs.empty() || mazok[0].penDown.load()); i++) MyIdle();
+  }
+  void drag(float x0, float y, float x1, int steps) {
+    onMouseMove(x0, y);
+    onMouseLeftDown(mousex, mousey);
+    for (int i = 1; i <= steps; i++) {
+      onMouseMove(x0 + (x1 - x0) * float(i) / float(steps), y);
+      MyIdle();
+    }
+    onMouseLeftUp(mousex, mousey);
+  }
+  // The current layer's pixel under the window point.
+  uint8_t alphaAt(float wx, float wy) {
+    const _point p = calPoint(wx, wy);
+    uint8_t px[4] = {};
+    _DOCUMENT& d = doc[cd];
+    d.getPixelsFromLayer3(int(p.x), int(p.y), d.layers[d.currentLayer], px);
+    return px[3];
+  }
+};
+
+TEST_F(SpineTurnsTest, FramesFollowTheFrameClock) {
+  refreshrate = 1e-6f;  // a frame interval longer than the test
+  timer[0] = 0;
+  const int before = framesDrawn;
+  for (int i = 0; i < 5; i++) MyIdle();
+  EXPECT_EQ(framesDrawn, before);
+  doc[cd].canvas.zoomMotion = 1;
+  MyIdle();
+  EXPECT_EQ(framesDrawn, before + 1) << "a zoom motion draws a frame regardless of the clock";
+  doc[cd].canvas.zoomMotion = 0;
+  refreshrate = 1e9f;
+  MyIdle();
+  MyIdle();
+  EXPECT_EQ(framesDrawn, before + 3);
+  EXPECT_DOUBLE_EQ(timer[0], 0);
+}
+
+TEST_F(SpineTurnsTest, AStrokeStepsWithoutFramesAndIsOneUndoStep) {
+  refreshrate = 1e-6f;
+  const int frames = framesDrawn;
+  const int pos = doc[cd].ctrlz.pos;
+  const float y = 500;
+  EXPECT_EQ(alphaAt(800, y), 0);
+  drag(700, y, 900, 30);
+  finishStrokes();
+  EXPECT_EQ(framesDrawn, frames) << "no frame was due";
+  EXPECT_TRUE(mazok[0].runs.empty());
+  EXPECT_GT(alphaAt(800, y), 0) << "the stroke painted its path";
+  EXPECT_EQ(alphaAt(800, y + 100), 0) << "and nothing away from it";
+  EXPECT_EQ(doc[cd].ctrlz.pos, pos + 1);
+  EXPECT_EQ(doc[cd].modified, 2);
+  ctrlz();
+  EXPECT_EQ(alphaAt(800, y), 0) << "one undo removes the whole stroke";
+  doc[cd].modified = 1;
+}
+
+TEST_F(SpineTurnsTest, ASecondStrokeBegunAtOnceIsDrawnAfterTheFirst) {
+  const int pos = doc[cd].ctrlz.pos;
+  const float y1 = 300, y2 = 380;
+  drag(600, y1, 1000, 6);
+  // The second press comes while the first stroke is still being drawn.
+  ASSERT_FALSE(mazok[0].runs.empty());
+  drag(600, y2, 1000, 6);
+  finishStrokes();
+  EXPECT_GT(alphaAt(800, y1), 0);
+  EXPECT_GT(alphaAt(800, y2), 0);
+  EXPECT_EQ(doc[cd].ctrlz.pos, pos + 2) << "each stroke is its own undo step";
+  ctrlz();
+  EXPECT_EQ(alphaAt(800, y2), 0);
+  EXPECT_GT(alphaAt(800, y1), 0);
+  // An undo waits until the previous one reached the canvas.
+  for (int i = 0; i < 5; i++) MyIdle();
+  ctrlz();
+  EXPECT_EQ(alphaAt(800, y1), 0);
+  doc[cd].modified = 1;
+}
+
+TEST_F(SpineTurnsTest, AStrokeOnAHiddenLayerIsRefused) {
+  _DOCUMENT& d = doc[cd];
+  d.layers[d.currentLayer].visible = 0;
+  EXPECT_EQ(toolBrush_onMouseLeftDown(800, 500), 1);
+  EXPECT_TRUE(mazok[0].runs.empty());
+  d.layers[d.currentLayer].visible = 1;
+}
+
+TEST_F(SpineTurnsTest, TheWheelZoomsTheCanvasButNotOverAPanel) {
+  onMouseWheel(1, false);
+  EXPECT_EQ(doc[cd].canvas.zoomMotion, 1);
+  doc[cd].canvas.zoomMotion = 0;
+  onMouseWheel(-1, false);
+  EXPECT_EQ(doc[cd].canvas.zoomMotion, 2);
+  doc[cd].canvas.zoomMotion = 0;
+  irf->activeWnd = 9;
+  onMouseWheel(1, false);
+  EXPECT_EQ(doc[cd].canvas.zoomMotion, 0);
+  irf->activeWnd = -1;
+}
+
+TEST_F(SpineTurnsTest, AReleaseWhileAScriptPlaysOnlyStopsIt) {
+  script->state = 0;
+  wacom->penDown = 1;
+  onMouseLeftUp(800, 500);
+  EXPECT_EQ(script->state, 1);
+  EXPECT_EQ(wacom->penDown, 1) << "the release did nothing else";
+  wacom->penDown = 0;
+}
+
+TEST_F(SpineTurnsTest, TheOutlineIsBlackOnALightCanvasAndWhiteOnADarkOne) {
+  // The blank canvas is white; the workspace around it is dark.
+  EXPECT_GE(outlineBrightness(960, 540, 20), 127);
+  EXPECT_LT(outlineBrightness(40, 40, 20), 127);
+}
+
+TEST_F(SpineTurnsTest, AnAutomaticReleaseDelayKeepsTheStrokeGoing) {
+  _stabilizer& st = brush->stab;
+  const float savedDelay = st.releaseDelay.val;
+  st.releaseDelay.val = 1;  // a fifth of a second
+  onMouseMove(700, 650);
+  onMouseLeftDown(mousex, mousey);
+  for (int i = 1; i <= 5; i++) {
+    onMouseMove(700 + 20 * float(i), 650);
+    MyIdle();
+  }
+  EXPECT_EQ(toolBrush_onMouseLeftUp(mousex, mousey), 0) << "the release is postponed";
+  EXPECT_EQ(wacom->penDown, 1);
+  EXPECT_EQ(mazok[0].penDown.load(), 1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (mazok[0].penDown.load() && std::chrono::steady_clock::now() < deadline) MyIdle();
+  EXPECT_EQ(mazok[0].penDown.load(), 0) << "the delay passed and the pen went up";
+  EXPECT_EQ(st.releasing, 0);
+  finishStrokes();
+  EXPECT_TRUE(mazok[0].runs.empty());
+  st.releaseDelay.val = savedDelay;
+  ctrlz();
+  for (int i = 0; i < 5; i++) MyIdle();
+  doc[cd].modified = 1;
+}
