@@ -2,6 +2,7 @@
 // and the idle turn, the wheel, double clicks and the canvas tile uniforms.
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 #include "spine_fixture.h"
 
@@ -12,6 +13,7 @@
 #include "document/canvas_view.h"
 #include "document/layer.h"
 #include "document/undo_commands.h"
+#include "library/brush_list_state.h"
 #include "platform/tablet.h"
 #include "script/script.h"
 #include "script/script_globals.h"
@@ -234,4 +236,53 @@ TEST_F(SpineTurnsTest, AnAutomaticReleaseDelayKeepsTheStrokeGoing) {
   ctrlz();
   for (int i = 0; i < 5; i++) MyIdle();
   doc[cd].modified = 1;
+}
+
+// Every brush of the default library, chosen through the brush list, changes
+// the canvas when dragged across a hard stroke and the clear canvas beside
+// it: the painting brushes add paint, the blending ones move it, the erasers
+// take it away.
+TEST_F(SpineTurnsTest, EveryDefaultBrushChangesTheCanvas) {
+  _DOCUMENT& d = doc[cd];
+  d.canvas.centerCanvas100();  // earlier tests zoom and pan
+  const int kept = currentBrush;
+  int base = -1;
+  for (int i = 0; i < numberOfBrushes; i++)
+    if (brushf[size_t(i)].name == L"Hard round") base = i;
+  ASSERT_GE(base, 0) << "the default library has its hard round";
+  auto region = [&](float y) {
+    std::vector<uint8_t> px;
+    for (int wy = int(y) - 28; wy <= int(y) + 28; wy++)
+      for (int wx = 640; wx <= 960; wx++) {
+        const _point p = calPoint(float(wx), float(wy));
+        uint8_t c[4] = {};
+        d.getPixelsFromLayer3(int(p.x), int(p.y), d.layers[d.currentLayer], c);
+        px.insert(px.end(), c, c + 4);
+      }
+    return px;
+  };
+  int row = 0;
+  for (int i = 0; i < numberOfBrushes; i++) {
+    const _brush& b = brushf[size_t(i)];
+    if (b.isFolder || b.isSeparator || b.mainBrush != -1 || b.group < 0) continue;
+    const float y = 120 + 60 * float(row++);
+    ASSERT_LT(y, 980) << "the rows fit on the canvas";
+    selectCurrentBrush(base);
+    drag(600, y, 1000, 40);
+    finishStrokes();
+    const std::vector<uint8_t> before = region(y);
+    selectCurrentBrush(i);
+    ASSERT_EQ(brush, &brushf[size_t(i)]);
+    onMouseMove(650, y - 25);
+    onMouseLeftDown(mousex, mousey);
+    for (int k = 1; k <= 40; k++) {
+      onMouseMove(650 + 300 * float(k) / 40, y - 25 + 50 * float(k) / 40);
+      MyIdle();
+    }
+    onMouseLeftUp(mousex, mousey);
+    finishStrokes();
+    EXPECT_NE(region(y), before) << "\"" << brushf[size_t(i)].name << "\" changed nothing";
+  }
+  EXPECT_GE(row, 12);
+  selectCurrentBrush(kept);
 }
