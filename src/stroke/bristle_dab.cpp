@@ -135,21 +135,13 @@ void processPoint(_bristlectx& c, _vors& B, int j, float X, float Y, float ddx, 
 
   // 2. Double-brush mask.
   float M = 1;
-  if (e.maskReader) {
-    float L = e.mask[qpix] / 65535.0f;
-    if (!e.invertMask) L = 1 - L;
-    M = 1 - L * e.dblEffect;
-  }
+  if (e.maskReader) M = doubleMaskWeight(e, qpix);
 
   // 3. Texture point.
   int tx = qx, ty = qy;
   float tv = 0;
   if (e.tex) {
-    if (e.seamless) {
-      tx = px, ty = py;
-      while (tx < 0) tx += e.tw;
-      while (ty < 0) ty += e.th;
-    }
+    texturePoint(e, tx, ty, px, py);
     tv = e.texGrey[texelIndex(e, tx, ty)] / 255.0f;
   }
 

@@ -71,6 +71,23 @@ inline int texelIndex(const _dabenv& e, int tx, int ty) {
   return tx + e.tw * ty;
 }
 
+// The weight the double brush's mask leaves a pixel of the second brush.
+// Only with e.maskReader on.
+inline float doubleMaskWeight(const _dabenv& e, int64_t pix) {
+  float L = e.mask[pix] / 65535.0f;
+  if (!e.invertMask) L = 1 - L;
+  return 1 - L * e.dblEffect;
+}
+
+// The canvas point the texture is read at: (x, y), or, with seamless wrapping
+// on, the dab's unwrapped point (sx, sy) moved onto the texture's positive side.
+inline void texturePoint(const _dabenv& e, int& x, int& y, int sx, int sy) {
+  if (!e.seamless) return;
+  x = sx, y = sy;
+  while (x < 0) x += e.tw;
+  while (y < 0) y += e.th;
+}
+
 // The brush texture at canvas point (tx, ty) acting on the colour c, the
 // opacity op and the transparency tr, by the texture mode and what the
 // texture affects. Only with e.tex on.

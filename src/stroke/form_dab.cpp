@@ -226,19 +226,13 @@ void _layer::putbrForm(float x, float y, float size, float r, float g, float b, 
       }
       float M = M0;
       if (e.maskReader) {
-        float L = e.mask[pix] / 65535.0f;
-        if (!e.invertMask) L = 1 - L;
-        M = 1 - L * e.dblEffect;
+        M = doubleMaskWeight(e, pix);
         op *= M;
       }
       float tr = e.tr;
       if (e.tex) {
         int tx = pxl, ty = py;
-        if (e.seamless) {
-          tx = ix + col, ty = iy + row;
-          while (tx < 0) tx += e.tw;
-          while (ty < 0) ty += e.th;
-        }
+        texturePoint(e, tx, ty, ix + col, iy + row);
         applyTexture(e, tx, ty, C, op, tr);
       }
       if (e.paper) d.paperTexture.calculate(e.seamless ? ix + col : pxl, e.seamless ? iy + row : py, op);

@@ -505,19 +505,13 @@ void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
       }
       float M = 1;
       if (e.maskReader) {
-        float L = e.mask[pix] / 65535.0f;
-        if (!e.invertMask) L = 1 - L;
-        M = 1 - L * e.dblEffect;
+        M = doubleMaskWeight(e, pix);
         op *= M;
       }
       float tr = e.tr;
       if (e.tex) {
         int tx = col, ty = row;
-        if (e.seamless) {
-          tx = ix + kx, ty = iy + ky;
-          while (tx < 0) tx += e.tw;
-          while (ty < 0) ty += e.th;
-        }
+        texturePoint(e, tx, ty, ix + kx, iy + ky);
         applyTexture(e, tx, ty, C, op, tr);
       }
       if (e.paper) d.paperTexture.calculate(e.seamless ? ix + kx : col, e.seamless ? iy + ky : row, op);
