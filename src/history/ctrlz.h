@@ -134,6 +134,11 @@ class _ctrlz {
 
  private:
   _ctrlzbuf* bundleStepRecord(bool before);
+  // Ends one half of a before/after bundle step: the before half keeps the
+  // current layer and the layer count in v[2], v[3] and completes the step
+  // (true); the after half keeps them in v[0], v[1] (false).
+  bool closeBundleHalf(_ctrlzbuf& b, const _DOCUMENT& d, int kind, bool before);
+  void quickMaskStep(bool entering);
   bool newLayerOpen = false;  // newLayer_before was allowed; newLayer_after completes it
 
   void resetCounters();

@@ -99,6 +99,12 @@ void forEachMemberBelow(_DOCUMENT& d, int folder, F f) {
   }
 }
 
+// The after half of a bundle step ends with the bundle: its size, then its slots.
+void appendBundleSlots(std::vector<int32_t>& ints, const _DOCUMENT& d) {
+  ints.push_back(int32_t(d.bundle.slots.size()));
+  ints.insert(ints.end(), d.bundle.slots.begin(), d.bundle.slots.end());
+}
+
 }  // namespace
 
 // ---- Recorders -------------------------------------------------------------
@@ -378,17 +384,8 @@ void _ctrlz::makelayersBundleBuf(int kind, bool before) {
                                          (l.isMask && !l.visible) ? 1 : 0, l.clipping, l.state};
     b.ints.insert(b.ints.end(), values, values + kSlotValues);
   }
-  if (before) {
-    b.v[2] = d->currentLayer;
-    b.v[3] = d->layersCount;
-    b.kind = kind;
-    ++pos;
-    return;
-  }
-  b.v[0] = d->currentLayer;
-  b.v[1] = d->layersCount;
-  b.ints.push_back(int32_t(d->bundle.slots.size()));
-  b.ints.insert(b.ints.end(), d->bundle.slots.begin(), d->bundle.slots.end());
+  if (closeBundleHalf(b, *d, kind, before)) return;
+  appendBundleSlots(b.ints, *d);
   uploadCurrent(*d);
 }
 
@@ -404,17 +401,22 @@ void _ctrlz::makelayersBundleParams(int kind, bool before) {
                                        float(l.preserveopacity), float(l.offsetX), float(l.offsetY)};
     b.floats.insert(b.floats.end(), values, values + kSlotParams);
   }
+  if (closeBundleHalf(b, *d, kind, before)) return;
+  b.ints.clear();
+  appendBundleSlots(b.ints, *d);
+}
+
+bool _ctrlz::closeBundleHalf(_ctrlzbuf& b, const _DOCUMENT& d, int kind, bool before) {
   if (before) {
-    b.v[2] = d->currentLayer;
-    b.v[3] = d->layersCount;
+    b.v[2] = d.currentLayer;
+    b.v[3] = d.layersCount;
     b.kind = kind;
     ++pos;
-    return;
+    return true;
   }
-  b.v[0] = d->currentLayer;
-  b.v[1] = d->layersCount;
-  b.ints.assign(1, int32_t(d->bundle.slots.size()));
-  b.ints.insert(b.ints.end(), d->bundle.slots.begin(), d->bundle.slots.end());
+  b.v[0] = d.currentLayer;
+  b.v[1] = d.layersCount;
+  return false;
 }
 
 // ---- Quick mask ------------------------------------------------------------
@@ -443,29 +445,22 @@ void putAllTiles(_layer& l, const _tile* from) {
 
 }  // namespace
 
-void _ctrlz::enterToQmask() {
-  _DOCUMENT* d = document();
-  if (!d || !openLayer(*d, d->currentLayer) || !standart()) return;
-  _ctrlzbuf& b = bufs[pos];
-  const _layer& l = d->layers[d->currentLayer];
-  copyAllTiles(l, b, b.tiles);
-  b.v[2] = d->currentLayer;
-  b.v[0] = d->quickMask.savedLayer;
-  b.v[3] = l.maskBlack;
-  b.kind = 31;
-  ++pos;
-}
+void _ctrlz::enterToQmask() { quickMaskStep(true); }
 
-void _ctrlz::exitFromQmask() {
+void _ctrlz::exitFromQmask() { quickMaskStep(false); }
+
+// Entering keeps the mask layer's tiles in the step's first tile set, leaving
+// in its second.
+void _ctrlz::quickMaskStep(bool entering) {
   _DOCUMENT* d = document();
   if (!d || !openLayer(*d, d->currentLayer) || !standart()) return;
   _ctrlzbuf& b = bufs[pos];
   const _layer& l = d->layers[d->currentLayer];
-  copyAllTiles(l, b, b.tiles2);
+  copyAllTiles(l, b, entering ? b.tiles : b.tiles2);
   b.v[2] = d->currentLayer;
   b.v[0] = d->quickMask.savedLayer;
   b.v[3] = l.maskBlack;
-  b.kind = 32;
+  b.kind = entering ? 31 : 32;
   ++pos;
 }
 

@@ -2,6 +2,7 @@
 // document buffers and brush switches, the texture lookup and the layer
 // pixel read. Internal to the dab files of the stroke engine.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -86,6 +87,26 @@ inline void texturePoint(const _dabenv& e, int& x, int& y, int sx, int sy) {
   x = sx, y = sy;
   while (x < 0) x += e.tw;
   while (y < 0) y += e.th;
+}
+
+// A fully opaque dab pixel replaces the stroke buffer's pixel p (canvas pixel
+// pix): colour c (0..255) at full alpha, or in direct mode at the colour's
+// alpha a0, blended with the old alpha by the selection.
+inline void overwriteOpaque(const _dabenv& e, uint16_t* p, const float c[3], float a0, int64_t pix) {
+  const uint16_t aOld = p[3];
+  p[0] = uint16_t(c[0] * 257 + 0.5f);
+  p[1] = uint16_t(c[1] * 257 + 0.5f);
+  p[2] = uint16_t(c[2] * 257 + 0.5f);
+  if (!e.direct) {
+    p[3] = 65535;
+    return;
+  }
+  float A = e.texMode == 50 ? 65535.0f : float(int(std::clamp(a0, 0.0f, 1.0f) * 65535 + 0.5f));
+  if (e.sel) {
+    const float s = e.sel[pix] / 255.0f;
+    A = float(int(s * A + aOld * (1 - s) + 0.5f));
+  }
+  p[3] = uint16_t(A);
 }
 
 // The brush texture at canvas point (tx, ty) acting on the colour c, the

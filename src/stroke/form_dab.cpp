@@ -247,20 +247,7 @@ void _layer::putbrForm(float x, float y, float size, float r, float g, float b, 
       uint16_t* p = e.buf + pix * 4;
       for (float& c : C) c = clamp255(c);
       if (op >= 0.99f && gradMode == -1 && tr > 0.999f && !e.texCol && !e.maskReader) {
-        const uint16_t aOld = p[3];
-        p[0] = uint16_t(C[0] * 257 + 0.5f);
-        p[1] = uint16_t(C[1] * 257 + 0.5f);
-        p[2] = uint16_t(C[2] * 257 + 0.5f);
-        if (!e.direct) {
-          p[3] = 65535;
-        } else {
-          float A = e.texMode == 50 ? 65535.0f : float(int(std::clamp(a0, 0.0f, 1.0f) * 65535 + 0.5f));
-          if (e.sel) {
-            const float s = e.sel[pix] / 255.0f;
-            A = float(int(s * A + aOld * (1 - s) + 0.5f));
-          }
-          p[3] = uint16_t(A);
-        }
+        overwriteOpaque(e, p, C, a0, pix);
         continue;
       }
       float A = p[3] / 65535.0f;

@@ -524,20 +524,7 @@ void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
         continue;
       }
       if (op >= 0.999f && tr > 0.999f && gradMode == -1 && !e.texCol && !e.maskReader) {
-        const uint16_t aOld = p[3];
-        p[0] = uint16_t(C[0] * 257 + 0.5f);
-        p[1] = uint16_t(C[1] * 257 + 0.5f);
-        p[2] = uint16_t(C[2] * 257 + 0.5f);
-        if (!e.direct) {
-          p[3] = 65535;
-        } else {
-          float A = e.texMode == 50 ? 65535.0f : float(int(std::clamp(a0, 0.0f, 1.0f) * 65535 + 0.5f));
-          if (e.sel) {
-            const float s = e.sel[pix] / 255.0f;
-            A = float(int(s * A + aOld * (1 - s) + 0.5f));
-          }
-          p[3] = uint16_t(A);
-        }
+        overwriteOpaque(e, p, C, a0, pix);
         continue;
       }
 
