@@ -35,18 +35,23 @@ void markWindow(int id) {
 
 bool shownInReference(const _DOCUMENT& d) { return irf && irf->referenceDoc == d.docIndex; }
 
+// The PSD blocks a document read from its file keeps for writing it back.
+void releasePsdBlocks(_DOCUMENT& d) {
+  delete[] d.psdResources;
+  d.psdResources = nullptr;
+  d.psdResourcesLen = 0;
+  delete[] d.psdExtra;
+  d.psdExtra = nullptr;
+  d.psdExtraLen = 0;
+}
+
 }  // namespace
 
 // ---- Lifecycle -------------------------------------------------------------
 
 _DOCUMENT::~_DOCUMENT() {
   releaseBuffers();
-  delete[] psdResources;
-  psdResources = nullptr;
-  psdResourcesLen = 0;
-  delete[] psdExtra;
-  psdExtra = nullptr;
-  psdExtraLen = 0;
+  releasePsdBlocks(*this);
 }
 
 void _DOCUMENT::init(int width, int height, int count) {
@@ -105,12 +110,7 @@ void _DOCUMENT::init(int width, int height, int count) {
     shad.copyEnable = copying;
   }
 
-  delete[] psdResources;
-  psdResources = nullptr;
-  psdResourcesLen = 0;
-  delete[] psdExtra;
-  psdExtra = nullptr;
-  psdExtraLen = 0;
+  releasePsdBlocks(*this);
   dpi = 72;
 
   bundle.slots.assign(1, currentLayer);

@@ -108,6 +108,26 @@ inline void addToCell(_blur& bl, const float c[3], float w) {
   }
 }
 
+// The disc a round dab picks paint up from: the box scanned around the dab's
+// whole pixel (ix, iy) and the squared reach from its sub-pixel centre.
+struct _pickdisc {
+  int ix, iy, lo, hi;
+  float fx, fy, reach;
+  _pickdisc(const _dabenv& e, float x, float y, float size) {
+    float er = size / 2;
+    if (e.direct && size >= 100) er += 2;
+    ix = int(x), iy = int(y);
+    fx = x - float(ix), fy = y - float(iy);
+    lo = int(-er - 3), hi = int(er + 3);
+    reach = (er + 2) * (er + 2);
+  }
+  // The offset of box cell (kx, ky) from the centre; false outside the disc.
+  bool covers(int kx, int ky, float& dx, float& dy) const {
+    dx = float(kx) + 1 - fx, dy = float(ky) + 1 - fy;
+    return dx * dx + dy * dy < reach;
+  }
+};
+
 // The box of a form dab's pick-up: origin (ox, oy) and side.
 struct _formbox {
   float ox = 0, oy = 0;
@@ -131,17 +151,12 @@ _rgbaf _layer::blendSaiCircle(float x, float y) {
   _dabenv e;
   e.init();
   if (!e.buf || e.W <= 0 || e.H <= 0) return afterBlend(0, 0, 0, 0, 0, 0);
-  const float size = brush->size.val2;
-  float er = size / 2;
-  if (e.direct && size >= 100) er += 2;
-  const int ix = int(x), iy = int(y);
-  const float fx = x - float(ix), fy = y - float(iy);
-  const int lo = int(-er - 3), hi = int(er + 3);
-  const float reach = (er + 2) * (er + 2);
+  const _pickdisc disc(e, x, y, brush->size.val2);
   _picksums s;
-  scanBox(e, ix, iy, lo, hi, lo, hi, [&](int col, int row, int kx, int ky) {
-    const float dx = float(kx) + 1 - fx, dy = float(ky) + 1 - fy;
-    if (!(dx * dx + dy * dy < reach)) return;
+  scanBox(e, disc.ix, disc.iy, disc.lo, disc.hi, disc.lo, disc.hi,
+          [&](int col, int row, int kx, int ky) {
+    float dx, dy;
+    if (!disc.covers(kx, ky, dx, dy)) return;
     float c[3], w;
     bool counted;
     if (sample(e, *this, col, row, c, w, counted)) addSample(s, c, w, counted);
@@ -182,17 +197,13 @@ void _layer::blendSaiCircleBlur(float x, float y) {
   if (size < 2) size = 2;
   bl.resetQuadsToZero(size);
   if (!e.buf || e.W <= 0 || e.H <= 0) return;
-  float er = size / 2;
-  if (e.direct && size >= 100) er += 2;
   const float h = brush->size.val2 < 2 ? 4.0f : size / 2 + 3;
-  const int ix = int(x), iy = int(y);
-  const float fx = x - float(ix), fy = y - float(iy);
-  const int lo = int(-er - 3), hi = int(er + 3);
-  const float reach = (er + 2) * (er + 2);
+  const _pickdisc disc(e, x, y, size);
   _picksums s;
-  scanBox(e, ix, iy, lo, hi, lo, hi, [&](int col, int row, int kx, int ky) {
-    const float dx = float(kx) + 1 - fx, dy = float(ky) + 1 - fy;
-    if (!(dx * dx + dy * dy < reach)) return;
+  scanBox(e, disc.ix, disc.iy, disc.lo, disc.hi, disc.lo, disc.hi,
+          [&](int col, int row, int kx, int ky) {
+    float dx, dy;
+    if (!disc.covers(kx, ky, dx, dy)) return;
     float c[3], w;
     bool counted;
     if (!sample(e, *this, col, row, c, w, counted)) return;

@@ -109,6 +109,19 @@ inline void overwriteOpaque(const _dabenv& e, uint16_t* p, const float c[3], flo
   p[3] = uint16_t(A);
 }
 
+// The stroke buffer's new alpha in direct mode: the colour's alpha a0 over the
+// old alpha A by the opacity op, held under the inverted double-brush mask M
+// and blended with the old alpha by the selection.
+inline uint16_t directAlpha(const _dabenv& e, float op, float a0, float A, float M, int64_t pix) {
+  float Q = op * a0 + (1 - op) * A;
+  if (M < Q && e.invertMask) Q = M;
+  if (e.sel) {
+    const float s = e.sel[pix] / 255.0f;
+    Q = Q * s + A * (1 - s);
+  }
+  return uint16_t(std::clamp(Q, 0.0f, 1.0f) * 65535 + 0.5f);
+}
+
 // The brush texture at canvas point (tx, ty) acting on the colour c, the
 // opacity op and the transparency tr, by the texture mode and what the
 // texture affects. Only with e.tex on.

@@ -270,13 +270,7 @@ void _layer::putbrForm(float x, float y, float size, float r, float g, float b, 
         if (!rise && tr < 0.99f) continue;
         p[3] = uint16_t(std::min(std::min(M, std::max(A, Sa)) * tr, 1.0f) * 65535 + 0.5f);
       } else {
-        float Q = op * a0 + (1 - op) * A;
-        if (M < Q && e.invertMask) Q = M;
-        if (e.sel) {
-          const float s = e.sel[pix] / 255.0f;
-          Q = Q * s + A * (1 - s);
-        }
-        p[3] = uint16_t(std::clamp(Q, 0.0f, 1.0f) * 65535 + 0.5f);
+        p[3] = directAlpha(e, op, a0, A, M, pix);
       }
     }
   }
