@@ -17,6 +17,7 @@
 #include "platform/tablet.h"
 #include "platform/x11_window.h"
 #include "ui/interface.h"
+#include "ui/messages.h"
 #include "ui/splash.h"
 #include "ui/ui_globals.h"
 
@@ -55,7 +56,7 @@ void keyPress(XKeyEvent& e) {
   const bool textLayer = d.layers && d.currentLayer >= 0 && d.layers[d.currentLayer].isText;
   if (tool == 18) {
     irf->keyCode = int32_t(e.keycode);
-    irf->sendMessage(256);
+    irf->sendMessage(kMsgKeyDown);
   } else if (!textLayer) {
     keyb.sendCommand(true);
   }
@@ -64,7 +65,7 @@ void keyPress(XKeyEvent& e) {
   if (tool == 18) {
     if (editKeyWithoutChar(e.keycode, true)) return;
     irf->typedChar = int32_t(ch);
-    irf->sendMessage(258);
+    irf->sendMessage(kMsgChar);
   }
 }
 

@@ -1,7 +1,7 @@
 // The mouse dispatch. Each handler first offers its event to the interface
-// as a numbered message (512 move, 513 press, 514 release, 515 double click,
-// 516/517 right button, 523/524 wheel), then acts on the canvas by tool; each
-// tool tests for itself whether the pointer is over a panel.
+// as a message (ui/messages.h: move, press, release, double click, right
+// button, wheel), then acts on the canvas by tool; each tool tests for itself
+// whether the pointer is over a panel.
 #include "app/mouse_dispatch.h"
 
 #include <atomic>
@@ -21,6 +21,7 @@
 #include "script/script.h"
 #include "script/script_globals.h"
 #include "ui/interface.h"
+#include "ui/messages.h"
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"
 
@@ -62,7 +63,7 @@ void onMouseMove(float x, float y) {
     wacom->rotation = 0;
   }
   if (wacom && wacom->penDown) onMouseActiveMove(x, y);
-  irf->sendMessage(512);
+  irf->sendMessage(kMsgMove);
   if (tool == 15 && !pointerOverPanel()) doc[cd].canvas.pickColor();
   mtry.popBack();
 }
@@ -110,7 +111,7 @@ int onMouseDoubleClick(float x, float y) {
   }
   timer[3] = timer[7] = 0;
   if (pointerOverPanel()) {
-    irf->sendMessage(515);
+    irf->sendMessage(kMsgDoubleClick);
     mouseFlags.doubleClick = 1;
     return 1;
   }
@@ -140,7 +141,7 @@ void onMouseLeftDown(float x, float y) {
     mtry.popBack();
     return;
   }
-  irf->sendMessage(513);
+  irf->sendMessage(kMsgLeftDown);
   {
     switch (tool) {
       case 1:
@@ -167,7 +168,7 @@ void onMouseLeftUp(float x, float y) {
   }
   wacom->penDown = 0;
   fence();
-  irf->sendMessage(514);
+  irf->sendMessage(kMsgLeftUp);
   switch (tool) {
     case 1: toolBrush_onMouseLeftUp(x, y); break;
     case 2:
@@ -186,10 +187,10 @@ void onRightMouseDown() {
   keyb.onKeyDown(kRightButtonKey);
   if (tool == 18) {
     irf->keyCode = int32_t(kRightButtonKey);
-    irf->sendMessage(256);
+    irf->sendMessage(kMsgKeyDown);
   } else {
     keyb.sendCommand(true);
-    irf->sendMessage(516);
+    irf->sendMessage(kMsgRightDown);
   }
   mtry.popBack();
 }
@@ -199,14 +200,14 @@ void onRightMouseUp() {
   keyb.onKeyUp(kRightButtonKey);
   if (tool != 18) {
     keyb.sendCommand(false);
-    irf->sendMessage(517);
+    irf->sendMessage(kMsgRightUp);
   }
   mtry.popBack();
 }
 
 void onMouseWheel(float delta, bool precise) {
   mtry.addToStr("onMouseWheel");
-  irf->sendMessage(delta > 0 ? 523 : 524);
+  irf->sendMessage(delta > 0 ? kMsgWheelUp : kMsgWheelDown);
   if (wheelZoomsCanvas()) {
     smoothzoom = precise ? float(int(std::fabs(delta)) / 10) * opt.zoomSmooth.val
                          : opt.zoomSmooth.val;

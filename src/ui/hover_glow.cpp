@@ -14,6 +14,7 @@
 #include "platform/tablet.h"
 #include "platform/x11_window.h"
 #include "ui/interface.h"
+#include "ui/messages.h"
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"
 
@@ -139,7 +140,7 @@ void _waitpress::make() {
     armed = 0;
     const float saved = wn.zoom;
     if (wn.hoverZoom && wn.zoom < 1) wn.zoom = 1;
-    wn.getMessage(7899);
+    wn.getMessage(kMsgLongPress);
     wn.zoom = saved;
     held = 0;
   }

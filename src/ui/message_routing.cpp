@@ -12,6 +12,7 @@
 #include "platform/tablet.h"
 #include "platform/x11_window.h"
 #include "ui/interface.h"
+#include "ui/messages.h"
 #include "ui/ui_globals.h"
 #include "ui/window_table.h"
 #include "ui/wnd.h"
@@ -47,14 +48,14 @@ void _INTERFACE::sendMessage(unsigned msg) {
   if (smartmove.coasting) return;
 
   // 2. Menus close on a press elsewhere.
-  if (msg == 513) closeMenuWnds();
+  if (msg == kMsgLeftDown) closeMenuWnds();
 
   // 3. Capture rule.
   if (penDown() && !modalOpen &&
       (tool == 14 || (tool >= 36 && tool <= 41) || tool == 43 || tool == 108 || tool == 109))
     return;
-  if (msg == 513) blendModeKeys = 0;
-  if (tool == 6 && msg == 514 && activeWnd >= 0) setMyCursor_after(0);
+  if (msg == kMsgLeftDown) blendModeKeys = 0;
+  if (tool == 6 && msg == kMsgLeftUp && activeWnd >= 0) setMyCursor_after(0);
 
   // 4. Delivery to the active window.
   savedWndZoom = -1;
@@ -75,29 +76,29 @@ void _INTERFACE::sendMessage(unsigned msg) {
   }
 
   // 6. Release, press outside, confirm.
-  if (msg == 514) pointerCaptured = tool == 18 ? pointerCaptured : 0;
-  if (msg == 513 && modalOpen && activeWnd >= 0) {
+  if (msg == kMsgLeftUp) pointerCaptured = tool == 18 ? pointerCaptured : 0;
+  if (msg == kMsgLeftDown && modalOpen && activeWnd >= 0) {
     _wnd& a = wnd[activeWnd];
     if (!mouseInRect(0, 0, a.w, a.h, activeWnd) && !wnd[56].shown) {
-      a.getMessage(32768);
-      if (activeWnd == 2) wnd[2].getMessage(32768);
+      a.getMessage(kMsgCancel);
+      if (activeWnd == 2) wnd[2].getMessage(kMsgCancel);
       if (!a.shown) a.close();
     }
   }
-  if (msg == 513 && activeWnd >= 0) swapArrange(wnd[activeWnd].z);
-  if (msg == 765218 && modalOpen && activeWnd >= 0) {
-    wnd[activeWnd].getMessage(765218);
+  if (msg == kMsgLeftDown && activeWnd >= 0) swapArrange(wnd[activeWnd].z);
+  if (msg == kMsgConfirm && modalOpen && activeWnd >= 0) {
+    wnd[activeWnd].getMessage(kMsgConfirm);
     if (!wnd[activeWnd].shown) wnd[activeWnd].close();
   }
 
   // 7.
-  if (msg == 256) return;
-  if (msg == 512 || msg == 513) {
+  if (msg == kMsgKeyDown) return;
+  if (msg == kMsgMove || msg == kMsgLeftDown) {
     const bool lockedOut = uiLocked && !(activeWnd >= 57 && activeWnd <= 59);
     // 8. Window drag.
     if (!lockedOut && tool == 4 && penDown() && activeWnd >= 0) {
       _wnd& a = wnd[activeWnd];
-      if (msg == 513) {
+      if (msg == kMsgLeftDown) {
         const float stripW = activeWnd == 15 || activeWnd == 16 ? a.w - 25 : a.w - 54;
         const bool blocked = modalOpen && !a.popup;
         if ((!blocked && !a.popup && mouseInRect(0, 0, stripW, a.captionH, activeWnd)) ||
@@ -242,6 +243,6 @@ void _INTERFACE::calcCursorAnimTimer() {
   moveResendTimer += dt;
   if (tool == 46 && moveResendTimer > 0.5f) {
     moveResendTimer = 0;
-    sendMessage(512);
+    sendMessage(kMsgMove);
   }
 }
