@@ -1,44 +1,14 @@
-// Push and toggle buttons, and the helpers every widget shares.
+// Push and toggle buttons: layout fields, drawing, and their answer to the
+// shared widget behaviour.
 #include "ui/buttons.h"
 
-#include <atomic>
-
 #include "foundation/colours.h"
-#include "foundation/maths.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
-#include "platform/platform_globals.h"
-#include "platform/tablet.h"
-#include "app/app_globals.h"
-#include "ui/hover_glow.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
-#include "ui/wnd.h"
-
-bool widgetOwnerGate(int owner) {
-  if (owner == 0 || owner == 18) return irf->activeWnd == owner;
-  return true;
-}
-
-bool pressInside(float x, float y, float w, float h, int owner) {
-  return irf->startMouseInRect(x, y, w, h, owner);
-}
-
-namespace {
-void markDirty(int owner) {
-  if (owner >= 0 && owner < kWindowCount) wnd[owner].dirty = 1;
-}
-// Starts a hover highlight over a widget's rectangle in window pixels.
-void glowOver(float x, float y, float w, float h, int type, int owner) {
-  if (owner < 0 || owner >= kWindowCount) return;
-  const float s = Scale(owner);
-  const _wnd& wn = wnd[owner];
-  glow.setRect(wn.x + (irf->hitOriginX + x) * s, wn.y + (irf->hitOriginY + y) * s, w * s, h * s,
-               type, owner);
-}
-bool penHeld() { return wacom && wacom->penDown; }
-}  // namespace
+#include "ui/widgets/widget_behaviour.h"
 
 _button::_button() {
   const _rgbaf* t = irf ? irf->themeColors : nullptr;
@@ -86,34 +56,15 @@ void _button::draw() {
 
 bool _button::getMessage(unsigned msg) {
   if (!widgetOwnerGate(owner) || !visible) return false;
-  const bool inside = irf->mouseInRect(x, y, w, h, owner);
-  if (inside) glowOver(x, y, w, h, 2, owner);
   hoverBefore = hover;
-  if (hover) {
-    hover = 0;
-    markDirty(owner);
-  }
-  if (inside) {
-    if (msg == 512) {
-      markDirty(owner);
-      hover = 1;
-    } else if (msg == 513) {
-      pressed = toggle && pressed ? 0 : 1;
-      markDirty(owner);
-      hover = hoverBefore = 1;
-      return false;
-    } else if (msg == 514) {
-      if (!toggle) pressed = 0;
-      markDirty(owner);
-      // A small slip of the pointer between press and release still counts.
-      return pressInside(x, y, w, h, owner) ||
-             getgipf(mousex, mousey, mousestartx, mousestarty) <= 10;
-    }
-    return false;
-  }
-  if (hover != hoverBefore && penHeld() && hover == 0) {
+  const _widgetstate s = widgetBehaviour({x, y, w, h}, owner, msg, hover, kGlowButton);
+  if (s.pressed) {
+    pressed = toggle && pressed ? 0 : 1;
+    hover = hoverBefore = 1;
+  } else if (s.released) {
     if (!toggle) pressed = 0;
-    markDirty(owner);
+  } else if (s.left && s.held && !toggle) {
+    pressed = 0;
   }
-  return false;
+  return s.clicked;
 }

@@ -1,6 +1,7 @@
 // Buttons, check items, round check buttons and collapsible section headers:
 // plain records a panel holds by value and fills in directly. getMessage
-// returns true when the widget was activated.
+// returns true when the widget was activated; the pointer handling they
+// share is ui/widgets/widget_behaviour.h.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -97,9 +98,3 @@ class _wndgroup {
   bool getMessage(unsigned msg);
   void OpenClose();
 };
-
-// The owner gate shared by the widgets: the brush panel's and the tool
-// options bar's widgets take messages only while their window is active.
-bool widgetOwnerGate(int owner);
-// The press point (the pointer at the last press) lies inside the rectangle.
-bool pressInside(float x, float y, float w, float h, int owner);

@@ -2,9 +2,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "app/app_globals.h"
 #include "foundation/colours.h"
-#include "foundation/maths.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
@@ -12,24 +10,11 @@
 #include "platform/tablet.h"
 #include "ui/buttons.h"
 #include "ui/dock_columns.h"
-#include "ui/hover_glow.h"
 #include "ui/interface.h"
+#include "ui/messages.h"
 #include "ui/ui_globals.h"
+#include "ui/widgets/widget_behaviour.h"
 #include "ui/wnd.h"
-
-namespace {
-void markDirty(int owner) {
-  if (owner >= 0 && owner < kWindowCount) wnd[owner].dirty = 1;
-}
-void glowOver(float x, float y, float w, float h, int type, int owner) {
-  if (owner < 0 || owner >= kWindowCount) return;
-  const float s = Scale(owner);
-  const _wnd& wn = wnd[owner];
-  glow.setRect(wn.x + (irf->hitOriginX + x) * s, wn.y + (irf->hitOriginY + y) * s, w * s, h * s,
-               type, owner);
-}
-bool nearPress() { return getgipf(mousex, mousey, mousestartx, mousestarty) <= 10; }
-}  // namespace
 
 // ---- Check item --------------------------------------------------------------
 
@@ -64,31 +49,16 @@ void _cheack::draw() {
 
 bool _cheack::getMessage(unsigned msg) {
   if (!enabled || !widgetOwnerGate(owner)) return false;
-  if (hover) {
-    hover = 0;
-    markDirty(owner);
-  }
-  if (irf->mouseInRect(x, y, w, h, owner)) {
-    glowOver(x, y, w, h, 3, owner);
-    if (msg == 512) {
-      markDirty(owner);
-      hover = 1;
-      return false;
-    }
-    if (msg == 513) {
-      checked ^= 1;
-      markDirty(owner);
-      return false;
-    }
-    if (msg == 514 && (pressInside(x, y, w, h, owner) || nearPress())) {
-      markDirty(owner);
-      if (!checkable) checked = 0;
-      return true;
-    }
+  const _widgetstate s = widgetBehaviour({x, y, w, h}, owner, msg, hover, kGlowCheckItem);
+  if (!s.hovered) {
+    // A menu item shows pressed only while the pointer is on it.
+    if (!checkable) checked = 0;
     return false;
   }
-  if (!hover && !checkable) checked = 0;
-  return false;
+  if (s.pressed) checked ^= 1;
+  if (!s.clicked) return false;
+  if (!checkable) checked = 0;
+  return true;
 }
 
 // ---- Round check button -------------------------------------------------------
@@ -120,25 +90,14 @@ void _cheackbtn::draw() {
 
 bool _cheackbtn::getMessage(unsigned msg) {
   if (!visible || !widgetOwnerGate(owner)) return false;
-  if (hover) {
-    hover = 0;
-    markDirty(owner);
-  }
-  if (!irf->mouseInRect(x, y, w, h, owner)) return false;
-  glowOver(x, y - 1, w, h + 2, 4, owner);
-  if (msg == 512) {
-    hover = 1;
-    markDirty(owner);
-  } else if (msg == 513) {
-    on ^= 1;
-    markDirty(owner);
-    // The flip is the whole click: the held pointer must not go on to
-    // paint or drag behind the button.
-    if (wacom) wacom->penDown = 0;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    return true;
-  }
-  return false;
+  const _widgetstate s = widgetBehaviour({x, y, w, h}, owner, msg, hover, kGlowCheckButton, 1);
+  if (!s.pressed) return false;
+  on ^= 1;
+  // The flip is the whole click: the held pointer must not go on to paint or
+  // drag behind the button.
+  if (wacom) wacom->penDown = 0;
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  return true;
 }
 
 // ---- Section header -----------------------------------------------------------
@@ -157,11 +116,12 @@ void _wndgroup::draw() {
 }
 
 bool _wndgroup::getMessage(unsigned msg) {
-  if (irf->mouseInRect(x, y, w, h, owner)) glowOver(x, y, w, h, 6, owner);
-  if (msg != 514) return false;
-  if (!nearPress() && !pressInside(x, y, w, h, owner)) return false;
+  const _widgetrect r{x, y, w, h};
+  if (irf->mouseInRect(x, y, w, h, owner)) widgetGlow(r, kGlowSection, owner);
+  if (msg != kMsgLeftUp) return false;
+  if (!releaseCompletesClick(r, owner)) return false;
   if (!irf->mouseInRect(x, y - 2, w, h + 2, owner)) return false;
-  markDirty(owner);
+  markWidgetDirty(owner);
   open ^= 1;
   OpenClose();
   return true;
