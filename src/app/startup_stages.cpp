@@ -9,6 +9,7 @@
 #include "app/frame_rendering.h"
 #include "app/keyboard.h"
 #include "app/spine.h"
+#include "app/window_kinds.h"
 #include "brush/brush_globals.h"
 #include "document/canvas_presets.h"
 #include "document/document.h"
@@ -132,6 +133,7 @@ void stage3() {
   mtry.addToStrLabel("wacom init OK");
   keyb.init();
   mtry.addToStrLabel("keyb init OK");
+  registerWindowKinds();
   irf->init();
   mtry.addToStrLabel("irf init OK");
   mtry.addToStrLabel("text init OK");

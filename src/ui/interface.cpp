@@ -133,39 +133,7 @@ void _INTERFACE::init() {
   if (largest <= 0) largest = 8192;
   maxTexSize = largest < 4096 ? 4096 : (largest > 8192 ? 8192 : largest);
 
-  for (int id : kWndCreationOrder) {
-    const _wndrow& r = wndRow(id);
-    _wnd& w = wnd[id];
-    if (r.tex == kTexA) {
-      w.texW = 4096, w.texH = 4096, w.sharedTexA = 1;
-    } else if (r.tex == kTexB) {
-      w.texW = 1024, w.texH = 2048, w.sharedTexB = 1;
-    } else {
-      w.texW = r.tex == kTexMaxW ? maxTexSize : r.texW;
-      w.texH = r.texH;
-      w.createTextureForWnd();
-    }
-    // The kinds' own creation routines come with their panels; until then
-    // every window gets the table's frame and caption.
-    w.id = id;
-    w.w = r.w, w.h = r.h, w.minW = r.minW, w.minH = r.minH;
-    w.captionH = r.captionH;
-    w.popup = (r.flags & kWndP) != 0;
-    w.alwaysShown = (r.flags & kWndS) != 0;
-    w.movable = (r.flags & kWndM) != 0;
-    w.resizable = (r.flags & kWndR) != 0;
-    w.zoomable = (r.flags & kWndZ) != 0;
-    if (r.shadow > 0) w.shadowSize = r.shadow;
-    w.bottomShade = r.bottomShade;
-    w.noCollapsedBar = r.noCollapsedBar;
-    if (r.captionText >= 0)
-      w.caption = loc ? std::wstring(locText(r.captionText)) : std::wstring(L"Pannel");
-    else
-      w.caption = r.captionLiteral;
-    // Popups open on demand; panels start shown until a layout places them.
-    w.shown = w.popup ? 0 : 1;
-    if (!w.popup) w.createStandart(3);
-  }
+  for (int id : kWndCreationOrder) createWnd(id);
   setWndsFont();
 
   for (int i = 0; i < windowCount; i++) {
@@ -180,6 +148,40 @@ void _INTERFACE::init() {
     w.defaultBodyColor = w.bodyColor;
     w.defaultInnerColor = w.innerColor;
   }
+}
+
+void _INTERFACE::createWnd(int id) {
+  const _wndrow& r = wndRow(id);
+  if (!r.kind) return;
+  _wnd& w = wnd[id];
+  if (r.tex == kTexA) {
+    w.texW = 4096, w.texH = 4096, w.sharedTexA = 1;
+  } else if (r.tex == kTexB) {
+    w.texW = 1024, w.texH = 2048, w.sharedTexB = 1;
+  } else {
+    w.texW = r.tex == kTexMaxW ? maxTexSize : r.texW;
+    w.texH = r.texH;
+    w.createTextureForWnd();
+  }
+  w.id = id;
+  w.w = r.w, w.h = r.h, w.minW = r.minW, w.minH = r.minH;
+  w.captionH = r.captionH;
+  w.popup = (r.flags & kWndP) != 0;
+  w.alwaysShown = (r.flags & kWndS) != 0;
+  w.movable = (r.flags & kWndM) != 0;
+  w.resizable = (r.flags & kWndR) != 0;
+  w.zoomable = (r.flags & kWndZ) != 0;
+  if (r.shadow > 0) w.shadowSize = r.shadow;
+  w.bottomShade = r.bottomShade;
+  w.noCollapsedBar = r.noCollapsedBar;
+  if (r.captionText >= 0)
+    w.caption = loc ? std::wstring(locText(r.captionText)) : std::wstring(L"Pannel");
+  else
+    w.caption = r.captionLiteral;
+  // Popups open on demand; panels start shown until a layout places them.
+  w.shown = w.popup ? 0 : 1;
+  if (!w.popup) w.createStandart(3);
+  if (r.create) r.create(w);
 }
 
 void _INTERFACE::closeMenuWnds() {

@@ -71,6 +71,9 @@ class _INTERFACE {
   _INTERFACE& operator=(const _INTERFACE&) = delete;
 
   void init();
+  // Makes window id from its row of the window table and its kind's create
+  // member; init does it for every window.
+  void createWnd(int id);
   void loadCursors();
   void loadIcons();
   void loadTexture(unsigned slot, const std::wstring& relativePath);

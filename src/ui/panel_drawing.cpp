@@ -16,6 +16,7 @@
 #include "platform/tablet.h"
 #include "stroke/stroke_globals.h"
 #include "ui/interface.h"
+#include "ui/messages.h"
 #include "ui/ui_globals.h"
 #include "ui/window_table.h"
 #include "ui/wnd.h"
@@ -184,18 +185,24 @@ void _wnd::drawWndShadow() {
 
 // ---- Dispatch ----------------------------------------------------------------------
 
-// The panel kinds' own content comes with their panels; until then every kind
-// draws its frame and caption.
+// A kind's own drawing and message routines come from its row of the window
+// table; a kind without them has the standard frame and caption.
 void _wnd::drawObjects() {
-  if (layoutOnly || !hasKind(id)) return;
+  const _wndrow& r = wndRow(id);
+  if (r.draw) {
+    r.draw(*this);
+    return;
+  }
+  if (layoutOnly || !r.kind) return;
   if (captionH > 0 && !popup) drawCaption();
 }
 
 void _wnd::getMessage(unsigned msg) {
   irf->currentWnd = id;
-  if (!hasKind(id) && id >= 0 && id < kWindowCount) return;
-  if (id == 40) {  // the about box closes on any release and on cancel
-    if (msg == 514 || msg == 32768) shown = 0, irf->modalOpen = 0;
+  const _wndrow& r = wndRow(id);
+  if (!r.kind && id >= 0 && id < kWindowCount) return;
+  if (r.message) {
+    r.message(*this, msg);
     return;
   }
   if (!popup) getMessageStandart(msg);
@@ -204,7 +211,7 @@ void _wnd::getMessage(unsigned msg) {
   for (_cheack& c : items) c.getMessage(msg);
   for (_cheackbtn& c : checkButtons) c.getMessage(msg);
   // A popup without its own routine closes on cancel and confirm.
-  if (popup && (msg == 32768 || msg == 765218)) {
+  if (popup && (msg == kMsgCancel || msg == kMsgConfirm)) {
     shown = 0;
     irf->modalOpen = 0;
   }

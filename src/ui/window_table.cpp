@@ -1,5 +1,8 @@
 #include "ui/window_table.h"
 
+#include <array>
+#include <cstring>
+
 #include "ui/ui_globals.h"
 
 namespace {
@@ -7,9 +10,12 @@ namespace {
 constexpr uint8_t P = kWndP, S = kWndS, M = kWndM, R = kWndR, Z = kWndZ;
 constexpr uint8_t OWN = kTexOwn, A = kTexA, B = kTexB, MAXW = kTexMaxW;
 
+using _rows = std::array<_wndrow, kWindowCount>;
+
 // id, kind, texture, texW, texH, w, h, minW, minH, caption height, flags,
 // shadow, bottom shade, no collapsed bar, caption text, caption literal.
-constexpr _wndrow kRows[kWindowCount] = {
+constexpr _rows tableRows() {
+  return {{
     {0, "Brush", OWN, 1024, 4096, 180, 700, 170, 100, 23, R | Z, 0, 0, 0, 0, nullptr},
     {1, "Graph", OWN, 1024, 1024, 200, 200, 155, 220, 23, R | Z, 0, 0, 0, 117, nullptr},
     {2, "Menu_Controls", A, 0, 0, 180, 360, 100, 100, 23, P | R | Z, 0, 0, 0, -1, L"Pannel"},
@@ -90,14 +96,18 @@ constexpr _wndrow kRows[kWindowCount] = {
     {77, "Animopt", A, 0, 0, 200, 300, 100, 200, 23, P | M, 0, 0, 0, -1, L"Anim"},
     {78, "RclickBrushes", A, 0, 0, 180, 592, 100, 100, 0, P | S, 0, 0, 0, -1, L"Pannel"},
     {79, "Brushpresets", A, 0, 0, 180, 350, 100, 100, 0, P | S, 0, 0, 0, -1, L"Pannel"},
-};
+  }};
+}
 
-constexpr bool rowsInIdOrder() {
+constexpr bool rowsInIdOrder(const _rows& rows) {
   for (int i = 0; i < kWindowCount; i++)
-    if (kRows[i].id != i) return false;
+    if (rows[i].id != i) return false;
   return true;
 }
-static_assert(rowsInIdOrder(), "the window table is indexed by id");
+static_assert(rowsInIdOrder(tableRows()), "the window table is indexed by id");
+
+// The rows with the kinds' members filled in.
+constinit _rows gRows = tableRows();
 
 }  // namespace
 
@@ -107,8 +117,30 @@ const int16_t kWndCreationOrder[79] = {
     40, 41, 42, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60,
     61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79};
 
+namespace {
+constexpr _wndrow kNone = {-1, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, nullptr};
+}  // namespace
+
 const _wndrow& wndRow(int id) {
-  static constexpr _wndrow kNone = {-1, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, nullptr};
   if (id < 0 || id >= kWindowCount) return kNone;
-  return kRows[id];
+  return gRows[id];
+}
+
+int setWndKindMembers(const char* kind, _wndcreatefn create, _wnddrawfn draw,
+                      _wndmessagefn message) {
+  int rows = 0;
+  for (_wndrow& r : gRows) {
+    if (!r.kind || std::strcmp(r.kind, kind) != 0) continue;
+    r.create = create, r.draw = draw, r.message = message;
+    rows++;
+  }
+  return rows;
+}
+
+_wndrow replaceWndRow(const _wndrow& row) {
+  if (row.id < 0 || row.id >= kWindowCount) return kNone;
+  _wndrow& slot = gRows[row.id];
+  const _wndrow old = slot;
+  slot = row;
+  return old;
 }

@@ -1,10 +1,12 @@
-// Shared set-up of the interface tests: a fresh interface object, the 80
-// windows and the pointer, with a 1920 x 1080 program window.
+// Shared set-up of the interface tests: the window kinds' members, a fresh
+// interface object, the 80 windows and the pointer, with a 1920 x 1080
+// program window.
 #pragma once
 #include <gtest/gtest.h>
 
 #include "../common/test_support.h"
 #include "app/app_globals.h"
+#include "app/window_kinds.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
 #include "ui/interface.h"
@@ -14,6 +16,7 @@
 class UiTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    registerWindowKinds();
     irf = new _INTERFACE;
     wnd = new _wnd[kWindowCount];
     for (int i = 0; i < kWindowCount; i++) wnd[i].id = i, wnd[i].z = i, wnd[i].shown = 0;

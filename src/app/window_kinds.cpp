@@ -1,0 +1,41 @@
+// The members of every window kind, one line per kind: the only place that
+// ties a kind of the window table (ui/window_table.cpp) to its routines, so
+// the window framework below knows no panel.
+//
+// Adding a kind: its routines go in a file of its own, in a folder of its own:
+//   - the brush panels and the colour, layer, tool and view panels:
+//     src/panels/<panel>/ (for instance src/panels/layers/layers_panel.cpp);
+//   - the framework's own generic windows (menu bar, drop-down menus, the
+//     drop-down list, window options, custom panels): src/ui/panels/<panel>/;
+//   - dialogs, the adjustment dialogs included: src/dialogs/<dialog>/.
+// The file defines what the kind needs of createObj_<Kind>(_wnd&),
+// drawObjects_<Kind>(_wnd&) and getMessage_<Kind>(_wnd&, unsigned), declared
+// in a header beside it; ui/window_table.h says when each one runs. Then one
+// line below names the kind as the window table spells it. Nothing else
+// changes.
+#include "app/window_kinds.h"
+
+#include "dialogs/about/about_box.h"
+#include "ui/window_table.h"
+
+namespace {
+
+struct _kindmembers {
+  const char* kind;
+  _wndcreatefn create;
+  _wnddrawfn draw;
+  _wndmessagefn message;
+};
+
+constexpr _kindmembers kKinds[] = {
+    {"About", nullptr, nullptr, getMessage_About},
+};
+
+}  // namespace
+
+bool registerWindowKinds() {
+  bool all = true;
+  for (const _kindmembers& k : kKinds)
+    if (setWndKindMembers(k.kind, k.create, k.draw, k.message) == 0) all = false;
+  return all;
+}
