@@ -50,8 +50,9 @@ const _wndrow& wndRow(int id);
 extern const int16_t kWndCreationOrder[79];
 
 // Gives every row of the kind (a kind may have several ids) the three
-// members and returns the number of such rows, 0 for an unknown kind. Only
-// the one list of the kinds calls it (registerWindowKinds, app/window_kinds.cpp).
+// members and returns the number of such rows, 0 for an unknown kind. The
+// program calls it only from the one list of the kinds (registerWindowKinds,
+// app/window_kinds.cpp).
 int setWndKindMembers(const char* kind, _wndcreatefn create, _wnddrawfn draw,
                       _wndmessagefn message);
 // Puts row in place of the row of row.id and returns the row it replaced:

@@ -25,6 +25,7 @@ TEST(WindowKinds, EveryListedKindHasItsRowsAndUnknownKindsNone) {
   } cases[] = {{"Custom1", 3}, {"Layers", 1}, {"NoSuchKind", 0}, {"layers", 0}};
   for (const auto& c : cases)
     EXPECT_EQ(setWndKindMembers(c.kind, nullptr, nullptr, nullptr), c.rows) << c.kind;
+  registerWindowKinds();  // the members the cases cleared
 }
 
 class AboutBoxTest : public UiTest {};
