@@ -10,6 +10,7 @@
 #include "app/keyboard_internal.h"
 #include "brush/brush_globals.h"
 #include "foundation/maths.h"
+#include "foundation/tool_ids.h"
 #include "panels/colour_library.h"
 #include "panels/panels_globals.h"
 #include "platform/platform_globals.h"
@@ -65,7 +66,7 @@ void _keyboard::sendCommandBrushes(bool keyDown) {
     const int row = listPosition(i);
     if (row == -1) continue;  // hidden from the list
     holdkeys.setBru(i);
-    maintool = tool = 1;
+    maintool = tool = kToolBrush;
     toolcursor = 3;
     const int before = currentBrush;
     run(keybslots.brushChange, i);
@@ -114,7 +115,8 @@ void _keyboard::sendCommandPolzuns(bool keyDown) {
   // Fine adjustment starts where the pointer is when Shift goes down.
   if (irf) {
     if (!keys[kKeyShift]) irf->sliderFine = 0;
-    if (keys[kKeyShift] && tool == 7 && !irf->sliderFine && wacom && wacom->penDown && keyDown) {
+    if (keys[kKeyShift] && tool == kToolSliderDrag && !irf->sliderFine && wacom &&
+        wacom->penDown && keyDown) {
       irf->sliderFine = 1;
       mousestartx = mousex;
     }
@@ -144,7 +146,7 @@ void _keyboard::sendCommandPolzuns(bool keyDown) {
   for (int i = 0; i < n; ++i) {
     _polzun* s = keybslots.sliderAt(i);
     if (s && chordHeldExactly(s->keyMinus) && defkeypPressed_minus(s->paramId)) {
-      tool = 71;
+      tool = kToolSliderStepDown;
       if (irf) {
         irf->targetField = s->paramId;
         irf->dragFlag = 1;
@@ -154,7 +156,7 @@ void _keyboard::sendCommandPolzuns(bool keyDown) {
   for (int i = 0; i < n; ++i) {
     _polzun* s = keybslots.sliderAt(i);
     if (s && chordHeldExactly(s->keyPlus) && defkeypPressed_plus(s->paramId)) {
-      tool = 72;
+      tool = kToolSliderStepUp;
       if (irf) {
         irf->targetField = s->paramId;
         irf->dragFlag = 1;

@@ -15,6 +15,7 @@
 #include "document/layer.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
+#include "foundation/tool_ids.h"
 #include "foundation/trycatch.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
@@ -160,11 +161,15 @@ float outlineBrightness(float x, float y, float r) {
 void drawBrushOutline(float x, float y) {
   if (!brush || !wacom) return;
   const bool resizing = irf->brushResize != 0;
-  if (wacom->penDown && tool != 7 && pointerOverPanel() && !opt.cursorFlag3 && tool != 61 &&
-      !resizing)
+  if (wacom->penDown && tool != kToolSliderDrag && pointerOverPanel() && !opt.cursorFlag3 &&
+      tool != kToolBrushResize && !resizing)
     return;
-  if (denyAction() && tool != 61 && tool != 7 && !resizing && pointerOverPanel()) return;
-  if (tool != 1 && tool != 61 && tool != 71 && tool != 72 && tool != 7) return;
+  if (denyAction() && tool != kToolBrushResize && tool != kToolSliderDrag && !resizing &&
+      pointerOverPanel())
+    return;
+  if (tool != kToolBrush && tool != kToolBrushResize && tool != kToolSliderStepDown &&
+      tool != kToolSliderStepUp && tool != kToolSliderDrag)
+    return;
   if (cd == 0) return;
   const float z = doc[cd].canvas.scale;
   float r = z * brush->size.val * 0.5f;

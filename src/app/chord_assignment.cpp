@@ -13,6 +13,7 @@
 #include "app/keyboard_internal.h"
 #include "brush/brush_globals.h"
 #include "foundation/localisation.h"
+#include "foundation/tool_ids.h"
 #include "panels/colour_library.h"
 #include "panels/panels_globals.h"
 #include "platform/message_boxes.h"
@@ -45,9 +46,9 @@ _polzun* definedSlider() { return irf ? _keyboard::getPointerOfPolzun(irf->targe
 
 _definekeybase* definedSliderChord(_polzun* s) {
   if (!s) return nullptr;
-  if (tool == 68) return &s->keyMinus;
-  if (tool == 69) return &s->keyPlus;
-  if (tool == 70) return &s->keyDigits;
+  if (tool == kToolDefineSliderDown) return &s->keyMinus;
+  if (tool == kToolDefineSliderUp) return &s->keyPlus;
+  if (tool == kToolDefineSliderDigits) return &s->keyDigits;
   return nullptr;
 }
 
@@ -141,7 +142,7 @@ void _keyboard::defNewKeyp_123() {
 
 void _keyboard::finishDefinitionOnRelease() {
   switch (tool) {
-    case 44: {
+    case kToolDefineHotkey: {
       const int t = targetEntry();
       if (t >= 0 && t < kHotkeyCount && sovpadenie(entries[t].chord, true, true))
         entries[t].chord.clear();
@@ -149,14 +150,14 @@ void _keyboard::finishDefinitionOnRelease() {
       markWnd(21);
       break;
     }
-    case 45:
+    case kToolDefineBrushKey:
       if (currentBrush >= 0 && currentBrush < brushCount() &&
           sovpadenieb(brushf[currentBrush].hotkey, true, true))
         brushf[currentBrush].hotkey.clear();
       endDefinition();
       markWnd(11);
       break;
-    case 83:
+    case kToolDefineColourKey:
       if (collib.current >= 0 && collib.current < collib.getSize()) {
         _definekeybase& chord = collib.entries[collib.current].hotkey;
         if (sovpadeniec(chord, true, true)) chord.clear();
@@ -164,9 +165,9 @@ void _keyboard::finishDefinitionOnRelease() {
       endDefinition();
       markWnd(62);
       break;
-    case 68:
-    case 69:
-    case 70:
+    case kToolDefineSliderDown:
+    case kToolDefineSliderUp:
+    case kToolDefineSliderDigits:
       if (_definekeybase* chord = definedSliderChord(definedSlider()))
         if (sovpadeniep(*chord, true, true)) chord->clear();
       endDefinition();

@@ -12,6 +12,7 @@
 #include "app/spine.h"
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "foundation/tool_ids.h"
 #include "foundation/trycatch.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
@@ -54,7 +55,7 @@ void keyPress(XKeyEvent& e) {
   keyb.onKeyDown(e.keycode);
   const _DOCUMENT& d = doc[cd];
   const bool textLayer = d.layers && d.currentLayer >= 0 && d.layers[d.currentLayer].isText;
-  if (tool == 18) {
+  if (tool == kToolEditField) {
     irf->keyCode = int32_t(e.keycode);
     irf->sendMessage(kMsgKeyDown);
   } else if (!textLayer) {
@@ -62,7 +63,7 @@ void keyPress(XKeyEvent& e) {
   }
   wchar_t chars[20] = {};
   const wchar_t ch = macLookupChars(&e, chars, 20) > 0 ? chars[0] : 0;
-  if (tool == 18) {
+  if (tool == kToolEditField) {
     if (editKeyWithoutChar(e.keycode, true)) return;
     irf->typedChar = int32_t(ch);
     irf->sendMessage(kMsgChar);
@@ -74,7 +75,7 @@ void windowEvent(XEvent& e) {
     case KeyPress: keyPress(e.xkey); break;
     case KeyRelease:
       keyb.onKeyUp(e.xkey.keycode);
-      if (tool != 18) keyb.sendCommand(false);
+      if (tool != kToolEditField) keyb.sendCommand(false);
       break;
     case ButtonPress:
       if (e.xbutton.button == Button1) {

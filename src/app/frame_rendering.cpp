@@ -15,6 +15,7 @@
 #include "document/wrap_around.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
+#include "foundation/tool_ids.h"
 #include "foundation/trycatch.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
@@ -262,7 +263,7 @@ void drawRotateCenter() {
 }
 
 void drawCursor() {
-  if (denyAction() || tool == 15) return;
+  if (denyAction() || tool == kToolEyedropper) return;
   if (!wacom) return;
   if (!wacom->penDown && !opt.cursorFlag2) return;
   if (wacom->penDown && !opt.cursorFlag4) return;
@@ -317,9 +318,9 @@ void render() {
   windowProjection();
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
   renderCanvas();
-  if (tool == 1) drawCursor();
-  if (opt.cursorFlag1 || (wacom && wacom->penDown) || tool == 61 || irf->brushResize ||
-      tool == 7 || !pointerOverPanel())
+  if (tool == kToolBrush) drawCursor();
+  if (opt.cursorFlag1 || (wacom && wacom->penDown) || tool == kToolBrushResize ||
+      irf->brushResize || tool == kToolSliderDrag || !pointerOverPanel())
     drawBrushOutline(mousex, mousey);
   mtry.popBack();
 }
@@ -327,7 +328,8 @@ void render() {
 void renderAfter() {
   mtry.addToStr("renderAfter");
   windowProjection();
-  if (!pointerOverPanel() && wacom && wacom->penDown && tool == 7) drawBrushOutline(mousex, mousey);
+  if (!pointerOverPanel() && wacom && wacom->penDown && tool == kToolSliderDrag)
+    drawBrushOutline(mousex, mousey);
   glow.draw();
   drawCursors();
   if (showFps) {

@@ -6,9 +6,10 @@
 //   2. sendCommand: the fixed keys, the guards and the order of the walks
 //   3. Navigation while a filter dialog or the transform tool runs
 //   4. The entry walk
-//   5. The commands of the entries
+//   5. The commands of the entries (runCommand, also for menus and scripts)
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "aids/aids_globals.h"
 #include "aids/layer_snapping.h"
@@ -21,6 +22,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/maths.h"
+#include "foundation/tool_ids.h"
 #include "foundation/trycatch.h"
 #include "gldraw/primitives.h"
 #include "platform/platform_globals.h"
@@ -66,7 +68,7 @@ void chooseTool(int t, int cursor) {
 // The eyedropper for as long as its key is held; the target field tells it
 // where the pick goes.
 void pickWithEyedropper(int cursor, int pickState) {
-  tool = 15;
+  tool = kToolEyedropper;
   showCursor(cursor);
   irf->targetField = pickState;
 }
@@ -91,7 +93,7 @@ void showWindowCentred(int w, bool halfHeight) {
 void returnToFilterDialog(int filterWindow) {
   if (filterWindow < 0) return;
   irf->activeWindow = filterWindow;
-  tool = 4;
+  tool = kToolInterface;
   showCursor(0);
 }
 
@@ -118,16 +120,17 @@ void _keyboard::dispatch(bool keyDown) {
   const bool penDown = penIsDown();
 
   // Shift line, and the ruler's snapping direction.
-  const bool shiftLineKey = defkeyPressed(67) != 0;
+  const bool shiftLineKey = defkeyPressed(kHkStraightLine) != 0;
   if (!shiftLineKey) shiftd.on = shiftd.second = 0;
-  if (tool == 1 && !d.ruler.active && shiftLineKey && !shiftd.on && !shiftd.second &&
+  if (tool == kToolBrush && !d.ruler.active && shiftLineKey && !shiftd.on && !shiftd.second &&
       !ask(slots.mouseInMixer)) {
     shiftd.on = 1;
     shiftd.startX = mousex;
     shiftd.startY = mousey;
     shiftd.horizontal = std::fabs(mousey - mouseoldy) <= std::fabs(mousex - mouseoldx);
   }
-  if (d.ruler.active && keys[kKeyShift] && keyDown && entries[92].chord.key[0] == kNoKey)
+  if (d.ruler.active && keys[kKeyShift] && keyDown &&
+      entries[kHkRulerDirection].chord.key[0] == kNoKey)
     run(slots.rulerChangeShiftDirection);
 
   if (keys[kKeyEsc] && irf->arrangeSwap) {
@@ -139,38 +142,35 @@ void _keyboard::dispatch(bool keyDown) {
   }
   run(slots.resetAllBrOnEsc);
   if (keys[kKeyTab] && !penDown && keyDown && ask(slots.tabForFileNew)) return;
-  if (defkeyPressed(127) && !penDown && keyDown) {
-    irf->panelsShown ^= 1;  // every panel hidden or shown again
-    irf->dragFlag = 0;
-    // The platform has no sub-window to pass the Tab on to.
-  }
+  if (defkeyPressed(kHkHidePanels) && !penDown && keyDown) runCommand(kHkHidePanels);
   // Never a hot key in the middle of a stroke or of typing.
-  if (d.canvas.strokeActive || tool == 18 || ask(slots.textEditing)) return;
+  if (d.canvas.strokeActive || tool == kToolEditField || ask(slots.textEditing)) return;
 
   // Chord definitions take every key.
-  if (tool == 44 || tool == 45 || tool == 83) {
-    if (tool == 44) defNewKey();
-    else if (tool == 45) defNewKeyb();
+  if (tool == kToolDefineHotkey || tool == kToolDefineBrushKey || tool == kToolDefineColourKey) {
+    if (tool == kToolDefineHotkey) defNewKey();
+    else if (tool == kToolDefineBrushKey) defNewKeyb();
     else defNewKeyc();
     return;
   }
-  if ((tool == 71 || tool == 72) && !keyDown) endPolzunProp();
-  if (tool == 68 || tool == 69 || tool == 70) {
-    if (tool == 68) defNewKeyp_minus();
-    else if (tool == 69) defNewKeyp_plus();
+  if ((tool == kToolSliderStepDown || tool == kToolSliderStepUp) && !keyDown) endPolzunProp();
+  if (tool == kToolDefineSliderDown || tool == kToolDefineSliderUp ||
+      tool == kToolDefineSliderDigits) {
+    if (tool == kToolDefineSliderDown) defNewKeyp_minus();
+    else if (tool == kToolDefineSliderUp) defNewKeyp_plus();
     else defNewKeyp_123();
     return;
   }
 
   // Quick overview lasts while its chord is held.
-  if (tool == 19) {
-    if (defkeyPressed(15)) return;
+  if (tool == kToolQuickOverview) {
+    if (defkeyPressed(kHkQuickOverview)) return;
     tool = maintool;
     irf->dragFlag = 0;
     d.fastPreview(false);
   }
   // Space alone over a window goes to the window (a list scrolls by hand).
-  if ((onlyThisKeyPressed(kKeySpace) && irf->activeWindow != -1) || tool == 98)
+  if ((onlyThisKeyPressed(kKeySpace) && irf->activeWindow != -1) || tool == kToolHandScroll)
     run(slots.sendMessage, 256u);
 
   keybForSelectWhileEnlasso(keyDown);
@@ -178,7 +178,7 @@ void _keyboard::dispatch(bool keyDown) {
   strelki(keyDown);
 
   if (penDown) {
-    if (tool == 14) {
+    if (tool == kToolMoveLayer) {
       // Shift locks the move to the axis it has moved along most.
       if (keys[kKeyShift] && keyDown && d.layers) {
         const _layer& l = d.layers[d.currentLayer];
@@ -188,7 +188,7 @@ void _keyboard::dispatch(bool keyDown) {
       }
       return;
     }
-    if (tool == 89) return;
+    if (tool == kToolMoveSelection) return;
   }
   if (ask(slots.cropDragging) || d.cut.rectDrag) return;
 
@@ -198,13 +198,13 @@ void _keyboard::dispatch(bool keyDown) {
     if (keys[kKeyUp]) run(slots.transformMove, 0.0f, s);
     if (keys[kKeyRight]) run(slots.transformMove, -s, 0.0f);
     if (keys[kKeyDown]) run(slots.transformMove, 0.0f, -s);
-    if (defkeyPressed(10)) run(slots.transformUndo);
-    if (defkeyPressed(12)) run(slots.transformRedo);
-    if (defkeyPressed(129) && ask(slots.warpSupported)) run(slots.warpToggle);
+    if (defkeyPressed(kHkUndo)) run(slots.transformUndo);
+    if (defkeyPressed(kHkRedo)) run(slots.transformRedo);
+    if (defkeyPressed(kHkWarp) && ask(slots.warpSupported)) run(slots.warpToggle);
     if (keys[kKeyCmd] && keys[kKeyShift] && keys[kKeyAlt]) run(slots.transformFitToCanvas);
   }
 
-  if (keys[keyOfLetter('f')] && keys[keyOfLetter('d')] && keys[keyOfLetter('s')])
+  if (keys[kKeyF] && keys[kKeyD] && keys[kKeyS])
     showFps = !showFps;
 
   if (ask(slots.lassoKeyboardEvent) || keybForSelect(matched)) return;
@@ -218,38 +218,38 @@ void _keyboard::dispatch(bool keyDown) {
       showCursor(15);
       markWnd(18);
     }
-    if (maintool == 84) run(slots.showTooltipsTool);
+    if (maintool == kToolTooltipInspect) run(slots.showTooltipsTool);
     // Afterwards every key counts as released, also keys still down.
     releaseAllKeys();
   }
 
-  if (keys[kKeyReturn] || defkeyPressed(13)) {
+  if (keys[kKeyReturn] || defkeyPressed(kHkBrushTool)) {
     if (d.cut.transformOpen) run(slots.applyTransform);
     if (ask(slots.cropActive)) run(slots.makeCrop);
     if (keys[kKeyReturn] && irf->activeWindow != -1 && irf->popupOpen && !irf->dragFlag &&
-        tool != 18)
+        tool != kToolEditField)
       run(slots.sendMessage, 765218u);
   }
 
   const int filterWindow = slots.liveFilterWindow ? slots.liveFilterWindow() : -1;
-  if (filterWindow >= 0 || maintool == 33) {
+  if (filterWindow >= 0 || maintool == kToolTransform) {
     navigationOnly(filterWindow);
     return;
   }
 
   if (ask(slots.shiftFastRulerKeyb, keyDown)) return;
   // The crop tool keeps only the temporary pan and zoom.
-  if (maintool == 64 && ask(slots.cropActive)) {
-    if (defkeyPressed(2)) {
+  if (maintool == kToolCrop && ask(slots.cropActive)) {
+    if (defkeyPressed(kHkPan)) {
       irf->activeWindow = -1;
       run(slots.canvasMove);
-    } else if (tool == 2) {
+    } else if (tool == kToolPan) {
       disableTool();
     }
-    if (defkeyPressed(35)) {
+    if (defkeyPressed(kHkFastZoom)) {
       irf->activeWindow = -1;
       run(slots.canvasFastZoom);
-    } else if (tool == 58) {
+    } else if (tool == kToolZoom) {
       disableTool();
     }
     return;
@@ -260,8 +260,9 @@ void _keyboard::dispatch(bool keyDown) {
   if (!irf->popupOpen) sendCommandBrushes(keyDown);
   sendCommandPolzuns(keyDown);
 
-  if (!defkeyPressed(3) && !defkeyPressed(4) && d.canvas.zoomMotion != 0) resetZoom();
-  if (tool == 61 && !defkeyPressed(64)) disableTool();
+  if (!defkeyPressed(kHkZoomIn) && !defkeyPressed(kHkZoomOut) && d.canvas.zoomMotion != 0)
+    resetZoom();
+  if (tool == kToolBrushResize && !defkeyPressed(kHkDragResizeBrush)) disableTool();
   if (keys[kKeyCmd] && d.cut.transformOpen) matched = true;
 
   entryWalk(keyDown, matched);
@@ -277,36 +278,36 @@ void _keyboard::dispatch(bool keyDown) {
 void _keyboard::navigationOnly(int filterWindow) {
   _DOCUMENT& d = doc[cd];
   const bool filter = filterWindow >= 0;
-  if (defkeyPressed(3)) {
-    d.canvas.zoomMotion = defkeyPressed(4) ? 2 : 1;
+  if (defkeyPressed(kHkZoomIn)) {
+    d.canvas.zoomMotion = defkeyPressed(kHkZoomOut) ? 2 : 1;
   } else {
     if (d.canvas.zoomMotion == 1) {
       disableTool();
       if (filter) resetZoom();
     }
-    if (defkeyPressed(4)) {
+    if (defkeyPressed(kHkZoomOut)) {
       d.canvas.zoomMotion = 2;
     } else if (d.canvas.zoomMotion == 2) {
       disableTool();
       if (filter) resetZoom();
     }
   }
-  if (defkeyPressed(2)) {
+  if (defkeyPressed(kHkPan)) {
     irf->activeWindow = -1;
     run(slots.canvasMove);
-  } else if (tool == 2) {
+  } else if (tool == kToolPan) {
     disableTool();
     returnToFilterDialog(filterWindow);
   }
-  if (defkeyPressed(35)) {
+  if (defkeyPressed(kHkFastZoom)) {
     irf->activeWindow = -1;
     run(slots.canvasFastZoom);
-  } else if (tool == 58) {
+  } else if (tool == kToolZoom) {
     disableTool();
     returnToFilterDialog(filterWindow);
   }
-  if (defkeyPressed(8)) run(slots.reverseCanvas);
-  if (defkeyPressed(0)) d.centerCanvas();
+  if (defkeyPressed(kHkMirrorView)) run(slots.reverseCanvas);
+  if (defkeyPressed(kHkFitCanvas)) d.centerCanvas();
 }
 
 // ============================================================================
@@ -314,7 +315,7 @@ void _keyboard::navigationOnly(int filterWindow) {
 // ============================================================================
 
 bool _keyboard::altCtrlSkipDefkeys(int j) const {
-  if (maintool != 14 && !isSelectionTool(maintool)) return false;
+  if (maintool != kToolMoveLayer && !isSelectionTool(maintool)) return false;
   _definekeybase altShift;
   altShift.key[0] = kKeyAlt;
   altShift.key[1] = kKeyShift;
@@ -329,11 +330,12 @@ void _keyboard::entryWalk(bool keyDown, bool& matched) {
     if (!keyDown && !modifierHeld(true)) break;
     if (entries[j].chord.empty() || !chordHeldExactly(entries[j].chord)) continue;
     // While a menu or modal window is open only the zoom holds work.
-    if (irf->popupOpen && j != 3 && j != 4) continue;
+    if (irf->popupOpen && j != kHkZoomIn && j != kHkZoomOut) continue;
     if (irf->dragFlag && penDown) continue;
     if (altCtrlSkipDefkeys(j)) continue;
     matched = true;
-    runEntry(j, keyDown);
+    // Hiding the panels ran before the guards already.
+    if (j != kHkHidePanels) runCommand(j, keyDown, chordUnchanged);
   }
 }
 
@@ -341,59 +343,62 @@ void _keyboard::entryWalk(bool keyDown, bool& matched) {
 // 5. The commands of the entries
 // ============================================================================
 
-void _keyboard::runEntry(int j, bool keyDown) {
+// The walk runs each matched entry here, and so do the menus and the script
+// player: one body per command, whoever asks for it.
+void _keyboard::runCommand(int j, bool keyDown, bool repeat) {
+  if (!doc || !irf) return;
   _DOCUMENT& d = doc[cd];
   _layer* layer = d.layers ? &d.layers[d.currentLayer] : nullptr;
   switch (j) {
     // ---- View ----
-    case 0: d.centerCanvas(); break;
-    case 1: run(slots.canvasRotate); break;
-    case 2:
-      if (tool == 58) markWnd(8);
-      if (tool == 3) {
+    case kHkFitCanvas: d.centerCanvas(); break;
+    case kHkRotateView: run(slots.canvasRotate); break;
+    case kHkPan:
+      if (tool == kToolZoom) markWnd(8);
+      if (tool == kToolRotateView) {
         irf->viewAngle = d.canvas.angle;
         markWnd(8);
       }
       run(slots.canvasMove);
       break;
-    case 3:
+    case kHkZoomIn:
       if (irf->activeWindow != 37) d.canvas.zoomMotion = 1;
       break;
-    case 4:
+    case kHkZoomOut:
       if (irf->activeWindow != 37) d.canvas.zoomMotion = 2;
       break;
-    case 8:
+    case kHkMirrorView:
       if (keyDown) run(slots.reverseCanvas);
       break;
-    case 35: run(slots.canvasFastZoom); break;
-    case 62: run(slots.centerCanvas100); break;
-    case 65:
+    case kHkFastZoom: run(slots.canvasFastZoom); break;
+    case kHkZoom100: run(slots.centerCanvas100); break;
+    case kHkResetViewRotation:
       run(slots.rotateCanvasAlf, 0.0f, float(d.canvas.angle * pi / 180));
       markWnd(8);
       irf->viewAngle = 0;
       break;
-    case 135: d.centerCanvasWindow(); break;
-    case 155: run(slots.centerCanvas100NoCenter); break;
+    case kHkFitToWindow: d.centerCanvasWindow(); break;
+    case kHkZoom100AtCentre: run(slots.centerCanvas100NoCenter); break;
 
     // ---- Brush size and brush choice ----
-    case 5:
+    case kHkBrushSizeUp:
       irf->brushResize = 1;
       if (brush) brush->sizeChange(d.canvas.resizeStep, false);
       break;
-    case 6:
+    case kHkBrushSizeDown:
       irf->brushResize = 2;
       if (brush) brush->sizeChange(2 - d.canvas.resizeStep, false);
       break;
-    case 13:
+    case kHkBrushTool:
       holdkeys.set(j);
       markWnd(18);
       if (!(brush && brush->eraser)) {
-        if (maintool == 1) scrollBrushList();
-        maintool = 1;
+        if (maintool == kToolBrush) scrollBrushList();
+        maintool = kToolBrush;
         toolcursor = 3;
         run(slots.brushChange, currentBrush);
       } else {
-        maintool = 1;
+        maintool = kToolBrush;
         toolcursor = 3;
         run(slots.brushChange, irf->lastBrush);
       }
@@ -401,26 +406,26 @@ void _keyboard::runEntry(int j, bool keyDown) {
       markWnd(11);
       tool = maintool;
       break;
-    case 17: {
+    case kHkEraserTool: {
       holdkeys.set(j);
       const int before = currentBrush;
       run(slots.changeBrushToEraser);
       if (currentBrush == before) scrollBrushList();
       break;
     }
-    case 64:
-      if (maintool == 1) run(slots.dragResizeStart);
+    case kHkDragResizeBrush:
+      if (maintool == kToolBrush) run(slots.dragResizeStart);
       break;
-    case 66: run(slots.brushChange, irf->lastBrush); break;
-    case 69:
+    case kHkPreviousBrush: run(slots.brushChange, irf->lastBrush); break;
+    case kHkEraserMode:
       if (brush) brush->eraser ^= 1;
       markWnd(0);
       break;
-    case 158:
+    case kHkHidePickSwatch:
       if (brush) brush->noPickSwatch ^= 1;
       markWnd(0);
       break;
-    case 163:
+    case kHkResetBrush:
       run(slots.loadDefaultBrushForUndo);
       if (brush) {
         brush->loadDefaultBrush();
@@ -429,171 +434,175 @@ void _keyboard::runEntry(int j, bool keyDown) {
       break;
 
     // ---- Tools ----
-    case 11:
+    case kHkMoveLayerTool:
       holdkeys.set(j);
       run(slots.layerMoveStart);
       markWnd(15);
       markWnd(18);
       break;
-    case 14:
-      if ((maintool == 1 || maintool == 42 || maintool == 43) && tool != 61 && pointerFree())
-        pickWithEyedropper((maintool == 1 && brush && brush->noPickSwatch) ? 15 : 7, -2);
-      if (maintool == 14 && layer && !layer->isMask && !d.quickMask.on && pointerFree()) {
-        tool = 79;
+    case kHkEyedropper:
+      if ((maintool == kToolBrush || maintool == kToolFill || maintool == kToolGradient) &&
+          tool != kToolBrushResize && pointerFree())
+        pickWithEyedropper((maintool == kToolBrush && brush && brush->noPickSwatch) ? 15 : 7, -2);
+      if (maintool == kToolMoveLayer && layer && !layer->isMask && !d.quickMask.on &&
+          pointerFree()) {
+        tool = kToolDragCopy;
         showCursor(31);
       }
       break;
-    case 15:
-      tool = 19;
+    case kHkQuickOverview:
+      tool = kToolQuickOverview;
       irf->dragFlag = 1;
       showCursor(0);
       d.fastPreview(false);
       break;
-    case 19:
+    case kHkMagicWandTool:
       holdkeys.set(j);
       run(slots.chooseMagicwandTool);
       break;
-    case 34:
+    case kHkEyedropperAllLayers:
       if (pointerFree()) pickWithEyedropper(21, -3);
       break;
-    case 44:
+    case kHkPickLayer:
       if (pointerFree() && !d.quickMask.on) {
-        tool = 60;
+        tool = kToolLayerSelect;
         showCursor(8);
         irf->brushResize = 0;
       }
       break;
-    case 45:
+    case kHkPickAreaColour:
       if (pointerFree() && !isSelectionTool(maintool)) pickWithEyedropper(7, -4);
       break;
-    case 54:
+    case kHkRectSelectTool:
       holdkeys.set(j);
       run(slots.chooseRectTool);
       break;
-    case 55:
+    case kHkLassoTool:
       holdkeys.set(j);
       run(slots.chooseLassoTool);
       break;
-    case 56:
+    case kHkFillTool:
       holdkeys.set(j);
       if (irf->currentTexture >= 0 && irf->currentTexture < numberOfTextures)
         run(slots.completeTexture, irf->currentTexture);
-      chooseTool(42, 9);
+      chooseTool(kToolFill, 9);
       break;
-    case 57:
+    case kHkGradientTool:
       holdkeys.set(j);
-      maintool = tool = 43;
+      maintool = tool = kToolGradient;
       toolcursor = 15;
       markWnd(18);
       markWnd(15);
       run(slots.setGradsMiniWithMaincolor, false);
       showCursor(15);
       break;
-    case 58:
+    case kHkZoomTool:
       holdkeys.set(j);
-      chooseTool(58, 22);
+      chooseTool(kToolZoom, 22);
       break;
-    case 59:
+    case kHkHandTool:
       holdkeys.set(j);
-      chooseTool(2, 1);
+      chooseTool(kToolPan, 1);
       break;
-    case 61:
+    case kHkEyedropperTool:
       holdkeys.set(j);
-      chooseTool(15, 7);
+      chooseTool(kToolEyedropper, 7);
       break;
-    case 72: run(slots.cropOnToolChoose); break;
-    case 74:
+    case kHkCropTool: run(slots.cropOnToolChoose); break;
+    case kHkEyedropperOnCanvas:
       if (pointerFree()) {
         irf->dragFlag = 0;
         pickWithEyedropper(7, -5);
       }
       break;
-    case 76:
+    case kHkSelectLayer:
       if (pointerFree()) {
-        tool = 78;
+        tool = kToolPickLayer;
         showCursor(8);
       }
       break;
-    case 79:
+    case kHkMoveLayerHold:
       if (!keys[kKeyAlt] && !keys[kKeySpace] && !keys[kKeyShift] && pointerFree() &&
           !d.cut.transformOpen) {
-        tool = 14;
+        tool = kToolMoveLayer;
         run(slots.strokePenUp);
         showCursor(8);
       }
       break;
-    case 125: run(slots.textToolChoose); break;
-    case 150: case 151: case 152: case 153: case 154: {
-      static constexpr int32_t kLassoActions[5] = {1, 3, 4, 2, 0};
+    case kHkTextTool: run(slots.textToolChoose); break;
+    case kHkLassoFill: case kHkLassoDelete: case kHkLassoCutToNewLayer: case kHkLassoGradient:
+    case kHkLassoNoAction: {
+      static constexpr int32_t kLassoActions[] = {1, 3, 4, 2, 0};
+      static_assert(std::size(kLassoActions) == kHkLassoNoAction - kHkLassoFill + 1);
       run(slots.chooseLassoTool);
-      irf->lassoAutoAction = kLassoActions[j - 150];
+      irf->lassoAutoAction = kLassoActions[j - kHkLassoFill];
       markWnd(18);
       break;
     }
 
     // ---- History ----
-    case 10: run(slots.ctrlz); break;
-    case 12: run(slots.ctrly); break;
+    case kHkUndo: run(slots.ctrlz); break;
+    case kHkRedo: run(slots.ctrly); break;
 
     // ---- Selection, transform, clipboard ----
-    case 7: d.cut.outlineHidden ^= 1; break;
-    case 9: run(slots.selectOnLayerCtrl, d.currentLayer); break;
-    case 18:
+    case kHkHideSelectionOutline: d.cut.outlineHidden ^= 1; break;
+    case kHkSelectionFromLayer: run(slots.selectOnLayerCtrl, d.currentLayer); break;
+    case kHkDeselect:
       d.selectDisable();
       run(slots.scriptSelectionStep, 1);
       break;
-    case 20:
+    case kHkFreeTransform:
       d.cut.quickMove = 0;
       run(slots.startTransform);
       break;
-    case 21: run(slots.setClipBoard, false, false); break;
-    case 22: run(slots.getClipBoard); break;
-    case 23: run(slots.selectionInvert); break;
-    case 24: run(slots.setClipBoard, true, false); break;
-    case 25: run(slots.selectAll); break;
-    case 43: run(slots.fillAll, false); break;
-    case 113: run(slots.refineEdgeStart); break;
-    case 114: run(slots.setClipBoard, false, true); break;
-    case 129:
+    case kHkCopy: run(slots.setClipBoard, false, false); break;
+    case kHkPaste: run(slots.getClipBoard); break;
+    case kHkInvertSelection: run(slots.selectionInvert); break;
+    case kHkCut: run(slots.setClipBoard, true, false); break;
+    case kHkSelectAll: run(slots.selectAll); break;
+    case kHkFill: run(slots.fillAll, false); break;
+    case kHkRefineEdge: run(slots.refineEdgeStart); break;
+    case kHkCopyMerged: run(slots.setClipBoard, false, true); break;
+    case kHkWarp:
       if (!d.cut.transformOpen) {
         d.cut.quickMove = 0;
         run(slots.startTransform);
         if (ask(slots.warpSupported)) run(slots.warpToggle);
       }
       break;
-    case 130:
+    case kHkColourRange:
       showWindowCentred(56, true);
       run(slots.colorRangeStart);
       break;
-    case 149:
+    case kHkSelectionToNewLayer:
       if (d.selectionActive && layer && !layer->isMask && !layer->isFolder) {
         run(slots.setClipBoard, true, false);
         run(slots.getClipBoard);
       }
       break;
-    case 159:
+    case kHkTipFormFromSelection:
       if (ask(slots.captureMakeForm, false)) showWindowCentred(49, false);
       break;
-    case 160:
+    case kHkTextureFromSelection:
       run(slots.captureNewTextureName);
       if (ask(slots.captureMakeForm, true)) showWindowCentred(49, false);
       break;
-    case 161:
+    case kHkQuickMask:
       if (d.quickMask.on)
         run(slots.quickMaskConfirm, false);
       else
         run(slots.quickMaskStart);
       break;
-    case 162: run(slots.reselect); break;
+    case kHkReselect: run(slots.reselect); break;
 
     // ---- Layers ----
-    case 16:
+    case kHkMergeDown:
       if (bundleCount(d) == 1 && layer && layer->isFolder)
         run(slots.mergeGroup);
       else
         run(slots.collapseLayer);
       break;
-    case 50:
+    case kHkDuplicateLayer:
       if (bundleCount(d) == 1 && layer && layer->isFolder) {
         run(slots.duplicateFolder);
       } else if (layer) {
@@ -604,71 +613,74 @@ void _keyboard::runEntry(int j, bool keyDown) {
           run(slots.duplicateBundle);
       }
       break;
-    case 51: run(slots.newLayer); break;
-    case 52:
+    case kHkNewLayer: run(slots.newLayer); break;
+    case kHkDeleteLayer:
       if (!d.selectionActive)
         run(slots.deleteLayer);
       else
         run(slots.deleteAllFromSelection);
       break;
-    case 70:
+    case kHkPreserveOpacity:
       if (!d.rebuildUnder) run(slots.preserveLayerOpacityOnOff);
       break;
-    case 71:
+    case kHkClippingMask:
       if (!d.rebuildUnder) run(slots.clippingLayerOnOff);
       break;
-    case 73:
+    case kHkLayerVisibility:
       if (!d.rebuildUnder && !d.quickMask.on) {
         run(slots.layerVisible, d.currentLayer);
         markWnd(9);
       }
       break;
-    case 75: run(slots.ctrlAltShiftE); break;
-    case 78:
+    case kHkMergeVisibleToNewLayer: run(slots.ctrlAltShiftE); break;
+    case kHkReferenceLayerVisibility:
       if (!d.rebuildUnder) {
         run(slots.layerVisible, d.refLayer);
         markWnd(9);
       }
       break;
-    case 85: run(slots.clearCurrentLayerContent); break;
-    case 86: run(slots.moveLayerAbove); break;
-    case 87: run(slots.moveLayerBelow); break;
-    case 88:
+    case kHkClearLayer: run(slots.clearCurrentLayerContent); break;
+    case kHkMoveLayerUp: run(slots.moveLayerAbove); break;
+    case kHkMoveLayerDown: run(slots.moveLayerBelow); break;
+    case kHkGroupIntoFolder:
       if (!ask(slots.groupLayersHotkey)) run(slots.groupLayersToFolder);
       break;
-    case 89: run(slots.ungroupFolder); break;
-    case 115: run(slots.invert); break;
-    case 116: run(slots.dropToDownLayer); break;
-    case 117: run(slots.newMaskLayer); break;
-    case 144:
+    case kHkUngroup: run(slots.ungroupFolder); break;
+    case kHkInvert: run(slots.invert); break;
+    case kHkDropIntoLayerBelow: run(slots.dropToDownLayer); break;
+    case kHkNewMask: run(slots.newMaskLayer); break;
+    case kHkSoloView:
       if (!d.solo.soloOn)
         run(slots.enterToSolo, d.currentLayer);
       else
         run(slots.exitFromSolo);
       break;
-    case 145:
+    case kHkIsolateView:
       if (!d.solo.isolateOn)
         run(slots.enterToIsolate, d.currentLayer, false);
       else
         run(slots.exitFromIsolate);
       break;
-    case 146: run(slots.makeAnimStep, true); break;
-    case 147: run(slots.makeAnimStep, false); break;
+    case kHkNextFrame: run(slots.makeAnimStep, true); break;
+    case kHkPreviousFrame: run(slots.makeAnimStep, false); break;
 
     // ---- Image ----
-    case 120: run(slots.flip, true, true); break;
-    case 121: run(slots.flip, false, true); break;
-    case 122: run(slots.startCanvasResizeWnd); break;
-    case 123: run(slots.startImageResizeWnd); break;
-    case 139: case 140: case 141: case 142: case 143: run(slots.imageRotate, j - 139); break;
-    case 83: run(slots.seamlessOnOff); break;
-    case 84:
+    case kHkFlipLayerHorizontally: run(slots.flip, true, true); break;
+    case kHkFlipLayerVertically: run(slots.flip, false, true); break;
+    case kHkCanvasSize: run(slots.startCanvasResizeWnd); break;
+    case kHkImageSize: run(slots.startImageResizeWnd); break;
+    case kHkRotateImage90Cw: case kHkRotateImage90Ccw: case kHkRotateImage180:
+    case kHkFlipImageHorizontally: case kHkFlipImageVertically:
+      run(slots.imageRotate, j - kHkRotateImage90Cw);
+      break;
+    case kHkSeamless: run(slots.seamlessOnOff); break;
+    case kHkGpuPainting:
       if (ask(slots.gpuEnable, 1) && slots.toggleGpuDisplay && !slots.toggleGpuDisplay())
         d.refresh();
       break;
 
     // ---- Drawing aids ----
-    case 32:
+    case kHkPerspectiveGuides:
       if (d.guidesMode == -1) {
         d.guidesMode = 1;
         d.ruler.active = 0;
@@ -679,11 +691,11 @@ void _keyboard::runEntry(int j, bool keyDown) {
       markWnd(18);
       run(slots.rulerStatesOnFirstEnable);
       break;
-    case 53:
+    case kHkSnapToGuides:
       d.guides.on ^= 1;
       markWnd(18);
       break;
-    case 68:
+    case kHkSymmetry:
       if (d.mirror) {
         d.mirror->on ^= 1;
         if (d.mirror->on) d.guidesMode = -1;
@@ -691,108 +703,120 @@ void _keyboard::runEntry(int j, bool keyDown) {
       markWnd(18);
       run(slots.rulerStatesOnFirstEnable);
       break;
-    case 77:
+    case kHkRuler:
       d.ruler.active ^= 1;
       if (d.ruler.active) d.guidesMode = -1;
       markWnd(18);
       run(slots.rulerStatesOnFirstEnable);
       break;
-    case 90:
-    case 91:
+    case kHkPreviousAidState:
+    case kHkNextAidState:
       if (aidsInUse(d)) {
-        run(slots.rulerStatesChangeState, j == 90);
+        run(slots.rulerStatesChangeState, j == kHkPreviousAidState);
         markWnd(18);
       }
       break;
-    case 92:
+    case kHkRulerDirection:
       if (aidsInUse(d)) {
         run(slots.rulerChangeShiftDirection);
         markWnd(18);
       }
       break;
-    case 112: run(slots.rulerStatesFastSelect); break;
-    case 174:
+    case kHkChooseAidState: run(slots.rulerStatesFastSelect); break;
+    case kHkLayerSnapping:
       lsnap.enabled ^= 1;
       markWnd(18);
       break;
 
     // ---- Interface ----
-    case 26: case 27: case 28: case 29: case 30: case 31:
+    case kHkWorkspace1: case kHkWorkspace2: case kHkWorkspace3: case kHkWorkspace4:
+    case kHkWorkspace5: case kHkWorkspace6:
       run(slots.saveIrf);
-      irf->workspace = j - 26;
+      irf->workspace = j - kHkWorkspace1;
       run(slots.loadIrf);
       break;
-    case 33:
+    case kHkDrawingAids:
       irf->aidsOption ^= 1;
       markWnd(18);
       break;
-    case 38: run(slots.interfaceDisableTool); break;
-    case 39: case 40: case 41:
+    case kHkSliderDynamics: run(slots.interfaceDisableTool); break;
+    case kHkKeyboardPreset1: case kHkKeyboardPreset2: case kHkKeyboardPreset3:
       saveKeybPreset();
-      irf->keybPreset = uint8_t(j - 39);
+      irf->keybPreset = uint8_t(j - kHkKeyboardPreset1);
       loadKeybPreset();
       break;
-    case 93: case 94: case 95: case 96: case 97: case 98: case 99: case 100: case 101:
-    case 102: case 103: case 104: case 105: case 106: case 107: case 108: case 109: {
-      static constexpr int kToggledWindows[17] = {16, 15, 18, 0,  9,  4,  8,  1, 22,
-                                                  11, 36, 62, 37, 53, 23, 27, 28};
-      run(slots.wndEnableDisable, kToggledWindows[j - 93]);
+    case kHkShowWindowList: case kHkShowTools: case kHkShowToolOptions:
+    case kHkShowBrushSettings: case kHkShowLayers: case kHkShowColourPicker:
+    case kHkShowNavigator: case kHkShowCurveEditor: case kHkShowMixingPad: case kHkShowBrushes:
+    case kHkShowSwatches: case kHkShowColourLibrary: case kHkShowReference: case kHkShowScript:
+    case kHkShowCustomPanel1: case kHkShowCustomPanel2: case kHkShowCustomPanel3: {
+      static constexpr int kToggledWindows[] = {16, 15, 18, 0,  9,  4,  8,  1, 22,
+                                                11, 36, 62, 37, 53, 23, 27, 28};
+      static_assert(std::size(kToggledWindows) == kHkShowCustomPanel3 - kHkShowWindowList + 1);
+      run(slots.wndEnableDisable, kToggledWindows[j - kHkShowWindowList]);
       break;
     }
-    case 110:
+    case kHkPickCurrentLayerOnly:
       irf->pickOption ^= 1;
       markWnd(18);
       break;
-    case 131:
+    case kHkSmoothDabs:
       irf->dabOption ^= 1;
       markWnd(18);
       break;
-    case 132: gtemp.greyViewFl ^= 1; break;
-    case 133:
+    case kHkGreyView: gtemp.greyViewFl ^= 1; break;
+    case kHkNavigatorGrey:
       irf->navigatorOption ^= 1;
       markWnd(8);
       break;
-    case 134:
+    case kHkReferenceGrey:
       irf->referenceOption ^= 1;
       markWnd(37);
       break;
 
     // ---- Colours ----
-    case 63: run(slots.swapMainSecondColor, 4); break;
-    case 136: run(slots.toggleBlackwhiteColor); break;
+    case kHkSwapColours: run(slots.swapMainSecondColor, 4); break;
+    case kHkBlackWhiteColours: run(slots.toggleBlackwhiteColor); break;
 
     // ---- Documents and files ----
-    case 36: run(slots.saveFileInBackground); break;
-    case 37: run(slots.saveAsFile); break;
-    case 46: run(slots.newDocWnd); break;
-    case 47: run(slots.loadFile); break;
-    case 80:
+    case kHkSave: run(slots.saveFileInBackground); break;
+    case kHkSaveAs: run(slots.saveAsFile); break;
+    case kHkNewDocument: run(slots.newDocWnd); break;
+    case kHkOpenFile: run(slots.loadFile); break;
+    case kHkCloseDocument:
       if (!(script && script->deny())) run(slots.closeDoc, int(cd), true);
       break;
-    case 124:
-      if (keyDown && !chordUnchanged) run(slots.switchToNextDocument);
+    case kHkNextDocument:
+      if (keyDown && !repeat) run(slots.switchToNextDocument);
       break;
-    case 128:
-      if (keyDown && !chordUnchanged) run(slots.switchToPreviousDocument);
+    case kHkPreviousDocument:
+      if (keyDown && !repeat) run(slots.switchToPreviousDocument);
       break;
-    case 137: run(slots.fastExport, 0, true, true); break;
-    case 138: run(slots.fastExport, 0, true, false); break;
-    case 148: run(slots.timelapseToggle); break;
-    case 173: run(slots.fastExportSettings); break;
+    case kHkQuickExport: run(slots.fastExport, 0, true, true); break;
+    case kHkExportLayers: run(slots.fastExport, 0, true, false); break;
+    case kHkTimelapse: run(slots.timelapseToggle); break;
+    case kHkQuickExportSettings: run(slots.fastExportSettings); break;
 
     // ---- Filters ----
-    case 48: run(slots.ctrluStart); break;
-    case 49: run(slots.ctrlbStart); break;
-    case 81: run(slots.liquifyStart); break;
-    case 82: run(slots.frawStart); break;
+    case kHkHueSaturation: run(slots.ctrluStart); break;
+    case kHkColourBalance: run(slots.ctrlbStart); break;
+    case kHkLiquify: run(slots.liquifyStart); break;
+    case kHkColourCorrection: run(slots.frawStart); break;
 
     // ---- Scripts ----
-    case 118: run(slots.scriptPlaybackStop); break;
-    case 119: run(slots.scriptPlaybackRun); break;
+    case kHkStopScript: run(slots.scriptPlaybackStop); break;
+    case kHkPlayScript: run(slots.scriptPlaybackRun); break;
 
-    // Polled elsewhere or handled before the walk: 42 and 126 are blank, 60,
-    // 67 and 127 are read by other code, the quick windows (111, 156, 157,
-    // 164 to 172) pop up through fastwndOnKeyPress.
+    // ---- Interface, run by the dispatcher before its guards ----
+    case kHkHidePanels:
+      irf->panelsShown ^= 1;  // every panel hidden or shown again
+      irf->dragFlag = 0;
+      // The platform has no sub-window to pass the Tab on to.
+      break;
+
+    // No command: the blank entries, kHkFillWhileDrawing and kHkStraightLine
+    // are read by other code while held, and the quick windows pop up
+    // through fastwndOnKeyPress.
     default: break;
   }
 }

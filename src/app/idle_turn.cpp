@@ -17,6 +17,7 @@
 #include "foundation/options.h"
 #include "foundation/trycatch.h"
 #include "foundation/background_save.h"
+#include "foundation/tool_ids.h"
 #include "foundation/worker_pool.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
@@ -56,10 +57,10 @@ void periodicWork() {
   const double z = opt.zoomSmooth.val, v = opt.viewSmooth.val;
   d.canvas.zoomStep = float(1 + FPSherz * ((z - 0.5) * 4 + 2.5));
   d.canvas.resizeStep = float(1 + FPSherz * ((v * v * 2 - 0.5) * 4 + 3));
-  if (tool == 71) {
+  if (tool == kToolSliderStepDown) {
     keyb.polzunProp_minus();
-    if (tool == 72) keyb.polzunProp_plus();
-  } else if (tool == 72) {
+    if (tool == kToolSliderStepUp) keyb.polzunProp_plus();
+  } else if (tool == kToolSliderStepUp) {
     keyb.polzunProp_plus();
   }
   if (d.canvas.zoomMotion == 1) d.canvas.canvasZoomIn(true);
@@ -164,7 +165,7 @@ void drawFrame() {
   } catch (...) {
     mtry.myCatch("render");
   }
-  if (tool != 19) {
+  if (tool != kToolQuickOverview) {
     try {
       irf->drawWnds();
     } catch (...) {

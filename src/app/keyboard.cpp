@@ -9,6 +9,7 @@
 #include "brush/brush_globals.h"
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "foundation/tool_ids.h"
 #include "foundation/trycatch.h"
 #include "platform/drawn_cursor.h"
 #include "platform/platform_globals.h"
@@ -33,63 +34,63 @@ struct _keydef {
 constexpr std::array<_keydef, kKeyCount> makeKeyTable() {
   std::array<_keydef, kKeyCount> t{};
   t[0] = {136, nullptr};
-  t[4] = {22, L"Bsp"};
-  t[5] = {23, L"Tab"};
-  t[7] = {36, nullptr};
-  t[8] = {50, L"Shift"};
-  t[9] = {105, L"Ctrl"};
-  t[10] = {64, L"Alt"};
-  t[11] = {127, nullptr};
-  t[12] = {66, L"CapsLck"};
-  t[13] = {9, L"Esc"};
-  t[14] = {65, L"Space"};
-  t[15] = {112, L"PageUp"};
-  t[16] = {117, L"PageDown"};
-  t[17] = {115, L"End"};
-  t[18] = {110, L"Home"};
-  t[19] = {113, L"LeftArrow"};
-  t[20] = {111, L"UpArrow"};
-  t[21] = {114, L"RightArrow"};
-  t[22] = {116, L"DownArrow"};
-  t[27] = {118, L"Insert"};
-  t[28] = {119, L"Del"};
+  t[kKeyBsp] = {22, L"Bsp"};
+  t[kKeyTab] = {23, L"Tab"};
+  t[kKeyReturn] = {36, nullptr};
+  t[kKeyShift] = {50, L"Shift"};
+  t[kKeyCtrl] = {105, L"Ctrl"};
+  t[kKeyAlt] = {64, L"Alt"};
+  t[kKeyPause] = {127, nullptr};
+  t[kKeyCapsLock] = {66, L"CapsLck"};
+  t[kKeyEsc] = {9, L"Esc"};
+  t[kKeySpace] = {65, L"Space"};
+  t[kKeyPageUp] = {112, L"PageUp"};
+  t[kKeyPageDown] = {117, L"PageDown"};
+  t[kKeyEnd] = {115, L"End"};
+  t[kKeyHome] = {110, L"Home"};
+  t[kKeyLeft] = {113, L"LeftArrow"};
+  t[kKeyUp] = {111, L"UpArrow"};
+  t[kKeyRight] = {114, L"RightArrow"};
+  t[kKeyDown] = {116, L"DownArrow"};
+  t[kKeyInsert] = {118, L"Insert"};
+  t[kKeyDel] = {119, L"Del"};
   constexpr unsigned digitCodes[10] = {19, 10, 11, 12, 13, 14, 15, 16, 17, 18};
   constexpr const wchar_t* digitNames[10] = {L"0", L"1", L"2", L"3", L"4",
                                              L"5", L"6", L"7", L"8", L"9"};
-  for (int d = 0; d < 10; ++d) t[30 + d] = {digitCodes[d], digitNames[d]};
+  for (int d = 0; d < 10; ++d) t[kKeyDigit0 + d] = {digitCodes[d], digitNames[d]};
   constexpr unsigned letterCodes[26] = {38, 56, 54, 40, 26, 41, 42, 43, 31, 44, 45, 46, 58,
                                         57, 32, 33, 24, 27, 39, 28, 30, 55, 25, 53, 29, 52};
   constexpr const wchar_t* letterNames[26] = {
       L"a", L"b", L"c", L"d", L"e", L"f", L"g", L"h", L"i", L"j", L"k", L"l", L"m",
       L"n", L"o", L"p", L"q", L"r", L"s", L"t", L"u", L"v", L"w", L"x", L"y", L"z"};
-  for (int l = 0; l < 26; ++l) t[40 + l] = {letterCodes[l], letterNames[l]};
+  for (int l = 0; l < 26; ++l) t[kKeyA + l] = {letterCodes[l], letterNames[l]};
   constexpr const wchar_t* padNames[10] = {L"npd0", L"npd1", L"npd2", L"npd3", L"npd4",
                                            L"npd5", L"npd6", L"npd7", L"npd8", L"npd9"};
-  for (int d = 0; d < 10; ++d) t[66 + d] = {0, padNames[d]};
-  t[76] = {63, L"*"};
-  t[77] = {86, L"+"};
-  t[78] = {91, L"/"};
-  t[79] = {0, L"-"};
-  t[80] = {0, L"."};
-  t[81] = {106, L"/"};
+  for (int d = 0; d < 10; ++d) t[kKeyPadDigit0 + d] = {0, padNames[d]};
+  t[kKeyPadMultiply] = {63, L"*"};
+  t[kKeyPadPlus] = {86, L"+"};
+  t[kKeyPadDecimal] = {91, L"/"};
+  t[kKeyPadMinus] = {0, L"-"};
+  t[kKeyPadDot] = {0, L"."};
+  t[kKeyPadDivide] = {106, L"/"};
   constexpr const wchar_t* fNames[10] = {L"F1", L"F2", L"F3", L"F4", L"F5",
                                          L"F6", L"F7", L"F8", L"F9", L"F10"};
-  for (int f = 0; f < 10; ++f) t[82 + f] = {67u + unsigned(f), fNames[f]};
-  t[92] = {95, L"F11"};
-  t[93] = {96, L"F12"};
-  t[105] = {kRightButtonCode, L"RightClick"};
-  t[112] = {60, L"."};
-  t[113] = {47, L";"};
-  t[114] = {21, L"="};
-  t[115] = {59, L","};
-  t[116] = {20, L"-"};
-  t[117] = {61, L"/"};
-  t[118] = {48, L"~"};
-  t[119] = {34, L"["};
-  t[120] = {0, L"|"};
-  t[121] = {35, L"]"};
-  t[122] = {0, L"Clear"};
-  t[123] = {37, L"Cmd"};
+  for (int f = 0; f < 10; ++f) t[kKeyF1 + f] = {67u + unsigned(f), fNames[f]};
+  t[kKeyF11] = {95, L"F11"};
+  t[kKeyF12] = {96, L"F12"};
+  t[kKeyRightClick] = {kRightButtonCode, L"RightClick"};
+  t[kKeyPeriod] = {60, L"."};
+  t[kKeySemicolon] = {47, L";"};
+  t[kKeyEqual] = {21, L"="};
+  t[kKeyComma] = {59, L","};
+  t[kKeyMinus] = {20, L"-"};
+  t[kKeySlash] = {61, L"/"};
+  t[kKeyApostrophe] = {48, L"~"};
+  t[kKeyBracketLeft] = {34, L"["};
+  t[kKeyBar] = {0, L"|"};
+  t[kKeyBracketRight] = {35, L"]"};
+  t[kKeyClear] = {0, L"Clear"};
+  t[kKeyCmd] = {37, L"Cmd"};
   return t;
 }
 
@@ -108,10 +109,10 @@ constexpr std::array<int16_t, 256> kCodeTable = makeCodeTable();
 
 // What a press tells the edit field about the kind of key.
 int keyKind(int k) {
-  if ((k >= kKeyA && k < kKeyA + 26) || k == kKeyMinus || k == kKeySpace) return 1;
+  if ((k >= kKeyA && k <= kKeyZ) || k == kKeyMinus || k == kKeySpace) return 1;
   if (k == kKeyShift) return 2;
   if (k == kKeyBsp) return 3;
-  if ((k >= kKeyDigit0 && k < kKeyDigit0 + 10) || k == kKeyPeriod) return 4;
+  if ((k >= kKeyDigit0 && k <= kKeyDigit9) || k == kKeyPeriod) return 4;
   return 0;
 }
 
@@ -334,7 +335,8 @@ void _holdkeys::calculate() {
     maintool = tool = mainTool;
     toolcursor = toolCursor;
     showCursor(toolcursor);
-    if (maintool == 1 && brushIndex != currentBrush) run(keybslots.brushChange, brushIndex);
+    if (maintool == kToolBrush && brushIndex != currentBrush)
+      run(keybslots.brushChange, brushIndex);
     markWnd(18);
   }
   active = false;
@@ -346,7 +348,15 @@ void _holdkeys::calculate() {
 // ============================================================================
 
 bool isSelectionTool(int t) {
-  return (t >= 28 && t <= 30) || (t >= 36 && t <= 41) || (t >= 108 && t <= 110);
+  switch (t) {
+    case kToolWand: case kToolWandAdd: case kToolWandSubtract: case kToolWandIntersect:
+    case kToolRectSelect: case kToolRectSelectAdd: case kToolRectSelectSubtract:
+    case kToolRectSelectIntersect:
+    case kToolLasso: case kToolLassoAdd: case kToolLassoSubtract: case kToolLassoIntersect:
+      return true;
+    default:
+      return false;
+  }
 }
 
 namespace {
@@ -364,13 +374,13 @@ void disableTool() {
   if (irf && !irf->popupOpen) {
     if (doc) {
       _canvas& view = doc[cd].canvas;
-      if (view.zoomMotion != 0 || tool == 58) resetZoom();
-      if (tool == 3) {
+      if (view.zoomMotion != 0 || tool == kToolZoom) resetZoom();
+      if (tool == kToolRotateView) {
         irf->viewAngle = view.angle;
         markWnd(8);
       }
     }
-    if (tool == 61) endBrushResize();
+    if (tool == kToolBrushResize) endBrushResize();
     const int w = irf->activeWindow;
     const bool inside =
         w >= 0 && (keybslots.pointerInWindow ? keybslots.pointerInWindow(w) : true);

@@ -18,19 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "foundation/hotkey_ids.h"
+#include "foundation/key_ids.h"
+
 constexpr int kKeyCount = 150;       // key indices 0..149
 constexpr uint8_t kNoKey = 200;      // an unused chord slot
 constexpr int kHotkeyCount = 175;    // entries 0..174 are used
 constexpr int kHotkeyRoom = 300;     // room of the entry table
 
-// Key indices the program names.
-constexpr int kKeyBsp = 4, kKeyTab = 5, kKeyReturn = 7, kKeyShift = 8, kKeyCtrl = 9,
-              kKeyAlt = 10, kKeyEsc = 13, kKeySpace = 14, kKeyLeft = 19, kKeyUp = 20,
-              kKeyRight = 21, kKeyDown = 22, kKeyDel = 28, kKeyDigit0 = 30, kKeyA = 40,
-              kKeyPadDigit0 = 66, kKeyRightClick = 105, kKeyPeriod = 112, kKeyMinus = 116,
-              kKeyCmd = 123;
-// The key index of a letter 'a'..'z'.
-constexpr int keyOfLetter(char c) { return kKeyA + (c - 'a'); }
 // The code the mouse dispatch sends for the right button.
 constexpr unsigned kRightButtonCode = 55533;
 
@@ -176,13 +171,28 @@ class _keyboard {
   // The move tool and the selection tools keep Alt+Shift for themselves.
   bool altCtrlSkipDefkeys(int j) const;
 
+  // ---- Commands (hotkey_dispatcher.cpp) ----
+  // The hot-key table is the program's one command table: keys, menu items
+  // and the script player run a command by its entry, named in
+  // foundation/hotkey_ids.h, rather than keep their own copy of it:
+  //   keyb.runCommand(kHkUndo);
+  // It runs what the entry's chord runs once the dispatcher has matched the
+  // held keys, and asks nothing about which keys are held; it does test the
+  // state the command itself depends on (a command that needs a selection
+  // does nothing without one). keyDown false runs it as the release of a key
+  // would, so the commands that act on a press only do nothing; repeat marks
+  // a key repeat of an unchanged chord, which the document switches ignore.
+  // Entries with no command do nothing: the blank ones, those read by other
+  // code while their keys are held (kHkFillWhileDrawing, kHkStraightLine) and
+  // the quick windows, which pop up at the pointer while their keys are held.
+  void runCommand(int entry, bool keyDown = true, bool repeat = false);
+
  private:
   void recordHeldChord(_definekeybase& target) const;
   bool definitionKeys(_definekeybase& target, int window, bool clearOnEscape);
   void dispatch(bool keyDown);
   void navigationOnly(int filterWindow);
   void entryWalk(bool keyDown, bool& matched);
-  void runEntry(int j, bool keyDown);
 };
 
 // A tool chosen by a held hot key goes back to the previous tool when the key
@@ -206,5 +216,6 @@ class _holdkeys {
 
 // Ends a temporary tool and an ongoing brush resize.
 void disableTool();
-// The selection tools: wand 28-30, 110; rectangle 36-38, 109; lasso 39-41, 108.
+// The selection tools: the four variants each of the wand, the rectangle and
+// the lasso.
 bool isSelectionTool(int t);

@@ -24,7 +24,8 @@ struct _keybslots {
   void (*fastwndOnKeyPress)() = nullptr;               // the quick windows
   void (*wndEnableDisable)(int window) = nullptr;
   void (*showMenuWnd)(int window, int x, int y) = nullptr;
-  void (*interfaceDisableTool)() = nullptr;            // `_INTERFACE::disableTool` (entry 38)
+  // `_INTERFACE::disableTool`, run by kHkSliderDynamics.
+  void (*interfaceDisableTool)() = nullptr;
   void (*saveIrf)() = nullptr;
   void (*loadIrf)() = nullptr;
   void (*chooseMagicwandTool)() = nullptr;
@@ -43,14 +44,14 @@ struct _keybslots {
 
   // ---- Canvas view and document ----
   void (*resetZoom)() = nullptr;                        // of the current document's view
-  void (*canvasMove)() = nullptr;                       // temporary pan, tool 2
-  void (*canvasFastZoom)() = nullptr;                   // temporary zoom, tool 58
-  void (*canvasRotate)() = nullptr;                     // temporary rotation, tool 3
+  void (*canvasMove)() = nullptr;                       // temporary pan, kToolPan
+  void (*canvasFastZoom)() = nullptr;                   // temporary zoom, kToolZoom
+  void (*canvasRotate)() = nullptr;                     // temporary rotation, kToolRotateView
   void (*reverseCanvas)() = nullptr;
   void (*centerCanvas100)() = nullptr;
   void (*centerCanvas100NoCenter)() = nullptr;
   void (*rotateCanvasAlf)(float from, float to) = nullptr;
-  void (*layerMoveStart)() = nullptr;                   // move-layer tool 14
+  void (*layerMoveStart)() = nullptr;                   // kToolMoveLayer
   void (*moveLayer)() = nullptr;                        // `_canvas::moveLayer`
   void (*ctrlz)() = nullptr;
   void (*ctrly)() = nullptr;

@@ -15,6 +15,7 @@
 #include "document/document_globals.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
+#include "foundation/tool_ids.h"
 #include "foundation/trycatch.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
@@ -28,7 +29,6 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr unsigned kRightButtonKey = 55533;
 
 bool scriptPlays() { return script && script->state == 0; }
 
@@ -64,7 +64,7 @@ void onMouseMove(float x, float y) {
   }
   if (wacom && wacom->penDown) onMouseActiveMove(x, y);
   irf->sendMessage(kMsgMove);
-  if (tool == 15 && !pointerOverPanel()) doc[cd].canvas.pickColor();
+  if (tool == kToolEyedropper && !pointerOverPanel()) doc[cd].canvas.pickColor();
   mtry.popBack();
 }
 
@@ -73,15 +73,15 @@ void onMouseActiveMove(float x, float y) {
   if (scriptPlays() || d.rebuildUnder) return;
   _canvas& c = d.canvas;
   switch (tool) {
-    case 2:
+    case kToolPan:
       c.posx += x - mouseoldx;
       c.posy += y - mouseoldy;
       break;
-    case 3: c.rotateCanvas(x, y); break;
-    case 15:
+    case kToolRotateView: c.rotateCanvas(x, y); break;
+    case kToolEyedropper:
       if (irf->activeWnd != 22) c.pickColor();
       break;
-    case 58: {
+    case kToolZoom: {
       const float sx = mousex, sy = mousey, step = c.zoomStep;
       mousex = mousestartx, mousey = mousestarty;
       c.zoomStep = 1 + std::fabs(x - mouseoldx) / 100;
@@ -91,7 +91,7 @@ void onMouseActiveMove(float x, float y) {
       c.zoomStep = step;
       break;
     }
-    case 61: brush->dragResizeMove(); break;
+    case kToolBrushResize: brush->dragResizeMove(); break;
     default: break;
   }
 }
@@ -144,14 +144,14 @@ void onMouseLeftDown(float x, float y) {
   irf->sendMessage(kMsgLeftDown);
   {
     switch (tool) {
-      case 1:
+      case kToolBrush:
         // On the mixing pad its own panel paints.
         if (cd != 0) toolBrush_onMouseLeftDown(x, y);
         break;
-      case 15:
+      case kToolEyedropper:
         if (irf->activeWnd != 22) d.canvas.pickColor();
         break;
-      case 61: brush->dragResizeStart(); break;
+      case kToolBrushResize: brush->dragResizeStart(); break;
       default: break;
     }
   }
@@ -170,11 +170,11 @@ void onMouseLeftUp(float x, float y) {
   fence();
   irf->sendMessage(kMsgLeftUp);
   switch (tool) {
-    case 1: toolBrush_onMouseLeftUp(x, y); break;
-    case 2:
-    case 3:
-    case 58: wnd[8].dirty = 1; break;
-    case 15: wnd[4].dirty = 1; break;
+    case kToolBrush: toolBrush_onMouseLeftUp(x, y); break;
+    case kToolPan:
+    case kToolRotateView:
+    case kToolZoom: wnd[8].dirty = 1; break;
+    case kToolEyedropper: wnd[4].dirty = 1; break;
     default: break;
   }
   mtry.popBack();
@@ -184,9 +184,9 @@ void onMouseLeftUp(float x, float y) {
 
 void onRightMouseDown() {
   mtry.addToStr("onRightMouseDown");
-  keyb.onKeyDown(kRightButtonKey);
-  if (tool == 18) {
-    irf->keyCode = int32_t(kRightButtonKey);
+  keyb.onKeyDown(kRightButtonCode);
+  if (tool == kToolEditField) {
+    irf->keyCode = int32_t(kRightButtonCode);
     irf->sendMessage(kMsgKeyDown);
   } else {
     keyb.sendCommand(true);
@@ -197,8 +197,8 @@ void onRightMouseDown() {
 
 void onRightMouseUp() {
   mtry.addToStr("onRightMouseUp");
-  keyb.onKeyUp(kRightButtonKey);
-  if (tool != 18) {
+  keyb.onKeyUp(kRightButtonCode);
+  if (tool != kToolEditField) {
     keyb.sendCommand(false);
     irf->sendMessage(kMsgRightUp);
   }

@@ -13,6 +13,7 @@
 #include "app/keyboard_internal.h"
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "foundation/tool_ids.h"
 #include "history/undo_records.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
@@ -36,11 +37,14 @@ struct _selectfamily {
 };
 
 constexpr _selectfamily kFamilies[3] = {
-    {{28, 30, 29, 110}, {10, 11, 12, 39}, {10, 11, 12, 39}, &_INTERFACE::wandMode},
-    {{36, 37, 38, 109}, {15, 17, 16, 38}, {15, 17, 16, 38}, &_INTERFACE::rectMode},
-    {{39, 41, 40, 108}, {18, 20, 19, 36}, {26, 28, 27, 37}, &_INTERFACE::lassoMode},
+    {{kToolWand, kToolWandAdd, kToolWandSubtract, kToolWandIntersect},
+     {10, 11, 12, 39}, {10, 11, 12, 39}, &_INTERFACE::wandMode},
+    {{kToolRectSelect, kToolRectSelectAdd, kToolRectSelectSubtract, kToolRectSelectIntersect},
+     {15, 17, 16, 38}, {15, 17, 16, 38}, &_INTERFACE::rectMode},
+    {{kToolLasso, kToolLassoAdd, kToolLassoSubtract, kToolLassoIntersect},
+     {18, 20, 19, 36}, {26, 28, 27, 37}, &_INTERFACE::lassoMode},
 };
-constexpr int kLassoFamily = 2;
+constexpr int kRectFamily = 1, kLassoFamily = 2;
 enum : int { kNew = 0, kAdd = 1, kSubtract = 2, kIntersect = 3 };
 
 int variantOf(const _selectfamily& f, int t) {
@@ -119,14 +123,15 @@ bool _keyboard::keybForSelect(bool& changed) {
     break;
   }
 
-  if ((maintool == 36 || maintool == 37) && heldWithShift(*this, 54)) {
+  if ((maintool == kToolRectSelect || maintool == kToolRectSelectAdd) &&
+      heldWithShift(*this, kHkRectSelectTool)) {
     markWnd(18);
     markWnd(15);
     d.cut.outlineHidden = 0;
     irf->rectEllipse ^= 1;
     changed = true;
   }
-  if ((maintool == 39 || maintool == 41) && heldWithShift(*this, 55)) {
+  if ((maintool == kToolLasso || maintool == kToolLassoAdd) && heldWithShift(*this, kHkLassoTool)) {
     markWnd(18);
     markWnd(15);
     d.cut.outlineHidden = 0;
@@ -135,7 +140,8 @@ bool _keyboard::keybForSelect(bool& changed) {
     changed = true;
   }
   // While a lasso or a rectangle is drawn no hot key runs.
-  const bool shapeTool = (maintool >= 36 && maintool <= 41) || maintool == 108 || maintool == 109;
+  const bool shapeTool = variantOf(kFamilies[kRectFamily], maintool) >= 0 ||
+                         variantOf(kFamilies[kLassoFamily], maintool) >= 0;
   return d.cut.lassoOpen && shapeTool;
 }
 
@@ -187,7 +193,8 @@ bool _keyboard::strelki(bool keyDown) {
   }
 
   const bool penDown = wacom && wacom->penDown;
-  if (maintool != 14 || (penDown && keyDown) || (keyDown && d.cut.quickMove) || keys[kKeyCmd])
+  if (maintool != kToolMoveLayer || (penDown && keyDown) || (keyDown && d.cut.quickMove) ||
+      keys[kKeyCmd])
     return false;
 
   if (!keyDown) {
@@ -264,7 +271,7 @@ bool _keyboard::strelki(bool keyDown) {
 
 void _keyboard::calcGraphs1234hotkeys(bool keyDown) {
   if (!keyDown || !irf || irf->activeWindow < 0) return;
-  static constexpr int kCurveKeys[5] = {31, 32, 33, 34, kKeyDel};
+  static constexpr int kCurveKeys[5] = {kKeyDigit1, kKeyDigit2, kKeyDigit3, kKeyDigit4, kKeyDel};
   bool any = false;
   for (int k : kCurveKeys) any = any || keys[k];
   const int w = irf->activeWindow;

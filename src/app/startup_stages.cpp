@@ -20,6 +20,7 @@
 #include "foundation/main_colour.h"
 #include "foundation/options.h"
 #include "foundation/stopwatch.h"
+#include "foundation/tool_ids.h"
 #include "foundation/trycatch.h"
 #include "foundation/worker_pool.h"
 #include "library/brush_categories.h"
@@ -67,7 +68,7 @@ void stage0() {
   numberOfBrushes = 0;
   numberOfBrforms = 0;
   currentBrush = 0;
-  tool = 1;
+  tool = kToolBrush;
   getDisplayHerz();
   myGlInit();
   opt.loadOptions();

@@ -27,6 +27,7 @@
 #include "foundation/options.h"
 #include "foundation/resample.h"
 #include "foundation/strings.h"
+#include "foundation/tool_ids.h"
 #include "platform/drawn_cursor.h"
 #include "platform/file_records.h"
 #include "platform/platform_globals.h"
@@ -347,7 +348,7 @@ void _brush::getWri() {
 
 void _brush::dragResizeStart() {
   if (irf && irf->activeWindow != -1) return;
-  tool = 61;
+  tool = kToolBrushResize;
   // The store is sequentially consistent: a full fence for the stroke engine.
   mazok[cm >= 0 && cm < 2 ? cm : 0].penDown.store(0);
   if (irf) setMyCursor(int32_t(irf->cursorTex[0]));

@@ -14,6 +14,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/maths.h"
+#include "foundation/tool_ids.h"
 #include "gldraw/overlay_shapes.h"
 #include "platform/platform_globals.h"
 #include "script/script.h"
@@ -84,7 +85,7 @@ _ropeshape ropeShape(_vec2d P, _vec2d S, double L, double Z) {
 }
 
 void _brush::drawSpring() {
-  if (!doc || cd == 0 || !doc[cd].canvas.strokeActive.load() || tool != 1) return;
+  if (!doc || cd == 0 || !doc[cd].canvas.strokeActive.load() || tool != kToolBrush) return;
   if (!(stab.followFactor < stab.activeBelow) || !strokeFlags[0]) return;
   if (script && script->state == 0) return;
   const _mazok& eng = mazok[cm == 1 ? 1 : 0];

@@ -10,6 +10,7 @@
 #include "document/wrap_around.h"
 #include "foundation/colours.h"
 #include "foundation/foundation_globals.h"
+#include "foundation/hotkey_ids.h"
 #include "foundation/main_colour.h"
 #include "foundation/theme_colours.h"
 #include "platform/platform_globals.h"
@@ -56,7 +57,7 @@ void _canvas::pickColor() {
   _DOCUMENT* d = const_cast<_DOCUMENT*>(ownerOf(this));
   if (!d || !d->renderdata || !d->layers) return;
   const _point p = calPoint(mousex, mousey);
-  if (keyb.defkeyPressed(45)) {
+  if (keyb.defkeyPressed(kHkPickAreaColour)) {
     pickAreaColor(float(p.x), float(p.y));
     return;
   }

@@ -13,6 +13,7 @@
 #include "document/layer_internal.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
+#include "foundation/tool_ids.h"
 #include "foundation/trycatch.h"
 #include "foundation/worker_pool.h"
 #include "platform/platform_globals.h"
@@ -346,7 +347,7 @@ void _DOCUMENT::fastPreview(bool press) {
     v.posx = (float(WindowWidth) - float(v.width) * s) / 2;
     v.posy = (float(WindowHeight) - float(v.height) * s) / 2;
   };
-  if (tool == 19) {
+  if (tool == kToolQuickOverview) {
     if (!press) {
       scale_ = v.scale;
       angle_ = v.angle;

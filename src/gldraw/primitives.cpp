@@ -16,6 +16,7 @@
 #include <numbers>
 
 #include "brush/gradients.h"
+#include "foundation/tool_ids.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/shader_shapes.h"
 #include "platform/platform_globals.h"
@@ -30,7 +31,7 @@ float Scale(int index) {
   if (index < 0) return 1.0f;
   // The preferences window keeps its size while its own interface-scale
   // slider moves, or it would slide away under the pointer.
-  if (index == 20 && irf->heldScale != -1 && irf->pointerCaptured && tool == 7 &&
+  if (index == 20 && irf->heldScale != -1 && irf->pointerCaptured && tool == kToolSliderDrag &&
       irf->dragIndex == 159)
     return irf->heldScale;
   return wnd[index].zoom * irf->uiScale;

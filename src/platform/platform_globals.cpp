@@ -1,5 +1,6 @@
 #include "platform/platform_globals.h"
 
+#include "foundation/tool_ids.h"
 #include "platform/scratch_record.h"
 #include "platform/tablet.h"
 #include "platform/window_placement.h"
@@ -33,8 +34,8 @@ float FPS = 0;
 
 _wacom* wacom = nullptr;
 _mouseFlags mouseFlags;
-int tool = 1;
-int maintool = 1;
+int tool = kToolBrush;
+int maintool = kToolBrush;
 float mousex = 0, mousey = 0;
 
 int32_t globcursor = 0;

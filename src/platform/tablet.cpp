@@ -7,6 +7,7 @@
 
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "foundation/tool_ids.h"
 #include "platform/platform_globals.h"
 #include "platform/x11_window.h"
 #include "ui/interface.h"
@@ -37,7 +38,7 @@ void _mouseFlags::set_onMouseDown() {
   pressTool = -1;
 }
 
-bool showGhostRuler() { return irf->activeWindow == -1 && tool == 1; }
+bool showGhostRuler() { return irf->activeWindow == -1 && tool == kToolBrush; }
 
 bool _mouseFlags::isNormalClickOnCanvas() const {
   return activeWindow == -1 && !popupOpen && !strokeActive && !rebuildPending &&

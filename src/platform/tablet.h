@@ -54,7 +54,7 @@ class _mouseFlags {
   uint8_t rebuildPending = 0;  // the current document's under-layer rebuild was pending
   uint8_t widgetCapture = 0;   // a widget held the pointer
   uint8_t doubleClick = 0;     // raised by the double-click handler
-  int32_t pressTool = -1;      // 14 while the press moves a layer
+  int32_t pressTool = -1;      // kToolMoveLayer while the press moves a layer
 
   // Takes the snapshot from the interface and the current document.
   void set_onMouseDown();
@@ -63,7 +63,7 @@ class _mouseFlags {
 };
 
 // The ruler's preview line shows while no window is active and the brush
-// (tool 1) is the current tool.
+// is the current tool.
 bool showGhostRuler();
 
 // The six axis values of one stylus motion turned into the pen state.

@@ -14,6 +14,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/wrap_around.h"
+#include "foundation/tool_ids.h"
 #include "gldraw/overlay_shapes.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
@@ -47,7 +48,7 @@ void _clone::reset() {
 }
 
 uint8_t _clone::pick(float x, float y) {
-  if (maintool != 1 || !brushClones()) return 0;
+  if (maintool != kToolBrush || !brushClones()) return 0;
   dabX = x, dabY = y;
   offsetFixed = 0;
   sourceX = int(x), sourceY = int(y);
@@ -110,7 +111,7 @@ void _clone::calculate(int index, float& r, float& g, float& b, float& a) {
 // ---- Cross-hair -----------------------------------------------------------------------------
 
 void _clone::draw() {
-  if (tool != 1 || !brushClones() || !doc || !irf) return;
+  if (tool != kToolBrush || !brushClones() || !doc || !irf) return;
   const _canvas& v = doc[cd].canvas;
   float qx = float(sourceX), qy = float(sourceY);
   if (offsetFixed && cloneModeSetting() != 2) {
@@ -143,7 +144,7 @@ void _clone::clearPut() {
 void _clone::renderPreview() {
   if (!doc || !brush) return;
   _DOCUMENT& d = doc[cd];
-  const bool allowed = brushClones() && tool == 1 && !(wacom && wacom->penDown) &&
+  const bool allowed = brushClones() && tool == kToolBrush && !(wacom && wacom->penDown) &&
                        d.needUpload.load() == 0 && !d.rebuildUnder && !d.canvas.strokeActive.load() &&
                        !(irf && irf->popupOpen) && !(script && script->state == 0);
   if (!allowed) {

@@ -11,6 +11,7 @@
 #include "brush/brush_globals.h"
 #include "document/layer.h"
 #include "foundation/foundation_globals.h"
+#include "foundation/hotkey_ids.h"
 #include "foundation/trycatch.h"
 #include "stroke/clone_source.h"
 #include "stroke/mazok.h"
@@ -28,7 +29,7 @@ int32_t fillWhileCount = 0;
 // While the key is held, the first two dabs of the hold are refilled with
 // the main colour; returns whether this dab was.
 bool fillWhileDrawing(_brush& b, bool cpuBristles) {
-  if (!keyb.defkeyPressed(60)) {
+  if (!keyb.defkeyPressed(kHkFillWhileDrawing)) {
     fillWhileCount = 0;
     return false;
   }

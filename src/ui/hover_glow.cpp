@@ -7,6 +7,8 @@
 #include "app/app_globals.h"
 #include "app/keyboard.h"
 #include "document/document_globals.h"
+#include "foundation/key_ids.h"
+#include "foundation/tool_ids.h"
 #include "gldraw/primitives.h"
 #include "gldraw/shader_shapes.h"
 #include "gldraw/gldraw_globals.h"
@@ -62,7 +64,7 @@ int _glow::activeCount() const {
 }
 
 void _glow::draw() {
-  if (cd == 0 || tool == 6 || tool == 73) return;
+  if (cd == 0 || tool == kToolWndCornerZoom || tool == kToolStripResize) return;
   for (_glowslot& s : slots) {
     if (!s.active) continue;
     if (s.window < 0 || s.window >= kWindowCount) {
@@ -149,7 +151,7 @@ void _waitpress::make() {
 // ---- Drag scrolling ----------------------------------------------------------------
 
 void _smartmove::set(float* t, float mn, float mx, int w, int k) {
-  tool = 74;
+  tool = kToolDragScroll;
   irf->pointerCaptured = 1;
   active = 1;
   target = t;
@@ -184,7 +186,7 @@ void _smartmove::move(int k) {
       if (wnd[window].hoverZoom && saved < 1) wnd[window].zoom = 1;
     }
     float d = horizontal ? mousex - mouseoldx : mousey - mouseoldy;
-    if (keyb.keys[14]) d *= 2.5f;
+    if (keyb.keys[kKeySpace]) d *= 2.5f;
     d /= validWnd ? Scale(window) : 1;
     *target += d;
     if (*target < minValue) *target = minValue;

@@ -128,7 +128,8 @@ class _INTERFACE {
   uint8_t arrangeSwap = 0;       // a window-order swap is under way
   uint8_t sliderFine = 0;        // the dragged slider moves finely
   uint8_t blendModeKeys = 0;     // the arrows step the current layer's blend mode
-  // Option bytes toggled by hot-key entries 33, 110, 131, 133 and 134.
+  // Option bytes toggled by the hot keys kHkDrawingAids, kHkPickCurrentLayerOnly,
+  // kHkSmoothDabs, kHkNavigatorGrey and kHkReferenceGrey.
   uint8_t aidsOption = 0, pickOption = 0, dabOption = 0, navigatorOption = 0,
           referenceOption = 0;
 

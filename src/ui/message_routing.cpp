@@ -5,6 +5,7 @@
 
 #include "app/app_globals.h"
 #include "foundation/foundation_globals.h"
+#include "foundation/tool_ids.h"
 #include "foundation/trycatch.h"
 #include "gldraw/primitives.h"
 #include "platform/drawn_cursor.h"
@@ -42,9 +43,14 @@ bool _INTERFACE::startMouseInRect(float x, float y, float w, float h, int id) co
 
 void _INTERFACE::sendMessage(unsigned msg) {
   // 1. Tools that own all input, and the scroller while it moves.
-  if (tool == 44 || tool == 45 || tool == 68 || tool == 69 || tool == 70 || tool == 83) return;
-  if ((tool == 3 || tool == 19 || tool == 61) && !modalOpen) return;
-  if ((tool == 2 || tool == 15 || tool == 58) && penDown() && !modalOpen) return;
+  if (tool == kToolDefineHotkey || tool == kToolDefineBrushKey || tool == kToolDefineColourKey ||
+      tool == kToolDefineSliderDown || tool == kToolDefineSliderUp || tool == kToolDefineSliderDigits)
+    return;
+  if ((tool == kToolRotateView || tool == kToolQuickOverview || tool == kToolBrushResize) &&
+      !modalOpen)
+    return;
+  if ((tool == kToolPan || tool == kToolEyedropper || tool == kToolZoom) && penDown() && !modalOpen)
+    return;
   if (smartmove.coasting) return;
 
   // 2. Menus close on a press elsewhere.
@@ -52,10 +58,11 @@ void _INTERFACE::sendMessage(unsigned msg) {
 
   // 3. Capture rule.
   if (penDown() && !modalOpen &&
-      (tool == 14 || (tool >= 36 && tool <= 41) || tool == 43 || tool == 108 || tool == 109))
+      (tool == kToolMoveLayer || (tool >= kToolRectSelect && tool <= kToolLassoAdd) ||
+       tool == kToolGradient || tool == kToolLassoIntersect || tool == kToolRectSelectIntersect))
     return;
   if (msg == kMsgLeftDown) blendModeKeys = 0;
-  if (tool == 6 && msg == kMsgLeftUp && activeWnd >= 0) setMyCursor_after(0);
+  if (tool == kToolWndCornerZoom && msg == kMsgLeftUp && activeWnd >= 0) setMyCursor_after(0);
 
   // 4. Delivery to the active window.
   savedWndZoom = -1;
@@ -65,7 +72,7 @@ void _INTERFACE::sendMessage(unsigned msg) {
     savedWndZoom = messageWndZoom = a.zoom;
     const bool skip = !a.shown || (!panelsShown && !a.alwaysShown && !a.popup);
     if (!skip) {
-      if (a.hoverZoom && tool != 6 && a.zoom < 1 && a.dock < 0) {
+      if (a.hoverZoom && tool != kToolWndCornerZoom && a.zoom < 1 && a.dock < 0) {
         a.zoom = 1;
         wndSizeMinMax(a, true);
       }
@@ -76,7 +83,7 @@ void _INTERFACE::sendMessage(unsigned msg) {
   }
 
   // 6. Release, press outside, confirm.
-  if (msg == kMsgLeftUp) pointerCaptured = tool == 18 ? pointerCaptured : 0;
+  if (msg == kMsgLeftUp) pointerCaptured = tool == kToolEditField ? pointerCaptured : 0;
   if (msg == kMsgLeftDown && modalOpen && activeWnd >= 0) {
     _wnd& a = wnd[activeWnd];
     if (!mouseInRect(0, 0, a.w, a.h, activeWnd) && !wnd[56].shown) {
@@ -96,7 +103,7 @@ void _INTERFACE::sendMessage(unsigned msg) {
   if (msg == kMsgMove || msg == kMsgLeftDown) {
     const bool lockedOut = uiLocked && !(activeWnd >= 57 && activeWnd <= 59);
     // 8. Window drag.
-    if (!lockedOut && tool == 4 && penDown() && activeWnd >= 0) {
+    if (!lockedOut && tool == kToolInterface && penDown() && activeWnd >= 0) {
       _wnd& a = wnd[activeWnd];
       if (msg == kMsgLeftDown) {
         const float stripW = activeWnd == 15 || activeWnd == 16 ? a.w - 25 : a.w - 54;
@@ -131,7 +138,7 @@ void _INTERFACE::sendMessage(unsigned msg) {
       }
     }
     // 9. Corner zoom.
-    if (!lockedOut && tool == 6 && penDown() && activeWnd >= 0) {
+    if (!lockedOut && tool == kToolWndCornerZoom && penDown() && activeWnd >= 0) {
       _wnd& a = wnd[activeWnd];
       pointerCaptured = 1;
       const float dx = mousex - mouseoldx, dy = mousey - mouseoldy;
@@ -168,7 +175,7 @@ void _INTERFACE::sendMessage(unsigned msg) {
           }
         }
         if (hit >= 0) {
-          tool = 4;
+          tool = kToolInterface;
           if (hit != activeWnd && wnd[hit].hoverZoom &&
               (activeWnd < 0 || !wnd[activeWnd].popup))
             swapArrange(wnd[hit].z);
@@ -190,26 +197,27 @@ void _INTERFACE::sendMessage(unsigned msg) {
             ((!a.popup && !modalOpen) || a.resizable)) {
           const float f = std::trunc(9 * ScaleFactor()) / s, u = std::trunc(9 * 0.7f) / s;
           if (mouseInRect(0, a.h - f, f, f, activeWnd)) {
-            tool = 31, dragIndex = 0, setMyCursor_after(13);
+            tool = kToolWndResizeLeft, dragIndex = 0, setMyCursor_after(13);
           } else if (a.dock < 0 && activeWnd != 15 && mouseInRect(0, 30, u, a.h - 30 - u, activeWnd)) {
-            tool = 31, dragIndex = 1, setMyCursor_after(5);
+            tool = kToolWndResizeLeft, dragIndex = 1, setMyCursor_after(5);
           } else if (a.dock < 0 && activeWnd != 15 &&
                      mouseInRect(a.w - u, 30, u, a.h - 30 - f, activeWnd)) {
-            tool = 5, dragIndex = 1, setMyCursor_after(5);
+            tool = kToolWndResize, dragIndex = 1, setMyCursor_after(5);
           } else if (a.dock < 0 && activeWnd != 15 &&
                      mouseInRect(f, a.h - u, a.w - 2 * f, u, activeWnd)) {
-            tool = 5, dragIndex = 2, setMyCursor_after(6);
+            tool = kToolWndResize, dragIndex = 2, setMyCursor_after(6);
           } else if (a.dock < 0 && mouseInRect(a.w - f, a.h - f, f, f, activeWnd)) {
-            tool = 5, dragIndex = 0, setMyCursor_after(2);
+            tool = kToolWndResize, dragIndex = 0, setMyCursor_after(2);
           } else if (a.dock >= 0 && mouseInRect(f, a.h - f, a.w - 2 * f, f, activeWnd)) {
-            tool = 5, dragIndex = 0, setMyCursor_after(6);
-          } else if (tool == 5 || tool == 31) {
-            tool = 4, dragIndex = -1;
+            tool = kToolWndResize, dragIndex = 0, setMyCursor_after(6);
+          } else if (tool == kToolWndResize || tool == kToolWndResizeLeft) {
+            tool = kToolInterface, dragIndex = -1;
           }
         }
         if ((!a.popup && !modalOpen) || a.zoomable) {
-          if (mouseInRect(0, 0, 8 / s, 4 / s, activeWnd)) tool = 6, setMyCursor_after(4);
-          else if (tool == 6) tool = 4;
+          if (mouseInRect(0, 0, 8 / s, 4 / s, activeWnd))
+            tool = kToolWndCornerZoom, setMyCursor_after(4);
+          else if (tool == kToolWndCornerZoom) tool = kToolInterface;
         }
       }
       setMyCursor_after_complete();
@@ -241,7 +249,7 @@ void _INTERFACE::calcCursorAnimTimer() {
     menuBarTimer = 0;
   }
   moveResendTimer += dt;
-  if (tool == 46 && moveResendTimer > 0.5f) {
+  if (tool == kToolBrushRowDrag && moveResendTimer > 0.5f) {
     moveResendTimer = 0;
     sendMessage(kMsgMove);
   }

@@ -9,6 +9,7 @@
 
 #include "app/app_globals.h"
 #include "foundation/foundation_globals.h"
+#include "foundation/tool_ids.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
@@ -70,7 +71,7 @@ void _INTERFACE::drawWnds() {
         break;
       }
       if (w.dirtyWhileHidden) w.dirty = 1, w.dirtyWhileHidden = 0;
-      const bool dragged = i == activeWnd && tool == 4 && wacom && wacom->penDown &&
+      const bool dragged = i == activeWnd && tool == kToolInterface && wacom && wacom->penDown &&
                            pointerCaptured && !modalOpen && i != 6 && i != 18 && i != 70;
       if (!dragged && w.x < 0) w.x = 0;
       if (w.y < 0) w.y = 0;
@@ -94,7 +95,7 @@ void _INTERFACE::drawWnds() {
 void _wnd::draw() {
   if (!hasKind(id)) return;
   const float savedZoom = zoom;
-  if (irf->activeWnd == id && hoverZoom && tool != 6 && zoom < 1 && dock < 0) {
+  if (irf->activeWnd == id && hoverZoom && tool != kToolWndCornerZoom && zoom < 1 && dock < 0) {
     if (!animating) setAnim(2);
     zoom = 1;
     wndSizeMinMax(*this, true);
@@ -127,7 +128,9 @@ void _wnd::draw() {
   ortho(WindowWidth, WindowHeight);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  if (hoverOpaque && irf->activeWnd == id && opacity < 1 && tool != 6 && !animating) setAnim(22);
+  if (hoverOpaque && irf->activeWnd == id && opacity < 1 && tool != kToolWndCornerZoom &&
+      !animating)
+    setAnim(22);
   float sx = Scale(id), sy = sx, px = std::trunc(x), py = std::trunc(y), alpha = opacity;
   if (animating) {
     animT += animSpeed * animClock;

@@ -1,5 +1,6 @@
 // Opening popups and raising windows in the z-order.
 #include "app/app_globals.h"
+#include "foundation/tool_ids.h"
 #include "platform/drawn_cursor.h"
 #include "platform/platform_globals.h"
 #include "ui/interface.h"
@@ -29,7 +30,7 @@ void showMenuWnd(int id, int x, int y) {
   w.x = static_cast<float>(x);
   w.y = static_cast<float>(y);
   swapArrange(w.z);
-  tool = 4;
+  tool = kToolInterface;
   irf->activeWnd = id;
   irf->modalOpen = 1;
   setMyCursor_after(0);

@@ -21,6 +21,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/localisation.h"
+#include "foundation/tool_ids.h"
 #include "panels/colour_library.h"
 #include "panels/panels_globals.h"
 #include "platform/platform_globals.h"

@@ -15,6 +15,7 @@
 #include "document/document_globals.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
+#include "foundation/tool_ids.h"
 #include "foundation/worker_pool.h"
 #include "platform/platform_globals.h"
 #include "ui/splash.h"

@@ -15,7 +15,7 @@ class ChordTest : public KeybTest {
   void defineEntry(int n) {
     irf->targetField = n;
     irf->dragFlag = 1;
-    tool = 44;
+    tool = kToolDefineHotkey;
   }
   _polzun slider, other;
   void SetUp() override {
@@ -29,29 +29,30 @@ class ChordTest : public KeybTest {
 }  // namespace
 
 TEST_F(ChordTest, HeldKeysAreRecordedInAscendingOrder) {
-  defineEntry(9);
+  defineEntry(kHkSelectionFromLayer);
   press(keyOfLetter('a'));
-  EXPECT_TRUE(sameSlots(keyb.entries[9].chord, chord({40})));
+  EXPECT_TRUE(sameSlots(keyb.entries[kHkSelectionFromLayer].chord, chord({kKeyA})));
   press(kKeyShift);
-  EXPECT_TRUE(sameSlots(keyb.entries[9].chord, chord({8, 40})));
-  EXPECT_EQ(tool, 44);
+  EXPECT_TRUE(sameSlots(keyb.entries[kHkSelectionFromLayer].chord, chord({kKeyShift, kKeyA})));
+  EXPECT_EQ(tool, kToolDefineHotkey);
   // The first key let go ends the definition with the chord held before.
   release(keyOfLetter('a'));
-  EXPECT_EQ(tool, 1);
+  EXPECT_EQ(tool, kToolBrush);
   EXPECT_EQ(irf->dragFlag, 0);
-  EXPECT_TRUE(sameSlots(keyb.entries[9].chord, chord({8, 40})));
+  EXPECT_TRUE(sameSlots(keyb.entries[kHkSelectionFromLayer].chord, chord({kKeyShift, kKeyA})));
   EXPECT_TRUE(keybtest::asked.empty());
   EXPECT_EQ(wnd[21].redraw, 1);
 }
 
 TEST_F(ChordTest, KeysAfterTheFourthAreIgnored) {
-  defineEntry(9);
+  defineEntry(kHkSelectionFromLayer);
   for (int k : {kKeyShift, kKeyAlt, keyOfLetter('a'), keyOfLetter('b'), keyOfLetter('c')}) press(k);
-  EXPECT_TRUE(sameSlots(keyb.entries[9].chord, chord({8, 10, 40, 41})));
+  EXPECT_TRUE(sameSlots(keyb.entries[kHkSelectionFromLayer].chord,
+                        chord({kKeyShift, kKeyAlt, kKeyA, kKeyB})));
 }
 
-// The recorded {65, 123} is the default {123, 65} of entry 10 in another
-// order: it is the same chord and must be asked about.
+// The recorded z+Cmd is undo's default Cmd+z in another order: it is the
+// same chord and must be asked about.
 TEST_F(ChordTest, TheSameKeysInAnotherOrderConflict) {
   struct Case {
     int answer;
@@ -61,27 +62,27 @@ TEST_F(ChordTest, TheSameKeysInAnotherOrderConflict) {
     keyb.init();
     keybtest::asked.clear();
     keybtest::answers = {c.answer};
-    defineEntry(9);
+    defineEntry(kHkSelectionFromLayer);
     press(kKeyCmd);
     press(keyOfLetter('z'));
-    ASSERT_TRUE(sameSlots(keyb.entries[9].chord, chord({65, 123})));
+    ASSERT_TRUE(sameSlots(keyb.entries[kHkSelectionFromLayer].chord, chord({kKeyZ, kKeyCmd})));
     release(keyOfLetter('z'));
     ASSERT_EQ(keybtest::asked.size(), 1u);
     const keybtest::Box& box = keybtest::asked[0];
     EXPECT_EQ(box.caption, L"Corvendale");
     EXPECT_EQ(box.type, 4);
-    EXPECT_EQ(box.text, std::wstring(locText(674)) + L" '" + keyb.entries[10].caption + L"'. " +
-                            locText(675));
-    EXPECT_EQ(keyb.entries[9].chord.empty(), !c.definedKeeps);
-    EXPECT_EQ(keyb.entries[10].chord.empty(), c.definedKeeps);
+    EXPECT_EQ(box.text, std::wstring(locText(674)) + L" '" + keyb.entries[kHkUndo].caption +
+                            L"'. " + locText(675));
+    EXPECT_EQ(keyb.entries[kHkSelectionFromLayer].chord.empty(), !c.definedKeeps);
+    EXPECT_EQ(keyb.entries[kHkUndo].chord.empty(), c.definedKeeps);
     // The dialog let go of every key; afterwards one command owns Cmd+z.
     EXPECT_FALSE(keyb.anyKeyHeld());
     keyb.onKeyDown(37);
     keyb.onKeyDown(52);
-    EXPECT_NE(keyb.defkeyPressed(c.definedKeeps ? 9 : 10), 0);
-    EXPECT_EQ(keyb.defkeyPressed(c.definedKeeps ? 10 : 9), 0);
+    EXPECT_NE(keyb.defkeyPressed(c.definedKeeps ? kHkSelectionFromLayer : kHkUndo), 0);
+    EXPECT_EQ(keyb.defkeyPressed(c.definedKeeps ? kHkUndo : kHkSelectionFromLayer), 0);
     keyb.releaseAllKeys();
-    tool = maintool = 1;
+    tool = maintool = kToolBrush;
   }
 }
 
@@ -91,29 +92,29 @@ TEST_F(ChordTest, ReturnEndsAndEscapeEmpties) {
   keptOpenCount = &keptOpen;
   keybslots.keepShortcutsOpen = [] { ++*keptOpenCount; };
 
-  defineEntry(9);
+  defineEntry(kHkSelectionFromLayer);
   press(keyOfLetter('q'));
   release(keyOfLetter('q'));  // ends with {q}
-  EXPECT_TRUE(sameSlots(keyb.entries[9].chord, chord({56})));
+  EXPECT_TRUE(sameSlots(keyb.entries[kHkSelectionFromLayer].chord, chord({kKeyQ})));
 
-  defineEntry(9);
+  defineEntry(kHkSelectionFromLayer);
   press(kKeyReturn);
-  EXPECT_EQ(tool, 1);
-  EXPECT_TRUE(sameSlots(keyb.entries[9].chord, chord({56})));
+  EXPECT_EQ(tool, kToolBrush);
+  EXPECT_TRUE(sameSlots(keyb.entries[kHkSelectionFromLayer].chord, chord({kKeyQ})));
   keyb.releaseAllKeys();
 
-  defineEntry(9);
+  defineEntry(kHkSelectionFromLayer);
   press(kKeyEsc);
-  EXPECT_EQ(tool, 1);
-  EXPECT_TRUE(keyb.entries[9].chord.empty());
+  EXPECT_EQ(tool, kToolBrush);
+  EXPECT_TRUE(keyb.entries[kHkSelectionFromLayer].chord.empty());
   EXPECT_EQ(keptOpen, 1);
 }
 
 TEST_F(ChordTest, BrushConflictsAreAskedWithTheBrushName) {
-  brushf[2].hotkey = chord({55});
+  brushf[2].hotkey = chord({kKeyP});
   keybtest::answers = {0};
   currentBrush = 1;
-  tool = 45;
+  tool = kToolDefineBrushKey;
   press(keyOfLetter('p'));
   release(keyOfLetter('p'));
   ASSERT_EQ(keybtest::asked.size(), 1u);
@@ -121,26 +122,26 @@ TEST_F(ChordTest, BrushConflictsAreAskedWithTheBrushName) {
             std::wstring::npos);
   // No: the brush being defined gives its chord up, brush 2 keeps it.
   EXPECT_TRUE(brushf[1].hotkey.empty());
-  EXPECT_TRUE(sameSlots(brushf[2].hotkey, chord({55})));
+  EXPECT_TRUE(sameSlots(brushf[2].hotkey, chord({kKeyP})));
 
   keybtest::answers = {1};
-  tool = 45;
+  tool = kToolDefineBrushKey;
   press(keyOfLetter('p'));
   release(keyOfLetter('p'));
-  EXPECT_TRUE(sameSlots(brushf[1].hotkey, chord({55})));
+  EXPECT_TRUE(sameSlots(brushf[1].hotkey, chord({kKeyP})));
   EXPECT_TRUE(brushf[2].hotkey.empty());
   EXPECT_EQ(brushf[2].savePending, 1);
 }
 
 TEST_F(ChordTest, SlidersLoseAChordWithoutAQuestion) {
-  other.keyPlus = chord({55});
+  other.keyPlus = chord({kKeyP});
   currentBrush = 0;
-  tool = 45;
+  tool = kToolDefineBrushKey;
   press(keyOfLetter('p'));
   release(keyOfLetter('p'));
   EXPECT_TRUE(keybtest::asked.empty());
   EXPECT_TRUE(other.keyPlus.empty());
-  EXPECT_TRUE(sameSlots(brushf[0].hotkey, chord({55})));
+  EXPECT_TRUE(sameSlots(brushf[0].hotkey, chord({kKeyP})));
 }
 
 // After "No" a colour or a slider gives its new chord up too, so no chord
@@ -149,21 +150,21 @@ TEST_F(ChordTest, ARefusedColourOrSliderChordIsCleared) {
   collib.entries.push_back({1, 0, 0, {}});
   collib.current = 0;
   keybtest::answers = {0};
-  tool = 83;
-  press(keyOfLetter('b'));  // entry 13's chord
+  tool = kToolDefineColourKey;
+  press(keyOfLetter('b'));  // the brush tool's chord
   release(keyOfLetter('b'));
   EXPECT_EQ(keybtest::asked.size(), 1u);
   EXPECT_TRUE(collib.entries[0].hotkey.empty());
-  EXPECT_FALSE(keyb.entries[13].chord.empty());
+  EXPECT_FALSE(keyb.entries[kHkBrushTool].chord.empty());
 
   keybtest::answers = {0};
   irf->targetField = slider.paramId;
-  tool = 69;
+  tool = kToolDefineSliderUp;
   press(keyOfLetter('b'));
   release(keyOfLetter('b'));
   EXPECT_EQ(keybtest::asked.size(), 2u);
   EXPECT_TRUE(slider.keyPlus.empty());
-  EXPECT_FALSE(keyb.entries[13].chord.empty());
+  EXPECT_FALSE(keyb.entries[kHkBrushTool].chord.empty());
   EXPECT_EQ(wnd[46].redraw, 1);
 }
 
@@ -171,50 +172,51 @@ TEST_F(ChordTest, SliderKindsAndColourRedefinition) {
   // Keys no table entry uses: a, j and k.
   const int keysOf[3] = {keyOfLetter('a'), keyOfLetter('j'), keyOfLetter('k')};
   irf->targetField = slider.paramId;
-  for (int t : {68, 69, 70}) {
-    tool = t;
-    press(keysOf[t - 68]);
-    release(keysOf[t - 68]);
+  const int definitions[3] = {kToolDefineSliderDown, kToolDefineSliderUp, kToolDefineSliderDigits};
+  for (int i = 0; i < 3; ++i) {
+    tool = definitions[i];
+    press(keysOf[i]);
+    release(keysOf[i]);
   }
-  EXPECT_TRUE(sameSlots(slider.keyMinus, chord({40})));
-  EXPECT_TRUE(sameSlots(slider.keyPlus, chord({49})));
-  EXPECT_TRUE(sameSlots(slider.keyDigits, chord({50})));
+  EXPECT_TRUE(sameSlots(slider.keyMinus, chord({kKeyA})));
+  EXPECT_TRUE(sameSlots(slider.keyPlus, chord({kKeyJ})));
+  EXPECT_TRUE(sameSlots(slider.keyDigits, chord({kKeyK})));
   // Defining another slider's chord takes it from the first slider.
   irf->targetField = other.paramId;
-  tool = 68;
+  tool = kToolDefineSliderDown;
   press(keyOfLetter('k'));
   release(keyOfLetter('k'));
   EXPECT_TRUE(slider.keyDigits.empty());
-  EXPECT_TRUE(sameSlots(other.keyMinus, chord({50})));
+  EXPECT_TRUE(sameSlots(other.keyMinus, chord({kKeyK})));
   EXPECT_TRUE(keybtest::asked.empty());
 
   // A colour's three-key chord redefined with one key keeps exactly that key.
-  collib.entries.push_back({0, 1, 0, chord({8, 10, 40})});
-  tool = 83;
+  collib.entries.push_back({0, 1, 0, chord({kKeyShift, kKeyAlt, kKeyA})});
+  tool = kToolDefineColourKey;
   press(keyOfLetter('y'));
   release(keyOfLetter('y'));
-  EXPECT_TRUE(sameSlots(collib.entries[0].hotkey, chord({64})));
+  EXPECT_TRUE(sameSlots(collib.entries[0].hotkey, chord({kKeyY})));
 }
 
 // A slider chord that another slider and a table entry both hold is taken
 // from both, not only from the slider.
 TEST_F(ChordTest, ASliderTakesItsChordFromEveryOwner) {
-  other.keyMinus = chord({41});
+  other.keyMinus = chord({kKeyB});
   irf->targetField = slider.paramId;
-  tool = 69;
+  tool = kToolDefineSliderUp;
   press(keyOfLetter('b'));
   release(keyOfLetter('b'));
   EXPECT_TRUE(other.keyMinus.empty());
   EXPECT_EQ(keybtest::asked.size(), 1u);
-  EXPECT_TRUE(keyb.entries[13].chord.empty());
-  EXPECT_TRUE(sameSlots(slider.keyPlus, chord({41})));
+  EXPECT_TRUE(keyb.entries[kHkBrushTool].chord.empty());
+  EXPECT_TRUE(sameSlots(slider.keyPlus, chord({kKeyB})));
 }
 
 TEST_F(ChordTest, EmptyChordsNeverConflict) {
-  keyb.entries[9].chord.clear();
+  keyb.entries[kHkSelectionFromLayer].chord.clear();
   irf->targetField = 9;
-  EXPECT_FALSE(keyb.sovpadenie(keyb.entries[9].chord, true, true));
+  EXPECT_FALSE(keyb.sovpadenie(keyb.entries[kHkSelectionFromLayer].chord, true, true));
   EXPECT_FALSE(keyb.sovpadenieb(_definekeybase(), false, true));
   EXPECT_TRUE(keybtest::asked.empty());
-  EXPECT_FALSE(keyb.entries[20].chord.empty());
+  EXPECT_FALSE(keyb.entries[kHkFreeTransform].chord.empty());
 }

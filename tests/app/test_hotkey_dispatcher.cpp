@@ -22,7 +22,7 @@ class DispatchTest : public KeybTest {
     // The view's temporary tools switch the tool as the canvas does.
     keybslots.canvasMove = [] {
       ran.push_back("pan");
-      tool = 2;
+      tool = kToolPan;
     };
     keybslots.sendMessage = [](unsigned m) { ran.push_back("message " + std::to_string(m)); };
     keybslots.switchToNextDocument = [] { ran.push_back("next document"); };
@@ -37,16 +37,16 @@ class DispatchTest : public KeybTest {
 
 TEST_F(DispatchTest, UndoAndRedoWithTheDefaultChords) {
   press(kKeyCmd);
-  EXPECT_EQ(tool, 15) << "Cmd alone over the canvas is the eyedropper";
+  EXPECT_EQ(tool, kToolEyedropper) << "Cmd alone over the canvas is the eyedropper";
   press(keyOfLetter('z'));
   EXPECT_EQ(ran, std::vector<std::string>{"undo"});
   // Letting z go while Cmd is held runs the walk with only Cmd held.
   release(keyOfLetter('z'));
-  EXPECT_EQ(tool, 15);
+  EXPECT_EQ(tool, kToolEyedropper);
   EXPECT_EQ(irf->targetField, -2);
   // A release with no modifier left runs nothing and ends the eyedropper.
   release(kKeyCmd);
-  EXPECT_EQ(tool, 1);
+  EXPECT_EQ(tool, kToolBrush);
   press(kKeyCmd);
   press(keyOfLetter('y'));
   EXPECT_EQ(ran, (std::vector<std::string>{"undo", "redo"}));
@@ -62,10 +62,10 @@ TEST_F(DispatchTest, UndoAndRedoWithTheDefaultChords) {
 
 TEST_F(DispatchTest, SpacePansUntilReleased) {
   press(kKeySpace);
-  EXPECT_EQ(tool, 2);
-  EXPECT_EQ(maintool, 1);
+  EXPECT_EQ(tool, kToolPan);
+  EXPECT_EQ(maintool, kToolBrush);
   release(kKeySpace);
-  EXPECT_EQ(tool, 1) << "the next drag paints";
+  EXPECT_EQ(tool, kToolBrush) << "the next drag paints";
   // Space alone over a window goes to the window.
   irf->activeWindow = 11;
   press(kKeySpace);
@@ -87,12 +87,12 @@ TEST_F(DispatchTest, HoldingFDSTogglesTheFrameCounter) {
 
 TEST_F(DispatchTest, OnlyZoomHoldsWorkWhileAModalWindowIsOpen) {
   irf->popupOpen = 1;
-  brushf[1].hotkey = chord({55});
+  brushf[1].hotkey = chord({kKeyP});
   press(kKeyCmd);
   press(keyOfLetter('z'));
   EXPECT_TRUE(ran.empty());
   release(keyOfLetter('z'));
-  press(114);  // =: Cmd+= zooms in
+  press(kKeyEqual);  // Cmd+= zooms in
   EXPECT_EQ(d().canvas.zoomMotion, 1);
   keyb.releaseAllKeys();
   press(keyOfLetter('p'));
@@ -106,7 +106,7 @@ TEST_F(DispatchTest, LiquifyAndColourCorrectionTakeTheKeys) {
   press(kKeyCmd);
   press(keyOfLetter('z'));
   EXPECT_TRUE(ran.empty());
-  EXPECT_EQ(tool, 1);
+  EXPECT_EQ(tool, kToolBrush);
   keyb.releaseAllKeys();
   keybslots.liquifyKeys = nullptr;
   keybslots.frawKeys = [](bool) { return running; };
@@ -116,13 +116,13 @@ TEST_F(DispatchTest, LiquifyAndColourCorrectionTakeTheKeys) {
 }
 
 TEST_F(DispatchTest, MoveAndSelectionToolsKeepAltShift) {
-  keyb.entries[33].chord = chord({10, 8});
-  for (int t : {14, 28, 39, 1}) {
+  keyb.entries[kHkDrawingAids].chord = chord({kKeyAlt, kKeyShift});
+  for (int t : {kToolMoveLayer, kToolWand, kToolLasso, kToolBrush}) {
     maintool = tool = t;
     const uint8_t before = irf->aidsOption;
     press(kKeyShift);
     press(kKeyAlt);
-    EXPECT_EQ(irf->aidsOption != before, t == 1) << t;
+    EXPECT_EQ(irf->aidsOption != before, t == kToolBrush) << t;
     keyb.releaseAllKeys();
   }
 }
@@ -147,8 +147,9 @@ TEST_F(DispatchTest, HeldCmdTabSwitchesDocumentsOnce) {
 }
 
 TEST_F(DispatchTest, EntriesWithTheSameKeysBothRunInEntryOrder) {
-  // Set without the conflict check: entry 9 holds entry 12's keys reordered.
-  keyb.entries[9].chord = chord({64, 123});
+  // Set without the conflict check: selection from layer holds redo's keys
+  // reordered.
+  keyb.entries[kHkSelectionFromLayer].chord = chord({kKeyY, kKeyCmd});
   keybslots.selectOnLayerCtrl = [](int) { ran.push_back("select layer"); };
   press(kKeyCmd);
   press(keyOfLetter('y'));
@@ -162,7 +163,7 @@ TEST_F(DispatchTest, NoCommandDuringAStrokeOrTyping) {
   EXPECT_TRUE(ran.empty());
   keyb.releaseAllKeys();
   d().canvas.strokeActive = 0;
-  tool = 18;
+  tool = kToolEditField;
   press(kKeyCmd);
   press(keyOfLetter('z'));
   EXPECT_TRUE(ran.empty());
@@ -171,22 +172,22 @@ TEST_F(DispatchTest, NoCommandDuringAStrokeOrTyping) {
 TEST_F(DispatchTest, QuickOverviewLastsWhileHeld) {
   press(kKeyShift);
   press(kKeySpace);
-  EXPECT_EQ(tool, 19);
+  EXPECT_EQ(tool, kToolQuickOverview);
   EXPECT_EQ(irf->dragFlag, 1);
   release(kKeySpace);
-  EXPECT_EQ(tool, 1);
+  EXPECT_EQ(tool, kToolBrush);
   EXPECT_EQ(irf->dragFlag, 0);
 }
 
 TEST_F(DispatchTest, WorkspacesAndToolKeys) {
-  press(88);  // F7: workspace 3
+  press(kKeyF7);  // workspace 3
   EXPECT_EQ(ran, (std::vector<std::string>{"save layout", "load layout 2"}));
-  release(88);
+  release(kKeyF7);
   // G is the gradient tool, kept as the main tool.
   keyb.releaseAllKeys();
-  keyb.entries[57].chord = chord({keyOfLetter('k')});
+  keyb.entries[kHkGradientTool].chord = chord({keyOfLetter('k')});
   press(keyOfLetter('k'));
-  EXPECT_EQ(maintool, 43);
+  EXPECT_EQ(maintool, kToolGradient);
   EXPECT_EQ(toolcursor, 15);
   EXPECT_EQ(wnd[18].redraw, 1);
 }
@@ -206,10 +207,84 @@ TEST_F(DispatchTest, ShiftStartsTheShiftLineWithTheBrush) {
 
 TEST_F(DispatchTest, ZoomHoldEndsWhenLetGo) {
   press(kKeyCmd);
-  press(116);  // -: Cmd+- zooms out while held
+  press(kKeyMinus);  // Cmd+- zooms out while held
   EXPECT_EQ(d().canvas.zoomMotion, 2);
-  release(116);
+  release(kKeyMinus);
   EXPECT_EQ(d().canvas.zoomMotion, 0);
+}
+
+namespace {
+
+// What a command leaves behind that the tests can see.
+struct Outcome {
+  std::vector<std::string> ran;
+  int tool, maintool, toolcursor;
+  bool holding;
+  uint8_t panelsShown;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome outcome() {
+  return {ran, tool, maintool, toolcursor, holdkeys.active, irf->panelsShown};
+}
+
+// The state every case starts from: nothing run, the brush chosen.
+const Outcome kUntouched{{}, kToolBrush, kToolBrush, 3, false, 1};
+
+}  // namespace
+
+// The table is the program's command table: running an entry by its name
+// does what its keys do, so a menu item or a script step reaches the same
+// command through the same body.
+TEST_F(DispatchTest, RunningAnEntryByNameDoesWhatItsKeysDo) {
+  keybslots.selectAll = [] { ran.push_back("select all"); };
+  keybslots.reverseCanvas = [] { ran.push_back("mirror view"); };
+  keybslots.wndEnableDisable = [](int w) { ran.push_back("show or hide " + std::to_string(w)); };
+  struct Case {
+    int entry;
+    std::vector<int> keys;  // its default chord
+  };
+  const Case cases[] = {
+      {kHkUndo, {kKeyCmd, kKeyZ}},
+      {kHkSelectAll, {kKeyCmd, kKeyA}},
+      {kHkWorkspace3, {kKeyF7}},
+      {kHkNextDocument, {kKeyTab, kKeyCmd}},
+      {kHkMirrorView, {kKeyH}},
+      {kHkGradientTool, {kKeySpace, kKeyG}},
+      {kHkShowLayers, {kKeyShift, kKeyF7}},
+      {kHkHidePanels, {kKeyTab}},
+  };
+  auto reset = [] {
+    ran.clear();
+    keyb.releaseAllKeys();
+    keyb.lastChord.clear();
+    holdkeys = _holdkeys();
+    tool = maintool = kToolBrush;
+    toolcursor = 3;
+    irf->panelsShown = 1;
+  };
+  for (const Case& c : cases) {
+    reset();
+    // The whole chord down at once: one dispatch, as for the last key of it.
+    for (int k : c.keys) keyb.onKeyDown(keybtest::codeOf(k));
+    keyb.sendCommand(true);
+    const Outcome byKeys = outcome();
+    ASSERT_FALSE(byKeys == kUntouched) << c.entry;
+
+    reset();
+    keyb.runCommand(c.entry);
+    EXPECT_TRUE(outcome() == byKeys) << c.entry;
+  }
+
+  // A release, and a key repeat for the document switch, run what those run.
+  reset();
+  keyb.runCommand(kHkMirrorView, false);
+  keyb.runCommand(kHkNextDocument, true, true);
+  EXPECT_TRUE(ran.empty());
+  // Entries without a command do nothing.
+  keyb.runCommand(kHkStraightLine);
+  keyb.runCommand(kHkBlankTools);
+  EXPECT_TRUE(outcome() == kUntouched);
 }
 
 namespace {

@@ -31,18 +31,18 @@ class ObjectKeyTest : public KeybTest {
 
 TEST_F(ObjectKeyTest, ABrushChordIsASpringLoadedSwitch) {
   brushf[2].hotkey = chord({keyOfLetter('p')});
-  maintool = tool = 15;
+  maintool = tool = kToolEyedropper;
   toolcursor = 7;
   FPSherz = 0.05;
   // Tapped: the brush stays chosen.
   press(keyOfLetter('p'));
   EXPECT_EQ(currentBrush, 2);
-  EXPECT_EQ(tool, 1);
+  EXPECT_EQ(tool, kToolBrush);
   EXPECT_EQ(toolcursor, 3);
   release(keyOfLetter('p'));
   holdkeys.calculate();
   EXPECT_EQ(currentBrush, 2);
-  EXPECT_EQ(maintool, 1);
+  EXPECT_EQ(maintool, kToolBrush);
 
   // Held for longer: the previous brush and tool come back.
   brushf[1].hotkey = chord({kKeyAlt, keyOfLetter('p')});
@@ -54,7 +54,7 @@ TEST_F(ObjectKeyTest, ABrushChordIsASpringLoadedSwitch) {
   release(kKeyAlt);
   holdkeys.calculate();
   EXPECT_EQ(currentBrush, 2);
-  EXPECT_EQ(maintool, 1);
+  EXPECT_EQ(maintool, kToolBrush);
 }
 
 TEST_F(ObjectKeyTest, TheCurrentBrushsChordScrollsTheList) {
@@ -137,12 +137,12 @@ TEST_F(ObjectKeyTest, HeldStepChordsStepTheSliderAndWrapAngles) {
   const float perTurn = float(std::pow(5.0, 1.5) / 150 * 0.5) * 360 / 5;
 
   press(keyOfLetter('k'));
-  EXPECT_EQ(tool, 72);
+  EXPECT_EQ(tool, kToolSliderStepUp);
   EXPECT_EQ(irf->targetField, 9);
   keyb.polzunProp_plus();
   EXPECT_NEAR(angle.value, 359 + perTurn - 360, 1e-3);
   release(keyOfLetter('k'));
-  EXPECT_EQ(tool, 1);
+  EXPECT_EQ(tool, kToolBrush);
   EXPECT_EQ(irf->dragFlag, 0);
 
   press(keyOfLetter('j'));
@@ -150,13 +150,13 @@ TEST_F(ObjectKeyTest, HeldStepChordsStepTheSliderAndWrapAngles) {
   EXPECT_FLOAT_EQ(size.value, 360);
   release(keyOfLetter('j'));
   press(keyOfLetter('n'));
-  EXPECT_EQ(tool, 71);
+  EXPECT_EQ(tool, kToolSliderStepDown);
   const double v = keyb.polzunProp_minus();
   EXPECT_NEAR(v, 360 - perTurn, 1e-3);
 }
 
 TEST_F(ObjectKeyTest, ShiftMakesADraggedSliderFine) {
-  tool = 7;
+  tool = kToolSliderDrag;
   wacom->penDown = 1;
   mousex = 321;
   press(kKeyShift);

@@ -40,8 +40,8 @@ class PresetTest : public KeybTest {
 }  // namespace
 
 TEST_F(PresetTest, SavedLayoutAndReadingItBack) {
-  keyb.entries[0].chord = chord({40, 8});
-  keyb.entries[9].chord = chord({123, 8, 10, 41});
+  keyb.entries[kHkFitCanvas].chord = chord({40, 8});
+  keyb.entries[kHkSelectionFromLayer].chord = chord({123, 8, 10, 41});
   keyb.saveKeybPreset();
   const std::vector<uint8_t> bytes = readBytes(dataFolder() / "prs1.kbd");
   ASSERT_EQ(bytes.size(), 704u);
@@ -64,13 +64,13 @@ TEST_F(PresetTest, TheCurrentPresetNamesTheFile) {
   EXPECT_FALSE(fs::exists(dataFolder() / "prs1.kbd"));
   irf->keybPreset = 3;  // no such preset: nothing is written or read
   keyb.saveKeybPreset();
-  keyb.entries[0].chord.clear();
+  keyb.entries[kHkFitCanvas].chord.clear();
   keyb.loadKeybPreset();
-  EXPECT_TRUE(keyb.entries[0].chord.empty());
+  EXPECT_TRUE(keyb.entries[kHkFitCanvas].chord.empty());
 }
 
 TEST_F(PresetTest, AShortPresetChangesOnlyItsEntries) {
-  // Count 3; entry 1 holds a damaged byte. The chords are used by no
+  // Count 3; record 1 holds a damaged byte. The chords are used by no
   // other entry, so loading them clears nothing.
   std::vector<uint8_t> bytes = countBytes(3);
   for (uint8_t b : {40, 8, 200, 200, 0xFF, 49, 200, 200, 123, 50, 8, 200}) bytes.push_back(b);
@@ -98,7 +98,7 @@ TEST_F(PresetTest, BytesAFileDoesNotHoldAreNoKey) {
   keyb.init();
   writeBytes(dataFolder() / "prs1.kbd", {7, 0});
   keyb.loadKeybPreset();
-  EXPECT_TRUE(sameSlots(keyb.entries[10].chord, chord({123, 65})));
+  EXPECT_TRUE(sameSlots(keyb.entries[kHkUndo].chord, chord({123, 65})));
 }
 
 TEST_F(PresetTest, CountsOutsideTheTable) {
@@ -121,25 +121,26 @@ TEST_F(PresetTest, CountsOutsideTheTable) {
 }
 
 TEST_F(PresetTest, BlankEntriesKeepTheirChord) {
-  std::vector<uint8_t> bytes = countBytes(43);
-  for (int i = 0; i < 43; ++i)
-    for (int s = 0; s < 4; ++s) bytes.push_back(s == 0 && i == 42 ? 55 : keyb.entries[i].chord.key[s]);
+  std::vector<uint8_t> bytes = countBytes(kHkBlankTools + 1);
+  for (int i = 0; i <= kHkBlankTools; ++i)
+    for (int s = 0; s < 4; ++s)
+      bytes.push_back(s == 0 && i == kHkBlankTools ? 55 : keyb.entries[i].chord.key[s]);
   writeBytes(dataFolder() / "prs1.kbd", bytes);
   keyb.loadKeybPreset();
-  EXPECT_TRUE(keyb.entries[42].chord.empty());
+  EXPECT_TRUE(keyb.entries[kHkBlankTools].chord.empty());
 }
 
 TEST_F(PresetTest, ALoadedPresetRemovesItsConflicts) {
-  // Entry 5 gets entry 10's keys in another order; a brush and a colour
-  // hold entry 13's chord (B).
-  keyb.entries[5].chord = chord({65, 123});
+  // Increasing the brush size gets undo's keys in another order; a brush
+  // and a colour hold the brush tool's chord (B).
+  keyb.entries[kHkBrushSizeUp].chord = chord({65, 123});
   brushf[1].hotkey = chord({41});
   collib.entries.push_back({0.5f, 0.5f, 0.5f, chord({41})});
   keyb.saveKeybPreset();
   keyb.loadKeybPreset();
   // The later entry wins over the earlier one.
-  EXPECT_TRUE(keyb.entries[5].chord.empty());
-  EXPECT_TRUE(sameSlots(keyb.entries[10].chord, chord({123, 65})));
+  EXPECT_TRUE(keyb.entries[kHkBrushSizeUp].chord.empty());
+  EXPECT_TRUE(sameSlots(keyb.entries[kHkUndo].chord, chord({123, 65})));
   EXPECT_TRUE(brushf[1].hotkey.empty());
   EXPECT_EQ(brushf[1].savePending, 1);
   EXPECT_TRUE(collib.entries[0].hotkey.empty());
@@ -147,12 +148,12 @@ TEST_F(PresetTest, ALoadedPresetRemovesItsConflicts) {
 }
 
 TEST_F(PresetTest, SwitchingToAPresetWithoutFileKeepsTheChords) {
-  keyb.entries[0].chord = chord({55});
-  // Entry 40 (F3): save preset 1, switch to preset 2 and load it.
-  press(84);
-  release(84);
+  keyb.entries[kHkFitCanvas].chord = chord({55});
+  // F3: save preset 1, switch to preset 2 and load it.
+  press(kKeyF3);
+  release(kKeyF3);
   EXPECT_EQ(irf->keybPreset, 1);
-  EXPECT_TRUE(sameSlots(keyb.entries[0].chord, chord({55})));
+  EXPECT_TRUE(sameSlots(keyb.entries[kHkFitCanvas].chord, chord({55})));
   EXPECT_TRUE(fs::exists(dataFolder() / "prs1.kbd"));
   EXPECT_FALSE(fs::exists(dataFolder() / "prs2.kbd"));
   keyb.saveKeybPreset();
@@ -164,7 +165,7 @@ TEST_F(PresetTest, AFailedSaveKeepsTheLastGoodPreset) {
   const std::vector<uint8_t> good = readBytes(dataFolder() / "prs1.kbd");
   // The temporary file cannot be created where a folder of its name is.
   fs::create_directory(dataFolder() / "prs1.kbd.tmp");
-  keyb.entries[0].chord = chord({55});
+  keyb.entries[kHkFitCanvas].chord = chord({55});
   keyb.saveKeybPreset();
   EXPECT_EQ(readBytes(dataFolder() / "prs1.kbd"), good);
 }

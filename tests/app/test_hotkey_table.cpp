@@ -205,38 +205,38 @@ TEST_F(KeybTest, AllDefaultEntries) {
     EXPECT_EQ(e.caption, expectedCaption(r)) << r.entry;
     EXPECT_EQ(_keyboard::getHotkeyWstring(e.chord), std::wstring(L" ") + r.keys) << r.entry;
   }
-  // Stored order, not sorted: entry 10 is Cmd then z, entry 3 Cmd then =.
-  EXPECT_TRUE(keybtest::sameSlots(keyb.entries[10].chord, keybtest::chord({123, 65})));
-  EXPECT_TRUE(keybtest::sameSlots(keyb.entries[3].chord, keybtest::chord({123, 114})));
-  EXPECT_TRUE(keybtest::sameSlots(keyb.entries[2].chord, keybtest::chord({14})));
+  // Stored order, not sorted: undo is Cmd then z, zooming in Cmd then =.
+  EXPECT_TRUE(keybtest::sameSlots(keyb.entries[kHkUndo].chord, keybtest::chord({123, 65})));
+  EXPECT_TRUE(keybtest::sameSlots(keyb.entries[kHkZoomIn].chord, keybtest::chord({123, 114})));
+  EXPECT_TRUE(keybtest::sameSlots(keyb.entries[kHkPan].chord, keybtest::chord({14})));
   for (int e = kHotkeyCount; e < kHotkeyRoom; ++e) EXPECT_TRUE(keyb.entries[e].chord.empty());
 }
 
 TEST_F(KeybTest, InitClearsTheKeyState) {
   keyb.onKeyDown(37);
-  keyb.entries[5].chord.clear();
+  keyb.entries[kHkBrushSizeUp].chord.clear();
   keyb.init();
   EXPECT_FALSE(keyb.anyKeyHeld());
-  EXPECT_FALSE(keyb.entries[5].chord.empty());
+  EXPECT_FALSE(keyb.entries[kHkBrushSizeUp].chord.empty());
 }
 
 TEST_F(KeybTest, SearchListsEntriesHoldingEveryWord) {
   for (int e = 0; e < kHotkeyCount; ++e) keyb.entries[e].caption = L"Other";
-  keyb.entries[42].caption = L" ";  // blank entries stay blank
-  keyb.entries[51].caption = L"New Layer";
-  keyb.entries[117].caption = L"new mask LAYER";
-  keyb.entries[50].caption = L"Duplicate layer";
-  keyb.entries[46].caption = L"New layer document";  // group 2, not 3
+  keyb.entries[kHkBlankTools].caption = L" ";  // blank entries stay blank
+  keyb.entries[kHkNewLayer].caption = L"New Layer";
+  keyb.entries[kHkNewMask].caption = L"new mask LAYER";
+  keyb.entries[kHkDuplicateLayer].caption = L"Duplicate layer";
+  keyb.entries[kHkNewDocument].caption = L"New layer document";  // group 2, not 3
   struct Case {
     const wchar_t* text;
     int group;
     std::vector<int32_t> found;
   };
   const Case cases[] = {
-      {L"layer new", 3, {51, 117}},
-      {L"new layer ", 3, {51, 117}},
-      {L"LAYER", 3, {50, 51, 117}},
-      {L"layer new", 2, {46}},
+      {L"layer new", 3, {kHkNewLayer, kHkNewMask}},
+      {L"new layer ", 3, {kHkNewLayer, kHkNewMask}},
+      {L"LAYER", 3, {kHkDuplicateLayer, kHkNewLayer, kHkNewMask}},
+      {L"layer new", 2, {kHkNewDocument}},
       {L"", 3, {}},
       {L"nothing", 3, {}},
   };
@@ -248,19 +248,19 @@ TEST_F(KeybTest, SearchListsEntriesHoldingEveryWord) {
   // Only spaces: every word is empty, so every listed entry of the group
   // matches, and blank entries are never listed.
   keyb.findHotkey(0, L"  ");
-  for (int32_t e : keyb.searchResults) EXPECT_NE(e, 42);
+  for (int32_t e : keyb.searchResults) EXPECT_NE(e, kHkBlankTools);
   EXPECT_FALSE(keyb.searchResults.empty());
 
   keyb.searchRequested = false;
-  keyb.searchResults = {7};
+  keyb.searchResults = {kHkHideSelectionOutline};
   keyb.findHotkey(3, L"layer");
-  EXPECT_EQ(keyb.searchResults, std::vector<int32_t>{7});
+  EXPECT_EQ(keyb.searchResults, std::vector<int32_t>{kHkHideSelectionOutline});
 }
 
 TEST_F(KeybTest, SearchTakesTheDialogsText) {
   keybslots.shortcutSearchText = [] { return L"zzzz"; };
   keyb.searchRequested = true;
-  keyb.entries[51].caption = L"A ZZZZ caption";
+  keyb.entries[kHkNewLayer].caption = L"A ZZZZ caption";
   keyb.findHotkey(3);
-  EXPECT_EQ(keyb.searchResults, std::vector<int32_t>{51});
+  EXPECT_EQ(keyb.searchResults, std::vector<int32_t>{kHkNewLayer});
 }

@@ -32,7 +32,7 @@ class ArrowTest : public KeybTest {
       }
       ++moveLog.moves;
     };
-    maintool = tool = 14;
+    maintool = tool = kToolMoveLayer;
   }
 };
 
@@ -46,14 +46,14 @@ TEST_F(KeybTest, ModifiersChooseTheSelectionVariant) {
     int after;                   // and after they are let go
   };
   const Case cases[] = {
-      {0, {kKeyShift}, 30, 28},
-      {0, {kKeyCmd}, 29, 28},
-      {0, {kKeyShift, kKeyCmd}, 110, 28},
-      {2, {kKeyShift}, 30, 29},
+      {0, {kKeyShift}, kToolWandAdd, kToolWand},
+      {0, {kKeyCmd}, kToolWandSubtract, kToolWand},
+      {0, {kKeyShift, kKeyCmd}, kToolWandIntersect, kToolWand},
+      {2, {kKeyShift}, kToolWandAdd, kToolWandSubtract},
   };
   for (const Case& c : cases) {
     irf->wandMode = c.mode;
-    maintool = tool = c.mode == 2 ? 29 : 28;
+    maintool = tool = c.mode == 2 ? kToolWandSubtract : kToolWand;
     for (int k : c.keys) press(k);
     EXPECT_EQ(maintool, c.held);
     for (int k : c.keys) release(k);
@@ -63,12 +63,12 @@ TEST_F(KeybTest, ModifiersChooseTheSelectionVariant) {
 }
 
 TEST_F(KeybTest, ShiftWithTheToolKeyTogglesTheShape) {
-  maintool = tool = 36;
+  maintool = tool = kToolRectSelect;
   press(kKeyShift);
   press(keyOfLetter('m'));
   EXPECT_EQ(irf->rectEllipse, 1);
   keyb.releaseAllKeys();
-  maintool = tool = 39;
+  maintool = tool = kToolLasso;
   press(kKeyShift);
   press(keyOfLetter('l'));
   EXPECT_EQ(irf->lassoPolygonal, 1);
@@ -82,7 +82,7 @@ TEST_F(KeybTest, ShiftWithTheToolKeyTogglesTheShape) {
 }
 
 TEST_F(KeybTest, ACmdPressDuringALassoContinuesItAsAPolygon) {
-  maintool = tool = 39;
+  maintool = tool = kToolLasso;
   d().cut.lassoOpen = 1;
   static int undos = 0;
   keybslots.ctrlz = [] { ++undos; };

@@ -46,42 +46,42 @@ TEST_F(KeybTest, KeyCodesSetTheirIndices) {
 }
 
 TEST_F(KeybTest, ChordsFireOnlyWhenExactlyTheirKeysAreHeld) {
-  // Entry 13 is B, entry 10 Cmd+z ({123, 65}), entry 3 Cmd+= ({123, 114}).
+  // The brush tool is B, undo Cmd+z ({123, 65}), zooming in Cmd+= ({123, 114}).
   keyb.onKeyDown(keybtest::codeOf(kKeyShift));
   keyb.onKeyDown(keybtest::codeOf(keyOfLetter('b')));
   EXPECT_TRUE(keyb.keys[kKeyShift] && keyb.keys[keyOfLetter('b')]);
-  EXPECT_EQ(keyb.defkeyPressed(13), 0) << "Shift with a letter is not the letter";
+  EXPECT_EQ(keyb.defkeyPressed(kHkBrushTool), 0) << "Shift with a letter is not the letter";
   keyb.onKeyUp(keybtest::codeOf(kKeyShift));
-  EXPECT_NE(keyb.defkeyPressed(13), 0);
+  EXPECT_NE(keyb.defkeyPressed(kHkBrushTool), 0);
   keyb.releaseAllKeys();
 
   // Left and right Control are different keys.
   keyb.onKeyDown(105);  // right Control
   keyb.onKeyDown(52);   // z
-  EXPECT_EQ(keyb.defkeyPressed(10), 0);
+  EXPECT_EQ(keyb.defkeyPressed(kHkUndo), 0);
   keyb.releaseAllKeys();
   keyb.onKeyDown(37);  // left Control, "Cmd"
   keyb.onKeyDown(52);
-  EXPECT_NE(keyb.defkeyPressed(10), 0);
+  EXPECT_NE(keyb.defkeyPressed(kHkUndo), 0);
   keyb.onKeyDown(50);  // a third key
-  EXPECT_EQ(keyb.defkeyPressed(10), 0);
+  EXPECT_EQ(keyb.defkeyPressed(kHkUndo), 0);
   keyb.releaseAllKeys();
 
   // Slot order does not matter for the test itself.
   keyb.onKeyDown(21);  // =
   keyb.onKeyDown(37);
-  EXPECT_NE(keyb.defkeyPressed(3), 0);
+  EXPECT_NE(keyb.defkeyPressed(kHkZoomIn), 0);
   keyb.releaseAllKeys();
 
   // The right button is key 105 and can be part of a chord.
-  keyb.entries[60].chord = chord({kKeyShift, kKeyRightClick});
+  keyb.entries[kHkFillWhileDrawing].chord = chord({kKeyShift, kKeyRightClick});
   keyb.onKeyDown(50);
   keyb.onKeyDown(kRightButtonCode);
-  EXPECT_NE(keyb.defkeyPressed(60), 0);
+  EXPECT_NE(keyb.defkeyPressed(kHkFillWhileDrawing), 0);
   keyb.releaseAllKeys();
 
   // An empty chord never matches, not even with nothing held.
-  EXPECT_EQ(keyb.defkeyPressed(9), 0);
+  EXPECT_EQ(keyb.defkeyPressed(kHkSelectionFromLayer), 0);
 }
 
 TEST_F(KeybTest, OnlyThisKeyPressed) {
@@ -142,7 +142,7 @@ TEST_F(KeybTest, ADialogReleasesEveryKey) {
 }
 
 TEST_F(KeybTest, SpringLoadedToolComesBackOnlyAfterALongHold) {
-  // Entry 61 (I) chooses the eyedropper as a spring-loaded tool.
+  // I chooses the eyedropper as a spring-loaded tool.
   struct Case {
     int turns;
     double turnSeconds;
@@ -150,18 +150,18 @@ TEST_F(KeybTest, SpringLoadedToolComesBackOnlyAfterALongHold) {
     int toolAfter;
   };
   const Case cases[] = {
-      {5, 0.05, false, 15},   // tapped: the new tool stays
-      {12, 0.05, false, 1},   // held 0.6 s: the brush comes back
-      {12, 0.2, false, 15},   // long turns do not count as holding
-      {12, 0.05, true, 15},   // let go while painting: the new tool stays
+      {5, 0.05, false, kToolEyedropper},   // tapped: the new tool stays
+      {12, 0.05, false, kToolBrush},       // held 0.6 s: the brush comes back
+      {12, 0.2, false, kToolEyedropper},   // long turns do not count as holding
+      {12, 0.05, true, kToolEyedropper},   // let go while painting: the new tool stays
   };
   for (const Case& c : cases) {
-    tool = maintool = 1;
+    tool = maintool = kToolBrush;
     toolcursor = 3;
     holdkeys = _holdkeys();
     press(keyOfLetter('i'));
-    ASSERT_EQ(tool, 15);
-    ASSERT_EQ(maintool, 15);
+    ASSERT_EQ(tool, kToolEyedropper);
+    ASSERT_EQ(maintool, kToolEyedropper);
     FPSherz = c.turnSeconds;
     for (int t = 0; t < c.turns; ++t) holdkeys.calculate();
     EXPECT_TRUE(holdkeys.active);
@@ -171,7 +171,7 @@ TEST_F(KeybTest, SpringLoadedToolComesBackOnlyAfterALongHold) {
     wacom->penDown = 0;
     EXPECT_FALSE(holdkeys.active);
     EXPECT_EQ(maintool, c.toolAfter) << c.turns << " " << c.turnSeconds << " " << c.penDown;
-    if (c.toolAfter == 1) {
+    if (c.toolAfter == kToolBrush) {
       EXPECT_EQ(toolcursor, 3);
     }
   }
@@ -185,32 +185,32 @@ TEST_F(KeybTest, KeyRepeatDoesNotRestartAHold) {
   for (int t = 0; t < 4; ++t) holdkeys.calculate();
   release(keyOfLetter('i'));
   holdkeys.calculate();
-  EXPECT_EQ(maintool, 1);
+  EXPECT_EQ(maintool, kToolBrush);
 }
 
 TEST_F(KeybTest, DisableToolOverAPanelKeepsTheToolButEndsAResize) {
-  tool = 2;
+  tool = kToolPan;
   irf->activeWindow = 9;
   mousex = wnd[9].x + 5;
   mousey = wnd[9].y + 5;
   irf->brushResize = 1;
   disableTool();
-  EXPECT_EQ(tool, 2);
+  EXPECT_EQ(tool, kToolPan);
   EXPECT_EQ(irf->brushResize, 0);
   EXPECT_EQ(wnd[0].redraw, 1);
 
   // Under the window's id but outside its rectangle the tool ends too.
   mousex = wnd[9].x - 5;
   disableTool();
-  EXPECT_EQ(tool, 1);
-  tool = 2;
+  EXPECT_EQ(tool, kToolBrush);
+  tool = kToolPan;
   irf->activeWindow = -1;
   disableTool();
-  EXPECT_EQ(tool, 1);
+  EXPECT_EQ(tool, kToolBrush);
 
   // A menu or modal window keeps the tool.
-  tool = 2;
+  tool = kToolPan;
   irf->popupOpen = 1;
   disableTool();
-  EXPECT_EQ(tool, 2);
+  EXPECT_EQ(tool, kToolPan);
 }

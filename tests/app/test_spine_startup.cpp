@@ -36,7 +36,7 @@ TEST(SpineStartup, StagesBuildTheProgramAndShutdownWritesItsState) {
   ASSERT_NE(irf, nullptr);
   ASSERT_NE(wacom, nullptr);
   EXPECT_EQ(cd, 1);
-  EXPECT_EQ(tool, 1);
+  EXPECT_EQ(tool, kToolBrush);
   EXPECT_EQ(doc[1].canvas.width, 1600);
   EXPECT_EQ(doc[1].canvas.height, 900);
   EXPECT_EQ(doc[1].modified, 1);

@@ -89,7 +89,7 @@ class SpineTurnsTest : public SpineTest {
     if (!doc) return;
     for (int i = 0; i < kWindowCount; i++) wnd[i].shown = 0;
     irf->activeWnd = -1;
-    tool = maintool = 1;
+    tool = maintool = kToolBrush;
     refreshrate = 260;
     doc[cd].canvas.zoomMotion = 0;
   }

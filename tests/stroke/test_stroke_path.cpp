@@ -258,8 +258,8 @@ TEST_F(StrokeTest, TheRopeEmitsNothingUntilTautThenFollowsARopeBehind) {
 TEST_F(StrokeTest, HoldingTheFillKeyRefillsTwoDabsPerHold) {
   _layer& l = layer();
   _mazok& e = mazok[0];
-  keyb.entries[60].chord.clear();
-  keyb.entries[60].chord.key[0] = 40;  // "a"
+  keyb.entries[kHkFillWhileDrawing].chord.clear();
+  keyb.entries[kHkFillWhileDrawing].chord.key[0] = kKeyA;
   brushf[0].colorAmount.val2 = 1;  // no pick-up to touch the carried colour
   e.pointsDrawn = 10;              // past the stroke's start
   auto dabColour = [&]() {
@@ -271,16 +271,16 @@ TEST_F(StrokeTest, HoldingTheFillKeyRefillsTwoDabsPerHold) {
   };
   int refills = 0;
   for (int hold = 0; hold < 2; ++hold) {
-    keyb.keys[40] = 1;
+    keyb.keys[kKeyA] = 1;
     for (int i = 0; i < 5; ++i) {
       brushf[0].reservoirColor = {1, 2, 3, 0};
       refills += dabColour().r == 255;
     }
-    keyb.keys[40] = 0;
+    keyb.keys[kKeyA] = 0;
     brushf[0].reservoirColor = {1, 2, 3, 0};
     EXPECT_NE(dabColour().r, 255);
   }
   EXPECT_EQ(refills, 4);
-  keyb.entries[60].chord.clear();
+  keyb.entries[kHkFillWhileDrawing].chord.clear();
   e.pointsDrawn = 0;
 }
