@@ -80,20 +80,6 @@ struct _walk {
   }
 };
 
-void BM_RoundDab(benchmark::State& state) {
-  openDocument();
-  const float size = float(state.range(0));
-  setBrush(size);
-  _layer& l = doc[1].layers[0];
-  _walk w;
-  for (auto _ : state) {
-    l.putCircle(w.x, w.y, 200, 40, 90, 1);
-    w.step(size);
-  }
-  benchmark::DoNotOptimize(doc[1].ldataf[0]);
-  state.SetItemsProcessed(state.iterations());
-}
-
 // A grey 64 x 64 texture multiplying the opacity.
 void lendTexture() {
   static std::vector<uint8_t> grey(64 * 64);
@@ -110,11 +96,11 @@ void lendTexture() {
   b.texture.val2 = 0.5f;
 }
 
-void BM_TexturedRoundDab(benchmark::State& state) {
+void paintRoundDabs(benchmark::State& state, bool textured) {
   openDocument();
   const float size = float(state.range(0));
   setBrush(size);
-  lendTexture();
+  if (textured) lendTexture();
   _layer& l = doc[1].layers[0];
   _walk w;
   for (auto _ : state) {
@@ -125,6 +111,9 @@ void BM_TexturedRoundDab(benchmark::State& state) {
   setBrush(size);  // texture off again for the next benchmark
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_RoundDab(benchmark::State& state) { paintRoundDabs(state, false); }
+void BM_TexturedRoundDab(benchmark::State& state) { paintRoundDabs(state, true); }
 
 // A grey form: a soft disc in the bitmap the stroke engine would scale.
 void BM_FormDab(benchmark::State& state) {
