@@ -296,10 +296,10 @@ void applyTexture(const _dabenv& e, int tx, int ty, float c[3], float& op, float
 }
 
 namespace {
-// The fragments of the row being built; main thread only, kept between dabs
-// so that a dab allocates nothing once rows of its width have been seen.
+// The fragments of the row being built, kept between dabs so that a dab
+// allocates nothing once rows of its width have been seen.
 std::vector<_dabfrag>& rowStore() {
-  static std::vector<_dabfrag> row;
+  thread_local std::vector<_dabfrag> row;
   return row;
 }
 }  // namespace
