@@ -2,11 +2,16 @@
 // edge on, full opacity, drawn into the stroke buffer of a 1024 x 1024
 // document; beside them the same dabs drawn by libmypaint on a fixed tiled
 // surface of the same size, so the two engines are compared in one run.
+// Then the dabs that take the general pixel stage: a textured round dab and
+// a form dab of the same sizes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "brush/brush_globals.h"
+#include "brush/textures.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "stroke/stroke_globals.h"
@@ -62,6 +67,7 @@ void setBrush(float size) {
   b.gradientMode = -1;
   b.textureOn = 0;
   b.cloneMode = 0;
+  b.jitter.val2 = 5;
 }
 
 // Dab centres walk over the canvas so that no dab repeats the last one.
@@ -74,10 +80,27 @@ struct _walk {
   }
 };
 
-void BM_RoundDab(benchmark::State& state) {
+// A grey 64 x 64 texture multiplying the opacity.
+void lendTexture() {
+  static std::vector<uint8_t> grey(64 * 64);
+  for (size_t i = 0; i < grey.size(); ++i) grey[i] = uint8_t(i * 37 + i / 64 * 11);
+  texturef.assign(1, _texture());
+  texturef[0].width = texturef[0].height = 64;
+  numberOfTextures = 1;
+  irf->brushTexSize[0] = 64;
+  irf->brushTexGrey[0] = grey.data();
+  _brush& b = benchBrush();
+  b.textureOn = 1;
+  b.textureIndex = 0;
+  b.textureBlend = 3;
+  b.texture.val2 = 0.5f;
+}
+
+void paintRoundDabs(benchmark::State& state, bool textured) {
   openDocument();
   const float size = float(state.range(0));
   setBrush(size);
+  if (textured) lendTexture();
   _layer& l = doc[1].layers[0];
   _walk w;
   for (auto _ : state) {
@@ -85,6 +108,39 @@ void BM_RoundDab(benchmark::State& state) {
     w.step(size);
   }
   benchmark::DoNotOptimize(doc[1].ldataf[0]);
+  setBrush(size);  // texture off again for the next benchmark
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_RoundDab(benchmark::State& state) { paintRoundDabs(state, false); }
+void BM_TexturedRoundDab(benchmark::State& state) { paintRoundDabs(state, true); }
+
+// A grey form: a soft disc in the bitmap the stroke engine would scale.
+void BM_FormDab(benchmark::State& state) {
+  openDocument();
+  const float size = float(state.range(0));
+  setBrush(size);
+  const int side = std::max(int(size), 10);
+  std::vector<uint8_t> form(size_t(side) * size_t(side));
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const float dx = float(x) - float(side) / 2, dy = float(y) - float(side) / 2;
+      const float u = (dx * dx + dy * dy) / (float(side) * float(side) / 4);
+      form[size_t(y * side + x)] = uint8_t(u < 1 ? 255 * (1 - u) : 0);
+    }
+  _mazok& e = mazok[0];
+  uint8_t* saved = e.formBuf;
+  e.formBuf = form.data();
+  e.formCacheChannels = 1;
+  e.brformSide = side;
+  _layer& l = doc[1].layers[0];
+  _walk w;
+  for (auto _ : state) {
+    l.putbrForm(w.x, w.y, size, 200, 40, 90, 1);
+    w.step(size);
+  }
+  benchmark::DoNotOptimize(doc[1].ldataf[0]);
+  e.formBuf = saved;
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -110,5 +166,7 @@ void BM_MyPaintDab(benchmark::State& state) {
 
 BENCHMARK(BM_RoundDab)->Arg(5)->Arg(50)->Arg(200);
 BENCHMARK(BM_MyPaintDab)->Arg(5)->Arg(50)->Arg(200);
+BENCHMARK(BM_TexturedRoundDab)->Arg(5)->Arg(50)->Arg(200);
+BENCHMARK(BM_FormDab)->Arg(5)->Arg(50)->Arg(200);
 
 BENCHMARK_MAIN();

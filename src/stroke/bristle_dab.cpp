@@ -24,8 +24,6 @@ namespace {
 // count below it means a new stroke, where every bristle restarts.
 int32_t lastBristleDab[2] = {};
 
-inline float clamp255(float v) { return std::min(std::max(v, 0.0f), 255.0f); }
-
 // The smallest difference of two angles in degrees.
 inline float angleGap(float a, float b) {
   float d = std::fmod(std::fabs(a - b), 360.0f);

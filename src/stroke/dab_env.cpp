@@ -82,57 +82,6 @@ void _dabenv::init() {
   texOffY = brush->textureOffset[1];
 }
 
-void applyTexture(const _dabenv& e, int tx, int ty, float c[3], float& op, float& tr) {
-  const int ti = texelIndex(e, tx, ty);
-  const float tv = e.texGrey[ti] / 255.0f;
-  const float k = e.texK;
-  float ta = 1;
-  const bool colourTex = e.texColour != nullptr;
-  if (e.texCol) {
-    float texel[3] = {tv * 255, tv * 255, tv * 255};
-    if (colourTex) {
-      const uint8_t* p = e.texColour + size_t(ti) * size_t(e.texChannels);
-      texel[0] = p[0], texel[1] = p[1], texel[2] = p[2];
-      if (e.texChannels == 4) {
-        ta = p[3] / 255.0f;
-        for (int i = 0; i < 3; ++i) texel[i] = float(int(texel[i] * ta + c[i] * (1 - ta)));
-      }
-    }
-    if (!e.lab) {
-      if (!colourTex)
-        for (int i = 0; i < 3; ++i) c[i] = c[i] * (1 - k) + tv * c[i] * k;
-      else
-        for (int i = 0; i < 3; ++i) c[i] = c[i] * (1 - k) + c[i] * texel[i] / 255 * k;
-    } else if (!colourTex) {
-      c[0] = c[0] * (1 - k) + tv * c[0] * k;
-    } else {
-      c[0] = c[0] * (1 - k) + texel[0] / 255 * c[0] * k;
-      c[1] = c[1] * (1 - k) + std::min(texel[1] * c[1] / 128, 255.0f) * k;
-      const float v = (255 - texel[2]) * (255 - c[2]) / 128;
-      const float s = v <= 255 ? 255 - v : 0;
-      c[2] = c[2] * (1 - k) + k * s;
-    }
-  }
-  switch (e.texMode) {
-    case 3: {
-      const float f = 1 - tv * k;
-      if (e.texOp) op *= f;
-      if (e.texTr) tr *= f;
-      break;
-    }
-    case 50:
-      if (e.texOp) op = std::max(0.0f, op * (1 - k) + (op - (1 - op) * tv) * k);
-      if (e.texTr) tr = std::max(0.0f, (tr - tv * (1 - op)) * k + (1 - k) * tr);
-      break;
-    case 21:
-      if (e.texOp) op = std::max(0.0f, op - tv * k);
-      if (e.texTr) tr = std::max(0.0f, tr - tv * k);
-      break;
-    default: break;
-  }
-  if (e.texCol && colourTex && e.texChannels == 4) tr = (1 - k) * tr + ta * tr * k;
-}
-
 bool layerPixel(const _layer& l, int x, int y, uint8_t out[4]) {
   if (const uint8_t* p = layerGridPixel(l, x + l.offsetX, y + l.offsetY)) {
     out[0] = p[0], out[1] = p[1], out[2] = p[2], out[3] = p[3];

@@ -55,7 +55,8 @@ inline int wrapInto(int v, int n) {
 }
 
 // The texel of canvas point (tx, ty) (unwrapped, may be negative): offsets,
-// repetition and mirrored repeats applied. Returns its index.
+// repetition and, with kMirror, mirrored repeats applied. Returns its index.
+template <bool kMirror>
 inline int texelIndex(const _dabenv& e, int tx, int ty) {
   tx += e.texOffX;
   ty += e.texOffY;
@@ -65,11 +66,15 @@ inline int texelIndex(const _dabenv& e, int tx, int ty) {
   ty -= qy * e.th;
   if (tx < 0) tx += e.tw, --qx;
   if (ty < 0) ty += e.th, --qy;
-  if (e.texMirror) {
+  if constexpr (kMirror) {
     if (qx & 1) tx = e.tw - tx - 1;
     if (qy & 1) ty = e.th - ty - 1;
   }
   return tx + e.tw * ty;
+}
+
+inline int texelIndex(const _dabenv& e, int tx, int ty) {
+  return e.texMirror ? texelIndex<true>(e, tx, ty) : texelIndex<false>(e, tx, ty);
 }
 
 // The weight the double brush's mask leaves a pixel of the second brush.
@@ -89,37 +94,19 @@ inline void texturePoint(const _dabenv& e, int& x, int& y, int sx, int sy) {
   while (y < 0) y += e.th;
 }
 
-// A fully opaque dab pixel replaces the stroke buffer's pixel p (canvas pixel
-// pix): colour c (0..255) at full alpha, or in direct mode at the colour's
-// alpha a0, blended with the old alpha by the selection.
-inline void overwriteOpaque(const _dabenv& e, uint16_t* p, const float c[3], float a0, int64_t pix) {
-  const uint16_t aOld = p[3];
-  p[0] = uint16_t(c[0] * 257 + 0.5f);
-  p[1] = uint16_t(c[1] * 257 + 0.5f);
-  p[2] = uint16_t(c[2] * 257 + 0.5f);
-  if (!e.direct) {
-    p[3] = 65535;
-    return;
-  }
-  float A = e.texMode == 50 ? 65535.0f : float(int(std::clamp(a0, 0.0f, 1.0f) * 65535 + 0.5f));
-  if (e.sel) {
-    const float s = e.sel[pix] / 255.0f;
-    A = float(int(s * A + aOld * (1 - s) + 0.5f));
-  }
-  p[3] = uint16_t(A);
-}
+inline float clamp255(float v) { return std::min(std::max(v, 0.0f), 255.0f); }
 
-// The stroke buffer's new alpha in direct mode: the colour's alpha a0 over the
-// old alpha A by the opacity op, held under the inverted double-brush mask M
-// and blended with the old alpha by the selection.
-inline uint16_t directAlpha(const _dabenv& e, float op, float a0, float A, float M, int64_t pix) {
-  float Q = op * a0 + (1 - op) * A;
-  if (M < Q && e.invertMask) Q = M;
-  if (e.sel) {
-    const float s = e.sel[pix] / 255.0f;
-    Q = Q * s + A * (1 - s);
-  }
-  return uint16_t(std::clamp(Q, 0.0f, 1.0f) * 65535 + 0.5f);
+// One step of the stroke buffer's alpha. The round dab reads the alpha as
+// a product, not a quotient, in every mix, so its plain and general loops
+// read the same alpha.
+constexpr float kUnit = 1 / 65535.0f;
+
+// One colour channel of the round dab's mix: the old value moved towards the
+// dab colour c257 (0..65535) by the new paint's weight w. The old paint's
+// weight is 1 - w, so one product does the work of two.
+inline uint16_t mixChannel(uint16_t old, float c257, float w) {
+  const float o = old;
+  return uint16_t(std::min(o + (c257 - o) * w + 0.5f, 65535.0f));
 }
 
 // The brush texture at canvas point (tx, ty) acting on the colour c, the

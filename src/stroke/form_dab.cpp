@@ -16,12 +16,12 @@
 #include "foundation/trycatch.h"
 #include "stroke/blend_modes.h"
 #include "stroke/dab_internal.h"
+#include "stroke/dab_stage.h"
 #include "stroke/form_colour.h"
 #include "stroke/stroke_globals.h"
 
 namespace {
 
-inline float clamp255(float v) { return std::min(std::max(v, 0.0f), 255.0f); }
 inline uint8_t toByte(float v) { return uint8_t(clamp255(v)); }
 
 // A shift value 0..1 (0.5 none) applied to a saturation or brightness.
@@ -123,15 +123,14 @@ void _layer::putbrForm(float x, float y, float size, float r, float g, float b, 
   }
 
   float a0 = a;
-  const float Cin[3] = {clamp255(r), clamp255(g), clamp255(b)};
-  float Cpick[3] = {Cin[0], Cin[1], Cin[2]};
+  // The colour every cell starts from: the dab colour, or the colour the
+  // blur grid last gave.
+  float Cpick[3] = {clamp255(r), clamp255(g), clamp255(b)};
   a = clamp255(a);
   const bool blurPick =
       brush->blur.val2 < 0.99f && (cm == 0 || !e.maskMode) && brush->colorAmount.val2 != 1;
   const float opacity255 = e.opacity / 255;
   float dabOpacity = e.opacity * a / 255;
-  float ca = 1;
-  const float M0 = 1;
 
   const int F = std::max(int(size), 10);
   const float bs = size < 10 ? 13.0f : float(F + 3);
@@ -169,7 +168,7 @@ void _layer::putbrForm(float x, float y, float size, float r, float g, float b, 
   const float angle = brush->angle.val2 * float(M_PI) / 180;
   const float sn = std::sin(angle), cs = std::cos(angle);
   const int64_t bufLast = int64_t(4) * W * H - 4;
-  bool rise = true;
+  _dabstage stage(e, _tipkind::form, gradMode != -1, false, size_t(std::max(c1 - c0, 0)));
 
   for (int row = r0; row < r1; ++row) {
     int py = iy + row;
@@ -196,13 +195,16 @@ void _layer::putbrForm(float x, float y, float size, float r, float g, float b, 
         a0 = pa;
         dabOpacity = opacity255 * pa;
       }
+      _dabfrag& f = stage.add(pix, ix + col, iy + row);
+      float* C = f.C;
+      C[0] = Cpick[0], C[1] = Cpick[1], C[2] = Cpick[2];
+      f.a0 = a0;
       float op = dabOpacity * float(v) / 255;
       if (e.direct && e.texMode != 50) op = float(v) / 255 * opacity255;
-      float C[3] = {Cpick[0], Cpick[1], Cpick[2]};
       if (U == 4) fc.addColor(cell, C[0], C[1], C[2]);
       if (e.clone) {
-        myclone.calculate(int(pix * 4), C[0], C[1], C[2], ca);
-        op *= ca;
+        myclone.calculate(int(pix * 4), C[0], C[1], C[2], f.ca);
+        op *= f.ca;
       }
       if (gradMode != -1) {
         float t;
@@ -224,55 +226,9 @@ void _layer::putbrForm(float x, float y, float size, float r, float g, float b, 
         C[2] = 255 * G.b * gm + C[2] * (1 - gm);
         op *= G.a;
       }
-      float M = M0;
-      if (e.maskReader) {
-        M = doubleMaskWeight(e, pix);
-        op *= M;
-      }
-      float tr = e.tr;
-      if (e.tex) {
-        int tx = pxl, ty = py;
-        texturePoint(e, tx, ty, ix + col, iy + row);
-        applyTexture(e, tx, ty, C, op, tr);
-      }
-      if (e.paper) d.paperTexture.calculate(e.seamless ? ix + col : pxl, e.seamless ? iy + row : py, op);
-      if (e.maskWriter) {
-        const float m = e.mask[pix] / 65535.0f;
-        float mv = std::min(op + (1 - op) * m, e.tr);
-        if (e.clone) mv = std::min(mv, ca);
-        e.mask[pix] = uint16_t(std::clamp(std::max(m, mv), 0.0f, 1.0f) * 65535 + 0.5f);
-        continue;
-      }
-      if (op <= 0.0001f && !e.maskReader) continue;
-      uint16_t* p = e.buf + pix * 4;
-      for (float& c : C) c = clamp255(c);
-      if (op >= 0.99f && gradMode == -1 && tr > 0.999f && !e.texCol && !e.maskReader) {
-        overwriteOpaque(e, p, C, a0, pix);
-        continue;
-      }
-      float A = p[3] / 65535.0f;
-      if (!e.direct && tr < 0.99f) {
-        if (A > tr) {
-          rise = false;
-        } else if (tr == 0) {
-          rise = true;
-          continue;
-        } else {
-          A /= tr;
-          rise = true;
-        }
-      }
-      const float Sa = A + op - A * op;
-      if (Sa == 0) continue;
-      const float wNew = op / Sa, wOld = (1 - op) * A / Sa;
-      for (int i = 0; i < 3; ++i) p[i] = uint16_t(std::min(C[i] * wNew * 257 + p[i] * wOld, 65535.0f));
-      if (!e.direct) {
-        if (!rise && tr < 0.99f) continue;
-        p[3] = uint16_t(std::min(std::min(M, std::max(A, Sa)) * tr, 1.0f) * 65535 + 0.5f);
-      } else {
-        p[3] = directAlpha(e, op, a0, A, M, pix);
-      }
+      f.op = op;
     }
+    stage.run();
   }
   d.needUpload.store(1);
   mtry.popBack();

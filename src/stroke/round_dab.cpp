@@ -15,6 +15,7 @@
 #include "foundation/lab_tables.h"
 #include "foundation/trycatch.h"
 #include "stroke/dab_internal.h"
+#include "stroke/dab_stage.h"
 #include "stroke/stroke_globals.h"
 
 #if defined(__SSE2__)
@@ -22,20 +23,6 @@
 #endif
 
 namespace {
-
-// One step of the stroke buffer's alpha. A product, not a quotient, in
-// every mix, so the plain and general loops read the same alpha.
-constexpr float kUnit = 1 / 65535.0f;
-
-inline float clamp255(float v) { return std::min(std::max(v, 0.0f), 255.0f); }
-
-// One colour channel of the mix: the old value moved towards the dab colour
-// c257 (0..65535) by the new paint's weight w. The old paint's weight is
-// 1 - w, so one product does the work of two.
-inline uint16_t mixChannel(uint16_t old, float c257, float w) {
-  const float o = old;
-  return uint16_t(std::min(o + (c257 - o) * w + 0.5f, 65535.0f));
-}
 
 // The built-in soft edge (no hardness curve), exactly: the opacity factor at
 // distance sqrt(d2) for edge start h0 and reach c0. Tiny brushes (c0 below
@@ -402,7 +389,6 @@ void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
       brush->blur.val2 < 0.99f && (cm == 0 || !e.maskMode) && brush->colorAmount.val2 != 1;
   const float opacity255 = e.opacity / 255;
   float dabOpacity = e.opacity * a / 255;
-  float ca = 1;
 
   if (brush->hardnessCurveOn && !brush->falloff) brush->makeCircleFade();
   const float* falloff = brush->hardnessCurveOn ? brush->falloff : nullptr;
@@ -431,7 +417,6 @@ void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
   const bool noise = brush->hardnessNoise;
   const _softedge soft(c0, h0);
   const int64_t bufEnd = int64_t(4) * W * H - 3;
-  bool rise = true;
 
   if (!blurPick && !e.clone && gradMode == -1 && !e.tex && !e.paper && !e.maskReader &&
       !e.maskWriter && !e.direct && !noise && !e.seamless && !falloff && c0 >= 2.89f) {
@@ -443,6 +428,10 @@ void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
     return;
   }
 
+  // The colour every pixel starts from: the dab colour, or the colour the
+  // blur grid last gave.
+  float Cpick[3] = {C[0], C[1], C[2]};
+  _dabstage stage(e, _tipkind::round, gradMode != -1, noise, size_t(std::max(kx1 - kx0, 0)));
   for (int ky = ky0; ky < ky1; ++ky) {
     const float dy = float(ky) + 1 - fy;
     const float dy2 = dy * dy;
@@ -456,21 +445,24 @@ void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
       if (e.seamless) col = wrapInto(col, W);
       const int64_t pix = int64_t(row) * W + col;
       if (pix * 4 < 0 || pix * 4 >= bufEnd) continue;
-      uint16_t* p = e.buf + pix * 4;
 
       if (blurPick) {
         float pa = 0;
         mazok[cm].blur.calculateCurquadPut(dx + R + 3, dy + R + 3, 2 * (R + 3));
-        mazok[cm].blur.calculateColor(C[0], C[1], C[2], pa);
+        mazok[cm].blur.calculateColor(Cpick[0], Cpick[1], Cpick[2], pa);
         a0 = pa;
         dabOpacity = opacity255 * pa;
       }
+      _dabfrag& f = stage.add(pix, ix + kx, iy + ky);
+      float* Cf = f.C;
+      Cf[0] = Cpick[0], Cf[1] = Cpick[1], Cf[2] = Cpick[2];
+      f.a0 = a0;
       float op = dabOpacity;
       if (e.direct && e.texMode != 50) op = opacity255;
       if (falloff) op *= falloff[std::min(int(d2 * q), kFalloffLast - 1)];
       if (e.clone) {
-        myclone.calculate(int(pix * 4), C[0], C[1], C[2], ca);
-        op *= ca;
+        myclone.calculate(int(pix * 4), Cf[0], Cf[1], Cf[2], f.ca);
+        op *= f.ca;
       }
       if (gradMode != -1) {
         float t;
@@ -487,9 +479,9 @@ void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
           _mlab::RGB2LAB_table(px);
           G.r = px[0] / 255.0f, G.g = px[1] / 255.0f, G.b = px[2] / 255.0f;
         }
-        C[0] = 255 * G.r * gm + C[0] * (1 - gm);
-        C[1] = 255 * G.g * gm + C[1] * (1 - gm);
-        C[2] = 255 * G.b * gm + C[2] * (1 - gm);
+        Cf[0] = 255 * G.r * gm + Cf[0] * (1 - gm);
+        Cf[1] = 255 * G.g * gm + Cf[1] * (1 - gm);
+        Cf[2] = 255 * G.b * gm + Cf[2] * (1 - gm);
         op *= G.a;
       }
       if (e.aa) {
@@ -503,62 +495,9 @@ void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
           op = c0 >= 2.89f ? softOp(soft, op, d2) : op * builtinEdge(d2, c0, h0);
         }
       }
-      float M = 1;
-      if (e.maskReader) {
-        M = doubleMaskWeight(e, pix);
-        op *= M;
-      }
-      float tr = e.tr;
-      if (e.tex) {
-        int tx = col, ty = row;
-        texturePoint(e, tx, ty, ix + kx, iy + ky);
-        applyTexture(e, tx, ty, C, op, tr);
-      }
-      if (e.paper) d.paperTexture.calculate(e.seamless ? ix + kx : col, e.seamless ? iy + ky : row, op);
-      if (op <= 0.0001f && !e.maskReader) continue;
-
-      if (e.maskWriter) {
-        const float m = e.mask[pix] / 65535.0f;
-        const float v = std::max(m, std::min(op + (1 - op) * m, e.tr));
-        e.mask[pix] = uint16_t(v * 65535 + 0.5f);
-        continue;
-      }
-      if (op >= 0.999f && tr > 0.999f && gradMode == -1 && !e.texCol && !e.maskReader) {
-        overwriteOpaque(e, p, C, a0, pix);
-        continue;
-      }
-
-      float A = p[3] * kUnit;
-      if (!e.direct && tr < 0.999f) {
-        if (A > tr) {
-          rise = false;
-        } else if (tr == 0) {
-          rise = true;
-          continue;
-        } else {
-          A /= tr;
-          rise = true;
-        }
-      }
-      float S = A + op - A * op;
-      if (S == 0) continue;
-      const float inv = 1 / S;
-      const float wNew = op * inv;
-      if (noise) {
-        const float u = float(double(xorshf96()) * 0x1p-63);
-        if (A / 1.8f > u) S *= 0.99f;
-      }
-      for (int i = 0; i < 3; ++i) p[i] = mixChannel(p[i], C[i] * 257, wNew);
-      if (e.clone) S = std::min(S, ca);
-      float Anew = std::max(A, S);
-      if (!e.direct) {
-        Anew = std::min(Anew, M);
-        if (!rise && tr < 0.999f) continue;
-        p[3] = uint16_t(std::min(Anew * tr, 1.0f) * 65535 + 0.5f);
-      } else {
-        p[3] = directAlpha(e, op, a0, A, M, pix);
-      }
+      f.op = op;
     }
+    stage.run();
   }
   d.needUpload.store(1);
   mtry.popBack();
