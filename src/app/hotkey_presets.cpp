@@ -4,9 +4,9 @@
 #include <string>
 
 #include "app/keyboard.h"
-#include "brush/safe_save.h"
 #include "foundation/trycatch.h"
 #include "platform/platform_globals.h"
+#include "platform/safe_save.h"
 #include "platform/user_folders.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
@@ -29,9 +29,7 @@ void _keyboard::saveKeybPreset() {
     for (int i = 0; i < kHotkeyCount; ++i)
       for (int s = 0; s < 4; ++s) bytes[4 + i * 4 + s] = entries[i].chord.key[s];
     // The previous preset stays until the new one is completely written.
-    saveThroughTemporary(path, [&bytes](FILE* f) {
-      return std::fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes;
-    });
+    writeFileThroughTemporary(path, bytes, sizeof bytes);
   }
   mtry.popBack();
 }

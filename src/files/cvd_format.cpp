@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "brush/safe_save.h"
 #include "document/doc_settings.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -28,6 +27,7 @@
 #include "platform/file_records.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
+#include "platform/safe_save.h"
 #include "platform/scratch_record.h"
 #include "platform/user_folders.h"
 #include "stroke/mshaders.h"

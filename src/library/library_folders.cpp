@@ -7,7 +7,6 @@
 #include "brush/brush_globals.h"
 #include "brush/form_packs.h"
 #include "brush/picture_file.h"
-#include "brush/safe_save.h"
 #include "foundation/strings.h"
 #include "library/arrangement_lists.h"
 #include "library/brush_icons.h"
@@ -16,6 +15,7 @@
 #include "library/library_globals.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
+#include "platform/safe_save.h"
 #include "platform/user_folders.h"
 
 namespace {
@@ -65,9 +65,7 @@ void unpackDefaultLayout(int n) {
     at += size_t(m);
     const int slot = kind - 10;
     const std::wstring target = slot >= 0 && slot < 6 ? folder + kFiles[slot] : folder;
-    const bool ok = slot >= 0 && slot < 6 && saveThroughTemporary(target, [&](FILE* f) {
-      return m == 0 || std::fwrite(&bytes[from], 1, size_t(m), f) == size_t(m);
-    });
+    const bool ok = slot >= 0 && slot < 6 && writeFileThroughTemporary(target, bytes.data() + from, size_t(m));
     if (!ok) MessageBoxW(0, target.c_str(), L"Error save file", 0);
   }
 }
@@ -155,9 +153,7 @@ bool myCopyFile(const std::wstring& source, const std::wstring& target) {
     MessageBoxW(0, source.c_str(), L"Error read file", 0);
     return false;
   }
-  const bool ok = saveThroughTemporary(target, [&](FILE* f) {
-    return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  });
+  const bool ok = writeFileThroughTemporary(target, bytes);
   if (!ok) MessageBoxW(0, target.c_str(), L"Error write file", 0);
   return ok;
 }

@@ -6,6 +6,7 @@
 
 #include "foundation/trycatch.h"
 #include "platform/platform_globals.h"
+#include "platform/safe_save.h"
 #include "platform/user_folders.h"
 #include "platform/x11_window.h"
 #include "ui/interface.h"
@@ -103,16 +104,9 @@ bool _hwndplace::save() {
   }
 
   if (!appPath(kPlacementFile)) return false;
-  const std::wstring target = strPath;
-  const std::wstring temp = target + L".tmp";
-  FILE* f = _wfopen(temp, L"wb");
-  if (!f) return false;
-  bool ok = true;
-  for (int32_t _hwndplace::*field : kFields) ok = ok && writeInt(f, field ? this->*field : windowed);
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok || !myRenameFile(temp, target)) {
-    myDeleteFile(temp);
-    return false;
-  }
-  return true;
+  return saveThroughTemporary(strPath, [this](FILE* f) {
+    bool ok = true;
+    for (int32_t _hwndplace::*field : kFields) ok = ok && writeInt(f, field ? this->*field : windowed);
+    return ok;
+  });
 }
