@@ -20,7 +20,7 @@ std::wstring _keyboard::presetPath() {
 }
 
 void _keyboard::saveKeybPreset() {
-  mtry.addToStr("saveKeybPreset");
+  _trail trail("saveKeybPreset");
   const std::wstring path = presetPath();
   if (!path.empty()) {
     uint8_t bytes[4 + kHotkeyCount * 4];
@@ -31,17 +31,13 @@ void _keyboard::saveKeybPreset() {
     // The previous preset stays until the new one is completely written.
     writeFileThroughTemporary(path, bytes, sizeof bytes);
   }
-  mtry.popBack();
 }
 
 void _keyboard::loadKeybPreset() {
-  mtry.addToStr("loadKeybPreset");
+  _trail trail("loadKeybPreset");
   const std::wstring path = presetPath();
   FILE* f = path.empty() ? nullptr : _wfopen(path, L"rb");
-  if (!f) {
-    mtry.popBack();
-    return;
-  }
+  if (!f) return;
   uint8_t head[4];
   int32_t n = 0;
   if (std::fread(head, 1, 4, f) == 4)
@@ -65,5 +61,4 @@ void _keyboard::loadKeybPreset() {
     irf->targetField = i;
     sovpadenie(entries[i].chord, true, false);
   }
-  mtry.popBack();
 }

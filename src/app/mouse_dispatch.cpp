@@ -47,11 +47,8 @@ bool wheelZoomsCanvas() {
 // ======== Move ======================================================================
 
 void onMouseMove(float x, float y) {
-  mtry.addToStr("onMouseMove");
-  if (x == mousex && y == mousey) {
-    mtry.popBack();
-    return;
-  }
+  _trail trail("onMouseMove");
+  if (x == mousex && y == mousey) return;
   mouseoldx = mousex, mouseoldy = mousey;
   fence();
   mousex = x, mousey = y;
@@ -64,7 +61,6 @@ void onMouseMove(float x, float y) {
   if (wacom && wacom->penDown) onMouseActiveMove(x, y);
   irf->sendMessage(512);
   if (tool == 15 && !pointerOverPanel()) doc[cd].canvas.pickColor();
-  mtry.popBack();
 }
 
 void onMouseActiveMove(float x, float y) {
@@ -118,11 +114,8 @@ int onMouseDoubleClick(float x, float y) {
 }
 
 void onMouseLeftDown(float x, float y) {
-  mtry.addToStr("onMouseLeftDown");
-  if (scriptPlays()) {
-    mtry.popBack();
-    return;
-  }
+  _trail trail("onMouseLeftDown");
+  if (scriptPlays()) return;
   wacom->penDown = 1;
   fence();
   oldmousestartx = mousestartx, oldmousestarty = mousestarty;
@@ -136,10 +129,7 @@ void onMouseLeftDown(float x, float y) {
     fence();
   }
   _DOCUMENT& d = doc[cd];
-  if (d.rebuildUnder || onMouseDoubleClick(x, y) == 1) {
-    mtry.popBack();
-    return;
-  }
+  if (d.rebuildUnder || onMouseDoubleClick(x, y) == 1) return;
   irf->sendMessage(513);
   {
     switch (tool) {
@@ -154,15 +144,13 @@ void onMouseLeftDown(float x, float y) {
       default: break;
     }
   }
-  mtry.popBack();
 }
 
 void onMouseLeftUp(float x, float y) {
-  mtry.addToStr("onMouseLeftUp");
+  _trail trail("onMouseLeftUp");
   if (scriptPlays()) {
     script->state = 1;
     if (wnd) wnd[53].dirty = 1;
-    mtry.popBack();
     return;
   }
   wacom->penDown = 0;
@@ -176,13 +164,12 @@ void onMouseLeftUp(float x, float y) {
     case 15: wnd[4].dirty = 1; break;
     default: break;
   }
-  mtry.popBack();
 }
 
 // ======== Right button and wheel ====================================================
 
 void onRightMouseDown() {
-  mtry.addToStr("onRightMouseDown");
+  _trail trail("onRightMouseDown");
   keyb.onKeyDown(kRightButtonKey);
   if (tool == 18) {
     irf->keyCode = int32_t(kRightButtonKey);
@@ -191,26 +178,23 @@ void onRightMouseDown() {
     keyb.sendCommand(true);
     irf->sendMessage(516);
   }
-  mtry.popBack();
 }
 
 void onRightMouseUp() {
-  mtry.addToStr("onRightMouseUp");
+  _trail trail("onRightMouseUp");
   keyb.onKeyUp(kRightButtonKey);
   if (tool != 18) {
     keyb.sendCommand(false);
     irf->sendMessage(517);
   }
-  mtry.popBack();
 }
 
 void onMouseWheel(float delta, bool precise) {
-  mtry.addToStr("onMouseWheel");
+  _trail trail("onMouseWheel");
   irf->sendMessage(delta > 0 ? 523 : 524);
   if (wheelZoomsCanvas()) {
     smoothzoom = precise ? float(int(std::fabs(delta)) / 10) * opt.zoomSmooth.val
                          : opt.zoomSmooth.val;
     doc[cd].canvas.zoomMotion = delta > 0 ? 1 : 2;
   }
-  mtry.popBack();
 }

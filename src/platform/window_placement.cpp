@@ -40,16 +40,10 @@ bool writeInt(FILE* f, int32_t v) {
 }  // namespace
 
 void _hwndplace::load() {
-  mtry.addToStr("load");
-  if (!appPath(kPlacementFile)) {
-    mtry.popBack();
-    return;
-  }
+  _trail trail("load");
+  if (!appPath(kPlacementFile)) return;
   FILE* f = _wfopen(strPath, L"rb");
-  if (!f) {
-    mtry.popBack();
-    return;
-  }
+  if (!f) return;
   for (int32_t _hwndplace::*field : kFields) {
     int32_t v = 0;
     if (!readInt(f, v)) break;
@@ -76,7 +70,6 @@ void _hwndplace::load() {
   irf->restoreTop = y;
   irf->restoreRight = int64_t(x) + width;
   irf->restoreBottom = int64_t(y) + height;
-  mtry.popBack();
 }
 
 bool _hwndplace::save() {
