@@ -103,11 +103,7 @@ void writeItemFiles(_brush& b) {
 }  // namespace
 
 void loadBrushes() {
-  // One extraction of the default brushes at most: a default package that
-  // cannot supply a usable library leaves what there is.
-  if (loadBrushesOnce()) return;
-  importBrushes(3, 6);
-  loadBrushesOnce();
+  scanWithDefaults(6, loadBrushesOnce);
 }
 
 void saveSingleBrush(int i) {
