@@ -13,7 +13,9 @@ namespace {
 // rename has happened either way.
 void syncFolderOf(const std::wstring& path) {
   const size_t slash = path.find_last_of(L'/');
-  const std::wstring folder = slash == std::wstring::npos ? L"." : slash == 0 ? L"/" : path.substr(0, slash);
+  const std::wstring folder = slash == std::wstring::npos ? L"."
+                              : slash == 0               ? L"/"
+                                                         : path.substr(0, slash);
   std::string name;
   if (!wideToLocale(folder, 259, name)) return;
   const int fd = open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

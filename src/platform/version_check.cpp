@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "platform/file_records.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
 #include "platform/safe_save.h"
