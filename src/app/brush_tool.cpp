@@ -54,21 +54,14 @@ bool denyAction() {
 // ======== Press =====================================================================
 
 int toolBrush_onMouseLeftDown(float x, float y) {
-  mtry.addToStr("toolBrush_onMouseLeftDown");
+  _trail trail("toolBrush_onMouseLeftDown");
   _layer* l = currentLayer();
-  if (!l || denyAction()) {
-    mtry.popBack();
-    return 1;
-  }
+  if (!l || denyAction()) return 1;
   const float s = brush->stab.strength.val;
-  if (pointerOverPanel() || l->isFolder || (l->visible && l->locked) || !l->visible) {
-    mtry.popBack();
-    return 1;
-  }
+  if (pointerOverPanel() || l->isFolder || (l->visible && l->locked) || !l->visible) return 1;
   if (l->visible && doc[cd].bundle.slots.size() > 1) {
     wacom->penDown = 0;
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    mtry.popBack();
     return 1;
   }
   _canvas& c = doc[cd].canvas;
@@ -100,7 +93,6 @@ int toolBrush_onMouseLeftDown(float x, float y) {
     }
   }
   cm = 0;
-  mtry.popBack();
   return 0;
 }
 

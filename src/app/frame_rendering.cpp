@@ -39,7 +39,7 @@ std::wstring OpenGlversionString;
 // ======== myGlInit ==================================================================
 
 void myGlInit() {
-  mtry.addToStr("myGlInit");
+  _trail trail("myGlInit");
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_POINT_SMOOTH);
   glDisable(GL_LINE_SMOOTH);
@@ -71,7 +71,6 @@ void myGlInit() {
   }
   glClearColor(1, 1, 1, 1);
   glDisable(GL_DEPTH_TEST);
-  mtry.popBack();
 }
 
 // ======== The canvas ================================================================
@@ -314,7 +313,7 @@ void windowProjection() {
 }  // namespace
 
 void render() {
-  mtry.addToStr("render");
+  _trail trail("render");
   windowProjection();
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
   renderCanvas();
@@ -322,11 +321,10 @@ void render() {
   if (opt.cursorFlag1 || (wacom && wacom->penDown) || tool == kToolBrushResize ||
       irf->brushResize || tool == kToolSliderDrag || !pointerOverPanel())
     drawBrushOutline(mousex, mousey);
-  mtry.popBack();
 }
 
 void renderAfter() {
-  mtry.addToStr("renderAfter");
+  _trail trail("renderAfter");
   windowProjection();
   if (!pointerOverPanel() && wacom && wacom->penDown && tool == kToolSliderDrag)
     drawBrushOutline(mousex, mousey);
@@ -337,5 +335,4 @@ void renderAfter() {
     drawTextUnscale(float(WindowWidth - 335), 14, 1, irf->themeColors[kThemeWHITE],
                     std::to_wstring(int(FPS)));
   }
-  mtry.popBack();
 }

@@ -104,9 +104,8 @@ void returnToFilterDialog(int filterWindow) {
 // ============================================================================
 
 void _keyboard::sendCommand(bool keyDown) {
-  mtry.addToStr("sendCommand");
+  _trail trail("sendCommand");
   dispatch(keyDown);
-  mtry.popBack();
 }
 
 void _keyboard::dispatch(bool keyDown) {

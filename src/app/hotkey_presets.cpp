@@ -4,9 +4,9 @@
 #include <string>
 
 #include "app/keyboard.h"
-#include "brush/safe_save.h"
 #include "foundation/trycatch.h"
 #include "platform/platform_globals.h"
+#include "platform/safe_save.h"
 #include "platform/user_folders.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
@@ -20,7 +20,7 @@ std::wstring _keyboard::presetPath() {
 }
 
 void _keyboard::saveKeybPreset() {
-  mtry.addToStr("saveKeybPreset");
+  _trail trail("saveKeybPreset");
   const std::wstring path = presetPath();
   if (!path.empty()) {
     uint8_t bytes[4 + kHotkeyCount * 4];
@@ -29,21 +29,15 @@ void _keyboard::saveKeybPreset() {
     for (int i = 0; i < kHotkeyCount; ++i)
       for (int s = 0; s < 4; ++s) bytes[4 + i * 4 + s] = entries[i].chord.key[s];
     // The previous preset stays until the new one is completely written.
-    saveThroughTemporary(path, [&bytes](FILE* f) {
-      return std::fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes;
-    });
+    writeFileThroughTemporary(path, bytes, sizeof bytes);
   }
-  mtry.popBack();
 }
 
 void _keyboard::loadKeybPreset() {
-  mtry.addToStr("loadKeybPreset");
+  _trail trail("loadKeybPreset");
   const std::wstring path = presetPath();
   FILE* f = path.empty() ? nullptr : _wfopen(path, L"rb");
-  if (!f) {
-    mtry.popBack();
-    return;
-  }
+  if (!f) return;
   uint8_t head[4];
   int32_t n = 0;
   if (std::fread(head, 1, 4, f) == 4)
@@ -67,5 +61,4 @@ void _keyboard::loadKeybPreset() {
     irf->targetField = i;
     sovpadenie(entries[i].chord, true, false);
   }
-  mtry.popBack();
 }

@@ -130,28 +130,23 @@ int _keyboard::keyIndexOfCode(unsigned code) {
 // ============================================================================
 
 void _keyboard::onKeyDown(unsigned code) {
-  mtry.addToStr("onKeyDown");
+  _trail trail("onKeyDown");
   lastKeyKind = 0;
   const int k = keyIndexOfCode(code);
   if (k >= 0) {
     keys[k] = 1;
     lastKeyKind = keyKind(k);
   }
-  mtry.popBack();
 }
 
 void _keyboard::onKeyUp(unsigned code) {
-  mtry.addToStr("onKeyUp");
+  _trail trail("onKeyUp");
   // The tooltips take a Return release that starts a definition over a
   // command's tooltip; they release the key themselves.
-  if (ask(keybslots.tooltipsKeybEvent, code)) {
-    mtry.popBack();
-    return;
-  }
+  if (ask(keybslots.tooltipsKeybEvent, code)) return;
   const int k = keyIndexOfCode(code);
   if (k >= 0) keys[k] = 0;
   finishDefinitionOnRelease();
-  mtry.popBack();
 }
 
 void _keyboard::releaseAllKeys() {

@@ -48,11 +48,8 @@ bool wheelZoomsCanvas() {
 // ======== Move ======================================================================
 
 void onMouseMove(float x, float y) {
-  mtry.addToStr("onMouseMove");
-  if (x == mousex && y == mousey) {
-    mtry.popBack();
-    return;
-  }
+  _trail trail("onMouseMove");
+  if (x == mousex && y == mousey) return;
   mouseoldx = mousex, mouseoldy = mousey;
   fence();
   mousex = x, mousey = y;
@@ -65,7 +62,6 @@ void onMouseMove(float x, float y) {
   if (wacom && wacom->penDown) onMouseActiveMove(x, y);
   irf->sendMessage(kMsgMove);
   if (tool == kToolEyedropper && !pointerOverPanel()) doc[cd].canvas.pickColor();
-  mtry.popBack();
 }
 
 void onMouseActiveMove(float x, float y) {
@@ -119,11 +115,8 @@ int onMouseDoubleClick(float x, float y) {
 }
 
 void onMouseLeftDown(float x, float y) {
-  mtry.addToStr("onMouseLeftDown");
-  if (scriptPlays()) {
-    mtry.popBack();
-    return;
-  }
+  _trail trail("onMouseLeftDown");
+  if (scriptPlays()) return;
   wacom->penDown = 1;
   fence();
   oldmousestartx = mousestartx, oldmousestarty = mousestarty;
@@ -137,10 +130,7 @@ void onMouseLeftDown(float x, float y) {
     fence();
   }
   _DOCUMENT& d = doc[cd];
-  if (d.rebuildUnder || onMouseDoubleClick(x, y) == 1) {
-    mtry.popBack();
-    return;
-  }
+  if (d.rebuildUnder || onMouseDoubleClick(x, y) == 1) return;
   irf->sendMessage(kMsgLeftDown);
   {
     switch (tool) {
@@ -155,15 +145,13 @@ void onMouseLeftDown(float x, float y) {
       default: break;
     }
   }
-  mtry.popBack();
 }
 
 void onMouseLeftUp(float x, float y) {
-  mtry.addToStr("onMouseLeftUp");
+  _trail trail("onMouseLeftUp");
   if (scriptPlays()) {
     script->state = 1;
     if (wnd) wnd[53].dirty = 1;
-    mtry.popBack();
     return;
   }
   wacom->penDown = 0;
@@ -177,13 +165,12 @@ void onMouseLeftUp(float x, float y) {
     case kToolEyedropper: wnd[4].dirty = 1; break;
     default: break;
   }
-  mtry.popBack();
 }
 
 // ======== Right button and wheel ====================================================
 
 void onRightMouseDown() {
-  mtry.addToStr("onRightMouseDown");
+  _trail trail("onRightMouseDown");
   keyb.onKeyDown(kRightButtonCode);
   if (tool == kToolEditField) {
     irf->keyCode = int32_t(kRightButtonCode);
@@ -192,26 +179,23 @@ void onRightMouseDown() {
     keyb.sendCommand(true);
     irf->sendMessage(kMsgRightDown);
   }
-  mtry.popBack();
 }
 
 void onRightMouseUp() {
-  mtry.addToStr("onRightMouseUp");
+  _trail trail("onRightMouseUp");
   keyb.onKeyUp(kRightButtonCode);
   if (tool != kToolEditField) {
     keyb.sendCommand(false);
     irf->sendMessage(kMsgRightUp);
   }
-  mtry.popBack();
 }
 
 void onMouseWheel(float delta, bool precise) {
-  mtry.addToStr("onMouseWheel");
+  _trail trail("onMouseWheel");
   irf->sendMessage(delta > 0 ? kMsgWheelUp : kMsgWheelDown);
   if (wheelZoomsCanvas()) {
     smoothzoom = precise ? float(int(std::fabs(delta)) / 10) * opt.zoomSmooth.val
                          : opt.zoomSmooth.val;
     doc[cd].canvas.zoomMotion = delta > 0 ? 1 : 2;
   }
-  mtry.popBack();
 }

@@ -124,7 +124,7 @@ bool askAboutModifiedDocuments() {
 }
 
 void shutdownProgram() {
-  mtry.addToStr("onWndClose");
+  _trail trail("onWndClose");
   if (mtryslots.waitForSaving) mtryslots.waitForSaving();
   stopThreads();
   finishRecordings();
@@ -149,7 +149,6 @@ void shutdownProgram() {
     mtry.myCatch("onWndClose");
     MessageBoxW(0, L"Error. See details in Documents/Corvendale Studio/Logs", L"Error", 0);
   }
-  mtry.popBack();
 }
 
 void onWndClose() {

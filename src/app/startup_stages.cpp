@@ -190,14 +190,13 @@ constexpr int kStageCount = int(sizeof kStages / sizeof kStages[0]);
 }  // namespace
 
 void startDocset() {
-  mtry.addToStr("startDocset");
+  _trail trail("startDocset");
   const _canvaspresetslist p = canvpres.getDefaultList();
   _DOCUMENT& d = doc[cd];
   d.name = p.docName;
   d.dpi = p.dpi;
   // The built-in presets carry the document's own default settings, so
   // there is nothing to apply until presets with settings land.
-  mtry.popBack();
 }
 
 bool runStartupStage(void (*work)()) {

@@ -8,8 +8,8 @@
 
 #include "brush/brush.h"
 #include "brush/brush_records.h"
-#include "brush/safe_save.h"
 #include "platform/message_boxes.h"
+#include "platform/safe_save.h"
 #include "platform/user_folders.h"
 #include "stb_image.h"
 #include "stb_image_write.h"

@@ -15,12 +15,12 @@
 #include "brush/brush_body.h"
 #include "brush/brush_globals.h"
 #include "brush/brush_records.h"
-#include "brush/safe_save.h"
 #include "library/brush_icons.h"
 #include "library/brush_list_state.h"
 #include "library/library_globals.h"
 #include "library/old_brushes.h"
 #include "platform/message_boxes.h"
+#include "platform/safe_save.h"
 #include "platform/user_folders.h"
 
 namespace {

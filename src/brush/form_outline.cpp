@@ -57,7 +57,7 @@ void _showform::prepare() {
 
 void _showform::draw(float x, float y) {
   if (!brush || brush->tipKind != 2 || !doc || cd < 0 || cd >= kDocumentCount) return;
-  mtry.addToStr("draw");
+  _trail trail("draw");
   _DOCUMENT& d = doc[cd];
   const _canvas& view = d.canvas;
   const bool strokeActive = view.strokeActive.load() != 0;
@@ -68,10 +68,7 @@ void _showform::draw(float x, float y) {
     prepared = brush->formIndex;
   }
   const int n = numberOfBrforms < int(brformf.size()) ? numberOfBrforms : int(brformf.size());
-  if (n <= 0) {
-    mtry.popBack();
-    return;
-  }
+  if (n <= 0) return;
   const _brform& form = brformf[size_t(brush->formIndex)];
 
   // The smallest outline that still has some shape wins for small cursors.
@@ -183,5 +180,4 @@ void _showform::draw(float x, float y) {
   }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDisable(GL_LINE_SMOOTH);
-  mtry.popBack();
 }

@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "brush/brush_globals.h"
-#include "brush/safe_save.h"
 #include "foundation/strings.h"
 #include "platform/file_records.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
+#include "platform/safe_save.h"
 #include "platform/user_folders.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"

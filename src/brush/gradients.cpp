@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "brush/safe_save.h"
 #include "foundation/resample.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
+#include "platform/safe_save.h"
 #include "platform/user_folders.h"
 
 namespace {

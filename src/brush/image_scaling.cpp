@@ -361,7 +361,7 @@ void scaleTexture(int size, int index) {
   if (!brush || !irf || index < 0 || index >= numberOfTextures ||
       index >= int(texturef.size()) || cm < 0 || cm > 1)
     return;
-  mtry.addToStr("scaleTexture");
+  _trail trail("scaleTexture");
   _texture& t = texturef[size_t(index)];
   // A texture the loader has not reached yet is completed here.
   if (!t.grey) {
@@ -400,5 +400,4 @@ void scaleTexture(int size, int index) {
                    t.channels);
   }
   shad.createBrushTexture(cm);
-  mtry.popBack();
 }

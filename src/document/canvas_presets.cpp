@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "brush/safe_save.h"
 #include "platform/file_records.h"
 #include "platform/platform_globals.h"
+#include "platform/safe_save.h"
 #include "platform/user_folders.h"
 
 _canvaspresets canvpres;

@@ -104,14 +104,6 @@ inline const uint8_t* tileAt(const _layer& l, int64_t column, int64_t row) {
   return l.tiles[column + (row << tilegrid::gridShift)].pixels;
 }
 
-// Names a function in the breadcrumb trail for as long as it runs.
-struct _trail {
-  explicit _trail(const char* name) { mtry.addToStr(name); }
-  ~_trail() { mtry.popBack(); }
-  _trail(const _trail&) = delete;
-  _trail& operator=(const _trail&) = delete;
-};
-
 // Luminance of a pixel, 0..1.
 inline float lum(const uint8_t* p) {
   return float((0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]) * K8);

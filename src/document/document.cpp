@@ -56,7 +56,7 @@ _DOCUMENT::~_DOCUMENT() {
 }
 
 void _DOCUMENT::init(int width, int height, int count) {
-  mtry.addToStr("init");
+  _trail trail("init");
   count = std::clamp(count, 0, kLayerSlots);
   path.clear();
   name = L"Untitled";
@@ -123,15 +123,11 @@ void _DOCUMENT::init(int width, int height, int count) {
   stat.reset();
   timelapse.docIndex = docIndex;
   solo.reinit();
-  mtry.popBack();
 }
 
 void _DOCUMENT::newCanvas(int width, int height, const std::wstring& newName) {
-  mtry.addToStr("newCanvas");
-  if (script && script->deny()) {
-    mtry.popBack();
-    return;
-  }
+  _trail trail("newCanvas");
+  if (script && script->deny()) return;
   timelapse.Stop();
   deleteDoc();
   init(width, height, 1);
@@ -148,16 +144,14 @@ void _DOCUMENT::newCanvas(int width, int height, const std::wstring& newName) {
   for (int id : {4, 6, 9, 18}) markWindow(id);
   needUpload.store(1);
   shad.docInit();
-  mtry.popBack();
 }
 
 void _DOCUMENT::deleteDoc() {
-  mtry.addToStr("deleteDoc");
+  _trail trail("deleteDoc");
   // The saver may still read this document's layers or composite.
   mthr.saver.waitForFileSaving_withHDD();
   mthr.saver.waitForRenderdataRelease();
   releaseBuffers();
-  mtry.popBack();
 }
 
 // Everything deleteDoc releases; the destructor shares it.
@@ -207,22 +201,18 @@ void _DOCUMENT::releaseBuffers() {
 // ---- Buffers ---------------------------------------------------------------
 
 void _DOCUMENT::deleteDocSwap() {
-  mtry.addToStr("deleteDocSwap");
+  _trail trail("deleteDocSwap");
   if (opt.docPreviews) menuPreview.makeTexture(float(opt.docPreviewSize));
   if (!shownInReference(*this)) canvas.deleteTextures();
   canvas.freeStaging();
   // The settings and the enabled flag stay: the paper texture is rebuilt
   // when the document becomes current again.
   paperTexture.destroy();
-  mtry.popBack();
 }
 
 void _DOCUMENT::temporaryFreeMemory(bool release, bool releaseTextures, bool releaseRenderdata) {
-  mtry.addToStr("temporaryFreeMemory");
-  if (gtemp.placeImageFl) {
-    mtry.popBack();
-    return;
-  }
+  _trail trail("temporaryFreeMemory");
+  if (gtemp.placeImageFl) return;
   const size_t pixels = size_t(canvas.width) * size_t(canvas.height);
   if (release) {
     if (releaseRenderdata) {
@@ -253,13 +243,12 @@ void _DOCUMENT::temporaryFreeMemory(bool release, bool releaseTextures, bool rel
     }
     refresh();
   }
-  mtry.popBack();
 }
 
 // ---- Settings --------------------------------------------------------------
 
 void _DOCUMENT::confirmDocSet(const _docset& settings, bool refill) {
-  mtry.addToStr("confirmDocSet");
+  _trail trail("confirmDocSet");
   bgMode = settings.bgMode;
   bgColor = settings.bgColor;
   colorMode = settings.colorMode;
@@ -277,7 +266,6 @@ void _DOCUMENT::confirmDocSet(const _docset& settings, bool refill) {
     refresh();
     shad.copyUnderlayerToTextures(-1, 0, 0, 0);
   }
-  mtry.popBack();
 }
 
 // ---- Fitting the view ------------------------------------------------------

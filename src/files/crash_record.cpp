@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "brush/safe_save.h"
 #include "files/autosave.h"
 #include "platform/file_records.h"
 #include "platform/platform_globals.h"
+#include "platform/safe_save.h"
 #include "platform/user_folders.h"
 
 std::wstring _autosave::folder() const {

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "brush/safe_save.h"
 #include "document/doc_settings.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -28,6 +27,7 @@
 #include "platform/file_records.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
+#include "platform/safe_save.h"
 #include "platform/scratch_record.h"
 #include "platform/user_folders.h"
 #include "stroke/mshaders.h"
@@ -716,7 +716,7 @@ bool _cvd::commit(int index) {
 // ---- Entry points -------------------------------------------------------------------------
 
 bool saveCvdFormat(const std::wstring& path) {
-  mtry.addToStr("saveCvdFormat");
+  _trail trail("saveCvdFormat");
   mthr.saver.waitForFileSaving_withHDD();
   bool ok = false;
   if (doc && doc[cd].isOpen()) {
@@ -730,7 +730,6 @@ bool saveCvdFormat(const std::wstring& path) {
     c.inBackground = 0;
     ok = c.saveFile(path, cd);
   }
-  mtry.popBack();
   return ok;
 }
 
@@ -744,7 +743,7 @@ bool saveCvdFormat_THREAD(const std::wstring& path) {
 }
 
 int loadCvdFormat(const std::wstring& path) {
-  mtry.addToStr("loadCvdFormat");
+  _trail trail("loadCvdFormat");
   mthr.saver.waitForFileSaving_withHDD();
   int result = 0;
   if (gtemp.placeImageFl) {
@@ -754,12 +753,11 @@ int loadCvdFormat(const std::wstring& path) {
     _cvd c;
     result = c.loadFile(path, cd);
   }
-  mtry.popBack();
   return result;
 }
 
 int loadCvdFormatOnlyImageResource(const std::wstring& path) {
-  mtry.addToStr("loadCvdFormatOnlyImageResource");
+  _trail trail("loadCvdFormatOnlyImageResource");
   _cvd c;
   c.onlyImage = 1;
   const int result = c.loadFile(path, cd);
@@ -767,6 +765,5 @@ int loadCvdFormatOnlyImageResource(const std::wstring& path) {
     _DOCUMENT& d = doc[cd];
     d.layers[d.currentLayer].loadFonNotInvert(c.width, c.height, c.preview.data());
   }
-  mtry.popBack();
   return result;
 }

@@ -11,7 +11,6 @@
 #include <random>
 
 #include "brush/brush_globals.h"
-#include "brush/safe_save.h"
 #include "brush/textures.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -22,6 +21,7 @@
 #include "files/image_files.h"
 #include "platform/file_records.h"
 #include "platform/platform_globals.h"
+#include "platform/safe_save.h"
 #include "platform/user_folders.h"
 #include "stb_image.h"
 #include "text/text_globals.h"

@@ -11,7 +11,6 @@
 #include <memory>
 
 #include "brush/picture_file.h"
-#include "brush/safe_save.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
@@ -24,6 +23,7 @@
 #include "foundation/worker_pool.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
+#include "platform/safe_save.h"
 #include "platform/scratch_record.h"
 #include "stb_image.h"
 #include "stb_image_write.h"
@@ -170,10 +170,6 @@ bool pngEncode(const uint8_t* pixels, int w, int h, int channels, std::vector<ui
   if (w <= 0 || h <= 0 || channels < 1 || channels > 4) return false;
   return stbi_write_png_to_func(appendBytes, &out, w, h, channels, pixels, w * channels) != 0 &&
          !out.empty();
-}
-
-bool writeFileThroughTemporary(const std::wstring& path, const uint8_t* data, size_t bytes) {
-  return saveThroughTemporary(path, [&](FILE* f) { return std::fwrite(data, 1, bytes, f) == bytes; });
 }
 
 // ---- Opening a picture ---------------------------------------------------------------

@@ -24,9 +24,6 @@ bool jpegDecode(const uint8_t* data, size_t bytes, int components, std::vector<u
 // PNG of w x h pixels of channels bytes into memory.
 bool pngEncode(const uint8_t* pixels, int w, int h, int channels, std::vector<uint8_t>& out);
 
-// Writes bytes to path through a temporary file renamed into place.
-bool writeFileThroughTemporary(const std::wstring& path, const uint8_t* data, size_t bytes);
-
 // ---- Pictures ----
 // kind 0 BMP, 1 JPG, 2 PNG. Opens the picture as a document or into the
 // current layer (asNewDocument true), or into layer (false). Shows "Error

@@ -7,8 +7,8 @@
 
 #include "brush/curves.h"
 #include "brush/gradients.h"
-#include "brush/safe_save.h"
 #include "platform/file_records.h"
+#include "platform/safe_save.h"
 #include "platform/user_folders.h"
 
 namespace {

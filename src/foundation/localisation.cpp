@@ -132,7 +132,7 @@ void relabelCaptions(const std::vector<std::wstring>& oldTexts) {
 }  // namespace
 
 void loadLoc() {
-  mtry.addToStr("loadLoc");
+  _trail trail("loadLoc");
 
   std::vector<std::wstring> oldTexts;
   if (windowsExist() && locLoaded) {
@@ -174,7 +174,6 @@ void loadLoc() {
 
   if (!oldTexts.empty()) relabelCaptions(oldTexts);
   tooltips.initLoad();
-  mtry.popBack();
 }
 
 void createDefaultLanguageFile() {

@@ -14,6 +14,7 @@
 #include "files/files_globals.h"
 #include "platform/file_records.h"
 #include "platform/platform_globals.h"
+#include "platform/safe_save.h"
 #include "platform/user_folders.h"
 #include "stroke/stabiliser_settings.h"
 #include "stroke/stroke_globals.h"
@@ -267,15 +268,11 @@ void _options::loadOptions() {
 
 void _options::saveOptions() {
   if (!appPath(L"Data/opt.dat")) return;
-  std::wstring target = strPath;
-  std::wstring temporary = target + L".tmp";
-  FILE* file = _wfopen(temporary, L"wb");
-  if (!file) return;
-  for (const _optrow& row : kOptRows) writeRow(row, *this, file);
-  bool written = std::ferror(file) == 0;
-  if (std::fclose(file) != 0) written = false;
   // The old file stays until a complete new one can take its place.
-  if (!written || !myRenameFile(temporary, target)) myDeleteFile(temporary);
+  saveThroughTemporary(strPath, [this](FILE* file) {
+    for (const _optrow& row : kOptRows) writeRow(row, *this, file);
+    return true;
+  });
 }
 
 void _options::checkBrushesMaxsize() {

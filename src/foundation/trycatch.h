@@ -2,10 +2,12 @@
 //
 // Instrumented functions push their unqualified name on entry
 // (`mtry.addToStr("name")`) and pop it on every normal return
-// (`mtry.popBack()`); an exception skips the pop, so a catch-all block that
-// calls `mtry.myCatch("label")` finds the path to the failure still on the
-// trail. Only the main thread touches the trail.
+// (`mtry.popBack()`), most simply through a `_trail` guard; an exception
+// skips the pop, so a catch-all block that calls `mtry.myCatch("label")`
+// finds the path to the failure still on the trail. Only the main thread
+// touches the trail.
 #pragma once
+#include <exception>
 #include <string>
 
 #include "foundation/foundation_globals.h"
@@ -41,6 +43,23 @@ class _trycatch {
   // Offers to save every modified document, saves the workspace and ends the
   // process with status 0.
   void emergencyExit();
+};
+
+// Names the enclosing function on the trail of `mtry` for as long as it
+// runs: pushes the name on construction and pops it when the scope is left
+// normally. While an exception unwinds the scope the line stays, so the
+// catch-all that logs the error still shows where the exception came from.
+class _trail {
+ public:
+  explicit _trail(const char* name) : unwinding(std::uncaught_exceptions()) { mtry.addToStr(name); }
+  ~_trail() {
+    if (std::uncaught_exceptions() <= unwinding) mtry.popBack();
+  }
+  _trail(const _trail&) = delete;
+  _trail& operator=(const _trail&) = delete;
+
+ private:
+  int unwinding;  // exceptions already in flight when the scope began
 };
 
 // The folder crash logs are written to, for messages that send the user

@@ -15,11 +15,8 @@
 #include "platform/user_folders.h"
 
 char* textFileRead(const wchar_t* path) {
-  mtry.addToStr("textFileRead");
-  if (!path) {
-    mtry.popBack();
-    return nullptr;
-  }
+  _trail trail("textFileRead");
+  if (!path) return nullptr;
   FILE* f = _wfopen(path, L"rt");
   long length = 0;
   if (f) {
@@ -33,14 +30,12 @@ char* textFileRead(const wchar_t* path) {
     if (f) std::fclose(f);
     const std::wstring text = L"Error load shader at " + std::wstring(path);
     MessageBoxW(0, text.c_str(), L"Error", 0);
-    mtry.popBack();
     return nullptr;
   }
   char* buffer = static_cast<char*>(std::malloc(size_t(length) + 1));
   const size_t got = std::fread(buffer, 1, size_t(length), f);
   buffer[got] = 0;
   std::fclose(f);
-  mtry.popBack();
   return buffer;
 }
 
@@ -104,7 +99,7 @@ bool buildPair(uint32_t& programName, const char* vertexText, const char* fragme
 
 bool loadShader(uint32_t& programName, const std::wstring& stem, bool ownVertexStage,
                 const std::wstring& folder) {
-  mtry.addToStr("loadShader");
+  _trail trail("loadShader");
   const std::wstring vertexPath = folder + (ownVertexStage ? stem + L"_v.vsh" : L"vert.vsh");
   const std::wstring fragmentPath = folder + stem + L"_f.vsh";
   char* vertexText = textFileRead(vertexPath.c_str());
@@ -112,7 +107,6 @@ bool loadShader(uint32_t& programName, const std::wstring& stem, bool ownVertexS
   const bool ok = buildPair(programName, vertexText, fragmentText);
   std::free(vertexText);
   std::free(fragmentText);
-  mtry.popBack();
   return ok;
 }
 
@@ -126,7 +120,7 @@ bool loadShader_H(uint32_t& programName, const std::wstring& folder, int builtin
 
 bool loadShader_comp(uint32_t& programName, const std::wstring& stem,
                      const std::wstring& folder) {
-  mtry.addToStr("loadShader_comp");
+  _trail trail("loadShader_comp");
   const GLuint cs = glCreateShader(GL_COMPUTE_SHADER);
   const std::wstring path = folder + stem + L"_c.vsh";
   char* text = textFileRead(path.c_str());
@@ -138,7 +132,6 @@ bool loadShader_comp(uint32_t& programName, const std::wstring& stem,
   programName = program;
   glAttachShader(program, cs);
   ok = linkProgram(program) && ok;
-  mtry.popBack();
   return ok;
 }
 
@@ -170,12 +163,11 @@ static_assert(std::size(kIrfPrograms) == kProgSlots - 1);
 }  // namespace
 
 void _mshadersirf::init() {
-  mtry.addToStr("init");
+  _trail trail("init");
   enabled = true;
   sliderGradTexture = 0;
   if (!myGetGLversionSupport(3, 2)) {
     enabled = false;
-    mtry.popBack();
     return;
   }
   const std::wstring folder = getExePath(L"/Sdata/Shadersirf/");
@@ -194,5 +186,4 @@ void _mshadersirf::init() {
     MessageBoxW(0, L"Unable to initialize OpenGL. Please install latest video card driver",
                 L"Error", 0);
   }
-  mtry.popBack();
 }

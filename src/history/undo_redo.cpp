@@ -93,7 +93,7 @@ void _ctrlz::undo(int step, bool back) {
   if (step < oldest || step < 0 || step >= recordCount) return;
   if (back && step >= pos) return;
   if (!back && step > top) return;
-  mtry.addToStr("ctrlz::undo");
+  _trail trail("ctrlz::undo");
 
   // A structural step waits for a background save of this document; a pixel
   // step waits only while the saver writes the layer it restores.
@@ -157,10 +157,7 @@ void _ctrlz::undo(int step, bool back) {
       if (validStepKind(kind)) restoreStructure(step, back);
       break;
   }
-  if (consumed) {
-    mtry.popBack();
-    return;
-  }
+  if (consumed) return;
 
   pos = back ? step : step + 1;
 
@@ -275,5 +272,4 @@ void _ctrlz::undo(int step, bool back) {
   }
 
   epilogue();
-  mtry.popBack();
 }

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "brush/brush_globals.h"
-#include "brush/safe_save.h"
 #include "library/library_globals.h"
 #include "platform/file_records.h"
 #include "platform/platform_globals.h"
+#include "platform/safe_save.h"
 #include "platform/user_folders.h"
 
 namespace {

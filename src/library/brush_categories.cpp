@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "brush/safe_save.h"
 #include "library/brush_icons.h"
 #include "library/library_globals.h"
 #include "platform/file_records.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
+#include "platform/safe_save.h"
 #include "platform/user_folders.h"
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"

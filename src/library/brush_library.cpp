@@ -8,7 +8,6 @@
 #include "brush/brush_list_helpers.h"
 #include "brush/double_brush.h"
 #include "brush/form_packs.h"
-#include "brush/safe_save.h"
 #include "foundation/strings.h"
 #include "library/arrangement_lists.h"
 #include "library/brush_categories.h"
@@ -19,6 +18,7 @@
 #include "library/library_globals.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
+#include "platform/safe_save.h"
 #include "platform/user_folders.h"
 
 namespace {
@@ -103,11 +103,7 @@ void writeItemFiles(_brush& b) {
 }  // namespace
 
 void loadBrushes() {
-  // One extraction of the default brushes at most: a default package that
-  // cannot supply a usable library leaves what there is.
-  if (loadBrushesOnce()) return;
-  importBrushes(3, 6);
-  loadBrushesOnce();
+  scanWithDefaults(6, loadBrushesOnce);
 }
 
 void saveSingleBrush(int i) {
@@ -255,9 +251,7 @@ void resetBrushesCategory() {
       myCreateFolder(root + deleteFilenameFromPath_withSlash(e.path));
     if (!resource && !ours) continue;
     const std::wstring target = root + e.path;
-    const bool ok = saveThroughTemporary(target, [&e](FILE* out) {
-      return e.bytes.empty() || std::fwrite(e.bytes.data(), 1, e.bytes.size(), out) == e.bytes.size();
-    });
+    const bool ok = writeFileThroughTemporary(target, e.bytes);
     if (!ok) MessageBoxW(0, target.c_str(), L"Error save file", 0);
   }
   reloadAllbr();

@@ -18,10 +18,9 @@
 #include "brush/double_brush.h"
 #include "brush/form_packs.h"
 #include "brush/picture_file.h"
-#include "brush/safe_save.h"
 #include "foundation/strings.h"
-#include "library/brush_categories.h"
 #include "library/arrangement_lists.h"
+#include "library/brush_categories.h"
 #include "library/brush_icons.h"
 #include "library/brush_library.h"
 #include "library/brush_list_state.h"
@@ -31,6 +30,7 @@
 #include "platform/file_records.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
+#include "platform/safe_save.h"
 #include "platform/user_folders.h"
 
 // =============================================================================
@@ -116,12 +116,6 @@ std::vector<std::wstring> splitPath(const std::wstring& path) {
 }
 
 std::wstring userPath(std::wstring_view rel) { return appPath(rel) ? std::wstring(strPath) : L""; }
-
-bool writeBytes(const std::wstring& target, const std::vector<uint8_t>& bytes) {
-  return saveThroughTemporary(target, [&](FILE* f) {
-    return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  });
-}
 
 bool writeI32(FILE* f, int32_t v) { return std::fwrite(&v, 4, 1, f) == 1; }
 
@@ -370,7 +364,7 @@ void placeFile(int32_t kind, const std::wstring& rel, const std::vector<uint8_t>
   if (rel.find(L"/Dbl/") != std::wstring::npos)
     myCreateFolder(root + deleteFilenameFromPath_withSlash(rel));
   const std::wstring target = root + rel;
-  if (!writeBytes(target, bytes)) MessageBoxW(0, target.c_str(), L"Error save file", 0);
+  if (!writeFileThroughTemporary(target, bytes)) MessageBoxW(0, target.c_str(), L"Error save file", 0);
 }
 
 void placeCategoryElement(int mode, const _packageelement& e, _addrename& ren) {
@@ -457,7 +451,7 @@ void resaveBrushArrange(const std::wstring& path, int category) {
   if (at + 4 > bytes.size()) return;
   const int32_t last = howMuchBrushesInGroup(category);
   std::memcpy(&bytes[at], &last, 4);
-  writeBytes(path, bytes);
+  writeFileThroughTemporary(path, bytes);
 }
 
 // =============================================================================

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "brush/brush_globals.h"
 #include "brush/form_packs.h"
 #include "brush/picture_file.h"
-#include "brush/safe_save.h"
 #include "foundation/strings.h"
 #include "library/arrangement_lists.h"
 #include "library/brush_icons.h"
@@ -16,6 +16,7 @@
 #include "library/library_globals.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
+#include "platform/safe_save.h"
 #include "platform/user_folders.h"
 
 namespace {
@@ -65,9 +66,7 @@ void unpackDefaultLayout(int n) {
     at += size_t(m);
     const int slot = kind - 10;
     const std::wstring target = slot >= 0 && slot < 6 ? folder + kFiles[slot] : folder;
-    const bool ok = slot >= 0 && slot < 6 && saveThroughTemporary(target, [&](FILE* f) {
-      return m == 0 || std::fwrite(&bytes[from], 1, size_t(m), f) == size_t(m);
-    });
+    const bool ok = slot >= 0 && slot < 6 && writeFileThroughTemporary(target, bytes.data() + from, size_t(m));
     if (!ok) MessageBoxW(0, target.c_str(), L"Error save file", 0);
   }
 }
@@ -155,9 +154,7 @@ bool myCopyFile(const std::wstring& source, const std::wstring& target) {
     MessageBoxW(0, source.c_str(), L"Error read file", 0);
     return false;
   }
-  const bool ok = saveThroughTemporary(target, [&](FILE* f) {
-    return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  });
+  const bool ok = writeFileThroughTemporary(target, bytes);
   if (!ok) MessageBoxW(0, target.c_str(), L"Error write file", 0);
   return ok;
 }
@@ -190,108 +187,103 @@ void createCorvendaleDefaults() {
 
 // ---- Scans -----------------------------------------------------------------------------
 
-void prepareBrforms() {
-  const std::wstring root = userPath(L"Brush/Brforms/");
-  for (int attempt = 0; attempt < 2; ++attempt) {
+void scanWithDefaults(int part, const std::function<bool()>& scan) {
+  if (scan()) return;
+  importBrushes(3, part);
+  scan();
+}
+
+namespace {
+
+// A program-wide list of library resources made from one picture each,
+// filled from the folders of its root: tip forms and textures.
+template <class Resource>
+struct _resourcelist {
+  const wchar_t* root;  // under the user data folder, ending in "/"
+  int defaultsPart;     // the part of the default library that restores it
+  std::vector<Resource>& items;
+  int32_t& count;
+  std::vector<std::wstring>& folders;
+};
+
+// Scans the list's folders; a scan that finds pictures replaces the list
+// and its folder names, one that finds none empties the folder names and
+// keeps the list. True when the list was replaced.
+template <class Resource>
+bool scanResourceList(const _resourcelist<Resource>& kind) {
+  const std::wstring root = userPath(kind.root);
+  bool replaced = false;
+  scanWithDefaults(kind.defaultsPart, [&] {
     int total = 0;
     std::vector<std::wstring> names;
-    std::vector<_brform> fresh;
-    auto fill = [&](int l, int i, const std::wstring& folder, const std::wstring& file) {
-      if (int(fresh.size()) <= l) fresh.resize(size_t(l) + 1);
-      _brform& f = fresh[size_t(l)];
-      f.relPath = folder + L"/" + file;
-      f.fullPath = root + f.relPath;
-      f.loadData(f.fullPath);
-      f.folderIndex = i;
-      f.getWri();
-      f.present = 1;
-      f.name = deleteExtensionFromPath(file);
+    std::vector<Resource> fresh;
+    auto fill = [&](int, int i, const std::wstring& folder, const std::wstring& file) {
+      Resource& r = fresh.emplace_back();
+      r.relPath = folder + L"/" + file;
+      r.fullPath = root + r.relPath;
+      r.loadData(r.fullPath);
+      r.folderIndex = i;
+      r.getWri();
+      r.present = 1;
+      r.name = deleteExtensionFromPath(file);
     };
-    if (scanTwoLevels(root, names, fill, total) > 0) {
-      for (_brform& old : brformf) old.destructor();
-      brformf = std::move(fresh);
-      numberOfBrforms = int32_t(brformf.size());
-      brformFolders = std::move(names);
-      brformFolderCount = int32_t(brformFolders.size());
-      brform = &brformf[0];
-      brformsarr.loadList();
-      return;
+    if (scanTwoLevels(root, names, fill, total) <= 0) {
+      kind.folders.clear();
+      return false;
     }
-    brformFolders.clear();
-    brformFolderCount = 0;
-    // One re-extraction per scan: a default package without forms leaves
-    // the list empty instead of looping.
-    if (attempt == 0) importBrushes(3, 1);
-  }
+    for (Resource& old : kind.items) old.destructor();
+    kind.items = std::move(fresh);
+    kind.count = int32_t(kind.items.size());
+    kind.folders = std::move(names);
+    replaced = true;
+    return true;
+  });
+  return replaced;
+}
+
+}  // namespace
+
+void prepareBrforms() {
+  const bool replaced =
+      scanResourceList<_brform>({L"Brush/Brforms/", 1, brformf, numberOfBrforms, brformFolders});
+  brformFolderCount = int32_t(brformFolders.size());
+  if (!replaced) return;
+  brform = &brformf[0];
+  brformsarr.loadList();
 }
 
 void prepareTextures() {
-  const std::wstring root = userPath(L"Brush/Textures/");
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    int total = 0;
-    std::vector<std::wstring> names;
-    std::vector<_texture> fresh;
-    auto fill = [&](int l, int i, const std::wstring& folder, const std::wstring& file) {
-      if (int(fresh.size()) <= l) fresh.resize(size_t(l) + 1);
-      _texture& t = fresh[size_t(l)];
-      t.relPath = folder + L"/" + file;
-      t.fullPath = root + t.relPath;
-      t.loadData(t.fullPath);
-      t.folderIndex = i;
-      t.getWri();
-      t.present = 1;
-      t.name = deleteExtensionFromPath(file);
-    };
-    if (scanTwoLevels(root, names, fill, total) > 0) {
-      for (_texture& old : texturef) old.destructor();
-      texturef = std::move(fresh);
-      numberOfTextures = int32_t(texturef.size());
-      textureFolders = std::move(names);
-      texarr.loadList();
-      return;
-    }
-    textureFolders.clear();
-    if (attempt == 0) importBrushes(3, 2);
-  }
+  if (scanResourceList<_texture>({L"Brush/Textures/", 2, texturef, numberOfTextures, textureFolders}))
+    texarr.loadList();
 }
 
 void prepareBrprev() {
   const std::wstring root = userPath(L"Brush/Brprevs/");
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  scanWithDefaults(3, [&] {
     brprev.destructor();
-    brprev.folders = libraryFolders(root);
-    reportTooManyFolders(brprev.folders.size());
-    brprev.folderCount = int32_t(brprev.folders.size());
     int total = 0;
-    for (const std::wstring& f : brprev.folders)
-      total += countupFilesInFolder(root + f + L"/*.png");
-    if (total > 0) {
-      for (size_t i = 0; i < brprev.folders.size(); ++i)
-        for (const std::wstring& file : libraryFiles(root + brprev.folders[i] + L"/", L".png")) {
-          if (int(brprev.icons.size()) >= total) break;
-          _brprevbuf icon;
-          icon.path = brprev.folders[i] + L"/" + file;
-          icon.folder = int32_t(i);
-          icon.present = 1;
-          brprev.icons.push_back(icon);
-          const int l = int(brprev.icons.size()) - 1;
-          brprev.loadTexture(root + icon.path, l);
-          brprev.getWri(l);
-          for (int k = 0; k < l; ++k)
-            if (brprev.icons[size_t(k)].wri == brprev.icons[size_t(l)].wri)
-              MessageBoxW(0, L"Brprevss same names", L"error", 0);
-        }
-      brprev.count = int32_t(brprev.icons.size());
-      return;
-    }
-    brprev.count = 0;
-    if (attempt == 0) importBrushes(3, 3);
-  }
+    auto fill = [&](int l, int i, const std::wstring& folder, const std::wstring& file) {
+      _brprevbuf icon;
+      icon.path = folder + L"/" + file;
+      icon.folder = int32_t(i);
+      icon.present = 1;
+      brprev.icons.push_back(icon);
+      brprev.loadTexture(root + icon.path, l);
+      brprev.getWri(l);
+      for (int k = 0; k < l; ++k)
+        if (brprev.icons[size_t(k)].wri == brprev.icons[size_t(l)].wri)
+          MessageBoxW(0, L"Brprevss same names", L"error", 0);
+    };
+    const bool found = scanTwoLevels(root, brprev.folders, fill, total) > 0;
+    brprev.folderCount = int32_t(brprev.folders.size());
+    brprev.count = int32_t(brprev.icons.size());
+    return found;
+  });
 }
 
 void prepareGroupicons() {
   const std::wstring root = userPath(L"Brush/Groupicons/");
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  scanWithDefaults(4, [&] {
     for (_groupicon& g : groupiconf) g.destructor();
     groupiconf.clear();
     for (const std::wstring& file : libraryFiles(root, L".png")) {
@@ -305,9 +297,8 @@ void prepareGroupicons() {
       groupiconf.push_back(g);
     }
     numberOfGroupicons = int32_t(groupiconf.size());
-    if (numberOfGroupicons > 0) return;
-    if (attempt == 0) importBrushes(3, 4);
-  }
+    return numberOfGroupicons > 0;
+  });
 }
 
 void prepareBfpacks() {

@@ -3,6 +3,7 @@
 // resource lists (tip forms, textures, form packs, brush icons, category
 // icons) from it.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ bool myCopyFile(const std::wstring& source, const std::wstring& target);
 // target is missing.
 void createCorvendaleDefaults();
 
+// Runs scan; when it finds nothing usable, extracts that part of the
+// default library once (importBrushes(3, part)) and scans again. A default
+// package without the part leaves what there is instead of looping.
+void scanWithDefaults(int part, const std::function<bool()>& scan);
 void prepareBrforms();
 void prepareTextures();
 void prepareBfpacks();

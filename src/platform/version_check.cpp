@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "platform/file_records.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
+#include "platform/safe_save.h"
 #include "platform/user_folders.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
@@ -63,36 +63,25 @@ void downloadVersion() {
 }
 
 bool myLinuxDownloadFile(const std::string& address, std::wstring_view path) {
-  std::string target;
-  if (!wideToLocale(path, 4095, target)) return false;
   CURL* curl = curl_easy_init();
   if (!curl) return false;
   // The reply goes to a file beside the target first, so a failed or
   // partial download never replaces the last good version file.
-  const std::string temp = target + ".part";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
-    curl_easy_cleanup(curl);
-    return false;
-  }
-  curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, nullptr);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, f);
-  // An error page is no version file.
-  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-  // The check blocks the main thread, so it must end even when the server
-  // never answers.
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutS);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTotalTimeoutS);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  CURLcode result = curl_easy_perform(curl);
+  const bool ok = saveThroughTemporary(std::wstring(path), [&](FILE* f) {
+    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, nullptr);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, f);
+    // An error page is no version file.
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    // The check blocks the main thread, so it must end even when the server
+    // never answers.
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutS);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTotalTimeoutS);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    return curl_easy_perform(curl) == CURLE_OK && std::ftell(f) > 0;
+  });
   curl_easy_cleanup(curl);
-  bool ok = result == CURLE_OK;
-  ok = ok && std::ftell(f) > 0;
-  ok = (std::fclose(f) == 0) && ok;
-  if (ok && std::rename(temp.c_str(), target.c_str()) == 0) return true;
-  std::remove(temp.c_str());
-  return false;
+  return ok;
 }
 
 void macCheckVersion(bool downloaded) {

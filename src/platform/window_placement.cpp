@@ -6,6 +6,7 @@
 
 #include "foundation/trycatch.h"
 #include "platform/platform_globals.h"
+#include "platform/safe_save.h"
 #include "platform/user_folders.h"
 #include "platform/x11_window.h"
 #include "ui/interface.h"
@@ -39,16 +40,10 @@ bool writeInt(FILE* f, int32_t v) {
 }  // namespace
 
 void _hwndplace::load() {
-  mtry.addToStr("load");
-  if (!appPath(kPlacementFile)) {
-    mtry.popBack();
-    return;
-  }
+  _trail trail("load");
+  if (!appPath(kPlacementFile)) return;
   FILE* f = _wfopen(strPath, L"rb");
-  if (!f) {
-    mtry.popBack();
-    return;
-  }
+  if (!f) return;
   for (int32_t _hwndplace::*field : kFields) {
     int32_t v = 0;
     if (!readInt(f, v)) break;
@@ -75,7 +70,6 @@ void _hwndplace::load() {
   irf->restoreTop = y;
   irf->restoreRight = int64_t(x) + width;
   irf->restoreBottom = int64_t(y) + height;
-  mtry.popBack();
 }
 
 bool _hwndplace::save() {
@@ -103,16 +97,9 @@ bool _hwndplace::save() {
   }
 
   if (!appPath(kPlacementFile)) return false;
-  const std::wstring target = strPath;
-  const std::wstring temp = target + L".tmp";
-  FILE* f = _wfopen(temp, L"wb");
-  if (!f) return false;
-  bool ok = true;
-  for (int32_t _hwndplace::*field : kFields) ok = ok && writeInt(f, field ? this->*field : windowed);
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok || !myRenameFile(temp, target)) {
-    myDeleteFile(temp);
-    return false;
-  }
-  return true;
+  return saveThroughTemporary(strPath, [this](FILE* f) {
+    bool ok = true;
+    for (int32_t _hwndplace::*field : kFields) ok = ok && writeInt(f, field ? this->*field : windowed);
+    return ok;
+  });
 }

@@ -264,7 +264,7 @@ void processPoint(_bristlectx& c, _vors& B, int j, float X, float Y, float ddx, 
 void _layer::putCircleVors2(float x, float y, float r, float g, float b, float a) {
   _DOCUMENT& d = doc[cd];
   if (!d.ldataf || !brush || !brush->vors || !brush->vorsOrder || brush->vorsCount < 0) return;
-  mtry.addToStr("putCircleVors2");
+  _trail trail("putCircleVors2");
   const int savedCm = cm;
   bool linked = false;
   if (cm == 1 && currentBrush >= 0 && size_t(currentBrush) < brushf.size())
@@ -276,7 +276,6 @@ void _layer::putCircleVors2(float x, float y, float r, float g, float b, float a
   _dabenv& e = c.e;
   if (e.W <= 0 || e.H <= 0) {
     cm = savedCm;
-    mtry.popBack();
     return;
   }
   c.l = this;
@@ -381,5 +380,4 @@ void _layer::putCircleVors2(float x, float y, float r, float g, float b, float a
   lastBristleDab[k] = eng.dabCount;
   d.needUpload.store(1);
   cm = savedCm;
-  mtry.popBack();
 }

@@ -46,10 +46,7 @@ bool fillWhileDrawing(_brush& b, bool cpuBristles) {
 
 void _mazok::drawTo(float x, float y, _layer& layer) {
   if (!brush) return;
-  mtry.addToStr("drawTo");
-  struct _pop {
-    ~_pop() { mtry.popBack(); }
-  } pop;
+  _trail trail("drawTo");
   _brush& b = *brush;
   ++dabCount;
   if (b.cloneMode) {

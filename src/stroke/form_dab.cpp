@@ -113,14 +113,11 @@ void _layer::putbrForm(float x, float y, float size, float r, float g, float b, 
   const bool subPixel = brush->jitter.val2 < 2;
   const uint8_t* form = subPixel ? eng.formBufAa : eng.formBuf;
   if (!form) return;
-  mtry.addToStr("putbrForm");
+  _trail trail("putbrForm");
   _dabenv e;
   e.init();
   const int W = e.W, H = e.H;
-  if (W <= 0 || H <= 0) {
-    mtry.popBack();
-    return;
-  }
+  if (W <= 0 || H <= 0) return;
 
   float a0 = a;
   // The colour every cell starts from: the dab colour, or the colour the
@@ -231,5 +228,4 @@ void _layer::putbrForm(float x, float y, float size, float r, float g, float b, 
     stage.run();
   }
   d.needUpload.store(1);
-  mtry.popBack();
 }

@@ -111,10 +111,7 @@ void _mazok::scalebrForm2(float, float) {
   if (!brush || !brform) return;
   ensureLoaded();
   if (!brform->square || brform->side < 1) return;
-  mtry.addToStr("scalebrForm2");
-  struct _pop {
-    ~_pop() { mtry.popBack(); }
-  } pop;
+  _trail trail("scalebrForm2");
   _brush& b = *brush;
   const float s = b.size.val2 > 0.5f ? b.size.val2 : 0.5f;
   const int N = brform->side;
@@ -177,10 +174,7 @@ void _mazok::scalebrForm2(float, float) {
 
 void _mazok::Antialiasing(float x, float y) {
   if (!brush || !formBuf) return;
-  mtry.addToStr("Antialiasing");
-  struct _pop {
-    ~_pop() { mtry.popBack(); }
-  } pop;
+  _trail trail("Antialiasing");
   brush->formsdvig.calculate(x, y);
   const float s = brush->size.val2;
   const bool small = s < 10;

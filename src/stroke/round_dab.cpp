@@ -370,14 +370,11 @@ void plainDab(const _plaindab& k) {
 void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
   _DOCUMENT& d = doc[cd];
   if (!d.ldataf || !brush) return;
-  mtry.addToStr("putCircle");
+  _trail trail("putCircle");
   _dabenv e;
   e.init();
   const int W = e.W, H = e.H;
-  if (W <= 0 || H <= 0) {
-    mtry.popBack();
-    return;
-  }
+  if (W <= 0 || H <= 0) return;
 
   float a0 = a;
   float C[3] = {clamp255(r), clamp255(g), clamp255(b)};
@@ -424,7 +421,6 @@ void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
                 {C[0] * 257, C[1] * 257, C[2] * 257}};
     plainDab(k);
     d.needUpload.store(1);
-    mtry.popBack();
     return;
   }
 
@@ -500,5 +496,4 @@ void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
     stage.run();
   }
   d.needUpload.store(1);
-  mtry.popBack();
 }

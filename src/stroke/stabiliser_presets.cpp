@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "brush/brush_globals.h"
-#include "brush/safe_save.h"
 #include "platform/file_choosers.h"
 #include "platform/file_records.h"
 #include "platform/platform_globals.h"
+#include "platform/safe_save.h"
 #include "platform/tablet.h"
 #include "platform/user_folders.h"
 #include "stroke/stabiliser_settings.h"
@@ -283,9 +283,7 @@ bool _stabpresets::exportTo(std::wstring path) {
   if (path.size() < 8 || path[path.size() - 8] != L'.') path += L".cvnstab";
   std::vector<uint8_t> data;
   if (!readWhole(stabPresetsPath(), data)) return false;
-  return saveThroughTemporary(path, [&data](FILE* f) {
-    return data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  });
+  return writeFileThroughTemporary(path, data);
 }
 
 bool _stabpresets::importFrom(const std::wstring& path, bool append) {

@@ -112,10 +112,7 @@ bool _mazok::strokeEndDue(bool isPartner, bool partnerDotDrawn) const {
 
 void _mazok::startDraw() {
   if (!doc || cd < 0) return;
-  mtry.addToStr("startDraw");
-  struct _pop {
-    ~_pop() { mtry.popBack(); }
-  } pop;
+  _trail trail("startDraw");
   _DOCUMENT& d = doc[cd];
   if (!d.layers || d.currentLayer < 0 || d.currentLayer >= kLayerSlots) return;
   _brush* main = strokeMainBrush();

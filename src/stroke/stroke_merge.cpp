@@ -139,10 +139,7 @@ void _mazok::mlayerToClayer() {
   if (this != &mazok[0] || !doc || cd < 0 || !brush) return;
   _DOCUMENT& d = doc[cd];
   if (!d.isOpen() || !d.ldataf || d.currentLayer < 0 || d.currentLayer >= kLayerSlots) return;
-  mtry.addToStr("mlayerToClayer");
-  struct _pop {
-    ~_pop() { mtry.popBack(); }
-  } pop;
+  _trail trail("mlayerToClayer");
   _layer& layer = d.layers[d.currentLayer];
   const int W = d.canvas.width, H = d.canvas.height;
 
@@ -301,10 +298,7 @@ void _mazok::mlayerToClayerForFill(int x1, int y1, int x2, int y2) {
   if (!doc || cd < 0) return;
   _DOCUMENT& d = doc[cd];
   if (!d.isOpen() || !d.ldataf || d.currentLayer < 0 || d.currentLayer >= kLayerSlots) return;
-  mtry.addToStr("mlayerToClayerForFill");
-  struct _pop {
-    ~_pop() { mtry.popBack(); }
-  } pop;
+  _trail trail("mlayerToClayerForFill");
   const int W = d.canvas.width, H = d.canvas.height;
   if (x1 < x2 && y1 < y2) {
     d.canvas.putx1 = x1;

@@ -40,10 +40,7 @@ bool scriptPlaying() { return script && script->state == 0; }
 
 void _mazok::bezierDraw(_layer& layer) {
   if (!brush || pointsDrawn + 1 >= pointsReady) return;
-  mtry.addToStr("bezierDraw");
-  struct _pop {
-    ~_pop() { mtry.popBack(); }
-  } pop;
+  _trail trail("bezierDraw");
   if (scriptPlaying() && pointsReady <= 2) {
     ++pointsDrawn;
     return;

@@ -5,113 +5,21 @@
 # loading and during the splash; the report of missing framebuffer objects.
 # Usage: e2e_spine.sh <path-to-corvendale> <data-dir>
 set -u
-prog=$1
-data=$2
-build_dir=$(dirname "$prog")
-helper="$build_dir/tests/test_app"
+source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 [ -x "$helper" ] || { echo "missing $helper"; exit 1; }
 
-work=$(mktemp -d)
-xvfb_pid=""
-prog_pid=""
-cleanup() {
-  [ -n "$prog_pid" ] && kill "$prog_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  [ -n "${KEEP_SHOTS:-}" ] && cp "$work"/*.png "$KEEP_SHOTS"/ 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  echo "--- program stdout"; tail -n 20 "$work/out" 2>/dev/null
-  echo "--- program stderr"; tail -n 30 "$work/err" 2>/dev/null
-  exit 1
-}
-
-# The display of the test run when it has the right size, else our own.
-if [ -n "${DISPLAY:-}" ] && xdpyinfo 2>/dev/null | grep -q "dimensions: *1920x1080 pixels"; then
-  :
-else
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-  [ -s "$work/display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$work/display")"
-fi
+use_display 1920x1080
 
 # Blocks the software GL driver allocates from its generated code cannot be
 # told apart by library at exit; the in-process tests check our leaks.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
-shot() { import -window root "$work/$1.png" || fail "no screenshot $1"; }
-# The colour of one pixel of a screenshot as "r g b".
-pixel() {
-  convert "$work/$1.png" -crop "1x1+$2+$3" -depth 8 txt:- |
-    sed -n 's/.*(\([0-9.]*\),\([0-9.]*\),\([0-9.]*\).*/\1 \2 \3/p' | head -n1 |
-    awk '{printf "%d %d %d\n", $1, $2, $3}'
-}
-is_white() { [ "$(pixel "$1" "$2" "$3")" = "255 255 255" ]; }
 # Paint of the default colour (255, 90, 0) over white: the first default
 # brush is a pencil, whose grain and opacity let some of the paper through.
 is_orange() {
   read -r r g b <<<"$(pixel "$1" "$2" "$3")"
   [ "$r" -ge 230 ] && [ "$g" -le 190 ] && [ "$b" -le 150 ] && [ $((r - b)) -ge 100 ]
-}
-start_program() {  # home, extra env...
-  local home=$1
-  shift
-  env HOME="$home" CORVENDALE_DATA="$data" "$@" "$prog" >"$work/out" 2>"$work/err" &
-  prog_pid=$!
-}
-wait_window() {
-  for _ in $(seq 300); do
-    xdotool search --name "^Corvendale Studio$" >/dev/null 2>&1 && return 0
-    kill -0 "$prog_pid" 2>/dev/null || return 1
-    sleep 0.05
-  done
-  return 1
-}
-wait_exit() {  # seconds; sets status
-  for _ in $(seq $(($1 * 10))); do
-    kill -0 "$prog_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$prog_pid" 2>/dev/null; then return 1; fi
-  wait "$prog_pid"
-  status=$?
-  prog_pid=""
-  return 0
-}
-send_close() {
-  CV_SEND_WM_DELETE="Corvendale Studio" "$helper" --gtest_filter='SpineWmDelete.*' \
-    >"$work/helper.log" 2>&1 || { cat "$work/helper.log"; fail "could not send the close request"; }
-}
-away() { xdotool mousemove 5 1075; sleep 0.3; }
-# The open message box: a visible window that is neither the program's nor
-# the screen's.
-find_box() {
-  for w in $(xdotool search --onlyvisible --name "" 2>/dev/null); do
-    g=$(xdotool getwindowgeometry "$w" 2>/dev/null | awk '/Geometry/ {print $2}')
-    [ "$g" = "1920x1080" ] || [ "$g" = "1x1" ] || [ -z "$g" ] && continue
-    echo "$w"
-    return 0
-  done
-  return 1
-}
-answer_box() {  # keys
-  local box=""
-  for _ in $(seq 200); do
-    box=$(find_box) && break
-    kill -0 "$prog_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ -n "$box" ] || fail "no message box came up"
-  sleep 0.3
-  shot box
-  xdotool windowfocus --sync "$box" 2>/dev/null
-  xdotool key "$@"
-  sleep 0.5
 }
 
 # ---- 1. The splash, then the white canvas of document 1 ------------------------

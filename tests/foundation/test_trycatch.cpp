@@ -136,6 +136,51 @@ TEST(TrycatchTrail, EnteringAndLeavingRestoresTheTrail) {
   EXPECT_EQ(t.trail, "\n Idle:");
 }
 
+TEST(TrycatchTrail, TheScopeGuardPopsOnNormalExitAndKeepsTheLinesOfAnException) {
+  const std::string saved = mtry.trail;
+  mtry.trail = "\n Idle:";
+  auto inner = [](bool fail) {
+    _trail trail("g");
+    if (fail) throw std::runtime_error("broken");
+  };
+  auto outer = [&](bool fail) {
+    _trail trail("f");
+    inner(fail);
+  };
+  outer(false);
+  EXPECT_EQ(mtry.trail, "\n Idle:");
+
+  std::string caught;
+  try {
+    outer(true);
+  } catch (...) {
+    caught = mtry.trail;
+  }
+  EXPECT_EQ(caught, "\n Idle:\nf\ng");
+
+  // A guarded function run by a destructor while an exception unwinds still
+  // leaves the trail as it found it.
+  struct _cleanup {
+    ~_cleanup() {
+      _trail trail("cleanup");
+      seen = mtry.trail;
+    }
+    std::string& seen;
+  };
+  mtry.trail = "\n Idle:";
+  std::string duringCleanup;
+  try {
+    _trail trail("h");
+    _cleanup c{duringCleanup};
+    throw std::runtime_error("broken");
+  } catch (...) {
+    caught = mtry.trail;
+  }
+  EXPECT_EQ(duringCleanup, "\n Idle:\nh\ncleanup");
+  EXPECT_EQ(caught, "\n Idle:\nh");
+  mtry.trail = saved;
+}
+
 TEST_F(TrailTest, AnExceptionCaughtAboveWritesOneLogWithThePathAndTheDump) {
   _DOCUMENT* savedDoc = doc;
   int savedCd = cd;

@@ -1,0 +1,146 @@
+# Shared pieces of the end-to-end scripts that drive the real program (or a
+# test helper) on an X server: the work folder and its cleanup, failures,
+# the display, screenshots and their pixels, starting and waiting for the
+# program, and its message boxes.
+#
+# A script is called with the program's path and the data folder, sets
+# `set -u`, then sources this file with its own arguments:
+#   source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
+# It gives:
+#   prog      the program, data: the data folder
+#   build_dir the build tree's root (the test binaries are in its "tests/")
+#   work      a fresh folder, removed at exit (KEEP_SHOTS=folder keeps the
+#             screenshots)
+#   prog_pid  the process under test (start_program, or a script's own child),
+#             killed at exit while it runs
+#   status    the exit status wait_exit collected
+#   helper    the app test binary of the build tree (send_close, focus)
+
+prog=$1
+data=${2:-}
+build_dir=$(dirname "$prog")
+helper="$build_dir/tests/test_app"
+work=$(mktemp -d)
+xvfb_pid=""
+prog_pid=""
+status=""
+screen_size=""
+
+e2e_cleanup() {
+  [ -n "$prog_pid" ] && kill "$prog_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  [ -n "${KEEP_SHOTS:-}" ] && cp "$work"/*.png "$KEEP_SHOTS"/ 2>/dev/null
+  rm -rf "$work"
+}
+trap e2e_cleanup EXIT
+
+# Ends the script with the message and the tail of the program's output.
+fail() {
+  echo "FAIL: $*"
+  echo "--- program stdout"; tail -n 20 "$work/out" 2>/dev/null
+  echo "--- program stderr"; tail -n 30 "$work/err" 2>/dev/null
+  exit 1
+}
+
+# Makes DISPLAY an X server of the given size ("1920x1080"): the one of the
+# test run when it has that size, else a server of our own.
+use_display() {
+  local size=$1
+  screen_size=$size
+  if [ -n "${DISPLAY:-}" ] && xdpyinfo 2>/dev/null | grep -q "dimensions: *${size} pixels"; then
+    return 0
+  fi
+  # The server picks a free display number and reports it.
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+# ---- Screenshots -------------------------------------------------------------
+
+shot() { import -window root "$work/$1.png" || fail "no screenshot $1"; }
+# The colour of one pixel of a screenshot as "r g b".
+pixel() {
+  convert "$work/$1.png" -crop "1x1+$2+$3" -depth 8 txt:- |
+    sed -n 's/.*(\([0-9.]*\),\([0-9.]*\),\([0-9.]*\).*/\1 \2 \3/p' | head -n1 |
+    awk '{printf "%d %d %d\n", $1, $2, $3}'
+}
+is_white() { [ "$(pixel "$1" "$2" "$3")" = "255 255 255" ]; }
+
+# ---- The program -------------------------------------------------------------
+
+start_program() {  # home, extra env...
+  local home=$1
+  shift
+  env HOME="$home" CORVENDALE_DATA="$data" "$@" "$prog" >"$work/out" 2>"$work/err" &
+  prog_pid=$!
+}
+# Waits until the output file holds the text; false when it never does
+# within the seconds given or the process ended.
+wait_output() {  # text, seconds
+  for _ in $(seq $(($2 * 10))); do
+    grep -q "$1" "$work/out" 2>/dev/null && return 0
+    kill -0 "$prog_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q "$1" "$work/out" 2>/dev/null
+}
+wait_window() {
+  for _ in $(seq 300); do
+    xdotool search --name "^Corvendale Studio$" >/dev/null 2>&1 && return 0
+    kill -0 "$prog_pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+wait_exit() {  # seconds; sets status
+  for _ in $(seq $(($1 * 10))); do
+    kill -0 "$prog_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$prog_pid" 2>/dev/null; then return 1; fi
+  wait "$prog_pid"
+  status=$?
+  prog_pid=""
+  return 0
+}
+# The window manager's close request to the program's window.
+send_close() {
+  CV_SEND_WM_DELETE="Corvendale Studio" "$helper" --gtest_filter='SpineWmDelete.*' \
+    >"$work/helper.log" 2>&1 || { cat "$work/helper.log"; fail "could not send the close request"; }
+}
+# The pointer in the bottom left corner of a 1920 x 1080 screen, off the
+# canvas and the panels.
+away() { xdotool mousemove 5 1075; sleep 0.3; }
+
+# ---- Message boxes -----------------------------------------------------------
+
+# The open message box: a visible window that is neither the program's nor
+# the screen's.
+find_box() {
+  local w g
+  for w in $(xdotool search --onlyvisible --name "" 2>/dev/null); do
+    g=$(xdotool getwindowgeometry "$w" 2>/dev/null | awk '/Geometry/ {print $2}')
+    [ "$g" = "$screen_size" ] || [ "$g" = "1x1" ] || [ -z "$g" ] && continue
+    echo "$w"
+    return 0
+  done
+  return 1
+}
+# Waits for the message box, takes the screenshot "box" and answers it.
+answer_box() {  # keys
+  local box=""
+  for _ in $(seq 200); do
+    box=$(find_box) && break
+    kill -0 "$prog_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$box" ] || fail "no message box came up"
+  sleep 0.3
+  shot box
+  xdotool windowfocus --sync "$box" 2>/dev/null
+  xdotool key "$@"
+  sleep 0.5
+}
