@@ -85,8 +85,8 @@ def arc(s, t):
 
 def warp(s, t):
     # A free bend of the whole mesh: the generic warp.
-    x, y = box(s, t, 21, 21)
-    return x + 5 * math.sin(math.pi * (t + 1) / 2) * (1 - s * s), y + 5 * math.sin(math.pi * s) * (1 - t * t) * 0.6
+    x, y = box(s, t, 19, 19, 30, 30)
+    return x + 7 * (1 - t * t) * (1 + s) / 2, y + 7 * (1 - s * s) * (1 + t) / 2
 
 
 def custom(s, t):
