@@ -81,7 +81,7 @@ Picture load(const std::string& file, int side) {
 
 class IconSourcesTest : public ::testing::Test {
  protected:
-  // Rendering is the slow part: every source once at each size, shared by
+  // Rendering is the slow part: every source once, at 20 pixels, shared by
   // the tests of the suite.
   static void SetUpTestSuite() {
     const std::vector<std::string> names = iconNames();
