@@ -86,8 +86,8 @@ struct _controlsource {
 };
 inline constexpr _controlsource kControlSources[10] = {
     {&_control::usePressure, 17},        {&_control::useTiltDirection, 20},
-    {&_control::useSpeed, 18},           {&_control::useRotation, 19},
-    {&_control::useTilt, 21},            {&_control::useRandom, 22},
+    {&_control::useSpeed, 21},           {&_control::useRotation, 19},
+    {&_control::useTilt, 18},            {&_control::useRandom, 22},
     {&_control::useFade, 23},            {&_control::useAfterCorrection, 24},
     {&_control::useStrokeDirection, 28}, {&_control::usePerspective, 42}};
 

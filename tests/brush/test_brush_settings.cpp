@@ -189,6 +189,8 @@ TEST(BrushSettings, ActiveSourcesAndIcons) {
   const Case cases[] = {{nullptr, nullptr, 1},
                         {&_control::usePressure, nullptr, 17},
                         {&_control::useRandom, nullptr, 22},
+                        {&_control::useSpeed, nullptr, 21},  // ctrl_stroke_speed
+                        {&_control::useTilt, nullptr, 18},   // ctrl_tilt
                         {&_control::useRandom, &_control::useFade, 27}};
   for (const Case& k : cases) {
     _control x;
