@@ -57,7 +57,7 @@ TEST_F(DynamicsFiles, SavedControlsLoadBackEqual) {
 
   _brush r;
   ASSERT_EQ(r.loadBrushCtrl(path("a.cdat").c_str()), 1);
-  EXPECT_EQ(r.ctrl[3].sourceIcon, 21);
+  EXPECT_EQ(r.ctrl[3].sourceIcon, 18);  // ctrl_tilt
   EXPECT_NEAR(r.ctrl[3].graph[kTiltGraph].returnXY(0.8).y, 0.5, 1e-12);
   EXPECT_EQ(r.ctrl[29].off, 1);
   EXPECT_EQ(r.ctrl[29].fadeMax, 1);
