@@ -29,6 +29,7 @@
 #include "stroke/stroke_globals.h"
 #include "ui/hover_glow.h"
 #include "ui/interface.h"
+#include "ui/tooltips.h"
 #include "ui/ui_globals.h"
 
 #include <GL/glew.h>
@@ -329,6 +330,7 @@ void renderAfter() {
   if (!pointerOverPanel() && wacom && wacom->penDown && tool == kToolSliderDrag)
     drawBrushOutline(mousex, mousey);
   glow.draw();
+  tooltips.draw();
   drawCursors();
   if (showFps) {
     drawTextUnscale(float(WindowWidth - 365), 14, 1, irf->themeColors[kThemeWHITE], L"Fps:");

@@ -29,6 +29,7 @@
 #include "stroke/single_dab.h"
 #include "stroke/stroke_globals.h"
 #include "ui/interface.h"
+#include "ui/tooltips.h"
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"
 
@@ -197,6 +198,7 @@ void MyIdle() {
     timer[0] += FPSherz;
     timer[3] += FPSherz;
     timer[7] += FPSherz;
+    tooltips.calculateTimer();
     periodicWork();
     // A background save that finished hands its outcome over here.
     mthr.saver.poll();

@@ -15,6 +15,7 @@
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
 #include "ui/interface.h"
+#include "ui/tooltips.h"
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"
 
@@ -388,4 +389,30 @@ void disableTool() {
     irf->brushResize = 0;
     endBrushResize();
   }
+}
+
+// ============================================================================
+// The tooltips' view of the keyboard
+// ============================================================================
+
+void connectTooltips() {
+  tipKeyboard.heldKeys = keyb.keys;
+  tipKeyboard.commandKeys = [](int command) -> std::wstring {
+    if (command < 0 || command >= kHotkeyCount) return {};
+    // A key without a name is no key: its slot is freed where it is met.
+    _definekeybase& chord = keyb.entries[command].chord;
+    for (uint8_t& k : chord.key) {
+      if (k == kNoKey) continue;
+      const wchar_t* name = nullptr;
+      _keyboard::intToWchart(k, &name);
+      if (std::wstring_view(name) == L"11") k = kNoKey;
+    }
+    return _keyboard::getHotkeyWstring(chord).substr(1);
+  };
+  tipKeyboard.setToolCursor = [](int slot) {
+    toolcursor = slot;
+    showCursor(slot);
+  };
+  keybslots.tooltipsKeybEvent = [](unsigned code) { return tooltips.keybEvent(code); };
+  keybslots.showTooltipsTool = [] { tooltips.showTooltipsTool(); };
 }

@@ -216,6 +216,10 @@ class _holdkeys {
 
 // Ends a temporary tool and an ongoing brush resize.
 void disableTool();
+// Gives the tooltips the keyboard's held keys, the hot-key entries' key names
+// and the tool cursor, and routes Return releases and the inspection tool
+// command to them.
+void connectTooltips();
 // The selection tools: the four variants each of the wand, the rectangle and
 // the lasso.
 bool isSelectionTool(int t);

@@ -22,6 +22,7 @@
 #include "script/script.h"
 #include "script/script_globals.h"
 #include "ui/interface.h"
+#include "ui/tooltips.h"
 #include "ui/messages.h"
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"
@@ -54,6 +55,7 @@ void onMouseMove(float x, float y) {
   fence();
   mousex = x, mousey = y;
   fence();
+  tooltips.onMouseMove();
   if (wacom && (!wacom->tiltSeen || !wacom->penInProximity)) {
     wacom->tiltAmount = 60;
     wacom->tiltDirection = kPi;

@@ -133,6 +133,7 @@ void stage3() {
   wacom->init();
   mtry.addToStrLabel("wacom init OK");
   keyb.init();
+  connectTooltips();
   mtry.addToStrLabel("keyb init OK");
   registerWindowKinds();
   irf->init();

@@ -20,19 +20,18 @@
 
 namespace {
 
-struct _language {
-  const char* name;       // as "language.txt" holds it
-  const wchar_t* file;    // in the installed data folder
-  int yaHei;
-};
-
 constexpr _language kLanguages[] = {
-    {"Japanese", L"/Local/Japanese.txt", 1}, {"English", L"/Local/English.txt", 0},
-    {"Polish", L"/Local/Polish.txt", 0},     {"Russian", L"/Local/Russian.txt", 3},
-    {"Spanish", L"/Local/Spanish.txt", 0},   {"Italian", L"/Local/Italian.txt", 0},
-    {"German", L"/Local/German.txt", 0},     {"Chinese", L"/Local/Chinese.txt", 1},
-    {"French", L"/Local/French.txt", 0},     {"Portuguese", L"/Local/Portuguese.txt", 0},
-    {"Korean", L"/Local/Korean.txt", 4},
+    {"Japanese", L"/Local/Japanese.txt", L"/Tooltips/t-Japanese.txt", 1},
+    {"English", L"/Local/English.txt", L"/Tooltips/t-English.txt", 0},
+    {"Polish", L"/Local/Polish.txt", L"/Tooltips/t-Polish.txt", 0},
+    {"Russian", L"/Local/Russian.txt", L"/Tooltips/t-Russian.txt", 3},
+    {"Spanish", L"/Local/Spanish.txt", L"/Tooltips/t-Spanish.txt", 0},
+    {"Italian", L"/Local/Italian.txt", L"/Tooltips/t-Italian.txt", 0},
+    {"German", L"/Local/German.txt", L"/Tooltips/t-German.txt", 0},
+    {"Chinese", L"/Local/Chinese.txt", L"/Tooltips/t-Chinese.txt", 1},
+    {"French", L"/Local/French.txt", L"/Tooltips/t-French.txt", 0},
+    {"Portuguese", L"/Local/Portuguese.txt", L"/Tooltips/t-Portuguese.txt", 0},
+    {"Korean", L"/Local/Korean.txt", L"/Tooltips/t-Korean.txt", 4},
 };
 
 // Language files are a few hundred kilobytes; anything far larger is not one.
@@ -42,9 +41,8 @@ constexpr long kMaxLanguageFileBytes = 16L << 20;
 // re-labels.
 bool locLoaded = false;
 
-// The whole file decoded from UTF-8. An invalid byte becomes U+FFFD, so one
-// bad character does not cost the rest of the file. False when the file
-// cannot be read.
+}  // namespace
+
 bool readUtf8File(const std::wstring& path, std::wstring& out) {
   FILE* file = _wfopen(path, L"rb");
   if (!file) return false;
@@ -79,6 +77,25 @@ bool readUtf8File(const std::wstring& path, std::wstring& out) {
   if (!out.empty() && out[0] == L'\xFEFF') out.erase(0, 1);
   return true;
 }
+
+bool readLanguageTxt(char (&name)[20]) {
+  std::fill(std::begin(name), std::end(name), '\0');
+  std::wstring path;
+  if (appPath(L"language.txt")) path = strPath;
+  FILE* file = path.empty() ? nullptr : _wfopen(path, L"r");
+  if (!file) return false;
+  if (!std::fgets(name, sizeof name, file)) name[0] = 0;
+  std::fclose(file);
+  return true;
+}
+
+const _language* findLanguage(const char* name) {
+  for (const _language& lang : kLanguages)
+    if (std::strcmp(name, lang.name) == 0) return &lang;
+  return nullptr;
+}
+
+namespace {
 
 // One read of a line into a 255-character buffer, as a line-reading call with
 // room for 254 characters gives it: up to and including the line break, or
@@ -141,25 +158,15 @@ void loadLoc() {
   }
   std::fill(loc, loc + kLocTexts * kLocTextChars, L'\0');
 
-  std::wstring path;
-  char name[20] = {};
-  if (appPath(L"language.txt")) path = strPath;
-  if (FILE* file = path.empty() ? nullptr : _wfopen(path, L"r")) {
-    if (!std::fgets(name, sizeof name, file)) name[0] = 0;
-    std::fclose(file);
-  } else {
-    MessageBoxW(0, L"Can not load language.txt", L"Application", 0);
-  }
+  char name[20];
+  if (!readLanguageTxt(name)) MessageBoxW(0, L"Can not load language.txt", L"Application", 0);
 
-  // The name must match exactly, terminator included: "English\n" is no
-  // language. Without a match there is no language file to read.
+  // Without a match there is no language file to read.
   YaHei = 0;
   std::wstring languageFile;
-  for (const _language& lang : kLanguages) {
-    if (std::strcmp(name, lang.name) == 0) {
-      languageFile = getExePath(lang.file);
-      YaHei = lang.yaHei;
-    }
+  if (const _language* lang = findLanguage(name)) {
+    languageFile = getExePath(lang->file);
+    YaHei = lang->yaHei;
   }
 
   std::wstring text;

@@ -6,6 +6,8 @@
 // in the sources.
 #pragma once
 
+#include <string>
+
 #include "foundation/foundation_globals.h"
 
 constexpr int kLocTexts = 850;    // numbered texts 0..849
@@ -24,3 +26,24 @@ void loadLoc();
 // First run: when "language.txt" cannot be opened, creates it holding
 // "English". Called before the first `loadLoc`.
 void createDefaultLanguageFile();
+
+// One interface language: its name as "language.txt" holds it, its text and
+// tip files in the installed data folder, and the script's font selector.
+struct _language {
+  const char* name;
+  const wchar_t* file;
+  const wchar_t* tipFile;
+  int yaHei;
+};
+// The first line of "language.txt" of the user data folder, at most 19
+// bytes with its line break; false (and an empty name) when the file cannot
+// be opened.
+bool readLanguageTxt(char (&name)[20]);
+// The language of that name, or null. The name must match exactly,
+// terminator included: "English\n" is no language.
+const _language* findLanguage(const char* name);
+// The whole file decoded from UTF-8 (a leading byte-order mark dropped). An
+// invalid byte becomes U+FFFD, so one bad character does not cost the rest
+// of the file; a file beyond 16 MiB is cut there. False when the file cannot
+// be read.
+bool readUtf8File(const std::wstring& path, std::wstring& out);

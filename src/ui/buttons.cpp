@@ -7,6 +7,7 @@
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
 #include "ui/interface.h"
+#include "ui/tooltips.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/widget_behaviour.h"
 
@@ -58,6 +59,7 @@ bool _button::getMessage(unsigned msg) {
   if (!widgetOwnerGate(owner) || !visible) return false;
   hoverBefore = hover;
   const _widgetstate s = widgetBehaviour({x, y, w, h}, owner, msg, hover, kGlowButton);
+  if (s.hovered && tooltips.seekCurrentTip(owner, kTipButton, index, command)) return false;
   if (s.pressed) {
     pressed = toggle && pressed ? 0 : 1;
     hover = hoverBefore = 1;

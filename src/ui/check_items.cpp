@@ -12,6 +12,7 @@
 #include "ui/dock_columns.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
+#include "ui/tooltips.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/widget_behaviour.h"
 #include "ui/wnd.h"
@@ -55,6 +56,7 @@ bool _cheack::getMessage(unsigned msg) {
     if (!checkable) checked = 0;
     return false;
   }
+  if (tooltips.seekCurrentTip(owner, kTipCheckItem, index, command)) return false;
   if (s.pressed) checked ^= 1;
   if (!s.clicked) return false;
   if (!checkable) checked = 0;
@@ -91,6 +93,7 @@ void _cheackbtn::draw() {
 bool _cheackbtn::getMessage(unsigned msg) {
   if (!visible || !widgetOwnerGate(owner)) return false;
   const _widgetstate s = widgetBehaviour({x, y, w, h}, owner, msg, hover, kGlowCheckButton, 1);
+  if (s.hovered && tooltips.seekCurrentTip(owner, kTipCheckButton, index, command)) return false;
   if (!s.pressed) return false;
   on ^= 1;
   // The flip is the whole click: the held pointer must not go on to paint or

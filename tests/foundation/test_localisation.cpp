@@ -44,6 +44,10 @@ class LanguageTest : public ::testing::Test {
     fs::path fixtures = fs::path(cvtest::sourceDir()) / "tests/foundation/fixtures/Local";
     for (const char* f : {"English.txt", "German.txt"})
       fs::copy_file(fixtures / f, data / "Local" / f);
+    // The English tips, which every language falls back to.
+    fs::create_directories(data / "Tooltips");
+    fs::copy_file(fs::path(cvtest::sourceDir()) / "data/Tooltips/t-English.txt",
+                  data / "Tooltips/t-English.txt");
     savedData = std::getenv("CORVENDALE_DATA") ? std::getenv("CORVENDALE_DATA") : "";
     setenv("CORVENDALE_DATA", data.c_str(), 1);
     messageBoxHook = recordBox;
