@@ -48,8 +48,10 @@ class KeysToDialog {
     for (const std::string& step : steps) script += "; sleep 0.2; xdotool " + step;
     std::string cmd = "{ " + script + "; } >/dev/null 2>&1";
     worker_ = std::thread([cmd] { std::system(cmd.c_str()); });
-    // Should the keys never arrive, cancel the dialog rather than hang.
-    watchdog_ = g_timeout_add_seconds(30, &KeysToDialog::cancelAll, this);
+    // Should the keys never arrive, cancel the dialog rather than hang. A
+    // loaded machine can take half a minute to show a chooser and take a
+    // typed path, so the wait is generous.
+    watchdog_ = g_timeout_add_seconds(120, &KeysToDialog::cancelAll, this);
   }
   explicit KeysToDialog(const std::string& keys)
       : KeysToDialog(std::initializer_list<std::string>{"key " + keys}) {}
