@@ -31,7 +31,7 @@ int hueDegreesOf(int r, int g, int b) {
   return deg;
 }
 
-int hueByteOf(int degrees) { return int(float(degrees) * 0.7083333f); }
+int hueByteOf(int degrees) { return int(double(degrees) * double(0.7083333f)); }
 
 int lumaOf(int r, int g, int b) { return myround((0.3f * float(r) + 0.59f * float(g)) + 0.11f * float(b)); }
 

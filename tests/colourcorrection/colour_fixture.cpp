@@ -21,6 +21,9 @@ _borrowed::_borrowed() {
   f.hsbToRgb = t.hsbToRgb;
   std::copy(std::begin(t.hueColors), std::end(t.hueColors), f.hueColors);
   f.tablesDone = kTableSlices;
+  // As on opening: full opacity, no gradient map.
+  f.sliders[kSlotOpacity].val = 1;
+  f.sliders[kSlotGradientMap].val = 0;
 }
 
 _borrowed::~_borrowed() {

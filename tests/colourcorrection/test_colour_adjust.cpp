@@ -92,7 +92,8 @@ TEST(ColourAdjust, ColourBalance) {
   EXPECT_LT(largestEntry(f), 0.02f);
 
   // More red in the midtones: red up, green and blue down, ends kept.
-  for (int j = 0; j < 3; ++j) f.sliders[kSlotBalanceMidtones + j].val = j == 0 ? 0.8f : 0.5f;
+  for (int j = 0; j < 9; ++j) f.sliders[kSlotBalanceShadows + j].val = 0.5f;
+  f.sliders[kSlotBalanceMidtones].val = 0.8f;
   f.calculate();
   EXPECT_GT(f.rgbOffR[128], 3);
   EXPECT_LT(f.rgbOffG[128], -3);
@@ -115,14 +116,14 @@ TEST(ColourAdjust, RelativeCurvesFlatAtHalfAreNeutralAndSpanTheRange) {
   f.calculate();
   EXPECT_LT(largestEntry(f), 0.02f);
 
-  // A curve flat at the top: half the hue circle for the hue curves, the
-  // whole range for the others.
+  // A curve flat at the bottom (y 1, output 0): half the hue circle for
+  // the hue curves, the whole range for the others.
   for (int k : {int(kCurveHslHue), kCurveHslHue + 1, int(kCurveHsbHue), int(kCurveRgbMaster)}) f.curves[k].reset(2);
   f.calculate();
-  EXPECT_NEAR(f.hslOffH[40], 127.5, 0.05);
-  EXPECT_NEAR(f.hsbOffH[40], 127.5, 0.05);
-  EXPECT_NEAR(f.hslOffS[40], 255, 0.05);
-  EXPECT_NEAR(f.rgbOffG[40], 255, 0.05);
+  EXPECT_NEAR(f.hslOffH[40], -127.5, 0.05);
+  EXPECT_NEAR(f.hsbOffH[40], -127.5, 0.05);
+  EXPECT_NEAR(f.hslOffS[40], -255, 0.05);
+  EXPECT_NEAR(f.rgbOffG[40], -255, 0.05);
 }
 
 TEST(ColourAdjust, HslSliders) {
@@ -151,8 +152,8 @@ TEST(ColourAdjust, FinalStageTablesAreWholeNumbers) {
     moved |= f.outsChroma[i] > 0;
   }
   EXPECT_TRUE(moved);
-  EXPECT_GT(f.outsSat[64], 0);  // the S curve raises low saturation
-  EXPECT_LT(f.outsSat[192], 0);
+  EXPECT_LT(f.outsSat[64], 0);  // low saturation falls, high saturation rises
+  EXPECT_GT(f.outsSat[192], 0);
 }
 
 TEST(ColourAdjust, GradientMapTable) {

@@ -137,20 +137,22 @@ TEST_F(ColourPixel, StagesMoveColoursTheWayTheirSlidersSay) {
   f.calculate();
 
   // The HSB stage runs only once an HSB curve was edited.
-  f.curves[kCurveHsbHue + 2].reset(2);  // brightness curve flat at the top
+  f.curves[kCurveHsbHue + 2].reset(2);  // brightness curve flat at output 0
   f.calculate();
   EXPECT_EQ(corrected(f, src), plain);
   f.hsbUsed = true;
   f.calculate();
-  const _px bright = corrected(f, src);
-  EXPECT_EQ(std::max({bright[0], bright[1], bright[2]}), 255);
+  EXPECT_EQ(corrected(f, src), (_px{0, 0, 0, 255}));
 }
 
 TEST_F(ColourPixel, RowEqualsPixels) {
   f.sliders[kSlotContrast].val = 0.9f;
   f.calculate();
   uint8_t src[4 * 5] = {1, 2, 3, 255, 90, 80, 70, 0, 255, 255, 255, 255, 12, 200, 99, 100, 0, 0, 0, 1};
-  uint8_t row[4 * 5] = {}, one[4 * 5] = {};
+  // Transparent pixels keep their colour bytes, so start from the source.
+  uint8_t row[4 * 5], one[4 * 5];
+  std::memcpy(row, src, sizeof row);
+  std::memcpy(one, src, sizeof one);
   f.setRow(src, row, 5);
   for (int i = 0; i < 5; ++i) f.Set(src + 4 * i, one + 4 * i);
   EXPECT_EQ(std::memcmp(row, one, sizeof row), 0);
