@@ -95,6 +95,23 @@ TEST(ColourMask, TwoMasksAddFromTheValuesBeforeTheMasks) {
   EXPECT_FLOAT_EQ(y.l, 100);  // RGB mode leaves hue, chroma and luma
 }
 
+TEST(ColourMask, RgbBalanceMovesTowardItsCurves) {
+  // Red raised, blue lowered in all three ranges at once.
+  _colormaskrec m = maskWith(false, 0.8f, 0.5f, 0.2f);
+  m.rgbMode = true;
+  m.precalcRgbGraphs();
+  EXPECT_GT(m.rgbCurve[0][128], 0.55f);
+  EXPECT_LT(m.rgbCurve[2][128], 0.45f);
+  _colormask list;
+  list.masks.push_back(m);
+  _hsl x{10, 20, 100};
+  _rgbaf a{128, 128, 128, 0};
+  apply(list, x, a);
+  EXPECT_GT(a.r, 140);
+  EXPECT_LT(a.b, 116);
+  EXPECT_FLOAT_EQ(x.l, 100);
+}
+
 TEST(ColourMask, ResultsStayInRange) {
   _colormask list;
   list.masks.push_back(maskWith(false, 1, 1, 1));
