@@ -25,13 +25,14 @@ namespace {
 
 constexpr int kSide = 4096;
 constexpr size_t kLayerBytes = size_t(kSide) * kSide * 4;
+constexpr size_t kNoisyBytes = size_t(1024) * 1024 * 4;
 
 // The job number the preview of the correction runs under.
 constexpr int kBenchJob = 2;
 
 struct _setup {
   _fraw f;
-  std::vector<uint8_t> src, dst;
+  std::vector<uint8_t> src, dst, noisy;
 
   _setup() : src(kLayerBytes), dst(kLayerBytes) {
     f.prepareTables();
@@ -55,12 +56,24 @@ struct _setup {
     f.maskCount = 1;
     _gradientmini g;
     f.calculate(&g);
-    for (size_t i = 0; i < kLayerBytes; i += 4) {
-      const size_t p = i / 4;
-      src[i] = uint8_t(p * 7);
-      src[i + 1] = uint8_t((p >> 12) * 3);
-      src[i + 2] = uint8_t(p >> 5);
-      src[i + 3] = uint8_t(1 + (p & 254));
+    // A painting-like layer: smooth colour ramps with a little grain, and
+    // a band of pixels with little alpha.
+    uint32_t seed = 12345;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        const int grain = int(seed >> 29) - 4;
+        uint8_t* p = src.data() + (size_t(y) * kSide + x) * 4;
+        p[0] = uint8_t(std::clamp(x / 16 + grain, 0, 255));
+        p[1] = uint8_t(std::clamp(y / 16 - grain, 0, 255));
+        p[2] = uint8_t(std::clamp((x + y) / 32 + grain, 0, 255));
+        p[3] = uint8_t(y < 64 ? x & 3 : 255);
+      }
+    // The worst case for the tables: every pixel a far-off colour.
+    noisy.resize(kNoisyBytes);
+    for (size_t i = 0; i < kNoisyBytes; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      noisy[i] = uint8_t(seed >> 24) | ((i & 3) == 3 ? 1 : 0);
     }
     blendmode = 0;
   }
@@ -87,6 +100,17 @@ void BM_CorrectLayer_OneThread(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kLayerBytes));
 }
 BENCHMARK(BM_CorrectLayer_OneThread)->Unit(benchmark::kMillisecond);
+
+// 1024 x 1024 pixels of random colours: every lookup lands somewhere else.
+void BM_CorrectRandomColours_OneThread(benchmark::State& state) {
+  _setup& s = setup();
+  for (auto _ : state) {
+    s.f.setRow(s.noisy.data(), s.dst.data(), int(kNoisyBytes / 4));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kNoisyBytes));
+}
+BENCHMARK(BM_CorrectRandomColours_OneThread)->Unit(benchmark::kMillisecond);
 
 void BM_CorrectLayer_Pool(benchmark::State& state) {
   setup();

@@ -2,7 +2,9 @@
 // file and the per-frame tick.
 #include <atomic>
 #include <cstdio>
-#include <new>
+#include <cstdlib>
+
+#include <sys/mman.h>
 
 #include "colourcorrection/fraw.h"
 #include "foundation/tool_ids.h"
@@ -12,11 +14,21 @@
 
 namespace {
 
-uint8_t* allocateWithNew(size_t bytes) { return new (std::nothrow) uint8_t[bytes]; }
+// The pixel function reads the tables at scattered places, so they sit on
+// 2 MiB pages where the system allows it: far fewer address-translation
+// misses per pixel.
+constexpr size_t kHugePage = size_t(2) << 20;
+
+uint8_t* allocateOnHugePages(size_t bytes) {
+  const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* p = std::aligned_alloc(kHugePage, rounded);
+  if (p) madvise(p, rounded, MADV_HUGEPAGE);
+  return static_cast<uint8_t*>(p);
+}
 
 }  // namespace
 
-_tableallocator colourTableAllocator = &allocateWithNew;
+_tableallocator colourTableAllocator = &allocateOnHugePages;
 
 bool _fraw::prepareTables() {
   createHueColors(hueColors);
@@ -35,10 +47,10 @@ bool _fraw::prepareTables() {
 }
 
 void _fraw::releaseTables() {
-  delete[] rgbToHcl;
-  delete[] hslToRgb;
-  delete[] rgbToHsb;
-  delete[] hsbToRgb;
+  std::free(rgbToHcl);
+  std::free(hslToRgb);
+  std::free(rgbToHsb);
+  std::free(hsbToRgb);
   rgbToHcl = hslToRgb = rgbToHsb = hsbToRgb = nullptr;
   tablesDone = 0;
 }

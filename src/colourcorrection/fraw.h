@@ -71,8 +71,9 @@ constexpr int kTableSlices = 256;
 constexpr int32_t kColourTablesVersion = 173;
 constexpr size_t kColourTablesFileBytes = 4 + 4 * kColourTableBytes;  // 201,326,596
 
-// Where the lookup tables take their memory; tests replace it to see a
-// failed allocation. Returns null when the memory is not there.
+// Where the lookup tables take their memory (released with std::free);
+// tests replace it to see a failed allocation. Returns null when the memory
+// is not there.
 using _tableallocator = uint8_t* (*)(size_t bytes);
 extern _tableallocator colourTableAllocator;
 

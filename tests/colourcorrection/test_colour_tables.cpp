@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -204,7 +205,7 @@ TEST(ColourTables, InterruptedBuildGoesOnAfterReopening) {
 int allocationsAllowed = 0;
 uint8_t* limitedAllocator(size_t bytes) {
   if (allocationsAllowed-- <= 0) return nullptr;
-  return new uint8_t[bytes];
+  return static_cast<uint8_t*>(std::malloc(bytes));
 }
 
 TEST(ColourTables, MissingMemoryRefusesAndAllocatesNothing) {
