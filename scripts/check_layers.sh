@@ -78,7 +78,7 @@ stale="$(comm -13 <(printf '%s\n' "$found" | sed '/^$/d') <(printf '%s\n' "$allo
 if [ -n "$new" ]; then
   echo "check_layers: upward includes (a lower folder including a higher one):" >&2
   sed 's/^/  /' <<<"$new" >&2
-  echo "  include a seam header or move the code down instead" >&2
+  echo "  use a seam header, or move the code into the folder it belongs to" >&2
   status=1
 fi
 if [ -n "$stale" ]; then

@@ -23,13 +23,14 @@
 #include "platform/tablet.h"
 #include "stroke/stroke_globals.h"
 #include "ui/interface.h"
+#include "ui/redraw.h"
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"
 
 namespace {
 
 void markWindow(int id) {
-  if (wnd) wnd[id].redraw = 1;
+  markWndDirty(id);
 }
 
 void showZoom(float scale) {

@@ -23,6 +23,7 @@
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "ui/interface.h"
+#include "ui/redraw.h"
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"
 
@@ -31,7 +32,7 @@ using namespace tilegrid;
 namespace {
 
 void markWindow(int id) {
-  if (wnd) wnd[id].redraw = 1;
+  markWndDirty(id);
 }
 
 bool shownInReference(const _DOCUMENT& d) { return irf && irf->referenceDoc == d.docIndex; }
