@@ -40,6 +40,7 @@ app 4
 SEAMS="
 ui/window_ids.h
 ui/redraw.h
+ui/window_requests.h
 "
 
 [ -d "$SRC" ] || { echo "check_layers: no source folder $SRC" >&2; exit 2; }

@@ -59,7 +59,7 @@ echo 'document/d.cpp ui/interface.h' > "$t/allow"
 expect stale_entry fail 'no longer occur'
 
 t="$(tree seam_headers)"
-printf '#include "ui/window_ids.h"\n#include "ui/redraw.h"\n' >> "$t/src/foundation/b.cpp"
+printf '#include "ui/window_ids.h"\n#include "ui/redraw.h"\n#include "ui/window_requests.h"\n' >> "$t/src/foundation/b.cpp"
 expect seam_headers pass 'ok \(0 allowed'
 
 t="$(tree folder_without_layer)"
