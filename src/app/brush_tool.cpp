@@ -23,6 +23,7 @@
 #include "stroke/stroke_globals.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
+#include "ui/window_ids.h"
 #include "ui/wnd.h"
 
 #include <GL/gl.h>
@@ -68,7 +69,7 @@ int toolBrush_onMouseLeftDown(float x, float y) {
   if (c.zoomMotion) c.resetZoom();
   if (irf->brushResize) {
     irf->brushResize = 0;
-    wnd[0].dirty = 1;
+    wnd[kWndBrush].dirty = 1;
   }
   brush->stab.followFactor = std::pow(1 - s, 1.5f);
 

@@ -25,6 +25,7 @@
 #include "ui/tooltips.h"
 #include "ui/messages.h"
 #include "ui/ui_globals.h"
+#include "ui/window_ids.h"
 #include "ui/wnd.h"
 
 namespace {
@@ -153,7 +154,7 @@ void onMouseLeftUp(float x, float y) {
   _trail trail("onMouseLeftUp");
   if (scriptPlays()) {
     script->state = 1;
-    if (wnd) wnd[53].dirty = 1;
+    if (wnd) wnd[kWndScript].dirty = 1;
     return;
   }
   wacom->penDown = 0;
@@ -163,8 +164,8 @@ void onMouseLeftUp(float x, float y) {
     case kToolBrush: toolBrush_onMouseLeftUp(x, y); break;
     case kToolPan:
     case kToolRotateView:
-    case kToolZoom: wnd[8].dirty = 1; break;
-    case kToolEyedropper: wnd[4].dirty = 1; break;
+    case kToolZoom: wnd[kWndNavigator].dirty = 1; break;
+    case kToolEyedropper: wnd[kWndColorPicker].dirty = 1; break;
     default: break;
   }
 }

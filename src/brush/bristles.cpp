@@ -9,8 +9,8 @@
 
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
+#include "brush/main_colour.h"
 #include "foundation/foundation_globals.h"
-#include "foundation/main_colour.h"
 #include "script/script.h"
 #include "script/script_globals.h"
 #include "stroke/mshaders.h"

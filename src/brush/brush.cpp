@@ -7,14 +7,13 @@
 #include "brush/brush_globals.h"
 #include "library/brush_list_state.h"
 #include "library/library_globals.h"
-#include "ui/ui_globals.h"
-#include "ui/wnd.h"
+#include "ui/redraw.h"
 
 namespace {
 
 // The brush settings panel.
 void redrawSettingsPanel() {
-  if (wnd) wnd[0].redraw = 1;
+  markWndDirty(kWndBrush);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "brush/brush_records.h"
 
-#include "foundation/curve_records.h"
+#include "brush/curve_records.h"
 #include "platform/file_records.h"
 
 static_assert(kMaxCurvePoints == kMaxCurveRecordPoints);

@@ -2,8 +2,7 @@
 // double brush's partner along when it follows the size.
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
-#include "ui/ui_globals.h"
-#include "ui/wnd.h"
+#include "ui/redraw.h"
 
 namespace {
 
@@ -56,6 +55,6 @@ void _brush::sizeChange(float k, bool regenerate) {
   size.val2 = size.val;
   if (regenerate) {
     if (isBristle && !makePreviewBlackNOWfl) genVors();
-    if (wnd) wnd[0].redraw = 1;
+    markWndDirty(kWndBrush);
   }
 }

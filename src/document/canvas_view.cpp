@@ -23,13 +23,14 @@
 #include "platform/tablet.h"
 #include "stroke/stroke_globals.h"
 #include "ui/interface.h"
+#include "ui/redraw.h"
 #include "ui/ui_globals.h"
-#include "ui/wnd.h"
+#include "ui/window_requests.h"
 
 namespace {
 
 void markWindow(int id) {
-  if (wnd) wnd[id].redraw = 1;
+  markWndDirty(id);
 }
 
 void showZoom(float scale) {
@@ -44,13 +45,6 @@ float dockedWidth(bool left, float gap) {
   for (int c = left ? 0 : 3; c < (left ? 3 : 6); ++c)
     if (irf->columns[c].shown) sum = float(int(sum + irf->columns[c].width + gap));
   return sum;
-}
-
-// Window pixels a shown window takes: its height times its zoom and the
-// interface scale.
-float scaledHeight(int id) {
-  if (!wnd) return 0;
-  return wnd[id].height * wnd[id].zoom * (irf ? irf->scale : 1.0f);
 }
 
 // The mapping itself, shared by the document's view and the thread's copy.
@@ -115,11 +109,11 @@ _point calPoint_THREAD(float wx, float wy, const _locDocParams& view) {
 
 _viewrect getViewRect() {
   _viewrect r;
-  float top = scaledHeight(6);
+  float top = wndScaledHeight(kWndTopMenu);
   if (irf && irf->panelsShown) {
     r.x1 = dockedWidth(true, 4);
     r.x2 = float(WindowWidth) - dockedWidth(false, 4);
-    if (irf->optionsBarShown) top += scaledHeight(18);
+    if (irf->optionsBarShown) top += wndScaledHeight(kWndUp);
   } else {
     r.x1 = 0;
     r.x2 = float(WindowWidth);
@@ -262,8 +256,8 @@ void _canvas::centerCanvas100() {
   angle = 0;
   scale = 1;
   const float left = dockedWidth(true, 4) + 10, right = dockedWidth(false, 4) + 10;
-  float top = scaledHeight(6) + 10;
-  if (irf && irf->optionsBarShown) top += scaledHeight(18);
+  float top = wndScaledHeight(kWndTopMenu) + 10;
+  if (irf && irf->optionsBarShown) top += wndScaledHeight(kWndUp);
   posx = (float(WindowWidth) - left - right) * 0.5f + left - float(width) * 0.5f;
   posy = top - 5 + (float(WindowHeight) - top) * 0.5f - float(height) * 0.5f;
   if (irf) irf->navigatorRotation = 0;

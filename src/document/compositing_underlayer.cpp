@@ -14,8 +14,7 @@
 #include "foundation/worker_pool.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
-#include "ui/ui_globals.h"
-#include "ui/wnd.h"
+#include "ui/redraw.h"
 
 using namespace composite;
 
@@ -240,7 +239,6 @@ void _DOCUMENT::splitUnderLayer() {
     rebuildInRect = 0;
     rebuildRefresh = 0;
   }
-  if (wnd)
-    for (int id : {9, 8, 37}) wnd[id].redraw = 1;
+  for (int id : {kWndLayers, kWndNavigator, kWndRef}) markWndDirty(id);
   clearOptDisabled();
 }

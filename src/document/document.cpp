@@ -23,15 +23,16 @@
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "ui/interface.h"
+#include "ui/redraw.h"
 #include "ui/ui_globals.h"
-#include "ui/wnd.h"
+#include "ui/window_requests.h"
 
 using namespace tilegrid;
 
 namespace {
 
 void markWindow(int id) {
-  if (wnd) wnd[id].redraw = 1;
+  markWndDirty(id);
 }
 
 bool shownInReference(const _DOCUMENT& d) { return irf && irf->referenceDoc == d.docIndex; }
@@ -280,13 +281,6 @@ void showViewInNavigator(float zoom) {
   markWindow(8);
 }
 
-// Window pixels the shown window `id` takes: its unscaled height times its
-// zoom and the interface scale.
-float scaledHeight(int id) {
-  if (!wnd) return 0;
-  return wnd[id].height * wnd[id].zoom * (irf ? irf->scale : 1.0f);
-}
-
 }  // namespace
 
 void _DOCUMENT::centerCanvasWindow() {
@@ -308,8 +302,8 @@ void _DOCUMENT::centerCanvas() {
     for (int c = 3; c < 6; ++c)
       if (irf->columns[c].shown) right += irf->columns[c].width + 4;
   }
-  float top = scaledHeight(6) + 10;
-  if (irf && irf->optionsBarShown) top += scaledHeight(18);
+  float top = wndScaledHeight(kWndTopMenu) + 10;
+  if (irf && irf->optionsBarShown) top += wndScaledHeight(kWndUp);
   const float w = float(WindowWidth) - left - right - 20;
   const float h = float(WindowHeight) - top;
   const float s = std::min(h / float(v.height), w / float(v.width));

@@ -9,8 +9,7 @@
 #include "document/layer.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
-#include "ui/ui_globals.h"
-#include "ui/wnd.h"
+#include "ui/redraw.h"
 
 namespace {
 
@@ -20,7 +19,7 @@ void resetBundle(_DOCUMENT& d) {
 
 void afterStackChange(_DOCUMENT& d) {
   resetBundle(d);
-  if (wnd) wnd[9].redraw = 1;
+  markWndDirty(kWndLayers);
   if (d.layers && d.layers[d.currentLayer].tiles)
     shad.copyLayerToTextures(&d.layers[d.currentLayer], -1, 0, 0, 0);
   d.timelapse.needToMakeNow();

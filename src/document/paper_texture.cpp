@@ -26,8 +26,7 @@
 #include "foundation/worker_pool.h"
 #include "stroke/blend_modes.h"
 #include "stroke/stroke_globals.h"
-#include "ui/ui_globals.h"
-#include "ui/wnd.h"
+#include "ui/redraw.h"
 
 #include <GL/glew.h>
 
@@ -42,7 +41,7 @@ inline int floorMod(int v, int n) {
 inline int floorDiv(int v, int n) { return (v - floorMod(v, n)) / n; }
 
 void markWindow(int id) {
-  if (wnd) wnd[id].redraw = 1;
+  markWndDirty(id);
 }
 
 _DOCUMENT* owner(const _doctex& t) {

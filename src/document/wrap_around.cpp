@@ -9,8 +9,7 @@
 #include "document/document_globals.h"
 #include "script/script.h"
 #include "script/script_globals.h"
-#include "ui/ui_globals.h"
-#include "ui/wnd.h"
+#include "ui/redraw.h"
 
 #include <GL/glew.h>
 
@@ -233,7 +232,7 @@ void _seamless::onOff() {
   }
   on = on ? 0 : 1;
   if (on && doc && doc[cd].mirror) doc[cd].mirror->on = 0;
-  if (wnd) wnd[18].redraw = 1;
+  markWndDirty(kWndUp);
 }
 
 void _seamless::drawQuad(int dir, double half, int copy, int column, int row) const {

@@ -12,6 +12,7 @@
 #include "platform/tablet.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
+#include "ui/window_ids.h"
 #include "ui/wnd.h"
 
 void _mydebugprint::push(std::wstring text) {
@@ -50,9 +51,9 @@ void _mydebugprint::age(float dt) {
 void _mydebugprint::drawStrokes() {
   if (lines.empty()) return;
   const int previousWnd = irf->currentWnd;
-  const float previousZoom = wnd[6].zoom;
-  irf->currentWnd = 6;
-  wnd[6].zoom = 1.4f;
+  const float previousZoom = wnd[kWndTopMenu].zoom;
+  irf->currentWnd = kWndTopMenu;
+  wnd[kWndTopMenu].zoom = 1.4f;
   const bool pressed = wacom && wacom->penDown;
   if (mousex < 100 && mousey < 300 && !pressed) lines.clear();
   if (!lines.empty()) {
@@ -63,7 +64,7 @@ void _mydebugprint::drawStrokes() {
       drawText(20, 20 + 16.0f * float(i), 1, irf->themeColors[kThemeBLACK], lines[i].text);
   }
   age(float(FPSherz));
-  wnd[6].zoom = previousZoom;
+  wnd[kWndTopMenu].zoom = previousZoom;
   irf->currentWnd = previousWnd;
 }
 

@@ -17,6 +17,7 @@
 #include "gldraw/primitives.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
+#include "ui/window_ids.h"
 #include "ui/wnd.h"
 
 namespace {
@@ -159,7 +160,7 @@ void _mshadersirf::createSlidersGradTexture() {
 
 void _mshadersirf::cheackGradChanged(int windowId) {
   if (!enabled || windowId != 13) return;
-  const _wnd& panel = wnd[13];
+  const _wnd& panel = wnd[kWndGradient];
   const int preset = irf->gradientPreset;
   if (panel.gradientOpener != -3 || !panel.shown || preset < 0) return;
   // The preset index belongs to the gradients panel's list; a list that was

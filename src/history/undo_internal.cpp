@@ -10,8 +10,7 @@
 #include "stroke/stroke_globals.h"
 #include "text/text_globals.h"
 #include "text/text_tool.h"
-#include "ui/ui_globals.h"
-#include "ui/wnd.h"
+#include "ui/redraw.h"
 
 using namespace tilegrid;
 
@@ -48,7 +47,7 @@ void refreshThumbnail(_layer& layer) {
 }
 
 void markWindow(int id) {
-  if (wnd && id >= 0 && id < kWindowCount) wnd[id].redraw = 1;
+  markWndDirty(id);
 }
 
 void resetBundle(_DOCUMENT& d) {

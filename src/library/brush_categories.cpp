@@ -10,6 +10,7 @@
 #include "platform/safe_save.h"
 #include "platform/user_folders.h"
 #include "ui/ui_globals.h"
+#include "ui/window_ids.h"
 #include "ui/wnd.h"
 
 namespace {
@@ -85,7 +86,7 @@ void _brgroups::swapGroup(int dragGroup, int dropGroupPos) {
 void _brgroups::remakeGroupsBtns() {
   firstGroupButton = 10;
   if (!wnd) return;
-  _wnd& w = wnd[11];
+  _wnd& w = wnd[kWndBrushes];
   w.buttons.clear();
   w.createStandart(count + 10);
   struct { int icon; bool toggle; } fixed[7] = {{32, false}, {4, false}, {61, true}, {67, false},

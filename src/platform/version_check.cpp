@@ -9,9 +9,7 @@
 #include "platform/platform_globals.h"
 #include "platform/safe_save.h"
 #include "platform/user_folders.h"
-#include "ui/interface.h"
-#include "ui/ui_globals.h"
-#include "ui/wnd.h"
+#include "ui/window_requests.h"
 
 #include <curl/curl.h>
 
@@ -36,16 +34,8 @@ std::string vendorSiteHost() {
 // window marked shown, and the interface told a popup is up. Raising it in
 // the drawing order comes with the window framework.
 void openNewVersionWindow() {
-  constexpr int kNewVersionWindow = 41;
   newVersionWindowRequests++;
-  if (wnd) {
-    wnd[kNewVersionWindow].shown = 1;
-    wnd[kNewVersionWindow].redraw = 1;
-  }
-  if (irf) {
-    irf->activeWindow = kNewVersionWindow;
-    irf->popupOpen = 1;
-  }
+  openPopupWnd(kWndNewVersion);
 }
 
 void CheackVersion(bool report) {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "../common/test_support.h"
+#include "brush/curve_records.h"
 #include "brush/curves.h"
 #include "brush/gradients.h"
-#include "foundation/curve_records.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
+#include "brush/curve_records.h"
 #include "brush/curves.h"
 #include "brush/gradients.h"
-#include "foundation/curve_records.h"
 #include "foundation/strings.h"
 #include "library/brush_categories.h"
 #include "library/brush_icons.h"

@@ -1,4 +1,4 @@
-#include "foundation/main_colour.h"
+#include "brush/main_colour.h"
 
 #include "brush/brush.h"
 #include "brush/brush_globals.h"

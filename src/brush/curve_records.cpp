@@ -1,4 +1,4 @@
-#include "foundation/curve_records.h"
+#include "brush/curve_records.h"
 
 #include <sys/stat.h>
 

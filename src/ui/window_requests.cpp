@@ -1,0 +1,21 @@
+#include "ui/window_requests.h"
+
+#include "ui/interface.h"
+#include "ui/ui_globals.h"
+#include "ui/wnd.h"
+
+float wndScaledHeight(int id) {
+  if (!wnd) return 0;
+  return wnd[id].h * wnd[id].zoom * (irf ? irf->scale : 1.0f);
+}
+
+void openPopupWnd(int id) {
+  if (wnd) {
+    wnd[id].shown = 1;
+    wnd[id].dirty = 1;
+  }
+  if (irf) {
+    irf->activeWindow = id;
+    irf->popupOpen = 1;
+  }
+}

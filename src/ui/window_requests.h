@@ -1,0 +1,11 @@
+// What the model may ask of the windows, naming them by id, without knowing
+// the interface. Includes nothing beyond the window ids.
+#pragma once
+#include "ui/window_ids.h"
+
+// Window pixels window `id` takes on the screen: its height times its zoom
+// and the interface scale; 0 before the windows exist.
+float wndScaledHeight(int id);
+
+// Shows window `id` and makes it the active popup.
+void openPopupWnd(int id);
