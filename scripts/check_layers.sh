@@ -28,6 +28,7 @@ text 1
 aids 1
 script 1
 deform 1
+colourcorrection 1
 gldraw 2
 ui 3
 panels 3
