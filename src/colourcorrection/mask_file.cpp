@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "colourcorrection/colour_mask.h"
-#include "foundation/curve_records.h"
+#include "brush/curve_records.h"
 #include "platform/user_folders.h"
 
 namespace {
