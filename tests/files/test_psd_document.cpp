@@ -291,3 +291,88 @@ TEST_F(PsdDocumentTest, BadFilesChangeNothing) {
     EXPECT_EQ(shownMessages()[0], c.message);
   }
 }
+
+// The written file as an independent reader sees it.
+TEST_F(PsdDocumentTest, PeersReadWhatWeWrite) {
+  if (std::system("/usr/bin/python3 -c 'import psd_tools' 2>/dev/null") != 0) GTEST_SKIP() << "psd-tools is not installed";
+  _DOCUMENT& d = doc[1];
+  makePeerFixture(d);
+  const std::wstring dir = folder("psdpeers");
+  const std::wstring path = dir + L"peer.psd";
+  cd = 1;
+  ASSERT_TRUE(savePsdFormat(path));
+  const std::string out = narrow(dir);
+  const std::string command = "/usr/bin/python3 " CV_TEST_SOURCE_DIR "/tests/files/tools/psd_describe.py '" +
+                              narrow(path) + "' '" + out + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream in(out + "layers.txt");
+  std::vector<std::vector<std::string>> rows;
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> cells;
+    size_t at = 0;
+    for (size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1) cells.push_back(line.substr(at, tab - at));
+    cells.push_back(line.substr(at));
+    rows.push_back(cells);
+  }
+  // index, path, kind, blend, opacity, visible, clipping, left, top, width, height, mask
+  const std::vector<std::vector<std::string>> expected = {
+      {"Plain \xc3\xa9", "pixel", "norm", "255", "1", "0", "0", "0", "-"},
+      {"G/H/Inner", "pixel", "norm", "255", "1", "0", "0", "0", "-"},
+      {"G/H", "group", "pass", "255", "1", "0", "0", "0", "-"},
+      {"G", "group", "pass", "255", "1", "0", "0", "0", "-"},
+      {"Masked", "pixel", "norm", "255", "1", "0", "0", "0", "1,1"},
+      {"Clipped \xe2\x99\xa5", "pixel", "mul ", "127", "1", "1", "0", "0", "-"},
+      {"Hidden", "pixel", "norm", "255", "0", "0", "0", "0", "-"},
+      {"Empty", "pixel", "norm", "255", "1", "0", "0", "0", "-"},
+      {"Moved", "pixel", "norm", "255", "1", "0", "-128", "0", "-"},
+  };
+  ASSERT_EQ(rows.size(), expected.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE("row " + std::to_string(i));
+    ASSERT_EQ(rows[i].size(), 12u);
+    const std::vector<std::string> got = {rows[i][1], rows[i][2], rows[i][3], rows[i][4], rows[i][5],
+                                          rows[i][6], rows[i][7], rows[i][8], rows[i][11]};
+    std::vector<std::string> want = expected[i];
+    if (i >= 2 && i <= 3) want[7] = got[7];  // a group's rectangle is its members'
+    if (i >= 2 && i <= 3) want[6] = got[6];
+    EXPECT_EQ(got, want);
+  }
+  // Layer pixels, at the canvas positions the reader gives them.
+  const int slots[] = {0, 1, -1, -1, 4, 6, 7, 8, 9};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (slots[i] < 0) continue;
+    const std::vector<uint8_t> raw = fileBytes(dir + std::to_wstring(i) + L".raw");
+    const int left = std::stoi(rows[i][7]), top = std::stoi(rows[i][8]);
+    const int w = std::stoi(rows[i][9]), h = std::stoi(rows[i][10]);
+    ASSERT_EQ(raw.size(), size_t(w) * size_t(h) * 4) << "row " << i;
+    int off = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* q = raw.data() + (size_t(y) * size_t(w) + size_t(x)) * 4;
+        const uint8_t* p = canvasPixel(d.layers[slots[i]], left + x, top + y);
+        const uint8_t zero[4] = {0, 0, 0, 0};
+        if (!p) p = zero;
+        if (p[3] == 0 && q[3] == 0) continue;
+        for (int c = 0; c < 4; ++c)
+          if (std::abs(p[c] - q[c]) > 1) ++off;
+      }
+    EXPECT_EQ(off, 0) << "row " << i;
+  }
+  // The merged image is our composite.
+  const std::vector<uint8_t> merged = fileBytes(dir + L"merged.raw");
+  ASSERT_EQ(merged.size(), size_t(200) * 150 * 3);
+  int off = 0;
+  for (size_t i = 0; i < size_t(200) * 150; ++i)
+    for (int c = 0; c < 3; ++c)
+      if (merged[i * 3 + size_t(c)] != d.renderdata[i * 4 + size_t(c)]) ++off;
+  EXPECT_EQ(off, 0);
+  // ImageMagick lists every layer without a warning.
+  const std::string identify = "identify '" + narrow(path) + "' > '" + out + "identify.txt' 2>&1";
+  if (std::system("command -v identify > /dev/null") == 0) {
+    EXPECT_EQ(std::system(identify.c_str()), 0);
+    std::ifstream id(out + "identify.txt");
+    int lines = 0;
+    for (std::string line; std::getline(id, line); ++lines) EXPECT_EQ(line.find("arning"), std::string::npos) << line;
+    EXPECT_EQ(lines, 8) << "the merged image and every layer with pixels";
+  }
+}
