@@ -21,7 +21,7 @@ wait_canvas() {
   return 1
 }
 # The chooser: the visible window that is not the program's full-screen one.
-answer_chooser() {  # text typed as the name
+answer_chooser() {  # text typed as the name, the keys before it
   local box=""
   for _ in $(seq 200); do
     box=$(find_box) && break
@@ -31,21 +31,26 @@ answer_chooser() {  # text typed as the name
   xdotool windowfocus --sync "$box" 2>/dev/null
   sleep 0.5
   shot chooser
-  xdotool key ctrl+a
-  sleep 0.2
+  xdotool key "${2:-ctrl+a}"
+  sleep 0.3
   xdotool type --delay 50 "$1"
   sleep 0.3
   xdotool key Return
   for _ in $(seq 100); do find_box >/dev/null || return 0; sleep 0.1; done
   fail "the chooser did not close"
 }
+# The hot key to the program until a chooser comes up (a key sent while the
+# program is busy drawing may be missed).
 program_key() {  # keys
   local w
-  w=$(xdotool search --name "^Corvendale Studio$" | head -n1)
-  xdotool windowfocus --sync "$w" 2>/dev/null
-  xdotool mousemove 960 540
-  sleep 0.3
-  xdotool key "$1"
+  for _ in 1 2 3; do
+    w=$(xdotool search --name "^Corvendale Studio$" | head -n1)
+    xdotool windowfocus --sync "$w" 2>/dev/null
+    xdotool mousemove 960 540
+    sleep 0.5
+    xdotool key "$1"
+    for _ in $(seq 50); do find_box >/dev/null && return 0; sleep 0.1; done
+  done
 }
 
 home1="$work/home1"
@@ -96,13 +101,19 @@ start_program "$home2"
 wait_window || fail "the window never came up again"
 wait_canvas || fail "no white canvas after the restart"
 program_key ctrl+o
-answer_chooser "$work/pic.cvd"
+answer_chooser "$work/pic.cvd" alt+Home
 sleep 2
 away
 shot opened
+# The composite is rebuilt from the layers: allow the rounding of one blend.
+close_to() {  # "r g b" "r g b"
+  read -r a b c <<<"$1"
+  read -r d e f <<<"$2"
+  [ $(( (a - d) * (a - d) <= 4 && (b - e) * (b - e) <= 4 && (c - f) * (c - f) <= 4 )) = 1 ]
+}
 for at in "950 500" "1050 500" "900 540" "700 500"; do
   set -- $at
-  [ "$(pixel opened "$1" "$2")" = "$(pixel painted "$1" "$2")" ] ||
+  close_to "$(pixel opened "$1" "$2")" "$(pixel painted "$1" "$2")" ||
     fail "at $1,$2 the opened file shows $(pixel opened "$1" "$2"), the painting $(pixel painted "$1" "$2")"
 done
 echo "PASS"
