@@ -65,8 +65,6 @@ xdotool mousedown 1
 for x in $(seq 820 20 1100); do xdotool mousemove "$x" 500; done
 xdotool mouseup 1
 sleep 1
-away
-shot painted
 
 # ---- Save As "pic": the native file ---------------------------------------------
 program_key ctrl+shift+s
@@ -75,6 +73,10 @@ for _ in $(seq 100); do [ -s "$work/pic.cvd" ] && break; sleep 0.1; done
 [ -s "$work/pic.cvd" ] || fail "pic.cvd was not written"
 head=$(od -An -tx1 -N8 "$work/pic.cvd" | tr -d ' \n')
 [ "$head" = "6a870100f3000000" ] || fail "pic.cvd starts $head"
+# What the file holds, once the stroke is surely drawn.
+sleep 1
+away
+shot painted
 
 # ---- Save As "pic.psd": a file the independent reader opens ---------------------
 program_key ctrl+shift+s
