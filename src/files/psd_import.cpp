@@ -7,6 +7,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <new>
 #include <cstring>
 #include <vector>
 
@@ -227,7 +228,17 @@ int loadPsdFormat(const std::wstring& path) {
   if (gtemp.placeImageFl) return loadPsdFormatOnlyImageResource(path);
   drawProgressBar(0, 1, 300, 100, loc ? locText(620) : L"");
   psdlib::Psd p;
-  const int code = p.loadPsd(path);
+  int code = psdlib::kOk;
+  try {
+    code = p.loadPsd(path);
+  } catch (const std::bad_alloc&) {
+    // Nothing is changed yet: say so and leave the documents as they are.
+    mtry.addToStrLabel("loadPsd0");
+    const std::wstring text = L"Error opening psd - init. See details in " + crashLogFolder();
+    MessageBoxW(0, text.c_str(), L"Error", 0);
+    gtemp.reopenFl = 0;
+    return 0;
+  }
   std::vector<Planned> planned;
   std::vector<int> slotOfRecord;
   if (code != psdlib::kOk || !plan(p, planned, slotOfRecord) || !doc) {
