@@ -376,3 +376,64 @@ TEST_F(PsdDocumentTest, PeersReadWhatWeWrite) {
     EXPECT_EQ(lines, 8) << "the merged image and every layer with pixels";
   }
 }
+
+TEST_F(PsdDocumentTest, ResourcesOfAFileAndPlacing) {
+  psdlib::Psd p;
+  p.width = 16;
+  p.height = 8;
+  p.mergedImage.assign(16 * 8 * 4, 0);
+  for (size_t i = 0; i < p.mergedImage.size(); i += 4) p.mergedImage[i + 1] = 77;
+  psdlib::Layer divider, a, group;
+  divider.setName("</Layer group>");
+  divider.setFolderType(psdlib::kDivider);
+  a.setName("A");
+  a.setOffset(0, 0);
+  a.setSize(2, 2);
+  a.imageData.assign(16, 255);
+  group.setName("G");
+  group.setFolderType(psdlib::kOpenFolder);
+  p.layers = {divider, a, group};
+  struct Case {
+    std::vector<uint8_t> resources;
+    int dpi, current;
+  };
+  const std::vector<uint8_t> res300 = {'8', 'B', 'I', 'M', 0x03, 0xED, 0, 0, 0, 0, 0, 16, 1, 44, 0, 0, 0, 1,
+                                       0, 2, 1, 44, 0, 0, 0, 1, 0, 2};
+  std::vector<uint8_t> shortRes = {'8', 'B', 'I', 'M', 0x03, 0xED, 0, 0, 0, 0, 0, 4, 1, 44, 0, 0};
+  auto target = [](int index) {
+    return std::vector<uint8_t>{'8', 'B', 'I', 'M', 0x04, 0, 0, 0, 0, 0, 0, 2, 0, uint8_t(index)};
+  };
+  std::vector<Case> cases = {
+      {res300, 300, 0},
+      {shortRes, 72, 0},  // a resolution of another length is ignored
+      {target(2), 72, 1},  // the group record: slot 1
+      {target(0), 72, 0},  // the divider
+      {target(9), 72, 0},  // out of range
+  };
+  const std::wstring dir = folder("psdres");
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE("case " + std::to_string(i));
+    p.resources = cases[i].resources;
+    std::vector<uint8_t> f;
+    psdlib::Psd copy = p;
+    ASSERT_EQ(copy.writeToMemory(f, psdlib::kRle), 0);
+    const std::wstring path = dir + L"r" + std::to_wstring(i) + L".psd";
+    writeBytes(path, f);
+    cd = 1;
+    doc[1].path = path;  // reopening replaces document 1
+    ASSERT_EQ(loadPsdFormat(path), 1);
+    EXPECT_EQ(cd, 1);
+    EXPECT_EQ(doc[1].dpi, cases[i].dpi);
+    EXPECT_EQ(doc[1].currentLayer, cases[i].current);
+    EXPECT_EQ(doc[1].psdResourcesLen, int(cases[i].resources.size()));
+  }
+  // Placing the file as a layer takes only its merged image.
+  const int layers = doc[1].layersCount;
+  gtemp.placeImageFl = 1;
+  EXPECT_EQ(loadPsdFormat(dir + L"r0.psd"), 1);
+  gtemp.placeImageFl = 0;
+  EXPECT_EQ(doc[1].layersCount, layers);
+  const uint8_t* px = canvasPixel(doc[1].layers[doc[1].currentLayer], 10, 5);
+  ASSERT_TRUE(px);
+  EXPECT_EQ(px[0], 77);
+}
