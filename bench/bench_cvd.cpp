@@ -1,5 +1,5 @@
-// Saving and opening a 4096 x 4096 native document with 10 painted layers,
-// beside the size of the file.
+// Saving and opening a 4096 x 4096 document with 10 painted layers, as a
+// native file and as a PSD file, beside the size of each file.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include "document/document_globals.h"
 #include "document/layer.h"
 #include "files/cvd_format.h"
+#include "files/psd_document.h"
 #include "platform/platform_globals.h"
 #include "platform/scratch_record.h"
 
@@ -51,9 +52,9 @@ bool makeGLCurrent() {
   return ok;
 }
 
-std::string filePath() {
+std::string filePath(const char* ending = "cvd") {
   const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : "/tmp") + "/bench.cvd";
+  return std::string(home && *home ? home : "/tmp") + "/bench." + ending;
 }
 
 std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
@@ -116,6 +117,32 @@ void BM_OpenCvd(benchmark::State& state) {
   std::remove(filePath().c_str());
 }
 BENCHMARK(BM_OpenCvd)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_SavePsd(benchmark::State& state) {
+  if (!makeDocument()) return state.SkipWithError("no display for a GL context");
+  const std::wstring path = widen(filePath("psd"));
+  for (auto _ : state)
+    if (!savePsdFormat(path)) return state.SkipWithError("save failed");
+  FILE* f = std::fopen(filePath("psd").c_str(), "rb");
+  std::fseek(f, 0, SEEK_END);
+  state.counters["file_MB"] = double(std::ftell(f)) / 1e6;
+  std::fclose(f);
+  std::remove(filePath("psd").c_str());
+}
+BENCHMARK(BM_SavePsd)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_OpenPsd(benchmark::State& state) {
+  if (!makeDocument()) return state.SkipWithError("no display for a GL context");
+  const std::wstring path = widen(filePath("psd"));
+  if (!savePsdFormat(path)) return state.SkipWithError("save failed");
+  for (auto _ : state) {
+    doc[1].path = path;
+    cd = 1;
+    if (loadPsdFormat(path) != 1) return state.SkipWithError("open failed");
+  }
+  std::remove(filePath("psd").c_str());
+}
+BENCHMARK(BM_OpenPsd)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "app/app_globals.h"
 
+#include "app/file_commands.h"
 #include "app/keyboard.h"
 #include "app/keyboard_slots.h"
 #include "document/document.h"
@@ -26,6 +27,9 @@ constinit _keybslots keybslots{
     .moveLayerAfter = [](int x, int y) { doc[cd].ctrlz.moveLayerAfter(x, y); },
     .moveLayerBundleBefore = [] { doc[cd].ctrlz.moveLayerBundleBefore(); },
     .moveLayerBundleAfter = [] { doc[cd].ctrlz.moveLayerBundleAfter(); },
+    .saveFileInBackground = [] { SaveFileInBackground(); },
+    .saveAsFile = [] { SaveAsFile(); },
+    .loadFile = [] { LoadFile(); },
 };
 
 int32_t toolcursor = 3;

@@ -7,6 +7,7 @@
 
 #include "files/cvd_format.h"
 #include "files/image_files.h"
+#include "files/psd_document.h"
 #include "files_fixture.h"
 #include "foundation/background_save.h"
 #include "foundation/worker_pool.h"
@@ -142,11 +143,15 @@ TEST_F(BackgroundSave, RequestsAndOutcomes) {
   ASSERT_EQ(shownMessages().size(), 1u);
   EXPECT_EQ(shownMessages()[0], L"Can not write file " + dir + L"missing/c.cvd");
 
-  // PSD export is not there yet: its save fails loudly instead of passing.
+  // A PSD save in the background gives the file the foreground save writes.
+  d.modified = 2;
   saver.nativeFormat.store(0);
   ASSERT_TRUE(saver.savePsd_inBackground(dir + L"d.psd"));
   saver.waitForFileSaving_withHDD();
-  EXPECT_EQ(shownMessages().size(), 2u);
+  EXPECT_EQ(shownMessages().size(), 1u);
+  EXPECT_EQ(d.modified, 0);
+  ASSERT_TRUE(savePsdFormat(dir + L"e.psd"));
+  EXPECT_EQ(fileBytes(dir + L"d.psd"), fileBytes(dir + L"e.psd"));
 
   // The drawing-step snapshot writes the composite as a JPG.
   ASSERT_TRUE(saver.saveJpg_inBackground(dir + L"step.jpg"));

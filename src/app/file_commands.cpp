@@ -1,0 +1,213 @@
+// Save, Save As, Open and the picture dispatchers.
+#include "app/file_commands.h"
+
+#include <algorithm>
+#include <cwctype>
+
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "files/cvd_format.h"
+#include "files/fast_export.h"
+#include "files/files_globals.h"
+#include "files/image_files.h"
+#include "files/psd_document.h"
+#include "foundation/background_save.h"
+#include "foundation/trycatch.h"
+#include "foundation/worker_pool.h"
+#include "platform/file_choosers.h"
+#include "platform/message_boxes.h"
+#include "platform/platform_globals.h"
+#include "platform/scratch_record.h"
+#include "script/script.h"
+#include "script/script_globals.h"
+#include "stroke/mshaders.h"
+#include "stroke/stroke_globals.h"
+#include "ui/ui_globals.h"
+#include "ui/wnd.h"
+
+int mySaveFilterIndex = 1;
+int myOpenFilterIndex = 1;
+
+namespace {
+
+constexpr int kMenuBarWnd = 6, kFileMenuWnd = 7, kNavigatorWnd = 8, kLayersWnd = 9, kReferenceWnd = 37;
+
+void redraw(int w) {
+  if (wnd) wnd[w].redraw = 1;
+}
+void hideFileMenu() {
+  if (wnd) wnd[kFileMenuWnd].shown = 0;
+}
+
+// The last three characters, lower case; empty for a shorter path.
+std::wstring endingOf(const std::wstring& path) {
+  if (path.size() < 3) return std::wstring();
+  std::wstring e = path.substr(path.size() - 3);
+  for (wchar_t& c : e) c = wchar_t(std::towlower(wint_t(c)));
+  return e;
+}
+
+// The extension of the file name: after its last '.', which must not be
+// the name's first character.
+std::wstring extensionOf(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"/\\");
+  const size_t start = slash == std::wstring::npos ? 0 : slash + 1;
+  const size_t dot = path.rfind(L'.');
+  if (dot == std::wstring::npos || dot <= start) return std::wstring();
+  return path.substr(dot + 1);
+}
+
+std::wstring fileNameOf(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"/\\");
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+bool isOneOf(const std::wstring& e, std::initializer_list<const wchar_t*> list) {
+  return std::any_of(list.begin(), list.end(), [&](const wchar_t* s) { return e == s; });
+}
+
+bool layered(const std::wstring& path) {
+  const std::wstring e = endingOf(path);
+  return e == L"cvd" || e == L"psd";
+}
+
+}  // namespace
+
+bool savePicture(const std::wstring& path) {
+  _trail trail("savePicture");
+  if (!doc || !doc[cd].isOpen()) return false;
+  std::wstring e = extensionOf(path);
+  for (wchar_t& c : e) c = wchar_t(std::towlower(wint_t(c)));
+  const size_t slash = path.find_last_of(L"/\\");
+  fastexport.lastSaveFolder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+  bool ok = false;
+  if (e == L"bmp" || e == L"jpg" || e == L"jpeg" || e == L"png") {
+    ok = saveBmpJpg(path, e == L"bmp" ? 0 : e == L"png" ? 2 : 1);
+    if (!ok) MessageBoxW(0, (L"Can not write file " + path).c_str(), L"Error", 0);
+  } else if (e == L"psd") {
+    ok = savePsdFormat(path);
+    doc[cd].refresh();
+  } else if (e == L"cvd") {
+    ok = saveCvdFormat(path);
+  }
+  return ok;
+}
+
+bool loadPicture(const std::wstring& path, _layer* layer, bool asNewDocument) {
+  _trail trail("loadPicture");
+  const std::wstring e = extensionOf(path);
+  if (e.empty()) return false;
+  bool ok = false;
+  if (isOneOf(e, {L"bmp", L"Bmp", L"BMP"})) ok = loadBmpJpg(path, layer, asNewDocument, 0);
+  else if (isOneOf(e, {L"jpg", L"Jpg", L"JPG", L"jpeg", L"Jpeg", L"JPEG"})) ok = loadBmpJpg(path, layer, asNewDocument, 1);
+  else if (isOneOf(e, {L"png", L"Png", L"PNG"})) ok = loadBmpJpg(path, layer, asNewDocument, 2);
+  else if (isOneOf(e, {L"psd", L"Psd", L"PSD"})) ok = loadPsdFormat(path) == 1;
+  else if (isOneOf(e, {L"cvd", L"Cvd", L"CVD"})) ok = loadCvdFormat(path) == 1;
+  else return false;
+  if (!ok || !doc || !doc[cd].isOpen()) return false;
+  _DOCUMENT& d = doc[cd];
+  if (asNewDocument) {
+    if (d.canvas.width < DisplayWidth - 99 && d.canvas.height < DisplayHeight - 99) d.canvas.centerCanvas100();
+    else d.centerCanvas();
+  }
+  shad.copyLayerToTextures(&d.layers[d.currentLayer], -1, 0, 0, 0);
+  return true;
+}
+
+int tooManyDocuments() {
+  if (!doc) return 0;
+  for (int i = 0; i < 10; ++i)
+    if (!doc[i].isOpen() && i != 0) return 0;
+  MessageBoxW(0, L"Too many documents. Please close some", L"Warning", 0);
+  return 1;
+}
+
+int sameNamesForLoad(const std::wstring& path) {
+  for (int i = 1; i <= 9; ++i) {
+    if (!doc[i].isOpen() || doc[i].path != path) continue;
+    const int answer = MessageBoxW(0, L"A file with this name is already opened. Do you want to reopen file?",
+                                   L"Corvendale Studio", 4);
+    if (answer != 1) return 1;
+    gtemp.reopenFl = 1;
+    cd = i;
+    return 0;
+  }
+  return 0;
+}
+
+void SaveFileInBackground() {
+  _trail trail("SaveFileInBackground");
+  if (!doc || !doc[cd].isOpen()) return;
+  const std::wstring& path = doc[cd].path;
+  const std::wstring e = path.size() >= 3 ? path.substr(path.size() - 3) : std::wstring();
+  if (e == L"psd") mthr.saver.nativeFormat.store(0);
+  else if (e == L"cvd") mthr.saver.nativeFormat.store(1);
+  else {
+    SaveAsFile();
+    return;
+  }
+  mthr.saver.savePsd_inBackground(path);
+  hideFileMenu();
+}
+
+bool SaveFile() {
+  _trail trail("SaveFile");
+  mthr.saver.waitForFileSaving_withHDD();
+  if (!doc || !doc[cd].isOpen()) return false;
+  _DOCUMENT& d = doc[cd];
+  const std::wstring e = d.path.size() >= 3 ? d.path.substr(d.path.size() - 3) : std::wstring();
+  if (e != L"psd" && e != L"cvd") return SaveAsFile();
+  if (!savePicture(d.path)) return false;
+  d.modified = 0;
+  hideFileMenu();
+  return true;
+}
+
+bool SaveAsFile() {
+  _trail trail("SaveAsFile");
+  mthr.saver.waitForFileSaving_withHDD();
+  if (!doc || !doc[cd].isOpen()) return false;
+  std::wstring path = mySaveDialog(L"Corvendale Studio (*.CVD)", mySaveFilterIndex);
+  if (path.empty()) return false;
+  static const wchar_t* const kTypes[] = {L"", L"cvd", L"psd", L"jpg", L"png", L"bmp"};
+  const std::wstring type = mySaveFilterIndex >= 1 && mySaveFilterIndex <= 5 ? kTypes[mySaveFilterIndex] : L"";
+  if (path.size() < 4 || path[path.size() - 4] != L'.') path += L"." + type;
+  _DOCUMENT& d = doc[cd];
+  if (!d.renderdata) {
+    d.refresh();
+    d.makeRenderData();
+  }
+  if (!savePicture(path)) return false;
+  // Only a layered file becomes the document's own: a flat picture keeps
+  // the document's file, name and changed state.
+  if (layered(path)) {
+    d.path = path;
+    d.name = fileNameOf(path);
+    d.modified = 0;
+  }
+  redraw(kMenuBarWnd);
+  hideFileMenu();
+  return true;
+}
+
+bool LoadFile() {
+  _trail trail("LoadFile");
+  mthr.saver.waitForFileSaving_withHDD();
+  if (!doc) return false;
+  if (tooManyDocuments()) return false;
+  if (script && script->deny()) {
+    MessageBoxW(0, L"This command cannot be recorded", L"Warning", 0);
+    return false;
+  }
+  const std::wstring path = myOpenDialog(L"All Image Files", myOpenFilterIndex);
+  if (path.empty()) return false;
+  gtemp.reopenFl = 0;
+  if (sameNamesForLoad(path)) return false;
+  if (!loadPicture(path, &doc[cd].layers[doc[cd].currentLayer], true)) return false;
+  _DOCUMENT& d = doc[cd];
+  d.path = path;
+  d.name = fileNameOf(path);
+  for (int w : {kMenuBarWnd, kLayersWnd, kNavigatorWnd, kReferenceWnd}) redraw(w);
+  hideFileMenu();
+  return true;
+}

@@ -1,0 +1,121 @@
+#!/bin/bash
+# The real program saving and opening: paint, Save As through the GTK
+# chooser (typing "pic"), the native file's first bytes; a fresh start and
+# Open of that file shows the same pixels; Save As "pic.psd" writes a file
+# an independent PSD reader opens.
+# Usage: e2e_file_commands.sh <path-to-corvendale> <data-dir>
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
+[ -x "$prog" ] || { echo "missing $prog"; exit 1; }
+
+use_display 1920x1080
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+
+# The canvas, once the first frame after the splash is drawn.
+wait_canvas() {
+  for _ in $(seq 120); do
+    sleep 0.5
+    shot canvas
+    is_white canvas 960 540 && [ "$(pixel canvas 100 100)" != "89 89 89" ] && return 0
+  done
+  return 1
+}
+# The chooser: the visible window that is not the program's full-screen one.
+answer_chooser() {  # text typed as the name, the keys before it
+  local box=""
+  for _ in $(seq 200); do
+    box=$(find_box) && break
+    sleep 0.1
+  done
+  [ -n "$box" ] || fail "no file chooser came up"
+  xdotool windowfocus --sync "$box" 2>/dev/null
+  sleep 0.5
+  shot chooser
+  xdotool key "${2:-ctrl+a}"
+  sleep 0.3
+  xdotool type --delay 50 "$1"
+  sleep 0.3
+  xdotool key Return
+  for _ in $(seq 100); do find_box >/dev/null || return 0; sleep 0.1; done
+  fail "the chooser did not close"
+}
+# The hot key to the program until a chooser comes up (a key sent while the
+# program is busy drawing may be missed).
+program_key() {  # keys
+  local w
+  for _ in 1 2 3; do
+    w=$(xdotool search --name "^Corvendale Studio$" | head -n1)
+    xdotool windowfocus --sync "$w" 2>/dev/null
+    xdotool mousemove 960 540
+    sleep 0.5
+    xdotool key "$1"
+    for _ in $(seq 50); do find_box >/dev/null && return 0; sleep 0.1; done
+  done
+}
+
+home1="$work/home1"
+mkdir -p "$home1"
+start_program "$home1"
+wait_window || fail "the window never came up"
+xset r off
+wait_canvas || fail "no white canvas"
+xdotool mousemove 800 500
+sleep 0.1
+xdotool mousedown 1
+for x in $(seq 820 20 1100); do xdotool mousemove "$x" 500; done
+xdotool mouseup 1
+sleep 1
+
+# ---- Save As "pic": the native file ---------------------------------------------
+program_key ctrl+shift+s
+answer_chooser "$work/pic"
+for _ in $(seq 100); do [ -s "$work/pic.cvd" ] && break; sleep 0.1; done
+[ -s "$work/pic.cvd" ] || fail "pic.cvd was not written"
+head=$(od -An -tx1 -N8 "$work/pic.cvd" | tr -d ' \n')
+[ "$head" = "6a870100f3000000" ] || fail "pic.cvd starts $head"
+# What the file holds, once the stroke is surely drawn.
+sleep 1
+away
+shot painted
+
+# ---- Save As "pic.psd": a file the independent reader opens ---------------------
+program_key ctrl+shift+s
+answer_chooser "$work/pic.psd"
+for _ in $(seq 100); do [ -s "$work/pic.psd" ] && break; sleep 0.1; done
+[ -s "$work/pic.psd" ] || fail "pic.psd was not written"
+if /usr/bin/python3 -c 'import psd_tools' 2>/dev/null; then
+  /usr/bin/python3 -c "
+import sys
+from psd_tools import PSDImage
+p = PSDImage.open(sys.argv[1])
+assert p.width > 0 and len(list(p.descendants())) >= 1
+" "$work/pic.psd" || fail "psd-tools does not open pic.psd"
+fi
+
+kill "$prog_pid"
+wait "$prog_pid" 2>/dev/null
+prog_pid=""
+
+# ---- A fresh start, Open "pic.cvd": the same pixels ------------------------------
+home2="$work/home2"
+mkdir -p "$home2"
+start_program "$home2"
+wait_window || fail "the window never came up again"
+wait_canvas || fail "no white canvas after the restart"
+program_key ctrl+o
+answer_chooser "$work/pic.cvd" alt+Home
+sleep 2
+away
+shot opened
+# The composite is rebuilt from the layers: allow the rounding of one blend.
+close_to() {  # "r g b" "r g b"
+  read -r a b c <<<"$1"
+  read -r d e f <<<"$2"
+  [ $(( (a - d) * (a - d) <= 4 && (b - e) * (b - e) <= 4 && (c - f) * (c - f) <= 4 )) = 1 ]
+}
+for at in "950 500" "1050 500" "900 540" "700 500"; do
+  set -- $at
+  close_to "$(pixel opened "$1" "$2")" "$(pixel painted "$1" "$2")" ||
+    fail "at $1,$2 the opened file shows $(pixel opened "$1" "$2"), the painting $(pixel painted "$1" "$2")"
+done
+echo "PASS"

@@ -1,0 +1,273 @@
+// The PSD reader and writer over bytes: the PackBits coding, the layout the
+// writer produces, and what the reader makes of files written by hand.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "files/psd.h"
+
+using namespace psdlib;
+
+namespace {
+
+uint32_t be32(const std::vector<uint8_t>& b, size_t at) {
+  return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
+}
+uint16_t be16(const std::vector<uint8_t>& b, size_t at) { return uint16_t((b[at] << 8) | b[at + 1]); }
+
+// A small file: a 4 x 3 canvas and two layers, the upper one masked.
+Psd twoLayers() {
+  Psd p;
+  p.width = 4;
+  p.height = 3;
+  p.mergedImage.assign(4 * 3 * 4, 0);
+  for (size_t i = 0; i < p.mergedImage.size(); i += 4)
+    p.mergedImage[i] = 255, p.mergedImage[i + 1] = 10, p.mergedImage[i + 2] = 20, p.mergedImage[i + 3] = 30;
+  Layer a;
+  a.setName("a");
+  a.setOffset(0, 0);
+  a.setSize(2, 2);
+  a.imageData = {255, 1, 2, 3, 255, 4, 5, 6, 128, 7, 8, 9, 0, 0, 0, 0};
+  Layer b = a;
+  b.setName("b");
+  b.setOffset(-1, 1);
+  b.hasMask = true;
+  b.maskLeft = 0, b.maskTop = 0, b.maskRight = 3, b.maskBottom = 1;
+  b.maskDefaultColor = 255;
+  b.maskData = {0, 100, 200};
+  p.layers = {a, b};
+  return p;
+}
+
+// Where the layer info part starts: its length word.
+size_t layerInfoAt(const std::vector<uint8_t>& f) {
+  size_t at = 26;
+  at += 4 + be32(f, at);
+  at += 4 + be32(f, at);
+  return at + 4;
+}
+
+}  // namespace
+
+TEST(PsdPackBits, RowsPackAsRunsOfTwoBytes) {
+  struct Case {
+    std::vector<uint8_t> row;
+    size_t packed;
+  };
+  const std::vector<Case> cases = {
+      {{7}, 2},
+      {{5, 5, 5}, 2},
+      {std::vector<uint8_t>(128, 9), 4},
+      {{1, 2, 1, 2, 1}, 10},
+      {std::vector<uint8_t>(200, 3), 4},
+      {{'a', 'a', 'b', 'b', 'b', 'c'}, 6},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> out;
+    const int n = packRle(c.row.data(), out, 1, int(c.row.size()));
+    EXPECT_EQ(size_t(n), 2 + c.packed) << "row of " << c.row.size();
+    EXPECT_EQ(be16(out, 0), c.packed);
+  }
+  std::vector<uint8_t> out;
+  const std::vector<uint8_t> run(200, 3);
+  packRle(run.data(), out, 1, 200);
+  EXPECT_EQ(out, (std::vector<uint8_t>{0, 4, uint8_t(-126), 3, uint8_t(-72), 3}));
+}
+
+TEST(PsdPackBits, UnpackGivesThePlaneBack) {
+  std::mt19937 random(3);
+  for (int w : {1, 3, 127, 128, 300}) {
+    std::vector<uint8_t> plane(size_t(w) * 5);
+    for (size_t i = 0; i < plane.size(); ++i) plane[i] = (random() % 4 == 0) ? uint8_t(random()) : 7;
+    std::vector<uint8_t> packed, back(plane.size());
+    const int n = packRle(plane.data(), packed, 5, w);
+    EXPECT_EQ(unpackRle(packed.data(), packed.size(), back.data(), 5, w), n);
+    EXPECT_EQ(back, plane) << "width " << w;
+  }
+}
+
+TEST(PsdPackBits, SurplusSpillsAndIsCutAtThePlaneEnd) {
+  // Row 0 holds a run of 3 and a literal: two bytes spill into row 1,
+  // which then writes its own place.
+  std::vector<uint8_t> block = {0, 4, 0, 2, uint8_t(-2), 9, 0, 7, uint8_t(-1), 5};
+  std::vector<uint8_t> plane(4, 0);
+  EXPECT_EQ(unpackRle(block.data(), block.size(), plane.data(), 2, 2), 10);
+  EXPECT_EQ(plane, (std::vector<uint8_t>{9, 9, 5, 5}));
+  // A run past the plane's end is cut there; a header 128 is skipped alone.
+  block = {0, 5, 128, uint8_t(-100), 4, 0, 1};
+  plane.assign(3, 0);
+  EXPECT_EQ(unpackRle(block.data(), block.size(), plane.data(), 1, 3), 7);
+  EXPECT_EQ(plane, (std::vector<uint8_t>{4, 4, 4}));
+  // Counts that claim more than the block holds are refused.
+  block = {0, 40, 0, 1};
+  EXPECT_EQ(unpackRle(block.data(), block.size(), plane.data(), 1, 3), -1);
+}
+
+TEST(PsdFile, WriteThenReadKeepsLayers) {
+  Psd p = twoLayers();
+  p.layers[1].setBlendModeKey("mul ");
+  p.layers[1].setOpacity(128);
+  p.layers[1].setVisible(false);
+  p.layers[1].setLoocking(true);
+  p.layers[1].clipping = 1;
+  p.layers[1].maskFlags = 0xFF;
+  for (int compression : {0, 1}) {
+    Psd src = p;
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(src.writeToMemory(bytes, compression), kOk);
+    Psd q;
+    ASSERT_EQ(q.loadFromMemory(bytes.data(), bytes.size()), kOk) << "compression " << compression;
+    ASSERT_EQ(q.layers.size(), 2u);
+    EXPECT_EQ(q.layers[0].imageData, p.layers[0].imageData);
+    const Layer& b = q.layers[1];
+    EXPECT_EQ(b.name, "b");
+    EXPECT_EQ(b.left, -1);
+    EXPECT_EQ(b.top, 1);
+    EXPECT_EQ(b.blendModeKey, "mul ");
+    EXPECT_EQ(b.opacity, 128);
+    EXPECT_EQ(b.flags, 3);
+    EXPECT_EQ(b.clipping, 1);
+    EXPECT_TRUE(b.hasMask);
+    EXPECT_EQ(b.maskFlags, 7) << "flag bits 3 to 7 are not written";
+    EXPECT_EQ(b.maskRight, 3);
+    EXPECT_EQ(b.maskDefaultColor, 255);
+    const std::vector<uint8_t>* mask = nullptr;
+    for (const ChannelInfo& c : b.channelInfos)
+      if (c.id == -2) mask = &c.data;
+    ASSERT_TRUE(mask);
+    EXPECT_EQ(*mask, p.layers[1].maskData);
+    EXPECT_TRUE(q.mergedImage.empty()) << "with layers the merged image is not read";
+  }
+}
+
+TEST(PsdFile, LayoutOfTheSectionsAndRecords) {
+  Psd p = twoLayers();
+  Layer folder;
+  folder.setName("G");
+  folder.setFolderType(kClosedFolder);
+  p.layers.push_back(folder);
+  std::vector<uint8_t> f;
+  ASSERT_EQ(p.writeToMemory(f, kRle), kOk);
+  EXPECT_EQ(std::string(f.begin(), f.begin() + 4), "8BPS");
+  const size_t info = layerInfoAt(f);
+  const size_t sectionEnd = info + be32(f, info - 4);
+  const size_t infoEnd = info + 4 + be32(f, info);
+  EXPECT_EQ(infoEnd % 2, info % 2) << "the layer info part has an even length";
+  // Behind the layer info only the empty global mask info; no bare "8BIM".
+  EXPECT_EQ(sectionEnd, infoEnd + 4);
+  EXPECT_EQ(be32(f, infoEnd), 0u);
+  // A section record: empty rectangle, four channels of just the compression word.
+  Psd q;
+  ASSERT_EQ(q.loadFromMemory(f.data(), f.size()), kOk);
+  const Layer& g = q.layers[2];
+  EXPECT_TRUE(g.isSection);
+  EXPECT_EQ(g.folderType, kClosedFolder);
+  EXPECT_EQ(g.flags, 24);
+  EXPECT_EQ(g.width(), 0);
+  ASSERT_EQ(g.channelInfos.size(), 4u);
+  for (const ChannelInfo& c : g.channelInfos) EXPECT_EQ(c.length, 2u);
+}
+
+TEST(PsdFile, ReaderCases) {
+  Psd p = twoLayers();
+  std::vector<uint8_t> good;
+  ASSERT_EQ(p.writeToMemory(good, kRle), kOk);
+  const size_t info = layerInfoAt(good);
+  const size_t record0 = info + 6;                   // behind the info length and the count
+  const size_t record1 = record0 + 18 + 4 * 6 + 16 + be32(good, record0 + 18 + 24 + 12);
+
+  // A negative layer count loads the same layers.
+  std::vector<uint8_t> f = good;
+  f[info + 4] = 0xFF, f[info + 5] = 0xFE;
+  Psd q;
+  ASSERT_EQ(q.loadFromMemory(f.data(), f.size()), kOk);
+  EXPECT_TRUE(q.firstAlphaIsTransparency);
+  ASSERT_EQ(q.layers.size(), 2u);
+  EXPECT_EQ(q.layers[1].imageData, p.layers[1].imageData);
+
+  // Channel id 3 in place of the mask is skipped by its length.
+  f = good;
+  EXPECT_EQ(be16(f, record1 + 18), uint16_t(-2));
+  f[record1 + 18] = 0, f[record1 + 19] = 3;
+  Psd r;
+  ASSERT_EQ(r.loadFromMemory(f.data(), f.size()), kOk);
+  EXPECT_EQ(r.layers[1].imageData, p.layers[1].imageData);
+
+  struct Case {
+    const char* what;
+    size_t at;
+    std::vector<uint8_t> bytes;
+    int code;
+  };
+  // The compression word of the first channel of layer 0.
+  const size_t data0 = record1 + 18 + 5 * 6 + 16 + be32(good, record1 + 18 + 30 + 12);
+  const std::vector<Case> cases = {
+      {"version 2", 4, {0, 2}, kBadSignature},
+      {"CMYK", 24, {0, 4}, kBadColorMode},
+      {"16 bits", 22, {0, 16}, kBadDepth},
+      {"ZIP channel", data0, {0, 2}, kBadCompression},
+      {"no 8BIM before the key", record0 + 18 + 24, {'x'}, kNoBlendSignature},
+      {"rectangle 40000 wide", record0 + 12, {0, 0, 0x9C, 0x40}, kCorrupt},
+      {"inverted rectangle", record0 + 8, {0xFF, 0xFF, 0xFF, 0xFF}, kCorrupt},
+      {"layer count 32767", info + 4, {0x7F, 0xFF}, kCorrupt},
+      {"channel length past the part", record0 + 20, {0x10, 0, 0, 0}, kCorrupt},
+      {"section length past the file", info - 4, {0x10, 0, 0, 0}, kCorrupt},
+      {"resource length past the file", 30, {0x10, 0, 0, 0}, kCorrupt},
+      {"extra data past the record", record0 + 18 + 24 + 12, {0, 1, 0, 0}, kCorrupt},
+  };
+  for (const Case& c : cases) {
+    f = good;
+    std::memcpy(&f[c.at], c.bytes.data(), c.bytes.size());
+    Psd s;
+    EXPECT_EQ(s.loadFromMemory(f.data(), f.size()), c.code) << c.what;
+  }
+  // Cut anywhere, at every section boundary included, the file is refused.
+  for (size_t cut = 0; cut < good.size(); ++cut) {
+    Psd s;
+    EXPECT_NE(s.loadFromMemory(good.data(), cut), kOk) << "cut at " << cut;
+  }
+}
+
+TEST(PsdFile, FlatFilesGiveOneBackground) {
+  for (int channels : {1, 2, 3, 4, 5}) {
+    Psd p;
+    p.width = 3;
+    p.height = 2;
+    p.channelCount = uint16_t(channels);
+    p.mergedImage.assign(3 * 2 * 4, 0);
+    for (size_t i = 0; i < p.mergedImage.size(); i += 4) p.mergedImage[i + 1] = 40, p.mergedImage[i + 2] = 50;
+    for (int compression : {0, 1}) {
+      std::vector<uint8_t> f;
+      ASSERT_EQ(p.writeToMemory(f, compression), kOk);
+      Psd q;
+      ASSERT_EQ(q.loadFromMemory(f.data(), f.size()), kOk) << channels << " channels";
+      ASSERT_EQ(q.layers.size(), 1u);
+      EXPECT_EQ(q.layers[0].name, "Background");
+      EXPECT_EQ(q.layers[0].width(), 3);
+      const uint8_t* px = q.layers[0].imageData.data();
+      if (channels == 2 || channels == 5) {
+        EXPECT_EQ(px[0], 0) << "unknown channel counts stay transparent";
+      } else {
+        EXPECT_EQ(px[0], 255);
+        EXPECT_EQ(px[1], 40);
+        EXPECT_EQ(px[2], channels == 1 ? 40 : 50);
+      }
+    }
+  }
+}
+
+TEST(PsdFile, ResourceBlockGivesTheTargetLayer) {
+  Psd p = twoLayers();
+  p.resources = {'8', 'B', 'I', 'M', 0x03, 0xED, 0, 0, 0, 0, 0, 16, 0, 72, 0, 0, 0, 1, 0, 2,
+                 0,   72,  0,   0,   0,    1,    0, 2, '8', 'B', 'I', 'M', 0x04, 0, 0, 0, 0, 0, 0, 2, 0, 1};
+  ASSERT_EQ(p.resources.size(), 42u);
+  std::vector<uint8_t> f;
+  ASSERT_EQ(p.writeToMemory(f, kRle), kOk);
+  Psd q;
+  ASSERT_EQ(q.loadFromMemory(f.data(), f.size()), kOk);
+  EXPECT_EQ(q.targetLayer, 1);
+  EXPECT_EQ(q.resources, p.resources);
+}
