@@ -42,6 +42,7 @@ SEAMS="
 ui/window_ids.h
 ui/redraw.h
 ui/window_requests.h
+gldraw/progress_box.h
 "
 
 [ -d "$SRC" ] || { echo "check_layers: no source folder $SRC" >&2; exit 2; }
