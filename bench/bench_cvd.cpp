@@ -1,5 +1,6 @@
 // Saving and opening a 4096 x 4096 document with 10 painted layers, as a
-// native file and as a PSD file, beside the size of each file.
+// native file and as a PSD file, beside the size of each file. CV_BENCH_SIDE
+// makes the document smaller (the test run only checks that it works).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -24,7 +25,12 @@ using namespace tilegrid;
 
 namespace {
 
-constexpr int kSide = 4096;
+int documentSide() {
+  const char* env = std::getenv("CV_BENCH_SIDE");
+  const int side = env ? std::atoi(env) : 0;
+  return side >= 512 && side <= 4096 ? side / 512 * 512 : 4096;
+}
+const int kSide = documentSide();
 constexpr int kLayers = 10;
 
 // Opening a document makes layer thumbnails, so a hidden GL context is made
