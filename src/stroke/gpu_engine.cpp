@@ -67,13 +67,17 @@ void _mshaders::preinit() {
   glEnableVertexAttribArray(quadAttrib);
   glVertexAttribPointer(quadAttrib, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
-  loadPrograms(getExePath(L"/Sdata/Shaders/"));
+  // Loading is costly; a second start-up in the same context keeps the
+  // programs that loaded completely.
+  const std::wstring folder = getExePath(L"/Sdata/Shaders/");
+  if (folder != loadedFrom_ || !glIsProgram(progCircle)) loadPrograms(folder);
 }
 
 void _mshaders::loadPrograms(const std::wstring& folder) {
   uint32_t* all[] = {&progCircle, &progBlendgrab, &progBlendcalc, &progVors,
                      &progSimple, &progBlur,      &progCanvas,    &progCorners,
                      &progHybr,   &progMtolay,    &progVorsPa,    &progPickarea};
+  loadedFrom_.clear();
   for (uint32_t* p : all) {
     if (*p) glDeleteProgram(*p);
     *p = 0;
@@ -109,6 +113,7 @@ void _mshaders::loadPrograms(const std::wstring& folder) {
 
   if (!myGetGLversionSupport(4, 3)) {
     computeReady = 0;
+    loadedFrom_ = folder;
     return;
   }
   const bool vors = loadShader_comp(progVors, L"vors", folder);
@@ -132,6 +137,7 @@ void _mshaders::loadPrograms(const std::wstring& folder) {
     }
   }
   if (combined < 34 || samplers > computeUnits) computeReady = 0;
+  loadedFrom_ = folder;
 }
 
 int _mshaders::workSizeFor(float maxBrushSize) {

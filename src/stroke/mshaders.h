@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/types.h"
+
 class _layer;
 class _brush;
 class _gradientmini;
@@ -19,6 +21,15 @@ struct _vors;
 struct _gputilepart {
   int col, row;
   int x, y, w, h;
+};
+
+// One pass of a dab: the tile (column, row), the dab box corner relative
+// to the tile (ox, oy), the viewport origin and the box side.
+struct _gpudabpass {
+  int col, row;
+  float ox, oy;
+  int vx, vy;
+  int side;
 };
 
 class _mshaders {
@@ -152,6 +163,20 @@ class _mshaders {
   // (w x h x 4 bytes, top row first).
   void readTile(uint32_t texture, int x, int y, int w, int h, uint8_t* rgba);
 
+  // ---- Dabs (gpu_dabs.cpp) ----
+  uint8_t antialiasing = 1;   // the dab edge is smoothed (the interface's setting)
+  uint8_t partnerPaints = 1;  // a double brush's partner paints rather than masks
+  int32_t dabPassCount = 0;   // tile passes drawn so far (a running count)
+  // The tile passes of a dab box with corner (x1, y1) for a brush of size:
+  // columns and rows by truncating division, those outside the grid skipped.
+  static std::vector<_gpudabpass> dabPasses(float x1, float y1, float size, int cols, int rows);
+  // One round dab centred at (x, y) in document pixels with colour r, g, b
+  // (0..255) and alpha, into the stroke (or, for a masking partner, mask)
+  // textures.
+  void drawShader_Circle(float x, float y, _rgbaf color);
+  // w x h RGBA 16-bit texels at (x, y) of a tile's stroke texture.
+  void readStroke16(int tile, int x, int y, int w, int h, uint16_t* rgba);
+
   // ---- Read-back (gpu_readback.cpp) ----
   // Copies the stroke textures inside the current document's refresh
   // rectangle (clamped to the canvas first) into strokeCanvas. Unforced in
@@ -205,6 +230,7 @@ class _mshaders {
   void deleteTileTextures();
   void deleteWorkTextures();
   bool makeWorkTextures();
+  std::wstring loadedFrom_;   // the folder every program loaded from, or empty
   bool remembered_ = false;   // the support check has run once
   bool lastUnsupported_ = false;
   uint8_t keptDirectCanvas_ = 0;
