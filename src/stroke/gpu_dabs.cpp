@@ -41,6 +41,8 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
   // The partner of a masking double brush writes the mask only.
   const bool maskTarget = main && main->doubleOn && cm == 1 && !partnerPaints;
   std::vector<uint32_t>& targets = maskTarget ? maskTextures : strokeTextures;
+  // A painting partner brings its own falloff.
+  const bool usePartnerImages = main && main->doubleOn && partnerPaints && &b != main;
 
   glUseProgram(progCircle);
   glDisable(GL_TEXTURE_2D);
@@ -60,6 +62,9 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, targets[tile]);
     glUniform1i(u("mTexture"), 3);
+    glActiveTexture(GL_TEXTURE4);
+    glBindTexture(GL_TEXTURE_2D, falloffTextures[usePartnerImages ? 1 : 0]);
+    glUniform1i(u("formTexture"), 4);
     glActiveTexture(GL_TEXTURE8);
     glBindTexture(GL_TEXTURE_2D, selectTextures[tile]);
     glUniform1i(u("selectTexture"), 8);

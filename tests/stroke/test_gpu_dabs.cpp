@@ -125,3 +125,43 @@ TEST_F(GpuTest, ADabOnATileCornerIsDrawnOncePerTile) {
     for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(px[ch], first[ch]) << tile;
   }
 }
+
+TEST_F(GpuTest, HardnessCurveDabsAgreeWithTheCpuUpToTheRim) {
+  openDocument(600, 600);
+  shad.cheackSupportFunc();
+  ASSERT_TRUE(shad.Enable(1));
+  const float sizes[] = {12, 45, 150};
+  for (float size : sizes) {
+    _brush& b = *brush;
+    b.tipKind = 1;
+    b.size = {size, size, 0, 1000};
+    b.opacity = {1, 255, 0, 1};
+    b.blending = {1, 1, 0, 1};
+    b.blur = {1, 1, 0, 1};
+    b.hardnessCurveOn = 1;
+    b.makeCircleFade();
+    shad.createCircleFadeTexture(0);
+    doc[cd].clearLdataf();
+    shad.clearShaderTexture();
+    layer().putCircle(300.5f, 300, 30, 160, 250, 0.8f);
+    shad.drawShader_Circle(300.5f, 300, _rgbaf{30, 160, 250, 0.8f});
+    const int x1 = int(300 - size) - 4, w = int(2 * size) + 8;
+    std::vector<uint16_t> gpu(size_t(w) * size_t(w) * 4);
+    shad.readStroke16(0, x1, x1, w, w, gpu.data());
+    int worst = 0;
+    double sum = 0;
+    long painted = 0;
+    for (int y = 0; y < w; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint16_t* cpu = doc[cd].ldataf + (size_t(x1 + y) * 600 + size_t(x1 + x)) * 4;
+        const uint16_t* g = &gpu[(size_t(y) * size_t(w) + size_t(x)) * 4];
+        if (cpu[3]) ++painted;
+        const int diff = std::abs(int(cpu[3] >> 8) - int(g[3] >> 8));
+        worst = std::max(worst, diff);
+        sum += diff;
+      }
+    EXPECT_GT(painted, 0) << size;
+    EXPECT_LE(worst, 3) << size;
+    EXPECT_LT(sum / double(w * w), 0.5) << size;
+  }
+}

@@ -7,6 +7,8 @@ in vec2 texCoords;
 out vec4 fragColor;
 
 uniform sampler2D mTexture;
+uniform sampler2D formTexture;  // the falloff image: the curve radially, rim at 128 texels
+uniform float brush_hardness_graph;
 uniform float X1, Y1, XX, YY;
 uniform float sz;
 uniform float brush_opacity_cur;
@@ -29,6 +31,15 @@ float edge(float d2, float c0, float h0) {
   return f;
 }
 
+// The hardness curve at squared distance d2 of a dab of radius R, read as
+// the CPU reads its table: by truncated squared distance at radius 200,
+// the rim's value beyond the rim.
+float curve(float d2, float size) {
+  float q = 1.0 / ((size / 400.0) * (size / 400.0));
+  float t = sqrt(floor(min(d2 * q, 39999.0))) / 200.0;
+  return textureLod(formTexture, vec2((128.0 - 128.0 * t + 0.5) / 256.0, 128.5 / 256.0), 0.0).r;
+}
+
 float mixStep(float o, float c257, float w) { return floor(min(o + (c257 - o) * w + 0.5, 65535.0)); }
 
 void main() {
@@ -46,7 +57,19 @@ void main() {
   float c0 = R + 0.6;
   float h0 = min((c0 - 2.89) / c0, brush_hardness_cur);
   float op = brush_opacity_cur * clamp(brush_curcolor.a, 0.0, 255.0);
-  if (aa) op *= edge(d2, c0, h0);
+  if (brush_hardness_graph > 0.5) {
+    op *= curve(d2, sz);
+    if (aa) {
+      float e2 = (R - R / 20.0 - 2.0) * (R - R / 20.0 - 2.0);
+      if (sz < 100.0 && (d2 > e2 || sz < 20.0)) {
+        float ee = min(1.0 + 0.0075 * d2, 3.0);
+        float rim = R - ee;
+        if (d2 > rim * rim) op = max(0.0, op * (1.0 - (sqrt(d2) - rim) / ee));
+      }
+    }
+  } else if (aa) {
+    op *= edge(d2, c0, h0);
+  }
   float tr = brush_transparency_cur;
   vec3 c257 = clamp(brush_curcolor.rgb * 255.0, 0.0, 255.0) * 257.0;
   vec4 o = floor(old * 65535.0 + 0.5);
