@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include "gpu_fixture.h"
+#include "stroke/mazok.h"
 
 using gputest::GpuTest;
 
@@ -84,4 +85,17 @@ TEST_F(GpuReadBack, DirectCanvasSkipsTheUnforcedReadOnly) {
   shad.readDataFromShaderToLdataf(true);
   EXPECT_GT(shad.readParts, before);
   EXPECT_EQ(at(1001, 1001)[3], 255);
+}
+
+TEST_F(GpuReadBack, AStrokeOffTheCanvasLeavesNoGpuDabsBehind) {
+  ASSERT_FALSE(shad.strokeTexturesClear);
+  _mazok& e = mazok[0];
+  const int32_t off[4] = {-500, -500, -100, -100};
+  for (int k = 0; k < 4; ++k) e.strokeRect[k] = off[k];
+  e.mlayerToClayer();
+  EXPECT_TRUE(shad.strokeTexturesClear);
+  EXPECT_GT(e.strokeRect[0], e.strokeRect[2]);
+  uint16_t px[4];
+  shad.readStroke16(0, 1001, 1001, 1, 1, px);
+  EXPECT_EQ(px[3], 0);
 }
