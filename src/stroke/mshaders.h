@@ -1,41 +1,237 @@
-// The GPU painting engine that mirrors the current document's tiles in
-// textures. Minimal until GPU painting lands: it is never usable, so every
-// mirroring call does nothing.
+// The GPU painting engine `shad`: the GLSL programs read from
+// "Sdata/Shaders/", the work textures, the mirror of the current document's
+// tiles in 1024-pixel textures, and the test that decides every main-loop
+// turn whether the current tool and brush may paint on the GPU. The CPU
+// copy of every layer stays authoritative; while the engine is off every
+// call here does nothing and the CPU paints.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/types.h"
 
 class _layer;
+class _brush;
+class _gradientmini;
+struct _vors;
+
+// One GPU tile's share of a document rectangle: the tile's column and row
+// and the sub-rectangle in tile texels (x, y, width, height).
+struct _gputilepart {
+  int col, row;
+  int x, y, w, h;
+};
+
+// One pass of a dab: the tile (column, row), the dab box corner relative
+// to the tile (ox, oy), the viewport origin and the box side.
+struct _gpudabpass {
+  int col, row;
+  float ox, oy;
+  int vx, vy;
+  int side;
+};
 
 class _mshaders {
  public:
-  uint8_t copyEnable = 1;  // while 0, copyLayerToTextures does nothing
-  uint32_t quadBuffer = 0; // the shared unit quad every interface program draws
+  static constexpr int kTileSide = 1024;
 
+  // ---- Cache keys of the brush texture uploads ----
+  int32_t texKeyColorMode = 0;
+  float texKeyBrightness = 0, texKeyContrast = 0;
+  uint8_t texKeyInvert = 0;
+  int32_t partnerTexKeyColorMode = 0;
+  float partnerTexKeyBrightness = 0, partnerTexKeyContrast = 0;
+  uint8_t partnerTexKeyInvert = 0;
+
+  // ---- Flags ----
+  uint8_t strokeTexturesClear = 1;  // every stroke texture is transparent
+  uint8_t noImageBarrier = 0;       // below OpenGL 4.2: glFlush orders the passes
+  uint8_t gpuOn = 1;                // GPU painting is switched on
+  uint8_t shadersReady = 1;         // OpenGL 3.2 and all ten fragment programs loaded
+  uint8_t directCanvas = 0;         // the canvas is drawn straight from the tiles
+  uint8_t brushUnsupported = 1;     // the current tool or brush paints on the CPU
+  uint8_t computeReady = 1;         // OpenGL 4.3 and both compute programs loaded
+  uint8_t hybridAllowed = 1;
+  uint8_t gpuPaused = 0;            // paused by the tool-options bar or a brush preview
+  int32_t tileSize = 0;             // 1024 once `init` ran
+  int32_t tileCols = 0, tileRows = 0;
+  int32_t workSize = 0;             // side of the brush work textures, set by `init`
+  uint8_t copyEnable = 1;           // while 0, copyLayerToTextures does nothing
+  std::vector<uint8_t> tileFlags;   // per tile: touched since its last merge
+
+  // ---- Programs, in loading-table order ----
+  uint32_t progCircle = 0, progBlendgrab = 0, progBlendcalc = 0, progVors = 0, progSimple = 0,
+           progBlur = 0, progCanvas = 0, progCorners = 0, progHybr = 0, progMtolay = 0,
+           progVorsPa = 0, progPickarea = 0;
+
+  // ---- Per-tile textures, tileCols x tileRows each, row-major ----
+  std::vector<uint32_t> strokeTextures, layerTextures, underTextures, selectTextures,
+      maskTextures;
+
+  // ---- Work textures ----
+  uint32_t blendTexture = 0, partnerBlendTexture = 0;
+  uint32_t blurTextures[4] = {};
+  uint32_t cornersTexture = 0;
+  uint32_t pickareaTexture = 0;
+  std::vector<uint8_t> readBuffer;   // one tile of RGBA bytes for read-backs
+  std::vector<uint8_t> strokeCanvas; // the document's width x height RGBA stroke buffer
+
+  uint32_t quadBuffer = 0;  // the shared unit quad every program draws
+  uint32_t quadAttrib = 0;
+
+  // What the support check asks of the interface and the adjustment tools,
+  // which live above this subsystem; set by the program spine. Null: no.
+  bool (*areaPickPending)() = nullptr;   // an area colour pick waits for the next dab
+  bool (*adjustmentActive)() = nullptr;  // colour correction, liquify, balance or hue
+  // Told when the support check's answer changes (the tool-options bar's
+  // GPU button takes its colour from it).
+  void (*supportChanged)(bool unsupported) = nullptr;
+
+  _mshaders() = default;
+  ~_mshaders() = default;
+  _mshaders(const _mshaders&) = delete;
+  _mshaders& operator=(const _mshaders&) = delete;
+
+  // ---- Engine (gpu_engine.cpp) ----
   // Creates the shared quad, four vertices (-1, -1, 0), (1, -1, 0), (-1, 1, 0),
-  // (1, 1, 0), and leaves it on vertex attribute 0 for the whole run. Minimal
-  // until GPU painting lands: the engine's own programs are not loaded.
+  // (1, 1, 0), on vertex attribute 0 for the whole run, then loads the
+  // programs from the installed "Sdata/Shaders/".
   void preinit();
-
-  // Re-creates the engine's textures for the current document's size.
-  void docInit() {}
-  // Mirrors a rectangle of the layer (x1 = -1: all of it) when it is the
-  // current layer.
-  void copyLayerToTextures(_layer* /*layer*/, int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) {}
-  // Copies a rectangle of the current document's underlayer (x1 = -1: all).
-  void copyUnderlayerToTextures(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) {}
-
-  // ---- What the brush model asks of the engine (minimal until GPU painting lands) ----
-  // Whether painting goes to the GPU: 0 painting, 1 the current brush, 2 bristles too.
-  bool Enable(int /*kind*/) const { return false; }
-  // Uploads the shader falloff of the brush (0) or its partner (1).
-  void createCircleFadeTexture(int /*k*/) {}
-  // Uploads the prepared brush texture of stroke engine cm.
-  void createBrushTexture(int /*cm*/) {}
-  // Creates the GPU texture of tip form index.
-  void createBrformTexture(int /*index*/) {}
-  // Averages the GPU bristles' paint into the brush's dirt colour; true when it did.
-  bool dirtyForBristleShad() { return false; }
+  // The loading of preinit from a given folder (ending in "/"): the ten
+  // fragment programs in order, stopping at the first failure, then the two
+  // compute programs on OpenGL 4.3. Decides shadersReady, computeReady and
+  // noImageBarrier.
+  void loadPrograms(const std::wstring& folder);
+  // The work textures and the read buffer for the maximum brush size of the
+  // preferences, when GPU painting is on in them; otherwise clears gpuOn. A
+  // texture that cannot be made or a target format the framebuffer refuses
+  // clears shadersReady, with the reason on standard error.
+  void init();
+  // Deletes every texture of the engine and frees its buffers; programs,
+  // quad and flags stay.
+  void destroy();
+  // Rebuilds the work textures after the maximum brush size changed.
+  void onChangedMaxBrushSize();
+  // Level 0: the engine is usable; 1: and the current brush paints on the
+  // GPU; 2: and bristles may use the compute programs.
+  bool Enable(int level) const;
+  // Recomputes brushUnsupported for `brush`, `tool` and `maintool`; when the
+  // answer changes, direct canvas mode is put aside or given back.
+  void cheackSupportFunc();
+  // Whether `b` with the current tools and document must paint on the CPU.
+  bool unsupportedFor(const _brush& b) const;
+  // Clears a texture to transparent black through the shared framebuffer.
+  void clearTexture(uint32_t* texture);
   // Back to fixed-function drawing: no program, texture unit 0, the window
   // framebuffer and viewport, a 2-D projection with the origin at the top left.
   void useStandartRender();
+  // Orders a pass after the one that wrote what it reads.
+  void barrier() const;
+
+  // The side of the brush work textures for a maximum brush size.
+  static int workSizeFor(float maxBrushSize);
+  // Whether a texture of internalFormat can be made and rendered into
+  // through the shared framebuffer; says why not on standard error.
+  static bool targetUsable(uint32_t internalFormat, const char* name);
+
+  // ---- Tile mirror (gpu_mirror.cpp) ----
+  // The tile grid for a document of width x height.
+  static void gridFor(int width, int height, int& cols, int& rows);
+  // The tile parts of rectangle [x1, x2) x [y1, y2) within a cols x rows grid.
+  static std::vector<_gputilepart> tileParts(int x1, int y1, int x2, int y2, int cols,
+                                             int rows);
+  // Rebuilds the grid for the current document and fills it.
+  void docInit();
+  // Mirrors a rectangle of the layer (x1 < 0: all of it) when it is the
+  // current layer.
+  void copyLayerToTextures(_layer* layer, int x1, int y1, int x2, int y2);
+  // Copies a rectangle of the current document's underlayer (x1 < 0: all).
+  void copyUnderlayerToTextures(int x1, int y1, int x2, int y2);
+  // Clears the selection textures and uploads a rectangle of the selection
+  // (x1 < 0: all; y1 = -1: the selection's bounding rectangle).
+  void copyMdatToTextures(int x1, int y1, int x2, int y2);
+  // Clears every tile's stroke and mask texture.
+  void clearShaderTexture();
+  // Copies every tile's layer texture into its stroke texture.
+  void copyLaytexturesToMtextures();
+  // One clear flag per tile.
+  void resetDots();
+  // Flags the tiles the current document's changed rectangle touches.
+  void calcDots(bool all);
+  // Reads back a w x h rectangle at (x, y) of tile texture into rgba
+  // (w x h x 4 bytes, top row first).
+  void readTile(uint32_t texture, int x, int y, int w, int h, uint8_t* rgba);
+
+  // ---- Dabs (gpu_dabs.cpp) ----
+  uint8_t antialiasing = 1;   // the dab edge is smoothed (the interface's setting)
+  uint8_t partnerPaints = 1;  // a double brush's partner paints rather than masks
+  int32_t dabPassCount = 0;   // tile passes drawn so far (a running count)
+  // The tile passes of a dab box with corner (x1, y1) for a brush of size:
+  // columns and rows by truncating division, those outside the grid skipped.
+  static std::vector<_gpudabpass> dabPasses(float x1, float y1, float size, int cols, int rows);
+  // One round dab centred at (x, y) in document pixels with colour r, g, b
+  // (0..255) and alpha, into the stroke (or, for a masking partner, mask)
+  // textures.
+  void drawShader_Circle(float x, float y, _rgbaf color);
+  // w x h RGBA 16-bit texels at (x, y) of a tile's stroke texture.
+  void readStroke16(int tile, int x, int y, int w, int h, uint16_t* rgba);
+
+  // ---- Read-back (gpu_readback.cpp) ----
+  // Copies the stroke textures inside the current document's refresh
+  // rectangle (clamped to the canvas first) into strokeCanvas. Unforced in
+  // direct canvas mode it only clears the document's redraw flag.
+  void readDataFromShaderToLdataf(bool force);
+  int32_t readParts = 0;  // tile parts read back so far (a running count)
+
+  // ---- Brush textures (gpu_brush_textures.cpp) ----
+  static constexpr int kGradientTexels = 256;
+  static constexpr int kBristleStride = 19;    // floats per packed bristle record
+  static constexpr int kBristlesPerRow = 53;   // records in one row of the bristle texture
+  static constexpr int kBristleTexSide = 1024;
+  uint32_t falloffTextures[2] = {};
+  float falloffNorm = 0;
+  uint32_t gradientTextures[2] = {};
+  std::vector<uint32_t> formTextures, formColorTextures;  // per tip form
+  uint32_t bristleTextures[2] = {};
+  int32_t bristleStride = 0, bristleTexSize = 0;
+
+  // Uploads the shader falloff of the brush (0) or its partner (1).
+  void createCircleFadeTexture(int k);
+  // Uploads the gradient of the brush (0) or its partner (1).
+  void createBrgradTexture(int k);
+  // The gradient texture's 256 RGBA float texels: the stop count, each
+  // stop's value, position and kind, then each stop's colour, stops in
+  // position order from stop 0.
+  static void packGradient(const _gradientmini& g, float out[kGradientTexels * 4]);
+  // Uploads the prepared brush texture of stroke engine cm.
+  void createBrushTexture(int /*cm*/) {}
+  // Creates the GPU textures of tip form index and sets its coverage factor.
+  void createBrformTexture(int index);
+  // Empties both form lists to one entry per form; uploads them all when asked.
+  void createBrformsTextures(bool upload);
+  // 1.2 over the form's mean coverage; a form with no coverage at all gets
+  // a finite factor.
+  static float formCoverageFactor(const uint8_t* pixels, int side, int channels);
+  // Packs bristle records into the bristle texture's floats, stopping at
+  // its capacity; returns the records packed.
+  static int packBristles(const _vors* records, int count, std::vector<float>& out);
+  // Uploads the bristle records of `brush` into entry index.
+  void createVorsTexture(int index);
+  // Averages the GPU bristles' paint into the brush's dirt colour; true when it did.
+  bool dirtyForBristleShad() { return false; }
+  // Writes the dirt colour of the current brush (and its partner) into the
+  // state texel (5, workSize - 1) of the blend textures.
+  void putDirty();
+  // The RGBA floats of texel (x, y) of a texture (y in upload order).
+  void getPixelFormTexture(uint32_t texture, int x, int y, float out[4]);
+
+ private:
+  void deleteTileTextures();
+  void deleteWorkTextures();
+  bool makeWorkTextures();
+  std::wstring loadedFrom_;   // the folder every program loaded from, or empty
+  bool remembered_ = false;   // the support check has run once
+  bool lastUnsupported_ = false;
+  uint8_t keptDirectCanvas_ = 0;
 };

@@ -168,6 +168,7 @@ void _mazok::mlayerToClayer() {
   if (x1 >= x2 || y1 >= y2) {
     emptyRect(strokeRect);
     emptyRect(stepRect);
+    shad.clearShaderTexture();  // nor leave its GPU dabs for the next stroke
     return;
   }
 
