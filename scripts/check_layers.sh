@@ -36,13 +36,16 @@ dialogs 3
 app 4
 "
 
-# Headers any layer may include: small, self-contained, no includes of their
-# own beyond each other.
+# Headers any layer may include: small, self-contained declarations of a
+# service defined higher up (redraw marks, window requests, the progress box,
+# program loading), with no includes of their own beyond each other and the
+# standard library.
 SEAMS="
 ui/window_ids.h
 ui/redraw.h
 ui/window_requests.h
 gldraw/progress_box.h
+gldraw/shader_loading.h
 "
 
 [ -d "$SRC" ] || { echo "check_layers: no source folder $SRC" >&2; exit 2; }

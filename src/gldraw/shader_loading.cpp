@@ -9,7 +9,7 @@
 #include <string>
 
 #include "foundation/trycatch.h"
-#include "gldraw/gl_utils.h"
+#include "platform/gl_utils.h"
 #include "gldraw/shader_shapes.h"
 #include "platform/message_boxes.h"
 #include "platform/user_folders.h"

@@ -11,7 +11,7 @@
 #include "brush/brush_globals.h"
 #include "brush/gradients.h"
 #include "brush/tip_forms.h"
-#include "gldraw/gl_utils.h"
+#include "platform/gl_utils.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 

@@ -12,7 +12,7 @@
 #include "document/wrap_around.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
-#include "gldraw/gl_utils.h"
+#include "platform/gl_utils.h"
 #include "gldraw/shader_loading.h"
 #include "platform/platform_globals.h"
 #include "platform/user_folders.h"

@@ -12,7 +12,7 @@
 #include "document/layer.h"
 #include "document/tile_grid.h"
 #include "foundation/foundation_globals.h"
-#include "gldraw/gl_utils.h"
+#include "platform/gl_utils.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 

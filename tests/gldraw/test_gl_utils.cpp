@@ -4,7 +4,7 @@
 #include "foundation/options.h"
 #include "foundation/worker_pool.h"
 #include "gl_target.h"
-#include "gldraw/gl_utils.h"
+#include "platform/gl_utils.h"
 #include "gldraw/progress_box.h"
 #include "platform/scratch_record.h"
 

@@ -1,4 +1,4 @@
-#include "gldraw/gl_utils.h"
+#include "platform/gl_utils.h"
 
 #include <GL/glew.h>
 
