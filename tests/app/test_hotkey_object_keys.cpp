@@ -132,6 +132,7 @@ TEST_F(ObjectKeyTest, HeldStepChordsStepTheSliderAndWrapAngles) {
   size.value = 359;
   size.keyPlus = chord({keyOfLetter('j')});
   size.keyMinus = chord({keyOfLetter('n')});
+  angle.speed = size.speed = 5;
   keybtest::sliders = {&angle, &size};
   FPSherz = 0.5;
   const float perTurn = float(std::pow(5.0, 1.5) / 150 * 0.5) * 360 / 5;
