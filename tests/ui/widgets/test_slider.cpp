@@ -16,6 +16,7 @@
 #include "gldraw/gldraw_globals.h"
 #include "ui/messages.h"
 #include "ui/widgets/slider.h"
+#include "ui/window_table.h"
 
 namespace {
 
@@ -144,6 +145,29 @@ TEST_F(SliderTest, DragWithThePointer) {
   release();
   EXPECT_EQ(irf->pointerCaptured, 0);
   EXPECT_EQ(irf->dragIndex, -1);
+}
+
+TEST_F(SliderTest, RightClickOpensThePropertiesOutsidePopups) {
+  _polzun& s = slider();
+  s.speed = 37;
+  wnd[46].id = 46;
+  wnd[46].popup = 1;
+  wndRow(46).create(wnd[46]);
+  irf->activeWnd = 9;
+  mousex = 100 + s.x + 20, mousey = 100 + s.y + 5;
+  irf->sendMessage(kMsgRightDown);
+  EXPECT_TRUE(wnd[46].shown);
+  EXPECT_EQ(wnd[46].panelParam, 131);
+  EXPECT_EQ(wnd[46].edits[0].text, L"37");
+  EXPECT_EQ(irf->activeWnd, 46);
+  irf->sendMessage(kMsgCancel);
+  EXPECT_FALSE(wnd[46].shown);
+  EXPECT_FALSE(irf->modalOpen);
+  // A popup's sliders open nothing.
+  wnd[9].popup = 1;
+  irf->activeWnd = 9;
+  irf->sendMessage(kMsgRightDown);
+  EXPECT_FALSE(wnd[46].shown);
 }
 
 TEST_F(SliderTest, TypingAValue) {
