@@ -65,6 +65,9 @@ void _editpolz::start(int p) {
 
 void _editpolz::confirmValue() {
   if (!irf) return;
+  // Out of sight until the next start, so that no other window's editor
+  // shows while one takes text.
+  y = -10000;
   irf->pointerCaptured = 0;
   irf->dragIndex = -1;
   tool = kToolInterface;
