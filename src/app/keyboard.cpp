@@ -17,6 +17,7 @@
 #include "ui/interface.h"
 #include "ui/tooltips.h"
 #include "ui/ui_globals.h"
+#include "ui/widgets/slider.h"
 #include "ui/wnd.h"
 
 // ============================================================================
@@ -413,6 +414,16 @@ void connectTooltips() {
     toolcursor = slot;
     showCursor(slot);
   };
+  tipKeyboard.sliderKeys = [](int, int param) -> std::wstring {
+    const _polzun* s = _keyboard::getPointerOfPolzun(param);
+    if (!s) return {};
+    std::wstring text;
+    for (const _definekeybase* c : {&s->keyMinus, &s->keyPlus})
+      if (!c->empty()) text += L" [" + _keyboard::getHotkeyWstring(*c).substr(1) + L"]";
+    return text;
+  };
+  keybslots.sliderCount = sliderCountOfWindows;
+  keybslots.sliderAt = sliderOfWindowsAt;
   keybslots.tooltipsKeybEvent = [](unsigned code) { return tooltips.keybEvent(code); };
   keybslots.showTooltipsTool = [] { tooltips.showTooltipsTool(); };
 }

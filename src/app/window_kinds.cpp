@@ -16,6 +16,12 @@
 #include "app/window_kinds.h"
 
 #include "dialogs/about/about_box.h"
+#include "ui/panels/colour_windows/colour_windows.h"
+#include "ui/panels/drop_down/drop_down_window.h"
+#include "ui/panels/message_dialog/message_dialog.h"
+#include "ui/panels/slider_properties/slider_properties.h"
+#include "ui/panels/window_list/window_list.h"
+#include "ui/panels/window_options/window_options.h"
 #include "ui/window_table.h"
 
 namespace {
@@ -29,6 +35,13 @@ struct _kindmembers {
 
 constexpr _kindmembers kKinds[] = {
     {"About", nullptr, nullptr, getMessage_About},
+    {"Combobox", createObj_Combobox, drawObjects_Combobox, getMessage_Combobox},
+    {"Yesnocancel", createObj_Yesnocancel, drawObjects_Yesnocancel, getMessage_Yesnocancel},
+    {"Polzunprop", createObj_Polzunprop, drawObjects_Polzunprop, getMessage_Polzunprop},
+    {"ColorPicker", createObj_ColorPicker, drawObjects_ColorPicker, getMessage_ColorPicker},
+    {"FastColorpicker", createObj_ColorPicker, drawObjects_ColorPicker, getMessage_ColorPicker},
+    {"Wndenables", createObj_Wndenables, drawObjects_Wndenables, getMessage_Wndenables},
+    {"Wndoptions", createObj_Wndoptions, drawObjects_Wndoptions, getMessage_Wndoptions},
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "stb_image.h"
 #include "ui/icon_names.h"
 #include "ui/ui_globals.h"
+#include "ui/widgets/slider.h"
 #include "ui/window_table.h"
 #include "ui/wnd.h"
 
@@ -145,9 +146,13 @@ void _INTERFACE::init() {
       if (w.items[k].index == 0) w.items[k].index = static_cast<int>(k);
     for (size_t k = 0; k < w.checkButtons.size(); k++)
       if (w.checkButtons[k].index == 0) w.checkButtons[k].index = static_cast<int>(k);
+    for (size_t k = 0; k < w.polzuns.size(); k++)
+      if (w.polzuns[k].index == -102) w.polzuns[k].index = static_cast<int>(k);
     w.defaultBodyColor = w.bodyColor;
     w.defaultInnerColor = w.innerColor;
   }
+  // The sliders exist now: their hot keys.
+  loadPolzunsKeys();
 }
 
 void _INTERFACE::createWnd(int id) {
@@ -164,6 +169,7 @@ void _INTERFACE::createWnd(int id) {
     w.createTextureForWnd();
   }
   w.id = id;
+  w.sliderEditor.owner = id;
   w.w = r.w, w.h = r.h, w.minW = r.minW, w.minH = r.minH;
   w.captionH = r.captionH;
   w.popup = (r.flags & kWndP) != 0;

@@ -11,6 +11,7 @@
 #include "foundation/types.h"
 #include "ui/dock_columns.h"
 #include "ui/hover_glow.h"
+#include "ui/widgets/drop_down.h"
 
 // Slots of the theme colours `themeColors`.
 enum : int {
@@ -47,6 +48,8 @@ class _INTERFACE {
   int32_t customEditPanel = -1;
   float uiScale = 1;            // interface scale
   float& scale = uiScale;
+  _property scalePercent{100, 100, 0, 500};  // the interface-scale slider (parameter 159)
+  _combobox combobox;           // the shared drop-down (window 44)
   int32_t windowCount = 80;
   uint8_t brushListPick = 0;
   int32_t dragSub = -1;

@@ -71,6 +71,10 @@ void _wnd::setColor(_rgbaf from, _rgbaf to) {
     for (_rgbaf* c : {&b.dotColor, &b.ringColor, &b.textColor, &b.discColor})
       swapIfSame(*c, from, to);
   for (_wndgroup& g : groups) swapIfSame(g.color, from, to);
+  for (_polzun& s : polzuns)
+    for (_rgbaf* c : {&s.backColor, &s.fillColor}) swapIfSame(*c, from, to);
+  for (_edit& e : edits) swapIfSame(e.frameColor, from, to);
+  swapIfSame(sliderEditor.frameColor, from, to);
 }
 
 void _wnd::resetColors() {

@@ -196,8 +196,28 @@ void _wnd::drawObjects() {
     r.draw(*this);
     return;
   }
-  if (layoutOnly || !r.kind) return;
-  if (captionH > 0 && !popup) drawCaption();
+  if (!r.kind) return;
+  if (!layoutOnly && captionH > 0 && !popup) drawCaption();
+  drawWidgets();
+}
+
+void _wnd::drawWidgets() {
+  const bool savedLayout = notRealDrawFl;
+  if (layoutOnly) notRealDrawFl = 1;
+  for (_polzun& s : polzuns) s.draw();
+  if (!layoutOnly) {
+    for (_edit& e : edits) e.draw();
+    sliderEditor.owner = id;
+    sliderEditor.drawactive();
+  }
+  notRealDrawFl = savedLayout;
+}
+
+void _wnd::getWidgetMessages(unsigned msg) {
+  for (_polzun& s : polzuns) s.getMessage(msg);
+  for (_edit& e : edits) e.getMessage(msg);
+  sliderEditor.owner = id;
+  if (sliderEditor.active()) sliderEditor.getMessage(msg);
 }
 
 void _wnd::getMessage(unsigned msg) {
@@ -213,6 +233,7 @@ void _wnd::getMessage(unsigned msg) {
   for (size_t i = popup ? 0 : 3; i < buttons.size(); i++) buttons[i].getMessage(msg);
   for (_cheack& c : items) c.getMessage(msg);
   for (_cheackbtn& c : checkButtons) c.getMessage(msg);
+  getWidgetMessages(msg);
   // A popup without its own routine closes on cancel and confirm.
   if (popup && (msg == kMsgCancel || msg == kMsgConfirm)) {
     shown = 0;

@@ -7,6 +7,8 @@
 
 #include "foundation/types.h"
 #include "ui/buttons.h"
+#include "ui/widgets/edit_field.h"
+#include "ui/widgets/slider.h"
 
 class FTTextureFont;
 
@@ -64,6 +66,9 @@ class _wnd {
   std::vector<_cheack> items;
   std::vector<_cheackbtn> checkButtons;
   std::vector<_wndgroup> groups;
+  std::vector<_polzun> polzuns;
+  std::vector<_edit> edits;
+  _editpolz sliderEditor;     // types a number into one of the window's sliders
   float stretchX = 1, stretchY = 1, stretchMinX = 0.5f, stretchMinY = 0.5f,
         stretchMaxX = 1.5f, stretchMaxY = 1.5f;
   uint8_t dirty = 1;
@@ -95,6 +100,11 @@ class _wnd {
   void getWidthHeight();
   void draw();
   void drawObjects();
+  // The window's sliders, edit fields and value editor: drawn (laid out in
+  // the layout pass) and fed each message; a kind with its own routines
+  // calls these.
+  void drawWidgets();
+  void getWidgetMessages(unsigned msg);
   void getMessage(unsigned msg);
   void getMessageStandart(unsigned msg);
   void drawCaption();

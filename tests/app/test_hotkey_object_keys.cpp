@@ -89,7 +89,7 @@ TEST_F(ObjectKeyTest, AColourChordSetsTheMainColour) {
 
 TEST_F(ObjectKeyTest, DigitsSetTenthsOfASlidersRange) {
   _polzun s;
-  s.paramId = 3;
+  s.paramId = 300;  // a number nothing binds: the slider keeps its own value
   s.window = 0;
   s.max = 100;
   s.digitsOn = 1;
@@ -122,6 +122,10 @@ TEST_F(ObjectKeyTest, DigitsSetTenthsOfASlidersRange) {
 }
 
 TEST_F(ObjectKeyTest, HeldStepChordsStepTheSliderAndWrapAngles) {
+  // Without a current brush, numbers 9 and 4 bind nothing: the sliders keep
+  // their own values.
+  _brush* const savedBrush = brush;
+  brush = nullptr;
   _polzun angle, size;
   angle.paramId = 9;
   angle.max = 360;
@@ -132,6 +136,7 @@ TEST_F(ObjectKeyTest, HeldStepChordsStepTheSliderAndWrapAngles) {
   size.value = 359;
   size.keyPlus = chord({keyOfLetter('j')});
   size.keyMinus = chord({keyOfLetter('n')});
+  angle.speed = size.speed = 5;
   keybtest::sliders = {&angle, &size};
   FPSherz = 0.5;
   const float perTurn = float(std::pow(5.0, 1.5) / 150 * 0.5) * 360 / 5;
@@ -153,6 +158,7 @@ TEST_F(ObjectKeyTest, HeldStepChordsStepTheSliderAndWrapAngles) {
   EXPECT_EQ(tool, kToolSliderStepDown);
   const double v = keyb.polzunProp_minus();
   EXPECT_NEAR(v, 360 - perTurn, 1e-3);
+  brush = savedBrush;
 }
 
 TEST_F(ObjectKeyTest, ShiftMakesADraggedSliderFine) {

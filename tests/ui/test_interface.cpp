@@ -53,7 +53,8 @@ TEST_F(InterfaceInitTest, EveryWindowHasItsTablesSizeKindAndFlags) {
       EXPECT_NE(w.texture, 0u) << id;
     }
     if (!w.popup) {
-      EXPECT_EQ(w.buttons.size(), 3u) << id;
+      // The window list bar adds its fourteen toggles to the caption's three.
+      EXPECT_EQ(w.buttons.size(), id == 16 ? 17u : 3u) << id;
     }
   }
   EXPECT_NE(irf->sharedPanelTexA, irf->sharedPanelTexB);

@@ -1,0 +1,197 @@
+// The window options popup: layout, drawing and input.
+#include "ui/panels/window_options/window_options.h"
+
+#include <algorithm>
+
+#include "foundation/localisation.h"
+#include "gldraw/gldraw_globals.h"
+#include "gldraw/primitives.h"
+#include "gldraw/text_drawing.h"
+#include "ui/interface.h"
+#include "ui/messages.h"
+#include "ui/ui_globals.h"
+#include "ui/widgets/slider.h"
+#include "ui/wnd.h"
+
+namespace {
+
+// Sliders: 0 opacity, 1 item size, 2 zoom, 3 isolated layers opacity.
+constexpr int kSliderParams[4] = {131, 173, 174, 247};
+constexpr int kSliderTexts[4] = {229, 376, 46, 758};
+constexpr int kCheckTexts[14] = {230, 231, 232, 437, 455, 557, 560, 700, 747, 748, 755, 756, 793, 827};
+constexpr int kButtonTexts[8] = {255, 256, 257, 258, 356, 825, 828, 829};
+
+std::wstring text(int n) { return loc ? std::wstring(locText(n)) : std::wstring(); }
+
+int ownerId() {
+  return irf && irf->optionsOwner >= 0 && irf->optionsOwner < kWindowCount ? irf->optionsOwner : -1;
+}
+
+// The owner's three behaviour flags.
+uint8_t* ownerFlag(_wnd& o, int k) {
+  switch (k) {
+    case 0: return &o.hoverOpaque;
+    case 1: return &o.hoverZoom;
+    default: return &o.zoomable;
+  }
+}
+
+void placeButton(_wnd& w, _button& b, float& y) {
+  b.w = getTextLengthW(b.text) + 20;
+  b.h = 20;
+  b.x = w.w / 2 - b.w / 2;
+  b.y = y;
+  y += b.h + 5;
+}
+
+}  // namespace
+
+float wndoptionsWidth(int owner) {
+  return owner == 0 || owner == 9 || owner == 11 || owner == 22 ? 260 : 200;
+}
+
+float wndoptionsHeight(int owner) {
+  switch (owner) {
+    case 0: case 9: return 330;
+    case 4: return 225;
+    case 8: case 37: return 260;
+    case 11: return 290;
+    case 22: return 230;
+    case 62: return 240;
+    default: return 190;
+  }
+}
+
+void createObj_Wndoptions(_wnd& w) {
+  w.x = 1120, w.y = 620;
+  w.shown = 0;
+  w.popup = 1;
+  if (irf) {
+    w.bodyColor = w.defaultBodyColor = irf->themeColors[kThemeLIGHTGRAY];
+    w.innerColor = w.defaultInnerColor = irf->themeColors[kThemeDARKWHITE];
+  }
+  static std::wstring sliderNames[4];
+  w.polzuns.assign(4, _polzun());
+  for (int i = 0; i < 4; i++) {
+    _polzun& s = w.polzuns[size_t(i)];
+    s.window = static_cast<int16_t>(w.id);
+    s.paramId = kSliderParams[i];
+    s.index = i;
+    sliderNames[i] = text(kSliderTexts[i]);
+    s.name = &sliderNames[i];
+    s.visible = i == 0 || i == 2;
+    s.propsMenu = 0;
+  }
+  w.checkButtons.assign(14, _cheackbtn());
+  for (int i = 0; i < 14; i++) {
+    _cheackbtn& c = w.checkButtons[size_t(i)];
+    c.owner = w.id;
+    c.text = text(kCheckTexts[i]);
+    c.index = i;
+    c.visible = i < 3;
+    c.labelOffset = 4;
+  }
+  w.buttons.assign(8, _button());
+  for (int i = 0; i < 8; i++) {
+    _button& b = w.buttons[size_t(i)];
+    b.owner = w.id;
+    b.hasText = 1;
+    b.text = text(kButtonTexts[i]);
+    b.icon = -1;
+    b.index = i;
+    b.visible = i < 2;
+  }
+}
+
+void drawObjects_Wndoptions(_wnd& w) {
+  const int owner = ownerId();
+  w.w = wndoptionsWidth(owner);
+  w.h = wndoptionsHeight(owner);
+  if (w.layoutOnly || owner < 0 || w.polzuns.size() < 4) return;
+  _wnd& o = wnd[owner];
+  const float W = w.w;
+  const _rgbaf line = irf->themeColors[kThemeDARKWHITE];
+  float y = 5;
+  auto check = [&](int i, uint8_t on) {
+    _cheackbtn& c = w.checkButtons[size_t(i)];
+    c.x = 5, c.y = y, c.w = W - 10, c.h = 15, c.on = on, c.visible = 1;
+    y += 20;
+  };
+  auto separator = [&] {
+    drawRazdelitel(5, y, W - 5, y, line, 1);
+    y += 5;
+  };
+  check(0, *ownerFlag(o, 0));
+  separator();
+  for (int i : {0, 2}) {
+    _polzun& s = w.polzuns[size_t(i)];
+    s.x = 15, s.y = y, s.w = W - 30, s.h = 20;
+    y += 25;
+  }
+  check(1, *ownerFlag(o, 1));
+  separator();
+  check(2, *ownerFlag(o, 2));
+  placeButton(w, w.buttons[0], y);
+  placeButton(w, w.buttons[1], y);
+
+  // The Brush section: its buttons are there; the ones whose work belongs to
+  // the brush library do nothing yet.
+  for (int i = 2; i < 8; i++) w.buttons[size_t(i)].visible = 0;
+  if (owner == 0) {
+    separator();
+    for (int i : {2, 3, 4, 6}) {
+      w.buttons[size_t(i)].visible = 1;
+      placeButton(w, w.buttons[size_t(i)], y);
+    }
+  }
+  w.drawWidgets();
+  for (_cheackbtn& c : w.checkButtons) c.draw();
+  for (_button& b : w.buttons) b.draw();
+}
+
+void getMessage_Wndoptions(_wnd& w, unsigned msg) {
+  const int owner = ownerId();
+  if (owner < 0 || w.polzuns.size() < 4 || w.checkButtons.size() < 3 || w.buttons.size() < 8)
+    return;
+  _wnd& o = wnd[owner];
+  // A number being typed into a slider takes the keys first.
+  w.sliderEditor.owner = w.id;
+  if (w.sliderEditor.active()) {
+    if (msg == kMsgCancel) {
+      w.sliderEditor.confirm();
+    } else {
+      w.sliderEditor.getMessage(msg);
+      if (msg != kMsgLeftDown) return;
+    }
+  }
+  w.polzuns[0].getMessage(msg);
+  w.polzuns[2].getMessage(msg);
+  if (msg == kMsgCancel) {
+    w.shown = 0;
+    irf->modalOpen = 0;
+    return;
+  }
+  for (int i = 0; i < 3; i++)
+    if (w.checkButtons[size_t(i)].getMessage(msg)) {
+      *ownerFlag(o, i) = w.checkButtons[size_t(i)].on;
+      o.dirty = 1;
+      w.dirty = 1;
+    }
+  if (w.buttons[0].getMessage(msg)) {
+    o.zoom = 1;
+    const float s = Scale(owner);
+    o.w = std::min(o.w, o.texW / s);
+    o.h = std::min(o.h, o.texH / s);
+    o.dirty = 1;
+    if (o.dock >= 0 && o.dock < 6) irf->margs[o.dock].placeWnds();
+    w.dirty = 1;
+  }
+  if (w.buttons[1].getMessage(msg)) o.resetColors();
+  if (owner == 0) {
+    for (int i : {2, 3, 6}) w.buttons[size_t(i)].getMessage(msg);
+    if (w.buttons[4].getMessage(msg)) {
+      resetPolzunsHotkeys(0);
+      savePolzunsKeys();
+    }
+  }
+}

@@ -1,0 +1,100 @@
+// The window list bar and the window options popup.
+#include "../ui_fixture.h"
+#include "gldraw/gldraw_globals.h"
+#include "ui/messages.h"
+#include "ui/panels/window_list/window_list.h"
+#include "ui/panels/window_options/window_options.h"
+#include "ui/window_table.h"
+
+namespace {
+
+class WindowPanelsTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    for (int id : {16, 17}) {
+      wnd[id].id = id;
+      wndRow(id).create(wnd[id]);
+    }
+  }
+  void layout(int id) {
+    wnd[id].layoutOnly = 1;
+    wndRow(id).draw(wnd[id]);
+    wnd[id].layoutOnly = 0;
+  }
+};
+
+TEST_F(WindowPanelsTest, OptionsPopupSizeByOwner) {
+  struct Case {
+    int owner;
+    float w, h;
+  };
+  for (const Case c : {Case{9, 260, 330}, Case{36, 200, 190}, Case{0, 260, 330}, Case{4, 200, 225}}) {
+    irf->optionsOwner = c.owner;
+    layout(17);
+    EXPECT_EQ(wnd[17].w, c.w) << c.owner;
+    EXPECT_EQ(wnd[17].h, c.h) << c.owner;
+  }
+}
+
+TEST_F(WindowPanelsTest, OptionsPopupEditsItsOwner) {
+  irf->optionsOwner = 9;
+  _wnd& o = panel(9, 400, 100, 200, 300);
+  _wnd& p = wnd[17];
+  p.x = 100, p.y = 100, p.shown = 1;
+  irf->activeWnd = 17;
+  irf->modalOpen = 1;
+  // Laid out with drawing off: the real pass places the widgets.
+  notRealDrawFl = true;
+  wndRow(17).draw(p);
+  notRealDrawFl = false;
+  _polzun& opacity = p.polzuns[0];
+  EXPECT_EQ(opacity.paramId, 131);
+  press(100 + opacity.trackX + opacity.trackLength / 2, 100 + opacity.trackY + 1);
+  release();
+  EXPECT_NEAR(o.opacity, 0.5f, 0.02f);
+  // Zoom 100 % puts a zoomed owner back to 1.
+  o.zoom = 1.4f;
+  _button& zoomReset = p.buttons[0];
+  press(100 + zoomReset.x + 2, 100 + zoomReset.y + 2);
+  release();
+  EXPECT_EQ(o.zoom, 1);
+  // Escape closes the popup and changes nothing.
+  const float before = o.opacity;
+  irf->sendMessage(kMsgCancel);
+  EXPECT_FALSE(p.shown);
+  EXPECT_EQ(o.opacity, before);
+}
+
+TEST_F(WindowPanelsTest, ListBarGridAndLock) {
+  _wnd& bar = wnd[16];
+  bar.w = 70;
+  bar.captionH = 14;
+  layout(16);
+  EXPECT_EQ(bar.h, 248);
+  // Toggles two columns wide, seven rows high.
+  EXPECT_EQ(bar.buttons[3].x, 2);
+  EXPECT_EQ(bar.buttons[4].x, 35);
+  EXPECT_EQ(bar.buttons[16].y, 14 + 2 + 33 * 6);
+
+  // The Layers toggle (button 6) hides and shows window 9, not while locked.
+  bar.x = 0, bar.y = 0, bar.shown = 1;
+  wnd[9].shown = 1;
+  irf->activeWnd = 16;
+  const _button& layers = bar.buttons[6];
+  auto click = [&] {
+    press(layers.x + 5, layers.y + 5);
+    release();
+    layout(16);
+  };
+  irf->uiLocked = 1;
+  click();
+  EXPECT_TRUE(wnd[9].shown);
+  irf->uiLocked = 0;
+  click();
+  EXPECT_FALSE(wnd[9].shown);
+  click();
+  EXPECT_TRUE(wnd[9].shown);
+}
+
+}  // namespace
