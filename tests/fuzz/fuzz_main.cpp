@@ -1,0 +1,60 @@
+// The libFuzzer entry of one reader, chosen when the target is built
+// (CV_FUZZ_READER). Like a test process it runs in a fresh HOME, which it
+// removes at exit, with the build tree's data folder.
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "../common/gl_context.h"
+#include "../common/test_support.h"
+#include "fuzz_readers.h"
+
+namespace cvtest {
+extern std::string g_homeDir;
+extern bool g_hasGL;
+}  // namespace cvtest
+
+namespace {
+
+const cvfuzz::_fuzzreader* g_reader = nullptr;
+
+void removeHome() {
+  std::error_code ec;
+  if (!cvtest::g_homeDir.empty()) std::filesystem::remove_all(cvtest::g_homeDir, ec);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (!std::setlocale(LC_ALL, "en_US.utf-8")) std::setlocale(LC_ALL, "C.UTF-8");
+  g_reader = cvfuzz::findReader(CV_FUZZ_READER);
+  if (!g_reader) {
+    std::fprintf(stderr, "no reader named %s\n", CV_FUZZ_READER);
+    std::exit(2);
+  }
+  std::string home = (std::filesystem::temp_directory_path() / "cvfuzz-XXXXXX").string();
+  if (!mkdtemp(home.data())) {
+    std::perror("mkdtemp");
+    std::exit(2);
+  }
+  cvtest::g_homeDir = home;
+  std::atexit(removeHome);
+  setenv("HOME", home.c_str(), 1);
+  setenv("CORVENDALE_DATA", CV_TEST_DATA_DIR, 0);
+  if (g_reader->needsGL) {
+    cvtest::g_hasGL = cvtest::openHiddenGL();
+    if (!cvtest::g_hasGL) {
+      std::fprintf(stderr, "%s needs a display with GL (run under xvfb-run)\n", CV_FUZZ_READER);
+      std::exit(2);
+    }
+  }
+  cvfuzz::setUpProcess(*g_reader);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  g_reader->feed(cvfuzz::writeInput(*g_reader, data, size));
+  return 0;
+}
