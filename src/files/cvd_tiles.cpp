@@ -68,8 +68,8 @@ int _cvd::unpackRle(const uint8_t* source, int sourceBytes, uint8_t* destination
   if (total > sourceBytes) return -1;
 
   // Each row decodes from its own bytes into its own width: a run is cut at
-  // the end of its row, and a row that does not come to exactly its width
-  // makes the whole block damaged.
+  // the end of its row, and a row whose packets do not come to exactly its
+  // width, or that has bytes left after them, makes the whole block damaged.
   const uint8_t* s = source + head;
   int64_t produced = 0;
   bool rowsWhole = true;
@@ -83,17 +83,19 @@ int _cvd::unpackRle(const uint8_t* source, int sourceBytes, uint8_t* destination
       if (h < 128) {
         // h + 1 literal bytes, cut at the end of the row's bytes and of the row.
         const int64_t n = std::min<int64_t>({h + 1, sEnd - s, width - o});
+        if (n < h + 1) rowsWhole = false;
         std::memcpy(row + o, s, size_t(n));
         s += n;
         o += n;
       } else if (h > 128) {
         if (s >= sEnd) break;
         const int64_t n = std::min<int64_t>(257 - h, width - o);
+        if (n < 257 - h) rowsWhole = false;
         std::memset(row + o, *s++, size_t(n));
         o += n;
       }
     }
-    if (o != width) rowsWhole = false;
+    if (o != width || s != sEnd) rowsWhole = false;
     produced += o;
     s = sEnd;
   }

@@ -75,13 +75,18 @@ TEST(CvdRle, WideRowsUseUnsignedLengths) {
 }
 
 TEST(CvdRle, ForeignPacketsAreHandledAndBounded) {
-  // Header -128 writes nothing and takes one byte; a repeat past the end is cut.
-  const uint8_t data[] = {0, 5, 0x80, 0x81, 0x11, 0x01, 0x22};
+  // Header -128 writes nothing and takes one byte.
+  const uint8_t data[] = {0, 3, 0x80, 0xfd, 0x11};
   uint8_t out[4] = {0, 0, 0, 0};
   int64_t written = 0;
-  EXPECT_EQ(_cvd::unpackRle(data, sizeof data, out, 1, 4, &written), 7);
+  EXPECT_EQ(_cvd::unpackRle(data, sizeof data, out, 1, 4, &written), 5);
   EXPECT_EQ(out[0], 0x11);
   EXPECT_EQ(out[3], 0x11);
+  EXPECT_EQ(written, 4);
+  // A repeat past the row's end is cut there and the row refused.
+  const uint8_t past[] = {0, 5, 0x80, 0x81, 0x11, 0x01, 0x22};
+  std::memset(out, 0, 4);
+  EXPECT_EQ(_cvd::unpackRle(past, sizeof past, out, 1, 4, &written), -1);
   EXPECT_EQ(written, 4);
   // Row lengths that claim more bytes than the block holds are refused.
   const uint8_t lying[] = {0x7F, 0xFF, 0x00, 0x01};

@@ -1,6 +1,7 @@
-// The libFuzzer entry of one reader, chosen when the target is built
-// (CV_FUZZ_READER). Like a test process it runs in a fresh HOME, which it
-// removes at exit, with the build tree's data folder.
+// The libFuzzer entry of the readers: the environment variable
+// CV_FUZZ_TARGET names the reader one run fuzzes (scripts/fuzz sets it).
+// Like a test process it runs in a fresh HOME, which it removes at exit,
+// with the build tree's data folder.
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -29,9 +30,11 @@ void removeHome() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!std::setlocale(LC_ALL, "en_US.utf-8")) std::setlocale(LC_ALL, "C.UTF-8");
-  g_reader = cvfuzz::findReader(CV_FUZZ_READER);
+  const char* name = std::getenv("CV_FUZZ_TARGET");
+  g_reader = cvfuzz::findReader(name ? name : "");
   if (!g_reader) {
-    std::fprintf(stderr, "no reader named %s\n", CV_FUZZ_READER);
+    std::fprintf(stderr, "CV_FUZZ_TARGET names no reader; the readers are:\n");
+    for (const cvfuzz::_fuzzreader& r : cvfuzz::readers()) std::fprintf(stderr, "  %s\n", r.name);
     std::exit(2);
   }
   std::string home = (std::filesystem::temp_directory_path() / "cvfuzz-XXXXXX").string();
@@ -46,7 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (g_reader->needsGL) {
     cvtest::g_hasGL = cvtest::openHiddenGL();
     if (!cvtest::g_hasGL) {
-      std::fprintf(stderr, "%s needs a display with GL (run under xvfb-run)\n", CV_FUZZ_READER);
+      std::fprintf(stderr, "%s needs a display with GL (run under xvfb-run)\n", g_reader->name);
       std::exit(2);
     }
   }

@@ -31,6 +31,7 @@
 #include "library/library_folders.h"
 #include "library/library_globals.h"
 #include "platform/platform_globals.h"
+#include "platform/scratch_record.h"
 #include "platform/user_folders.h"
 #include "platform/window_placement.h"
 #include "stroke/stabiliser_settings.h"
@@ -168,9 +169,14 @@ bool feedFormPack(const std::wstring& path) {
 }
 
 bool feedPicture(const std::wstring& path, int kind) {
-  _layer layer;
-  layer.init(64, 64, 1);
-  return loadBmpJpg(path, &layer, false, kind);
+  // One layer for every input: a layer's tile grid is costly to make. Id
+  // 999 keeps it without a GL thumbnail.
+  static _layer* layer = [] {
+    auto* l = new _layer;
+    l->init(64, 64, 999);
+    return l;
+  }();
+  return loadBmpJpg(path, layer, false, kind);
 }
 bool feedBmp(const std::wstring& path) { return feedPicture(path, 0); }
 bool feedJpg(const std::wstring& path) { return feedPicture(path, 1); }

@@ -29,7 +29,6 @@
 #include "fuzz_readers.h"
 #include "platform/platform_globals.h"
 #include "platform/user_folders.h"
-#include "platform/window_placement.h"
 #include "stb_image_write.h"
 #include "stroke/stabiliser_settings.h"
 #include "stroke/stroke_globals.h"
@@ -161,7 +160,7 @@ TEST(FuzzSeeds, MakeSeeds) {
     d.layersCount = 2;
     d.layers[1].name = L"Top";
     uint8_t* t = d.layers[1].tileForWrite(80, 80);
-    for (int i = 0; i < 128 * 40 * 4; ++i) t[i] = uint8_t(i * 7);
+    for (int i = 0; i < 128 * 40 * 4; ++i) t[i] = uint8_t((i / 1024) * 17);
     d.layers[1].optSetFullBox();
     ASSERT_TRUE(saveCvdFormat(wide(work / "two.cvd")));
     copyFile(root, "cvd", "two.cvd", work / "two.cvd");
@@ -181,8 +180,6 @@ TEST(FuzzSeeds, MakeSeeds) {
   // Settings files of the user data folder.
   opt.saveOptions();
   copyFile(root, "options", "opt.dat", user / "Data/opt.dat");
-  ASSERT_TRUE(hwndplace.save());
-  copyFile(root, "window_placement", "wplace.dat", user / "Data/wplace.dat");
   if (canvpres.savePresetsList()) copyFile(root, "canvas_presets", "canvp.dat", user / "Data/canvp.dat");
   _stabpresets stab;
   if (stab.savefile(wide(work / "presets.cvnstab")))
@@ -207,6 +204,8 @@ TEST(FuzzSeeds, MakeSeeds) {
       copyFile(root, "form_pack", "pack.dat", e.path());
       break;
     }
+  cvtest::resetLists();
+  messageBoxHook = nullptr;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/library_setup.h"
 #include "../common/test_support.h"
 #include "fuzz_readers.h"
 #include "platform/platform_globals.h"
@@ -55,6 +56,7 @@ TEST(FuzzCases, EveryCaseIsRefusedQuickly) {
       ++fed;
     }
   }
+  cvtest::resetLists();
   messageBoxHook = nullptr;
   EXPECT_GT(fed, 0);
 }
