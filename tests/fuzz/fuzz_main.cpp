@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../common/gl_context.h"
+#include "../common/library_setup.h"
 #include "../common/test_support.h"
 #include "fuzz_readers.h"
 
@@ -21,7 +22,11 @@ namespace {
 
 const cvfuzz::_fuzzreader* g_reader = nullptr;
 
+// At exit, before the library's lists are destroyed with the pixel
+// buffers they own, the lists are released, so the leak check at exit
+// reports only what a reader lost.
 void removeHome() {
+  if (g_reader && g_reader->needsLibrary) cvtest::resetLists();
   std::error_code ec;
   if (!cvtest::g_homeDir.empty()) std::filesystem::remove_all(cvtest::g_homeDir, ec);
 }

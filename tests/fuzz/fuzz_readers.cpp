@@ -270,7 +270,7 @@ const std::vector<_fuzzreader>& readers() {
       {"image_png", "fuzz/picture.png", false, false, feedPng},
       {"image_bmp", "fuzz/picture.bmp", false, false, feedBmp},
       {"image_jpg", "fuzz/picture.jpg", false, false, feedJpg},
-      {"cvd", "fuzz/picture.cvd", false, false, feedCvd},
+      {"cvd", "fuzz/picture.cvd", true, false, feedCvd},
       {"rle_block", "fuzz/block.bin", false, false, feedRleBlock},
       {"layout", "../installed/Defaults/1.cvnui", false, false, feedLayout},
       {"options", "Data/opt.dat", false, false, feedOptions},
