@@ -11,10 +11,10 @@ uint32_t bigEndian32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
-// Deflate turns at most 1032 bytes into one compressed byte; the zlib
-// header, the end block and the check sum add a few more.
+// Deflate turns one compressed byte into at most 1032 bytes; a little
+// slack covers the rounding of tiny pictures.
 constexpr uint64_t kDeflateMaxRatio = 1032;
-constexpr uint64_t kZlibOverhead = 16;
+constexpr uint64_t kInflateSlack = 4096;
 
 // Walks the chunks of a PNG up to IEND (or the end of the file): each must
 // fit in what is left of the file, and the image data together must be able
@@ -55,7 +55,7 @@ bool pngChunksFit(const uint8_t* bytes, size_t size, const char** why) {
   const uint32_t samples = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
   const uint64_t rowBytes = (uint64_t(w) * samples * bits + 7) / 8 + 1;
   const uint64_t raw = rowBytes * h;
-  if (dataBytes * kDeflateMaxRatio + kZlibOverhead * kDeflateMaxRatio < raw) {
+  if (dataBytes == 0 || dataBytes * kDeflateMaxRatio + kInflateSlack < raw) {
     *why = "the PNG is too short for the pixels it states";
     return false;
   }
