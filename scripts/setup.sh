@@ -4,14 +4,17 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
+# cv_install_packages [LIST]: the packages of scripts/packages.txt, or of the
+# list file given.
 cv_install_packages() {
+  local list="${1:-$ROOT/scripts/packages.txt}"
   local missing=()
   local pkg
   while read -r pkg; do
     [ -z "$pkg" ] && continue
     case "$pkg" in \#*) continue ;; esac
     if ! dpkg -s "$pkg" >/dev/null 2>&1; then missing+=("$pkg"); fi
-  done < "$ROOT/scripts/packages.txt"
+  done < "$list"
   if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
     local sudo=""

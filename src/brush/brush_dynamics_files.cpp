@@ -8,6 +8,8 @@
 
 #include "brush/brush.h"
 #include "brush/brush_records.h"
+#include "brush/picture_file.h"
+#include "foundation/picture_checks.h"
 #include "platform/message_boxes.h"
 #include "platform/safe_save.h"
 #include "platform/user_folders.h"
@@ -45,11 +47,13 @@ bool saveTexturePng(uint32_t texture, int width, int height, const wchar_t* path
 // Decodes a PNG of exactly width x height into RGBA bytes owned by stb_image
 // (released with stbi_image_free); null for a missing file or another size.
 uint8_t* loadPng(const wchar_t* path, int width, int height) {
-  FILE* f = _wfopen(path, L"rb");
-  if (!f) return nullptr;
+  std::vector<uint8_t> file;
+  if (!readWholeFile(path, file)) return nullptr;
   int w = 0, h = 0, channels = 0;
-  uint8_t* data = stbi_load_from_file(f, &w, &h, &channels, 4);
-  std::fclose(f);
+  const _picturelimits exact{width > height ? width : height, int64_t(width) * height};
+  if (!checkPictureBytes(file.data(), file.size(), kPicturePng, exact, w, h, channels))
+    return nullptr;
+  uint8_t* data = stbi_load_from_memory(file.data(), int(file.size()), &w, &h, &channels, 4);
   if (data && (w != width || h != height)) {
     stbi_image_free(data);
     data = nullptr;

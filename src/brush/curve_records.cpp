@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -27,6 +28,20 @@ long bytesLeft(FILE* f) {
 
 bool readI32(FILE* f, int32_t& v) { return std::fread(&v, 4, 1, f) == 1; }
 
+// A stored curve is evaluated segment by segment along x: it needs two
+// points or none (the default line), every coordinate a finite number and
+// the points in order of x.
+bool curvePointsUsable(const std::vector<_graphpoint>& points) {
+  if (points.size() == 1) return false;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const _graphpoint& p = points[i];
+    for (double v : {p.x, p.y, p.inx, p.iny, p.outx, p.outy})
+      if (!std::isfinite(v)) return false;
+    if (i > 0 && p.x < points[i - 1].x) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool writeGraphminibaseToFile(const _graphminibase* curve, FILE* file) {
@@ -43,6 +58,7 @@ bool readGraphminibaseFromFile(_graphminibase* curve, FILE* file) {
   std::vector<_graphpoint> points(static_cast<size_t>(n));
   for (_graphpoint& p : points)
     if (freadGraphPoint(&p, file) != 56) return false;
+  if (!curvePointsUsable(points)) return false;
   curve->points = std::move(points);
   curve->count = n;
   return true;

@@ -12,8 +12,9 @@ class _gradientmini;
 // Returns false when a write failed.
 bool writeGraphminibaseToFile(const _graphminibase* curve, FILE* file);
 // Reads a curve record into curve, resizing its point list to the stored
-// count. A short record, or a count below 0, above kMaxCurveRecordPoints or
-// beyond the end of the file, leaves curve as it was and returns false.
+// count. A short record, a count below 0, of 1, above kMaxCurveRecordPoints
+// or beyond the end of the file, a coordinate that is not a finite number or
+// points out of order of x leave curve as it was and return false.
 bool readGraphminibaseFromFile(_graphminibase* curve, FILE* file);
 constexpr int32_t kMaxCurveRecordPoints = 1000;
 

@@ -55,9 +55,10 @@ _vec2d _graphminibase::returnXY(double x) const {
   const _graphpoint& last = points[std::size_t(n - 1)];
   if (x >= 1 || x >= last.x) return {last.x, last.y};
   const _graphpoint& first = points[0];
-  if (x <= 0 || x <= first.x) return {first.x, first.y};
+  if (x <= 0 || x <= first.x || n < 2) return {first.x, first.y};
 
-  int seg = 0;
+  // Points out of order or not numbers find no segment; the last one serves.
+  int seg = n - 2;
   for (int i = 0; i + 1 < n; ++i)
     if (points[std::size_t(i)].x <= x && x < points[std::size_t(i + 1)].x) {
       seg = i;

@@ -10,6 +10,7 @@
 #include "brush/picture_file.h"
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "foundation/picture_checks.h"
 #include "foundation/resample.h"
 #include "foundation/strings.h"
 #include "platform/file_records.h"
@@ -35,7 +36,8 @@ void _texture::loadData(const std::wstring& path) {
   std::vector<uint8_t> file;
   int w = 0, h = 0, comp = 0;
   uint8_t* pixels = nullptr;
-  if (readWholeFile(path, file))
+  if (readWholeFile(path, file) &&
+      checkPictureBytes(file.data(), file.size(), kPicturePng, kTextureLimits, w, h, comp))
     pixels = stbi_load_from_memory(file.data(), int(file.size()), &w, &h, &comp, 0);
   if (!pixels || w <= 0 || h <= 0 || comp < 1 || comp > 4) {
     if (pixels) stbi_image_free(pixels);

@@ -16,6 +16,7 @@
 
 #include "brush/brush_globals.h"
 #include "brush/picture_file.h"
+#include "foundation/picture_checks.h"
 #include "foundation/resample.h"
 #include "foundation/strings.h"
 #include "platform/file_records.h"
@@ -24,6 +25,8 @@
 #include "stb_image.h"
 
 // ---- 1. Picture files ------------------------------------------------------------
+
+static_assert(kFormLimits.maxSide == kMaxFormImageSide, "one limit for the side of a form");
 
 int32_t formSquareSide(int32_t imageSide) {
   const int32_t twice = 2 * imageSide * imageSide;
@@ -48,8 +51,7 @@ void _brform::loadData(const std::wstring& path) {
   int w = 0, h = 0, comp = 0, want = 1;
   uint8_t* pixels = nullptr;
   if (readWholeFile(path, file) &&
-      stbi_info_from_memory(file.data(), int(file.size()), &w, &h, &comp) && w > 0 && h > 0 &&
-      w <= kMaxFormImageSide && h <= kMaxFormImageSide) {
+      checkPictureBytes(file.data(), file.size(), kPicturePng, kFormLimits, w, h, comp)) {
     // The library keeps grey and colour-with-alpha forms; grey-with-alpha
     // pictures become colour forms and RGB pictures grey ones.
     want = (comp == 1 || comp == 3) ? 1 : 4;

@@ -136,10 +136,11 @@ class _cvd {
   // ---- Pixel coding (cvd_tiles.cpp) ----
   // Codes rows x width bytes; out is resized to the coded length.
   static int packRle(const uint8_t* source, std::vector<uint8_t>& out, int rows, int width);
-  // Decodes a block of sourceBytes coded bytes into rows x width bytes. Runs
-  // are cut at the end of the destination. Returns the bytes the block
-  // states (2 x rows + the row lengths), or -1 when that is more than
-  // sourceBytes.
+  // Decodes a block of sourceBytes coded bytes into rows x width bytes, each
+  // row from its own coded bytes. Runs are cut at the end of their row.
+  // Returns the bytes the block states (2 x rows + the row lengths), or -1
+  // when that is more than sourceBytes or a row's packets do not decode to
+  // exactly width bytes.
   // written, when given, receives the bytes the packets produced: rows x
   // width for a well-formed block.
   static int unpackRle(const uint8_t* source, int sourceBytes, uint8_t* destination, int rows,

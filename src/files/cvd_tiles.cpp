@@ -67,38 +67,40 @@ int _cvd::unpackRle(const uint8_t* source, int sourceBytes, uint8_t* destination
   for (int r = 0; r < rows; ++r) total += (source[r * 2] << 8) | source[r * 2 + 1];
   if (total > sourceBytes) return -1;
 
+  // Each row decodes from its own bytes into its own width: a run is cut at
+  // the end of its row, and a row whose packets do not come to exactly its
+  // width, or that has bytes left after them, makes the whole block damaged.
   const uint8_t* s = source + head;
-  const uint8_t* const sEnd = source + total;
-  const int64_t dEnd = int64_t(rows) * int64_t(width);
   int64_t produced = 0;
+  bool rowsWhole = true;
   for (int r = 0; r < rows; ++r) {
     const int len = (source[r * 2] << 8) | source[r * 2 + 1];
-    int64_t o = int64_t(r) * int64_t(width);
-    int used = 0;
-    while (used < len && o < dEnd && s < sEnd) {
+    const uint8_t* const sEnd = s + len;
+    uint8_t* const row = destination + int64_t(r) * int64_t(width);
+    int64_t o = 0;
+    while (s < sEnd && o < width) {
       const int h = *s++;
       if (h < 128) {
-        // h + 1 literal bytes, cut at the end of the block and of the destination.
-        int64_t n = std::min<int64_t>({h + 1, sEnd - s, dEnd - o});
-        std::memcpy(destination + o, s, size_t(n));
-        s += std::min<int64_t>(h + 1, sEnd - s);
+        // h + 1 literal bytes, cut at the end of the row's bytes and of the row.
+        const int64_t n = std::min<int64_t>({h + 1, sEnd - s, width - o});
+        if (n < h + 1) rowsWhole = false;
+        std::memcpy(row + o, s, size_t(n));
+        s += n;
         o += n;
-        produced += n;
-        used += h + 2;
       } else if (h > 128) {
         if (s >= sEnd) break;
-        const int64_t n = std::min<int64_t>(257 - h, dEnd - o);
-        std::memset(destination + o, *s++, size_t(n));
+        const int64_t n = std::min<int64_t>(257 - h, width - o);
+        if (n < 257 - h) rowsWhole = false;
+        std::memset(row + o, *s++, size_t(n));
         o += n;
-        produced += n;
-        used += 2;
-      } else {
-        used += 1;
       }
     }
+    if (o != width || s != sEnd) rowsWhole = false;
+    produced += o;
+    s = sEnd;
   }
   if (written) *written = produced;
-  return int(total);
+  return rowsWhole ? int(total) : -1;
 }
 
 // ---- Tiles ---------------------------------------------------------------------------

@@ -15,11 +15,13 @@
 #include "document/document_globals.h"
 #include "document/layer.h"
 #include "document/new_document.h"
+#include "document/tile_grid.h"
 #include "files/fast_export.h"
 #include "files/files_globals.h"
 #include "foundation/background_save.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/lab_tables.h"
+#include "foundation/picture_checks.h"
 #include "foundation/worker_pool.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
@@ -182,11 +184,18 @@ struct _picture {
   int w = 0, h = 0, n = 0;
 };
 
-bool decodeStb(const std::vector<uint8_t>& file, _picture& p) {
+// A picture opened as a document must fit the layer grid beside the canvas
+// origin, like a native file.
+constexpr _picturelimits kDocumentLimits{tilegrid::gridPixels - tilegrid::gridMargin,
+                                         int64_t(kMaxPicturePixels)};
+
+// Decodes a PNG or BMP (the formats in `formats`) after checking its header.
+bool decodeStb(const std::vector<uint8_t>& file, uint32_t formats, _picture& p) {
   int w = 0, h = 0, n = 0;
-  const int bytes = int(std::min<size_t>(file.size(), size_t(INT32_MAX)));
-  if (!stbi_info_from_memory(file.data(), bytes, &w, &h, &n)) return false;
-  if (w <= 0 || h <= 0 || size_t(w) * size_t(h) > kMaxPicturePixels) return false;
+  if (!checkPictureBytes(file.data(), file.size(), formats & (kPicturePng | kPictureBmp),
+                         kDocumentLimits, w, h, n))
+    return false;
+  const int bytes = int(file.size());
   uint8_t* data = stbi_load_from_memory(file.data(), bytes, &w, &h, &n, 0);
   if (!data) return false;
   p.w = w;
@@ -200,7 +209,9 @@ bool decodeStb(const std::vector<uint8_t>& file, _picture& p) {
 // Grey JPEGs arrive as one channel, every other JPEG as three.
 bool decodeJpeg(const std::vector<uint8_t>& file, _picture& p) {
   int w = 0, h = 0, n = 0;
+  if (pictureFormatOf(file.data(), file.size()) != kPictureJpg) return false;
   if (!jpegInfo(file.data(), file.size(), w, h, n)) return false;
+  if (w > kDocumentLimits.maxSide || h > kDocumentLimits.maxSide) return false;
   p.n = n == 1 ? 1 : 3;
   return jpegDecode(file.data(), file.size(), p.n, p.pixels, p.w, p.h, kMaxPicturePixels);
 }
@@ -208,7 +219,10 @@ bool decodeJpeg(const std::vector<uint8_t>& file, _picture& p) {
 bool decodePicture(const std::wstring& path, int kind, _picture& p) {
   std::vector<uint8_t> file;
   if (!readWholeFile(path, file)) return false;
-  return kind == 1 ? decodeJpeg(file, p) : decodeStb(file, p);
+  // Only the format the extension names: a decoder that recognises more
+  // would otherwise take any picture under any name.
+  if (kind == 1) return decodeJpeg(file, p);
+  return decodeStb(file, kind == 0 ? kPictureBmp : kPicturePng, p);
 }
 
 // The picture as B, G, R, A; BMP and JPG are opaque, a PNG keeps its alpha.
@@ -378,7 +392,7 @@ uint8_t* loadRastorToBuffer(const std::wstring& path, int* width, int* height, i
   std::vector<uint8_t> file;
   if (!readWholeFile(path, file)) return nullptr;
   _picture p;
-  if (!decodeStb(file, p) && !decodeJpeg(file, p)) return nullptr;
+  if (!decodeStb(file, kPicturePng | kPictureBmp, p) && !decodeJpeg(file, p)) return nullptr;
   auto* out = new uint8_t[p.pixels.size()];
   std::memcpy(out, p.pixels.data(), p.pixels.size());
   *width = p.w;

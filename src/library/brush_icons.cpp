@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "brush/picture_file.h"
+#include "foundation/picture_checks.h"
 #include "foundation/resample.h"
 #include "foundation/strings.h"
 #include "platform/file_records.h"
@@ -15,14 +16,17 @@
 
 namespace {
 
-// Decodes a picture by wide path, always as RGB or RGBA: one- and two-channel
-// pictures are widened so the upload never reads them as RGB.
-uint8_t* decodeIcon(const std::wstring& path, int& w, int& h, int& channels) {
+// Decodes a PNG by wide path, always as RGB or RGBA: one- and two-channel
+// pictures are widened so the upload never reads them as RGB. A file that
+// is no PNG, or states a picture beyond limits, is not decoded.
+uint8_t* decodeIcon(const std::wstring& path, const _picturelimits& limits, int& w, int& h,
+                    int& channels) {
   std::vector<uint8_t> bytes;
   if (!readWholeFile(path, bytes)) return nullptr;
   int own = 0;
   const int n = int(bytes.size());
-  if (!stbi_info_from_memory(bytes.data(), n, &w, &h, &own)) return nullptr;
+  if (!checkPictureBytes(bytes.data(), bytes.size(), kPicturePng, limits, w, h, own))
+    return nullptr;
   const int want = (own == 2 || own == 4) ? 4 : 3;
   channels = want;
   return stbi_load_from_memory(bytes.data(), n, &w, &h, &own, want);
@@ -65,7 +69,7 @@ uint8_t iconNeedsBacking(const uint8_t* pixels, int width, int height, int chann
 
 void _groupicon::loadData(const std::wstring& path) {
   int w = 0, h = 0, ch = 0;
-  uint8_t* px = decodeIcon(path, w, h, ch);
+  uint8_t* px = decodeIcon(path, kIconLimits, w, h, ch);
   if (!px) MessageBoxW(0, L"cannot load groupicon", L"Application", 0);
   if (texture) glDeleteTextures(1, &texture);
   texture = makeIconTexture(px, w, h, ch);
@@ -83,7 +87,7 @@ void _brprev::loadTexture(const std::wstring& path, int index) {
   if (index < 0 || index >= int(icons.size())) return;
   _brprevbuf& icon = icons[size_t(index)];
   int w = 0, h = 0, ch = 0;
-  uint8_t* px = decodeIcon(path, w, h, ch);
+  uint8_t* px = decodeIcon(path, kPreviewLimits, w, h, ch);
   if (!px) {
     MessageBoxW(0, L"cannot load icon", L"Application", 0);
     icon.texture = 0;

@@ -447,6 +447,14 @@ void resaveBrushArrange(const std::wstring& path, int category) {
   int32_t version = 0;
   std::memcpy(&version, bytes.data(), 4);
   if (version != 250) return;
+  // The offset counts the name as stored. A stored name holding a NUL is
+  // read shorter than it is, which would put the offset inside another
+  // field: such a file is left alone.
+  constexpr size_t kNameAt = 74;
+  int32_t storedName = -1;
+  if (bytes.size() < kNameAt + 4) return;
+  std::memcpy(&storedName, &bytes[kNameAt], 4);
+  if (storedName < 0 || size_t(storedName) != probe.name.size()) return;
   const size_t at = 247 + 2 * probe.name.size() + 56 * probe.hardnessCurve.points.size();
   if (at + 4 > bytes.size()) return;
   const int32_t last = howMuchBrushesInGroup(category);

@@ -41,8 +41,8 @@ void writeLanguageFile() {
   if (!ok) MessageBoxW(0, path.c_str(), L"Can not create language.txt", 0);
 }
 
-// The first-run form of the layout-package reader: the six files of one
-// workspace, written whole, without reloading the interface.
+}  // namespace
+
 void unpackDefaultLayout(int n) {
   static const wchar_t* const kFiles[6] = {L"customwnds.dat", L"irf.dat", L"irfcolors.dat",
                                            L"swatches.dat", L"wndcolors.dat", L"wnds.dat"};
@@ -64,12 +64,15 @@ void unpackDefaultLayout(int n) {
     if (m < 0 || size_t(m) > bytes.size() - at) break;
     const size_t from = at;
     at += size_t(m);
-    const int slot = kind - 10;
+    // The kind is checked before any arithmetic on it.
+    const int slot = kind >= 10 && kind < 16 ? int(kind - 10) : -1;
     const std::wstring target = slot >= 0 && slot < 6 ? folder + kFiles[slot] : folder;
     const bool ok = slot >= 0 && slot < 6 && writeFileThroughTemporary(target, bytes.data() + from, size_t(m));
     if (!ok) MessageBoxW(0, target.c_str(), L"Error save file", 0);
   }
 }
+
+namespace {
 
 // Shared shape of the form and texture scans: folders, then their ".png"
 // files; fill(l, folder index, folder name, file name) makes record l.

@@ -16,6 +16,11 @@ bool myCopyFile(const std::wstring& source, const std::wstring& target);
 // The first-run set-up, run at every start: each step acts only where its
 // target is missing.
 void createCorvendaleDefaults();
+// The first-run form of the layout-package reader: the six files of
+// workspace n (1 to 6) from "/Defaults/<n>.cvnui" of the installed data
+// folder, written whole, without reloading the interface. An unreadable
+// package or a section of unknown kind is reported.
+void unpackDefaultLayout(int n);
 
 // Runs scan; when it finds nothing usable, extracts that part of the
 // default library once (importBrushes(3, part)) and scans again. A default

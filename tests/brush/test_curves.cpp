@@ -2,6 +2,8 @@
 // and the resets.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "brush/curves.h"
 
 namespace {
@@ -60,6 +62,18 @@ TEST(Curves, DegenerateCurvesNeverReadOutsideTheirPoints) {
   const _graphminibase empty = curveOf({});
   EXPECT_NEAR(empty.returnXY(0.3).y, 0.7, 1e-12);
   EXPECT_EQ(empty.returnXY(5).y, 0.0);
+  // Points that are not numbers or out of order find no segment: the
+  // evaluation stays on the points it has.
+  const double nan = std::nan("");
+  const _graphminibase lone = curveOf({pt(nan, 0.5)});
+  const _graphminibase unordered = curveOf({pt(0.9, 0.1), pt(0.2, 0.8), pt(0.5, 0.5)});
+  const _graphminibase holed = curveOf({pt(0.0, 0.1), pt(nan, nan), pt(1.0, 0.5)});
+  for (double x : {0.1, 0.3, 0.6, 0.95}) {
+    EXPECT_EQ(lone.returnXY(x).y, 0.5) << x;
+    const double y = unordered.returnXY(x).y;
+    EXPECT_TRUE(std::isnan(y) || (y >= -1 && y <= 2)) << x;
+    (void)holed.returnXY(x);
+  }
 }
 
 TEST(Curves, ResetKinds) {

@@ -75,22 +75,33 @@ TEST(CvdRle, WideRowsUseUnsignedLengths) {
 }
 
 TEST(CvdRle, ForeignPacketsAreHandledAndBounded) {
-  // Header -128 writes nothing and takes one byte; a repeat past the end is cut.
-  const uint8_t data[] = {0, 5, 0x80, 0x81, 0x11, 0x01, 0x22};
+  // Header -128 writes nothing and takes one byte.
+  const uint8_t data[] = {0, 3, 0x80, 0xfd, 0x11};
   uint8_t out[4] = {0, 0, 0, 0};
   int64_t written = 0;
-  EXPECT_EQ(_cvd::unpackRle(data, sizeof data, out, 1, 4, &written), 7);
+  EXPECT_EQ(_cvd::unpackRle(data, sizeof data, out, 1, 4, &written), 5);
   EXPECT_EQ(out[0], 0x11);
   EXPECT_EQ(out[3], 0x11);
+  EXPECT_EQ(written, 4);
+  // A repeat past the row's end is cut there and the row refused.
+  const uint8_t past[] = {0, 5, 0x80, 0x81, 0x11, 0x01, 0x22};
+  std::memset(out, 0, 4);
+  EXPECT_EQ(_cvd::unpackRle(past, sizeof past, out, 1, 4, &written), -1);
   EXPECT_EQ(written, 4);
   // Row lengths that claim more bytes than the block holds are refused.
   const uint8_t lying[] = {0x7F, 0xFF, 0x00, 0x01};
   EXPECT_EQ(_cvd::unpackRle(lying, sizeof lying, out, 1, 4, &written), -1);
-  // A literal that runs past the block end copies only what is there.
+  // A literal that runs past the block end leaves its row short: refused.
   const uint8_t shortLiteral[] = {0, 3, 0x05, 0x33, 0x44};
   std::memset(out, 0, 4);
-  EXPECT_EQ(_cvd::unpackRle(shortLiteral, sizeof shortLiteral, out, 1, 4, &written), 5);
+  EXPECT_EQ(_cvd::unpackRle(shortLiteral, sizeof shortLiteral, out, 1, 4, &written), -1);
   EXPECT_EQ(written, 2);
+  // A run cut at the end of the block but not of its row would spill into
+  // the next row while the totals still add up: each row stands alone.
+  const uint8_t spill[] = {0, 2, 0, 0, 0xfd, 0x11};
+  uint8_t two[4] = {0, 0, 0, 0};
+  EXPECT_EQ(_cvd::unpackRle(spill, sizeof spill, two, 2, 2, &written), -1);
+  EXPECT_EQ(two[2], 0) << "the first row's run wrote into the second";
 }
 
 }  // namespace

@@ -41,10 +41,10 @@ TEST_F(ImageFiles, OpeningPictures) {
   EXPECT_EQ(pixel(l, 1, 0), (std::array<int, 4>{40, 50, 60, 128}));
   EXPECT_EQ(pixel(l, 2, 0), (std::array<int, 4>{70, 80, 90, 255}));
 
-  // The same PNG named .bmp decodes by its content and opens opaque.
+  // The same PNG named .bmp is no BMP: refused, nothing opened.
   std::rename(png.c_str(), (narrow(dir) + "t.bmp").c_str());
-  ASSERT_TRUE(loadBmpJpg(dir + L"t.bmp", nullptr, true, 0));
-  EXPECT_EQ(pixel(doc[cd].layers[0], 0, 0), (std::array<int, 4>{10, 20, 30, 255}));
+  EXPECT_FALSE(loadBmpJpg(dir + L"t.bmp", nullptr, true, 0));
+  EXPECT_EQ(openDocuments(), 1);
 
   // A 32-bit BMP with alpha 0 opens opaque.
   ASSERT_TRUE(stbi_write_bmp((narrow(dir) + "a.bmp").c_str(), 3, 1, 4, rgba));

@@ -1,6 +1,7 @@
 // The curve and gradient records data files embed, and "Data/graph.dat".
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -78,13 +79,27 @@ TEST(CurveRecords, DamagedCurveRecordsLeaveTheCurve) {
   const Case cases[] = {{"-1 points", -1, 560},
                         {"2^31-1 points", 0x7fffffff, 560},
                         {"points past the end", 4, 3 * 56},
-                        {"more than a curve may have", 5000, 5000 * 56}};
+                        {"more than a curve may have", 5000, 5000 * 56},
+                        {"one point, no segment", 1, 56}};
   for (const Case& c : cases) {
     FILE* f = fileWith({c.count}, c.bytes);
     _graphminibase g;
     EXPECT_FALSE(readGraphminibaseFromFile(&g, f)) << c.what;
     EXPECT_EQ(g.count, 2) << c.what;
     EXPECT_EQ(g.points.size(), 2u) << c.what;
+    std::fclose(f);
+  }
+  // Points that are not numbers or not in order of x cannot be evaluated.
+  for (int bad = 0; bad < 2; ++bad) {
+    _graphminibase stored = curveOf(3);
+    if (bad == 0) stored.points[1].outy = std::nan("");
+    else stored.points[2].x = 0.1;
+    FILE* f = std::tmpfile();
+    ASSERT_TRUE(writeGraphminibaseToFile(&stored, f));
+    std::rewind(f);
+    _graphminibase g;
+    EXPECT_FALSE(readGraphminibaseFromFile(&g, f)) << bad;
+    EXPECT_EQ(g.points.size(), 2u) << bad;
     std::fclose(f);
   }
   // A count of 0 is an empty curve.

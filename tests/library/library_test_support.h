@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../common/library_setup.h"
 #include "../common/test_support.h"
 #include "brush/brush_globals.h"
 #include "brush/form_packs.h"
@@ -45,54 +46,8 @@ inline int answerYes(const wchar_t* text, const wchar_t* caption, int) {
 inline fs::path home() { return fs::path(cvtest::homeDir()); }
 inline fs::path userFolder() { return home() / "Corvendale"; }
 
-// Empties the library's lists without touching GL objects of a previous
-// test beyond releasing them.
-inline void resetLists() {
-  for (_brush& b : brushf) b.destructor();
-  brushf.clear();
-  numberOfBrushes = 0;
-  currentBrush = 0;
-  brush = nullptr;
-  brgroups.groups.clear();
-  brgroups.seps.clear();
-  brgroups.count = 0;
-  currentGroup = 0;
-  for (_groupicon& g : groupiconf) g.destructor();
-  groupiconf.clear();
-  numberOfGroupicons = 0;
-  for (_brform& f : brformf) f.destructor();
-  brformf.clear();
-  numberOfBrforms = 0;
-  brform = nullptr;
-  for (_texture& t : texturef) t.destructor();
-  texturef.clear();
-  numberOfTextures = 0;
-  brprev.destructor();
-  brprev.count = 0;
-  bfp.packs.clear();
-  bfp.packFolders.clear();
-  bfp.packCount = 0;
-  texarr.folders.clear();
-  brformsarr.folders.clear();
-  brformFolders.clear();
-  textureFolders.clear();
-  brtool.brbundle.clear();
-  brtool.selFolder = brtool.selSeparator = -1;
-}
-
-// The start-up steps of the library, in their stages' order.
-inline void startLibrary() {
-  createCorvendaleDefaults();
-  prepareGroupicons();
-  prepareBrforms();
-  prepareBfpacks();
-  prepareTextures();
-  prepareBrprev();
-  brushf.resize(kDefaultBrushItems);
-  numberOfBrushes = kDefaultBrushItems;
-  loadBrushes();
-  selectCurrentBrush(0);
-}
+using cvtest::resetLists;
+using cvtest::startLibrary;
 
 // Switches the user data folder to home/name (a second library).
 inline void useProfile(const fs::path& h) {

@@ -486,3 +486,38 @@ TEST_F(LibraryTest, ResettingACategoryRestoresOnlyItsOwnBrushes) {
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_EQ(messages()[0], L"Current category is not default. Can not be reset! | Warning");
 }
+
+TEST(BrushArrangeRewrite, ANameHoldingANulLeavesTheFileAlone) {
+  const fs::path folder = cvtest::freshFolder("arrange");
+  const auto saved = [&](const std::wstring& name) {
+    const fs::path file = folder / "brush.dat";
+    _brush b;
+    b.init();
+    b.name = name;
+    b.arrange = 77;
+    EXPECT_TRUE(b.saveBrush(wide(file.string()).c_str()));
+    b.destructor();
+    return file;
+  };
+  // A plain name: the stored position becomes the category's brush count.
+  const fs::path plain = saved(L"AB");
+  resaveBrushArrange(wide(plain.string()), 0);
+  _brush read;
+  read.init();
+  ASSERT_TRUE(read.loadBrush(wide(plain.string()).c_str()));
+  EXPECT_EQ(read.arrange, howMuchBrushesInGroup(0));
+  EXPECT_EQ(read.name, L"AB");
+  read.destructor();
+
+  // The same name stored with a NUL inside is read as "A"; the offset would
+  // land two bytes into the field before the position.
+  const fs::path file = saved(L"AXB");
+  std::vector<uint8_t> bytes = readBytes(file);
+  const uint8_t stored[] = {'A', 0, 'X', 0, 'B', 0};
+  auto at = std::search(bytes.begin(), bytes.end(), std::begin(stored), std::end(stored));
+  ASSERT_NE(at, bytes.end());
+  at[2] = 0;
+  writeBytes(file, bytes);
+  resaveBrushArrange(wide(file.string()), 0);
+  EXPECT_EQ(readBytes(file), bytes);
+}

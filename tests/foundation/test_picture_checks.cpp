@@ -1,0 +1,68 @@
+// The checks a picture file passes before a decoder sees it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/picture_checks.h"
+#include "stb_image_write.h"
+
+namespace {
+
+void append(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<uint8_t>*>(context);
+  out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+
+std::vector<uint8_t> encoded(bool png, int w, int h) {
+  std::vector<uint8_t> px(size_t(w) * size_t(h) * 3), out;
+  for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t(i * 13);
+  if (png) stbi_write_png_to_func(append, &out, w, h, 3, px.data(), w * 3);
+  else stbi_write_bmp_to_func(append, &out, w, h, 3, px.data());
+  return out;
+}
+
+TEST(PictureChecks, FormatSizeChunksAndLength) {
+  const std::vector<uint8_t> png = encoded(true, 40, 30), bmp = encoded(false, 40, 30);
+  int w = 0, h = 0, n = 0;
+  const _picturelimits roomy{100, 100 * 100}, narrow{39, 100 * 100}, few{100, 1000};
+  EXPECT_TRUE(checkPictureBytes(png.data(), png.size(), kPicturePng, roomy, w, h, n));
+  EXPECT_EQ(w, 40);
+  EXPECT_EQ(h, 30);
+  EXPECT_EQ(n, 3);
+  EXPECT_TRUE(checkPictureBytes(bmp.data(), bmp.size(), kPictureBmp, roomy, w, h, n));
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    uint32_t formats;
+    _picturelimits limits;
+  };
+  std::vector<uint8_t> longChunk = png, shortBmp = bmp, header = png, wide = png;
+  longChunk[8] = 0x7f;  // the header chunk claims most of 2 GiB
+  shortBmp.resize(shortBmp.size() - 40 * 3);
+  header.resize(33);  // the header alone: no image data for 30 rows
+  // The header states 60000 x 30: a few hundred bytes cannot inflate to it.
+  wide[16] = 0, wide[17] = 0, wide[18] = 0xea, wide[19] = 0x60;
+  const Case cases[] = {
+      {"a PNG where a BMP is asked for", png, kPictureBmp, roomy},
+      {"a BMP where a PNG is asked for", bmp, kPicturePng, roomy},
+      {"a side beyond the limit", png, kPicturePng, narrow},
+      {"more pixels than the limit", bmp, kPictureBmp, few},
+      {"a chunk longer than the file", longChunk, kPicturePng, roomy},
+      {"a BMP without its last row", shortBmp, kPictureBmp, roomy},
+      {"a PNG without image data", header, kPicturePng, roomy},
+      {"a PNG too short for its width", wide, kPicturePng, {100000, int64_t(1) << 30}},
+      {"no bytes", {}, kPicturePng | kPictureBmp, roomy},
+  };
+  for (const Case& c : cases) {
+    const char* why = nullptr;
+    EXPECT_FALSE(checkPictureBytes(c.bytes.data(), c.bytes.size(), c.formats, c.limits, w, h, n,
+                                   &why))
+        << c.what;
+    EXPECT_NE(why, nullptr) << c.what;
+  }
+}
+
+}  // namespace
