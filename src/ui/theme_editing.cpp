@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "foundation/foundation_globals.h"
-#include "foundation/main_colour.h"
+#include "brush/main_colour.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"

@@ -22,7 +22,7 @@
 #include "document/layer.h"
 #include "files/cvd_format.h"
 #include "files/image_files.h"
-#include "foundation/curve_records.h"
+#include "brush/curve_records.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/localisation.h"
 #include "foundation/options.h"

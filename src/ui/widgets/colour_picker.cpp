@@ -9,7 +9,7 @@
 #include "app/app_globals.h"
 #include "foundation/colours.h"
 #include "foundation/foundation_globals.h"
-#include "foundation/main_colour.h"
+#include "brush/main_colour.h"
 #include "foundation/tool_ids.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"

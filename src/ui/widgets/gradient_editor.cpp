@@ -8,7 +8,7 @@
 #include "brush/brush_globals.h"
 #include "brush/gradients.h"
 #include "foundation/foundation_globals.h"
-#include "foundation/main_colour.h"
+#include "brush/main_colour.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
