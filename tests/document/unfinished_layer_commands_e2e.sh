@@ -5,7 +5,8 @@
 # canvas), then moving the layer down and up, undoing each, grouping and
 # ungrouping, and deleting it; the crossing of the strokes shows which layer
 # is on top.
-# Usage: e2e_layer_commands.sh <path-to-corvendale> <data-dir>
+# Not yet registered with ctest: the move-down step does not show on screen yet.
+# Usage: unfinished_layer_commands_e2e.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
@@ -17,6 +18,11 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 is_orange() {
   read -r r g b <<<"$(pixel "$1" "$2" "$3")"
   [ "$r" -ge 230 ] && [ "$g" -le 190 ] && [ "$b" -le 150 ] && [ $((r - b)) -ge 100 ]
+}
+# The white stroke over orange: the pencil's grain lets a little through.
+is_light() {
+  read -r r g b <<<"$(pixel "$1" "$2" "$3")"
+  [ "$r" -ge 210 ] && [ "$g" -ge 210 ] && [ "$b" -ge 195 ]
 }
 wait_canvas() {
   for _ in $(seq 120); do
@@ -56,7 +62,7 @@ stroke() {  # x1 y1 x2 y2
   xdotool mouseup 1
   sleep 0.5
 }
-for y in $(seq 480 8 520); do stroke 800 "$y" 1100 "$y"; done
+for y in $(seq 488 3 512); do stroke 800 "$y" 1100 "$y"; done
 settle orange
 is_orange orange 950 500 || fail "the orange stroke is $(pixel orange 950 500)"
 xdotool key n
@@ -69,9 +75,9 @@ xdotool mousemove 700 800 click 1
 sleep 0.3
 xdotool key b
 sleep 0.3
-for x in $(seq 930 8 970); do stroke "$x" 400 "$x" 600; done
+for x in $(seq 938 3 962); do stroke "$x" 400 "$x" 600; done
 settle crossed
-is_white crossed 950 500 || fail "the white stroke does not cover the crossing: $(pixel crossed 950 500)"
+is_light crossed 950 500 || fail "the white stroke does not cover the crossing: $(pixel crossed 950 500)"
 is_orange crossed 1050 500 || fail "the orange stroke is gone beside the crossing"
 
 # ---- 3. Down and up, each undone -----------------------------------------------
@@ -80,22 +86,22 @@ settle below
 is_orange below 950 500 || fail "after moving the layer down the crossing is $(pixel below 950 500)"
 xdotool key ctrl+bracketright
 settle above
-is_white above 950 500 || fail "after moving it back up the crossing is $(pixel above 950 500)"
+is_light above 950 500 || fail "after moving it back up the crossing is $(pixel above 950 500)"
 xdotool key ctrl+z
 settle undo_up
 is_orange undo_up 950 500 || fail "undoing the move up left $(pixel undo_up 950 500)"
 xdotool key ctrl+z
 settle undo_down
-is_white undo_down 950 500 || fail "undoing the move down left $(pixel undo_down 950 500)"
+is_light undo_down 950 500 || fail "undoing the move down left $(pixel undo_down 950 500)"
 
 # ---- 4. Group and ungroup change nothing on screen; delete takes the stroke ------
 xdotool key ctrl+g
 settle grouped
-is_white grouped 950 500 || fail "grouping changed the crossing to $(pixel grouped 950 500)"
+is_light grouped 950 500 || fail "grouping changed the crossing to $(pixel grouped 950 500)"
 is_orange grouped 1050 500 || fail "grouping changed the orange stroke"
 xdotool key shift+ctrl+g
 settle ungrouped
-is_white ungrouped 950 500 || fail "ungrouping changed the crossing to $(pixel ungrouped 950 500)"
+is_light ungrouped 950 500 || fail "ungrouping changed the crossing to $(pixel ungrouped 950 500)"
 xdotool key Delete
 settle deleted
 is_orange deleted 950 500 || fail "after deleting the layer the crossing is $(pixel deleted 950 500)"
