@@ -12,4 +12,5 @@ class _lsnap {
   uint8_t enabled = 1;             // snapping is switched on
   float keybX = 0, keybY = 0;      // the step of a keyboard move, canvas pixels
   uint8_t keybMove = 0;            // the move in progress comes from the arrow keys
+  double startPointX = 0, startPointY = 0;  // the pointer in canvas pixels when the move began
 };

@@ -212,12 +212,66 @@ class _DOCUMENT {
   static void addLayerAfter_coreTHREAD(int k);
   static void makeUnderLayerFlPng_coreTHREAD(int k);
 
-  // ---- Layer commands (layer_commands.cpp) ----
+  // ---- Current layer, visibility, picking (layer_current.cpp) ----
+  // Makes the slot current and asks for the underlayer rebuild that needs.
   void changeLayer(int slot);
+  // The changed rectangle: the tile boxes between the old and the new
+  // current layer (the whole canvas past a mask whose empty area hides).
+  void setChangeLayerRect(int oldSlot, int newSlot);
+  // After the caller set the slot's visible flag.
+  void layerVisible(int slot, bool visible);
+  void disableEnableMask(int slot);
+  // The opacity slider's value while it moves, on the selected layers.
+  void onChangeOpacityLive(float value);
+  // The layer that a click at canvas point (x, y) picks, or -1.
+  int layerUnderPoint(double x, double y) const;
+  // The same under the pointer; with select, it becomes current (closed
+  // folders holding it open), each change an undo step.
+  int layerFastSelect(bool select);
+
+  // ---- Creating, deleting, grouping (layer_commands.cpp) ----
+  // type 0 layer, 1 folder, 2 mask; mode 0 full rebuild, 1 the quick
+  // underlayer update where it applies, else the thumbnail only. True when
+  // the new layer went above the current layer's mask. Nothing changes when
+  // no slot is free.
+  bool newLayer(int type, int mode);
+  bool newLayer_dopForMakeUnder(int type, int slot);
+  // The slot a new layer takes, or kNoLayer; never the quick mask's slot.
+  int freeLayerSlot() const;
+  // The current layer with its mask; the caller checks that a plain layer remains.
   void deleteLayer();
   void deleteFolder();
+  void deleteLayersBundle();
+  void groupLayersToFolder();
+  void ungroupFolder();
+  // One new layer per picture, named after its file; one undo step.
+  void placeImage(const std::vector<std::wstring>& paths);
+
+  // ---- Commands over the stack and the selection (layer_actions.cpp) ----
+  // The visible image below into a new layer above the current one.
+  void ctrlAltShiftE();
+  // what 0 opacity, 1 blend mode, of every selected layer; one undo step.
+  void changeBundle_Params(int what, float value);
+  // how 0 left, 1 horizontal centre, 2 right, 3 top, 4 vertical centre, 5 bottom.
+  void Align(int how);
+
+  // ---- Stacking order (layer_reorder.cpp) ----
+  // Moves the layer at `from` (with its mask) to `to` and makes it current.
   void swapLayersArrange(int from, int to, int keep, bool rebuild);
+  // Moves the current folder's block (members, header, mask).
   void swapFoldersArrange(int from, int to, int keep);
+  // Moves every selected layer next to the layer at `target`, into `folder`
+  // (-1 top level); one undo step.
+  void swapLayersArrangeBundle(int target, int folder);
+  // Takes a layer out of the order; its arrange becomes -33.
+  void pushLayerArrangeTo33(int slot);
+
+  // ---- The selection of layers (layer_bundle.cpp) ----
+  void autoAddSingleFolderToBundle();
+  // The bounds of every pixel with alpha in the selected non-folder layers;
+  // (100000, 100000, 1, 1) when there is none.
+  _rectd getLbundleRect();
+  bool Align_can();
 
   // ---- Selection ----
   void selectDisable();

@@ -1,20 +1,42 @@
-// Making a layer current, deleting the current layer or folder, and moving a
-// layer or a folder block to another stack position. Minimal until the layer
-// commands land: the renumbering and parent rules that undo and redo rely
-// on, with a full underlayer rebuild wherever the stack changes.
+// Adding slots to the stack and taking them out: new layers, folders and
+// masks, pictures placed as layers, deleting the current layer, folder or
+// the selected layers, and grouping the selection into a folder or
+// dissolving one. They keep the stack's rules, choose the new current layer
+// and start the redraw.
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
+#include "files/image_files.h"
+#include "foundation/background_save.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/strings.h"
+#include "foundation/worker_pool.h"
+#include "platform/platform_globals.h"
+#include "platform/scratch_record.h"
+#include "script/script.h"
+#include "script/script_globals.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "ui/redraw.h"
 
 namespace {
 
-void resetBundle(_DOCUMENT& d) {
-  if (!d.bundle.lock) d.bundle.slots.assign(1, d.currentLayer);
+void resetBundle(_DOCUMENT& d) { d.bundle.reset(); }
+
+void markLayersPanel() {
+  if (wnd) wnd[9].redraw = 1;
+}
+
+void scriptLayerAction(std::initializer_list<int> values) {
+  if (!script) return;
+  script->intParams.assign(10, 0);
+  int i = 0;
+  for (int v : values) script->intParams[size_t(i++)] = v;
+  script->addRecord(8);
 }
 
 void afterStackChange(_DOCUMENT& d) {
@@ -51,16 +73,6 @@ void deleteBlock(_DOCUMENT& d, const std::vector<int>& slots, int from) {
 
 }  // namespace
 
-void _DOCUMENT::changeLayer(int slot) {
-  if (!layers || slot < 0 || slot >= kLayerSlots) return;
-  const int a = layers[slot].arrange;
-  if (a < 0 || a >= layersCount) return;
-  rebuildRenderData_split0();
-  currentLayer = slot;
-  resetBundle(*this);
-  shad.copyLayerToTextures(&layers[slot], -1, 0, 0, 0);
-}
-
 void _DOCUMENT::deleteLayer() {
   if (!layers) return;
   const int a = layers[currentLayer].arrange;
@@ -95,115 +107,252 @@ void _DOCUMENT::deleteFolder() {
   afterStackChange(*this);
 }
 
-void _DOCUMENT::swapLayersArrange(int from, int to, int keep, bool rebuild) {
-  if (!layers) return;
-  const int L = findId(from);
-  if (L == kNoLayer) return;
-  const int oldParent = layers[L].parent;
-  // A layer moved down onto a closed folder lands below its hidden members.
-  bool jumped = false;
-  const int atTo = findId(to);
-  if (atTo != kNoLayer && layers[atTo].isFolder && !layers[atTo].open && to < from && atTo != keep) {
-    to -= numLayersInFolder(atTo);
-    jumped = true;
+
+// ---- New layers ------------------------------------------------------------
+
+int _DOCUMENT::freeLayerSlot() const {
+  if (!layers) return kNoLayer;
+  // The quick mask keeps the last slot for its temporary layer.
+  for (int s = 0; s < kQuickMaskSlot; ++s)
+    if (layers[s].state == 2) return s;
+  for (int s = 0; s < kQuickMaskSlot; ++s)
+    if (layers[s].state != 1 && layers[s].arrange == -2) return s;
+  return kNoLayer;
+}
+
+bool _DOCUMENT::newLayer(int type, int mode) {
+  const int slot = freeLayerSlot();
+  if (slot == kNoLayer) return false;  // every slot is live or held by undo
+  bool aboveMask = false;
+  int C = currentLayer;
+  const int above = findId(layers[C].arrange + 1);
+  if (above != kNoLayer && layers[above].isMask && !(layers[C].isFolder && layers[C].open)) {
+    C = above;
+    currentLayer = above;
+    aboveMask = true;
   }
-  const int M = (from + 1 < layersCount) ? findId(from + 1) : kNoLayer;
-  const bool withMask = M != kNoLayer && layers[M].isMask;
-  const int size = withMask ? 2 : 1;
-  int m = to;
-  if (to > from) {
-    if (!(withMask && to == from + 1)) {
-      for (int s = 0; s < kLayerSlots; ++s) {
-        const int p = layers[s].arrange;
-        if (s != L && s != M && p >= from + size && p <= to) layers[s].arrange -= size;
+
+  _layer& l = layers[slot];
+  if (l.state == 2 && l.tiles) l.freeTiles();
+  l.arrange = layersCount++;
+  l.init(canvas.width, canvas.height, slot);
+  if (type == 2) l.isMask = 1;
+
+  const _layer& c = layers[C];
+  const bool intoFolder = c.isFolder && c.open && type != 2;
+  const int to = intoFolder ? c.arrange : c.arrange + 1;
+  const int parent = intoFolder ? C : c.parent;
+  // The layer at the target is never jumped over: the new layer goes
+  // exactly there.
+  swapLayersArrange(l.arrange, to, findId(to), false);
+  l.parent = parent;
+  if (type == 1) l.isFolder = 1;
+
+  if (mode == 0 || (mode == 1 && !newLayer_dopForMakeUnder(type, C))) {
+    rebuildRenderData_split0();
+    refresh();
+  }
+  l.makePreviewTexture();
+  markLayersPanel();
+  return aboveMask;
+}
+
+bool _DOCUMENT::newLayer_dopForMakeUnder(int /*type*/, int S) {
+  if (!layers || S < 0 || S >= kLayerSlots) return false;
+  const _layer& s = layers[S];
+  if (s.isFolder || s.isMask) return false;
+  for (int a = 1; a < layersCount; ++a) {
+    const int m = findId(a);
+    if (m == kNoLayer || !layers[m].isMask) continue;
+    const int f = findId(a - 1);
+    if (f != kNoLayer && layers[f].isFolder && layerInFolder(S, f)) return false;
+  }
+  const int above = findId(layers[currentLayer].arrange + 1);
+  if (above != kNoLayer && layers[above].clipping) return false;
+  makeUnderLayerFl(S, underlayer, true);
+  if (s.clipping) {
+    canvas.putx1 = canvas.puty1 = 0;
+    canvas.putx2 = canvas.width;
+    canvas.puty2 = canvas.height;
+  } else {
+    getMinMaxTilesRect(S, &canvas.putx1, &canvas.puty1, &canvas.putx2, &canvas.puty2);
+  }
+  canvas.normalizePutxPuty();
+  shad.copyUnderlayerToTextures(canvas.putx1, canvas.puty1, canvas.putx2, canvas.puty2);
+  return true;
+}
+
+// ---- Deleting the selection ------------------------------------------------
+
+void _DOCUMENT::deleteLayersBundle() {
+  if (!layers || bundle.cnum() >= layersCount) return;
+  scriptLayerAction({14});
+  for (bool added = true; added;) {
+    added = false;
+    for (int a = 1; a < layersCount && !added; ++a) {
+      const int m = findId(a), o = findId(a - 1);
+      if (m != kNoLayer && layers[m].isMask && !bundle.layerInBundle(m) && bundle.layerInBundle(o)) {
+        bundle.addToBundle(m);
+        added = true;
       }
-      m = withMask ? to - 1 : to;
-      layers[L].arrange = m;
-      if (withMask) layers[M].arrange = to;
-    } else {
-      m = from;
     }
-  } else if (to < from) {
-    for (int s = 0; s < kLayerSlots; ++s) {
-      const int p = layers[s].arrange;
-      if (s != L && !(withMask && s == M) && p >= to && p < from) layers[s].arrange += size;
-    }
-    layers[L].arrange = to;
-    if (withMask) layers[M].arrange = to + 1;
   }
-  if (rebuild) rebuildRenderData_split0();
-  currentLayer = L;
-
-  // The parent at the landing place.
-  int candidate = kNoParent;
-  const int Q = findId(m + size);
-  if (Q != kNoLayer) candidate = layers[Q].isFolder ? Q : layers[Q].parent;
-  const int R = m > 0 ? findId(m - 1) : kNoLayer;
-  if (R != kNoLayer && to < from && candidate != kNoParent && layers[candidate].isFolder &&
-      !layers[candidate].open && layers[R].parent != candidate)
-    candidate = layers[R].parent;
-  if (jumped || candidate != oldParent) layers[L].parent = R != kNoLayer ? layers[R].parent : kNoParent;
-  const int above = findId(m + 1);
-  if (above != kNoLayer && above != M && layers[above].isFolder && layers[above].open)
-    layers[L].parent = above;
-  if (m == 0) layers[L].parent = kNoParent;
-  if (withMask) layers[M].parent = layers[L].parent;
-
-  if (rebuild) refresh();
+  if (bundle.cnum() >= layersCount) return;
+  bundle.sortByArrange();
+  const bool refDeleted = bundle.layerInBundle(refLayer);
+  const int c = layers[currentLayer].arrange;
+  ctrlz.makelayersBundleBuf(19, true);
+  const std::vector<int32_t> members = bundle.slots;
+  for (auto it = members.rbegin(); it != members.rend(); ++it) {
+    _layer& m = layers[*it];
+    for (int s = 0; s < kLayerSlots; ++s)
+      if (layers[s].arrange > m.arrange) --layers[s].arrange;
+    --layersCount;
+    m.arrange = -1;
+    m.state = 1;
+  }
+  int now = findId(c < 1 ? 0 : c - 1);
+  if (now == kNoLayer) now = findId(0);
+  currentLayer = now == kNoLayer ? 0 : now;
+  if (refDeleted) refLayer = currentLayer;
+  clippingCorrect();
+  // Reset first, so that a redo does not bring back a bundle of deleted slots.
   resetBundle(*this);
+  ctrlz.makelayersBundleBuf(19, false);
+  rebuildRenderData_split0();
+  markLayersPanel();
   timelapse.needToMakeNow();
 }
 
-void _DOCUMENT::swapFoldersArrange(int from, int to, int keep) {
-  if (!layers) return;
-  if (from == to) {
-    rebuildRenderData_split0();
-    return;
-  }
-  const int F = findId(from);
-  if (F == kNoLayer) return;
-  const int atTo = findId(to);
-  if (atTo != kNoLayer) {
-    const int P = layers[atTo].parent;
-    if (P == F || (P != kNoParent && layerInFolder(P, F))) return;  // into itself
-    if (layers[atTo].isFolder && !layers[atTo].open && atTo != keep && to < from)
-      to -= numLayersInFolder(atTo);
-  }
-  // The block: the members directly below the header, the header, its mask.
-  std::vector<int> block;
-  int bottom = from;
-  for (int a = from - 1; a >= 0; --a) {
-    const int s = findId(a);
-    if (s == kNoLayer || !layerInFolder(s, F)) break;
-    bottom = a;
-  }
-  for (int a = bottom; a <= from; ++a) block.push_back(findId(a));
-  const int mask = findId(from + 1);
-  if (mask != kNoLayer && layers[mask].isMask) block.push_back(mask);
-  const int f = int(block.size());
-  const int top = bottom + f - 1;
-  for (int s : block) layers[s].arrange += 300;
-  int first;
-  if (from < to) {
-    for (int s = 0; s < kLayerSlots; ++s) {
-      const int p = layers[s].arrange;
-      if (p > top && p <= to) layers[s].arrange -= f;
-    }
-    first = to - f + 1;
-  } else {
-    for (int s = 0; s < kLayerSlots; ++s) {
-      const int p = layers[s].arrange;
-      if (p >= to && p < bottom) layers[s].arrange += f;
-    }
-    first = to;
-  }
-  for (int i = 0; i < f; ++i) layers[block[i]].arrange = first + i;
+// ---- Grouping ----------------------------------------------------------------
 
-  const int aboveBlock = findId(first + f);
-  int parent = kNoParent;
-  if (aboveBlock != kNoLayer) parent = layers[aboveBlock].isFolder ? aboveBlock : layers[aboveBlock].parent;
-  if (to == 0) parent = kNoParent;
-  layers[F].parent = parent;
+void _DOCUMENT::groupLayersToFolder() {
+  if (!layers) return;
+  mthr.saver.waitForFileSaving();
+  if (quickMask.on) return;
+  if (bundle.cnum() == 1 && layers[currentLayer].isMask) return;
+  bundle.sortByArrange();
+  if (bundle.cnum() > 1) {
+    for (size_t i = 1; i < bundle.slots.size(); ++i)
+      if (layers[bundle.slots[i]].arrange != layers[bundle.slots[i - 1]].arrange + 1) return;
+    const int lo = bundle.slots.front(), hi = bundle.slots.back();
+    const int pl = layers[lo].parent, ph = layers[hi].parent;
+    if (pl != ph) {
+      bool allowed = ph == kNoParent || (layers[hi].isFolder && layerInFolder(lo, hi));
+      if (!allowed && pl >= 0 && pl < kLayerSlots) allowed = layerInFolder(pl, ph);
+      if (!allowed) return;
+    }
+  }
+  scriptLayerAction({21});
+  for (bool added = true; added;) {
+    added = false;
+    for (int a = 0; a < layersCount && !added; ++a) {
+      const int s = findId(a);
+      if (s == kNoLayer || !layers[s].isMask) continue;
+      const int o = findId(a - 1);
+      if (o == kNoLayer) continue;
+      const bool inS = bundle.layerInBundle(s), inO = bundle.layerInBundle(o);
+      if (inS != inO) {
+        bundle.addToBundle(inS ? o : s);
+        added = true;
+      }
+    }
+  }
+  bundle.sortByArrange();
+  const std::vector<int32_t> members = bundle.slots;
+  ctrlz.makelayersBundleBuf(19, true);
+
+  const int before = currentLayer;
+  const int H = members.back();
+  currentLayer = H;
+  resetBundle(*this);
+  const uint8_t open = layers[H].open;
+  layers[H].open = 0;
+  newLayer(1, 0);
+  const int folder = currentLayer;
+  layers[H].open = open;
+
+  currentLayer = before;
+  bundle.slots = members;
+  for (int s : members)
+    if (layers[s].parent == kNoParent ||
+        std::find(members.begin(), members.end(), layers[s].parent) == members.end())
+      layers[s].parent = folder;
+  clippingCorrect();
+  ctrlz.makelayersBundleBuf(19, false);
   rebuildRenderData_split0();
-  timelapse.needToMakeNow();
+  markLayersPanel();
+}
+
+void _DOCUMENT::ungroupFolder() {
+  if (!layers) return;
+  mthr.saver.waitForFileSaving();
+  const int F = currentLayer;
+  if (bundle.cnum() != 1 || !layers[F].isFolder || layersCount == 1) return;
+  if (layerHaveMask(F) != kNoLayer) return;
+  resetBundle(*this);
+  ctrlz.makelayersBundleBuf(19, true);
+  const int P = (layers[F].parent >= 0 && layers[F].parent < kLayerSlots) ? layers[F].parent : kNoParent;
+  for (int s = 0; s < kLayerSlots; ++s)
+    if (layers[s].parent == F) layers[s].parent = P;
+  const int a = layers[F].arrange;
+  const bool top = a == layersCount - 1;
+  for (int s = 0; s < kLayerSlots; ++s)
+    if (layers[s].arrange > a) --layers[s].arrange;
+  --layersCount;
+  layers[F].arrange = -1;
+  layers[F].state = 1;
+  layers[F].parent = kNoParent;
+  int now = findId(top ? a - 1 : a);
+  if (now == kNoLayer) now = findId(0);
+  currentLayer = now == kNoLayer ? 0 : now;
+  clippingCorrect();
+  reflayCorrect();
+  resetBundle(*this);
+  ctrlz.makelayersBundleBuf(19, false);
+  scriptLayerAction({22});
+  rebuildRenderData_split0();
+  markLayersPanel();
+}
+
+// ---- Pictures as layers --------------------------------------------------------
+
+void _DOCUMENT::placeImage(const std::vector<std::wstring>& paths) {
+  if (!layers || paths.empty()) return;
+  if (quickMask.on) return;  // the quick mask is confirmed by its own command first
+  mthr.saver.waitForFileSaving();
+  gtemp.placeImageFl = 1;
+  ctrlz.makelayersBundleBuf(19, true);
+  bool loaded = true;
+  for (const std::wstring& path : paths) {
+    if (loaded) {
+      if (freeLayerSlot() == kNoLayer) break;
+      newLayer(0, 0);
+    }
+    loaded = false;
+    int w = 0, h = 0, n = 0;
+    uint8_t* pixels = loadRastorToBuffer(path, &w, &h, &n);
+    if (!pixels) continue;
+    if (w > 0 && h > 0 && (n == 3 || n == 4)) {
+      std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+      for (size_t i = 0, j = 0; i < rgba.size(); i += 4, j += size_t(n)) {
+        rgba[i] = pixels[j];
+        rgba[i + 1] = pixels[j + 1];
+        rgba[i + 2] = pixels[j + 2];
+        rgba[i + 3] = n == 4 ? pixels[j + 3] : 255;
+      }
+      _layer& l = layers[currentLayer];
+      l.loadFonNotInvert(w, h, rgba.data());
+      l.calculateOpt();
+      l.makePreviewTexture();
+      std::wstring name = path;
+      otrezatPath(name);
+      l.name = deleteExtensionFromPath(name);
+      loaded = true;
+    }
+    delete[] pixels;
+  }
+  ctrlz.makelayersBundleBuf(19, false);
+  gtemp.placeImageFl = 0;
+  refresh();
 }

@@ -1,0 +1,50 @@
+// The layer commands that hot keys run, on the current document.
+#include "app/app_globals.h"
+#include "app/keyboard.h"
+#include "app/keyboard_slots.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "document/layer_actions.h"
+#include "foundation/key_ids.h"
+
+namespace {
+
+_DOCUMENT* currentDoc() { return doc && doc[cd].isOpen() ? &doc[cd] : nullptr; }
+
+const bool layerSlotsFilled = [] {
+  keybslots.newLayer = [] { newLayer(); };
+  keybslots.newMaskLayer = [] { newMaskLayer(); };
+  keybslots.deleteLayer = [] { deleteLayer(); };
+  keybslots.clearCurrentLayerContent = [] { clearCurrentLayerContent(); };
+  keybslots.moveLayerAbove = [] { moveLayerAbove(); };
+  keybslots.moveLayerBelow = [] { moveLayerBelow(); };
+  keybslots.preserveLayerOpacityOnOff = [] { preserveLayerOpacityOnOff(); };
+  keybslots.clippingLayerOnOff = [] { clippingLayerOnOff(); };
+  keybslots.groupLayersToFolder = [] {
+    if (_DOCUMENT* d = currentDoc()) d->groupLayersToFolder();
+  };
+  keybslots.ungroupFolder = [] {
+    if (_DOCUMENT* d = currentDoc()) d->ungroupFolder();
+  };
+  keybslots.ctrlAltShiftE = [] {
+    if (_DOCUMENT* d = currentDoc()) d->ctrlAltShiftE();
+  };
+  keybslots.layerVisible = [](int slot) {
+    _DOCUMENT* d = currentDoc();
+    if (!d || slot < 0 || slot >= kLayerSlots || d->layers[slot].arrange < 0) return;
+    d->layers[slot].visible = !d->layers[slot].visible;
+    d->layerVisible(slot, d->layers[slot].visible != 0);
+  };
+  keybslots.setPutsMinmaxtile = [](int slot) {
+    if (_DOCUMENT* d = currentDoc(); d && slot >= 0 && slot < kLayerSlots) d->setPutsMinmaxtile(slot);
+  };
+  keybslots.changeBundleParams = [](int which, float value) {
+    if (_DOCUMENT* d = currentDoc()) d->changeBundle_Params(which, value);
+  };
+  keybslots.layersMoveMove = [](int dx, int dy) {
+    if (_DOCUMENT* d = currentDoc()) d->bundle.layersMoveMove(dx, dy, keyb.keys[kKeyShift] != 0);
+  };
+  return true;
+}();
+
+}  // namespace

@@ -1,0 +1,23 @@
+// The layer commands that the layers panel, the layer menus, hot keys and
+// script replay run on the current document: each checks the document's
+// state first, records its undo step and script action, and leaves the
+// redraw to the compositor. A refused command changes nothing and says
+// nothing.
+#pragma once
+
+void newLayer();
+void newFolder();
+void newMaskLayer();
+// The selected layers, or the current folder or layer; the last plain
+// layer is never deleted.
+void deleteLayer();
+void layersLockOnOff();
+void preserveLayerOpacityOnOff();
+void clippingLayerOnOff();
+// The whole current layer, whatever the selection.
+void clearCurrentLayerContent();
+void clearCurrentLayerContent_bundle();
+void moveLayerBelow();
+void moveLayerAbove();
+// The opacity of the layer times that of every folder holding it.
+float getLayerOpacity(int slot);
