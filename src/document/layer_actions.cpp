@@ -16,8 +16,7 @@
 #include "script/script_globals.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
-#include "ui/ui_globals.h"
-#include "ui/wnd.h"
+#include "ui/redraw.h"
 
 using namespace tilegrid;
 
@@ -30,7 +29,7 @@ _DOCUMENT* current() {
 }
 
 void markWindow(int id) {
-  if (wnd) wnd[id].redraw = 1;
+  markWndDirty(id);
 }
 
 void scriptLayerAction(std::initializer_list<int> values) {

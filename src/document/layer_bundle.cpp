@@ -11,8 +11,7 @@
 #include "document/layer.h"
 #include "script/script.h"
 #include "script/script_globals.h"
-#include "ui/ui_globals.h"
-#include "ui/wnd.h"
+#include "ui/redraw.h"
 
 using namespace tilegrid;
 
@@ -201,7 +200,7 @@ void _DOCUMENT::autoAddSingleFolderToBundle() {
   }
   if (!layers[currentLayer].isFolder && linkedMask) {
     bundle.addToBundle(above);
-    if (wnd) wnd[9].redraw = 1;
+    markWndDirty(kWndLayers);
   }
 }
 

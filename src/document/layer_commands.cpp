@@ -28,7 +28,7 @@ namespace {
 void resetBundle(_DOCUMENT& d) { d.bundle.reset(); }
 
 void markLayersPanel() {
-  if (wnd) wnd[9].redraw = 1;
+  markWndDirty(kWndLayers);
 }
 
 void scriptLayerAction(std::initializer_list<int> values) {
