@@ -25,7 +25,20 @@ stroke() {  # y
   xdotool mouseup 1
   sleep 1
 }
-key() { xdotool mousemove 960 540; sleep 0.2; xdotool key "$@"; sleep 1.5; away; }
+key() { xdotool mousemove 960 540; sleep 0.2; xdotool key "$@"; sleep 1; away; }
+# Takes the screenshot NAME until the check (a command and its arguments,
+# NAME among them) holds, for up to 20 seconds: the program under the
+# sanitizers may take a while to finish a stroke.
+until_shot() {  # name, check...
+  local name=$1
+  shift
+  for _ in $(seq 40); do
+    shot "$name"
+    "$@" && return 0
+    sleep 0.5
+  done
+  return 1
+}
 
 home="$work/home"
 mkdir -p "$home"
@@ -44,38 +57,31 @@ sleep 1
 # ---- Document 1: a stroke ------------------------------------------------------
 stroke 500
 away
-shot doc1
-is_orange doc1 950 500 || fail "the stroke in document 1 is $(pixel doc1 950 500)"
+until_shot doc1 is_orange doc1 950 500 || fail "the stroke in document 1 is $(pixel doc1 950 500)"
+sleep 2
 
 # ---- Ctrl+N: document 2, blank, then its own stroke -----------------------------
 key ctrl+n
-shot doc2_new
-is_white doc2_new 950 500 || fail "the new document shows document 1's stroke: $(pixel doc2_new 950 500)"
+until_shot doc2_new is_white doc2_new 950 500 || fail "the new document shows document 1's stroke: $(pixel doc2_new 950 500)"
 stroke 620
 away
-shot doc2
-is_orange doc2 950 620 || fail "the stroke in document 2 is $(pixel doc2 950 620)"
+until_shot doc2 is_orange doc2 950 620 || fail "the stroke in document 2 is $(pixel doc2 950 620)"
 is_white doc2 950 500 || fail "document 2 shows document 1's stroke: $(pixel doc2 950 500)"
 
 # ---- Ctrl+Tab back to document 1 ---------------------------------------------
 key ctrl+Tab
-shot back1
-is_orange back1 950 500 || fail "back in document 1 its stroke is $(pixel back1 950 500)"
+until_shot back1 is_orange back1 950 500 || fail "back in document 1 its stroke is $(pixel back1 950 500)"
 is_white back1 950 620 || fail "document 1 shows document 2's stroke: $(pixel back1 950 620)"
 
 # ---- Ctrl+Z in each undoes only its own stroke --------------------------------
 key ctrl+z
-shot undo1
-is_white undo1 950 500 || fail "ctrl+z left document 1's stroke: $(pixel undo1 950 500)"
+until_shot undo1 is_white undo1 950 500 || fail "ctrl+z left document 1's stroke: $(pixel undo1 950 500)"
 key ctrl+shift+Tab
-shot back2
-is_orange back2 950 620 || fail "ctrl+z in document 1 took document 2's stroke: $(pixel back2 950 620)"
+until_shot back2 is_orange back2 950 620 || fail "ctrl+z in document 1 took document 2's stroke: $(pixel back2 950 620)"
 key ctrl+z
-shot undo2
-is_white undo2 950 620 || fail "ctrl+z left document 2's stroke: $(pixel undo2 950 620)"
+until_shot undo2 is_white undo2 950 620 || fail "ctrl+z left document 2's stroke: $(pixel undo2 950 620)"
 key ctrl+y
-shot redo2
-is_orange redo2 950 620 || fail "ctrl+y did not bring document 2's stroke back"
+until_shot redo2 is_orange redo2 950 620 || fail "ctrl+y did not bring document 2's stroke back"
 
 # ---- Ctrl+W on the changed document 2: Cancel keeps it, No closes it -----------
 
@@ -84,15 +90,13 @@ xdotool key ctrl+w
 answer_box Escape
 cp "$work/box.png" "$work/close_question.png"
 away
-shot cancelled
-is_orange cancelled 950 620 || fail "Cancel closed document 2"
+until_shot cancelled is_orange cancelled 950 620 || fail "Cancel closed document 2"
 xdotool mousemove 960 540; sleep 0.2
 xdotool key ctrl+w
 answer_box alt+n
 away
 sleep 1
-shot closed
-is_white closed 950 620 || fail "No did not close document 2: $(pixel closed 950 620)"
+until_shot closed is_white closed 950 620 || fail "No did not close document 2: $(pixel closed 950 620)"
 [ "$(pixel closed 100 100)" != "89 89 89" ] || fail "no document is shown after closing"
 
 [ "$(find "$home" -name '*.cvd' | wc -l)" = 0 ] || fail "No wrote a document file"
