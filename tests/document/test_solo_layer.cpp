@@ -3,12 +3,16 @@
 // the current layer.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "../common/test_support.h"
 #include "doc_fixture.h"
 #include "document/solo_layer.h"
+#include "files/cvd_format.h"
 #include "platform/platform_globals.h"
+#include "platform/scratch_record.h"
+#include "platform/user_folders.h"
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"
 
@@ -157,4 +161,24 @@ TEST_F(SoloTest, IsolateFollowsTheCurrentLayerWithinATenthOfASecond) {
   EXPECT_EQ(solo().calcOpacForLayer(3), 1.0f);
   EXPECT_EQ(solo().calcOpacForLayer(1), 0.2f);
   FPSherz = 0;
+}
+
+TEST_F(SoloTest, SavingDuringSoloKeepsTheRealVisibility) {
+  macProfilePath();
+  gtemp.quietFl = 1;  // no progress box: there is no interface
+  messageBoxHook = [](const wchar_t*, const wchar_t*, int) { return 1; };
+  const std::vector<int> before = flags();
+  solo().enterToSolo(3);
+  ASSERT_NE(flags(), before);
+  const std::string folder = cvtest::freshFolder("solo_save");
+  const std::wstring path = std::wstring(folder.begin(), folder.end()) + L"/solo.cvd";
+  ASSERT_TRUE(saveCvdFormat(path));
+  EXPECT_EQ(solo().soloOn, 1) << "saving left solo";
+  d().modified = 2;
+  d().path.clear();
+  ASSERT_EQ(loadCvdFormat(path), 1);
+  ASSERT_EQ(cd, 2);
+  for (int s = 0; s < 7; ++s) EXPECT_EQ(int(doc[2].layers[s].visible), before[size_t(s)]) << "slot " << s;
+  messageBoxHook = nullptr;
+  gtemp.quietFl = 0;
 }
