@@ -1,5 +1,6 @@
 #include "app/app_globals.h"
 
+#include "app/documents.h"
 #include "app/file_commands.h"
 #include "app/keyboard.h"
 #include "app/keyboard_slots.h"
@@ -22,6 +23,14 @@ constinit _keybslots keybslots{
     .showMenuWnd = [](int w, int x, int y) { showMenuWnd(w, x, y); },
     .ctrlz = [] { ctrlz(); },
     .ctrly = [] { ctrly(); },
+    .newDocWnd = [] { newDocumentFromDefaults(); },
+    .closeDoc = [](int index, bool ask) { closeDoc(index, ask); },
+    .switchToNextDocument = [] { switchToNextDocument(); },
+    .switchToPreviousDocument = [] { switchToPreviousDocument(); },
+    .enterToSolo = [](int slot) { doc[cd].solo.enterToSolo(slot); },
+    .exitFromSolo = [] { doc[cd].solo.exitFromSolo(); },
+    .enterToIsolate = [](int slot, bool) { doc[cd].solo.enterToIsolate(slot, false, true); },
+    .exitFromIsolate = [] { doc[cd].solo.exitFromIsolate(); },
     .changeBlmode = [](int mode) { doc[cd].ctrlz.changeBlmode(mode); },
     .moveLayerBefore = [](int x, int y) { doc[cd].ctrlz.moveLayerBefore(x, y); },
     .moveLayerAfter = [](int x, int y) { doc[cd].ctrlz.moveLayerAfter(x, y); },

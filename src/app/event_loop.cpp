@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "app/app_globals.h"
+#include "app/documents.h"
 #include "app/keyboard.h"
 #include "app/mouse_dispatch.h"
 #include "app/spine.h"
@@ -110,7 +111,7 @@ void windowEvent(XEvent& e) {
       break;
     case ConfigureNotify: readWindowGeometry(); break;
     case ClientMessage:
-      if (Atom(e.xclient.data.l[0]) == wmDeleteWindow) onWndClose();
+      if (Atom(e.xclient.data.l[0]) == wmDeleteWindow) closealldocs.start();
       break;
     default: break;
   }

@@ -7,6 +7,7 @@
 
 #include "app/app_globals.h"
 #include "app/brush_tool.h"
+#include "app/documents.h"
 #include "app/frame_rendering.h"
 #include "app/keyboard.h"
 #include "app/spine.h"
@@ -202,11 +203,14 @@ void MyIdle() {
     periodicWork();
     // A background save that finished hands its outcome over here.
     mthr.saver.poll();
+    closealldocs.calculate();
+    if (!doc) return;  // the last document closed and the program ended
     if (!stepStrokes()) return;
     brush = &brushf[size_t(currentBrush)];
     cm = 0;
     _DOCUMENT& d = doc[cd];
     d.ctrlz.deleteBufSlow();
+    d.solo.calcOnChangeLayerIso(false);
     if (d.rebuildUnder) {
       d.needUpload.store(0);
       d.splitUnderLayer();

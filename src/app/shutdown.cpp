@@ -1,5 +1,5 @@
-// The orderly shutdown. It first asks about documents with unsaved changes
-// (the window manager's close request would otherwise lose them), stops the
+// The orderly shutdown, reached once every document is closed (the close
+// request closes them one by one, asking about unsaved work). It stops the
 // threads that still use the documents or the window, writes what must
 // survive the run and releases the program-wide objects in their order.
 #include <atomic>
@@ -34,7 +34,6 @@
 namespace {
 
 // The user documents: entry 0 is the mixing pad and entry 10 is never opened.
-constexpr int kFirstUserDoc = 1, kLastUserDoc = 9;
 
 // Stops the swap thread and the live-preview thread: both still touch the
 // window or the documents that are about to be released.
@@ -101,28 +100,6 @@ void releaseObjects() {
 
 }  // namespace
 
-bool askAboutModifiedDocuments() {
-  if (!doc) return true;
-  for (int i = kFirstUserDoc; i <= kLastUserDoc; i++) {
-    _DOCUMENT& d = doc[i];
-    // A blank document the program made itself (modified 1) holds no work.
-    if (!d.isOpen() || d.modified != 2) continue;
-    const std::wstring name = d.name.empty() ? std::wstring(L"Untitled") : d.name;
-    if (MessageBoxW(0, (L"Save changes to \"" + name + L"\" before closing?").c_str(), L"", 1)) {
-      const int saved = cd;
-      cd = i;
-      if (mtryslots.saveAsFile) mtryslots.saveAsFile();
-      cd = saved;
-      // A chooser cancelled or a failed save keeps the program running.
-      if (d.modified == 2) return false;
-      continue;
-    }
-    if (!MessageBoxW(0, (L"Close without saving \"" + name + L"\"?").c_str(), L"", 1))
-      return false;
-  }
-  return true;
-}
-
 void shutdownProgram() {
   _trail trail("onWndClose");
   if (mtryslots.waitForSaving) mtryslots.waitForSaving();
@@ -152,7 +129,6 @@ void shutdownProgram() {
 }
 
 void onWndClose() {
-  if (!askAboutModifiedDocuments()) return;
   shutdownProgram();
   macExit();
   spineExit(0);

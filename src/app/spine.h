@@ -30,13 +30,10 @@ bool frameDue(double frameClock, float refreshRate, int zoomMotion, bool swapThr
               int swapRequest);
 
 // ---- Shutdown (shutdown.cpp) ----
-// The window manager's close request. Asks about every modified document
-// first; a cancelled question keeps the program running (returns). Otherwise
-// the program saves its state, releases everything and exits with status 0.
+// The end of the program once its documents are closed (the window
+// manager's close request closes them first, through closealldocs): saves
+// the program's state, releases everything and exits with status 0.
 void onWndClose();
-// Asks, one modified user document after the other, whether to save it
-// (Yes saves, No discards); false when the user cancels.
-bool askAboutModifiedDocuments();
 // Everything the shutdown does before the window closes: waits for the
 // background threads, writes the placement, the crash-recovery record and
 // the workspace, and releases the program-wide objects in their order.

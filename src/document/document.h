@@ -116,6 +116,10 @@ class _DOCUMENT {
   void deleteDocSwap();
   void temporaryFreeMemory(bool release, bool releaseTextures, bool releaseRenderdata);
   void confirmDocSet(const _docset& settings, bool refill);
+  // Applies new settings (doc_settings.cpp): converts the layers when the
+  // colour mode crosses between RGB and LAB, fixes the background, records
+  // one undo step when asked and redraws. Identical settings do nothing.
+  void changeDocSet(const _docset& settings, bool recordUndo, bool adjustBackground);
   bool isColorModeLAB() const { return colorMode == 1 || colorMode == 2; }
   void centerCanvas();
   void centerCanvasWindow();

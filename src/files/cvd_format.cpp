@@ -314,11 +314,8 @@ bool _cvd::writeLayerEntry(int slot) {
 
   r = beginRecord(cvdtag::layerFlags);
   putByte(l.preserveopacity);
-  uint8_t visible = l.visible;
   // In solo view the file keeps the visibility the layer has outside it.
-  if (d.solo.soloOn && size_t(l.arrange) < d.solo.savedVisible.size())
-    visible = d.solo.savedVisible[size_t(l.arrange)].second;
-  putByte(visible);
+  putByte(uint8_t(_sololayer::getRealLayerVisible(docIndex, slot)));
   putByte(l.maskLinked);
   putByte(l.locked);
   putInt(l.blendmode);

@@ -6,6 +6,9 @@
 
 class _mlab {
  public:
+  // Whether the conversion tables exist; without them no colour-mode change
+  // is possible.
+  static bool haveTables();
   // Converts the first three bytes of one pixel in place through the active
   // RGB-to-LAB table; the fourth byte is untouched.
   static void RGB2LAB_table(uint8_t* pixel);

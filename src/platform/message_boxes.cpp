@@ -76,3 +76,25 @@ int32_t messageBoxMac(const char* text, const char*, bool question) {
   gtk_main();
   return mesBoxReturnResult;
 }
+
+int32_t messageBoxYesNoCancel(const wchar_t* text) {
+  int32_t answer = 2;
+  if (messageBoxHook) {
+    answer = messageBoxHook(text, L"", 3);
+  } else if (ensureGtk()) {
+    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_DESTROY_WITH_PARENT,
+                                            GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s",
+                                            dialogText(text ? text : L"").c_str());
+    gtk_dialog_add_buttons(GTK_DIALOG(box), "_Cancel", GTK_RESPONSE_CANCEL, "_No",
+                           GTK_RESPONSE_NO, "_Yes", GTK_RESPONSE_YES, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL);
+    const gint response = gtk_dialog_run(GTK_DIALOG(box));
+    gtk_widget_destroy(box);
+    while (gtk_events_pending()) gtk_main_iteration();
+    answer = response == GTK_RESPONSE_YES ? 0 : response == GTK_RESPONSE_NO ? 1 : 2;
+  } else {
+    std::fprintf(stderr, "%ls\n", text ? text : L"");
+  }
+  keyb.releaseAllKeys();
+  return answer < 0 || answer > 2 ? 2 : answer;
+}

@@ -13,6 +13,10 @@ int32_t MessageBoxMy(int window, const wchar_t* text, const wchar_t* caption, in
 // Shows the UTF-8 text unchanged (never as a format) in a modal GTK dialog;
 // question gives Yes and No, else a single OK. Closing the dialog is No.
 int32_t messageBoxMac(const char* text, const char* caption, bool question);
+// A question with Yes, No and Cancel: 0 Yes, 1 No, 2 Cancel (closing the
+// dialog is Cancel; without a display nothing is asked and the answer is
+// Cancel). `messageBoxHook` answers it with type 3 in the same numbering.
+int32_t messageBoxYesNoCancel(const wchar_t* text);
 
 // Initialises GTK once, on first use (MacInit calls it at start-up; tests
 // and tools reach the dialogs without it). False when there is no display

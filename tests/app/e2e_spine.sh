@@ -171,8 +171,7 @@ is_white wheel_canvas $corner || fail "the canvas did not zoom under the wheel"
 
 # ---- 5. The close request asks about the changed document, then ends -------
 send_close
-answer_box Return      # "Save changes ...?": No
-answer_box Tab Return  # "Close without saving ...?": Yes
+answer_box alt+n       # "Save changes to ... ?": No
 wait_exit 30 || fail "the program did not end after the close request"
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
 [ -f "$home1/Corvendale/Data/wplace.dat" ] || fail "no Data/wplace.dat after closing"

@@ -1,0 +1,242 @@
+// Closing documents: one at a time with the question about unsaved work,
+// all of them (one every third turn) when the program is asked to close,
+// the replacement document when the last one goes, and the duration text
+// of the statistics.
+#include <cstdio>
+#include <string>
+
+#include "app/app_globals.h"
+#include "app/documents.h"
+#include "app/keyboard_slots.h"
+#include "app/spine.h"
+#include "document/canvas_presets.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "document/new_document.h"
+#include "files/cvd_format.h"
+#include "foundation/localisation.h"
+#include "foundation/trycatch.h"
+#include "platform/file_choosers.h"
+#include "platform/message_boxes.h"
+#include "stroke/mshaders.h"
+#include "stroke/stroke_globals.h"
+#include "ui/interface.h"
+#include "ui/ui_globals.h"
+#include "ui/wnd.h"
+
+_mydialogbox mydialogbox;
+_closealldocs closealldocs;
+uint8_t replacementRecording = 1;
+
+namespace {
+
+constexpr int kFirstUserDoc = 1, kLastUserDoc = 9;
+
+void markWindow(int id) {
+  if (wnd) wnd[id].redraw = 1;
+}
+
+int openCount() {
+  int n = 0;
+  for (int i = kFirstUserDoc; i <= kLastUserDoc; ++i) n += doc[i].isOpen() ? 1 : 0;
+  return n;
+}
+
+void clearReference() {
+  if (!irf) return;
+  irf->referenceDoc = -1;
+  markWindow(37);
+}
+
+// The file name of a path without its folder.
+std::wstring fileNameOf(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L'/');
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+// A blank document of the default preset in place of the last one closed.
+void makeReplacement() {
+  clearReference();
+  const _canvaspresetslist preset = canvpres.getDefaultList();
+  int W = 0, H = 0;
+  canvpres.getDefaultWH(W, H);
+  if (newDoc(W, H, preset.docName) < 0) return;
+  _DOCUMENT& d = doc[cd];
+  d.centerCanvas();
+  d.dpi = preset.dpi;
+  d.modified = 1;
+  // (Automatic time-lapse recording starts here once it exists, unless
+  // replacementRecording is 0.)
+}
+
+}  // namespace
+
+// ---- Saving for closing ------------------------------------------------------
+
+bool saveDocumentForClosing(int index) {
+  if (!doc || index < kFirstUserDoc || index > kLastUserDoc || !doc[index].isOpen()) return false;
+  const int saved = cd;
+  cd = index;
+  _DOCUMENT& d = doc[index];
+  if (keybslots.saveAsFile) {
+    keybslots.saveAsFile();
+  } else {
+    // The chooser, then the native file written beside its target and
+    // renamed over it.
+    const std::wstring path = mySaveDialog(L"cvd", 0);
+    if (!path.empty()) {
+      _cvd writer;
+      if (writer.saveFile(path, index)) {
+        d.path = path;
+        d.name = fileNameOf(path);
+        d.modified = 0;
+      }
+    }
+  }
+  cd = saved;
+  return d.modified != 2;
+}
+
+// ---- One document --------------------------------------------------------------
+
+void closeDoc(int index, bool ask) {
+  _trail trail("closeDoc");
+  if (!doc || index < kFirstUserDoc || index > kLastUserDoc || !doc[index].isOpen()) return;
+  _DOCUMENT& d = doc[index];
+  if (d.modified == 2 && ask) {
+    const std::wstring message = std::wstring(loc ? locText(272) : L"Save changes to ") + d.name + L" ?";
+    mydialogbox.docIndex = index;
+    mydialogbox.Set(message.c_str(), 0, 2);
+    return;
+  }
+  d.timelapse.Stop();
+  d.deleteDoc();
+  markWindow(6);
+  markWindow(37);
+  if (irf && (irf->referenceDoc == index || irf->referenceDoc == cd ||
+              (irf->referenceDoc >= 0 && irf->referenceDoc < kDocumentCount &&
+               !doc[irf->referenceDoc].canvas.textures)))
+    clearReference();
+  if (index != cd) return;
+  int next = -1;
+  for (int i = kFirstUserDoc; i <= kLastUserDoc && next < 0; ++i)
+    if (doc[i].isOpen()) next = i;
+  if (next > 0) {
+    cd = next;
+    // The closed document has no canvas side left to release.
+    changeDoc(-1, next);
+    return;
+  }
+  makeReplacement();
+}
+
+// ---- The question ------------------------------------------------------------------
+
+void _mydialogbox::Set(const wchar_t* text, int k, int b) {
+  message = text ? text : L"";
+  kind = k;
+  buttons = b;
+  open = 1;
+  // The box is modal: its answer comes back before Set returns.
+  const int answer = messageBoxYesNoCancel(message.c_str());
+  open = 0;
+  takeResult(answer);
+}
+
+int _mydialogbox::takeResult(int answer) {
+  if (kind != 0) return kind;
+  if (!doc) return kind;
+  if (answer == 0) {
+    // Closed only once the file is written: a failed or cancelled save keeps
+    // the document open with its changes, and stops a running close-all.
+    const bool saved = saveDocumentForClosing(docIndex);
+    shad.docInit();
+    if (!saved) {
+      closealldocs.active = 0;
+      return kind;
+    }
+    answer = 1;
+  }
+  if (answer == 1) {
+    if (openCount() == 1) {
+      const bool all = closealldocs.active;
+      if (all) replacementRecording = 0;
+      closeDoc(docIndex, false);
+      replacementRecording = 1;
+      if (all) {
+        closealldocs.active = 0;
+        onWndClose();
+      }
+    } else {
+      closeDoc(docIndex, false);
+      replacementRecording = 1;
+    }
+    return kind;
+  }
+  closealldocs.active = 0;
+  return kind;
+}
+
+// ---- All documents -------------------------------------------------------------------
+
+void _closealldocs::start() {
+  if (!doc) return;
+  // (Quick mask is left and a recorded script offered for saving here once
+  // they exist.)
+  for (int i = kFirstUserDoc; i <= kLastUserDoc; ++i) {
+    _DOCUMENT& d = doc[i];
+    if (i == cd || !d.isOpen() || d.modified == 2) continue;
+    d.timelapse.Stop();
+    d.deleteDoc();
+    if (irf && irf->referenceDoc == i) clearReference();
+  }
+  markWindow(6);
+  ticks = 0;
+  active = 1;
+}
+
+void _closealldocs::calculate() {
+  if (!active || !doc || mydialogbox.open) return;
+  ticks += 1;
+  if (ticks < 3) return;
+  ticks = 0;
+  // The current one may have been closed by the question's answer already.
+  if (!doc[cd].isOpen()) return;
+  if (openCount() == 1) {
+    replacementRecording = 0;
+    const bool needsQuestion = doc[cd].modified == 2;
+    closeDoc(cd, true);
+    replacementRecording = 1;
+    // A question ends the program itself once it is answered.
+    if (!needsQuestion && active) {
+      active = 0;
+      onWndClose();
+    }
+    return;
+  }
+  closeDoc(cd, true);
+  replacementRecording = 1;
+}
+
+// ---- Duration text ---------------------------------------------------------------------
+
+std::wstring getWstringFromTimer(double s) {
+  const int H = int(s / 3600);
+  const int D = int(s / 3600 / 24);
+  const int h = int((s - D * 86400.0) / 3600);
+  const int m = int((s - H * 3600.0) / 60);
+  const int x = int(s - 60.0 * double(int(s / 60)));
+  wchar_t buf[32];
+  std::wstring out;
+  if (D != 0) {
+    std::swprintf(buf, 32, L"%dd ", D);
+    out += buf;
+  }
+  if (h != 0) {
+    std::swprintf(buf, 32, L"%dh ", h);
+    out += buf;
+  }
+  std::swprintf(buf, 32, L"%dm %ds ", m, x);
+  out += buf;
+  return out;
+}

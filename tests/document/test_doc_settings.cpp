@@ -1,0 +1,181 @@
+// Document settings: copies that never share the paper texture's buffers,
+// the texture comparison, and applying settings with their undo step.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "../common/test_support.h"
+#include "brush/brush_globals.h"
+#include "brush/textures.h"
+#include "doc_fixture.h"
+#include "document/doc_settings.h"
+#include "foundation/lab_tables.h"
+#include "platform/platform_globals.h"
+#include "ui/ui_globals.h"
+#include "ui/wnd.h"
+
+namespace {
+
+std::vector<std::wstring> shown;
+int recordBox(const wchar_t* text, const wchar_t*, int) {
+  shown.push_back(text ? text : L"");
+  return 1;
+}
+
+class DocSettingsTest : public DocTest {
+ protected:
+  void SetUp() override {
+    CV_REQUIRE_GL();
+    wnd = new _wnd[kWindowCount];
+    messageBoxHook = recordBox;
+    shown.clear();
+    openDocument(256, 200, 2);
+    doc[1].ctrlz.clearAllCtrlzMemory();
+    equateDocsets(&docsetSaved);
+  }
+  void TearDown() override {
+    messageBoxHook = nullptr;
+    DocTest::TearDown();
+    delete[] wnd;
+    wnd = nullptr;
+  }
+  void undoOnce() { d().ctrlz.undo(d().ctrlz.pos - 1, true); }
+  void redoOnce() { d().ctrlz.undo(d().ctrlz.pos, false); }
+};
+
+}  // namespace
+
+static_assert(!std::is_copy_constructible_v<_docset>,
+              "settings are copied through equateDocsets, which never takes the texture's buffers");
+
+TEST_F(DocSettingsTest, CopiesTakeSettingsButNeverTheTexturesBuffers) {
+  _docset owner;
+  owner.bgMode = 2;
+  owner.bgColor = _rgba{10, 20, 30, 255};
+  owner.tex.enabled = 1;
+  owner.tex.underOpacity.val = 0.25f;
+  owner.tex.overBlend = 7;
+  owner.tex.paperData = new uint8_t[64];
+  owner.tex.brushData = new uint8_t[64];
+  owner.tex.width = 8;
+  owner.tex.offsetXPx = 3;
+  {
+    _docset copy;
+    equateDocsets(&copy, &owner);
+    EXPECT_EQ(copy.bgMode, 2);
+    EXPECT_EQ(copy.bgColor.g, 20);
+    EXPECT_EQ(copy.tex.enabled, 1);
+    EXPECT_EQ(copy.tex.underOpacity.val, 0.25f);
+    EXPECT_EQ(copy.tex.overBlend, 7);
+    EXPECT_EQ(copy.tex.paperData, nullptr);
+    EXPECT_EQ(copy.tex.brushData, nullptr);
+    EXPECT_EQ(copy.tex.width, 0);
+    EXPECT_EQ(copy.tex.offsetXPx, 0);
+  }  // the copy goes; the owner's buffers must survive it
+  owner.tex.paperData[63] = 1;
+  owner.tex.brushData[63] = 1;
+
+  // Into the document and back out again.
+  equateDocsets_cd(&owner);
+  EXPECT_EQ(d().bgMode, 2);
+  EXPECT_EQ(d().paperTexture.paperData, nullptr);
+  _docset back;
+  equateDocsets(&back);
+  EXPECT_EQ(back.bgColor.b, 30);
+  EXPECT_EQ(back.tex.overBlend, 7);
+  owner.tex.overBlend = 9;
+  owner.bgMode = 1;
+  equateDocsets_cd_texonly(&owner);
+  EXPECT_EQ(d().paperTexture.overBlend, 9);
+  EXPECT_EQ(d().bgMode, 2) << "the texture-only copy changed the background";
+}
+
+TEST_F(DocSettingsTest, TextureComparison) {
+  _docset a, b;
+  EXPECT_TRUE(isEqualeDocsets(&a, &b, L"no such texture"));
+  b.tex.enabled = 1;
+  EXPECT_FALSE(isEqualeDocsets(&a, &b, L"")) << "enabled flags differ";
+  a.tex.enabled = 1;
+  b.tex.offsetY.val = 0.5f;
+  EXPECT_FALSE(isEqualeDocsets(&a, &b, L""));
+  b.tex.offsetY.val = 0;
+  a.bgMode = 1;
+  a.colorMode = 1;
+  EXPECT_TRUE(isEqualeDocsets(&a, &b, L"")) << "background and colour mode are not compared";
+  // b's index follows the name; a name that is not in the library is 0.
+  if (numberOfTextures > 1 && texturef.size() > 1) {
+    b.tex.textureIndex = 0;
+    a.tex.textureIndex = 1;
+    EXPECT_TRUE(isEqualeDocsets(&a, &b, texturef[1].name));
+    EXPECT_EQ(b.tex.textureIndex, 1);
+  }
+  b.tex.textureIndex = 5;
+  a.tex.textureIndex = 0;
+  EXPECT_TRUE(isEqualeDocsets(&a, &b, L"no such texture"));
+  EXPECT_EQ(b.tex.textureIndex, 0);
+}
+
+TEST_F(DocSettingsTest, IdenticalSettingsRecordNothing) {
+  _docset same;
+  equateDocsets(&same);
+  same.bgColor.a = 7;  // alpha is not part of the background
+  const int steps = d().ctrlz.pos;
+  d().needUpload.store(0);
+  d().changeDocSet(same, true, true);
+  EXPECT_EQ(d().ctrlz.pos, steps);
+  EXPECT_EQ(d().needUpload.load(), 0);
+}
+
+TEST_F(DocSettingsTest, BackgroundAndTextureChangeIsOneUndoStep) {
+  // The paper-texture window edits the document live; the saved record holds
+  // the state from when it opened.
+  d().paperTexture.underOpacity.val = 0.5f;
+  _docset s;
+  equateDocsets(&s);
+  s.bgMode = 1;
+  s.bgColor = _rgba{200, 1, 2, 255};
+  const int steps = d().ctrlz.pos;
+  d().changeDocSet(s, true, true);
+  EXPECT_EQ(d().ctrlz.pos, steps + 1);
+  EXPECT_EQ(d().bgMode, 1);
+  EXPECT_TRUE(d().bgColor.r == 0 && d().bgColor.g == 0 && d().bgColor.b == 0)
+      << "a black RGB background is (0, 0, 0)";
+  EXPECT_EQ(d().needUpload.load(), 1);
+  EXPECT_EQ(d().canvas.putx2, 256);
+  EXPECT_EQ(d().underlayer[0], 0) << "the underlayer was not rebuilt black";
+  EXPECT_EQ(d().bundle.slots, std::vector<int32_t>{d().currentLayer});
+
+  undoOnce();
+  EXPECT_EQ(d().bgMode, 0);
+  EXPECT_EQ(d().bgColor.r, 255);
+  EXPECT_EQ(d().paperTexture.underOpacity.val, 1.0f);
+  redoOnce();
+  EXPECT_EQ(d().bgMode, 1);
+  EXPECT_EQ(d().paperTexture.underOpacity.val, 0.5f);
+
+  // A custom colour is kept as given.
+  equateDocsets(&docsetSaved);
+  s.bgMode = 2;
+  d().changeDocSet(s, false, true);
+  EXPECT_EQ(d().bgColor.r, 200);
+  EXPECT_EQ(d().ctrlz.pos, steps + 1) << "recorded without being asked to";
+}
+
+TEST_F(DocSettingsTest, ColourModeChangeWithoutTablesChangesNothing) {
+  if (_mlab::haveTables()) GTEST_SKIP() << "the tables exist";
+  _layer& l = d().layers[0];
+  fillTiles(l, {{0, 0}});
+  const std::vector<uint8_t> before(l.tiles[0].pixels, l.tiles[0].pixels + tilegrid::tileBytes);
+  _docset s;
+  equateDocsets(&s);
+  s.colorMode = 1;
+  const int steps = d().ctrlz.pos;
+  d().changeDocSet(s, true, true);
+  EXPECT_EQ(shown.size(), 1u) << "the refusal was not reported";
+  EXPECT_EQ(d().colorMode, 0);
+  EXPECT_EQ(d().ctrlz.pos, steps);
+  EXPECT_EQ(std::memcmp(before.data(), l.tiles[0].pixels, before.size()), 0);
+}
