@@ -85,3 +85,22 @@ _vec2d _graphminibase::returnXY(double x) const {
   }
   return {bx, by};
 }
+
+_graphpoint curvePoint(double x, double y) { return curvePoint(x, y, x, y, x, y); }
+
+_graphpoint curvePoint(double x, double y, double inx, double iny, double outx, double outy) {
+  _graphpoint p;
+  p.x = x;
+  p.y = y;
+  p.inx = inx;
+  p.iny = iny;
+  p.outx = outx;
+  p.outy = outy;
+  p.type = 3;
+  return p;
+}
+
+void setCurve(_graphminibase& curve, std::initializer_list<_graphpoint> points) {
+  curve.points.assign(points.begin(), points.end());
+  curve.count = int32_t(curve.points.size());
+}

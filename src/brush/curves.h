@@ -4,6 +4,7 @@
 // allocation-free search.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "foundation/types.h"
@@ -30,3 +31,9 @@ class _graphminibase {
   // Replaces the points with n copies (count kept equal).
   void resize(int32_t n);
 };
+
+// A smooth point (type 3) with its handles; without handles, both sit on it.
+_graphpoint curvePoint(double x, double y);
+_graphpoint curvePoint(double x, double y, double inx, double iny, double outx, double outy);
+// Replaces the curve's points (count kept equal).
+void setCurve(_graphminibase& curve, std::initializer_list<_graphpoint> points);

@@ -116,38 +116,15 @@ void scaleBufNoGl(int outWidth, int outHeight, int inWidth, int inHeight, const 
 
 // ---- Tone table -----------------------------------------------------------------------
 
-namespace {
-
-_graphpoint tonePoint(double x, double y, double inx, double iny, double outx, double outy) {
-  _graphpoint p;
-  p.x = x;
-  p.y = y;
-  p.inx = inx;
-  p.iny = iny;
-  p.outx = outx;
-  p.outy = outy;
-  p.type = 3;
-  return p;
-}
-
-_graphpoint tonePoint(double x, double y) { return tonePoint(x, y, x, y, x, y); }
-
-void setPoints(_graphminibase& g, std::initializer_list<_graphpoint> pts) {
-  g.points.assign(pts);
-  g.count = int32_t(g.points.size());
-}
-
-}  // namespace
-
 void brightnessContrastOffsets(float brightness, float contrast, float shift, float out[256]) {
   // Curves store 1 - the output value, as every response curve does.
   _graphminibase bright;
   double e;
   if (brightness > 0) {
-    setPoints(bright, {tonePoint(0, 1, 0, 1, 0.2, 0.4), tonePoint(1, 0, 0.2, 0, 1, 0)});
+    setCurve(bright, {curvePoint(0, 1, 0, 1, 0.2, 0.4), curvePoint(1, 0, 0.2, 0, 1, 0)});
     e = brightness;
   } else {
-    setPoints(bright, {tonePoint(0.2, 1), tonePoint(1, 0.7)});
+    setCurve(bright, {curvePoint(0.2, 1), curvePoint(1, 0.7)});
     e = -brightness;
   }
   for (int i = 0; i < 256; ++i) {
@@ -160,7 +137,7 @@ void brightnessContrastOffsets(float brightness, float contrast, float shift, fl
   if (c > 0.9) c = 0.9;
   const double l = std::tan(double(pi / 7.0f)) * (contrast < 0 ? 1 : -1);
   _graphminibase curve;
-  setPoints(curve, {tonePoint(0, 0.5 - c * l), tonePoint(c, 0.5), tonePoint(1, 0.5 + l * (1 - c))});
+  setCurve(curve, {curvePoint(0, 0.5 - c * l), curvePoint(c, 0.5), curvePoint(1, 0.5 + l * (1 - c))});
   const double amount = std::fabs(double(contrast));
   for (int i = 0; i < 256; ++i) {
     const double t = out[i];

@@ -4,25 +4,6 @@
 
 #include "foundation/maths.h"
 
-_graphpoint curvePoint(double x, double y) { return curvePoint(x, y, x, y, x, y); }
-
-_graphpoint curvePoint(double x, double y, double inx, double iny, double outx, double outy) {
-  _graphpoint p;
-  p.x = x;
-  p.y = y;
-  p.inx = inx;
-  p.iny = iny;
-  p.outx = outx;
-  p.outy = outy;
-  p.type = 3;
-  return p;
-}
-
-void setCurve(_graphminibase& curve, std::initializer_list<_graphpoint> points) {
-  curve.points.assign(points.begin(), points.end());
-  curve.count = int32_t(curve.points.size());
-}
-
 void buildBalanceCurve(_graphminibase& curve, double x0, double x2, double e) {
   const double alpha = getAlfa(float(x0), 1.0f, float(x2), 0.0f);
   const _vec2d mid = lerp(_vec2d{x0, 1}, _vec2d{x2, 0}, 0.4);

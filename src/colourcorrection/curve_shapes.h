@@ -6,12 +6,6 @@
 #include "brush/curves.h"
 #include "foundation/types.h"
 
-// A point with both handles on it, of kind 3.
-_graphpoint curvePoint(double x, double y);
-// A point with its incoming and outgoing handles, of kind 3.
-_graphpoint curvePoint(double x, double y, double inx, double iny, double outx, double outy);
-// Replaces the curve's points.
-void setCurve(_graphminibase& curve, std::initializer_list<_graphpoint> points);
 // The output of a curve at x: 1 - y, y stored downward.
 inline double curveOut(const _graphminibase& curve, double x) { return 1.0 - curve.returnXY(x).y; }
 // The colour-balance shape: (x0, 1) and (x2, 0) with their handles on them,

@@ -122,9 +122,9 @@ class Psd {
 // the rows. Returns the packed length, or -1 when a row needs more than
 // 65535 bytes.
 int packRle(const uint8_t* in, std::vector<uint8_t>& out, int rows, int width);
-// Decodes a block of at most sourceBytes into rows x width bytes. Returns
-// the bytes the block occupies, or -1 when its counts claim more than
-// sourceBytes.
+// Decodes a block of at most sourceBytes into rows x width bytes, each row
+// from its own packets. Returns the bytes the block occupies, or -1 when its
+// counts claim more than sourceBytes or a row does not come to its width.
 int unpackRle(const uint8_t* src, size_t sourceBytes, uint8_t* dst, int rows, int width);
 
 // Walks an image-resource block: calls visit(id, data offset, data size) for

@@ -13,10 +13,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 use_display 1920x1080
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
-is_orange() {
-  read -r r g b <<<"$(pixel "$1" "$2" "$3")"
-  [ "$r" -ge 230 ] && [ "$g" -le 190 ] && [ "$b" -le 150 ] && [ $((r - b)) -ge 100 ]
-}
 stroke() {  # y
   xdotool mousemove 800 "$1"
   sleep 0.1
@@ -26,32 +22,8 @@ stroke() {  # y
   sleep 1
 }
 key() { xdotool mousemove 960 540; sleep 0.2; xdotool key "$@"; sleep 1; away; }
-# Takes the screenshot NAME until the check (a command and its arguments,
-# NAME among them) holds, for up to 20 seconds: the program under the
-# sanitizers may take a while to finish a stroke.
-until_shot() {  # name, check...
-  local name=$1
-  shift
-  for _ in $(seq 40); do
-    shot "$name"
-    "$@" && return 0
-    sleep 0.5
-  done
-  return 1
-}
 
-home="$work/home"
-mkdir -p "$home"
-start_program "$home"
-wait_window || fail "the window never came up"
-xset r off
-ready=""
-for i in $(seq 120); do
-  sleep 0.5
-  shot start
-  is_white start 960 540 && [ "$(pixel start 100 100)" != "89 89 89" ] && { ready=yes; break; }
-done
-[ -n "$ready" ] || fail "no white canvas after the splash"
+start_to_canvas
 sleep 1
 
 # ---- Document 1: a stroke ------------------------------------------------------

@@ -15,13 +15,6 @@ use_display 1920x1080
 # told apart by library at exit; the in-process tests check our leaks.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
-# Paint of the default colour (255, 90, 0) over white: the first default
-# brush is a pencil, whose grain and opacity let some of the paper through.
-is_orange() {
-  read -r r g b <<<"$(pixel "$1" "$2" "$3")"
-  [ "$r" -ge 230 ] && [ "$g" -le 190 ] && [ "$b" -le 150 ] && [ $((r - b)) -ge 100 ]
-}
-
 # ---- 1. The splash, then the white canvas of document 1 ------------------------
 home1="$work/home1"
 mkdir -p "$home1"

@@ -15,6 +15,7 @@
 #             killed at exit while it runs
 #   status    the exit status wait_exit collected
 #   helper    the app test binary of the build tree (send_close, focus)
+#   home      the fresh home folder start_to_canvas made
 
 prog=$1
 data=${2:-}
@@ -114,6 +115,51 @@ send_close() {
 # The pointer in the bottom left corner of a 1920 x 1080 screen, off the
 # canvas and the panels.
 away() { xdotool mousemove 5 1075; sleep 0.3; }
+
+# ---- The canvas ------------------------------------------------------------------
+
+# Paint of the default colour (255, 90, 0) over white: the first default
+# brush is a pencil, whose grain and opacity let some of the paper through.
+is_orange() {
+  local r g b
+  read -r r g b <<<"$(pixel "$1" "$2" "$3")"
+  [ "$r" -ge 230 ] && [ "$g" -le 190 ] && [ "$b" -le 150 ] && [ $((r - b)) -ge 100 ]
+}
+# Waits for the white canvas after the splash (screenshot "canvas"), for up
+# to the seconds given (default 180: the program under the sanitizers starts
+# slowly on a loaded machine).
+wait_canvas() {  # [seconds]
+  for _ in $(seq $((${1:-180} * 2))); do
+    sleep 0.5
+    shot canvas
+    is_white canvas 960 540 && [ "$(pixel canvas 100 100)" != "89 89 89" ] && return 0
+  done
+  return 1
+}
+# Starts the program with a fresh home folder ($home), keys not repeating,
+# and waits for its canvas; the pointer then rests in the corner.
+start_to_canvas() {  # extra env...
+  home="$work/home"
+  mkdir -p "$home"
+  start_program "$home" "$@"
+  wait_window || fail "the window never came up"
+  xset r off
+  wait_canvas || fail "no white canvas after the splash"
+  away
+}
+# Takes the screenshot NAME until the check (a command and its arguments,
+# NAME among them) holds, for up to 20 seconds: the program under the
+# sanitizers may take a while to finish a stroke.
+until_shot() {  # name, check...
+  local name=$1
+  shift
+  for _ in $(seq 40); do
+    shot "$name"
+    "$@" && return 0
+    sleep 0.5
+  done
+  return 1
+}
 
 # ---- Message boxes -----------------------------------------------------------
 

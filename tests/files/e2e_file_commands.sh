@@ -11,15 +11,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 use_display 1920x1080
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
-# The canvas, once the first frame after the splash is drawn.
-wait_canvas() {
-  for _ in $(seq 120); do
-    sleep 0.5
-    shot canvas
-    is_white canvas 960 540 && [ "$(pixel canvas 100 100)" != "89 89 89" ] && return 0
-  done
-  return 1
-}
 # The chooser: the visible window that is not the program's full-screen one.
 answer_chooser() {  # text typed as the name, the keys before it
   local box=""

@@ -89,17 +89,21 @@ TEST(PsdPackBits, UnpackGivesThePlaneBack) {
   }
 }
 
-TEST(PsdPackBits, SurplusSpillsAndIsCutAtThePlaneEnd) {
-  // Row 0 holds a run of 3 and a literal: two bytes spill into row 1,
-  // which then writes its own place.
+TEST(PsdPackBits, RowsThatDoNotComeToTheirWidthAreRefused) {
+  // Row 0 holds a run of 3 in a row of 2: it would spill into row 1.
   std::vector<uint8_t> block = {0, 4, 0, 2, uint8_t(-2), 9, 0, 7, uint8_t(-1), 5};
   std::vector<uint8_t> plane(4, 0);
-  EXPECT_EQ(unpackRle(block.data(), block.size(), plane.data(), 2, 2), 10);
-  EXPECT_EQ(plane, (std::vector<uint8_t>{9, 9, 5, 5}));
-  // A run past the plane's end is cut there; a header 128 is skipped alone.
+  EXPECT_EQ(unpackRle(block.data(), block.size(), plane.data(), 2, 2), -1);
+  // A run past the plane's end; a header 128 is skipped alone.
   block = {0, 5, 128, uint8_t(-100), 4, 0, 1};
   plane.assign(3, 0);
-  EXPECT_EQ(unpackRle(block.data(), block.size(), plane.data(), 1, 3), 7);
+  EXPECT_EQ(unpackRle(block.data(), block.size(), plane.data(), 1, 3), -1);
+  // A row whose packets stop short of its width.
+  block = {0, 2, uint8_t(-1), 4};
+  EXPECT_EQ(unpackRle(block.data(), block.size(), plane.data(), 1, 3), -1);
+  // Exactly the width, with a header 128 skipped, is read.
+  block = {0, 3, 128, uint8_t(-2), 4};
+  EXPECT_EQ(unpackRle(block.data(), block.size(), plane.data(), 1, 3), 5);
   EXPECT_EQ(plane, (std::vector<uint8_t>{4, 4, 4}));
   // Counts that claim more than the block holds are refused.
   block = {0, 40, 0, 1};

@@ -1,0 +1,42 @@
+#!/bin/bash
+# Tooltips in the real program (1920 x 1080, no window manager): the pointer
+# resting on the window list bar's Layers toggle shows the toggle's tip in a
+# pale yellow box beside it after a second; the pointer moving on hides it.
+# Usage: e2e_tooltips.sh <path-to-corvendale> <data-dir>
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
+[ -x "$prog" ] || { echo "missing $prog"; exit 1; }
+use_display 1920x1080
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+
+# How many pixels of the tip box's colour (255, 243, 188) a screenshot holds
+# in the rectangle (w x h + x + y).
+tip_pixels() {
+  convert "$work/$1.png" -crop "$2" +repage -fill black +opaque "rgb(255,243,188)" \
+    -fill white -opaque "rgb(255,243,188)" -format "%[fx:round(mean*w*h)]" info:
+}
+
+start_to_canvas
+shot before
+[ "$(tip_pixels before 600x300+0+600)" -eq 0 ] || fail "a tip shows before the pointer rests anywhere"
+
+# Rest on the Layers toggle of the window list bar (its tip is the file's
+# "Show or hide the layers panel").
+xdotool mousemove 19 752
+sleep 0.3
+xdotool mousemove 20 752
+shown=""
+for _ in $(seq 40); do
+  sleep 0.5
+  shot resting
+  [ "$(tip_pixels resting 600x300+0+600)" -gt 500 ] && { shown=yes; break; }
+done
+[ -n "$shown" ] || fail "no tip box after resting on the Layers toggle"
+grep -q "Show or hide the layers panel" "$data/Tooltips/t-English.txt" || fail "the tip file lost the toggle's text"
+
+# Moving on to the canvas hides it.
+xdotool mousemove 960 540
+sleep 1
+shot moved
+[ "$(tip_pixels moved 600x300+0+600)" -eq 0 ] || fail "the tip stays after the pointer moved on"
+echo "PASS"
