@@ -12,6 +12,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
+#include "document/solo_layer.h"
 #include "document/tile_grid.h"
 #include "files/autosave.h"
 #include "files/psd.h"
@@ -52,11 +53,7 @@ std::vector<int> slotsByArrange(const _DOCUMENT& d) {
 
 // The visibility the file records: in solo view the one saved before it.
 bool realVisible(const _DOCUMENT& d, int slot) {
-  const _layer& l = d.layers[slot];
-  if (d.solo.soloOn)
-    for (const auto& [position, visible] : d.solo.savedVisible)
-      if (position == l.arrange) return visible != 0;
-  return l.visible != 0;
+  return _sololayer::getRealLayerVisible(d.docIndex, slot);
 }
 
 // The pixels of a tile the writer may read.

@@ -5,6 +5,7 @@
 
 #include "files/psd.h"
 #include "files/psd_document.h"
+#include "document/solo_layer.h"
 #include "files_fixture.h"
 
 namespace {
@@ -188,6 +189,44 @@ TEST_F(PsdDocumentTest, RoundTripKeepsTheDocument) {
     EXPECT_EQ(differing, 0);
   }
   EXPECT_TRUE(shownMessages().empty());
+}
+
+// Solo hides layers only on screen: the file keeps the flags from before
+// solo. Slots 1 and 2 trade stack positions so that a slot is not its
+// position, and the layer at position 1 is hidden.
+TEST_F(PsdDocumentTest, SavingDuringSoloKeepsTheRealVisibility) {
+  CV_REQUIRE_GL();
+  _DOCUMENT& d = doc[1];
+  d.init(64, 64, 4);
+  d.layersCount = 4;
+  d.layers[1].arrange = 2;
+  d.layers[2].arrange = 1;
+  d.layers[2].visible = 0;
+  for (int s = 0; s < 4; ++s) paintRect(d.layers[s], s * 8, 0, 8, 8, _rgba{uint8_t(40 * s), 10, 10, 255});
+  d.currentLayer = 1;
+  d.bundle.slots.assign(1, 1);
+  // Bottom up as they were before solo: slots 0, 2 (hidden), 1, 3.
+  const std::vector<int> before = {1, 0, 1, 1};
+  cd = 1;
+  d.solo.enterToSolo(3);
+  ASSERT_EQ(d.solo.soloOn, 1);
+  ASSERT_EQ(d.layers[1].visible, 0);
+  const std::wstring path = folder("psdsolo") + L"solo.psd";
+  ASSERT_TRUE(savePsdFormat(path));
+  EXPECT_EQ(d.solo.soloOn, 1) << "saving left solo";
+  EXPECT_EQ(d.layers[1].visible, 0) << "saving changed a flag on screen";
+  cd = 2;
+  ASSERT_EQ(loadPsdFormat(path), 1);
+  ASSERT_EQ(cd, 2);
+  ASSERT_EQ(doc[2].layersCount, 4);
+  for (int a = 0; a < 4; ++a) {
+    const int s = doc[2].findId(a);
+    ASSERT_NE(s, kNoLayer) << "position " << a;
+    EXPECT_EQ(int(doc[2].layers[s].visible), before[size_t(a)]) << "position " << a;
+  }
+  d.solo.exitFromSolo();
+  EXPECT_EQ(d.layers[1].visible, 1);
+  EXPECT_EQ(d.layers[2].visible, 0);
 }
 
 TEST_F(PsdDocumentTest, PeerStructuresOpen) {
