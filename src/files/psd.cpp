@@ -88,6 +88,24 @@ struct Writer {
 
 bool sideOk(int64_t a, int64_t b) { return b >= a && b - a <= kMaxSide; }
 
+// The fewest packed bytes a row of width pixels takes: a run covers at most
+// 128 pixels in two bytes.
+size_t leastRowBytes(int64_t width) { return width > 0 ? size_t((width + 127) / 128) * 2 : 0; }
+
+// Whether the rows' stated lengths (16-bit words at counts) can each hold a
+// row of width pixels and together fit in packedBytes. A plane is allocated
+// only after this, so a few bytes cannot claim a plane of gigabytes.
+bool rowCountsFit(const uint8_t* counts, size_t rows, int64_t width, size_t packedBytes) {
+  const size_t least = leastRowBytes(width);
+  size_t packed = 0;
+  for (size_t r = 0; r < rows; ++r) {
+    const size_t n = be16(counts + r * 2);
+    if (n < least) return false;
+    packed += n;
+  }
+  return packed <= packedBytes;
+}
+
 }  // namespace
 
 // ---- PackBits -------------------------------------------------------------------------
@@ -369,11 +387,15 @@ int Psd::parseLayerImages(const uint8_t* p, size_t bytes) {
       const int16_t compression = int16_t(be16(data));
       const size_t payload = c.length - 2;
       if (compression == kRaw) {
-        c.data.assign(size_t(count), 0);
-        std::memcpy(c.data.data(), data + 2, std::min<size_t>(payload, size_t(count)));
+        // Every pixel is stored: a shorter channel is cut short.
+        if (payload < size_t(count)) return kCorrupt;
+        c.data.assign(data + 2, data + 2 + count);
       } else if (compression == kRle) {
-        // The row counts alone must fit before the plane is allocated.
-        if (size_t(ph) * 2 > payload) return kCorrupt;
+        // The row counts must fit, and the rows they state, before the
+        // plane is allocated.
+        if (size_t(ph) * 2 > payload ||
+            !rowCountsFit(data + 2, size_t(ph), pw, payload - size_t(ph) * 2))
+          return kCorrupt;
         c.data.assign(size_t(count), 0);
         if (count > 0 && unpackRle(data + 2, payload, c.data.data(), ph, pw) < 0) return kCorrupt;
       } else {
@@ -391,9 +413,7 @@ int Psd::checkImageData(const uint8_t* p, size_t bytes) const {
   if (compression == kRaw) return bytes - 2 >= count * channelCount ? kOk : kCorrupt;
   if (compression != kRle) return kBadCompression;
   if (rows * 2 > bytes - 2) return kCorrupt;
-  size_t packed = 0;
-  for (size_t r = 0; r < rows; ++r) packed += be16(p + 2 + r * 2);
-  return packed <= bytes - 2 - rows * 2 ? kOk : kCorrupt;
+  return rowCountsFit(p + 2, rows, width, bytes - 2 - rows * 2) ? kOk : kCorrupt;
 }
 
 int Psd::parseImageDataSection(const uint8_t* p, size_t bytes) {
@@ -485,6 +505,7 @@ bool Psd::loadOnlyImagedataFromMemory(const uint8_t* data, size_t bytes) {
   size_t length = 0;
   for (int s = 0; s < 3; ++s)
     if (!file.section(part, length)) return false;
+  if (checkImageData(data + file.at, bytes - file.at) != kOk) return false;
   return parseImageDataSection(data + file.at, bytes - file.at) == kOk;
 }
 

@@ -275,3 +275,98 @@ TEST(PsdFile, ResourceBlockGivesTheTargetLayer) {
   EXPECT_EQ(q.targetLayer, 1);
   EXPECT_EQ(q.resources, p.resources);
 }
+
+namespace {
+
+void put16(std::vector<uint8_t>& b, uint32_t v) { b.insert(b.end(), {uint8_t(v >> 8), uint8_t(v)}); }
+void put32(std::vector<uint8_t>& b, uint32_t v) {
+  put16(b, v >> 16);
+  put16(b, v & 0xFFFF);
+}
+
+std::vector<uint8_t> headerOf(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> b = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0};
+  put16(b, 3);
+  put32(b, h);
+  put32(b, w);
+  put16(b, 8);
+  put16(b, 3);
+  put32(b, 0);  // colour-mode data
+  put32(b, 0);  // image resources
+  return b;
+}
+
+// A 4 x 4 file with one side x side layer whose channels hold only the
+// given bytes each.
+std::vector<uint8_t> layerClaiming(uint32_t side, const std::vector<std::vector<uint8_t>>& channels) {
+  std::vector<uint8_t> info;
+  put16(info, 1);
+  for (uint32_t v : {0u, 0u, side, side}) put32(info, v);
+  put16(info, uint32_t(channels.size()));
+  for (size_t c = 0; c < channels.size(); ++c) {
+    put16(info, uint32_t(int(c) - 1) & 0xFFFF);
+    put32(info, uint32_t(channels[c].size()));
+  }
+  info.insert(info.end(), {'8', 'B', 'I', 'M', 'n', 'o', 'r', 'm', 255, 0, 0, 0});
+  put32(info, 12);
+  put32(info, 0);
+  put32(info, 0);
+  put32(info, 0);  // an empty name padded to four bytes
+  for (const std::vector<uint8_t>& c : channels) info.insert(info.end(), c.begin(), c.end());
+  if (info.size() % 2) info.push_back(0);
+  std::vector<uint8_t> f = headerOf(4, 4);
+  put32(f, uint32_t(info.size()) + 4);
+  put32(f, uint32_t(info.size()));
+  f.insert(f.end(), info.begin(), info.end());
+  put16(f, kRaw);
+  f.insert(f.end(), 4 * 4 * 3, 7);
+  return f;
+}
+
+}  // namespace
+
+// A plane is allocated only for bytes that can fill it: a raw channel holds
+// every pixel, a packed row at least two bytes per 128 pixels.
+TEST(PsdFile, FewBytesCannotClaimHugePlanes) {
+  const std::vector<uint8_t> rawWord = {0, kRaw};
+  std::vector<uint8_t> zeroRows = {0, kRle};
+  zeroRows.resize(2 + 16000 * 2, 0);
+  std::vector<uint8_t> flat = headerOf(30000, 30000);
+  put32(flat, 0);
+  put16(flat, kRle);
+  flat.resize(flat.size() + 30000 * 3 * 2, 0);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+  };
+  const std::vector<Case> cases = {
+      {"raw channels of no bytes", layerClaiming(16000, {rawWord, rawWord, rawWord, rawWord})},
+      {"raw channel one byte short", layerClaiming(3, {{0, kRaw, 1, 2, 3, 4, 5, 6, 7, 8}})},
+      {"packed rows of no bytes", layerClaiming(16000, {zeroRows})},
+      {"merged image of empty rows", flat},
+  };
+  for (const Case& c : cases) {
+    Psd p;
+    EXPECT_EQ(p.loadFromMemory(c.file.data(), c.file.size()), kCorrupt) << c.what;
+  }
+  Psd merged;
+  EXPECT_FALSE(merged.loadOnlyImagedataFromMemory(flat.data(), flat.size()));
+
+  // Rows of long runs are the smallest a writer makes, and still open.
+  Psd wide;
+  wide.width = 300;
+  wide.height = 2;
+  Layer l;
+  l.setOffset(0, 0);
+  l.setSize(300, 2);
+  l.imageData.assign(300 * 2 * 4, 200);
+  wide.layers = {l};
+  std::vector<uint8_t> f;
+  ASSERT_EQ(wide.writeToMemory(f, kRle), kOk);
+  Psd back;
+  ASSERT_EQ(back.loadFromMemory(f.data(), f.size()), kOk);
+  ASSERT_EQ(back.layers.size(), 1u);
+  EXPECT_EQ(back.layers[0].imageData, l.imageData);
+  const std::vector<uint8_t> nine = layerClaiming(3, {{0, kRaw, 1, 2, 3, 4, 5, 6, 7, 8, 9}});
+  EXPECT_EQ(back.loadFromMemory(nine.data(), nine.size()), kOk) << "a whole raw channel";
+}

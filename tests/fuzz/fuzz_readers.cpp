@@ -22,6 +22,8 @@
 #include "document/layer.h"
 #include "files/cvd_format.h"
 #include "files/image_files.h"
+#include "files/psd.h"
+#include "files/psd_document.h"
 #include "brush/curve_records.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/localisation.h"
@@ -36,6 +38,7 @@
 #include "platform/window_placement.h"
 #include "stroke/stabiliser_settings.h"
 #include "stroke/stroke_globals.h"
+#include "ui/interface.h"
 #include "ui/tooltips.h"
 #include "ui/ui_globals.h"
 
@@ -182,16 +185,39 @@ bool feedBmp(const std::wstring& path) { return feedPicture(path, 0); }
 bool feedJpg(const std::wstring& path) { return feedPicture(path, 1); }
 bool feedPng(const std::wstring& path) { return feedPicture(path, 2); }
 
+// A fresh set of documents for the next input, after one was opened.
+void freshDocuments() {
+  delete[] doc;
+  doc = new _DOCUMENT[kDocumentCount];
+  for (int i = 0; i < kDocumentCount; ++i) doc[i].docIndex = i;
+  cd = 1;
+}
+
 bool feedCvd(const std::wstring& path) {
   cd = 1;
   const bool ok = loadCvdFormat(path) == 1;
-  if (ok) {
-    // A fresh set of documents for the next input.
-    delete[] doc;
-    doc = new _DOCUMENT[kDocumentCount];
-    for (int i = 0; i < kDocumentCount; ++i) doc[i].docIndex = i;
-    cd = 1;
-  }
+  if (ok) freshDocuments();
+  return ok;
+}
+
+bool feedPsd(const std::wstring& path) {
+  cd = 1;
+  shownMessages().clear();
+  const bool ok = loadPsdFormat(path) == 1;
+  if (ok) freshDocuments();
+  return ok;
+}
+
+// The PSD library alone: the whole file, then the header and merged image
+// (which a file with broken layers may still give). The file is taken when
+// it reads whole.
+bool feedPsdFile(const std::wstring& path) {
+  std::ifstream in(narrow(path), std::ios::binary);
+  const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), {});
+  psdlib::Psd whole;
+  const bool ok = whole.loadFromMemory(b.data(), b.size()) == psdlib::kOk;
+  psdlib::Psd merged;
+  merged.loadOnlyImagedataFromMemory(b.data(), b.size());
   return ok;
 }
 
@@ -221,6 +247,9 @@ bool feedOptions(const std::wstring&) {
 }
 
 bool feedWindowPlacement(const std::wstring&) {
+  // The program reads the placement after its interface exists.
+  static _INTERFACE iface;
+  if (!irf) irf = &iface;
   hwndplace.load();
   return true;
 }
@@ -271,6 +300,8 @@ const std::vector<_fuzzreader>& readers() {
       {"image_bmp", "fuzz/picture.bmp", false, false, feedBmp},
       {"image_jpg", "fuzz/picture.jpg", false, false, feedJpg},
       {"cvd", "fuzz/picture.cvd", true, false, feedCvd},
+      {"psd", "fuzz/picture.psd", true, false, feedPsd},
+      {"psd_file", "fuzz/file.psd", false, false, feedPsdFile},
       {"rle_block", "fuzz/block.bin", false, false, feedRleBlock},
       {"layout", "../installed/Defaults/1.cvnui", false, false, feedLayout},
       {"options", "Data/opt.dat", false, false, feedOptions},

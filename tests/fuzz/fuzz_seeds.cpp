@@ -22,6 +22,8 @@
 #include "document/document_globals.h"
 #include "files/cvd_format.h"
 #include "files/image_files.h"
+#include "files/psd.h"
+#include "files/psd_document.h"
 #include "brush/curve_records.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
@@ -32,6 +34,9 @@
 #include "stb_image_write.h"
 #include "stroke/stabiliser_settings.h"
 #include "stroke/stroke_globals.h"
+#include "platform/window_placement.h"
+#include "ui/interface.h"
+#include "ui/ui_globals.h"
 
 namespace {
 
@@ -164,6 +169,43 @@ TEST(FuzzSeeds, MakeSeeds) {
     d.layers[1].optSetFullBox();
     ASSERT_TRUE(saveCvdFormat(wide(work / "two.cvd")));
     copyFile(root, "cvd", "two.cvd", work / "two.cvd");
+    // The same document as PSD, and as PSD with a folder and a mask.
+    ASSERT_TRUE(savePsdFormat(wide(work / "two.psd")));
+    copyFile(root, "psd", "two.psd", work / "two.psd");
+    copyFile(root, "psd_file", "two.psd", work / "two.psd");
+    _DOCUMENT& e = doc[2];
+    cd = 2;
+    e.init(24, 20, 3);
+    e.layersCount = 3;
+    e.layers[0].parent = 2;
+    e.layers[2].isFolder = 1;
+    e.layers[1].isMask = 1;
+    e.layers[1].parent = 2;
+    for (int s = 0; s < 2; ++s) {
+      uint8_t* m = e.layers[s].tileForWrite(80, 80);
+      for (int i = 0; i < 128 * 20 * 4; ++i) m[i] = uint8_t(i * 7 + s * 50);
+      e.layers[s].optSetFullBox();
+    }
+    ASSERT_TRUE(savePsdFormat(wide(work / "folder.psd")));
+    cd = 1;
+    copyFile(root, "psd", "folder.psd", work / "folder.psd");
+    copyFile(root, "psd_file", "folder.psd", work / "folder.psd");
+  }
+  // A file the PSD library writes raw.
+  {
+    psdlib::Psd p;
+    p.width = 12;
+    p.height = 9;
+    psdlib::Layer a;
+    a.setName("Raw");
+    a.setOffset(-3, 2);
+    a.setSize(6, 4);
+    a.imageData = picture(6, 4, 4);
+    p.layers = {a};
+    std::vector<uint8_t> raw;
+    ASSERT_EQ(p.writeToMemory(raw, psdlib::kRaw), psdlib::kOk);
+    put(root, "psd", "raw.psd", raw);
+    put(root, "psd_file", "raw.psd", raw);
   }
 
   // Run-length blocks: rows - 1, width - 1, then the block.
@@ -184,6 +226,14 @@ TEST(FuzzSeeds, MakeSeeds) {
   _stabpresets stab;
   if (stab.savefile(wide(work / "presets.cvnstab")))
     copyFile(root, "stabiliser_presets", "presets.cvnstab", work / "presets.cvnstab");
+  {
+    _INTERFACE iface;
+    _INTERFACE* const kept = irf;
+    irf = &iface;
+    hwndplace.x = 40, hwndplace.y = 30, hwndplace.width = 1200, hwndplace.height = 800;
+    if (hwndplace.save()) copyFile(root, "window_placement", "wplace.dat", user / "Data/wplace.dat");
+    irf = kept;
+  }
   stabglob.save();
   if (fs::exists(user / "Data/stg.dat")) copyFile(root, "stabiliser_settings", "stg.dat", user / "Data/stg.dat");
 
