@@ -3,7 +3,9 @@
 // `keybslots` in app_globals.cpp); an empty slot does nothing, and an empty
 // query answers false (or the value its comment names), so the dispatcher
 // never changes when a command lands. The slots are constant-initialised,
-// so an owner may also fill them during static set-up.
+// so an owner may also fill them during static set-up, but only in a file
+// the program refers to for something else: the linker leaves a file out of
+// the program when nothing calls into it, static set-up and all.
 #pragma once
 #include <cstdint>
 

@@ -1,4 +1,6 @@
 // The layer commands that hot keys run, on the current document.
+#include "app/layer_command_slots.h"
+
 #include "app/app_globals.h"
 #include "app/keyboard.h"
 #include "app/keyboard_slots.h"
@@ -11,7 +13,9 @@ namespace {
 
 _DOCUMENT* currentDoc() { return doc && doc[cd].isOpen() ? &doc[cd] : nullptr; }
 
-const bool layerSlotsFilled = [] {
+}  // namespace
+
+void connectLayerCommands() {
   keybslots.newLayer = [] { newLayer(); };
   keybslots.newMaskLayer = [] { newMaskLayer(); };
   keybslots.deleteLayer = [] { deleteLayer(); };
@@ -44,7 +48,4 @@ const bool layerSlotsFilled = [] {
   keybslots.layersMoveMove = [](int dx, int dy) {
     if (_DOCUMENT* d = currentDoc()) d->bundle.layersMoveMove(dx, dy, keyb.keys[kKeyShift] != 0);
   };
-  return true;
-}();
-
-}  // namespace
+}

@@ -8,6 +8,7 @@
 #include "app/app_globals.h"
 #include "app/frame_rendering.h"
 #include "app/keyboard.h"
+#include "app/layer_command_slots.h"
 #include "app/spine.h"
 #include "app/window_kinds.h"
 #include "brush/brush_globals.h"
@@ -134,6 +135,7 @@ void stage3() {
   mtry.addToStrLabel("wacom init OK");
   keyb.init();
   connectTooltips();
+  connectLayerCommands();
   mtry.addToStrLabel("keyb init OK");
   registerWindowKinds();
   irf->init();

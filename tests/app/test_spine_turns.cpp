@@ -8,11 +8,13 @@
 
 #include "app/brush_tool.h"
 #include "app/frame_rendering.h"
+#include "app/keyboard.h"
 #include "app/mouse_dispatch.h"
 #include "brush/brush_globals.h"
 #include "document/canvas_view.h"
 #include "document/layer.h"
 #include "document/undo_commands.h"
+#include "foundation/hotkey_ids.h"
 #include "library/brush_list_state.h"
 #include "platform/tablet.h"
 #include "script/script.h"
@@ -285,4 +287,34 @@ TEST_F(SpineTurnsTest, EveryDefaultBrushChangesTheCanvas) {
   }
   EXPECT_GE(row, 12);
   selectCurrentBrush(kept);
+}
+
+// The layer entries of the hot-key table run their commands in the program
+// as started (the commands reach the keyboard's slots at start-up).
+TEST_F(SpineTurnsTest, TheLayerHotKeysReachTheDocument) {
+  _DOCUMENT& d = doc[cd];
+  auto settle = [&] {
+    for (int i = 0; i < 50 && (d.rebuildUnder || d.needUpload.load()); i++) MyIdle();
+  };
+  settle();
+  const int count = d.layersCount;
+  const int first = d.currentLayer;
+  keyb.runCommand(kHkNewLayer);
+  ASSERT_EQ(d.layersCount, count + 1);
+  const int added = d.currentLayer;
+  ASSERT_NE(added, first);
+  const int top = d.layers[added].arrange;
+  settle();
+  keyb.runCommand(kHkMoveLayerDown);
+  EXPECT_EQ(d.currentLayer, added);
+  EXPECT_EQ(d.layers[added].arrange, top - 1);
+  EXPECT_EQ(d.layers[first].arrange, top);
+  settle();
+  keyb.runCommand(kHkMoveLayerUp);
+  EXPECT_EQ(d.layers[added].arrange, top);
+  settle();
+  keyb.runCommand(kHkDeleteLayer);
+  EXPECT_EQ(d.layersCount, count);
+  EXPECT_LT(d.layers[added].arrange, 0);
+  settle();
 }
