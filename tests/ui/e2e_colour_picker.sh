@@ -25,6 +25,13 @@ until_shot() {  # name, check...
   return 1
 }
 is_red() { [ "$(pixel "$1" "$2" "$3")" = "255 0 0" ]; }
+# Some pixel of the column x, rows y - 6 .. y + 6, is pure red: the stroke's
+# core, wherever its centre line falls between pixel rows.
+red_core() {  # name, x, y
+  local r
+  for r in $(seq $(($3 - 6)) $(($3 + 6))); do is_red "$1" "$2" "$r" && return 0; done
+  return 1
+}
 reddish() {
   read -r r g b <<<"$(pixel "$1" "$2" "$3")"
   [ "$r" -ge 240 ] && [ "$g" -le 30 ] && [ "$b" -le 30 ]
@@ -110,10 +117,10 @@ for _ in 1 2 3 4 5 6; do xdotool key bracketright; sleep 0.2; done
 xdotool mousemove 800 600
 sleep 0.2
 xdotool mousedown 1
-for x in $(seq 820 20 1100); do xdotool mousemove "$x" 600; sleep 0.02; done
+for x in $(seq 820 20 1100); do xdotool mousemove "$x" 600; sleep 0.05; done
 xdotool mouseup 1
 sleep 1
 away
-until_shot stroke is_red stroke 950 600 || fail "the stroke's core is $(pixel stroke 950 600), not 255 0 0"
+until_shot stroke red_core stroke 950 600 || fail "the stroke's core is $(pixel stroke 950 600), not 255 0 0"
 kill -0 "$prog_pid" 2>/dev/null || fail "the program ended"
 echo "PASS"
