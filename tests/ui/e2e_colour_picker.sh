@@ -11,19 +11,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 use_display 1920x1080
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
-# Takes the screenshot NAME until the check (a command and its arguments,
-# NAME among them) holds, for up to 20 seconds: the program under the
-# sanitizers may take a while to finish a stroke.
-until_shot() {  # name, check...
-  local name=$1
-  shift
-  for _ in $(seq 40); do
-    shot "$name"
-    "$@" && return 0
-    sleep 0.5
-  done
-  return 1
-}
 is_red() { [ "$(pixel "$1" "$2" "$3")" = "255 0 0" ]; }
 # Some pixel of the column x, rows y - 6 .. y + 6, is pure red: the stroke's
 # core, wherever its centre line falls between pixel rows.
@@ -53,18 +40,7 @@ drag() {  # from x y, to x y
   sleep 0.8
 }
 
-home="$work/home"
-mkdir -p "$home"
-start_program "$home"
-wait_window || fail "the window never came up"
-xset r off
-for _ in $(seq 180); do
-  sleep 1
-  shot start
-  [ "$(pixel start 100 100)" != "89 89 89" ] && is_white start 960 540 && break
-done
-is_white start 960 540 || fail "no canvas"
-away
+start_to_canvas
 
 # ---- Window 4 brought up --------------------------------------------------------
 # The list bar's toggles sit at (19, 653 + 33 t); all but the colour picker's

@@ -14,18 +14,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 # The red channel of a pixel.
 red() { pixel "$1" "$2" "$3" | awk '{print $1}'; }
 
-home="$work/home"
-mkdir -p "$home"
-start_program "$home"
-wait_window || fail "the window never came up"
-xset r off
-for _ in $(seq 180); do
-  sleep 1
-  shot start
-  [ "$(pixel start 100 100)" != "89 89 89" ] && is_white start 960 540 && break
-done
-is_white start 960 540 || fail "no canvas"
-away
+start_to_canvas
 shot start
 
 # The panels start stacked at (200, 200); the top one (256 wide) is dragged
