@@ -43,16 +43,14 @@ fail() {
   exit 1
 }
 
-# Makes DISPLAY an X server of the given size ("1920x1080"): the one of the
-# test run when it has that size, else a server of our own.
+# Makes DISPLAY an X server of our own of the given size ("1920x1080"). Not
+# the test run's: a shared server resets when its last client leaves, and a
+# program started during the reset cannot connect.
 use_display() {
   local size=$1
   screen_size=$size
-  if [ -n "${DISPLAY:-}" ] && xdpyinfo 2>/dev/null | grep -q "dimensions: *${size} pixels"; then
-    return 0
-  fi
   # The server picks a free display number and reports it.
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
   [ -s "$work/display" ] || fail "Xvfb did not start"

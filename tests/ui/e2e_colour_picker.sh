@@ -12,11 +12,16 @@ use_display 1920x1080
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 is_red() { [ "$(pixel "$1" "$2" "$3")" = "255 0 0" ]; }
-# Some pixel of the column x, rows y - 6 .. y + 6, is pure red: the stroke's
-# core, wherever its centre line falls between pixel rows.
+# Some pixel of the column x, rows y - 6 .. y + 6, is the picked red: the
+# stroke's core, wherever its centre line falls between pixel rows. The
+# pencil's grain lets a little paper through even there, so the core is red
+# within 25 (any other hue is far off: orange is 255 90 0).
 red_core() {  # name, x, y
-  local r
-  for r in $(seq $(($3 - 6)) $(($3 + 6))); do is_red "$1" "$2" "$r" && return 0; done
+  local row r g b
+  for row in $(seq $(($3 - 6)) $(($3 + 6))); do
+    read -r r g b <<<"$(pixel "$1" "$2" "$row")"
+    [ "$r" -ge 250 ] && [ "$g" -le 25 ] && [ "$b" -le 25 ] && [ $((g - b)) -le 4 ] && [ $((b - g)) -le 4 ] && return 0
+  done
   return 1
 }
 reddish() {
@@ -97,6 +102,6 @@ for x in $(seq 820 20 1100); do xdotool mousemove "$x" 600; sleep 0.05; done
 xdotool mouseup 1
 sleep 1
 away
-until_shot stroke red_core stroke 950 600 || fail "the stroke's core is $(pixel stroke 950 600), not 255 0 0"
+until_shot stroke red_core stroke 950 600 || fail "the stroke's core is $(pixel stroke 950 600), not the picked red"
 kill -0 "$prog_pid" 2>/dev/null || fail "the program ended"
 echo "PASS"
