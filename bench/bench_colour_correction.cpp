@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_side.h"
 #include "colourcorrection/colour_math.h"
 #include "colourcorrection/fraw.h"
 #include "foundation/worker_pool.h"
@@ -23,8 +24,8 @@
 
 namespace {
 
-constexpr int kSide = 4096;
-constexpr size_t kLayerBytes = size_t(kSide) * kSide * 4;
+const int kSide = benchSide();
+const size_t kLayerBytes = size_t(kSide) * kSide * 4;
 constexpr size_t kNoisyBytes = size_t(1024) * 1024 * 4;
 
 // The job number the preview of the correction runs under.

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "bench_side.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
@@ -25,12 +26,7 @@ using namespace tilegrid;
 
 namespace {
 
-int documentSide() {
-  const char* env = std::getenv("CV_BENCH_SIDE");
-  const int side = env ? std::atoi(env) : 0;
-  return side >= 512 && side <= 4096 ? side / 512 * 512 : 4096;
-}
-const int kSide = documentSide();
+const int kSide = benchSide();
 constexpr int kLayers = 10;
 
 // Opening a document makes layer thumbnails, so a hidden GL context is made
