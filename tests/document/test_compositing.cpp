@@ -275,7 +275,7 @@ TEST_F(Compositing, QuickMaskViewTintsWhereTheMaskIsBlack) {
 // The same composite on the worker pool gives the same bytes as on the
 // calling thread, for every path a layer can take.
 TEST_F(Compositing, PoolAndCallingThreadAgree) {
-  const int W = 1920, H = 1280;  // 17 x 12 = 204 tiles per layer pass
+  const int W = 1000, H = 520;  // 8 x 5 = 40 tiles per layer pass, ragged at both edges
   auto build = [&] {
     openDocument(W, H, 9);
     for (int s = 0; s < 9; ++s) {

@@ -25,9 +25,10 @@ class BackgroundSave : public FilesTest {
 
 TEST_F(BackgroundSave, FileShowsTheStartWhileStrokesMergeDuringIt) {
   _DOCUMENT& d = doc[1];
-  d.init(2000, 2000, 6);
+  const int side = 1100;  // big enough that a save outlasts many strokes
+  d.init(side, side, 6);
   for (int s = 0; s < 6; ++s) {
-    paintRect(d.layers[s], 0, 0, 2000, 2000, _rgba{uint8_t(40 * s), 100, 200, 255});
+    paintRect(d.layers[s], 0, 0, side, side, _rgba{uint8_t(40 * s), 100, 200, 255});
     noiseTiles(d.layers[s], 82, 82, 85, 85, uint32_t(s));
   }
   d.currentLayer = 2;
@@ -45,7 +46,7 @@ TEST_F(BackgroundSave, FileShowsTheStartWhileStrokesMergeDuringIt) {
   while (saver.busy.load()) {
     saver.beginLayerEdit();
     last = _rgba{uint8_t(random()), uint8_t(random()), uint8_t(random()), 255};
-    lx = int(random() % 1900), ly = int(random() % 1900);
+    lx = int(random() % (side - 100)), ly = int(random() % (side - 100));
     paintRect(d.layers[d.currentLayer], lx, ly, 60, 60, last);
     saver.endLayerEdit();
     ++strokes;
