@@ -12,6 +12,7 @@
 #include "ui/wnd.h"
 
 _keyboard keyb;
+_keystate& keystate = keyb;
 _holdkeys holdkeys;
 
 // The commands that exist so far; the others stay empty until their
@@ -43,10 +44,7 @@ constinit _keybslots keybslots{
 
 int32_t toolcursor = 3;
 bool showFps = false;
-float mouseoldx = 0, mouseoldy = 0;
-float mousestartx = 0, mousestarty = 0;
 
 double timer[kTimerCount] = {};
 uint8_t mainInitFl = 0;
-float oldmousestartx = 0, oldmousestarty = 0;
 int32_t framesDrawn = 0;

@@ -14,8 +14,6 @@ extern constinit _keybslots keybslots;  // commands of other subsystems (keyboar
 
 extern int32_t toolcursor;           // index of the current tool's cursor
 extern bool showFps;                 // the frame counter is drawn
-extern float mouseoldx, mouseoldy;   // the pointer before its last move, window pixels
-extern float mousestartx, mousestarty;  // the pointer at the last press
 
 // ---- The program's spine (spine.h) ----
 constexpr int kTimerCount = 16;
@@ -24,5 +22,4 @@ constexpr int kTimerCount = 16;
 // since the last double click.
 extern double timer[kTimerCount];
 extern uint8_t mainInitFl;           // the event loop has started
-extern float oldmousestartx, oldmousestarty;  // the pointer at the press before the last
 extern int32_t framesDrawn;          // frames presented since start-up

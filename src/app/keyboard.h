@@ -20,30 +20,10 @@
 
 #include "foundation/hotkey_ids.h"
 #include "foundation/key_ids.h"
+#include "foundation/key_state.h"
 
-constexpr int kKeyCount = 150;       // key indices 0..149
-constexpr uint8_t kNoKey = 200;      // an unused chord slot
 constexpr int kHotkeyCount = 175;    // entries 0..174 are used
 constexpr int kHotkeyRoom = 300;     // room of the entry table
-
-// The code the mouse dispatch sends for the right button.
-constexpr unsigned kRightButtonCode = 55533;
-
-// A chord: four key indices 0..149, 200 for an unused slot. The used slots
-// come first; a chord of four unused slots is empty and never matches.
-struct _definekeybase {
-  uint8_t key[4] = {kNoKey, kNoKey, kNoKey, kNoKey};
-
-  bool empty() const {
-    return key[0] == kNoKey && key[1] == kNoKey && key[2] == kNoKey && key[3] == kNoKey;
-  }
-  void clear() { key[0] = key[1] = key[2] = key[3] = kNoKey; }
-  int usedSlots() const {
-    int n = 0;
-    for (uint8_t k : key) n += k != kNoKey;
-    return n;
-  }
-};
 
 // One hot-key entry: the command's chord, the folder of the shortcuts
 // dialog it is listed in, and its caption.
@@ -55,17 +35,12 @@ struct _hotkeyentry {
 
 class _polzun;
 
-class _keyboard {
+class _keyboard : public _keystate {
  public:
-  uint8_t keys[kKeyCount] = {};        // nonzero while the key is held
   int32_t count = 0;                   // entries in use: 175 after init
   _hotkeyentry entries[kHotkeyRoom];
   _definekeybase lastChord;            // the chord held at the previous dispatch
   bool chordUnchanged = false;         // this dispatch holds the same chord
-  // Written by every press: 0 other keys, 1 a letter, minus or Space, 2 the
-  // left Shift, 3 Backspace, 4 a top-row digit or the period key. The edit
-  // field ignores a typed character while it is 3.
-  int32_t lastKeyKind = 0;
   bool searchRequested = false;        // the shortcuts dialog's search field holds text
   std::vector<int32_t> searchResults;  // entry numbers found by findHotkey
 
@@ -75,14 +50,8 @@ class _keyboard {
   uint8_t firstclick = 1;
 
   // ---- Key state and chords (keyboard.cpp) ----
-  // The key index of an X key code (55533: the right button), or -1.
-  static int keyIndexOfCode(unsigned code);
   void onKeyDown(unsigned code);
   void onKeyUp(unsigned code);
-  // Every key counts as released: used when the pointer enters the window,
-  // when the window gains or loses the focus, after a modal dialog and by
-  // Escape.
-  void releaseAllKeys();
   // The held byte of the entry's first key when exactly the entry's chord is
   // held, else 0.
   uint8_t defkeyPressed(int n) const;
@@ -98,11 +67,6 @@ class _keyboard {
   // A modifier that keeps a release dispatching: Cmd, Shift, Alt, Space or,
   // with withCtrl, the right Control.
   bool modifierHeld(bool withCtrl) const;
-  // Points out at the key's display name, or at "11" for a key without one.
-  static void intToWchart(int k, const wchar_t** out);
-  static std::wstring getHotkeyWstring(_definekeybase c);
-  // Replaces each slot of 150 or more by 200.
-  static void fixDefKey150(_definekeybase* chord);
   // The same keys whatever their slot order: the same number of used slots,
   // each used key of a found among b's.
   static bool compareDefkeys(const _definekeybase& a, const _definekeybase& b);

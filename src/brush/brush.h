@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/keyboard.h"
+#include "foundation/key_state.h"
 #include "brush/brush_settings.h"
 
 struct _vors;

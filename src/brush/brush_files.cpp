@@ -573,7 +573,7 @@ int _brush::loadBrush(const wchar_t* path) {
 
   img.commitTo(*this);
   if (!c.hasGpuFlag && isBristle) gpuFl = 0;
-  _keyboard::fixDefKey150(&hotkey);
+  _keystate::fixDefKey150(&hotkey);
   if (fileVersion < 230) {
     cobton.convert200to230(resId, c.textureIdRead);
     savePending = 1;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/keyboard.h"
+#include "foundation/key_state.h"
 
 struct _collibentry {
   float r = 0, g = 0, b = 0;  // 0..1

@@ -3,8 +3,7 @@
 
 #include <cstdio>
 
-#include "app/app_globals.h"
-#include "app/keyboard.h"
+#include "foundation/key_state.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "platform/file_records.h"
@@ -69,7 +68,7 @@ std::wstring runFileChooser(void* chooser) {
   gtk_widget_grab_focus(dialog);
   gtk_main();
   // Keys let go while the chooser had the focus never reach the main window.
-  keyb.releaseAllKeys();
+  keystate.releaseAllKeys();
   return dialogReturnString;
 }
 

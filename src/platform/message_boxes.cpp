@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app_globals.h"
-#include "app/keyboard.h"
+#include "foundation/key_state.h"
 #include "platform/platform_globals.h"
 
 // GTK after the program's own headers: it pulls in X11 through GDK.
@@ -53,7 +52,7 @@ int32_t MessageBoxW(int, const wchar_t* text, const wchar_t* caption, int type) 
                      : messageBoxMac(dialogText(text ? text : L"").c_str(),
                                      dialogText(caption ? caption : L"").c_str(), type != 0);
   // Keys let go while the dialog had the focus never reach the main window.
-  keyb.releaseAllKeys();
+  keystate.releaseAllKeys();
   return answer;
 }
 
@@ -95,6 +94,6 @@ int32_t messageBoxYesNoCancel(const wchar_t* text) {
   } else {
     std::fprintf(stderr, "%ls\n", text ? text : L"");
   }
-  keyb.releaseAllKeys();
+  keystate.releaseAllKeys();
   return answer < 0 || answer > 2 ? 2 : answer;
 }

@@ -37,6 +37,9 @@ _mouseFlags mouseFlags;
 int tool = kToolBrush;
 int maintool = kToolBrush;
 float mousex = 0, mousey = 0;
+float mouseoldx = 0, mouseoldy = 0;
+float mousestartx = 0, mousestarty = 0;
+float oldmousestartx = 0, oldmousestarty = 0;
 
 int32_t globcursor = 0;
 int32_t toolcursor_after = -1;

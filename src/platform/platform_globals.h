@@ -59,6 +59,9 @@ extern _mouseFlags mouseFlags;     // the snapshot taken at a left press
 extern int tool;                   // the current tool
 extern int maintool;               // the tool to return to after a temporary one
 extern float mousex, mousey;       // the pointer in window pixels
+extern float mouseoldx, mouseoldy;   // the pointer before its last move, window pixels
+extern float mousestartx, mousestarty;  // the pointer at the last press
+extern float oldmousestartx, oldmousestarty;  // the pointer at the press before the last
 
 // ---- Drawn cursor (platform/drawn_cursor.h) ----
 extern int32_t globcursor;         // texture of the cursor drawn now

@@ -7,7 +7,6 @@
 
 #include <cmath>
 
-#include "app/app_globals.h"
 #include "gldraw/primitives.h"
 #include "platform/platform_globals.h"
 #include "ui/interface.h"

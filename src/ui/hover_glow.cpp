@@ -4,8 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/app_globals.h"
-#include "app/keyboard.h"
+#include "foundation/key_state.h"
 #include "document/document_globals.h"
 #include "foundation/key_ids.h"
 #include "foundation/tool_ids.h"
@@ -186,7 +185,7 @@ void _smartmove::move(int k) {
       if (wnd[window].hoverZoom && saved < 1) wnd[window].zoom = 1;
     }
     float d = horizontal ? mousex - mouseoldx : mousey - mouseoldy;
-    if (keyb.keys[kKeySpace]) d *= 2.5f;
+    if (keystate.keys[kKeySpace]) d *= 2.5f;
     d /= validWnd ? Scale(window) : 1;
     *target += d;
     if (*target < minValue) *target = minValue;

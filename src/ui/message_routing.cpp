@@ -3,7 +3,6 @@
 // frame's resize edges; the hit tests and the per-turn interface timers.
 #include <cmath>
 
-#include "app/app_globals.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/tool_ids.h"
 #include "foundation/trycatch.h"

@@ -7,7 +7,6 @@
 
 #include <cmath>
 
-#include "app/app_globals.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/tool_ids.h"
 #include "gldraw/gldraw_globals.h"

@@ -1,5 +1,4 @@
 // Opening popups and raising windows in the z-order.
-#include "app/app_globals.h"
 #include "foundation/tool_ids.h"
 #include "platform/drawn_cursor.h"
 #include "platform/platform_globals.h"

@@ -54,7 +54,7 @@ inline int answerBox(const wchar_t* text, const wchar_t* caption, int type) {
 inline unsigned codeOf(int k) {
   if (k == kKeyRightClick) return kRightButtonCode;
   for (unsigned c = 0; c < 256; ++c)
-    if (_keyboard::keyIndexOfCode(c) == k) return c;
+    if (_keystate::keyIndexOfCode(c) == k) return c;
   ADD_FAILURE() << "key index " << k << " has no code";
   return 0;
 }

@@ -203,7 +203,7 @@ TEST_F(KeybTest, AllDefaultEntries) {
     const _hotkeyentry& e = keyb.entries[r.entry];
     EXPECT_EQ(e.group, r.group) << r.entry;
     EXPECT_EQ(e.caption, expectedCaption(r)) << r.entry;
-    EXPECT_EQ(_keyboard::getHotkeyWstring(e.chord), std::wstring(L" ") + r.keys) << r.entry;
+    EXPECT_EQ(_keystate::getHotkeyWstring(e.chord), std::wstring(L" ") + r.keys) << r.entry;
   }
   // Stored order, not sorted: undo is Cmd then z, zooming in Cmd then =.
   EXPECT_TRUE(keybtest::sameSlots(keyb.entries[kHkUndo].chord, keybtest::chord({123, 65})));

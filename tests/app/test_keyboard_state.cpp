@@ -31,7 +31,7 @@ TEST_F(KeybTest, KeyCodesSetTheirIndices) {
     EXPECT_EQ(keyb.onlyThisKeyPressed(c.index), 1) << c.code;
     EXPECT_EQ(keyb.lastKeyKind, c.kind) << c.code;
     const wchar_t* name = nullptr;
-    _keyboard::intToWchart(c.index, &name);
+    _keystate::intToWchart(c.index, &name);
     EXPECT_STREQ(name, c.name) << c.code;
     keyb.onKeyUp(c.code);
     EXPECT_FALSE(keyb.anyKeyHeld()) << c.code;
@@ -104,12 +104,12 @@ TEST_F(KeybTest, ChordTexts) {
       {chord({40, 7}), L" a"},  // Return has no name and is left out
       {chord({105}), L" RightClick"},
   };
-  for (const Case& c : cases) EXPECT_EQ(_keyboard::getHotkeyWstring(c.c), c.text);
+  for (const Case& c : cases) EXPECT_EQ(_keystate::getHotkeyWstring(c.c), c.text);
 }
 
 TEST_F(KeybTest, DamagedChordSlotsBecomeNoKey) {
   _definekeybase c = chord({150, 255, 149, 0});
-  _keyboard::fixDefKey150(&c);
+  _keystate::fixDefKey150(&c);
   EXPECT_TRUE(keybtest::sameSlots(c, chord({200, 200, 149, 0})));
 }
 

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_globals.h"
 #include "foundation/colours.h"
 #include "foundation/foundation_globals.h"
 #include "brush/main_colour.h"

@@ -8,8 +8,7 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "app/app_globals.h"
-#include "app/keyboard.h"
+#include "foundation/key_state.h"
 #include "foundation/colours.h"
 #include "foundation/key_ids.h"
 #include "foundation/strings.h"
@@ -33,7 +32,7 @@ constexpr int kValueEditor = -55;
 
 _editapplyfn applySteps[kWindowCount] = {};
 
-bool held(int k) { return keyb.keys[k] != 0; }
+bool held(int k) { return keystate.keys[k] != 0; }
 bool ctrl() { return held(kKeyCmd) || held(kKeyCtrl); }
 
 _rgbaf theme(int slot, _rgbaf fallback) { return irf ? irf->themeColors[slot] : fallback; }
@@ -252,7 +251,7 @@ void _edit::getMessage(unsigned msg) {
       confirm();
       return;
     }
-    if (keyb.lastKeyKind == 3 && !ctrl()) return;
+    if (keystate.lastKeyKind == 3 && !ctrl()) return;
     const wchar_t c = static_cast<wchar_t>(irf->typedChar);
     if (!ctrl()) {
       typeChar(c);
@@ -280,7 +279,7 @@ void _edit::getMessage(unsigned msg) {
     int k = -1;
     for (int c : {kKeyLeft, kKeyRight, kKeyDel, kKeyHome, kKeyEnd})
       if (held(c)) k = c;
-    if (keyb.lastKeyKind == 3 || held(kKeyBsp)) k = kKeyBsp;
+    if (keystate.lastKeyKind == 3 || held(kKeyBsp)) k = kKeyBsp;
     if (k >= 0) key(k);
     else caretShown = 1, markDirty(owner);
   }

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <memory>
 
-#include "app/app_globals.h"
 #include "foundation/colours.h"
 #include "foundation/key_ids.h"
 #include "foundation/strings.h"
@@ -31,8 +30,8 @@ constexpr float kLeastValue = 0.000001f;
 
 _rgbaf theme(int slot, _rgbaf fallback) { return irf ? irf->themeColors[slot] : fallback; }
 
-bool shiftHeld() { return keyb.keys[kKeyShift] != 0; }
-bool ctrlHeld() { return keyb.keys[kKeyCtrl] != 0; }
+bool shiftHeld() { return keystate.keys[kKeyShift] != 0; }
+bool ctrlHeld() { return keystate.keys[kKeyCtrl] != 0; }
 
 bool pointerHeld() { return wacom && wacom->penDown; }
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/keyboard.h"
+#include "foundation/key_state.h"
 #include "brush/gradients.h"
 #include "foundation/types.h"
 #include "ui/buttons.h"

@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_globals.h"
-#include "app/keyboard.h"
+#include "foundation/key_state.h"
 #include "brush/brush_globals.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -154,7 +153,7 @@ void writeSliderParam(_polzun& s, float v) {
       if (p->val > 0) brush->opacityChange(v / p->val);
     } else if (id >= 14 && id <= 16) {
       // Centred: one end moves, Shift mirrors it onto the other.
-      const bool mirror = keyb.keys[kKeyShift] != 0;
+      const bool mirror = keystate.keys[kKeyShift] != 0;
       if (sliderDragUpperSide) {
         p->val = std::max(0.5f, v);
         if (mirror) p->min = 1 - p->val;

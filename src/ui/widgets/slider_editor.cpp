@@ -3,8 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "app/app_globals.h"
-#include "app/keyboard.h"
+#include "foundation/key_state.h"
 #include "foundation/key_ids.h"
 #include "foundation/strings.h"
 #include "foundation/tool_ids.h"
@@ -73,7 +72,7 @@ void _editpolz::confirmValue() {
   tool = kToolInterface;
   if (wnd && owner >= 0 && owner < kWindowCount) wnd[owner].dirty = 1;
   // Escape keeps the value as it was.
-  if (keyb.keys[kKeyEsc]) {
+  if (keystate.keys[kKeyEsc]) {
     text = savedText;
     return;
   }

@@ -148,9 +148,9 @@ bool loadPolzunsKeysFrom(const std::wstring& path) {
   for (_keyrecord& r : records) {
     _polzun* s = _keyboard::getPointerOfPolzun(r.param);
     if (!s) continue;
-    _keyboard::fixDefKey150(&r.down);
-    _keyboard::fixDefKey150(&r.up);
-    _keyboard::fixDefKey150(&r.digits);
+    _keystate::fixDefKey150(&r.down);
+    _keystate::fixDefKey150(&r.up);
+    _keystate::fixDefKey150(&r.digits);
     s->keyMinus = r.down;
     s->keyPlus = r.up;
     s->keyDigits = r.digits;

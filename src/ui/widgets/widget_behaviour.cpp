@@ -2,7 +2,6 @@
 // highlight, dirty marking, press, release and click.
 #include "ui/widgets/widget_behaviour.h"
 
-#include "app/app_globals.h"
 #include "foundation/maths.h"
 #include "gldraw/primitives.h"
 #include "platform/platform_globals.h"

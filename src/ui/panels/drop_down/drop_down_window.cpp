@@ -2,8 +2,7 @@
 // prompt.
 #include "ui/panels/drop_down/drop_down_window.h"
 
-#include "app/app_globals.h"
-#include "app/keyboard.h"
+#include "foundation/key_state.h"
 #include "foundation/key_ids.h"
 #include "foundation/localisation.h"
 #include "gldraw/gldraw_globals.h"
@@ -97,12 +96,12 @@ void getMessage_Combobox(_wnd& w, unsigned msg) {
   _combobox& c = irf->combobox;
   if (c.newName == 1) {
     if (w.edits.empty() || w.buttons.size() < 2) return;
-    if (msg == kMsgCancel || (msg == kMsgKeyDown && keyb.keys[kKeyEsc])) {
+    if (msg == kMsgCancel || (msg == kMsgKeyDown && keystate.keys[kKeyEsc])) {
       w.edits[0].text = w.edits[0].savedText;
       c.answer(-1, kMsgComboNamed);
       return;
     }
-    if (msg == kMsgKeyDown && keyb.keys[kKeyReturn]) {
+    if (msg == kMsgKeyDown && keystate.keys[kKeyReturn]) {
       acceptName(w);
       return;
     }

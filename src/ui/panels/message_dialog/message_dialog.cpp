@@ -5,8 +5,7 @@
 
 #include <cmath>
 
-#include "app/app_globals.h"
-#include "app/keyboard.h"
+#include "foundation/key_state.h"
 #include "foundation/key_ids.h"
 #include "foundation/localisation.h"
 #include "gldraw/primitives.h"
@@ -74,11 +73,11 @@ void drawObjects_Yesnocancel(_wnd& w) {
 
 void getMessage_Yesnocancel(_wnd& w, unsigned msg) {
   const bool keyDown = msg == kMsgKeyDown;
-  if (msg == kMsgCancel || (keyDown && keyb.keys[kKeyEsc])) return answer(w, 2);
+  if (msg == kMsgCancel || (keyDown && keystate.keys[kKeyEsc])) return answer(w, 2);
   if (w.buttons.size() < 3) return;
   const bool three = yesnocancel.mode == 2;
   if (three && w.buttons[2].getMessage(msg)) return answer(w, 2);
-  if (w.buttons[0].getMessage(msg) || msg == kMsgConfirm || (keyDown && keyb.keys[kKeyReturn]))
+  if (w.buttons[0].getMessage(msg) || msg == kMsgConfirm || (keyDown && keystate.keys[kKeyReturn]))
     return answer(w, 0);
   if (w.buttons[1].getMessage(msg)) return answer(w, 1);
 }

@@ -33,7 +33,7 @@ std::wstring chordText(const _definekeybase& c) {
   for (uint8_t k : c.key) {
     if (k == kNoKey) continue;
     const wchar_t* name = nullptr;
-    _keyboard::intToWchart(k, &name);
+    _keystate::intToWchart(k, &name);
     if (!name || std::wstring_view(name) == L"11") continue;
     t += first ? L"[" : L"+";
     t += name;

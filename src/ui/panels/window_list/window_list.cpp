@@ -1,7 +1,6 @@
 // The window list bar: its toggles, their grid and what a click does.
 #include "ui/panels/window_list/window_list.h"
 
-#include "app/app_globals.h"
 #include "foundation/tool_ids.h"
 #include "gldraw/gldraw_globals.h"
 #include "platform/platform_globals.h"
