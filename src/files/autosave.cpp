@@ -164,6 +164,9 @@ void _autosave::calculateAt(bool idle, float now) {
       loadCrash();
       loadScriptCrash();
     }
+    // Nothing is saved before the recovery has read the record: an
+    // autosave of this run would otherwise be offered as a crash's.
+    if (callCount < kRecoveryFrame) return;
   }
   takeFinishedSave();
   if (!enabled) return;

@@ -101,6 +101,22 @@ TEST_F(Autosave, ADueAutosaveWaitsForTheFirstIdleFrameAndNamesItOnlyWhenComplete
   EXPECT_EQ(doc[1].modified, 2) << "an autosave leaves the document changed";
 }
 
+TEST_F(Autosave, NothingIsSavedBeforeTheRecoveryFrame) {
+  doc[1].init(64, 48, 1);
+  autosave.callCount = 0;
+  autosave.interval = 0.01f;
+  std::remove(narrow(crPath()).c_str());
+  float now = 0;
+  for (int i = 1; i < 30; ++i) {
+    autosave.calculateAt(true, now += 1000);
+    ASSERT_TRUE(autosave.pendingPath.empty()) << "frame " << i;
+  }
+  EXPECT_TRUE(shownMessages().empty()) << "no record, no question";
+  autosave.calculateAt(true, now += 1000);  // the recovery frame
+  autosave.calculateAt(true, now += 1000);
+  EXPECT_FALSE(autosave.pendingPath.empty());
+}
+
 TEST_F(Autosave, AFailedAutosaveLeavesThePreviousGoodOneOnRecord) {
   doc[1].init(64, 48, 1);
   const std::wstring dir = folder("autosave_fail");
