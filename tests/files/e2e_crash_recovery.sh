@@ -30,7 +30,9 @@ for y in 420 500 580; do
   xdotool mouseup 1
   sleep 0.5
 done
-away
+# The pointer rests on the canvas: over a panel the interface's own tool is
+# active and the autosave waits for the painting tool to return.
+xdotool mousemove 1500 900
 until_shot painted is_orange painted 950 580 || fail "the third stroke never showed"
 
 # An autosave after the strokes, named in a dirty record.
