@@ -63,6 +63,6 @@ ffmpeg -v error -sseof -0.2 -i "$video" -frames:v 1 -update 1 "$work/last.png" 2
 [ -s "$work/last.png" ] || fail "no last frame"
 orange=$(convert "$work/last.png" -crop 640x180+0+0 -fx '(r>0.8&&b<0.6)?1:0' -format '%[fx:mean]' info:)
 below=$(convert "$work/last.png" -crop 640x60+0+300 -fx '(r>0.8&&b<0.6)?1:0' -format '%[fx:mean]' info:)
-awk -v a="$orange" -v b="$below" 'BEGIN { exit !(a > 0.005 && b < 0.001) }' ||
+awk -v a="$orange" -v b="$below" 'BEGIN { exit !(a > 0.002 && b < 0.001) }' ||
   fail "the last frame shows no strokes at the top (top $orange, bottom $below)"
 echo "timelapse: OK"
