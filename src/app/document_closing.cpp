@@ -65,8 +65,8 @@ void makeReplacement() {
   d.centerCanvas();
   d.dpi = preset.dpi;
   d.modified = 1;
-  // (Automatic time-lapse recording starts here once it exists, unless
-  // replacementRecording is 0.)
+  // Not while closing all documents: the program is about to end.
+  if (replacementRecording) d.timelapse.startAutorec();
 }
 
 }  // namespace

@@ -207,6 +207,7 @@ bool LoadFile() {
   _DOCUMENT& d = doc[cd];
   d.path = path;
   d.name = fileNameOf(path);
+  d.timelapse.startAutorec();
   for (int w : {kMenuBarWnd, kLayersWnd, kNavigatorWnd, kReferenceWnd}) redraw(w);
   hideFileMenu();
   return true;

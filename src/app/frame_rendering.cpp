@@ -8,11 +8,14 @@
 
 #include "app/app_globals.h"
 #include "app/brush_tool.h"
+#include "app/recording_hooks.h"
 #include "brush/brush_globals.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/paper_texture.h"
 #include "document/wrap_around.h"
+#include "files/autosave.h"
+#include "files/files_globals.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
 #include "foundation/tool_ids.h"
@@ -330,6 +333,7 @@ void renderAfter() {
   if (!pointerOverPanel() && wacom && wacom->penDown && tool == kToolSliderDrag)
     drawBrushOutline(mousex, mousey);
   glow.draw();
+  autosave.calculate(autosaveIdle());
   tooltips.draw();
   drawCursors();
   if (showFps) {

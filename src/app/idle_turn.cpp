@@ -157,6 +157,7 @@ bool stepStrokes() {
       continue;
     }
     if (!endOfRun()) return false;
+    if (cd != 0) doc[cd].timelapse.createImageAndSendToEncoder();
   }
   return true;
 }
@@ -204,6 +205,7 @@ void MyIdle() {
     // A background save that finished hands its outcome over here.
     mthr.saver.poll();
     closealldocs.calculate();
+    globvideo.calcJoinThreadEnd();
     if (!doc) return;  // the last document closed and the program ended
     if (!stepStrokes()) return;
     brush = &brushf[size_t(currentBrush)];

@@ -9,6 +9,7 @@
 
 #include "app/app_globals.h"
 #include "app/keyboard.h"
+#include "app/recording_hooks.h"
 #include "app/spine.h"
 #include "brush/brush_globals.h"
 #include "document/document.h"
@@ -43,13 +44,6 @@ void stopThreads() {
   if (mthr.vsyncRun.exchange(0) == 1) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   mthr.bgRun.store(0);
   if (mthr.bgThread.joinable()) mthr.bgThread.join();
-}
-
-// A recording left open would leave an unplayable video behind.
-void finishRecordings() {
-  if (!doc) return;
-  for (int i = 0; i < kDocumentCount; i++)
-    if (doc[i].timelapse.recording) doc[i].timelapse.Stop();
 }
 
 void releaseObjects() {
@@ -104,7 +98,7 @@ void shutdownProgram() {
   _trail trail("onWndClose");
   if (mtryslots.waitForSaving) mtryslots.waitForSaving();
   stopThreads();
-  finishRecordings();
+  stopRecordingServices();
   try {
     mtry.addToStrLabel("onWndClose");
     hwndplace.save();

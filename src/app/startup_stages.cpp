@@ -9,6 +9,7 @@
 #include "app/frame_rendering.h"
 #include "app/keyboard.h"
 #include "app/layer_command_slots.h"
+#include "app/recording_hooks.h"
 #include "app/spine.h"
 #include "app/window_kinds.h"
 #include "brush/brush_globals.h"
@@ -178,6 +179,7 @@ void stage5() {
   irf->marg_refreshAllMargs();
   mtry.addToStrLabel("MAIN OK");
   startDocset();
+  startRecordingServices();
 }
 
 // The work of each stage and the progress it adds; the bar is full at 7.

@@ -20,6 +20,7 @@
 #include "ui/panels/drop_down/drop_down_window.h"
 #include "ui/panels/message_dialog/message_dialog.h"
 #include "ui/panels/slider_properties/slider_properties.h"
+#include "ui/panels/timelapse/timelapse_panel.h"
 #include "ui/panels/window_list/window_list.h"
 #include "ui/panels/window_options/window_options.h"
 #include "ui/window_table.h"
@@ -42,6 +43,8 @@ constexpr _kindmembers kKinds[] = {
     {"FastColorpicker", createObj_ColorPicker, drawObjects_ColorPicker, getMessage_ColorPicker},
     {"Wndenables", createObj_Wndenables, drawObjects_Wndenables, getMessage_Wndenables},
     {"Wndoptions", createObj_Wndoptions, drawObjects_Wndoptions, getMessage_Wndoptions},
+    {"Video", createObj_Video, drawObjects_Video, getMessage_Video},
+    {"Joinvideos", createObj_Joinvideos, drawObjects_Joinvideos, getMessage_Joinvideos},
 };
 
 }  // namespace

@@ -173,6 +173,7 @@ void _canvas::drawSubImage() {
   else
     layerToData();
   d->needUpload.store(0);
+  d->timelapse.calculate();
 }
 
 void _canvas::pixelizeOnZoom() {

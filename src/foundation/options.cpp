@@ -100,7 +100,7 @@ constexpr _optrow kOptRows[] = {
     {kByte, OWN(wndAnim), true, 1, 0, 0, 1},
     {kBool, OTHER(autosave.enabled), false, 0, 0, 0, 1},
     {kBool, OTHER(autosave.defaultFolder), false, 0, 0, 0, 1},
-    {kFloat, OTHER(autosave.interval), false, 0, 0, 1, 60},
+    {kFloat, OTHER(autosave.interval), false, 0, 0, 0.01f, 60},
     {kProp, OTHER(autosave.maxFiles), false, 0, 0, 0, 100},
     {kWide, OTHER(autosave.customFolder), false, 0, 0, 0, 0},
     {kBool, OTHER(autosave.stepsEnabled), false, 0, 0, 0, 1},

@@ -9,6 +9,7 @@
 #include "brush/brush_globals.h"
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "files/timelapse.h"
 #include "foundation/key_ids.h"
 #include "foundation/maths.h"
 #include "foundation/tool_ids.h"
@@ -140,6 +141,12 @@ bool readSliderParam(const _polzun& s, _property& out) {
         return true;
       }
       return false;
+    case 248:
+      out = globvideo.quality;
+      return true;
+    case 249:
+      out = globvideo.fps;
+      return true;
     default: return false;
   }
 }
@@ -189,6 +196,12 @@ void writeSliderParam(_polzun& s, float v) {
       break;
     case 159:
       if (irf) setInterfaceScale(v);
+      break;
+    case 248:
+      globvideo.quality.val = std::clamp(v, 0.0f, 1.0f);
+      break;
+    case 249:
+      globvideo.fps.val = std::clamp(v, 5.0f, 60.0f);
       break;
     case 174:
       if (_wnd* w = optionsWindow()) {

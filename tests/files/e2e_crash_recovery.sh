@@ -1,0 +1,81 @@
+#!/bin/bash
+# The real program and crash recovery: with an autosave every 0.05 minutes,
+# three strokes, an autosave and a dirty "Data/cr.dat", then kill -9. The
+# next start asks once to load the autosave; Yes shows the strokes in a
+# document named "Restored.cvd". After a normal exit the next start asks
+# nothing.
+# Usage: e2e_crash_recovery.sh <path-to-corvendale> <data-dir>
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
+[ -x "$prog" ] || { echo "missing $prog"; exit 1; }
+
+use_display 1920x1080
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+
+home="$work/home"
+mkdir -p "$home"
+CV_E2E_HOME="$home" CV_E2E_AUTOSAVE_MINUTES=0.05 "$build_dir/tests/test_files" \
+  --gtest_filter='E2eSetup.*' >"$work/setup.log" 2>&1 || { cat "$work/setup.log"; fail "no preferences"; }
+[ -s "$home/Corvendale/Data/opt.dat" ] || fail "the set-up wrote no Data/opt.dat"
+
+start_program "$home"
+wait_window || fail "the window never came up"
+xset r off
+wait_canvas || fail "no white canvas after the splash"
+for y in 420 500 580; do
+  xdotool mousemove 800 "$y"
+  sleep 0.1
+  xdotool mousedown 1
+  for x in $(seq 820 20 1100); do xdotool mousemove "$x" "$y"; done
+  xdotool mouseup 1
+  sleep 0.5
+done
+# The pointer rests on the canvas: over a panel the interface's own tool is
+# active and the autosave waits for the painting tool to return.
+xdotool mousemove 1500 900
+until_shot painted is_orange painted 950 580 || fail "the third stroke never showed"
+
+# An autosave after the strokes, named in a dirty record.
+cr="$home/Corvendale/Data/cr.dat"
+ok=""
+for _ in $(seq 120); do
+  sleep 0.5
+  [ -f "$cr" ] || continue
+  [ "$(od -An -tu1 -j4 -N1 "$cr" | tr -d ' ')" = 1 ] || continue
+  newest=$(ls -t "$home/Corvendale/Autosaves/"*.cvd 2>/dev/null | head -n1)
+  [ -n "$newest" ] && [ "$newest" -nt "$work/painted.png" ] && { ok=1; break; }
+done
+[ -n "$ok" ] || fail "no autosave after the strokes (cr.dat: $(od -An -tx1 "$cr" 2>/dev/null | head -c 40))"
+sleep 1
+kill -9 "$prog_pid"
+wait "$prog_pid" 2>/dev/null
+prog_pid=""
+
+# ---- The start after the crash: the question, Yes, the strokes ------------------
+start_program "$home"
+wait_window || fail "the window never came up after the crash"
+answer_box alt+y
+cp "$work/box.png" "$work/question.png"
+away
+until_shot restored is_orange restored 950 580 || fail "the restored document does not show the strokes"
+is_orange restored 950 420 || fail "the first stroke is missing after the recovery"
+sleep 2
+find_box >/dev/null && fail "a second question came up"
+
+# A normal exit: the close request, No to saving where it asks.
+send_close
+for _ in $(seq 100); do
+  kill -0 "$prog_pid" 2>/dev/null || break
+  if find_box >/dev/null; then answer_box alt+n; fi
+  sleep 0.2
+done
+wait_exit 60 || fail "the program did not end after the close request"
+[ "$(od -An -tu1 -j4 -N1 "$cr" | tr -d ' ')" = 0 ] || fail "cr.dat is still dirty after a normal exit"
+
+# ---- After a normal exit the next start asks nothing ----------------------------
+start_program "$home"
+wait_window || fail "the window never came up after the normal exit"
+wait_canvas || fail "no white canvas after the normal exit"
+sleep 3
+find_box >/dev/null && fail "a question came up after a normal exit"
+echo "crash recovery: OK"
