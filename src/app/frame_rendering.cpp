@@ -8,6 +8,7 @@
 
 #include "app/app_globals.h"
 #include "app/brush_tool.h"
+#include "app/fast_export_slots.h"
 #include "brush/brush_globals.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -330,6 +331,7 @@ void renderAfter() {
   if (!pointerOverPanel() && wacom && wacom->penDown && tool == kToolSliderDrag)
     drawBrushOutline(mousex, mousey);
   glow.draw();
+  drawQuickExportResult();
   tooltips.draw();
   drawCursors();
   if (showFps) {

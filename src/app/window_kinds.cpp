@@ -18,6 +18,7 @@
 #include "dialogs/about/about_box.h"
 #include "ui/panels/colour_windows/colour_windows.h"
 #include "ui/panels/drop_down/drop_down_window.h"
+#include "ui/panels/export_options/export_options.h"
 #include "ui/panels/message_dialog/message_dialog.h"
 #include "ui/panels/slider_properties/slider_properties.h"
 #include "ui/panels/window_list/window_list.h"
@@ -42,6 +43,7 @@ constexpr _kindmembers kKinds[] = {
     {"FastColorpicker", createObj_ColorPicker, drawObjects_ColorPicker, getMessage_ColorPicker},
     {"Wndenables", createObj_Wndenables, drawObjects_Wndenables, getMessage_Wndenables},
     {"Wndoptions", createObj_Wndoptions, drawObjects_Wndoptions, getMessage_Wndoptions},
+    {"Exportopt", createObj_Exportopt, drawObjects_Exportopt, getMessage_Exportopt},
 };
 
 }  // namespace
