@@ -321,14 +321,14 @@ TEST_F(FastExport, FramingsOfTheSizeModes) {
       {"square with a gap", 100, 40, 2, 512, 512, 10, false, 120, 120, 10, 40, 100, 40},
       {"tall square", 40, 100, 2, 512, 512, 0, false, 100, 100, 30, 0, 40, 100},
       {"custom, fitted", 1000, 500, 3, 512, 512, 10, true, 512, 512, 10, 133, 492, 246},
-      {"custom, cropped", 1000, 1000, 3, 512, 512, 0, false, 512, 512, 0, 0, 512, 512},
+      {"custom, cropped", 600, 600, 3, 512, 512, 0, false, 512, 512, 0, 0, 512, 512},
       {"width given, fitted", 600, 200, 4, 300, 512, 0, true, 300, 100, 0, 0, 300, 100},
       {"width given", 100, 40, 4, 300, 512, 0, false, 300, 40, 100, 0, 100, 40},
       {"height given", 100, 40, 5, 512, 60, 0, false, 100, 60, 0, 10, 100, 40},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    _DOCUMENT& d = document(1100, 1100, 1);
+    _DOCUMENT& d = document(c.layerW + 10, c.layerH + 10, 1);
     paintRect(d.layers[0], 3, 5, c.layerW, c.layerH, _rgba{10, 200, 30, 255});
     fastexport.sizeMode = c.mode, fastexport.customWidth = c.width, fastexport.customHeight = c.height;
     fastexport.gap = c.gap, fastexport.fitToSize = c.fit;
