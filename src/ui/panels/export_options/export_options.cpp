@@ -381,6 +381,16 @@ void getMessage_Exportopt(_wnd& w, unsigned msg) {
   const bool chosen = msg == kMsgComboChosen && combo.owner == w.id && combo.result >= 0;
   const int tag = combo.tag, pick = combo.result;
 
+  // A number being typed into the quality slider takes the keys first.
+  w.sliderEditor.owner = w.id;
+  if (w.sliderEditor.active()) {
+    if (msg == kMsgCancel) {
+      w.sliderEditor.confirm();
+      return;
+    }
+    w.sliderEditor.getMessage(msg);
+    if (msg != kMsgLeftDown) return;
+  }
   if (msg == kMsgCancel) {
     closeExportOptions();
     return;
