@@ -107,21 +107,13 @@ shot message
 program_keys shift+alt+s
 wait_file "$out/Untitled_002.jpg" || fail "the second export did not write Untitled_002.jpg"
 
-# ---- Enter in the export state exports --------------------------------------------
+# ---- A second document: 5 typed as the width is stored as 8; Enter exports ------
 program_keys ctrl+n
 sleep 1
 xdotool mousemove 960 540
 program_keys shift+alt+s
 sleep 1
 shot second_document
-program_keys Return
-wait_file "$out/Untitled_003.jpg" || fail "Enter did not export"
-
-# ---- 5 typed as the width is stored as 8 ------------------------------------------
-program_keys ctrl+n
-sleep 1
-program_keys shift+alt+s
-sleep 1
 click 120 453
 xdotool mousemove $((wx + 120)) $((wy + 462 + 7 + 4 * 22 + 8))
 sleep 0.2
@@ -131,7 +123,8 @@ click 236 453
 xdotool type --delay 50 "5"
 click 300 640
 shot width
-program_keys Escape
+program_keys Return
+wait_file "$out/Untitled_003.jpg" || fail "Enter did not export"
 send_close
 wait_exit 60 || fail "the program did not end"
 /usr/bin/python3 - "$home/Corvendale/Data/fexp.dat" <<'PY' || fail "the settings file does not hold what was chosen"

@@ -380,6 +380,10 @@ void getMessage_Exportopt(_wnd& w, unsigned msg) {
   _combobox& combo = irf->combobox;
   const bool chosen = msg == kMsgComboChosen && combo.owner == w.id && combo.result >= 0;
   const int tag = combo.tag, pick = combo.result;
+  // The drop-down that answers has closed as a popup; this window is still
+  // open and modal.
+  if ((msg == kMsgComboChosen || msg == kMsgComboNamed) && combo.owner == w.id && w.shown)
+    irf->modalOpen = 1;
 
   // A number being typed into the quality slider takes the keys first.
   w.sliderEditor.owner = w.id;
