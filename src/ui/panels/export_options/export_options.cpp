@@ -107,7 +107,6 @@ void createObj_Exportopt(_wnd& w) {
   w.shown = 0;
   w.popup = 1;
   w.caption = L"Export";
-  w.w = kWidth, w.h = kHeight;
   if (irf) {
     w.bodyColor = w.defaultBodyColor = irf->themeColors[kThemeLIGHTGRAY];
     w.innerColor = w.defaultInnerColor = irf->themeColors[kThemeDARKWHITE];
