@@ -9,6 +9,7 @@
 #include "app/app_globals.h"
 #include "app/brush_tool.h"
 #include "app/recording_hooks.h"
+#include "app/fast_export_slots.h"
 #include "brush/brush_globals.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -334,6 +335,7 @@ void renderAfter() {
     drawBrushOutline(mousex, mousey);
   glow.draw();
   autosave.calculate(autosaveIdle());
+  drawQuickExportResult();
   tooltips.draw();
   drawCursors();
   if (showFps) {

@@ -8,6 +8,7 @@
 #include "app/app_globals.h"
 #include "app/brush_tool.h"
 #include "app/documents.h"
+#include "app/fast_export_slots.h"
 #include "app/frame_rendering.h"
 #include "app/keyboard.h"
 #include "app/spine.h"
@@ -202,6 +203,7 @@ void MyIdle() {
     timer[7] += FPSherz;
     tooltips.calculateTimer();
     periodicWork();
+    quickExportIdle();
     // A background save that finished hands its outcome over here.
     mthr.saver.poll();
     closealldocs.calculate();

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/app_globals.h"
+#include "app/fast_export_slots.h"
 #include "app/keyboard.h"
 #include "app/recording_hooks.h"
 #include "app/spine.h"
@@ -113,6 +114,7 @@ void shutdownProgram() {
       saveBrushes();
       keyb.saveKeybPreset();
     }
+    saveQuickExportSettings();
     mtry.addToStrLabel("4");
     mtry.addToStrLabel("5");
     releaseObjects();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app_globals.h"
+#include "app/fast_export_slots.h"
 #include "app/frame_rendering.h"
 #include "app/keyboard.h"
 #include "app/layer_command_slots.h"
@@ -137,6 +138,7 @@ void stage3() {
   keyb.init();
   connectTooltips();
   connectLayerCommands();
+  connectFastExport();
   mtry.addToStrLabel("keyb init OK");
   registerWindowKinds();
   irf->init();
@@ -159,6 +161,7 @@ void stage4() {
     selectCurrentBrush(first >= 0 ? first : 0);
   }
   keyb.loadKeybPreset();
+  loadQuickExportSettings();
   mtry.addToStrLabel("Load workspace OK");
   brform = size_t(brush->formIndex) < brformf.size() && brush->formIndex < numberOfBrforms
                ? &brformf[size_t(brush->formIndex)]

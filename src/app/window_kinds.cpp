@@ -18,6 +18,7 @@
 #include "dialogs/about/about_box.h"
 #include "ui/panels/colour_windows/colour_windows.h"
 #include "ui/panels/drop_down/drop_down_window.h"
+#include "ui/panels/export_options/export_options.h"
 #include "ui/panels/message_dialog/message_dialog.h"
 #include "ui/panels/slider_properties/slider_properties.h"
 #include "ui/panels/timelapse/timelapse_panel.h"
@@ -45,6 +46,7 @@ constexpr _kindmembers kKinds[] = {
     {"Wndoptions", createObj_Wndoptions, drawObjects_Wndoptions, getMessage_Wndoptions},
     {"Video", createObj_Video, drawObjects_Video, getMessage_Video},
     {"Joinvideos", createObj_Joinvideos, drawObjects_Joinvideos, getMessage_Joinvideos},
+    {"Exportopt", createObj_Exportopt, drawObjects_Exportopt, getMessage_Exportopt},
 };
 
 }  // namespace

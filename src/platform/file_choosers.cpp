@@ -9,6 +9,7 @@
 #include "platform/file_records.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
+#include "platform/user_folders.h"
 
 // GTK after the program's own headers: it pulls in X11 through GDK.
 #include <gtk/gtk.h>
@@ -96,6 +97,35 @@ std::wstring macChooseFolderDialog() {
   GtkWidget* chooser = newChooser("Save File", GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_OK");
   gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
   return runFileChooser(chooser);
+}
+
+namespace {
+std::wstring dialogFolder;  // the folder of the last accepted quick export
+}  // namespace
+
+const std::wstring& quickExportDialogFolder() { return dialogFolder; }
+
+std::wstring MacSaveForFastExport(int format, bool whole, QuickExportNamer proposeName) {
+  const std::wstring start = dialogFolder.empty() ? getDocumentsFolder() : dialogFolder;
+  std::wstring name = proposeName ? proposeName(start, format, whole) : std::wstring();
+  const size_t slash = name.find_last_of(L'/');
+  if (slash != std::wstring::npos) name.erase(0, slash + 1);
+  const size_t dot = name.rfind(L'.');
+  if (dot != std::wstring::npos && dot > 0) name.erase(dot);
+  std::wstring answer;
+  if (!answeredByHook(kSaveChooser, name, answer)) {
+    if (!gtkUsable()) return std::wstring();
+    GtkWidget* chooser = newChooser("Save File", GTK_FILE_CHOOSER_ACTION_SAVE, "_Save");
+    std::string folder;
+    if (wideToLocale(start, 4095, folder))
+      gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder.c_str());
+    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), dialogText(name).c_str());
+    gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
+    answer = runFileChooser(chooser);
+  }
+  const size_t end = answer.find_last_of(L'/');
+  dialogFolder = end == std::wstring::npos ? std::wstring() : answer.substr(0, end + 1);
+  return answer;
 }
 
 std::wstring myOpenDialog(const wchar_t*, int) { return MacOpenDialog(); }

@@ -14,6 +14,15 @@ std::wstring MacSave(const std::wstring& name);
 // "Save File" in folder mode.
 std::wstring macChooseFolderDialog();
 
+// "Save File" for a quick export: starts in the folder of the last quick
+// export chosen here (the documents folder at first) and proposes
+// proposeName(start folder, format, whole) as a bare name without folder
+// and extension; confirms before overwriting. format 1 JPG, 2 PNG.
+using QuickExportNamer = std::wstring (*)(const std::wstring& folder, int format, bool whole);
+std::wstring MacSaveForFastExport(int format, bool whole, QuickExportNamer proposeName);
+// The folder that chooser starts in next; empty before the first choice.
+const std::wstring& quickExportDialogFolder();
+
 // The filter and flags are not used: no file-type filters are shown.
 std::wstring myOpenDialog(const wchar_t* filter, int flags);
 std::wstring chooseFolderDialog();

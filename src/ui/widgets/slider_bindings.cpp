@@ -10,6 +10,8 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "files/timelapse.h"
+#include "files/fast_export.h"
+#include "files/files_globals.h"
 #include "foundation/key_ids.h"
 #include "foundation/maths.h"
 #include "foundation/tool_ids.h"
@@ -147,6 +149,10 @@ bool readSliderParam(const _polzun& s, _property& out) {
     case 249:
       out = globvideo.fps;
       return true;
+    case 246:
+      out = fastexport.quality;
+      out.min = 0, out.max = 10;
+      return true;
     default: return false;
   }
 }
@@ -210,6 +216,9 @@ void writeSliderParam(_polzun& s, float v) {
         w->dirty = 1;
         if (w->dock >= 0 && w->dock < 6) irf->margs[w->dock].placeWnds();
       }
+      break;
+    case 246:
+      fastexport.quality.val = fastexport.quality.val2 = std::clamp(v, 0.0f, 10.0f);
       break;
     default: break;
   }
