@@ -139,6 +139,30 @@ void _dblbrush::deleteDoubleBrushFiles(int i) {
   for (const wchar_t* ext : {L".dat", L".cdat"}) myDeleteFile(root + L"Default/Dbl/" + stem + ext);
 }
 
+std::vector<std::pair<std::wstring, std::wstring>> _dblbrush::partnerFileMoves(const std::wstring& oldRel,
+                                                                                const std::wstring& newRel) {
+  std::vector<std::pair<std::wstring, std::wstring>> moves;
+  if (!appPath(L"Brush/Settings/")) return moves;
+  const std::wstring root = strPath;
+  const std::wstring of = root + deleteFilenameFromPath(oldRel), on = getFilenameFromPath(oldRel);
+  const std::wstring nf = root + deleteFilenameFromPath(newRel), nn = getFilenameFromPath(newRel);
+  myCreateFolder(nf + L"Dbl");
+  for (const wchar_t* ext : {L".dat", L".cdat", L".idat", L".pdat"})
+    moves.push_back({of + L"Dbl/" + on + ext, nf + L"Dbl/" + nn + ext});
+  if (FileExistsWchar(of + L"Default/Dbl/" + on + L".dat")) {
+    myCreateFolder(nf + L"Default");
+    myCreateFolder(nf + L"Default/Dbl");
+    for (const wchar_t* ext : {L".dat", L".cdat"})
+      moves.push_back({of + L"Default/Dbl/" + on + ext, nf + L"Default/Dbl/" + nn + ext});
+  }
+  return moves;
+}
+
+bool _dblbrush::swapDoubleBrush(const std::wstring& oldRel, const std::wstring& newRel, int i) {
+  if (!hasPartner(i)) return true;
+  return moveFilesChecked(partnerFileMoves(oldRel, newRel));
+}
+
 void _dblbrush::exportSingleBrush_Double(int i, FILE* f) {
   if (!hasPartner(i)) return;
   for (int32_t k = kElemDblDat; k <= kElemDblPdat; ++k) addElementToMainFile(k, i, f);

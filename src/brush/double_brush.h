@@ -4,6 +4,9 @@
 // needs to load, save, delete and export partners.
 #pragma once
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 class _dblbrush {
  public:
@@ -16,6 +19,14 @@ class _dblbrush {
   // whose "Dbl/" files exist; the others lose double mode.
   void onLoadBrushes();
   void deleteDoubleBrushFiles(int i);
+  // The partner files of a brush renamed from relative path oldRel to
+  // newRel: "Dbl/" and "Default/Dbl/" sources and targets (full paths);
+  // creates the target folders.
+  std::vector<std::pair<std::wstring, std::wstring>> partnerFileMoves(const std::wstring& oldRel,
+                                                                      const std::wstring& newRel);
+  // Moves brush i's partner files from oldRel to newRel; nothing without a
+  // partner, and the sources are kept when a copy fails.
+  bool swapDoubleBrush(const std::wstring& oldRel, const std::wstring& newRel, int i);
   // Package elements 31 to 34 of brush i's partner and its forms and
   // textures; nothing without a partner.
   void exportSingleBrush_Double(int i, FILE* f);

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "brush/brush_settings.h"
@@ -79,7 +80,27 @@ class _brushtool {
   // Drops folder links that do not hold: a link to an item that is not a
   // folder of the same category.
   void checkWrongFolders();
+
+  // ---- Moving (brush_moves.cpp) ----
+  // Moves the multi-selection, dragged from position `from` of category
+  // source, to position `to` of the current category, into `folder`.
+  void brbundle_swap(int from, int to, int source, int folder);
+  // Moves the dragged folder with its members.
+  void swapBrsuhFolder(int from, int to, int source);
+  // Moves item i's files (and its factory copy and partner's files) into
+  // category g's folder under a name free there. False, with every source
+  // kept and the item unchanged, when a copy fails.
+  bool moveItemFiles(int i, int g);
 };
+
+// The end of a drag in the brush list: `dragItem` (at position `from` of
+// category source) dropped at position `to` of the current category, into
+// the folder item `folder` (-1 none).
+void swapBrush(int from, int to, int source, int folder);
+// Copies every existing source to its target, then deletes the sources;
+// when a copy fails, the copies made are removed, every source stays and
+// the answer is false.
+bool moveFilesChecked(const std::vector<std::pair<std::wstring, std::wstring>>& moves);
 
 // The number of entries of category g.
 int howMuchBrushesInGroup(int g);
