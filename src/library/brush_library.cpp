@@ -95,6 +95,7 @@ bool loadBrushesOnce() {
 void writeItemFiles(_brush& b) {
   const std::wstring stem = settingsRoot() + b.relPath;
   b.saveBrush((stem + L".dat").c_str());
+  if (b.isFolder || b.isSeparator) return;
   b.saveBrushCtrl((stem + L".cdat").c_str());
   b.saveBrushPreview((stem + L".pdat").c_str());
   b.saveBrushCirclefadePreview((stem + L".idat").c_str());
