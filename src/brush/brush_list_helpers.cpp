@@ -8,6 +8,7 @@
 #include "brush/main_colour.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/strings.h"
+#include "library/background_loader.h"
 #include "library/brush_categories.h"
 #include "library/brush_list_state.h"
 #include "library/library_globals.h"
@@ -47,6 +48,7 @@ std::wstring freeRandomName(const std::wstring& folder) {
 }
 
 int createNewBrush1(bool grouping) {
+  const _loaderpause paused;
   const int o = validEntry(currentBrush) ? currentBrush : -1;
   int n = -1;
   for (int i = 0; i < numberOfBrushes && i < int(brushf.size()); ++i)

@@ -6,6 +6,7 @@
 
 #include "brush/brush_globals.h"
 #include "foundation/strings.h"
+#include "library/background_loader.h"
 #include "library/brush_library.h"
 #include "library/brush_list_state.h"
 #include "library/brush_packages.h"
@@ -37,6 +38,7 @@ std::wstring stemOf(int i) { return getFilenameFromPath(brushf[size_t(i)].relPat
 
 void _dblbrush::makeNewDoubleBrush(int i) {
   if (!validEntry(i)) return;
+  const _loaderpause paused;
   brushf.resize(size_t(numberOfBrushes) + 1);
   const int d = numberOfBrushes++;
   brush = &brushf[size_t(std::max(currentBrush, 0))];

@@ -286,14 +286,3 @@ void _brushtool::initAndLoadBrush(int g, int i, const std::wstring& relName) {
   b.getWri();
   b.uniqueId = b.resId;
 }
-
-void _brushtool::checkWrongFolders() {
-  for (int i = 0; i < numberOfBrushes; ++i) {
-    _brush& b = brushf[size_t(i)];
-    if (b.folder == -1) continue;
-    const bool holds = validEntry(b.folder) && b.folder != i && !b.isFolder &&
-                       brushf[size_t(b.folder)].isFolder &&
-                       brushf[size_t(b.folder)].group == b.group;
-    if (!holds) b.folder = -1;
-  }
-}

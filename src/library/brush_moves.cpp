@@ -10,6 +10,7 @@
 #include "brush/brush_list_helpers.h"
 #include "brush/double_brush.h"
 #include "foundation/strings.h"
+#include "library/background_loader.h"
 #include "library/brush_categories.h"
 #include "library/brush_library.h"
 #include "library/brush_list_state.h"
@@ -71,6 +72,7 @@ bool moveFilesChecked(const std::vector<std::pair<std::wstring, std::wstring>>& 
 
 bool _brushtool::moveItemFiles(int i, int g) {
   if (!validEntry(i)) return false;
+  const _loaderpause paused;  // the loader reads the paths changed here
   _brush& b = brushf[size_t(i)];
   const std::wstring root = settingsRoot();
   if (root.empty()) return false;
