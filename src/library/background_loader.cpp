@@ -250,13 +250,18 @@ void _bgloader::waitForLoadAll() {
 }
 
 void _bgloader::drawLoadingIcon(float x, float y, float w, float h) {
+  const float angle = spinnerAngle();
   drawRect(x, y, w, h, _rgbaf{0.2f, 0.2f, 0.2f, 1});
-  if (loadingTime > 100000) loadingTime = 0;
   if (spinnerIcon < 0) return;
   const float side = w / 3;
   shirf.resetMatrix();
   shirf.sirfTranslate(x + w / 2, y + h / 2);
-  shirf.sirfRotate(300 * loadingTime);
+  shirf.sirfRotate(angle);
   drawRectTextured(-side / 2, -side / 2, side, side, _rgbaf{1, 1, 1, 1}, spinnerIcon);
   shirf.resetMatrix();
+}
+
+float _bgloader::spinnerAngle() {
+  if (loadingTime > 100000) loadingTime = 0;
+  return 300 * loadingTime;
 }

@@ -88,6 +88,9 @@ class _bgloader {
   // The placeholder of a list cell whose item is not uploaded yet: panel
   // colour and the turning spinner. GL context current.
   void drawLoadingIcon(float x, float y, float w, float h);
+  // The spinner's angle in degrees; a loading time past 100000 seconds
+  // starts again from 0.
+  float spinnerAngle();
 
   // The pause protocol of the main thread: after a resume the loader has
   // let go (pauseAck 0) before the next pause is asked; nested pauses
