@@ -12,6 +12,17 @@ class _dblbrush {
  public:
   // Appends a partner for brush i with default settings, links and saves it.
   void makeNewDoubleBrush(int i);
+  // Switches double mode of brush i; switching on makes the partner once.
+  void toggleDoubleBrush(int i);
+  // The selected brush's partner becomes the selected brush, and back.
+  void enterToDoubleBrush();
+  void backToMainBrush();
+  // Each main-loop turn: a broken link of the selected brush switches its
+  // double mode off.
+  void proverka();
+  // Resets brush i's partner to its factory copy; without one the link is
+  // repaired or double mode goes off.
+  void loadDefaultDoubleBrush(int i);
   void saveDoubleBrush(int i);
   void saveDefaultDoubleBrush(int i);
   void loadDoubleBrush(int i);
