@@ -183,9 +183,12 @@ void _dblbrush::loadDoubleBrush(int i) {
   const std::wstring stem = folder + stemOf(i);
   p.loadBrush((stem + L".dat").c_str());
   p.loadBrushCtrl((stem + L".cdat").c_str());
+  p.fullPath = stem;
+  if (bgloader.deferDecoding) return;  // the loader reads the previews
   const bool a = p.loadBrushPreview((stem + L".pdat").c_str());
   const bool c = p.loadBrushCirclefadePreview((stem + L".idat").c_str());
   if (a || c) p.putPreviewDataToTextures();
+  p.previewLoaded = 1;
 }
 
 void _dblbrush::onLoadBrushes() {

@@ -54,6 +54,9 @@ class _bgloader {
   // The interface icon of the spinner, -1 none (set by the interface).
   int32_t spinnerIcon = -1;
   _loaderhooks hooks;
+  // Set by the program's start: the library's scans and brush loading
+  // leave the pictures to the loader. Off, everything is decoded at once.
+  uint8_t deferDecoding = 0;
   // Nesting of pause() calls of the main thread.
   int32_t pauseDepth = 0;
 

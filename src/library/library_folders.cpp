@@ -1,5 +1,7 @@
 #include "library/library_folders.h"
 
+#include "library/background_loader.h"
+
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -223,7 +225,7 @@ bool scanResourceList(const _resourcelist<Resource>& kind) {
       Resource& r = fresh.emplace_back();
       r.relPath = folder + L"/" + file;
       r.fullPath = root + r.relPath;
-      r.loadData(r.fullPath);
+      if (!bgloader.deferDecoding) r.loadData(r.fullPath);
       r.folderIndex = i;
       r.getWri();
       r.present = 1;
