@@ -28,6 +28,7 @@
 #include "script/script_globals.h"
 #include "stroke/clone_source.h"
 #include "stroke/mazok.h"
+#include "library/background_loader.h"
 #include "stroke/single_dab.h"
 #include "stroke/stroke_globals.h"
 #include "ui/interface.h"
@@ -51,6 +52,8 @@ namespace {
 int runIndex(const _mazok& m) { return m.runs.empty() ? 0 : int(m.runs.size()) - 1; }
 
 void periodicWork() {
+  bgloader.makeTexturesGl();
+  bgloader.loadingTime += float(FPSherz);
   for (int i = 0; i < kWindowCount; i++) wnd[i].animClock += float(100 * FPSherz);
   irf->waitpress.held += float(2 * FPSherz);
   brush->calcReleaseDelay();

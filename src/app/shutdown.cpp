@@ -14,6 +14,7 @@
 #include "app/spine.h"
 #include "brush/brush_globals.h"
 #include "document/document.h"
+#include "library/background_loader.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
 #include "files/autosave.h"
@@ -42,9 +43,10 @@ namespace {
 void stopThreads() {
   for (int i = 0; i < 1000 && mthr.swapRequest.load() == 1 && mthr.vsyncRun.load() == 1; i++)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (mthr.vsyncRun.exchange(0) == 1) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  mthr.bgRun.store(0);
-  if (mthr.bgThread.joinable()) mthr.bgThread.join();
+  mthr.vsyncRun.store(0);
+  if (mthr.vsyncThread.joinable()) mthr.vsyncThread.join();
+  mthr.stopThreadBg();
+  bgloader.killLoadFunc();
 }
 
 void releaseObjects() {

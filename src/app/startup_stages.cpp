@@ -3,7 +3,9 @@
 // interface load. Stage 0 runs straight from main, before the loop.
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "app/app_globals.h"
 #include "app/fast_export_slots.h"
@@ -26,6 +28,7 @@
 #include "foundation/tool_ids.h"
 #include "foundation/trycatch.h"
 #include "foundation/worker_pool.h"
+#include "library/background_loader.h"
 #include "library/brush_categories.h"
 #include "library/brush_library.h"
 #include "library/brush_list_state.h"
@@ -34,6 +37,7 @@
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/shader_shapes.h"
 #include "platform/message_boxes.h"
+#include "ui/icon_names.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
 #include "platform/user_folders.h"
@@ -63,6 +67,8 @@ void stage0() {
   GETProfilePath();
   createCorvendaleDefaults();
   createDefaultLanguageFile();
+  // The library's pictures are decoded behind the first frame.
+  bgloader.deferDecoding = 1;
   FPSherz = 0;
   aftcor = 0;
   maincolor = kStartColour;
@@ -180,6 +186,9 @@ void stage5() {
   brush->makeCircleFade();
   if (!brush->previewTexture) brush->makeBrushPreviewBlack(true);
   irf->marg_refreshAllMargs();
+  for (int i = 0; i < int(std::size(kIconNames)); ++i)
+    if (std::string_view(kIconNames[i]) == "loading") bgloader.spinnerIcon = i;
+  bgloader.Start();
   mtry.addToStrLabel("MAIN OK");
   startDocset();
   startRecordingServices();

@@ -37,6 +37,9 @@ class _brush : public _brushsettings {
   // by stb_image (stbi_image_free).
   uint8_t* previewPixels = nullptr;
   uint8_t* iconPixels = nullptr;
+  // Both preview files were read (or the entry needs none); published by
+  // the background loader after the pixels.
+  uint8_t previewLoaded = 0;
   int32_t bufferFl = 0;
   std::wstring fullPath;       // the base of the brush's four files, without extension
   float falloffNorm = 0;

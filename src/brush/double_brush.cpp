@@ -5,13 +5,17 @@
 #include <vector>
 
 #include "brush/brush_globals.h"
+#include "brush/image_scaling.h"
 #include "foundation/strings.h"
+#include "library/background_loader.h"
 #include "library/brush_library.h"
 #include "library/brush_list_state.h"
 #include "library/brush_packages.h"
 #include "library/library_globals.h"
 #include "platform/platform_globals.h"
 #include "platform/user_folders.h"
+#include "stroke/mshaders.h"
+#include "stroke/stroke_globals.h"
 
 _dblbrush dblb;
 
@@ -37,6 +41,7 @@ std::wstring stemOf(int i) { return getFilenameFromPath(brushf[size_t(i)].relPat
 
 void _dblbrush::makeNewDoubleBrush(int i) {
   if (!validEntry(i)) return;
+  const _loaderpause paused;
   brushf.resize(size_t(numberOfBrushes) + 1);
   const int d = numberOfBrushes++;
   brush = &brushf[size_t(std::max(currentBrush, 0))];
@@ -48,11 +53,99 @@ void _dblbrush::makeNewDoubleBrush(int i) {
   p.mainBrush = i;
   p.resId = p.uniqueId = brushf[size_t(i)].uniqueId + 1;
   p.fullPath = categoryRoot(i) + L"Dbl/" + stemOf(i);
+  int partners = 0;
+  for (int k = 0; k < numberOfBrushes; ++k)
+    if (brushf[size_t(k)].group == -2) ++partners;
+  p.arrange = partners - 1;
   brushf[size_t(i)].partner = d;
   brushf[size_t(i)].partnerCopy = d;
   brushf[size_t(i)].doubleOn = 1;
+  {
+    _brush* const keptBrush = brush;
+    const int32_t keptCm = cm;
+    brush = &p;
+    cm = 1;
+    p.makeCircleFade();
+    p.makeBrushPreviewBlack(true);
+    cm = keptCm;
+    brush = keptBrush;
+  }
   saveDoubleBrush(i);
   saveDefaultDoubleBrush(i);
+}
+
+void _dblbrush::toggleDoubleBrush(int i) {
+  if (!validEntry(i)) return;
+  if (brushf[size_t(i)].doubleOn) {
+    brushf[size_t(i)].doubleOn = 0;
+    return;
+  }
+  if (!hasPartner(i) || brushf[size_t(brushf[size_t(i)].partner)].mainBrush != i) {
+    bgloader.waitForLoadBrforms();
+    bgloader.waitForLoadTextures();
+    makeNewDoubleBrush(i);
+  }
+  _brush& b = brushf[size_t(i)];
+  b.doubleOn = 1;
+  b.partnerCopy = b.partner;
+  bgloader.makeForCurBrushForceSelfPack(i);
+  _brush* const keptBrush = brush;
+  const int32_t keptCm = cm;
+  cm = 1;
+  brush = &brushf[size_t(b.partnerCopy)];
+  if (brush->textureOn) scaleTexture(int(brush->textureScale.max), brush->textureIndex);
+  cm = keptCm;
+  brush = keptBrush;
+  shad.createCircleFadeTexture(1);
+  shad.createBrgradTexture(1);
+  if (brush) brush->makeBrushPreviewBlack(false);
+}
+
+void _dblbrush::enterToDoubleBrush() {
+  if (hasPartner(currentBrush)) selectCurrentBrush(brushf[size_t(currentBrush)].partner);
+}
+
+void _dblbrush::backToMainBrush() {
+  if (validEntry(currentBrush) && validEntry(brushf[size_t(currentBrush)].mainBrush))
+    selectCurrentBrush(brushf[size_t(currentBrush)].mainBrush);
+}
+
+void _dblbrush::proverka() {
+  if (!validEntry(currentBrush)) return;
+  _brush& b = brushf[size_t(currentBrush)];
+  if (!b.doubleOn) return;
+  b.partnerCopy = b.partner;
+  const int p = b.partnerCopy;
+  if (p < 0 || p >= numberOfBrushes || p >= int(brushf.size()) || brushf[size_t(p)].mainBrush != currentBrush)
+    b.doubleOn = 0;
+}
+
+void _dblbrush::loadDefaultDoubleBrush(int i) {
+  if (!validEntry(i)) return;
+  _brush& b = brushf[size_t(i)];
+  const std::wstring stem = categoryRoot(i) + L"Default/Dbl/" + stemOf(i);
+  if (hasPartner(i) && FileExistsWchar(stem + L".dat")) {
+    _brush& p = brushf[size_t(b.partner)];
+    p.loadBrush((stem + L".dat").c_str());
+    p.loadBrushCtrl((stem + L".cdat").c_str());
+    p.group = -2;
+    p.mainBrush = i;
+    _brush* const keptBrush = brush;
+    const int32_t keptCm = cm;
+    brush = &p;
+    cm = 1;
+    p.makeCircleFade();
+    p.makeBrushPreviewBlack(true);
+    cm = keptCm;
+    brush = keptBrush;
+    return;
+  }
+  if (hasPartner(i)) {
+    b.partnerCopy = b.partner;
+  } else {
+    b.doubleOn = 0;
+    b.partnerCopy = 0;
+  }
 }
 
 void _dblbrush::saveDoubleBrush(int i) {
@@ -90,9 +183,12 @@ void _dblbrush::loadDoubleBrush(int i) {
   const std::wstring stem = folder + stemOf(i);
   p.loadBrush((stem + L".dat").c_str());
   p.loadBrushCtrl((stem + L".cdat").c_str());
+  p.fullPath = stem;
+  if (bgloader.deferDecoding) return;  // the loader reads the previews
   const bool a = p.loadBrushPreview((stem + L".pdat").c_str());
   const bool c = p.loadBrushCirclefadePreview((stem + L".idat").c_str());
   if (a || c) p.putPreviewDataToTextures();
+  p.previewLoaded = 1;
 }
 
 void _dblbrush::onLoadBrushes() {
@@ -137,6 +233,30 @@ void _dblbrush::deleteDoubleBrushFiles(int i) {
   const std::wstring root = categoryRoot(i), stem = stemOf(i);
   for (const wchar_t* ext : {L".dat", L".cdat", L".pdat", L".idat"}) myDeleteFile(root + L"Dbl/" + stem + ext);
   for (const wchar_t* ext : {L".dat", L".cdat"}) myDeleteFile(root + L"Default/Dbl/" + stem + ext);
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> _dblbrush::partnerFileMoves(const std::wstring& oldRel,
+                                                                                const std::wstring& newRel) {
+  std::vector<std::pair<std::wstring, std::wstring>> moves;
+  if (!appPath(L"Brush/Settings/")) return moves;
+  const std::wstring root = strPath;
+  const std::wstring of = root + deleteFilenameFromPath(oldRel), on = getFilenameFromPath(oldRel);
+  const std::wstring nf = root + deleteFilenameFromPath(newRel), nn = getFilenameFromPath(newRel);
+  myCreateFolder(nf + L"Dbl");
+  for (const wchar_t* ext : {L".dat", L".cdat", L".idat", L".pdat"})
+    moves.push_back({of + L"Dbl/" + on + ext, nf + L"Dbl/" + nn + ext});
+  if (FileExistsWchar(of + L"Default/Dbl/" + on + L".dat")) {
+    myCreateFolder(nf + L"Default");
+    myCreateFolder(nf + L"Default/Dbl");
+    for (const wchar_t* ext : {L".dat", L".cdat"})
+      moves.push_back({of + L"Default/Dbl/" + on + ext, nf + L"Default/Dbl/" + nn + ext});
+  }
+  return moves;
+}
+
+bool _dblbrush::swapDoubleBrush(const std::wstring& oldRel, const std::wstring& newRel, int i) {
+  if (!hasPartner(i)) return true;
+  return moveFilesChecked(partnerFileMoves(oldRel, newRel));
 }
 
 void _dblbrush::exportSingleBrush_Double(int i, FILE* f) {

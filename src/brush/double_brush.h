@@ -4,11 +4,25 @@
 // needs to load, save, delete and export partners.
 #pragma once
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 class _dblbrush {
  public:
   // Appends a partner for brush i with default settings, links and saves it.
   void makeNewDoubleBrush(int i);
+  // Switches double mode of brush i; switching on makes the partner once.
+  void toggleDoubleBrush(int i);
+  // The selected brush's partner becomes the selected brush, and back.
+  void enterToDoubleBrush();
+  void backToMainBrush();
+  // Each main-loop turn: a broken link of the selected brush switches its
+  // double mode off.
+  void proverka();
+  // Resets brush i's partner to its factory copy; without one the link is
+  // repaired or double mode goes off.
+  void loadDefaultDoubleBrush(int i);
   void saveDoubleBrush(int i);
   void saveDefaultDoubleBrush(int i);
   void loadDoubleBrush(int i);
@@ -16,6 +30,14 @@ class _dblbrush {
   // whose "Dbl/" files exist; the others lose double mode.
   void onLoadBrushes();
   void deleteDoubleBrushFiles(int i);
+  // The partner files of a brush renamed from relative path oldRel to
+  // newRel: "Dbl/" and "Default/Dbl/" sources and targets (full paths);
+  // creates the target folders.
+  std::vector<std::pair<std::wstring, std::wstring>> partnerFileMoves(const std::wstring& oldRel,
+                                                                      const std::wstring& newRel);
+  // Moves brush i's partner files from oldRel to newRel; nothing without a
+  // partner, and the sources are kept when a copy fails.
+  bool swapDoubleBrush(const std::wstring& oldRel, const std::wstring& newRel, int i);
   // Package elements 31 to 34 of brush i's partner and its forms and
   // textures; nothing without a partner.
   void exportSingleBrush_Double(int i, FILE* f);

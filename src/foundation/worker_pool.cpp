@@ -47,6 +47,9 @@ _mthr::_mthr() : workerCount(workerCountFor(std::thread::hardware_concurrency())
 _mthr::~_mthr() {
   // Workers poll this object; they must be gone before it is.
   stopLiveThreads();
+  stopThreadBg();
+  vsyncRun.store(0);
+  if (vsyncThread.joinable()) vsyncThread.join();
 }
 
 std::unique_lock<std::recursive_mutex> _mthr::reserve() {

@@ -111,6 +111,23 @@ class _mthr {
   // The body of worker k.
   void threadFunc(int k);
 
+  // ---- The live-preview thread (live_threads.cpp) ----
+  // The adjustment re-evaluations it runs: kind 0 colour balance, kind 1
+  // hue/saturation (each recomputes only when its sliders changed); set by
+  // the dialogs' owners.
+  void (*liveSet[2])(bool) = {nullptr, nullptr};
+  // Stops a thread still running, clears bgEnded, then starts threadBg.
+  void startThreadBg(int kind);
+  // Asks the thread to stop and waits until it has set bgEnded.
+  void stopThreadBg();
+  void threadBg(int kind);
+  // ---- The buffer-swap thread ----
+  // Presents a frame (the platform's buffer swap).
+  void (*swapBuffers)() = nullptr;
+  // While vsyncRun: every 100 microseconds, a requested frame is swapped
+  // and the request cleared.
+  void vsyncFunc();
+
  private:
   std::recursive_mutex jobLock;
   std::atomic<int32_t> liveWorkers{0};

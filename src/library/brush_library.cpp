@@ -10,6 +10,7 @@
 #include "brush/form_packs.h"
 #include "foundation/strings.h"
 #include "library/arrangement_lists.h"
+#include "library/background_loader.h"
 #include "library/brush_categories.h"
 #include "library/brush_icons.h"
 #include "library/brush_list_state.h"
@@ -95,6 +96,7 @@ bool loadBrushesOnce() {
 void writeItemFiles(_brush& b) {
   const std::wstring stem = settingsRoot() + b.relPath;
   b.saveBrush((stem + L".dat").c_str());
+  if (b.isFolder || b.isSeparator) return;
   b.saveBrushCtrl((stem + L".cdat").c_str());
   b.saveBrushPreview((stem + L".pdat").c_str());
   b.saveBrushCirclefadePreview((stem + L".idat").c_str());
@@ -144,6 +146,7 @@ void saveBrushes() {
 }
 
 void reloadAllbr() {
+  bgloader.killLoadFunc();
   texarr.saveList();
   brformsarr.saveList();
   std::wstring paperPath;
@@ -186,6 +189,10 @@ void reloadAllbr() {
     }
   selectCurrentBrush(currentBrush);
   currentGroup = std::max(0, brgroups.findIdByArrange(keptArrange));
+  if (bgloader.deferDecoding) {
+    bgloader.pending = 1;
+    bgloader.Start();
+  }
 }
 
 void createNewBrushCategory() {

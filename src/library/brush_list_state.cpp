@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "brush/brush_globals.h"
+#include "library/background_loader.h"
 #include "library/brush_library.h"
 #include "library/library_globals.h"
 #include "platform/platform_globals.h"
@@ -51,6 +52,7 @@ void selectCurrentBrush(int n) {
   currentBrush = std::clamp(n, 0, std::max(last, 0));
   brush = &brushf[size_t(currentBrush)];
   brtool.brbundle_reset();
+  if (bgloader.deferDecoding) bgloader.onBrushChange();
 }
 
 // ---- Queries ------------------------------------------------------------------
@@ -278,22 +280,14 @@ void _brushtool::initAndLoadBrush(int g, int i, const std::wstring& relName) {
   b.initTextures();
   b.loadBrushCtrl((root + relName + L".cdat").c_str());
   b.fullPath = root + relName;
-  // No background loader runs yet, so the previews are decoded here.
-  const bool preview = b.loadBrushPreview((b.fullPath + L".pdat").c_str());
-  const bool icon = b.loadBrushCirclefadePreview((b.fullPath + L".idat").c_str());
-  if (preview || icon) b.putPreviewDataToTextures();
+  // The background loader reads the previews when it will run.
+  if (!bgloader.deferDecoding) {
+    const bool preview = b.loadBrushPreview((b.fullPath + L".pdat").c_str());
+    const bool icon = b.loadBrushCirclefadePreview((b.fullPath + L".idat").c_str());
+    if (preview || icon) b.putPreviewDataToTextures();
+    b.previewLoaded = 1;
+  }
   b.group = g;
   b.getWri();
   b.uniqueId = b.resId;
-}
-
-void _brushtool::checkWrongFolders() {
-  for (int i = 0; i < numberOfBrushes; ++i) {
-    _brush& b = brushf[size_t(i)];
-    if (b.folder == -1) continue;
-    const bool holds = validEntry(b.folder) && b.folder != i && !b.isFolder &&
-                       brushf[size_t(b.folder)].isFolder &&
-                       brushf[size_t(b.folder)].group == b.group;
-    if (!holds) b.folder = -1;
-  }
 }

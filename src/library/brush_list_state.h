@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "brush/brush_settings.h"
@@ -43,6 +44,15 @@ class _brushtool {
   uint8_t clipFull = 0;
   int32_t clipPartnerIndex = -1;
   int32_t undoBrush = -1;
+  // The Brushes panel's search text, set by the panel.
+  std::wstring searchText;
+  // What a reset run's step does: 33 saves factory copies, anything else
+  // loads them (set by the Brushes panel after starting the run).
+  int32_t resetAllAction = 0;
+  // The interface's capture while a reset run goes (true) and its release.
+  void (*captureHook)(bool on) = nullptr;
+  // Whether the pointer is over the open Brushes panel, which takes input.
+  bool (*overBrushesPanel)() = nullptr;
 
   // Copies what a preset record stores from one brush to another.
   static void copyBrush(_brushsettings* from, _brushsettings* to);
@@ -77,10 +87,59 @@ class _brushtool {
   // Loads item i of category g from "Brush/Settings/" + relName.
   void initAndLoadBrush(int g, int i, const std::wstring& relName);
   // Drops folder links that do not hold: a link to an item that is not a
-  // folder of the same category.
+  // folder of the same category, or a member whose upper neighbour is
+  // neither the folder nor one of its members.
   void checkWrongFolders();
+
+  // ---- Search, reset runs, clipboard (brush_search.cpp) ----
+  // Fills `found` from the search text by `searchMode` while searchOn.
+  void findBrushes();
+  // Asks, then starts a run of mode 0 (every entry), 1 (the current
+  // category) or 2 (the multi-selection).
+  void resetAllBrushesToDefault(int mode);
+  // One step of the run per main-loop turn.
+  void calcResetAllBrushes();
+  // Escape: the run stops after the current step.
+  void resetAllBr_onEsc();
+  int resetStepCount() const;
+  void endResetRun();
+  void onLoadDefaultBrush_forUndo();
+  void doUndoDefaultBrush();
+  void copyBrushSettingsToBuffer();
+  void pasteBrushSettingsFromBuffer();
+  bool someBrushNotDefaultColor() const;
+
+  // ---- Folders and separators (brush_folders.cpp) ----
+  void createNewFolder();
+  bool onGroupLayersHotkey();
+  void deleteFolder();
+  void addSeparator();
+  void deleteSeparator();
+
+  // ---- Moving (brush_moves.cpp) ----
+  // Moves the multi-selection, dragged from position `from` of category
+  // source, to position `to` of the current category, into `folder`.
+  void brbundle_swap(int from, int to, int source, int folder);
+  // Moves the dragged folder with its members.
+  void swapBrsuhFolder(int from, int to, int source);
+  // Moves item i's files (and its factory copy and partner's files) into
+  // category g's folder under a name free there. False, with every source
+  // kept and the item unchanged, when a copy fails.
+  bool moveItemFiles(int i, int g);
 };
 
+// The end of a drag in the brush list: `dragItem` (at position `from` of
+// category source) dropped at position `to` of the current category, into
+// the folder item `folder` (-1 none).
+void swapBrush(int from, int to, int source, int folder);
+// Copies every existing source to its target, then deletes the sources;
+// when a copy fails, the copies made are removed, every source stays and
+// the answer is false.
+bool moveFilesChecked(const std::vector<std::pair<std::wstring, std::wstring>>& moves);
+
+// The name of the numbered new folder: text 840, a space, the number
+// with a leading "0" below 10.
+std::wstring folderName(int number);
 // The number of entries of category g.
 int howMuchBrushesInGroup(int g);
 // The first entry of category g at position p, kNoBrush when none.

@@ -1,5 +1,7 @@
 #include "library/library_folders.h"
 
+#include "library/background_loader.h"
+
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -143,14 +145,13 @@ void createCorvendaleFolders(int mode) {
 bool myCopyFile(const std::wstring& source, const std::wstring& target) {
   std::vector<uint8_t> bytes;
   bool read = false;
+  // Read in pieces to the end: a source that is no regular file (a folder
+  // reports a size it does not have) fails on the first read.
   if (FILE* f = _wfopen(source, L"rb")) {
-    std::fseek(f, 0, SEEK_END);
-    const long size = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
-    if (size >= 0) {
-      bytes.resize(size_t(size));
-      read = size == 0 || std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    }
+    uint8_t piece[65536];
+    size_t got;
+    while ((got = std::fread(piece, 1, sizeof piece, f)) > 0) bytes.insert(bytes.end(), piece, piece + got);
+    read = !std::ferror(f);
     std::fclose(f);
   }
   if (!read) {
@@ -224,7 +225,7 @@ bool scanResourceList(const _resourcelist<Resource>& kind) {
       Resource& r = fresh.emplace_back();
       r.relPath = folder + L"/" + file;
       r.fullPath = root + r.relPath;
-      r.loadData(r.fullPath);
+      if (!bgloader.deferDecoding) r.loadData(r.fullPath);
       r.folderIndex = i;
       r.getWri();
       r.present = 1;

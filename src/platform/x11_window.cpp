@@ -363,30 +363,18 @@ int32_t timeGetTime() { return int32_t(MyTimer.getElapsedTimeInMilliSec()); }
 
 void CalculateHerzWacom() {}
 
-namespace {
-// The swap thread: presents each finished frame the main thread hands over.
-// Minimal until the thread hub's own swap loop lands.
-void swapThreadLoop() {
-  while (mthr.vsyncRun.load() == 1) {
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
-    if (mthr.swapRequest.load() == 1) {
-      mySwapBuffers();
-      mthr.swapRequest.store(0);
-    }
-  }
-}
-}  // namespace
-
 void disableVsync() {
+  // A swap thread of an earlier set-up leaves first (within 100 microseconds).
+  mthr.vsyncRun.store(0);  // sequentially consistent: a full fence
+  if (mthr.vsyncThread.joinable()) mthr.vsyncThread.join();
   if (!opt.swapThread) {
     macVsync(false);
-    mthr.vsyncRun.store(0);  // sequentially consistent: a full fence
     return;
   }
   macVsync(true);
+  mthr.swapBuffers = mySwapBuffers;
   mthr.vsyncRun.store(1);
-  mthr.vsyncThread = std::thread(swapThreadLoop);
-  mthr.vsyncThread.detach();
+  mthr.vsyncThread = std::thread(&_mthr::vsyncFunc, &mthr);
 }
 
 // ======== 6. Operations that do nothing on this platform ============================
