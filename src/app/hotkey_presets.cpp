@@ -33,16 +33,17 @@ void _keyboard::saveKeybPreset() {
   }
 }
 
-void _keyboard::loadKeybPreset() {
+bool _keyboard::loadKeybPreset() {
   _trail trail("loadKeybPreset");
   const std::wstring path = presetPath();
   FILE* f = path.empty() ? nullptr : _wfopen(path, L"rb");
-  if (!f) return;
+  if (!f) return false;
   uint8_t head[4];
   int32_t n = 0;
   if (std::fread(head, 1, 4, f) == 4)
     n = int32_t(uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 |
                 uint32_t(head[3]) << 24);
+  bool whole = n >= 1;
   if (n > kHotkeyCount) n = kHotkeyCount;
   if (n < 1) n = 0;
 
@@ -51,6 +52,8 @@ void _keyboard::loadKeybPreset() {
     _definekeybase c;
     const size_t got = std::fread(c.key, 1, 4, f);
     for (size_t s = got; s < 4; ++s) c.key[s] = kNoKey;
+    whole = whole && got == 4;
+    for (uint8_t k : c.key) whole = whole && (k < kKeyCount || k == kNoKey);
     fixDefKey150(&c);
     if (!isBlankEntry(i)) entries[i].chord = c;
     irf->targetField = i;
@@ -61,4 +64,5 @@ void _keyboard::loadKeybPreset() {
     irf->targetField = i;
     sovpadenie(entries[i].chord, true, false);
   }
+  return whole;
 }

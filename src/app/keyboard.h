@@ -91,7 +91,9 @@ class _keyboard : public _keystate {
   // index outside 0..2.
   static std::wstring presetPath();
   void saveKeybPreset();
-  void loadKeybPreset();
+  // Reads what it can of the file; true when the file was whole: a count of
+  // at least 1, every record it states complete, every key one of ours.
+  bool loadKeybPreset();
 
   // ---- Chord assignment (chord_assignment.cpp) ----
   void defNewKey();

@@ -32,6 +32,7 @@
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
+#include <jerror.h>
 
 // ---- JPEG codec ------------------------------------------------------------------
 
@@ -42,12 +43,17 @@ namespace {
 struct _jpegerror {
   jpeg_error_mgr mgr;
   std::jmp_buf jump;
+  bool cut = false;  // the data ended before the picture did
 };
 
 void jpegFail(j_common_ptr info) {
   std::longjmp(reinterpret_cast<_jpegerror*>(info->err)->jump, 1);
 }
-void jpegQuiet(j_common_ptr, int) {}
+// Messages stay quiet, but the warning of data ending early is kept: the
+// library then pads the picture with grey and reports success.
+void jpegQuiet(j_common_ptr info, int level) {
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) reinterpret_cast<_jpegerror*>(info->err)->cut = true;
+}
 
 // The coder in a function of plain values only, so that the jump back skips
 // no destructor.
@@ -90,9 +96,10 @@ bool jpegCompress(const uint8_t* pixels, int w, int h, int components, int strid
 }
 
 // Reads the header (decode false) or the whole picture into out, which the
-// caller sized from a header read before.
+// caller sized from a header read before. A picture whose data ends early
+// is refused, and *cut (when given) says so.
 bool jpegDecompress(const uint8_t* data, size_t bytes, int components, bool decode, int* w, int* h,
-                    int* comps, uint8_t* out) {
+                    int* comps, uint8_t* out, bool* cut = nullptr) {
   jpeg_decompress_struct d;
   _jpegerror err;
   d.err = jpeg_std_error(&err.mgr);
@@ -100,6 +107,7 @@ bool jpegDecompress(const uint8_t* data, size_t bytes, int components, bool deco
   err.mgr.emit_message = jpegQuiet;
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&d);
+    if (cut) *cut = err.cut;
     return false;
   }
   jpeg_create_decompress(&d);
@@ -116,14 +124,18 @@ bool jpegDecompress(const uint8_t* data, size_t bytes, int components, bool deco
       jpeg_destroy_decompress(&d);
       return false;
     }
-    while (d.output_scanline < d.output_height) {
+    while (d.output_scanline < d.output_height && !err.cut) {
       JSAMPROW r = out + size_t(d.output_scanline) * size_t(*w) * size_t(components);
       jpeg_read_scanlines(&d, &r, 1);
     }
-    jpeg_finish_decompress(&d);
+    // Every row came from the file: what the finishing read meets is no cut.
+    const bool rowsCut = err.cut;
+    if (!rowsCut) jpeg_finish_decompress(&d);
+    err.cut = rowsCut;
   }
   jpeg_destroy_decompress(&d);
-  return true;
+  if (cut) *cut = err.cut;
+  return !err.cut;
 }
 
 }  // namespace
@@ -145,14 +157,16 @@ bool jpegInfo(const uint8_t* data, size_t bytes, int& w, int& h, int& components
 }
 
 bool jpegDecode(const uint8_t* data, size_t bytes, int components, std::vector<uint8_t>& out,
-                int& w, int& h, size_t maxPixels) {
+                int& w, int& h, size_t maxPixels, bool* cut) {
   int n = 0;
+  if (cut) *cut = false;
   if (components != 1 && components != 3) return false;
   if (!jpegInfo(data, bytes, w, h, n) || w <= 0 || h <= 0) return false;
   if (size_t(w) * size_t(h) > maxPixels) return false;
   out.assign(size_t(w) * size_t(h) * size_t(components), 0);
   int w2 = 0, h2 = 0;
-  return jpegDecompress(data, bytes, components, true, &w2, &h2, &n, out.data()) && w2 == w && h2 == h;
+  return jpegDecompress(data, bytes, components, true, &w2, &h2, &n, out.data(), cut) && w2 == w &&
+         h2 == h;
 }
 
 // ---- PNG codec ----------------------------------------------------------------
@@ -206,22 +220,23 @@ bool decodeStb(const std::vector<uint8_t>& file, uint32_t formats, _picture& p) 
   return true;
 }
 
-// Grey JPEGs arrive as one channel, every other JPEG as three.
-bool decodeJpeg(const std::vector<uint8_t>& file, _picture& p) {
+// Grey JPEGs arrive as one channel, every other JPEG as three. *cut tells a
+// file that ends inside its picture.
+bool decodeJpeg(const std::vector<uint8_t>& file, _picture& p, bool* cut = nullptr) {
   int w = 0, h = 0, n = 0;
   if (pictureFormatOf(file.data(), file.size()) != kPictureJpg) return false;
   if (!jpegInfo(file.data(), file.size(), w, h, n)) return false;
   if (w > kDocumentLimits.maxSide || h > kDocumentLimits.maxSide) return false;
   p.n = n == 1 ? 1 : 3;
-  return jpegDecode(file.data(), file.size(), p.n, p.pixels, p.w, p.h, kMaxPicturePixels);
+  return jpegDecode(file.data(), file.size(), p.n, p.pixels, p.w, p.h, kMaxPicturePixels, cut);
 }
 
-bool decodePicture(const std::wstring& path, int kind, _picture& p) {
+bool decodePicture(const std::wstring& path, int kind, _picture& p, bool* cut) {
   std::vector<uint8_t> file;
   if (!readWholeFile(path, file)) return false;
   // Only the format the extension names: a decoder that recognises more
   // would otherwise take any picture under any name.
-  if (kind == 1) return decodeJpeg(file, p);
+  if (kind == 1) return decodeJpeg(file, p, cut);
   return decodeStb(file, kind == 0 ? kPictureBmp : kPicturePng, p);
 }
 
@@ -256,8 +271,10 @@ std::vector<uint8_t> toBgra(const _picture& p, int kind) {
 bool loadBmpJpg(const std::wstring& path, _layer* layer, bool asNewDocument, int kind) {
   mthr.saver.waitForFileSaving_withHDD();
   _picture p;
-  if (!decodePicture(path, kind, p)) {
-    MessageBoxW(0, L"Error opening file", L"Error", 0);
+  bool cut = false;
+  if (!decodePicture(path, kind, p, &cut)) {
+    MessageBoxW(0, cut ? L"Error opening file: the file ends before its picture does" : L"Error opening file",
+                L"Error", 0);
     gtemp.reopenFl = 0;
     return false;
   }

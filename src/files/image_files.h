@@ -17,10 +17,11 @@ bool jpegEncode(const uint8_t* pixels, int w, int h, int components, int stride,
                 std::vector<uint8_t>& out);
 // The size and components of a JPEG image without decoding it.
 bool jpegInfo(const uint8_t* data, size_t bytes, int& w, int& h, int& components);
-// Decodes to `components` (1 or 3) per pixel; false on corrupt data or a
+// Decodes to `components` (1 or 3) per pixel; false on corrupt data, on
+// data that ends before the picture does (*cut then true, when given), or a
 // picture larger than maxPixels.
 bool jpegDecode(const uint8_t* data, size_t bytes, int components, std::vector<uint8_t>& out,
-                int& w, int& h, size_t maxPixels);
+                int& w, int& h, size_t maxPixels, bool* cut = nullptr);
 // PNG of w x h pixels of channels bytes into memory.
 bool pngEncode(const uint8_t* pixels, int w, int h, int channels, std::vector<uint8_t>& out);
 

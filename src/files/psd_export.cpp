@@ -12,6 +12,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
+#include "document/paper_texture.h"
 #include "document/solo_layer.h"
 #include "document/tile_grid.h"
 #include "files/autosave.h"
@@ -49,6 +50,12 @@ std::vector<int> slotsByArrange(const _DOCUMENT& d) {
     if (a >= 0 && a < d.layersCount && d.layers[s].state == 0) out[size_t(a)] = s;
   }
   return out;
+}
+
+// Whether the paper texture gives a layer of its own in the pass.
+bool texturePass(const _DOCUMENT& d, bool under) {
+  const _doctex& t = d.paperTexture;
+  return t.enabled && (under ? t.underOn : t.overOn) && t.paperData && t.width > 0 && t.height > 0;
 }
 
 // The visibility the file records: in solo view the one saved before it.
@@ -149,6 +156,43 @@ class Exporter {
     p.layers.push_back(std::move(r));
   }
 
+  // The paper texture of the pass as a layer of the document's size, named
+  // "Canvas Texture", with the pass's blend mode and opacity.
+  void canvasTexture(psdlib::Psd& p, bool under) {
+    if (!texturePass(d_, under)) return;
+    const _doctex& t = d_.paperTexture;
+    const int ch = t.channels();
+    psdlib::Layer r;
+    r.setName("Canvas Texture");
+    r.setOffset(0, 0);
+    r.setSize(p.width, p.height);
+    r.imageData.assign(size_t(p.width) * size_t(p.height) * 4, 0);
+    uint8_t* o = r.imageData.data();
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x, o += 4) {
+        int u = 0, v = 0;
+        t.texel(x, y, &u, &v);
+        const uint8_t* s = t.paperData + (size_t(u) + size_t(t.width) * size_t(v)) * size_t(ch);
+        uint8_t c[4] = {s[0], s[0], s[0], 255};
+        if (ch == 2) c[3] = s[1];
+        if (ch >= 3) c[1] = s[1], c[2] = s[2];
+        if (ch == 4) c[3] = s[3];
+        if (lab_) {
+          if (ch <= 2) c[1] = c[2] = 128;
+          _mlab::LAB2RGB_table(c);
+        }
+        o[0] = c[3];
+        o[1] = c[0];
+        o[2] = c[1];
+        o[3] = c[2];
+      }
+    const int mode = under ? t.underBlend : t.overBlend;
+    r.setBlendModeKey(mode == 3 || mode == 5 || mode == 12 || mode == 13 ? psdBlendKey(mode) : "norm");
+    const float opacity = std::clamp(under ? t.underOpacity.val : t.overOpacity.val, 0.0f, 1.0f);
+    r.setOpacity(uint8_t(int(opacity * 255.0f)));
+    p.layers.push_back(std::move(r));
+  }
+
  private:
   const _DOCUMENT& d_;
   bool background_;
@@ -201,6 +245,7 @@ int getSubFoldsNum(int docIndex) {
     if (s != kNoLayer && d.layers[s].isFolder && d.layerInFolder(t, s)) ++index;
   if (d.layers[t].isFolder) ++index;
   if (d.bgMode != 0) ++index;
+  if (texturePass(d, true)) ++index;
   return index;
 }
 
@@ -260,6 +305,7 @@ bool buildPsdFromDocument(int docIndex, psdlib::Psd& p, bool inBackground) {
 
   Exporter ex(d, inBackground);
   ex.background(p);
+  ex.canvasTexture(p, true);
   const std::vector<int> byArrange = slotsByArrange(d);
   std::vector<uint8_t> opened(kLayerSlots, 0);
   psdlib::Layer divider;
@@ -309,6 +355,7 @@ bool buildPsdFromDocument(int docIndex, psdlib::Psd& p, bool inBackground) {
     r.clipping = l.clipping ? 1 : 0;
     p.layers.push_back(std::move(r));
   }
+  ex.canvasTexture(p, false);
   return true;
 }
 

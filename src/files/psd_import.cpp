@@ -20,6 +20,7 @@
 #include "files/psd.h"
 #include "files/psd_document.h"
 #include "foundation/background_save.h"
+#include "foundation/lab_tables.h"
 #include "foundation/localisation.h"
 #include "foundation/trycatch.h"
 #include "foundation/worker_pool.h"
@@ -177,6 +178,32 @@ void putMask(const psdlib::Layer& r, _layer& l) {
     }
 }
 
+// The colour mode of Lab files.
+constexpr int32_t kLabMode = 9;
+
+// A Lab file's colours as RGB, through the LAB tables: the layers' pixels
+// (alpha first) and the merged image (alpha last). Masks are grey values
+// and stay.
+void labToRgb(psdlib::Psd& p) {
+  for (psdlib::Layer& l : p.layers)
+    for (size_t i = 0; i + 3 < l.imageData.size(); i += 4) {
+      uint8_t* s = l.imageData.data() + i;
+      uint8_t px[4] = {s[1], s[2], s[3], s[0]};
+      _mlab::LAB2RGB_table(px);
+      s[1] = px[0], s[2] = px[1], s[3] = px[2];
+    }
+  for (size_t i = 0; i + 3 < p.mergedImage.size(); i += 4) _mlab::LAB2RGB_table(p.mergedImage.data() + i);
+}
+
+// A Lab file is converted when the LAB tables exist; without them its
+// channels cannot be read as colours.
+int convertColourMode(psdlib::Psd& p) {
+  if (p.colorMode != kLabMode) return psdlib::kOk;
+  if (!_mlab::haveTables()) return psdlib::kBadColorMode;
+  labToRgb(p);
+  return psdlib::kOk;
+}
+
 }  // namespace
 
 // ---- Names ------------------------------------------------------------------------------
@@ -217,6 +244,10 @@ int loadPsdFormatOnlyImageResource(const std::wstring& path) {
   psdlib::Psd p;
   if (!p.loadPsdOnlyImagedata(path) || !doc || !doc[cd].isOpen()) return 0;
   if (p.mergedImage.size() != size_t(p.width) * size_t(p.height) * 4) return 0;
+  if (convertColourMode(p) != psdlib::kOk) {
+    MessageBoxW(0, message(psdlib::kBadColorMode).c_str(), L"Error", 0);
+    return 0;
+  }
   _DOCUMENT& d = doc[cd];
   d.layers[d.currentLayer].loadFonNotInvert(p.width, p.height, p.mergedImage.data());
   return 1;
@@ -239,6 +270,7 @@ int loadPsdFormat(const std::wstring& path) {
     gtemp.reopenFl = 0;
     return 0;
   }
+  if (code == psdlib::kOk) code = convertColourMode(p);
   std::vector<Planned> planned;
   std::vector<int> slotOfRecord;
   if (code != psdlib::kOk || !plan(p, planned, slotOfRecord) || !doc) {

@@ -11,6 +11,8 @@
 
 #include "../common/library_setup.h"
 #include "../common/test_support.h"
+#include "app/app_globals.h"
+#include "app/keyboard.h"
 #include "brush/brush.h"
 #include "brush/curves.h"
 #include "brush/form_packs.h"
@@ -256,6 +258,25 @@ bool feedWindowPlacement(const std::wstring&) {
 
 bool feedCanvasPresets(const std::wstring&) { return canvpres.loadPresetsList(); }
 
+// The first keyboard preset over a fresh table of the default chords.
+bool feedKeyboardPreset(const std::wstring&) {
+  static _INTERFACE iface;
+  if (!irf) irf = &iface;
+  irf->keybPreset = 0;
+  if (!loc) {
+    createDefaultLanguageFile();
+    loadLoc();
+  }
+  keyb = _keyboard();
+  keyb.init();
+  const bool whole = keyb.loadKeybPreset();
+  // Every chord the table holds names keys of the key table.
+  for (const _hotkeyentry& e : keyb.entries)
+    for (uint8_t k : e.chord.key)
+      if (k >= kKeyCount && k != kNoKey) std::abort();
+  return whole;
+}
+
 bool feedStabiliserPresets(const std::wstring& path) {
   _stabpresets presets;
   return presets.loadfile(path, false);
@@ -307,6 +328,7 @@ const std::vector<_fuzzreader>& readers() {
       {"options", "Data/opt.dat", false, false, feedOptions},
       {"window_placement", "Data/wplace.dat", false, false, feedWindowPlacement},
       {"canvas_presets", "Data/canvp.dat", false, false, feedCanvasPresets},
+      {"keyboard_preset", "Data/prs1.kbd", false, false, feedKeyboardPreset},
       {"stabiliser_presets", "fuzz/presets.cvnstab", false, false, feedStabiliserPresets},
       {"stabiliser_settings", "Data/stg.dat", false, false, feedStabiliserSettings},
       {"language_file", "../installed/Local/English.txt", false, false, feedLanguageFile},

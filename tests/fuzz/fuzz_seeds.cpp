@@ -15,6 +15,8 @@
 
 #include "../common/library_setup.h"
 #include "../common/test_support.h"
+#include "app/app_globals.h"
+#include "app/keyboard.h"
 #include "brush/brush.h"
 #include "brush/curves.h"
 #include "document/canvas_presets.h"
@@ -26,6 +28,7 @@
 #include "files/psd_document.h"
 #include "brush/curve_records.h"
 #include "foundation/foundation_globals.h"
+#include "foundation/localisation.h"
 #include "foundation/options.h"
 #include "library/brush_packages.h"
 #include "fuzz_readers.h"
@@ -232,6 +235,26 @@ TEST(FuzzSeeds, MakeSeeds) {
     irf = &iface;
     hwndplace.x = 40, hwndplace.y = 30, hwndplace.width = 1200, hwndplace.height = 800;
     if (hwndplace.save()) copyFile(root, "window_placement", "wplace.dat", user / "Data/wplace.dat");
+    irf = kept;
+  }
+  {
+    // The default keyboard preset, and one with a chord of four keys moved.
+    _INTERFACE iface;
+    _INTERFACE* const kept = irf;
+    irf = &iface;
+    if (!loc) {
+      createDefaultLanguageFile();
+      loadLoc();
+    }
+    keyb = _keyboard();
+    keyb.init();
+    keyb.saveKeybPreset();
+    copyFile(root, "keyboard_preset", "default.kbd", user / "Data/prs1.kbd");
+    keyb.entries[kHkFitCanvas].chord = keyb.entries[kHkUndo].chord;
+    keyb.entries[kHkUndo].chord = _definekeybase{{kKeyShift, kKeyCmd, kKeyAlt, kKeyZ}};
+    keyb.saveKeybPreset();
+    copyFile(root, "keyboard_preset", "changed.kbd", user / "Data/prs1.kbd");
+    keyb = _keyboard();
     irf = kept;
   }
   stabglob.save();

@@ -14,6 +14,8 @@
 
 #include "../common/library_setup.h"
 #include "../common/test_support.h"
+#include "document/layer.h"
+#include "files/image_files.h"
 #include "fuzz_readers.h"
 #include "platform/platform_globals.h"
 
@@ -59,6 +61,44 @@ TEST(FuzzCases, EveryCaseIsRefusedQuickly) {
   cvtest::resetLists();
   messageBoxHook = nullptr;
   EXPECT_GT(fed, 0);
+}
+
+// A JPEG cut inside its picture data is refused with a message that says
+// so, wherever the cut falls, down to the end marker alone.
+TEST(FuzzCases, ACutJpegIsRefusedAndSaysSo) {
+  cvfuzz::setUpProcess(*cvfuzz::findReader("image_jpg"));
+  std::vector<uint8_t> pixels(40 * 40 * 3), jpg;
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 131 ^ i >> 3);
+  ASSERT_TRUE(jpegEncode(pixels.data(), 40, 40, 3, 3, 90, jpg));
+  size_t scan = 0;
+  for (size_t i = 0; i + 1 < jpg.size(); ++i)
+    if (jpg[i] == 0xFF && jpg[i + 1] == 0xDA) scan = i;
+  ASSERT_GT(scan, 0u);
+  const fs::path file = fs::path(cvtest::freshFolder("cut-jpeg")) / "cut.jpg";
+  const std::string name = file.string();
+  const std::wstring path(name.begin(), name.end());
+  _layer layer;
+  layer.init(64, 64, 999);
+  const size_t rest = jpg.size() - scan;
+  struct Cut {
+    size_t keep;
+    bool opens;
+  };
+  for (const Cut c : {Cut{jpg.size(), true}, Cut{jpg.size() - 2, false}, Cut{scan + 20, false},
+                      Cut{scan + rest / 2, false}, Cut{jpg.size() - 12, false}}) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(jpg.data()), std::streamsize(c.keep));
+    cvfuzz::shownMessages().clear();
+    EXPECT_EQ(loadBmpJpg(path, &layer, false, 1), c.opens) << c.keep << " of " << jpg.size();
+    if (c.opens) {
+      EXPECT_TRUE(cvfuzz::shownMessages().empty());
+    } else {
+      ASSERT_EQ(cvfuzz::shownMessages().size(), 1u);
+      EXPECT_EQ(cvfuzz::shownMessages()[0], L"Error opening file: the file ends before its picture does");
+    }
+  }
+
+  messageBoxHook = nullptr;
 }
 
 }  // namespace
