@@ -107,6 +107,8 @@ void paint(benchmark::State& state, bool gpu) {
   setUp();
   const int size = int(state.range(0));
   setBrush(float(size));
+  // The CPU side paints with the engine declining the brush.
+  if (!gpu) shad.brushUnsupported = 1;
   if (gpu) {
     if (!g_gl) {
       state.SkipWithError("no display");

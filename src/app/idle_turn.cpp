@@ -27,6 +27,7 @@
 #include "script/script_globals.h"
 #include "stroke/clone_source.h"
 #include "stroke/mazok.h"
+#include "stroke/mshaders.h"
 #include "stroke/single_dab.h"
 #include "stroke/stroke_globals.h"
 #include "ui/interface.h"
@@ -205,6 +206,7 @@ void MyIdle() {
     mthr.saver.poll();
     closealldocs.calculate();
     if (!doc) return;  // the last document closed and the program ended
+    shad.cheackSupportFunc();
     if (!stepStrokes()) return;
     brush = &brushf[size_t(currentBrush)];
     cm = 0;

@@ -30,7 +30,12 @@ std::vector<_gpudabpass> _mshaders::dabPasses(float x1, float y1, float size, in
 }
 
 void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
-  if (!Enable(1) || !brush || !doc || tileCols == 0 || !progCircle) return;
+  if (!Enable(1) || !brush || !doc || !progCircle) return;
+  // A document whose size changed since its grid was built gets a new one.
+  int cols = 0, rows = 0;
+  gridFor(doc[cd].canvas.width, doc[cd].canvas.height, cols, rows);
+  if (cols != tileCols || rows != tileRows) docInit();
+  if (tileCols == 0) return;
   _brush& b = *brush;
   const float s = b.size.val2;
   const float h = 0.5f * s + 2;

@@ -98,7 +98,6 @@ void _mshaders::docInit() {
   gridFor(w, h, tileCols, tileRows);
   resetDots();
   const size_t n = size_t(tileCols) * size_t(tileRows);
-  strokeCanvas.assign(size_t(w) * size_t(h) * 4, 0);
   strokeTextures.assign(n, 0);
   layerTextures.assign(n, 0);
   underTextures.assign(n, 0);
