@@ -221,7 +221,9 @@ void _mshaders::init() {
   if (!ok) {
     deleteWorkTextures();
     shadersReady = 0;
+    return;
   }
+  std::fprintf(stderr, "GPU painting on: work textures of %d pixels\n", workSize);
 }
 
 void _mshaders::deleteWorkTextures() {

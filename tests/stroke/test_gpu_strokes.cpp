@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "foundation/options.h"
 #include "platform/user_folders.h"
@@ -21,10 +22,13 @@ struct _strokecase {
   float size, hardness, opacity255, transparency;
   bool curve, eraser;
   float x1, y1, x2, y2;  // the pointer runs from (x1, y1) to (x2, y2)
+  bool big;              // on a document of 2 x 2 GPU tiles
 };
 
 struct GpuStrokeTest : StrokeTest {
-  static constexpr int kSide = 1100;
+  // Documents are small, but for the stroke across the corner of four
+  // GPU tiles.
+  int W = 800, H = 500;
 
   void SetUp() override {
     StrokeTest::SetUp();
@@ -50,22 +54,24 @@ struct GpuStrokeTest : StrokeTest {
     StrokeTest::TearDown();
   }
 
-  // Opens document k at kSide x kSide with a half-opaque blue square and an
+  // Opens document k (W x H) with a half-opaque blue square and an
   // opaque white band under the strokes, and mirrors it when the GPU paints.
-  void open(int k, bool gpu) {
+  void open(int k, bool gpu, bool big = false) {
     cd = k;
+    W = big ? 1100 : 800;
+    H = big ? 1100 : 500;
     if (doc[k].isOpen()) doc[k].deleteDoc();
-    doc[k].init(kSide, kSide, 1);
+    doc[k].init(W, H, 1);
     doc[k].clearLdataf();
     _canvas& c = doc[k].canvas;
     c.scale = 1;
     c.posx = c.posy = 0;
     c.angle = 0;
     _layer& l = layer();
-    for (int y = 150; y < 1100; ++y)
-      for (int x = 0; x < 1100; ++x) {
+    for (int y = 150; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
         const bool square = x >= 250 && x < 500 && y < 400;
-        const bool band = y >= 950;
+        const bool band = y >= H - 100;
         if (!square && !band) continue;
         const int64_t gx = x + l.offsetX, gy = y + l.offsetY;
         uint8_t* t = l.tileForWrite(int(gx >> tileShift), int(gy >> tileShift));
@@ -101,6 +107,32 @@ struct GpuStrokeTest : StrokeTest {
     d().canvas.strokeActive.store(0);
   }
 
+  // The merged layers of documents 1 (CPU) and 2 (GPU) over a rectangle:
+  // every channel within 3, the mean difference below 0.5, and the stroke
+  // visible in it.
+  void agree(const char* what, int x1, int y1, int x2, int y2) {
+    const int slot1 = doc[1].currentLayer, slot2 = doc[2].currentLayer;
+    int worst = 0;
+    double sum = 0;
+    long n = 0, changed = 0;
+    for (int y = y1; y < y2; ++y)
+      for (int x = x1; x < x2; ++x) {
+        const _rgba a = _rgba::fromPacked(doc[1].getPixelFromLayer(x, y, slot1));
+        const _rgba b = _rgba::fromPacked(doc[2].getPixelFromLayer(x, y, slot2));
+        const int da[4] = {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a};
+        for (int d : da) {
+          worst = std::max(worst, std::abs(d));
+          sum += std::abs(d);
+        }
+        n += 4;
+        const bool band = y >= H - 100, square = x >= 250 && x < 500 && y >= 150 && y < 400;
+        if (band ? a.a != 255 : square ? a.b != 230 : a.a != 0) ++changed;
+      }
+    EXPECT_GT(changed, 100) << what;
+    EXPECT_LE(worst, 3) << what;
+    EXPECT_LT(sum / double(std::max(n, 1L)), 0.5) << what;
+  }
+
   void setBrush(const _strokecase& c) {
     _brush& b = brushf[0];
     plainBrush(b);
@@ -122,17 +154,17 @@ struct GpuStrokeTest : StrokeTest {
 
 TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
   const _strokecase cases[] = {
-      {"hard round", 60, 1, 255, 1, false, false, 120, 200, 700, 420},
-      {"soft round", 70, 0.5f, 255, 1, false, false, 150, 300, 650, 250},
-      {"hardness curve", 80, 1, 255, 1, true, false, 200, 180, 600, 380},
+      {"hard round", 60, 1, 255, 1, false, false, 120, 200, 700, 420, false},
+      {"soft round", 70, 0.5f, 255, 1, false, false, 150, 300, 650, 250, false},
+      {"hardness curve", 80, 1, 255, 1, true, false, 200, 180, 600, 380, false},
       {"opacity 0.3, transparency 0.5", 60, 0.8f, 0.3f * 255, 0.5f, false, false, 180, 220, 620,
-       360},
-      {"eraser on an opaque layer", 50, 0.7f, 200, 1, false, true, 100, 1000, 800, 1030},
-      {"across the tile corner", 90, 0.6f, 230, 1, false, false, 960, 960, 1080, 1090},
+       360, false},
+      {"eraser on an opaque layer", 50, 0.7f, 200, 1, false, true, 100, 430, 700, 460, false},
+      {"across the tile corner", 90, 0.6f, 230, 1, false, false, 960, 960, 1080, 1090, true},
   };
   for (const _strokecase& c : cases) {
     for (int k : {1, 2}) {
-      open(k, k == 2);
+      open(k, k == 2, c.big);
       setBrush(c);
       if (k == 2) {
         shad.cheackSupportFunc();
@@ -148,31 +180,12 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
     // Compare the merged layers over the stroke's reach.
     const int x1 = std::max(0, int(std::min(c.x1, c.x2) - c.size) - 4);
     const int y1 = std::max(0, int(std::min(c.y1, c.y2) - c.size) - 4);
-    const int x2 = std::min(kSide, int(std::max(c.x1, c.x2) + c.size) + 4);
-    const int y2 = std::min(kSide, int(std::max(c.y1, c.y2) + c.size) + 4);
-    const int slot1 = doc[1].currentLayer, slot2 = doc[2].currentLayer;
-    int worst = 0;
-    double sum = 0;
-    long n = 0, changed = 0;
-    for (int y = y1; y < y2; ++y)
-      for (int x = x1; x < x2; ++x) {
-        const _rgba a = _rgba::fromPacked(doc[1].getPixelFromLayer(x, y, slot1));
-        const _rgba b = _rgba::fromPacked(doc[2].getPixelFromLayer(x, y, slot2));
-        const int da[4] = {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a};
-        for (int d : da) {
-          worst = std::max(worst, std::abs(d));
-          sum += std::abs(d);
-        }
-        n += 4;
-        const bool band = y >= 950, square = x >= 250 && x < 500 && y >= 150 && y < 400;
-        if (band ? a.a != 255 : square ? a.b != 230 : a.a != 0) ++changed;
-      }
-    EXPECT_GT(changed, 100) << c.what;
-    EXPECT_LE(worst, 3) << c.what;
-    EXPECT_LT(sum / double(n), 0.5) << c.what;
+    const int x2 = std::min(W, int(std::max(c.x1, c.x2) + c.size) + 4);
+    const int y2 = std::min(H, int(std::max(c.y1, c.y2) + c.size) + 4);
+    agree(c.what, x1, y1, x2, y2);
     // Both stroke buffers are empty again.
     for (int k : {1, 2}) {
-      const uint16_t* s = doc[k].ldataf + (size_t(y1 + 40) * kSide + size_t(x1 + 40)) * 4;
+      const uint16_t* s = doc[k].ldataf + (size_t(y1 + 40) * size_t(W) + size_t(x1 + 40)) * 4;
       EXPECT_EQ(s[1], 1) << c.what << " " << k;
       EXPECT_EQ(s[3], 0) << c.what << " " << k;
     }
@@ -233,6 +246,31 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
   finish(100, 100);
   shad.cheackSupportFunc();
   EXPECT_FALSE(shad.Enable(1));
+}
+
+TEST_F(GpuStrokeTest, TheDefaultHardRoundAgrees) {
+  const std::string settings =
+      std::string(CV_TEST_BUILD_DIR) + "/tools/default_library/home/Corvendale/Brush/Settings/Painting/100201";
+  if (!std::filesystem::exists(settings + ".dat")) GTEST_SKIP() << "no default library built";
+  const _strokecase c{"default hard round", 40, 1, 255, 1, false, false, 150, 300, 700, 300, false};
+  for (int k : {1, 2}) {
+    open(k, k == 2);
+    _brush& b = brushf[0];
+    ASSERT_EQ(b.loadBrush(std::wstring(settings.begin(), settings.end()).append(L".dat").c_str()), 1);
+    ASSERT_EQ(b.loadBrushCtrl(std::wstring(settings.begin(), settings.end()).append(L".cdat").c_str()), 1);
+    b.brushColor = {255, 90, 0, 1};
+    maincolor = {255, 90, 0, 255};
+    if (k == 2) {
+      shad.cheackSupportFunc();
+      ASSERT_TRUE(shad.Enable(1));
+      shad.createCircleFadeTexture(0);
+    }
+    // The stabiliser follows the clock; the comparison wants the same points.
+    b.stab.strength.val = 0;
+    b.stab.finishToRelease = 0;
+    stroke(c);
+  }
+  agree(c.what, 100, 250, 760, 350);
 }
 
 // Not a check of its own: the GPU painting end-to-end script writes the
