@@ -59,8 +59,10 @@ grep -q "GPU painting on" "$work/err" || fail "GPU painting did not come on"
 paint cpu 0
 grep -q "GPU painting on" "$work/err" && fail "GPU painting came on though the preferences said off"
 
-# The stroke's band, compared channel by channel.
-crop() { convert "$work/$1.png" -crop 700x80+650+560 +repage "$work/$1-band.png"; }
+# The middle of the stroke's band, compared channel by channel. Its ends
+# are left out: the brush's stabiliser follows the clock, and the two runs
+# end their strokes at slightly different points.
+crop() { convert "$work/$1.png" -crop 400x80+800+560 +repage "$work/$1-band.png"; }
 crop gpu
 crop cpu
 peak=$(compare -metric PAE "$work/gpu-band.png" "$work/cpu-band.png" null: 2>&1 | sed 's/ .*//')
