@@ -55,7 +55,7 @@ struct GpuStrokeTest : StrokeTest {
   }
 
   // Opens document k (W x H) with a half-opaque blue square and an
-  // opaque white band under the strokes, and mirrors it when the GPU paints.
+  // opaque white band under the strokes, for the GPU to paint when asked.
   void open(int k, bool gpu, bool big = false) {
     cd = k;
     W = big ? 1100 : 800;
@@ -86,7 +86,12 @@ struct GpuStrokeTest : StrokeTest {
       if (l.tiles[s].pixels) l.optSetFull(s);
     shad.gpuOn = gpu ? 1 : 0;
     if (gpu) {
-      shad.docInit();
+      // The grid is built once per document size: the stroke textures are
+      // clear after every merge, and the dabs read nothing else of it.
+      int cols = 0, rows = 0;
+      _mshaders::gridFor(W, H, cols, rows);
+      if (cols != shad.tileCols || rows != shad.tileRows) shad.docInit();
+      EXPECT_TRUE(shad.strokeTexturesClear);
       shad.cheackSupportFunc();
     }
   }
