@@ -62,6 +62,7 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
   auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
   for (const _gpudabpass& pass : dabPasses(X1, Y1, s, tileCols, tileRows)) {
     const size_t tile = size_t(pass.row * tileCols + pass.col);
+    if (tile < tileFlags.size()) tileFlags[tile] = 1;
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targets[tile], 0);
     glViewport(pass.vx, pass.vy, pass.side, pass.side);
     glActiveTexture(GL_TEXTURE3);

@@ -155,6 +155,9 @@ class _mshaders {
   void copyMdatToTextures(int x1, int y1, int x2, int y2);
   // Clears every tile's stroke and mask texture.
   void clearShaderTexture();
+  // The same for the tiles a dab touched since the last merge (all of
+  // them after the layer was copied in), clearing their flags.
+  void clearTouchedTiles();
   // Copies every tile's layer texture into its stroke texture.
   void copyLaytexturesToMtextures();
   // One clear flag per tile.
@@ -239,6 +242,7 @@ class _mshaders {
   void deleteWorkTextures();
   bool makeWorkTextures();
   std::wstring loadedFrom_;   // the folder every program loaded from, or empty
+  bool layerCopied_ = false;  // the stroke textures hold the layer, in every tile
   bool remembered_ = false;   // the support check has run once
   bool lastUnsupported_ = false;
   uint8_t keptDirectCanvas_ = 0;

@@ -250,10 +250,7 @@ void _mazok::mlayerToClayer() {
   if (m.eraser) layer.calculateMinmaxtileAll();
   layer.calculateOpt();
   if (record) shad.copyLayerToTextures(&layer, x1, y1, x2, y2);
-  if (gpuStroke) {
-    shad.clearShaderTexture();
-    shad.resetDots();
-  }
+  if (gpuStroke) shad.clearTouchedTiles();
 
   brush->formsPack.current = 0;
   if (partner) partner->formsPack.current = 0;

@@ -180,6 +180,14 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
       if (k == 2) {
         EXPECT_GT(shad.dabPassCount, passes) << c.what;
         EXPECT_TRUE(shad.strokeTexturesClear) << c.what;
+        // Every tile the stroke reached is clear again.
+        for (float t : {0.f, 0.5f, 1.f}) {
+          const int x = int(c.x1 + (c.x2 - c.x1) * t), y = int(c.y1 + (c.y2 - c.y1) * t);
+          uint16_t px[4];
+          shad.readStroke16((y / 1024) * shad.tileCols + x / 1024, x % 1024, y % 1024, 1, 1, px);
+          EXPECT_EQ(px[3], 0) << c.what;
+        }
+        for (uint8_t f : shad.tileFlags) EXPECT_EQ(f, 0) << c.what;
       }
     }
     // Compare the merged layers over the stroke's reach.
