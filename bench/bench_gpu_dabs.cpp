@@ -1,6 +1,7 @@
-// Round dabs per second painted on the GPU ("circle" into the tile stroke
-// textures) and on the CPU (the stroke buffer) in the same run, at sizes
-// 20, 100 and 400, with the GPU / CPU ratio printed at the end. Under Mesa's
+// Round dabs and round strokes (40 dabs with the read-back the merge needs)
+// per second painted on the GPU ("circle" into the tile stroke textures)
+// and on the CPU (the stroke buffer) in the same run, at sizes 20, 100 and
+// 400, with the GPU / CPU ratios printed at the end. Under Mesa's
 // software driver (llvmpipe) the figures show only the relative cost of the
 // two paths; the figure that matters is the one on real graphics hardware.
 // Without a display the GPU half is skipped.
@@ -10,6 +11,7 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -29,7 +31,7 @@ namespace {
 
 constexpr int kSide = 2048;
 bool g_gl = false;
-std::map<int, double> g_cpuRate, g_gpuRate;
+std::map<int, double> g_cpuRate, g_gpuRate, g_cpuStrokeRate, g_gpuStrokeRate;
 
 bool openGL() {
   Display* dpy = XOpenDisplay(nullptr);
@@ -107,6 +109,8 @@ void paint(benchmark::State& state, bool gpu) {
   setUp();
   const int size = int(state.range(0));
   setBrush(float(size));
+  // The CPU side paints with the engine declining the brush.
+  if (!gpu) shad.brushUnsupported = 1;
   if (gpu) {
     if (!g_gl) {
       state.SkipWithError("no display");
@@ -138,10 +142,69 @@ void paint(benchmark::State& state, bool gpu) {
 void BM_CpuRoundDab(benchmark::State& state) { paint(state, false); }
 void BM_GpuRoundDab(benchmark::State& state) { paint(state, true); }
 
+// One stroke: 40 dabs a quarter of the size apart along a row, then what
+// the merge needs of it: on the GPU the read-back into the stroke buffer
+// and the cleared stroke textures, on the CPU the stroke buffer's row span
+// set back to empty (as the merge leaves it).
+void stroke(benchmark::State& state, bool gpu) {
+  setUp();
+  const int size = int(state.range(0));
+  setBrush(float(size));
+  if (!gpu) shad.brushUnsupported = 1;
+  if (gpu) {
+    if (!g_gl) {
+      state.SkipWithError("no display");
+      return;
+    }
+    shad.cheackSupportFunc();
+    if (!shad.Enable(1)) {
+      state.SkipWithError("GPU painting is not usable here");
+      return;
+    }
+  }
+  constexpr int kDabs = 40;
+  const float step = std::max(1.f, size * 0.25f);
+  const float y = 1024;
+  const float x0 = 60 + size * 0.5f;
+  const int x1 = int(x0 - size) - 4, x2 = std::min(kSide, int(x0 + kDabs * step + size) + 4);
+  const int y1 = int(y - size) - 4, y2 = std::min(kSide, int(y + size) + 4);
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    for (int k = 0; k < kDabs; ++k) {
+      const float x = x0 + float(k) * step;
+      if (gpu)
+        shad.drawShader_Circle(x, y, _rgbaf{200, 40, 90, 1});
+      else if (g_gl)
+        doc[1].layers[0].putCircle(x, y, 200, 40, 90, 1);
+    }
+    if (gpu) {
+      shad.readStrokeRect(x1, y1, x2, y2);
+      shad.clearTouchedTiles();
+    } else if (doc[1].ldataf) {
+      for (int row = std::max(0, y1); row < y2; ++row)
+        for (int col = std::max(0, x1); col < x2; ++col) {
+          uint16_t* p = doc[1].ldataf + (size_t(row) * kSide + size_t(col)) * 4;
+          p[0] = 0, p[1] = 1, p[2] = 0, p[3] = 0;
+        }
+    }
+  }
+  if (gpu) glFinish();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double rate = seconds > 0 ? double(state.iterations()) / seconds : 0;
+  (gpu ? g_gpuStrokeRate : g_cpuStrokeRate)[size] = rate;
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_CpuRoundStroke(benchmark::State& state) { stroke(state, false); }
+void BM_GpuRoundStroke(benchmark::State& state) { stroke(state, true); }
+
 }  // namespace
 
 BENCHMARK(BM_CpuRoundDab)->Arg(20)->Arg(100)->Arg(400);
 BENCHMARK(BM_GpuRoundDab)->Arg(20)->Arg(100)->Arg(400);
+BENCHMARK(BM_CpuRoundStroke)->Arg(20)->Arg(100)->Arg(400);
+BENCHMARK(BM_GpuRoundStroke)->Arg(20)->Arg(100)->Arg(400);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -151,6 +214,12 @@ int main(int argc, char** argv) {
   for (const auto& [size, cpu] : g_cpuRate) {
     const double gpu = g_gpuRate.count(size) ? g_gpuRate[size] : 0;
     std::printf("  size %4d: GPU %10.0f  CPU %10.0f  ratio %.2f\n", size, gpu, cpu,
+                cpu > 0 ? gpu / cpu : 0.0);
+  }
+  std::printf("Round strokes of 40 dabs per second with their read-back, GPU / CPU:\n");
+  for (const auto& [size, cpu] : g_cpuStrokeRate) {
+    const double gpu = g_gpuStrokeRate.count(size) ? g_gpuStrokeRate[size] : 0;
+    std::printf("  size %4d: GPU %10.1f  CPU %10.1f  ratio %.2f\n", size, gpu, cpu,
                 cpu > 0 ? gpu / cpu : 0.0);
   }
   benchmark::Shutdown();

@@ -29,6 +29,7 @@
 #include "stroke/clone_source.h"
 #include "stroke/mazok.h"
 #include "library/background_loader.h"
+#include "stroke/mshaders.h"
 #include "stroke/single_dab.h"
 #include "stroke/stroke_globals.h"
 #include "ui/interface.h"
@@ -212,6 +213,7 @@ void MyIdle() {
     closealldocs.calculate();
     globvideo.calcJoinThreadEnd();
     if (!doc) return;  // the last document closed and the program ended
+    shad.cheackSupportFunc();
     if (!stepStrokes()) return;
     brush = &brushf[size_t(currentBrush)];
     cm = 0;

@@ -81,6 +81,9 @@ void stage0() {
   getDisplayHerz();
   myGlInit();
   opt.loadOptions();
+  // GPU painting follows the preference; the engine stays off when its
+  // programs did not load.
+  shad.init();
   shirf.init();
   if (opt.multiThread) mthr.startLiveThreads();
   mtry.addToStrLabel("Glut init OK");

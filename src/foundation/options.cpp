@@ -72,7 +72,7 @@ constexpr _optrow kOptRows[] = {
     {kProp, OWN(pixelizeZoom), true, 0.85f, 0.85f, 0, 1},
     {kByte, OWN(gpuSmall), true, 1, 0, 0, 1},
     {kByte, OWN(gpuBristles), true, 1, 0, 0, 1},
-    {kByte, OWN(gpuPaint), true, 1, 0, 0, 1},
+    {kByte, OWN(gpuPaint), true, 0, 0, 0, 1},
     {kProp, OWN(mirrorLimit1), true, 10, 1, 2, 100},
     {kProp, OWN(mirrorLimit2), true, 4, 1, 2, 10},
     {kByte, OWN(tooltipsOn), true, 1, 0, 0, 1},

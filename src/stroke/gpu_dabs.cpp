@@ -30,7 +30,12 @@ std::vector<_gpudabpass> _mshaders::dabPasses(float x1, float y1, float size, in
 }
 
 void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
-  if (!Enable(1) || !brush || !doc || tileCols == 0 || !progCircle) return;
+  if (!Enable(1) || !brush || !doc || !progCircle) return;
+  // A document whose size changed since its grid was built gets a new one.
+  int cols = 0, rows = 0;
+  gridFor(doc[cd].canvas.width, doc[cd].canvas.height, cols, rows);
+  if (cols != tileCols || rows != tileRows) docInit();
+  if (tileCols == 0) return;
   _brush& b = *brush;
   const float s = b.size.val2;
   const float h = 0.5f * s + 2;
@@ -57,6 +62,7 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
   auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
   for (const _gpudabpass& pass : dabPasses(X1, Y1, s, tileCols, tileRows)) {
     const size_t tile = size_t(pass.row * tileCols + pass.col);
+    if (tile < tileFlags.size()) tileFlags[tile] = 1;
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targets[tile], 0);
     glViewport(pass.vx, pass.vy, pass.side, pass.side);
     glActiveTexture(GL_TEXTURE3);

@@ -16,6 +16,7 @@
 #include "gldraw/shader_loading.h"
 #include "platform/platform_globals.h"
 #include "platform/user_folders.h"
+#include "stroke/mazok.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 
@@ -34,6 +35,8 @@ constexpr float kSmallBrushSize = 40.f;
 // Squeeze controls of the brush, by control index.
 constexpr int kCtrlSqueezeX = 18;
 constexpr int kCtrlSqueezeY = 19;
+constexpr int kCtrlColorAmount = 2;
+constexpr int kCtrlBlur = 23;
 
 void makeTexture(uint32_t& name, GLint internalFormat, int w, int h, GLint wrap, GLint minF,
                  GLint magF) {
@@ -211,14 +214,16 @@ void _mshaders::init() {
   }
   tileSize = kTileSide;
   workSize = workSizeFor(opt.maxBrushSize.val);
-  readBuffer.assign(size_t(kTileSide) * kTileSide * 4, 0);
+  readBuffer.assign(size_t(kTileSide) * kTileSide * 8, 0);
   bool ok = true;
   for (const _targetformat& f : kTargetFormats) ok = targetUsable(f.format, f.name) && ok;
   ok = ok && makeWorkTextures();
   if (!ok) {
     deleteWorkTextures();
     shadersReady = 0;
+    return;
   }
+  std::fprintf(stderr, "GPU painting on: work textures of %d pixels\n", workSize);
 }
 
 void _mshaders::deleteWorkTextures() {
@@ -248,8 +253,6 @@ void _mshaders::destroy() {
   for (uint32_t& t : formTextures) myDeleteTexture(t);
   for (uint32_t& t : formColorTextures) myDeleteTexture(t);
   bristleStride = bristleTexSize = 0;
-  strokeCanvas.clear();
-  strokeCanvas.shrink_to_fit();
 }
 
 void _mshaders::onChangedMaxBrushSize() {
@@ -285,11 +288,33 @@ bool _mshaders::unsupportedFor(const _brush& b) const {
   const bool pickPending = areaPickPending && areaPickPending();
   if (opt.gpuSmall && b.size.val < kSmallBrushSize && !pickPending) return true;
   if (!b.gpuFl) return true;
+  if (!dabsDrawable(b)) return true;
   return gpuPaused != 0;
+}
+
+bool _mshaders::dabsDrawable(const _brush& b) {
+  // Round dabs of one colour, with or without a hardness curve. Forms,
+  // bristles, brush and paper textures, gradients, hardness noise, colour
+  // pick-up and blur, the double brush and mixing with the layer paint on
+  // the CPU.
+  if (b.tipKind != 1 || b.isBristle) return false;
+  if (b.textureOn || b.usePaperTexture || b.gradientMode != -1 || b.hardnessNoise) return false;
+  if (b.doubleOn || b.cloneMode) return false;
+  // A parameter with dynamics moves between its value and its lower bound.
+  const auto reaches = [&b](const _property& p, int control, auto below) {
+    return below(p.val) || (b.numOfEnabledCtrl(control) && below(p.min));
+  };
+  if (reaches(b.blur, kCtrlBlur, [](float v) { return v < 0.99f; })) return false;
+  if (reaches(b.colorAmount, kCtrlColorAmount, [](float v) { return v != 1; })) return false;
+  return dilurfl == 0;
 }
 
 void _mshaders::cheackSupportFunc() {
   if (!shadersReady || !gpuOn) return;
+  // A stroke keeps the side it started on: its dabs must all land in the
+  // same buffer.
+  for (const _mazok& e : mazok)
+    if (e.penDown.load() || e.pointsDrawn > 0) return;
   brushUnsupported = brush ? unsupportedFor(*brush) : 1;
   if (!remembered_) {
     remembered_ = true;

@@ -98,7 +98,6 @@ void _mshaders::docInit() {
   gridFor(w, h, tileCols, tileRows);
   resetDots();
   const size_t n = size_t(tileCols) * size_t(tileRows);
-  strokeCanvas.assign(size_t(w) * size_t(h) * 4, 0);
   strokeTextures.assign(n, 0);
   layerTextures.assign(n, 0);
   underTextures.assign(n, 0);
@@ -225,6 +224,24 @@ void _mshaders::clearShaderTexture() {
   strokeTexturesClear = 1;
 }
 
+void _mshaders::clearTouchedTiles() {
+  if (!Enable(0)) return;
+  // A layer copied into the stroke textures reaches every tile.
+  if (tileFlags.size() != strokeTextures.size() || layerCopied_) {
+    clearShaderTexture();
+    resetDots();
+    layerCopied_ = false;
+    return;
+  }
+  for (size_t i = 0; i < strokeTextures.size(); ++i) {
+    if (!tileFlags[i]) continue;
+    clearTexture(&strokeTextures[i]);
+    clearTexture(&maskTextures[i]);
+    tileFlags[i] = 0;
+  }
+  strokeTexturesClear = 1;
+}
+
 void _mshaders::copyLaytexturesToMtextures() {
   if (!Enable(0) || !progSimple) return;
   glUseProgram(progSimple);
@@ -245,6 +262,7 @@ void _mshaders::copyLaytexturesToMtextures() {
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   barrier();
   strokeTexturesClear = 0;
+  layerCopied_ = true;
   useStandartRender();
 }
 

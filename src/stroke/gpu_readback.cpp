@@ -1,5 +1,7 @@
-// Reading the GPU stroke back into the engine's 8-bit stroke buffer, tile
-// by tile over the document's refresh rectangle.
+// Reading the GPU stroke back into the document's 16-bit stroke buffer,
+// tile by tile over the document's refresh rectangle, so that the live
+// composite and the merge at the stroke end take GPU dabs as they take CPU
+// ones.
 #include <GL/glew.h>
 
 #include <algorithm>
@@ -27,38 +29,49 @@ void _mshaders::readDataFromShaderToLdataf(bool force) {
   c.putx2 = std::clamp(c.putx2, 0, w);
   c.puty1 = std::clamp(c.puty1, 0, h);
   c.puty2 = std::clamp(c.puty2, 0, h);
-  if (c.putx1 >= c.putx2 || c.puty1 >= c.puty2) return;
-  if (tileCols == 0 || !progSimple || strokeCanvas.size() < size_t(w) * size_t(h) * 4) return;
-  if (readBuffer.size() < size_t(tileSize) * size_t(tileSize) * 4) return;
+  readStrokeRect(c.putx1, c.puty1, c.putx2, c.puty2);
+}
+
+void _mshaders::readStrokeRect(int x1, int y1, int x2, int y2) {
+  if (makePreviewBlackNOWfl || !gpuOn || !shadersReady || brushUnsupported || !doc) return;
+  _DOCUMENT& d = doc[cd];
+  const int w = d.canvas.width, h = d.canvas.height;
+  x1 = std::clamp(x1, 0, w);
+  x2 = std::clamp(x2, 0, w);
+  y1 = std::clamp(y1, 0, h);
+  y2 = std::clamp(y2, 0, h);
+  if (x1 >= x2 || y1 >= y2) return;
+  if (tileCols == 0 || !d.ldataf) return;
+  const size_t T = size_t(tileSize);
+  if (readBuffer.size() < T * T * 8) readBuffer.assign(T * T * 8, 0);
+  uint16_t* texels = reinterpret_cast<uint16_t*>(readBuffer.data());
 
   if (g_frameBuffer == 0) glGenFramebuffers(1, &g_frameBuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, g_frameBuffer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, cornersTexture, 0);
-  glDisable(GL_BLEND);
-  glDisable(GL_TEXTURE_2D);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glViewport(0, 0, tileSize, tileSize);
-  glUseProgram(progSimple);
-  glUniform1i(glGetUniformLocation(progSimple, "tex"), 1);
-  glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
-  glEnableVertexAttribArray(quadAttrib);
-  glVertexAttribPointer(quadAttrib, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  for (const _gputilepart& p : tileParts(c.putx1, c.puty1, c.putx2, c.puty2, tileCols, tileRows)) {
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, strokeTextures[size_t(p.row * tileCols + p.col)]);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glReadPixels(p.x, p.y, p.w, p.h, GL_RGBA, GL_UNSIGNED_BYTE, readBuffer.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, 2);
+  for (const _gputilepart& p : tileParts(x1, y1, x2, y2, tileCols, tileRows)) {
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           strokeTextures[size_t(p.row * tileCols + p.col)], 0);
+    glReadPixels(p.x, p.y, p.w, p.h, GL_RGBA, GL_UNSIGNED_SHORT, texels);
     for (int k = 0; k < p.h; ++k) {
-      const size_t y = size_t(p.row) * size_t(tileSize) + size_t(p.y + k);
-      const size_t x = size_t(p.col) * size_t(tileSize) + size_t(p.x);
-      std::memcpy(&strokeCanvas[(y * size_t(w) + x) * 4], &readBuffer[size_t(k) * size_t(p.w) * 4],
-                  size_t(p.w) * 4);
+      const size_t y = size_t(p.row) * T + size_t(p.y + k);
+      const size_t x = size_t(p.col) * T + size_t(p.x);
+      uint16_t* dst = d.ldataf + (y * size_t(w) + x) * 4;
+      const uint16_t* src = texels + size_t(k) * size_t(p.w) * 4;
+      // A texel no dab reached leaves the buffer's pixel as it is: the
+      // buffer's own empty value differs from the texture's zero.
+      for (int i = 0; i < p.w; ++i)
+        if (src[i * 4 + 3] != 0) std::memcpy(dst + i * 4, src + i * 4, 8);
     }
     ++readParts;
   }
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  useStandartRender();
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void _mshaders::afterDabs(bool force) {
+  if (!Enable(1) || strokeTexturesClear) return;
+  if (!directCanvas) calcDots(false);
+  readDataFromShaderToLdataf(force);
 }

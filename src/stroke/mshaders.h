@@ -74,8 +74,7 @@ class _mshaders {
   uint32_t blurTextures[4] = {};
   uint32_t cornersTexture = 0;
   uint32_t pickareaTexture = 0;
-  std::vector<uint8_t> readBuffer;   // one tile of RGBA bytes for read-backs
-  std::vector<uint8_t> strokeCanvas; // the document's width x height RGBA stroke buffer
+  std::vector<uint8_t> readBuffer;   // one tile of 16-bit RGBA texels for read-backs
 
   uint32_t quadBuffer = 0;  // the shared unit quad every program draws
   uint32_t quadAttrib = 0;
@@ -121,6 +120,9 @@ class _mshaders {
   void cheackSupportFunc();
   // Whether `b` with the current tools and document must paint on the CPU.
   bool unsupportedFor(const _brush& b) const;
+  // Whether the dab programs paint every dab of `b` as the CPU dabs do;
+  // brushes they do not paint yet stay on the CPU.
+  static bool dabsDrawable(const _brush& b);
   // Clears a texture to transparent black through the shared framebuffer.
   void clearTexture(uint32_t* texture);
   // Back to fixed-function drawing: no program, texture unit 0, the window
@@ -153,6 +155,9 @@ class _mshaders {
   void copyMdatToTextures(int x1, int y1, int x2, int y2);
   // Clears every tile's stroke and mask texture.
   void clearShaderTexture();
+  // The same for the tiles a dab touched since the last merge (all of
+  // them after the layer was copied in), clearing their flags.
+  void clearTouchedTiles();
   // Copies every tile's layer texture into its stroke texture.
   void copyLaytexturesToMtextures();
   // One clear flag per tile.
@@ -179,9 +184,15 @@ class _mshaders {
 
   // ---- Read-back (gpu_readback.cpp) ----
   // Copies the stroke textures inside the current document's refresh
-  // rectangle (clamped to the canvas first) into strokeCanvas. Unforced in
-  // direct canvas mode it only clears the document's redraw flag.
+  // rectangle (clamped to the canvas first) into the document's 16-bit
+  // stroke buffer; texels no dab reached leave the buffer as it is.
+  // Unforced in direct canvas mode it only clears the document's redraw flag.
   void readDataFromShaderToLdataf(bool force);
+  // The same for rectangle [x1, x2) x [y1, y2), clamped to the canvas.
+  void readStrokeRect(int x1, int y1, int x2, int y2);
+  // After a batch of GPU dabs: flags the tiles they touched and reads them
+  // back for the live composite.
+  void afterDabs(bool force);
   int32_t readParts = 0;  // tile parts read back so far (a running count)
 
   // ---- Brush textures (gpu_brush_textures.cpp) ----
@@ -231,6 +242,7 @@ class _mshaders {
   void deleteWorkTextures();
   bool makeWorkTextures();
   std::wstring loadedFrom_;   // the folder every program loaded from, or empty
+  bool layerCopied_ = false;  // the stroke textures hold the layer, in every tile
   bool remembered_ = false;   // the support check has run once
   bool lastUnsupported_ = false;
   uint8_t keptDirectCanvas_ = 0;

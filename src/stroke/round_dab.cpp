@@ -16,6 +16,7 @@
 #include "foundation/trycatch.h"
 #include "stroke/dab_internal.h"
 #include "stroke/dab_stage.h"
+#include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 
 #if defined(__SSE2__)
@@ -375,6 +376,12 @@ void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
   e.init();
   const int W = e.W, H = e.H;
   if (W <= 0 || H <= 0) return;
+  if (shad.Enable(1)) {
+    shad.antialiasing = e.aa ? 1 : 0;
+    shad.drawShader_Circle(x, y, _rgbaf{r, g, b, a});
+    d.needUpload.store(1);
+    return;
+  }
 
   float a0 = a;
   float C[3] = {clamp255(r), clamp255(g), clamp255(b)};

@@ -15,6 +15,7 @@
 #include "platform/tablet.h"
 #include "script/script.h"
 #include "script/script_globals.h"
+#include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 
 namespace {
@@ -82,6 +83,7 @@ void ifNothingDraw_cm0() {
   drawOne(e, x, y);
   if (cm == 0) {
     e.calculatePuts(x, y);
+    shad.afterDabs(true);
     doc[cd].canvas.drawSubImage();
   }
 }

@@ -12,6 +12,7 @@
 #include "foundation/maths.h"
 #include "foundation/trycatch.h"
 #include "stroke/mazok.h"
+#include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "stroke/stroke_internal.h"
 
@@ -120,6 +121,7 @@ void _mazok::startDraw() {
   if (seaml.on && !segmentOpen && !(joined && mazok[1 - (this == &mazok[1])].segmentOpen))
     seaml.resetRect();
   bezierDraw(d.layers[d.currentLayer]);
+  shad.afterDabs(false);
 }
 
 void _mazok::resetAfterStroke() {

@@ -173,6 +173,9 @@ void _mazok::mlayerToClayer() {
   }
 
   _layeredit hold;  // keeps the background save off this layer
+  // Dabs painted on the GPU come back into the stroke buffer first.
+  const bool gpuStroke = shad.Enable(1) && !shad.strokeTexturesClear;
+  if (gpuStroke) shad.readStrokeRect(x1, y1, x2, y2);
   _brush* partner = strokePartnerBrush();
   if (partner && d.strokeMask) {
     const int32_t* pr = mazok[1].strokeRect;
@@ -247,6 +250,7 @@ void _mazok::mlayerToClayer() {
   if (m.eraser) layer.calculateMinmaxtileAll();
   layer.calculateOpt();
   if (record) shad.copyLayerToTextures(&layer, x1, y1, x2, y2);
+  if (gpuStroke) shad.clearTouchedTiles();
 
   brush->formsPack.current = 0;
   if (partner) partner->formsPack.current = 0;

@@ -91,6 +91,14 @@ class GpuTest : public ::testing::Test {
     shad.docInit();
   }
   _layer& layer() { return doc[cd].layers[doc[cd].currentLayer]; }
+  // The CPU round dab into the document's stroke buffer, whatever the
+  // engine would take.
+  void cpuCircle(float x, float y, float r, float g, float b, float a) {
+    const uint8_t kept = shad.brushUnsupported;
+    shad.brushUnsupported = 1;
+    layer().putCircle(x, y, r, g, b, a);
+    shad.brushUnsupported = kept;
+  }
 
   // Sets canvas pixel (x, y) of the layer.
   static void put(_layer& l, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {

@@ -70,7 +70,7 @@ TEST_F(GpuTest, RoundDabsAgreeWithTheCpu) {
     shad.clearShaderTexture();
     for (int k = 0; k < c.count; ++k) {
       const float x = c.x + k * c.step, y = c.y + k * c.step * 0.5f;
-      layer().putCircle(x, y, colour[0], colour[1], colour[2], colour[3]);
+      cpuCircle(x, y, colour[0], colour[1], colour[2], colour[3]);
       shad.drawShader_Circle(x, y, _rgbaf{colour[0], colour[1], colour[2], colour[3]});
     }
     // Compare the region the dabs reach, tile by tile.
@@ -143,7 +143,7 @@ TEST_F(GpuTest, HardnessCurveDabsAgreeWithTheCpuUpToTheRim) {
     shad.createCircleFadeTexture(0);
     doc[cd].clearLdataf();
     shad.clearShaderTexture();
-    layer().putCircle(300.5f, 300, 30, 160, 250, 0.8f);
+    cpuCircle(300.5f, 300, 30, 160, 250, 0.8f);
     shad.drawShader_Circle(300.5f, 300, _rgbaf{30, 160, 250, 0.8f});
     const int x1 = int(300 - size) - 4, w = int(2 * size) + 8;
     std::vector<uint16_t> gpu(size_t(w) * size_t(w) * 4);

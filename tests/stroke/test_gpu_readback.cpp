@@ -1,6 +1,8 @@
 // Reading the GPU stroke back: the refresh rectangle is clamped and read
-// tile part by tile part into the engine's stroke buffer.
+// tile part by tile part into the document's stroke buffer.
 #include <GL/glew.h>
+
+#include <array>
 
 #include "gpu_fixture.h"
 #include "stroke/mazok.h"
@@ -31,8 +33,10 @@ class GpuReadBack : public GpuTest {
     shad.copyLayerToTextures(&layer(), -1, 0, 0, 0);
     shad.copyLaytexturesToMtextures();
   }
-  const uint8_t* at(int x, int y) const {
-    return &shad.strokeCanvas[(size_t(y) * 1100 + size_t(x)) * 4];
+  // The stroke buffer's pixel at (x, y) in 8-bit steps.
+  std::array<int, 4> at(int x, int y) const {
+    const uint16_t* p = doc[cd].ldataf + (size_t(y) * 1100 + size_t(x)) * 4;
+    return {p[0] >> 8, p[1] >> 8, p[2] >> 8, p[3] >> 8};
   }
   void setRect(int x1, int y1, int x2, int y2) { doc[cd].refreshRect(x1, y1, x2, y2); }
 };
@@ -45,7 +49,7 @@ TEST_F(GpuReadBack, FourTilePartsMakeTheWholeRectangle) {
   long lit = 0;
   for (int y = 990; y < 1050; ++y)
     for (int x = 990; x < 1100; ++x) {
-      const uint8_t* p = at(x, y);
+      const auto p = at(x, y);
       const bool inside = x >= 1010 && x < 1050 && y >= 1010 && y < 1030;
       if (!inside) {
         ASSERT_EQ(p[3], 0) << x << "," << y;
@@ -65,6 +69,10 @@ TEST_F(GpuReadBack, TheRectangleIsClampedAndOutsideReadsNothing) {
   EXPECT_EQ(doc[cd].canvas.putx2, 1100);
   EXPECT_EQ(doc[cd].canvas.puty2, 1050);
   EXPECT_EQ(at(1059, 1039)[0], 1059 % 251);
+  // Past the pattern no dab reached: the buffer keeps its empty value.
+  const uint16_t* untouched = doc[cd].ldataf + (size_t(1045) * 1100 + 1080) * 4;
+  EXPECT_EQ(untouched[1], 1);
+  EXPECT_EQ(untouched[3], 0);
   const int before = shad.readParts;
   setRect(-300, -300, -10, -10);
   shad.readDataFromShaderToLdataf(true);

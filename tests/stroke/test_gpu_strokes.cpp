@@ -1,0 +1,303 @@
+// Whole strokes with GPU painting on and off: the same pointer path through
+// the stroke engines, once with the CPU dabs and once with the GPU dabs and
+// their read-back, merged into layers that must agree.
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "foundation/options.h"
+#include "platform/user_folders.h"
+#include "stroke/mshaders.h"
+#include "stroke_harness.h"
+
+namespace {
+
+using namespace tilegrid;
+
+struct _strokecase {
+  const char* what;
+  float size, hardness, opacity255, transparency;
+  bool curve, eraser;
+  float x1, y1, x2, y2;  // the pointer runs from (x1, y1) to (x2, y2)
+  bool big;              // on a document of 2 x 2 GPU tiles
+};
+
+struct GpuStrokeTest : StrokeTest {
+  // Documents are small, but for the stroke across the corner of four
+  // GPU tiles.
+  int W = 800, H = 500;
+
+  void SetUp() override {
+    StrokeTest::SetUp();
+    if (IsSkipped()) return;
+    opt.gpuPaint = 1;
+    opt.gpuSmall = 0;
+    opt.maxBrushSize.val = 1000;
+    tool = maintool = 1;
+    shad.gpuOn = 1;
+    shad.preinit();
+    shad.init();
+    ASSERT_TRUE(shad.Enable(0));
+  }
+  void TearDown() override {
+    if (cvtest::hasGL()) {
+      shad.destroy();
+      shad.tileSize = 0;
+      shad.workSize = 0;
+      shad.gpuOn = 1;
+      shad.brushUnsupported = 1;
+    }
+    for (_brush& b : brushf) b.destructor();
+    StrokeTest::TearDown();
+  }
+
+  // Opens document k (W x H) with a half-opaque blue square and an
+  // opaque white band under the strokes, for the GPU to paint when asked.
+  void open(int k, bool gpu, bool big = false) {
+    cd = k;
+    W = big ? 1100 : 800;
+    H = big ? 1100 : 500;
+    if (doc[k].isOpen()) doc[k].deleteDoc();
+    doc[k].init(W, H, 1);
+    doc[k].clearLdataf();
+    _canvas& c = doc[k].canvas;
+    c.scale = 1;
+    c.posx = c.posy = 0;
+    c.angle = 0;
+    _layer& l = layer();
+    for (int y = 150; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const bool square = x >= 250 && x < 500 && y < 400;
+        const bool band = y >= H - 100;
+        if (!square && !band) continue;
+        const int64_t gx = x + l.offsetX, gy = y + l.offsetY;
+        uint8_t* t = l.tileForWrite(int(gx >> tileShift), int(gy >> tileShift));
+        uint8_t* p = t + ((gy & tileMask) * tileSize + (gx & tileMask)) * 4;
+        if (band) {
+          p[0] = p[1] = p[2] = p[3] = 255;
+        } else {
+          p[0] = 20, p[1] = 60, p[2] = 230, p[3] = 128;
+        }
+      }
+    for (int s = 0; s < gridSlots; ++s)
+      if (l.tiles[s].pixels) l.optSetFull(s);
+    shad.gpuOn = gpu ? 1 : 0;
+    if (gpu) {
+      // The grid is built once per document size: the stroke textures are
+      // clear after every merge, and the dabs read nothing else of it.
+      int cols = 0, rows = 0;
+      _mshaders::gridFor(W, H, cols, rows);
+      if (cols != shad.tileCols || rows != shad.tileRows) shad.docInit();
+      EXPECT_TRUE(shad.strokeTexturesClear);
+      shad.cheackSupportFunc();
+    }
+  }
+
+  // One stroke along the case's line, in steps of 7 pixels per turn.
+  void stroke(const _strokecase& c) {
+    std::srand(7);
+    for (_mazok& e : mazok) idle(e);
+    d().canvas.strokeActive.store(1);
+    penDown(c.x1, c.y1);
+    const int steps = 30;
+    for (int i = 1; i <= steps; ++i) {
+      const float t = float(i) / steps;
+      turn(c.x1 + (c.x2 - c.x1) * t, c.y1 + (c.y2 - c.y1) * t);
+    }
+    penUp(c.x2, c.y2);
+    ASSERT_GT(finish(c.x2, c.y2), 0) << c.what;
+    d().canvas.strokeActive.store(0);
+  }
+
+  // The merged layers of documents 1 (CPU) and 2 (GPU) over a rectangle:
+  // every channel within 3, the mean difference below 0.5, and the stroke
+  // visible in it.
+  void agree(const char* what, int x1, int y1, int x2, int y2) {
+    const int slot1 = doc[1].currentLayer, slot2 = doc[2].currentLayer;
+    int worst = 0;
+    double sum = 0;
+    long n = 0, changed = 0;
+    for (int y = y1; y < y2; ++y)
+      for (int x = x1; x < x2; ++x) {
+        const _rgba a = _rgba::fromPacked(doc[1].getPixelFromLayer(x, y, slot1));
+        const _rgba b = _rgba::fromPacked(doc[2].getPixelFromLayer(x, y, slot2));
+        const int da[4] = {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a};
+        for (int d : da) {
+          worst = std::max(worst, std::abs(d));
+          sum += std::abs(d);
+        }
+        n += 4;
+        const bool band = y >= H - 100, square = x >= 250 && x < 500 && y >= 150 && y < 400;
+        if (band ? a.a != 255 : square ? a.b != 230 : a.a != 0) ++changed;
+      }
+    EXPECT_GT(changed, 100) << what;
+    EXPECT_LE(worst, 3) << what;
+    EXPECT_LT(sum / double(std::max(n, 1L)), 0.5) << what;
+  }
+
+  void setBrush(const _strokecase& c) {
+    _brush& b = brushf[0];
+    plainBrush(b);
+    b.size = {c.size, c.size, 0, 1000};
+    b.hardness = {c.hardness, c.hardness, 0, 1};
+    b.opacity = {1, c.opacity255, 0, 1};
+    b.blending = {c.transparency, c.transparency, 0, 1};
+    b.hardnessCurveOn = c.curve ? 1 : 0;
+    b.eraser = c.eraser ? 1 : 0;
+    b.spacing = {std::max(2.f, c.size / 8), std::max(2.f, c.size / 8), 0, 5000};
+    b.colorAmount = {1, 1, 1, 1};
+    b.brushColor = {200, 40, 90, 1};
+    maincolor = {200, 40, 90, 255};
+    if (c.curve) b.makeCircleFade();
+  }
+};
+
+}  // namespace
+
+TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
+  const _strokecase cases[] = {
+      {"hard round", 60, 1, 255, 1, false, false, 120, 200, 700, 420, false},
+      {"soft round", 70, 0.5f, 255, 1, false, false, 150, 300, 650, 250, false},
+      {"hardness curve", 80, 1, 255, 1, true, false, 200, 180, 600, 380, false},
+      {"opacity 0.3, transparency 0.5", 60, 0.8f, 0.3f * 255, 0.5f, false, false, 180, 220, 620,
+       360, false},
+      {"eraser on an opaque layer", 50, 0.7f, 200, 1, false, true, 100, 430, 700, 460, false},
+      {"across the tile corner", 90, 0.6f, 230, 1, false, false, 960, 960, 1080, 1090, true},
+  };
+  for (const _strokecase& c : cases) {
+    for (int k : {1, 2}) {
+      open(k, k == 2, c.big);
+      setBrush(c);
+      if (k == 2) {
+        shad.cheackSupportFunc();
+        ASSERT_TRUE(shad.Enable(1)) << c.what;
+      }
+      const int passes = shad.dabPassCount;
+      stroke(c);
+      if (k == 2) {
+        EXPECT_GT(shad.dabPassCount, passes) << c.what;
+        EXPECT_TRUE(shad.strokeTexturesClear) << c.what;
+        // Every tile the stroke reached is clear again.
+        for (float t : {0.f, 0.5f, 1.f}) {
+          const int x = int(c.x1 + (c.x2 - c.x1) * t), y = int(c.y1 + (c.y2 - c.y1) * t);
+          uint16_t px[4];
+          shad.readStroke16((y / 1024) * shad.tileCols + x / 1024, x % 1024, y % 1024, 1, 1, px);
+          EXPECT_EQ(px[3], 0) << c.what;
+        }
+        for (uint8_t f : shad.tileFlags) EXPECT_EQ(f, 0) << c.what;
+      }
+    }
+    // Compare the merged layers over the stroke's reach.
+    const int x1 = std::max(0, int(std::min(c.x1, c.x2) - c.size) - 4);
+    const int y1 = std::max(0, int(std::min(c.y1, c.y2) - c.size) - 4);
+    const int x2 = std::min(W, int(std::max(c.x1, c.x2) + c.size) + 4);
+    const int y2 = std::min(H, int(std::max(c.y1, c.y2) + c.size) + 4);
+    agree(c.what, x1, y1, x2, y2);
+    // Both stroke buffers are empty again.
+    for (int k : {1, 2}) {
+      const uint16_t* s = doc[k].ldataf + (size_t(y1 + 40) * size_t(W) + size_t(x1 + 40)) * 4;
+      EXPECT_EQ(s[1], 1) << c.what << " " << k;
+      EXPECT_EQ(s[3], 0) << c.what << " " << k;
+    }
+  }
+}
+
+TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
+  open(2, true);
+  struct _kind {
+    const char* what;
+    bool gpu;
+    void (*set)(_brush&);
+  };
+  const _kind kinds[] = {
+      {"plain round", true, [](_brush&) {}},
+      {"hardness curve", true, [](_brush& b) { b.hardnessCurveOn = 1; }},
+      {"tip form", false, [](_brush& b) { b.tipKind = 2; }},
+      {"bristles", false, [](_brush& b) { b.isBristle = 1; }},
+      {"brush texture", false, [](_brush& b) { b.textureOn = 1; }},
+      {"paper texture", false, [](_brush& b) { b.usePaperTexture = 1; }},
+      {"gradient", false, [](_brush& b) { b.gradientMode = 0; }},
+      {"hardness noise", false, [](_brush& b) { b.hardnessNoise = 1; }},
+      {"double brush", false, [](_brush& b) { b.doubleOn = 1; }},
+      {"colour pick-up", false, [](_brush& b) { b.colorAmount = {0.5f, 0.5f, 0, 1}; }},
+      {"colour pick-up by pressure", false,
+       [](_brush& b) {
+         b.colorAmount = {1, 1, 0, 1};
+         b.ctrl[2].off = 0;
+         b.ctrl[2].usePressure = 1;
+       }},
+      {"blur", false, [](_brush& b) { b.blur = {0.5f, 0.5f, 0, 1}; }},
+  };
+  const auto reset = [](_brush& b) {
+    plainBrush(b);
+    b.size = {60, 60, 0, 1000};
+    b.colorAmount = {1, 1, 1, 1};
+    b.ctrl[2].usePressure = 0;
+    b.hardnessCurveOn = b.isBristle = b.textureOn = b.usePaperTexture = 0;
+    b.hardnessNoise = b.doubleOn = 0;
+    b.gradientMode = -1;
+  };
+  for (const _kind& k : kinds) {
+    _brush& b = brushf[0];
+    reset(b);
+    k.set(b);
+    shad.cheackSupportFunc();
+    EXPECT_EQ(shad.Enable(1), k.gpu) << k.what;
+  }
+  // A stroke keeps the side it started on.
+  reset(brushf[0]);
+  shad.cheackSupportFunc();
+  ASSERT_TRUE(shad.Enable(1));
+  penDown(100, 100);
+  brushf[0].hardnessNoise = 1;
+  shad.cheackSupportFunc();
+  EXPECT_TRUE(shad.Enable(1));
+  penUp(100, 100);
+  finish(100, 100);
+  shad.cheackSupportFunc();
+  EXPECT_FALSE(shad.Enable(1));
+}
+
+TEST_F(GpuStrokeTest, TheDefaultHardRoundAgrees) {
+  const std::string settings =
+      std::string(CV_TEST_BUILD_DIR) + "/tools/default_library/home/Corvendale/Brush/Settings/Painting/100201";
+  if (!std::filesystem::exists(settings + ".dat")) GTEST_SKIP() << "no default library built";
+  const _strokecase c{"default hard round", 40, 1, 255, 1, false, false, 150, 300, 700, 300, false};
+  for (int k : {1, 2}) {
+    open(k, k == 2);
+    _brush& b = brushf[0];
+    ASSERT_EQ(b.loadBrush(std::wstring(settings.begin(), settings.end()).append(L".dat").c_str()), 1);
+    ASSERT_EQ(b.loadBrushCtrl(std::wstring(settings.begin(), settings.end()).append(L".cdat").c_str()), 1);
+    b.brushColor = {255, 90, 0, 1};
+    maincolor = {255, 90, 0, 255};
+    if (k == 2) {
+      shad.cheackSupportFunc();
+      ASSERT_TRUE(shad.Enable(1));
+      shad.createCircleFadeTexture(0);
+    }
+    // The stabiliser follows the clock; the comparison wants the same points.
+    b.stab.strength.val = 0;
+    b.stab.finishToRelease = 0;
+    stroke(c);
+  }
+  agree(c.what, 100, 250, 760, 350);
+}
+
+// Not a check of its own: the GPU painting end-to-end script writes the
+// preferences of its home folder through it, with GPU painting on or off
+// (CV_GPU_PAINT_HOME the home folder, CV_GPU_PAINT 1 or 0).
+TEST(GpuPaintingPreference, WrittenForTheEndToEndScript) {
+  const char* home = std::getenv("CV_GPU_PAINT_HOME");
+  const char* on = std::getenv("CV_GPU_PAINT");
+  if (!home || !on) GTEST_SKIP() << "only for the end-to-end script";
+  setenv("HOME", home, 1);
+  ASSERT_TRUE(GETProfilePath());
+  std::filesystem::create_directories(std::filesystem::path(home) / "Corvendale" / "Data");
+  _options o;
+  o.gpuPaint = on[0] == '1' ? 1 : 0;
+  o.saveOptions();
+  ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(home) / "Corvendale" / "Data" / "opt.dat"));
+}
