@@ -11,6 +11,7 @@
 #include "document/document_globals.h"
 #include "document/wrap_around.h"
 #include "foundation/hotkey_ids.h"
+#include "history/undo_records.h"
 #include "platform/platform_globals.h"
 #include "platform/scratch_record.h"
 #include "ui/interface.h"
@@ -60,7 +61,8 @@ void editStates(_wnd& w) {
   if (w.items.size() < std::size(kEdit)) return;
   const _DOCUMENT* d = current();
   const bool undo = d && d->ctrlz.pos > d->ctrlz.oldest;
-  const bool redo = d && d->ctrlz.pos <= d->ctrlz.top && d->ctrlz.bufs;
+  const bool redo = d && d->ctrlz.bufs && d->ctrlz.pos >= 0 && d->ctrlz.pos <= d->ctrlz.top &&
+                    d->ctrlz.pos < _ctrlz::recordCount && d->ctrlz.bufs[d->ctrlz.pos].kind != -1;
   setItemAvailable(w.items[0], undo);
   setItemAvailable(w.items[1], redo);
   for (int i : {2, 3, 5}) setItemAvailable(w.items[size_t(i)], hasSelection());

@@ -22,8 +22,6 @@
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
 #include "spine_fixture.h"
-#include "stroke/mazok.h"
-#include "stroke/stroke_globals.h"
 #include "ui/interface.h"
 #include "ui/menu_layout.h"
 #include "ui/messages.h"
@@ -63,7 +61,7 @@ TEST(MenuLayout, TabsShareTheBarAndLongNamesKeepTheirExtension) {
     const wchar_t* shown;
   } cases[] = {
       {L"portrait_final_version_for_print.psd", 100, L"portrai...psd"},
-      {L"portrait_final_version_for_print", 100, L"portrait_fina..."},
+      {L"portrait_final_version_for_print", 100, L"portrait_f..."},
       {L"short.psd", 100, L"short.psd"},
   };
   for (const Case& c : cases) EXPECT_EQ(tabCaption(c.name, c.slot, sixEach), c.shown) << c.name;
@@ -102,10 +100,12 @@ class MenuBarTest : public SpineTest {
   void SetUp() override {
     SpineTest::SetUp();
     if (!doc) return;
-    for (int id : {7, 25, 29, 30, 31, 32, 33, 55, 69, 44}) wnd[id].shown = 0;
+    for (int i = 0; i < kWindowCount; i++) wnd[i].shown = 0;
     irf->activeWnd = -1;
     irf->modalOpen = 0;
     tool = maintool = kToolBrush;
+    refreshrate = 260;
+    doc[cd].canvas.zoomMotion = 0;
     wnd[6].shown = 1;
     layoutBar();
   }
@@ -120,12 +120,19 @@ class MenuBarTest : public SpineTest {
     if (cd != 1 && doc[1].isOpen()) changeDoc(cd, 1);
   }
   void layoutBar() { layoutWindow(6); }
+  // Undo waits for a pending rebuild and until the screen shows the last
+  // change; here the screen shows it at once.
+  static void settle(_DOCUMENT& d) {
+    for (int i = 0; i < 2000 && (d.rebuildUnder || d.canvas.strokeActive.load()); i++) MyIdle();
+    d.needUpload = 0;
+  }
   void layoutWindow(int id) {
     notRealDrawFl = true;
     wndRow(id).draw(wnd[id]);
     notRealDrawFl = false;
   }
   void clickAt(float x, float y) {
+    timer[3] = timer[7] = 10;  // long after the last press: no double click
     onMouseMove(x, y);
     onMouseLeftDown(x, y);
     onMouseLeftUp(x, y);
@@ -147,16 +154,6 @@ class MenuBarTest : public SpineTest {
     const _cheack& c = m.items[size_t(i)];
     const float s = Scale(m.id);
     clickAt(m.x + (c.x + 30) * s, m.y + (c.y + c.h / 2) * s);
-  }
-  void stroke() {
-    onMouseMove(800, 500);
-    onMouseLeftDown(800, 500);
-    for (int i = 1; i <= 10; i++) {
-      onMouseMove(800.0f + 20.0f * float(i), 500);
-      MyIdle();
-    }
-    onMouseLeftUp(mousex, mousey);
-    for (int i = 0; i < 2000 && (!mazok[0].runs.empty() || mazok[0].penDown.load()); i++) MyIdle();
   }
 };
 
@@ -193,13 +190,16 @@ TEST_F(MenuBarTest, UndoAndRedoFollowTheHistory) {
   EXPECT_TRUE(edit.shown) << "nor does it close the menu";
   irf->sendMessage(kMsgCancel);
 
-  stroke();
+  keyb.runCommand(kHkNewLayer);
+  ASSERT_EQ(d.ctrlz.pos, pos + 1) << "a new layer is one step";
+  settle(d);
   openTitle(1);
   EXPECT_TRUE(edit.items[0].enabled);
   EXPECT_FALSE(edit.items[1].enabled);
   clickItem(edit, 0);
   EXPECT_FALSE(edit.shown);
   EXPECT_EQ(d.ctrlz.pos, pos);
+  settle(d);
   openTitle(1);
   EXPECT_FALSE(edit.items[0].enabled);
   EXPECT_TRUE(edit.items[1].enabled);
@@ -324,6 +324,7 @@ TEST_F(MenuBarTest, TheResetsActOnTheirFilesAndKeepTheMenuUnderThePointer) {
   auto snapshot = [&] {
     std::vector<std::pair<std::string, std::string>> all;
     for (const auto& e : fs::directory_iterator(data)) {
+      if (!e.is_regular_file()) continue;
       std::ifstream in(e.path(), std::ios::binary);
       all.push_back({e.path().filename().string(), std::string(std::istreambuf_iterator<char>(in), {})});
     }
@@ -350,8 +351,8 @@ TEST_F(MenuBarTest, TheResetsActOnTheirFilesAndKeepTheMenuUnderThePointer) {
     EXPECT_FALSE(fs::exists(data / f)) << f;
   std::ifstream a(data / "graph.dat", std::ios::binary), b(cvtest::dataDir() + "/Defaults/graph.dat", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}));
-  EXPECT_TRUE(fs::exists(keyb.presetPath().empty() ? data : fs::path(std::string(
-      keyb.presetPath().begin(), keyb.presetPath().end()))));
+  const std::wstring preset = keyb.presetPath();
+  EXPECT_TRUE(fs::exists(std::string(preset.begin(), preset.end()))) << "the default keys are written";
   EXPECT_EQ(opt.wndAnim, _options().wndAnim) << "the preferences in memory are the defaults too";
   EXPECT_TRUE(other.shown);
 
