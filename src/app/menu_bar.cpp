@@ -59,6 +59,7 @@ int barTitleButton(int title) {
 
 void createObj_TopMenu(_wnd& w) {
   w.x = -4, w.y = 0, w.w = float(WindowWidth + 8), w.h = kMenuBarHeight;
+  w.shown = 1;  // never hidden by its own code
   w.bodyColor = w.defaultBodyColor = menuColour(_menucolour::bar);
   w.bottomShade = 0.2f;
   w.buttons.assign(kBarButtons, _button());
