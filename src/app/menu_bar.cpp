@@ -58,7 +58,8 @@ int barTitleButton(int title) {
 }
 
 void createObj_TopMenu(_wnd& w) {
-  w.x = -4, w.y = 0, w.w = float(WindowWidth + 8), w.h = kMenuBarHeight;
+  // The width comes with the first draw, from the program window's.
+  w.x = -4, w.y = 0, w.h = kMenuBarHeight;
   w.shown = 1;  // never hidden by its own code
   w.bodyColor = w.defaultBodyColor = menuColour(_menucolour::bar);
   w.bottomShade = 0.2f;

@@ -120,6 +120,13 @@ class MenuBarTest : public SpineTest {
     if (cd != 1 && doc[1].isOpen()) changeDoc(cd, 1);
   }
   void layoutBar() { layoutWindow(6); }
+  // The user data folder the program writes to now.
+  static fs::path dataFolder() {
+    const std::wstring p = std::wstring(profilePath) + L"Data";
+    const fs::path d(std::string(p.begin(), p.end()));
+    fs::create_directories(d);
+    return d;
+  }
   // Undo waits for a pending rebuild and until the screen shows the last
   // change; here the screen shows it at once.
   static void settle(_DOCUMENT& d) {
@@ -184,6 +191,7 @@ TEST_F(MenuBarTest, UndoAndRedoFollowTheHistory) {
   _DOCUMENT& d = doc[cd];
   _wnd& edit = openTitle(1);
   EXPECT_FALSE(edit.items[0].enabled) << "nothing to undo in a fresh document";
+  settle(d);
   const int pos = d.ctrlz.pos;
   clickItem(edit, 0);
   EXPECT_EQ(d.ctrlz.pos, pos) << "a dimmed Undo does nothing";
@@ -288,7 +296,7 @@ TEST_F(MenuBarTest, TicksFollowTheirStateAndPanelsFollowTheirItems) {
 }
 
 TEST_F(MenuBarTest, KeyboardPresetsAreSavedBeforeTheOtherIsRead) {
-  const fs::path data = spinetest::userFile("Data");
+  const fs::path data = dataFolder();
   fs::remove(data / "prs1.kbd");
   fs::remove(data / "prs2.kbd");
   irf->keybPreset = 0;
@@ -317,8 +325,7 @@ TEST_F(MenuBarTest, KeyboardPresetsAreSavedBeforeTheOtherIsRead) {
 }
 
 TEST_F(MenuBarTest, TheResetsActOnTheirFilesAndKeepTheMenuUnderThePointer) {
-  const fs::path data = spinetest::userFile("Data");
-  fs::create_directories(data);
+  const fs::path data = dataFolder();
   for (const char* f : {"opt.dat", "wplace.dat", "tablet.dat", "cur.dat"}) std::ofstream(data / f) << "x";
   std::ofstream(data / "graph.dat") << "changed";
   auto snapshot = [&] {
