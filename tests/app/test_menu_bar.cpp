@@ -188,6 +188,8 @@ TEST_F(MenuBarTest, EachTitleOpensItsMenuUnderItWithItsItems) {
 }
 
 TEST_F(MenuBarTest, UndoAndRedoFollowTheHistory) {
+  ASSERT_TRUE(newDocumentFromDefaults()) << "a document with a fresh history";
+  layoutBar();
   _DOCUMENT& d = doc[cd];
   _wnd& edit = openTitle(1);
   EXPECT_FALSE(edit.items[0].enabled) << "nothing to undo in a fresh document";
