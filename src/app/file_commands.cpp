@@ -11,6 +11,7 @@
 #include "files/files_globals.h"
 #include "files/image_files.h"
 #include "files/psd_document.h"
+#include "files/recent_files.h"
 #include "foundation/background_save.h"
 #include "foundation/trycatch.h"
 #include "foundation/worker_pool.h"
@@ -146,6 +147,7 @@ void SaveFileInBackground() {
     SaveAsFile();
     return;
   }
+  recentN.addNewFromDcd(false);
   mthr.saver.savePsd_inBackground(path);
   hideFileMenu();
 }
@@ -159,6 +161,7 @@ bool SaveFile() {
   if (e != L"psd" && e != L"cvd") return SaveAsFile();
   if (!savePicture(d.path)) return false;
   d.modified = 0;
+  recentN.addNewFromDcd(false);
   hideFileMenu();
   return true;
 }
@@ -184,6 +187,7 @@ bool SaveAsFile() {
     d.path = path;
     d.name = fileNameOf(path);
     d.modified = 0;
+    recentN.addNewFromDcd(false);
   }
   redraw(kMenuBarWnd);
   hideFileMenu();
@@ -208,6 +212,7 @@ bool LoadFile() {
   d.path = path;
   d.name = fileNameOf(path);
   d.timelapse.startAutorec();
+  recentN.addNewFromDcd(true);
   for (int w : {kMenuBarWnd, kLayersWnd, kNavigatorWnd, kReferenceWnd}) redraw(w);
   hideFileMenu();
   return true;

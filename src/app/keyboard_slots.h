@@ -141,6 +141,8 @@ struct _keybslots {
   // running in this order), -1 none; empty: none.
   int (*liveFilterWindow)() = nullptr;
   void (*liquifyStart)() = nullptr;
+  bool (*liquifyActive)() = nullptr;                    // liquify is running
+  bool (*frawActive)() = nullptr;                       // colour correction is running
   void (*frawStart)() = nullptr;
   void (*ctrluStart)() = nullptr;
   void (*ctrlbStart)() = nullptr;

@@ -19,6 +19,7 @@
 #include "document/layer.h"
 #include "files/autosave.h"
 #include "files/files_globals.h"
+#include "files/recent_files.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/trycatch.h"
 #include "foundation/worker_pool.h"
@@ -69,6 +70,7 @@ void releaseObjects() {
   grmini.clear();
   mtry.addToStrLabel("11");
   mtry.addToStrLabel("12");
+  recentN.clearMemoryOnExit();
   delete[] wnd;
   wnd = nullptr;
   mtry.addToStrLabel("13");

@@ -21,6 +21,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
+#include "files/recent_files.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/localisation.h"
 #include "foundation/options.h"
@@ -180,6 +181,7 @@ void stage4() {
   if (d.layers) d.layers[d.currentLayer].makePreviewTexture();
   disableVsync();
   hwndplace.load();
+  recentN.init();
   myclone.reset();
   d.canvas.centerCanvas100();
 }

@@ -15,6 +15,7 @@
 // changes.
 #include "app/window_kinds.h"
 
+#include "app/menu_bar.h"
 #include "dialogs/about/about_box.h"
 #include "ui/panels/colour_windows/colour_windows.h"
 #include "ui/panels/drop_down/drop_down_window.h"
@@ -47,6 +48,16 @@ constexpr _kindmembers kKinds[] = {
     {"Video", createObj_Video, drawObjects_Video, getMessage_Video},
     {"Joinvideos", createObj_Joinvideos, drawObjects_Joinvideos, getMessage_Joinvideos},
     {"Exportopt", createObj_Exportopt, drawObjects_Exportopt, getMessage_Exportopt},
+    {"TopMenu", createObj_TopMenu, drawObjects_TopMenu, getMessage_TopMenu},
+    {"Menu_File", createObj_Menu_File, drawObjects_Menu_File, getMessage_Menu_File},
+    {"Menu_Edit", createObj_Menu_Edit, drawObjects_Menu_Edit, getMessage_Menu_Edit},
+    {"Menu_Image", createObj_Menu_Image, drawObjects_Menu_Image, getMessage_Menu_Image},
+    {"Menu_Layer", createObj_Menu_Layer, drawObjects_Menu_Layer, getMessage_Menu_Layer},
+    {"Menu_Selection", createObj_Menu_Selection, drawObjects_Menu_Selection, getMessage_Menu_Selection},
+    {"Menu_View", createObj_Menu_View, drawObjects_Menu_View, getMessage_Menu_View},
+    {"Menu_Filters", createObj_Menu_Filters, drawObjects_Menu_Filters, getMessage_Menu_Filters},
+    {"Menu_Other", createObj_Menu_Other, drawObjects_Menu_Other, getMessage_Menu_Other},
+    {"Recentfiles", createObj_Recentfiles, drawObjects_Recentfiles, getMessage_Recentfiles},
 };
 
 }  // namespace

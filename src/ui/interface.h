@@ -41,6 +41,7 @@ class _INTERFACE {
   float caretTimer = 0;
   float messageWndZoom = 1;
   uint8_t uiLocked = 0;         // the layout is locked
+  uint8_t selectionAutoHide = 0;  // choosing a brush hides the selection outline
   _waitpress waitpress;         // long-press detector
   _smartmove smartmove;         // drag scroller
   uint8_t barDockedTop = 1;     // the tool options bar (18) is docked under the menu bar
