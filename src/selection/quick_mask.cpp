@@ -148,7 +148,8 @@ void _qmask::Confirm(bool immediate) {
   l.state = 1;
   d->currentLayer = savedLayer;
   if (immediate) {
-    d->rebuildRenderData_split0();
+    d->rebuildUnder = 0;
+    d->rebuildRefresh = 0;
     d->refresh();
     d->remakeUnderlayerInstant();
   } else {
