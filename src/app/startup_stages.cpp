@@ -9,6 +9,7 @@
 #include "app/frame_rendering.h"
 #include "app/keyboard.h"
 #include "app/layer_command_slots.h"
+#include "app/selection_command_slots.h"
 #include "app/spine.h"
 #include "app/window_kinds.h"
 #include "brush/brush_globals.h"
@@ -136,6 +137,7 @@ void stage3() {
   keyb.init();
   connectTooltips();
   connectLayerCommands();
+  connectSelectionCommands();
   mtry.addToStrLabel("keyb init OK");
   registerWindowKinds();
   irf->init();
