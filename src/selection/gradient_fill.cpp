@@ -27,6 +27,14 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// Until the gradient library is loaded the list may be empty: the tool then
+// uses a gradient of the default stops instead of doing nothing.
+const _gradientmini& currentGradient() {
+  static const _gradientmini fallback;
+  if (grmini.empty()) return fallback;
+  return grmini[size_t(std::clamp(gradglob.gradient, 0, int(grmini.size()) - 1))];
+}
+
 // The seed of band 0 of the current job; band k adds k.
 std::atomic<uint32_t> bandSeed{1};
 
@@ -149,12 +157,11 @@ void _cgradglob::fill(uint16_t* out, int W, _rectd r, int band, int bands, const
 }
 
 void _cgradglob::putGradient_coreTHREAD(int band) {
-  if (!doc || mthr.intParams.size() < 4 || grmini.empty()) return;
+  if (!doc || mthr.intParams.size() < 4) return;
   _DOCUMENT& d = doc[cd];
   const _rectd r{mthr.intParams[0], mthr.intParams[1], mthr.intParams[2], mthr.intParams[3]};
   const int bands = std::max(1, mthr.activeCount.load());
-  gradglob.fill(d.ldataf, d.canvas.width, r, band, bands, grmini[size_t(gradglob.gradient)],
-                d.isColorModeLAB());
+  gradglob.fill(d.ldataf, d.canvas.width, r, band, bands, currentGradient(), d.isColorModeLAB());
 }
 
 namespace {
@@ -164,7 +171,7 @@ namespace {
 void _cgradglob::putGradient() {
   if (!doc || cd < 0) return;
   _DOCUMENT& d = doc[cd];
-  if (!d.isOpen() || !d.ldataf || grmini.empty()) return;
+  if (!d.isOpen() || !d.ldataf) return;
   _layer& l = d.layers[d.currentLayer];
   if (!l.visible || l.isFolder) return;
   if (d.bundle.slots.empty()) d.bundle.addToBundle(d.currentLayer);
@@ -190,7 +197,7 @@ void _cgradglob::putGradient() {
     if (opt.multiThread && r.y2 - r.y1 > 499)
       mthr.make(9);
     else
-      fill(d.ldataf, W, r, -1, 1, grmini[size_t(gradient)], d.isColorModeLAB());
+      fill(d.ldataf, W, r, -1, 1, currentGradient(), d.isColorModeLAB());
   }
   blendmode.store(blendMode);
   std::atomic_thread_fence(std::memory_order_seq_cst);

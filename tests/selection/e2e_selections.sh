@@ -72,4 +72,90 @@ shot reselected
 [ "$(differing undone_ants deselected)" -gt 100 ] || fail "deselect left the outline"
 key ctrl+d
 
+# ---- 2. A ring: the bucket fills its hole only, the wand selects the same ----
+key m
+drag 1250 200 1490 370
+key alt+BackSpace
+key ctrl+d
+drag 1310 250 1430 320
+key Delete
+key ctrl+d
+plain_shot ring
+painted ring 1270 285 || fail "the ring's left side is $(pixel ring 1270 285)"
+is_white ring 1370 285 || fail "the ring's hole is $(pixel ring 1370 285)"
+xdotool keydown space; xdotool key f; xdotool keyup space; sleep 0.5
+xdotool mousemove 1370 285 click 1
+sleep 1.5
+plain_shot bucket
+painted bucket 1370 285 || fail "the bucket left the hole white"
+painted bucket 1311 251 || fail "the bucket left the hole's corner white"
+is_white bucket 1230 285 || fail "the bucket leaked out: $(pixel bucket 1230 285)"
+is_white bucket 1370 390 || fail "the bucket leaked below: $(pixel bucket 1370 390)"
+key ctrl+z
+plain_shot bucket_undone
+[ "$(differing ring bucket_undone)" = 0 ] || fail "undo of the bucket differs from before in $(differing ring bucket_undone) pixels"
+key w
+xdotool mousemove 1370 285 click 1
+sleep 1
+key alt+BackSpace
+key ctrl+d
+plain_shot wand
+[ "$(differing bucket wand)" = 0 ] || fail "wand and fill differ from the bucket in $(differing bucket wand) pixels"
+
+# ---- 3. A freehand lasso loop, filled inside only -----------------------------
+key l
+xdotool mousemove 1590 650; sleep 0.3
+xdotool mousedown 1
+for a in $(seq 0 10 360); do
+  read -r x y <<<"$(awk -v a="$a" 'BEGIN { printf "%d %d", 1500 + 90 * cos(a * 3.14159 / 180), 650 - 90 * sin(a * 3.14159 / 180) }')"
+  xdotool mousemove "$x" "$y"; sleep 0.05
+done
+sleep 0.3
+xdotool mouseup 1
+sleep 1
+key alt+BackSpace
+plain_shot lasso
+painted lasso 1500 650 || fail "the lasso loop was not filled inside: $(pixel lasso 1500 650)"
+is_white lasso 1500 760 || fail "the lasso fill leaked below: $(pixel lasso 1500 760)"
+is_white lasso 1610 650 || fail "the lasso fill leaked right: $(pixel lasso 1610 650)"
+
+# ---- 4. Quick mask: a black stroke over half a rectangle ----------------------
+key m
+drag 860 700 1060 800
+key shift+q
+key b
+xdotool mousemove 840 750; sleep 0.2
+xdotool mousedown 1
+for x in $(seq 850 10 960); do xdotool mousemove "$x" 750; sleep 0.02; done
+xdotool mouseup 1
+sleep 1.5
+key shift+q
+key alt+BackSpace
+key ctrl+d
+plain_shot quickmask
+painted quickmask 1000 750 || fail "the unpainted half was not filled: $(pixel quickmask 1000 750)"
+painted quickmask 900 720 || fail "the rectangle off the stroke was not filled: $(pixel quickmask 900 720)"
+read -r r g b <<<"$(pixel quickmask 900 750)"
+[ "$g" -ge 150 ] || fail "the stroke's half was filled: $r $g $b"
+
+# ---- 5. A gradient from x0 = 700 to x1 = 900 ----------------------------------
+xdotool keydown space; xdotool key g; xdotool keyup space; sleep 0.5
+drag 700 950 900 950
+plain_shot gradient
+first=$(pixel gradient 660 950); last=$(pixel gradient 940 950)
+[ "$(pixel gradient 600 980)" = "$first" ] || fail "before x0 the colour changes: $(pixel gradient 600 980) vs $first"
+[ "$(pixel gradient 1000 980)" = "$last" ] || fail "after x1 the colour changes: $(pixel gradient 1000 980) vs $last"
+[ "$first" != "$last" ] || fail "the gradient has one colour: $first"
+convert "$work/gradient.png" -crop 220x1+690+980 -depth 8 txt:- |
+  sed -n 's/^\([0-9]*\),0: (\([0-9.]*\),\([0-9.]*\),\([0-9.]*\).*/\1 \2 \3 \4/p' >"$work/ramp.txt"
+awk -v f="$first" -v l="$last" '
+  BEGIN { split(f, a, " "); split(l, b, " ") }
+  { for (c = 1; c <= 3; ++c) { v[NR, c] = $(c + 1) } n = NR }
+  END {
+    for (c = 1; c <= 3; ++c) {
+      s = (b[c] >= a[c]) ? 1 : -1
+      for (i = 2; i <= n; ++i) if (s * (v[i, c] - v[i - 1, c]) < -1) { print "channel " c " turns back at " i; exit 1 }
+    }
+  }' "$work/ramp.txt" || fail "the gradient is not a monotone ramp"
+
 echo "PASS"
