@@ -39,12 +39,15 @@ plain_shot() {
   key ctrl+h
 }
 
+echo "start $SECONDS"
 start_to_canvas
+echo "canvas $SECONDS"
 key End
 shot start
 # The canvas at 100 %: its centre is the screen's centre.
 
 # ---- 1. A rectangle confines the stroke ----------------------------------------
+echo "part 1 $SECONDS"
 key m
 drag 860 480 1060 630          # 200 x 150
 shot rect
@@ -63,16 +66,21 @@ is_white stroke 1070 555 || fail "paint right of the rectangle: $(pixel stroke 1
 key ctrl+z
 plain_shot undone
 is_white undone 960 555 || fail "ctrl+z left the stroke: $(pixel undone 960 555)"
-shot undone_ants
+# The outline shows again, goes with Ctrl+d and comes back with Shift+Ctrl+d.
+with_ants() { [ "$(differing undone "$1")" -gt 100 ]; }
+without_ants() { [ "$(differing undone "$1")" -lt 20 ]; }
+until_shot undone_ants with_ants undone_ants || fail "the outline did not come back after ctrl+h"
 key ctrl+d
-shot deselected
-key shift+ctrl+d
-shot reselected
+until_shot deselected without_ants deselected || fail "deselect left the outline"
+# Released in reverse: with Shift up first the still-held Ctrl+d would deselect.
+xdotool keydown shift keydown ctrl keydown d keyup d keyup ctrl keyup shift
+sleep 0.6
+until_shot reselected with_ants reselected || fail "reselect brought no outline back"
 [ "$(differing undone_ants reselected)" -lt 400 ] || fail "reselect did not bring the same selection back"
-[ "$(differing undone_ants deselected)" -gt 100 ] || fail "deselect left the outline"
 key ctrl+d
 
 # ---- 2. A ring: the bucket fills its hole only, the wand selects the same ----
+echo "part 2 $SECONDS"
 key m
 drag 1250 200 1490 370
 key alt+BackSpace
@@ -103,6 +111,7 @@ plain_shot wand
 [ "$(differing bucket wand)" = 0 ] || fail "wand and fill differ from the bucket in $(differing bucket wand) pixels"
 
 # ---- 3. A freehand lasso loop, filled inside only -----------------------------
+echo "part 3 $SECONDS"
 key l
 xdotool mousemove 1590 650; sleep 0.3
 xdotool mousedown 1
@@ -120,6 +129,7 @@ is_white lasso 1500 760 || fail "the lasso fill leaked below: $(pixel lasso 1500
 is_white lasso 1610 650 || fail "the lasso fill leaked right: $(pixel lasso 1610 650)"
 
 # ---- 4. Quick mask: a black stroke over half a rectangle ----------------------
+echo "part 4 $SECONDS"
 key m
 drag 860 700 1060 800
 key shift+q
@@ -139,6 +149,7 @@ read -r r g b <<<"$(pixel quickmask 900 750)"
 [ "$g" -ge 150 ] || fail "the stroke's half was filled: $r $g $b"
 
 # ---- 5. A gradient from x0 = 700 to x1 = 900 ----------------------------------
+echo "part 5 $SECONDS"
 xdotool keydown space; xdotool key g; xdotool keyup space; sleep 0.5
 drag 700 950 900 950
 plain_shot gradient
@@ -158,4 +169,4 @@ awk -v f="$first" -v l="$last" '
     }
   }' "$work/ramp.txt" || fail "the gradient is not a monotone ramp"
 
-echo "PASS"
+echo "PASS after $SECONDS s"

@@ -125,3 +125,19 @@ TEST(SelectionEdges, NotchedPixelsTakePartialValues) {
     EXPECT_EQ(m[4 * W + 4], c.expected) << c.neighbours;
   }
 }
+
+TEST_F(SelectionTest, ReselectAfterAnUndoneStrokeAndDeselect) {
+  open(64, 64);
+  dragRect(4, 4, 30, 20);
+  const uint8_t red[4] = {255, 0, 0, 255};
+  _layer& l = d().layers[0];
+  d().ctrlz.makeBuf(0, 0, 64, 64, 0);
+  d().ctrlz.addBuf(80 + (80 << tilegrid::gridShift), true);
+  paintRect(l, 0, 0, 64, 64, red);
+  d().ctrlz.addBuf(80 + (80 << tilegrid::gridShift), false);
+  undoOnce();
+  ASSERT_TRUE(d().selectionActive);
+  d().selectDisable();
+  d().Reselect();
+  EXPECT_EQ(selectedCount(), 26 * 16);
+}
