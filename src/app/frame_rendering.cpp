@@ -1,5 +1,6 @@
 // Frame rendering: the canvas as one textured quad per tile through the
 // canvas program, with the overlays of the brush tool around it.
+#include "app/selection_command_slots.h"
 #include "app/frame_rendering.h"
 
 #include <cstdio>
@@ -322,6 +323,7 @@ void render() {
   windowProjection();
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
   renderCanvas();
+  drawSelectionOverlays();
   if (tool == kToolBrush) drawCursor();
   if (opt.cursorFlag1 || (wacom && wacom->penDown) || tool == kToolBrushResize ||
       irf->brushResize || tool == kToolSliderDrag || !pointerOverPanel())

@@ -11,6 +11,7 @@
 #include "app/fast_export_slots.h"
 #include "app/frame_rendering.h"
 #include "app/keyboard.h"
+#include "app/selection_command_slots.h"
 #include "app/spine.h"
 #include "brush/brush_globals.h"
 #include "document/document.h"
@@ -74,6 +75,7 @@ void periodicWork() {
   if (d.canvas.zoomMotion == 2) d.canvas.canvasZoomOut(true);
   if (irf->brushResize == 1) brush->sizeChange(d.canvas.resizeStep, false);
   if (irf->brushResize == 2) brush->sizeChange(2 - d.canvas.resizeStep, false);
+  selectionToolsIdle(FPSherz);
 }
 
 // The first pass of an after-correction stroke is done: the engines draw the

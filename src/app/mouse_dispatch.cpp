@@ -10,6 +10,7 @@
 #include "app/app_globals.h"
 #include "app/brush_tool.h"
 #include "app/keyboard.h"
+#include "app/selection_command_slots.h"
 #include "brush/brush_globals.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -145,7 +146,7 @@ void onMouseLeftDown(float x, float y) {
         if (irf->activeWnd != 22) d.canvas.pickColor();
         break;
       case kToolBrushResize: brush->dragResizeStart(); break;
-      default: break;
+      default: selectionToolsLeftDown(); break;
     }
   }
 }
@@ -166,7 +167,7 @@ void onMouseLeftUp(float x, float y) {
     case kToolRotateView:
     case kToolZoom: wnd[kWndNavigator].dirty = 1; break;
     case kToolEyedropper: wnd[kWndColorPicker].dirty = 1; break;
-    default: break;
+    default: selectionToolsLeftUp(); break;
   }
 }
 

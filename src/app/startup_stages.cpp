@@ -13,6 +13,7 @@
 #include "app/keyboard.h"
 #include "app/layer_command_slots.h"
 #include "app/recording_hooks.h"
+#include "app/selection_command_slots.h"
 #include "app/spine.h"
 #include "app/window_kinds.h"
 #include "brush/brush_globals.h"
@@ -149,6 +150,7 @@ void stage3() {
   connectTooltips();
   connectLayerCommands();
   connectFastExport();
+  connectSelectionCommands();
   mtry.addToStrLabel("keyb init OK");
   registerWindowKinds();
   irf->init();

@@ -277,10 +277,45 @@ class _DOCUMENT {
   _rectd getLbundleRect();
   bool Align_can();
 
-  // ---- Selection ----
-  void selectDisable();
+  // ---- Selection (src/selection/) ----
+  // Rebuilds the outline of the pixels inside the rectangle (x2, y2
+  // exclusive; it must hold every inside pixel) and the mask textures.
+  void prepareSelectRect(int x1, int y1, int x2, int y2);
   // Rebuilds the selection outline and the mask textures after a change of the mask.
   void prepareSelect();
+  // Bounds of the non-zero mask bytes (within r); (W, H, 1, 1) when none.
+  _rectd getSelectRect() const;
+  _rectd getSelectRect(_rectd r) const;
+  void getSelectedRect(int& x1, int& y1, int& x2, int& y2, int& width, int& height) const;
+  // Records the change from `old` (may be null; freed when the new mask is
+  // empty) to the installed mask, searched over bytes [from, to); true when
+  // the new mask was empty and the selection was removed.
+  bool ctrlzSelectionStandart_rect(uint8_t* old, int64_t from, int64_t to);
+  bool ctrlzSelectionStandart(uint8_t* old);
+  // Installs `fresh`, commits over [from, to) and, when it is not empty,
+  // frees the old mask and rebuilds the outline over `change`; false when
+  // the result removed the selection.
+  bool installSelection(uint8_t* fresh, _rectd change, int64_t from, int64_t to);
+  void selectAll();
+  void Reselect();
+  void selectionInvert();
+  void selectDisable();
+  void selectOnLayerCtrl(int slot, bool shift, bool alt);
+  // Removes the selected pixels from every selected layer, one undo step.
+  void deleteAllFromSelection();
+  // The rectangle or ellipse dragged from cut.rectStart to cut.rectEnd, by
+  // the tool variant; shift constrains to a square or circle.
+  void selectRect(int variant, bool shift);
+  // The closed lasso path of cut.lassoPts, by the tool variant.
+  void selectLasso(int variant);
+  // The lasso's automatic action after selectLasso made a selection.
+  void lassoAutoAction();
+  // The magic wand and the bucket at canvas pixel (x, y).
+  void Paint(int x, int y, int variant);
+  void Fill(int x, int y);
+  void fillAll(bool withSettings);
+  // A layer's grey values as the new selection.
+  void selectOnQmask(int slot);
 
  private:
   void releaseBuffers();

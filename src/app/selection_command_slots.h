@@ -1,0 +1,13 @@
+// The selection and fill tools' side of the program: keyboard slots, the
+// pointer events they take on the canvas, their idle work and overlays.
+#pragma once
+
+// Fills the selection slots of `keybslots`. Start-up calls it.
+void connectSelectionCommands();
+// The left press and release on the canvas with the current tool.
+void selectionToolsLeftDown();
+void selectionToolsLeftUp();
+// Once per idle turn: the ants' clock and the freehand lasso.
+void selectionToolsIdle(double frameTime);
+// The marching ants, the drag previews and the gradient direction.
+void drawSelectionOverlays();
