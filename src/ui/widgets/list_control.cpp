@@ -294,8 +294,10 @@ void _sheet::draw() {
     up.y = down.y = -10000;
   }
 
-  if (scroll > 0) scroll = 0;
+  // The clamp comes before the thumb, so the thumb never shows a scroll
+  // that this frame's content no longer has.
   contentHeight = d;
+  clampScroll();
   if (st.buttonsShown) {
     thumbRect(thumb.x, thumb.y, thumb.w, thumb.h);
     if (real) {
@@ -312,7 +314,6 @@ void _sheet::draw() {
                      irf->themeColors[kThemeLIGHTBLACK]);
     }
   }
-  clampScroll();
 
   if (real && wnd && owner >= 0 && owner < kWindowCount) {
     const float tw = wnd[owner].texW, th = wnd[owner].texH;
