@@ -82,7 +82,7 @@ void applyLayerRequests() {
     gShownChange = -1;
   } else if (c >= 0) {
     gShownChange = c;
-    if (wnd) wnd[9].dirty = 1;
+    if (wnd) wnd[9].dirty = 1, wnd[9].keepDirtyOnce = 1;
   }
   const int v = irf->layerVisRequest;
   if (v >= 0 && v == gShownVis) {
@@ -102,7 +102,7 @@ void applyLayerRequests() {
       gVisFlipped = 1;
     }
     gShownVis = v;
-    if (wnd) wnd[9].dirty = 1;
+    if (wnd) wnd[9].dirty = 1, wnd[9].keepDirtyOnce = 1;
   }
 }
 
