@@ -56,6 +56,8 @@ printf '\x35\xc8\xc8\xc8' | dd of="$preset" bs=1 seek=$((4 + 51 * 4)) conv=notru
 start_program "$home"
 wait_window || fail "the window never came up again"
 wait_canvas || fail "no white canvas on the second run"
+# The keys go to the program's window (there is no window manager to give it the focus).
+xdotool search --name "^Corvendale Studio$" windowfocus --sync 2>/dev/null
 away
 shot start
 for t in 0 1 2 4 5 6 7 8 9 10 11 12; do
