@@ -24,6 +24,12 @@ is_light() {
   read -r r g b <<<"$(pixel "$1" "$2" "$3")"
   [ "$r" -ge 210 ] && [ "$g" -ge 210 ] && [ "$b" -ge 195 ]
 }
+# Some row of y - 3 .. y + 3 is orange: the bands are pencil lines 4 apart.
+orange_near() {  # name, x, y
+  local row
+  for row in $(seq $(($3 - 3)) $(($3 + 3))); do is_orange "$1" "$2" "$row" && return 0; done
+  return 1
+}
 settle() { sleep 1; away; shot "$1"; }
 stroke() {  # x1 y1 x2 y2
   xdotool mousemove "$1" "$2"
@@ -113,14 +119,14 @@ sleep 0.3
 for x in $(seq 942 4 958); do stroke "$x" 400 "$x" 600; done
 settle three
 is_light three 950 500 || fail "the white band does not cover the crossing: $(pixel three 950 500)"
-is_orange three 900 500 || fail "no orange band on the bottom layer: $(pixel three 900 500)"
+orange_near three 900 500 || fail "no orange band on the bottom layer: $(pixel three 900 500)"
 # Rows of 40 from y 224: the top layer, the middle one, the bottom one.
 [ "$(pixel three 380 234)" = "100 100 100" ] || fail "the top row is not current: $(pixel three 380 234)"
 [ "$(pixel three 380 314)" = "84 84 84" ] || fail "no third row: $(pixel three 380 314)"
 
 # ---- The top row's eye ----------------------------------------------------------
 xdotool mousemove 207 244 click 1
-until_shot eye_off is_orange eye_off 950 500 || fail "hiding the top layer left $(pixel eye_off 950 500)"
+until_shot eye_off orange_near eye_off 950 500 || fail "hiding the top layer left $(pixel eye_off 950 500)"
 xdotool mousemove 207 244 click 1
 until_shot eye_on is_light eye_on 950 500 || fail "showing the top layer again left $(pixel eye_on 950 500)"
 
@@ -138,7 +144,7 @@ for y in 320 314 306 296 284 270 256 244 236 234; do
 done
 shot dragging
 xdotool mouseup 1
-until_shot moved is_orange moved 950 500 || fail "the orange layer is not on top: $(pixel moved 950 500)"
+until_shot moved orange_near moved 950 500 || fail "the orange layer is not on top: $(pixel moved 950 500)"
 [ "$(pixel moved 380 234)" = "100 100 100" ] || fail "the moved layer's row is not the top one"
 away
 xdotool key ctrl+z
