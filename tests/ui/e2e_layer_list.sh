@@ -31,6 +31,8 @@ orange_near() {  # name, x, y
   return 1
 }
 settle() { sleep 1; away; shot "$1"; }
+# The row whose top is at y is the current one (drawn 100 100 100).
+row_current() { [ "$(pixel "$1" 380 $(($2 + 10)))" = "100 100 100" ]; }  # name, row top
 stroke() {  # x1 y1 x2 y2
   xdotool mousemove "$1" "$2"
   sleep 0.1
@@ -133,7 +135,7 @@ until_shot eye_on is_light eye_on 950 500 || fail "showing the top layer again l
 # ---- The bottom row dragged above the top one -----------------------------------
 xdotool mousemove 300 324 click 1
 sleep 0.8
-until_shot bottom_current test "$(pixel bottom_current 380 314)" = "100 100 100" ||
+until_shot bottom_current row_current bottom_current 304 ||
   fail "the bottom row did not become current"
 xdotool mousemove 300 324
 sleep 0.2
@@ -153,7 +155,7 @@ until_shot undone is_light undone 950 500 || fail "Ctrl+Z left the order: $(pixe
 # ---- Rename ---------------------------------------------------------------------
 xdotool mousemove 300 244 click 1
 sleep 1
-until_shot top_current test "$(pixel top_current 380 234)" = "100 100 100" || fail "the top row did not become current"
+until_shot top_current row_current top_current 224 || fail "the top row did not become current"
 before=$(region top_current 100 28 285 230)
 xdotool mousemove 300 244 click --repeat 2 --delay 120 1
 sleep 0.6
