@@ -109,6 +109,8 @@ void applyLayerRequests() {
 void drawObjects_Layers(_wnd& w) {
   if (!w.layoutOnly && w.captionH > 0) w.drawCaption();
   fitList(w);
+  // The rename field shows only while it takes text.
+  if (!w.edits.empty() && !w.edits[0].active()) w.edits[0].y = -10000;
   if (!w.layoutOnly) applyLayerRequests();
   gList.draw();
   w.drawWidgets();
