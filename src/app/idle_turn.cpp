@@ -35,6 +35,8 @@
 #include "stroke/stroke_globals.h"
 #include "ui/interface.h"
 #include "ui/tooltips.h"
+#include "ui/widgets/layer_list.h"
+#include "ui/widgets/list_control.h"
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"
 
@@ -61,6 +63,8 @@ void periodicWork() {
   brush->calcReleaseDelay();
   irf->calcCursorAnimTimer();
   holdkeys.calculate();
+  calcSheetsBtns();
+  calcAutoFoldsColors();
   _DOCUMENT& d = doc[cd];
   const double z = opt.zoomSmooth.val, v = opt.viewSmooth.val;
   d.canvas.zoomStep = float(1 + FPSherz * ((z - 0.5) * 4 + 2.5));

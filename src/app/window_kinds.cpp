@@ -16,7 +16,13 @@
 #include "app/window_kinds.h"
 
 #include "app/menu_bar.h"
+#include "app/app_globals.h"
+#include "app/keyboard.h"
+#include "app/keyboard_slots.h"
 #include "dialogs/about/about_box.h"
+#include "foundation/foundation_globals.h"
+#include "panels/layers/layers_panel.h"
+#include "platform/platform_globals.h"
 #include "ui/panels/colour_windows/colour_windows.h"
 #include "ui/panels/drop_down/drop_down_window.h"
 #include "ui/panels/export_options/export_options.h"
@@ -25,6 +31,7 @@
 #include "ui/panels/timelapse/timelapse_panel.h"
 #include "ui/panels/window_list/window_list.h"
 #include "ui/panels/window_options/window_options.h"
+#include "ui/widgets/list_control.h"
 #include "ui/window_table.h"
 
 namespace {
@@ -58,11 +65,38 @@ constexpr _kindmembers kKinds[] = {
     {"Menu_Filters", createObj_Menu_Filters, drawObjects_Menu_Filters, getMessage_Menu_Filters},
     {"Menu_Other", createObj_Menu_Other, drawObjects_Menu_Other, getMessage_Menu_Other},
     {"Recentfiles", createObj_Recentfiles, drawObjects_Recentfiles, getMessage_Recentfiles},
+    {"Layers", createObj_Layers, drawObjects_Layers, getMessage_Layers},
 };
+
+// What the lists read of the keyboard, the pointer and the hot-key table.
+void connectListInput() {
+  listInput.keyHeld = [](int k) { return k >= 0 && k < kKeyCount && keyb.keys[k] != 0; };
+  listInput.onlyKeyHeld = [](int k) { return k >= 0 && k < kKeyCount && keyb.onlyThisKeyPressed(k) != 0; };
+  listInput.pointerHistory = [](float* ox, float* oy, float* px, float* py) {
+    *ox = mouseoldx, *oy = mouseoldy, *px = mousestartx, *py = mousestarty;
+  };
+  listInput.setMainColour = [](uint8_t r, uint8_t g, uint8_t b) {
+    if (keybslots.colorDop) keybslots.colorDop(r, g, b);
+    else maincolor = _rgbaf{float(r), float(g), float(b), 255};
+  };
+  listInput.hotkeyGroup = [](int e) { return e >= 0 && e < keyb.count ? keyb.entries[e].group : -1; };
+  listInput.hotkeyDescription = [](int e) {
+    return e >= 0 && e < keyb.count ? keyb.entries[e].caption : std::wstring();
+  };
+  listInput.hotkeyKeys = [](int e) {
+    return e >= 0 && e < keyb.count ? L" " + _keyboard::getHotkeyWstring(keyb.entries[e].chord) : std::wstring();
+  };
+  listInput.hotkeySearching = [] { return keyb.searchRequested; };
+  listInput.hotkeyMatches = [](int g, std::vector<int32_t>& out) {
+    keyb.findHotkey(g);
+    out = keyb.searchResults;
+  };
+}
 
 }  // namespace
 
 bool registerWindowKinds() {
+  connectListInput();
   bool all = true;
   for (const _kindmembers& k : kKinds)
     if (setWndKindMembers(k.kind, k.create, k.draw, k.message) == 0) all = false;

@@ -1,0 +1,247 @@
+// The colour library list: layout in list and grid view, drawing and the
+// entries' input.
+#include "panels/colour_library_list.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "foundation/colours.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/key_ids.h"
+#include "foundation/lab_tables.h"
+#include "foundation/tool_ids.h"
+#include "gldraw/gldraw_globals.h"
+#include "gldraw/primitives.h"
+#include "gldraw/text_drawing.h"
+#include "platform/platform_globals.h"
+#include "platform/tablet.h"
+#include "panels/colour_library.h"
+#include "panels/panels_globals.h"
+#include "ui/interface.h"
+#include "ui/messages.h"
+#include "ui/ui_globals.h"
+#include "ui/widgets/list_control.h"
+#include "ui/wnd.h"
+
+namespace {
+
+constexpr float kHidden = -10000;
+
+_rgbaf theme(int slot) { return irf ? irf->themeColors[slot] : _rgbaf{}; }
+
+void markDirty(int id) {
+  if (wnd && id >= 0 && id < kWindowCount) wnd[id].dirty = 1;
+}
+
+bool inClosedFolder(int i) {
+  int p = collib.entries[size_t(i)].parent;
+  for (int n = 0; p >= 0 && p < collib.getSize() && n < collib.getSize(); n++) {
+    if (!collib.entries[size_t(p)].open) return true;
+    p = collib.entries[size_t(p)].parent;
+  }
+  return false;
+}
+
+}  // namespace
+
+// ---- Library tree --------------------------------------------------------------------
+
+int _collib::findByPosition(int p) const {
+  for (int i = 0; i < getSize(); i++)
+    if (entries[size_t(i)].position == p) return i;
+  return -1;
+}
+
+bool _collib::layerInFolder(int i, int f) const {
+  if (i < 0 || i >= getSize()) return false;
+  int p = entries[size_t(i)].parent;
+  for (int n = 0; p >= 0 && p < getSize() && n < getSize(); n++) {
+    if (p == f) return true;
+    p = entries[size_t(p)].parent;
+  }
+  return false;
+}
+
+int _collib::layerInNumFolder(int i) const {
+  if (i < 0 || i >= getSize()) return 0;
+  int depth = 0;
+  for (int p = entries[size_t(i)].parent; p >= 0 && p < getSize() && depth < getSize(); p = entries[size_t(p)].parent)
+    depth++;
+  return depth;
+}
+
+_rgba collibShownColour(int i) {
+  const _collibentry& e = collib.entries[size_t(i)];
+  uint8_t px[4] = {uint8_t(std::clamp(e.r, 0.0f, 1.0f) * 255), uint8_t(std::clamp(e.g, 0.0f, 1.0f) * 255),
+                   uint8_t(std::clamp(e.b, 0.0f, 1.0f) * 255), 255};
+  if (e.colorMode == 1 || e.colorMode == 2) _mlab::LAB2RGB_table(px);
+  return _rgba{px[0], px[1], px[2], 255};
+}
+
+int collibGridCell(float w, int s) { return int(w / float(std::max(1, int(w / float(std::max(1, s)))))); }
+
+void collibReinitSheet() {
+  _sheet* l = sheetOf(62, 0);
+  if (!l) return;
+  const int n = collib.getSize();
+  _itemcollib* a = n > 0 ? new _itemcollib[size_t(n)] : nullptr;
+  for (int i = 0; i < n; i++) a[i].entry = i, a[i].owner = 62, a[i].listIndex = l->listIndex;
+  l->setCollibItems(a, n);
+}
+
+// ---- Layout --------------------------------------------------------------------------
+
+float _sheet::drawItemsForCollib(float bw) {
+  const int n = std::min(collibCount, collib.getSize());
+  if (!collibItems || n <= 0) return 0;
+  const float W = width - bw;
+  const int S = std::max(1, collib.itemSize);
+  for (int i = 0; i < n; i++) collibItems[i].y = kHidden;
+  // Entries from the highest position down.
+  std::vector<int> order;
+  order.reserve(size_t(n));
+  for (int i = 0; i < n; i++) order.push_back(i);
+  std::sort(order.begin(), order.end(),
+            [](int a, int b) { return collib.entries[size_t(a)].position > collib.entries[size_t(b)].position; });
+  std::vector<int> shown;
+  for (int i : order)
+    if (!inClosedFolder(i)) shown.push_back(i);
+  float content = 0;
+  if (!collib.gridView) {
+    int k = 0;
+    for (int i : shown) {
+      _itemcollib& it = collibItems[i];
+      it.indent = collib.layerInNumFolder(i) * (S / 3);
+      it.x = 0, it.width = W, it.height = float(S);
+      it.y = float(S * k) + scroll + 1;
+      it.draw();
+      content += float(S + 5);
+      k++;
+    }
+    return content;
+  }
+  const float u = float(collibGridCell(W, S));
+  float px = 0;
+  int line = 0;
+  for (size_t k = 0; k < shown.size(); k++) {
+    const int i = shown[k];
+    const _collibentry& e = collib.entries[size_t(i)];
+    _itemcollib& it = collibItems[i];
+    it.indent = collib.layerInNumFolder(i) * int(u);
+    it.height = u;
+    if (e.folder) {
+      it.x = 0, it.width = W;
+    } else {
+      if (px == 0) px = float(it.indent);
+      if (px + u > W + 0.001f && px > float(it.indent)) {
+        content += u + 5;
+        line++;
+        px = float(it.indent);
+      }
+      it.x = px, it.width = u;
+      px += u;
+    }
+    it.y = u * float(line) + scroll + 1;
+    it.draw();
+    const bool last = k + 1 == shown.size();
+    if (!last) {
+      const _collibentry& next = collib.entries[size_t(shown[k + 1])];
+      if (next.folder || e.folder || next.parent != e.parent) {
+        content += it.height + 5;
+        line++;
+        px = 0;
+      }
+    }
+  }
+  return content;
+}
+
+// ---- Drawing -------------------------------------------------------------------------
+
+void _itemcollib::draw() {
+  if (notRealDrawFl || !irf || entry < 0 || entry >= collib.getSize()) return;
+  _sheet* l = sheetOf(owner, listIndex);
+  if (y < -height || (l && y > l->height)) return;
+  const _collibentry& e = collib.entries[size_t(entry)];
+  const _rgbaf c = rgba2rgbaf(collibShownColour(entry));
+  const bool current = collib.current == entry;
+  const _rgbaf black = theme(kThemeBLACK);
+  if (collib.gridView && !e.folder) {
+    drawRectSimple(x, y, width, height, c);
+    if (current) drawRectSimple(x, y, width, height, theme(kThemeGRAY), 1);
+  } else {
+    const _rgbaf bg = current ? theme(kThemeLIGHTBLACK) : theme(kThemeLIGHTGRAY);
+    drawRectSimple(x, y, width, height, bg);
+    drawRectSimple(x - 1, y, width + 2, height, darken(bg, 0.8f), 1);
+    if (e.folder) drawRectTextured(x + float(indent) + 2, y + 2, height - 4, height - 4, black, e.open ? 13 : 12);
+    else drawRectSimple(x + float(indent) + 2, y + 2, height - 4, height - 4, c);
+    const float base = y + height / 2 + irf->fontSize / 3;
+    drawText(x + float(indent) + height + 10, base, 1, black, e.name);
+    if (e.colorMode != 0) drawText(x + width - 42, base - 1, 0.7f, black, L"*");
+    if (!e.folder) {
+      _rgbaf sep = theme(kThemeDARKGRAY);
+      sep.a = 0.5f;
+      drawRazdelitelVert(x + width - 23, y + 4, x + width - 23, y + height - 4, sep, 1);
+      const float P = float(int(height / 2 - 2));
+      drawRectTextured(x + width - 11 - P / 2, y + height / 2 - P / 2, P, P, black, 66);
+    }
+  }
+  if (tool == kToolDefineColourKey && current)
+    drawRectSimple(x, y, width, height, _rgbaf{1, 25 / 255.0f, 25 / 255.0f, 50 / 255.0f});
+}
+
+// ---- Input ---------------------------------------------------------------------------
+
+bool _itemcollib::getMessage(unsigned msg) {
+  if (!irf || entry < 0 || entry >= collib.getSize()) return false;
+  if (hovered) hovered = 0, markDirty(owner);
+  if (!irf->mouseInRect(x, y, width, height, owner)) return false;
+  _collibentry& e = collib.entries[size_t(entry)];
+  const int S = std::max(1, collib.itemSize);
+  if (msg == kMsgMove) {
+    hovered = 1, markDirty(owner);
+    return false;
+  }
+  const bool rebuild = doc && cd >= 0 && cd < kDocumentCount && doc[cd].rebuildUnder;
+  auto pressRule = [&] {
+    if (rebuild || !irf->startMouseInRect(x, y, width, height, owner)) return false;
+    hovered = 1, markDirty(owner);
+    return true;
+  };
+  if (msg == kMsgLeftUp) {
+    const bool modifier = listKeyHeld(kKeyCmd) || listKeyHeld(kKeyShift);
+    if (!e.folder && (modifier || (!collib.gridView && irf->mouseInRect(x + width - 25, y, 25, height, owner)))) {
+      e.r = maincolor.r / 255, e.g = maincolor.g / 255, e.b = maincolor.b / 255;
+      e.colorMode = doc && cd >= 0 && cd < kDocumentCount ? doc[cd].colorMode : 0;
+      markDirty(owner);
+      return false;
+    }
+    if (!mouseFlags.doubleClick && e.folder && irf->mouseInRect(x + float(indent), y + 2, float(S), float(S), owner)) {
+      e.open = !e.open;
+      markDirty(owner);
+      return true;
+    }
+    return pressRule();
+  }
+  if (msg == kMsgLongPress) return pressRule();
+  if (msg == kMsgDoubleClick && !collib.gridView && collib.current == entry &&
+      irf->mouseInRect(x + float(indent) + height, y, width, height, owner)) {
+    _sheet* l = sheetOf(owner, listIndex);
+    if (!wnd || wnd[owner].edits.empty() || !l) return false;
+    _edit& f = wnd[owner].edits[0];
+    f.x = l->x + x + height + 5 + float(indent);
+    f.y = l->y + y + height / 2 - 10;
+    f.w = width - 2 * height - 5;
+    f.h = irf->fontSize * 1.6f;
+    f.savedText = f.text = e.name;
+    f.startInput();
+    tool = kToolEditField;
+    irf->pointerCaptured = 1;
+    markDirty(owner);
+    if (wacom) wacom->penDown = 0;
+    return false;
+  }
+  return false;
+}

@@ -1,0 +1,28 @@
+// The colour library's list: entries and folders as rows (list view) or as
+// a grid of colour squares with folders still as rows (grid view).
+#pragma once
+#include <cstdint>
+
+#include "foundation/types.h"
+
+class _itemcollib {
+ public:
+  float x = 0, y = -10000, width = 1, height = 1;  // y -10000: hidden
+  uint8_t hovered = 0;
+  int32_t entry = 0;
+  int32_t owner = 0;
+  int32_t indent = 0;
+  int32_t listIndex = 0;
+
+  void draw();
+  // True for a selection click and for a folder toggle.
+  bool getMessage(unsigned msg);
+};
+
+// The colour an entry shows: a LAB entry converted to RGB bytes.
+_rgba collibShownColour(int entry);
+// The grid cell side for a list of width w and item size s: whole cells
+// fill the width, and a width below one cell still gives one.
+int collibGridCell(float w, int s);
+// Rebuilds list 0 of window 62 with one item per library entry.
+void collibReinitSheet();

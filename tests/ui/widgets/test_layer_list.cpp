@@ -1,0 +1,267 @@
+// The layers panel's list: row layout with folders and masks, rename by a
+// double click, the drop rules, and dragging by mode with one undo step.
+#include <gtest/gtest.h>
+
+#include "../../document/layer_fixture.h"
+#include "app/app_globals.h"
+#include "app/keyboard.h"
+#include "app/window_kinds.h"
+#include "foundation/tool_ids.h"
+#include "gldraw/gldraw_globals.h"
+#include "history/undo_records.h"
+#include "panels/layers/layers_panel.h"
+#include "platform/platform_globals.h"
+#include "platform/tablet.h"
+#include "ui/interface.h"
+#include "ui/messages.h"
+#include "ui/widgets/layer_list.h"
+#include "ui/widgets/list_control.h"
+
+namespace {
+
+class LayerListTest : public LayerFixture {
+ protected:
+  void SetUp() override {
+    LayerFixture::SetUp();
+    registerWindowKinds();
+    irf = new _INTERFACE;
+    for (int i = 0; i < kWindowCount; i++) wnd[i].id = i, wnd[i].z = i, wnd[i].shown = 0;
+    savedWacom = wacom;
+    wacom = &pen;
+    tool = maintool = 1;
+    listState = _liststate();
+    std::fill(std::begin(keyb.keys), std::end(keyb.keys), 0);
+    _wnd& p = wnd[9];
+    p.x = 100, p.y = 100, p.w = 200, p.h = 423, p.captionH = 23, p.shown = 1, p.zoom = 1;
+    createObj_Layers(p);
+    irf->activeWnd = 9;
+    notRealDrawFl = true;
+  }
+  void TearDown() override {
+    notRealDrawFl = false;
+    setWndSheets(9, nullptr, 0);
+    delete irf;
+    irf = nullptr;
+    wacom = savedWacom;
+    mouseFlags.doubleClick = 0;
+    LayerFixture::TearDown();
+  }
+  _sheet& list() { return layersPanelList(); }
+  _itemlayer& row(const std::string& name) { return list().layerItems[S(name)]; }
+  void layout() {
+    d().rebuildUnder = 0;
+    list().draw();
+  }
+  // The pointer at (dx, dy) of a row, in screen pixels.
+  void at(const std::string& name, float dx, float dy) {
+    mouseoldx = mousex, mouseoldy = mousey;
+    mousex = 100 + row(name).x + dx;
+    mousey = 100 + 23 + row(name).y + dy;
+  }
+  void send(unsigned msg) {
+    d().rebuildUnder = 0;
+    list().getMessage(msg);
+  }
+  void pressHere() {
+    mousestartx = mousex, mousestarty = mousey;
+    pen.penDown = 1;
+    send(kMsgLeftDown);
+  }
+  _wacom pen;
+  _wacom* savedWacom = nullptr;
+};
+
+TEST_F(LayerListTest, RowsOfFoldersAndMasksAndTheirGeometry) {
+  build({{"A", 'l'}, {"B", 'l', "F"}, {"BM", 'm', "F"}, {"F", 'f'}, {"C", 'l'}}, 300, 200);
+  layout();
+  EXPECT_FLOAT_EQ(row("C").y, 1);
+  EXPECT_FLOAT_EQ(row("F").y, 41);
+  EXPECT_FLOAT_EQ(row("B").y, 81);
+  EXPECT_FLOAT_EQ(row("BM").y, 81);  // on its owner's row
+  EXPECT_FLOAT_EQ(row("A").y, 121);
+  EXPECT_FLOAT_EQ(list().contentHeight, 162);
+  const _itemlayer& b = row("B");
+  EXPECT_FLOAT_EQ(b.thumbW, 36);
+  EXPECT_FLOAT_EQ(b.thumbH, 24);
+  EXPECT_FLOAT_EQ(b.thumbY, 81 + 6 + 2);
+  EXPECT_EQ(b.indent, 13);
+  EXPECT_FLOAT_EQ(row("BM").x, 50 + 36 + 14);
+  EXPECT_FLOAT_EQ(b.textX, 100 + 36 + 10);
+  EXPECT_FLOAT_EQ(row("A").thumbX, 37);
+  // Closing the folder hides its members.
+  L("F").open = 0;
+  layout();
+  EXPECT_FLOAT_EQ(row("B").y, -10000);
+  EXPECT_FLOAT_EQ(row("BM").y, -10000);
+  EXPECT_FLOAT_EQ(row("A").y, 81);
+  EXPECT_FLOAT_EQ(list().contentHeight, 122);
+  build({});
+  layout();
+  EXPECT_FLOAT_EQ(list().contentHeight, 2);
+}
+
+TEST_F(LayerListTest, ADoubleClickRenamesOnlyTheCurrentLayer) {
+  build({{"A", 'l'}, {"B", 'l'}});
+  layout();
+  at("A", row("A").textX + 5, 20);
+  mouseFlags.doubleClick = 1;
+  send(kMsgDoubleClick);
+  EXPECT_NE(tool, kToolEditField);
+  at("B", row("B").textX + 5, 20);
+  send(kMsgDoubleClick);
+  ASSERT_EQ(tool, kToolEditField);
+  _edit& e = wnd[9].edits[0];
+  EXPECT_EQ(e.text, L"B");
+  EXPECT_EQ(e.selStart, 0);
+  EXPECT_EQ(e.selEnd, 1);
+  // Confirming the field renames the row's layer.
+  e.text = L"Sky";
+  e.confirm();
+  EXPECT_EQ(L("B").name, L"Sky");
+}
+
+TEST_F(LayerListTest, DropRules) {
+  struct Case {
+    const char* what;
+    std::vector<_stackrow> rows;
+    const char* grabbed;
+    const char* over;  // the row the ghost's top is measured from
+    float dy;          // the ghost's top relative to that row's top
+    bool moves;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"a mask over its own owner stays until 10 down",
+       {{"A", 'l'}, {"B", 'l'}, {"BM", 'm'}, {"C", 'l'}}, "BM", "B", 8, false, "A B BM C"},
+      {"a mask over its own owner moves past 10 down",
+       {{"A", 'l'}, {"B", 'l'}, {"BM", 'm'}, {"C", 'l'}}, "BM", "B", 12, true, "A BM B C"},
+      {"a mask never goes to position 0",
+       {{"A", 'l'}, {"B", 'l'}, {"BM", 'm'}, {"C", 'l'}}, "BM", "A", 0, false, "A B BM C"},
+      {"a mask never goes onto a layer that has a mask",
+       {{"A", 'l'}, {"AM", 'm'}, {"B", 'l'}, {"BM", 'm'}}, "AM", "B", 0, false, "A AM B BM"},
+      {"a folder into itself finds no target",
+       {{"A", 'l'}, {"X", 'l', "F"}, {"F", 'f'}, {"C", 'l'}}, "F", "X", 0, false, "A X<F F C"},
+      {"a closed folder under the ghost takes the layer as its top member",
+       {{"A", 'l'}, {"X", 'l', "G"}, {"G", 'F'}, {"C", 'l'}}, "C", "G", -5, true, "A X<G C<G G"},
+      {"a layer moved up over the top row goes to the top",
+       {{"A", 'l'}, {"B", 'l'}, {"C", 'l'}}, "A", "C", 0, true, "B C A"},
+  };
+  for (const Case& c : cases) {
+    build(c.rows);
+    d().changeLayer(S(c.grabbed));
+    d().bundle.slots.assign(1, S(c.grabbed));
+    d().bundle.grabbed = S(c.grabbed);
+    layout();
+    const int steps = d().ctrlz.pos;
+    findLayerDrop(list(), S(c.grabbed), row(c.over).y + c.dy);
+    const bool moved = applyLayerDrop(list());
+    EXPECT_EQ(moved, c.moves) << c.what;
+    EXPECT_EQ(stack(), c.expected) << c.what;
+    EXPECT_EQ(d().ctrlz.pos, steps + (c.moves ? 1 : 0)) << c.what;
+    EXPECT_EQ(tool, kToolInterface) << c.what;
+  }
+}
+
+TEST_F(LayerListTest, ARefusedFolderDropLeavesNoUndoStepAndNoScriptRecord) {
+  build({{"A", 'l'}, {"X", 'l', "F"}, {"F", 'f'}, {"C", 'l'}});
+  d().changeLayer(S("F"));
+  d().bundle.slots.assign(1, S("F"));
+  script->intParams.assign(10, -7);
+  const int steps = d().ctrlz.pos;
+  list().dropPos = 1;  // onto its own member
+  list().dragItem = -1;
+  EXPECT_FALSE(applyLayerDrop(list()));
+  EXPECT_EQ(stack(), "A X<F F C");
+  EXPECT_EQ(d().ctrlz.pos, steps);
+  EXPECT_EQ(script->intParams[0], -7);
+  EXPECT_EQ(list().dropPos, -1);
+}
+
+TEST_F(LayerListTest, ABundleOfTwoMovesAsOneUndoStep) {
+  build({{"A", 'l'}, {"B", 'l'}, {"C", 'l'}, {"D", 'l'}});
+  d().changeLayer(S("C"));
+  d().bundle.slots.assign(1, S("C"));
+  d().bundle.addToBundle(S("D"));
+  d().bundle.grabbed = S("D");
+  layout();
+  const int steps = d().ctrlz.pos;
+  findLayerDrop(list(), S("D"), row("A").y + 2);
+  ASSERT_TRUE(applyLayerDrop(list()));
+  EXPECT_EQ(stack(), "C D A B");
+  EXPECT_EQ(d().ctrlz.pos, steps + 1);
+  d().ctrlz.undo(d().ctrlz.pos - 1, true);
+  EXPECT_EQ(stack(), "A B C D");
+}
+
+TEST_F(LayerListTest, DraggingByMode) {
+  struct Case {
+    int mode;
+    const char* pressed;  // the current layer is D
+    bool longPress;
+    bool drags;
+  } cases[] = {{2, "A", false, true}, {1, "A", false, false}, {1, "D", false, true},
+               {0, "D", false, false}, {0, "D", true, true}};
+  for (const Case& c : cases) {
+    build({{"A", 'l'}, {"B", 'l'}, {"C", 'l'}, {"D", 'l'}});
+    listState.barMode = c.mode;
+    tool = 1;
+    irf->pointerCaptured = 0;
+    layout();
+    at(c.pressed, 100, 20);
+    pressHere();
+    at(c.pressed, 100, 30);
+    send(kMsgMove);
+    if (c.longPress) {
+      irf->pointerCaptured = 0;
+      tool = kToolInterface;
+      send(kMsgLongPress);
+    }
+    EXPECT_EQ(tool == kToolLayersDrag, c.drags) << "mode " << c.mode << " " << c.pressed;
+    if (!c.drags) {
+      pen.penDown = 0;
+      send(kMsgLeftUp);
+      continue;
+    }
+    EXPECT_EQ(d().bundle.grabbed, S(c.pressed));
+    // Over the top row, then the release: the dragged layer goes there.
+    const bool up = std::string(c.pressed) == "A";
+    at(up ? "D" : "A", 100, 30);  // the ghost's top on that row
+    layout();
+    pen.penDown = 0;
+    const int steps = d().ctrlz.pos;
+    send(kMsgLeftUp);
+    EXPECT_EQ(tool, kToolInterface);
+    EXPECT_EQ(stack(), up ? "B C D A" : "D A B C") << "mode " << c.mode;
+    EXPECT_EQ(current(), c.pressed);
+    EXPECT_GT(d().ctrlz.pos, steps);
+  }
+}
+
+TEST_F(LayerListTest, PendingChangesShowFirstAndApplyOnTheNextDraw) {
+  build({{"A", 'l'}, {"B", 'l'}});
+  layout();
+  at("A", 100, 20);
+  pressHere();
+  pen.penDown = 0;
+  send(kMsgLeftUp);
+  EXPECT_EQ(irf->layerChangeRequest, S("A"));
+  EXPECT_EQ(current(), "B");
+  applyLayerRequests();
+  EXPECT_EQ(current(), "B");
+  applyLayerRequests();
+  EXPECT_EQ(current(), "A");
+  EXPECT_EQ(irf->layerChangeRequest, -1);
+  // The eye column: shown flipped on the first draw, kept on the second.
+  at("B", 8, 20);
+  pressHere();
+  pen.penDown = 0;
+  send(kMsgLeftUp);
+  ASSERT_EQ(irf->layerVisRequest, S("B"));
+  applyLayerRequests();
+  EXPECT_EQ(L("B").visible, 0);
+  applyLayerRequests();
+  EXPECT_EQ(L("B").visible, 0);
+  EXPECT_EQ(irf->layerVisRequest, -1);
+}
+
+}  // namespace
