@@ -32,6 +32,15 @@ class PresetTest : public KeybTest {
  protected:
   void SetUp() override {
     KeybTest::SetUp();
+    clear();
+  }
+  // The presets and the folder a test puts in a temporary file's way are
+  // gone again, so later suites of this binary write their presets freely.
+  void TearDown() override {
+    clear();
+    KeybTest::TearDown();
+  }
+  void clear() {
     for (const char* f : {"prs1.kbd", "prs2.kbd", "prs3.kbd", "prs1.kbd.tmp"})
       fs::remove_all(dataFolder() / f);
   }

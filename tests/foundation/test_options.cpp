@@ -266,7 +266,7 @@ TEST_F(OptionsFile, LoadedValuesStayWithinTheirBounds) {
   putI32(b, 52, 9);                // drag-resize mode, 0..5
   putI32(b, 56, -4);               // cursor kind, 0..2
   putF32(b, 82, 40);               // stabiliser curve, 0..3
-  putF32(b, 99, 0);                // autosave interval, 1..60 minutes
+  putF32(b, 99, 0);                // autosave interval, 0.01..60 minutes
   putF32(b, 103, 1e9f);            // autosave files, 0..100
   putF32(b, 136, 99999);           // maximum brush size, 0..4000
   write(b);
@@ -280,7 +280,7 @@ TEST_F(OptionsFile, LoadedValuesStayWithinTheirBounds) {
   EXPECT_EQ(o.resizeDragMode, 5);
   EXPECT_EQ(o.cursorKind, 0);
   EXPECT_EQ(stabglob.global.curve.val, 3);
-  EXPECT_EQ(autosave.interval, 1);
+  EXPECT_EQ(autosave.interval, 0.01f);
   EXPECT_EQ(autosave.maxFiles.val, 100);
   EXPECT_EQ(o.maxBrushSize.val, 4000);
 }
