@@ -31,8 +31,10 @@ sleep 1
 
 # ---- The titles: runs of text on the bar's row, left to right ------------------
 shot bar
-titles=$(convert "$work/bar.png" -crop 760x8+0+6 +repage -colorspace Gray -threshold 50% -scale 760x1! -depth 8 txt:- |
-  awk -F'[,:]' '/^[0-9]/ { x = $1; on = ($0 ~ /#FFFFFF|gray\(255\)|white/) ;
+# Each pixel column of the text row counts when any of its rows is lit, so
+# thin strokes of the letters count as much as their stems.
+titles=$(convert "$work/bar.png" -crop 760x8+0+6 +repage -colorspace Gray -threshold 40% -scale 760x1! -depth 8 txt:- |
+  awk -F'[,:]' '/^[0-9]/ { x = $1; on = ($0 !~ /gray\(0\)|#000000|black/) ;
          if (on && !inrun) { start = x; inrun = 1 }
          if (!on && inrun) { if (x - last > 6) { printf "%d ", (start + last) / 2; inrun = 0 } }
          if (on) last = x }')
