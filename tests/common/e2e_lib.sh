@@ -123,6 +123,24 @@ is_orange() {
   read -r r g b <<<"$(pixel "$1" "$2" "$3")"
   [ "$r" -ge 230 ] && [ "$g" -le 190 ] && [ "$b" -le 150 ] && [ $((r - b)) -ge 100 ]
 }
+# A white stroke over orange: the pencil's grain lets a little orange through.
+is_light() {
+  local r g b
+  read -r r g b <<<"$(pixel "$1" "$2" "$3")"
+  [ "$r" -ge 210 ] && [ "$g" -ge 210 ] && [ "$b" -ge 195 ]
+}
+# A straight stroke with the left button, in the given number of moves, then
+# a pause for the program to take it.
+line_stroke() {  # x1 y1 x2 y2 moves pause
+  xdotool mousemove "$1" "$2"
+  sleep 0.1
+  xdotool mousedown 1
+  for i in $(seq 0 "$5"); do
+    xdotool mousemove $(($1 + ($3 - $1) * i / $5)) $(($2 + ($4 - $2) * i / $5))
+  done
+  xdotool mouseup 1
+  sleep "$6"
+}
 # Waits for the white canvas after the splash (screenshot "canvas"), for up
 # to the seconds given (default 180: the program under the sanitizers starts
 # slowly on a loaded machine).

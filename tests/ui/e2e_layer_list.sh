@@ -16,14 +16,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 use_display 1920x1080
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
-is_orange() {
-  read -r r g b <<<"$(pixel "$1" "$2" "$3")"
-  [ "$r" -ge 230 ] && [ "$g" -le 190 ] && [ "$b" -le 150 ] && [ $((r - b)) -ge 100 ]
-}
-is_light() {
-  read -r r g b <<<"$(pixel "$1" "$2" "$3")"
-  [ "$r" -ge 210 ] && [ "$g" -ge 210 ] && [ "$b" -ge 195 ]
-}
 # Some row of y - 3 .. y + 3 is orange: the bands are pencil lines 4 apart.
 orange_near() {  # name, x, y
   local row
@@ -33,16 +25,7 @@ orange_near() {  # name, x, y
 settle() { sleep 1; away; shot "$1"; }
 # The row whose top is at y is the current one (drawn 100 100 100).
 row_current() { [ "$(pixel "$1" 380 $(($2 + 10)))" = "100 100 100" ]; }  # name, row top
-stroke() {  # x1 y1 x2 y2
-  xdotool mousemove "$1" "$2"
-  sleep 0.1
-  xdotool mousedown 1
-  for i in $(seq 0 15); do
-    xdotool mousemove $(($1 + ($3 - $1) * i / 15)) $(($2 + ($4 - $2) * i / 15))
-  done
-  xdotool mouseup 1
-  sleep 0.5
-}
+stroke() { line_stroke "$@" 15 0.5; }  # x1 y1 x2 y2
 # A region of a screenshot as a checksum, to tell whether it changed.
 region() {  # name, w, h, x, y
   convert "$work/$1.png" -crop "$2x$3+$4+$5" -depth 8 rgb:- | md5sum | cut -d' ' -f1

@@ -5,7 +5,7 @@
 # canvas), then moving the layer down and up, undoing each, grouping and
 # ungrouping, and deleting it; the crossing of the strokes shows which layer
 # is on top. A first short run writes the preset with the default keys.
-# Usage: e2e_layer_commands.sh <path-to-corvendale> <data-dir>
+# Usage: unfinished_layer_commands_e2e.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
@@ -14,23 +14,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 use_display 1920x1080
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
-# The white stroke over orange: the pencil's grain lets a little through.
-is_light() {
-  local r g b
-  read -r r g b <<<"$(pixel "$1" "$2" "$3")"
-  [ "$r" -ge 210 ] && [ "$g" -ge 210 ] && [ "$b" -ge 195 ]
-}
 key() { xdotool key "$@"; }
-stroke() {  # x1 y1 x2 y2
-  xdotool mousemove "$1" "$2"
-  sleep 0.1
-  xdotool mousedown 1
-  for i in $(seq 0 8); do
-    xdotool mousemove $(($1 + ($3 - $1) * i / 8)) $(($2 + ($4 - $2) * i / 8))
-  done
-  xdotool mouseup 1
-  sleep 0.2
-}
+stroke() { line_stroke "$@" 8 0.2; }  # x1 y1 x2 y2
 # After a key, the screenshot NAME once the crossing (950, 500) passes the
 # check and the orange beside it (1050, 500) is still there.
 after_key() {  # name, check, keys...
@@ -59,16 +44,20 @@ wait_canvas || fail "no white canvas on the second run"
 for y in $(seq 488 3 512); do stroke 800 "$y" 1100 "$y"; done
 away
 until_shot orange is_orange orange 950 500 || fail "the orange stroke is $(pixel orange 950 500)"
+# Each key is given time to be taken: under the sanitizers on a busy machine a
+# tool key sent at once after another can arrive before the first is done.
 key n
-sleep 0.3
+sleep 1.5
 # The white of the canvas as the painting colour: the picker tool, a click
 # on an empty spot, back to the brush.
 key i
-sleep 0.3
-xdotool mousemove 700 800 click 1
-sleep 0.3
+sleep 1.5
+xdotool mousemove 700 800
+sleep 0.5
+xdotool click 1
+sleep 1.5
 key b
-sleep 0.3
+sleep 1.5
 for x in $(seq 938 3 962); do stroke "$x" 400 "$x" 600; done
 away
 until_shot crossed crossing is_light crossed ||
