@@ -76,7 +76,18 @@ until_shot deselected without_ants deselected || fail "deselect left the outline
 xdotool keydown shift keydown ctrl keydown d keyup d keyup ctrl keyup shift
 sleep 0.6
 until_shot reselected with_ants reselected || fail "reselect brought no outline back"
-[ "$(differing undone_ants reselected)" -lt 400 ] || fail "reselect did not bring the same selection back"
+# The outline marches, so two shots of it differ pixel by pixel; the box it
+# draws in is what must come back.
+ants_box() {  # name: "w h x y" of what differs from the plain screen
+  compare "$work/undone.png" "$work/$1.png" -compose src -highlight-color white \
+    -lowlight-color black "$work/$1_ants.png" 2>/dev/null
+  convert "$work/$1_ants.png" -trim -format "%w %h %X %Y" info:
+}
+read -r w1 h1 x1 y1 <<<"$(ants_box undone_ants)"
+read -r w2 h2 x2 y2 <<<"$(ants_box reselected)"
+near() { [ $(($1 - $2)) -le 3 ] && [ $(($2 - $1)) -le 3 ]; }
+near "$w1" "$w2" && near "$h1" "$h2" && near "${x1#+}" "${x2#+}" && near "${y1#+}" "${y2#+}" ||
+  fail "reselect did not bring the same selection back: $w1 $h1 $x1 $y1 against $w2 $h2 $x2 $y2"
 key ctrl+d
 
 # ---- 2. A ring: the bucket fills its hole only, the wand selects the same ----
