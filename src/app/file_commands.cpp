@@ -13,8 +13,11 @@
 #include "files/psd_document.h"
 #include "files/recent_files.h"
 #include "foundation/background_save.h"
+#include "foundation/localisation.h"
 #include "foundation/trycatch.h"
 #include "foundation/worker_pool.h"
+#include "gldraw/primitives.h"
+#include "gldraw/text_drawing.h"
 #include "platform/file_choosers.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
@@ -23,6 +26,7 @@
 #include "script/script_globals.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
+#include "ui/interface.h"
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"
 
@@ -216,4 +220,25 @@ bool LoadFile() {
   for (int w : {kMenuBarWnd, kLayersWnd, kNavigatorWnd, kReferenceWnd}) redraw(w);
   hideFileMenu();
   return true;
+}
+
+void drawPsdSavingProgressBar() {
+  _savepsdthread& saver = mthr.saver;
+  if (!saver.busy.load() || !irf || !wnd || !doc) return;
+  const int32_t d = saver.docIndex.load();
+  if (d < 0 || (script && script->state == 0)) return;
+  const int32_t layers = doc[d].layersCount;
+  if (layers <= 0) return;
+  const int saved = irf->currentWnd;
+  irf->currentWnd = kMenuBarWnd;
+  const float W = wnd[kMenuBarWnd].w, H = wnd[kMenuBarWnd].h;
+  const int x = int(W - 200), h = int(H - 10), y = int(H / 2 - h / 2);
+  const float written = float(std::clamp<int32_t>(mthr.progress.load(), 0, layers));
+  drawRectRamkaGlass(float(x), float(y), 100, float(h), irf->themeColors[kThemeDARKGRAY], 1, false);
+  drawRectRamkaGlass(float(x), float(y), 100 * written / float(layers), float(h),
+                     irf->themeColors[kThemeRED], 1, false);
+  const std::wstring text = loc ? std::wstring(locText(621)) : std::wstring();
+  drawText(float(x) - getTextLengthW(text) - 5, float(y) + irf->fontSize / 2 + 2, 1,
+           irf->themeColors[kThemeWHITE], text);
+  irf->currentWnd = saved;
 }

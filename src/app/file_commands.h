@@ -29,3 +29,6 @@ bool loadPicture(const std::wstring& path, _layer* layer, bool asNewDocument);
 int tooManyDocuments();
 // 1 when path is open in a document and the user declined to reopen it.
 int sameNamesForLoad(const std::wstring& path);
+// The small bar at the right of the menu bar that shows how many layers the
+// background save has written; drawn every frame while one runs.
+void drawPsdSavingProgressBar();

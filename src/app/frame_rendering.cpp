@@ -11,6 +11,7 @@
 #include "app/brush_tool.h"
 #include "app/recording_hooks.h"
 #include "app/fast_export_slots.h"
+#include "app/file_commands.h"
 #include "brush/brush_globals.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -337,6 +338,7 @@ void renderAfter() {
     drawBrushOutline(mousex, mousey);
   glow.draw();
   autosave.calculate(autosaveIdle());
+  drawPsdSavingProgressBar();
   drawQuickExportResult();
   tooltips.draw();
   drawCursors();

@@ -4,9 +4,13 @@
 #include <cmath>
 #include <vector>
 
+#include <GL/glew.h>
+#include <GL/glu.h>
+
 #include "spine_fixture.h"
 
 #include "app/brush_tool.h"
+#include "app/file_commands.h"
 #include "app/frame_rendering.h"
 #include "app/keyboard.h"
 #include "app/mouse_dispatch.h"
@@ -14,6 +18,10 @@
 #include "document/canvas_view.h"
 #include "document/layer.h"
 #include "document/undo_commands.h"
+#include "foundation/background_save.h"
+#include "gldraw/gldraw_globals.h"
+#include "gldraw/primitives.h"
+#include "gldraw/shader_shapes.h"
 #include "foundation/hotkey_ids.h"
 #include "library/brush_list_state.h"
 #include "platform/tablet.h"
@@ -22,6 +30,7 @@
 #include "stroke/mazok.h"
 #include "stroke/stroke_globals.h"
 #include "ui/interface.h"
+#include "ui/window_ids.h"
 #include "ui/wnd.h"
 
 TEST(SpineFramePacing, FrameDue) {
@@ -317,4 +326,62 @@ TEST_F(SpineTurnsTest, TheLayerHotKeysReachTheDocument) {
   EXPECT_EQ(d.layersCount, count);
   EXPECT_LT(d.layers[added].arrange, 0);
   settle();
+}
+
+// The saving bar at the right of the menu bar follows the count of layers
+// written, and shows only while a save runs and no script plays.
+TEST_F(SpineTurnsTest, TheSavingBarShowsTheLayersWritten) {
+  GLuint tex = 0, fbo = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, WindowWidth, WindowHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               nullptr);
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+  ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+  glViewport(0, 0, WindowWidth, WindowHeight);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluOrtho2D(0, WindowWidth, WindowHeight, 0);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  shirf.prepareOrtho(0, 0, float(WindowWidth), float(WindowHeight));
+
+  _wnd& bar = wnd[kWndTopMenu];
+  const float s = Scale(kWndTopMenu);
+  bar.x = 0, bar.y = 0, bar.w = 1 + float(WindowWidth) / s;  // as the bar lays itself out
+  const int right = int(bar.x + (float(int(bar.w - 200)) + 75) * s);  // three quarters along
+  const int row = int(bar.y + bar.h / 2 * s);
+  // The pixel at three quarters of the bar after one frame in this state.
+  auto shade = [&](int32_t busy, int32_t written, int32_t scriptState) {
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    _savepsdthread& saver = mthr.saver;
+    saver.busy = busy;
+    saver.docIndex = busy ? cd : -1;
+    mthr.progress = written;
+    script->state = scriptState;
+    drawPsdSavingProgressBar();
+    saver.busy = 0;
+    saver.docIndex = -1;
+    mthr.progress = 0;
+    script->state = 1;
+    uint8_t px[4] = {};
+    glReadPixels(right, WindowHeight - 1 - row, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    return std::vector<int>{px[0], px[1], px[2]};
+  };
+  const int layers = doc[cd].layersCount;
+  ASSERT_GT(layers, 0);
+  const std::vector<int> none{0, 0, 0};
+  EXPECT_EQ(shade(0, 0, 1), none) << "no save runs";
+  EXPECT_EQ(shade(1, layers, 0), none) << "a script plays";
+  const std::vector<int> empty = shade(1, 0, 1), full = shade(1, layers, 1);
+  EXPECT_NE(empty, none) << "the frame of the bar";
+  EXPECT_NE(full, empty) << "all layers written fills the bar";
+  EXPECT_EQ(shade(1, layers + 5, 1), full) << "a count past the layers stays full";
+
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &fbo);
+  glDeleteTextures(1, &tex);
 }
