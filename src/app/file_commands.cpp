@@ -37,6 +37,12 @@ namespace {
 
 constexpr int kMenuBarWnd = 6, kFileMenuWnd = 7, kNavigatorWnd = 8, kLayersWnd = 9, kReferenceWnd = 37;
 
+// Every file command first ends a pending quick mask, so the temporary mask
+// layer is never written and the selection it holds is kept.
+void confirmQuickMask() {
+  if (doc && doc[cd].isOpen() && doc[cd].quickMask.on) doc[cd].quickMask.Confirm(true);
+}
+
 void redraw(int w) {
   if (wnd) wnd[w].redraw = 1;
 }
@@ -142,6 +148,7 @@ int sameNamesForLoad(const std::wstring& path) {
 
 void SaveFileInBackground() {
   _trail trail("SaveFileInBackground");
+  confirmQuickMask();
   if (!doc || !doc[cd].isOpen()) return;
   const std::wstring& path = doc[cd].path;
   const std::wstring e = path.size() >= 3 ? path.substr(path.size() - 3) : std::wstring();
@@ -159,6 +166,7 @@ void SaveFileInBackground() {
 bool SaveFile() {
   _trail trail("SaveFile");
   mthr.saver.waitForFileSaving_withHDD();
+  confirmQuickMask();
   if (!doc || !doc[cd].isOpen()) return false;
   _DOCUMENT& d = doc[cd];
   const std::wstring e = d.path.size() >= 3 ? d.path.substr(d.path.size() - 3) : std::wstring();
@@ -173,6 +181,7 @@ bool SaveFile() {
 bool SaveAsFile() {
   _trail trail("SaveAsFile");
   mthr.saver.waitForFileSaving_withHDD();
+  confirmQuickMask();
   if (!doc || !doc[cd].isOpen()) return false;
   std::wstring path = mySaveDialog(L"Corvendale Studio (*.CVD)", mySaveFilterIndex);
   if (path.empty()) return false;
@@ -207,6 +216,7 @@ bool LoadFile() {
     MessageBoxW(0, L"This command cannot be recorded", L"Warning", 0);
     return false;
   }
+  confirmQuickMask();
   const std::wstring path = myOpenDialog(L"All Image Files", myOpenFilterIndex);
   if (path.empty()) return false;
   gtemp.reopenFl = 0;

@@ -163,6 +163,21 @@ TEST_F(FileCommandsTest, FailedSaveKeepsTheDocumentChanged) {
   EXPECT_EQ(chooserCalls(), 2);
 }
 
+TEST_F(FileCommandsTest, AFileCommandEndsAPendingQuickMask) {
+  doc[1].quickMask.Start();
+  ASSERT_EQ(doc[1].quickMask.on, 1);
+  ASSERT_EQ(doc[1].layersCount, 3) << "the quick mask is a layer while it is on";
+  mySaveFilterIndex = 1;
+  chosen() = dir + L"masked.cvd";
+  ASSERT_TRUE(SaveAsFile());
+  EXPECT_EQ(doc[1].quickMask.on, 0);
+  EXPECT_EQ(doc[1].layersCount, 2) << "the temporary mask layer is not saved";
+  // The file holds the two layers only.
+  cd = 2;
+  ASSERT_TRUE(loadPicture(dir + L"masked.cvd", nullptr, true));
+  EXPECT_EQ(doc[cd].layersCount, 2);
+}
+
 TEST_F(FileCommandsTest, OpenGuards) {
   ASSERT_TRUE(savePicture(dir + L"open.cvd"));
   doc[1].path = dir + L"open.cvd";

@@ -5,7 +5,7 @@
 # canvas), then moving the layer down and up, undoing each, grouping and
 # ungrouping, and deleting it; the crossing of the strokes shows which layer
 # is on top. A first short run writes the preset with the default keys.
-# Usage: unfinished_layer_commands_e2e.sh <path-to-corvendale> <data-dir>
+# Usage: e2e_layer_commands.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
@@ -49,15 +49,31 @@ until_shot orange is_orange orange 950 500 || fail "the orange stroke is $(pixel
 key n
 sleep 1.5
 # The white of the canvas as the painting colour: the picker tool, a click
-# on an empty spot, back to the brush.
-key i
-sleep 1.5
-xdotool mousemove 700 800
-sleep 0.5
-xdotool click 1
-sleep 1.5
-key b
-sleep 1.5
+# on an empty spot, back to the brush. A short stroke over the orange at its
+# left end shows whether the pick took; under load a tool key can be missed,
+# so the pick is tried again (the trial stroke undone) until it shows white.
+picked=0
+for attempt in 1 2 3 4; do
+  key i
+  sleep 1.5
+  xdotool mousemove 700 800
+  sleep 0.5
+  xdotool click 1
+  sleep 1.5
+  key b
+  sleep 1.5
+  stroke 815 492 830 508
+  away
+  for _ in $(seq 10); do
+    shot "pick$attempt"
+    is_light "pick$attempt" 822 500 && { picked=1; break; }
+    sleep 0.5
+  done
+  [ "$picked" = 1 ] && break
+  key ctrl+z
+  sleep 1.5
+done
+[ "$picked" = 1 ] || fail "picking the white of the canvas never took: $(pixel pick4 822 500)"
 for x in $(seq 938 3 962); do stroke "$x" 400 "$x" 600; done
 away
 until_shot crossed crossing is_light crossed ||
