@@ -427,7 +427,3 @@ bool _brush::destructor() {
   deleteTexture(iconTexture);
   return false;
 }
-
-// The brush preview stroke. Minimal until the preview stroke lands: the
-// preview picture is left as it is.
-void _brush::makeBrushPreviewBlack(bool) {}
