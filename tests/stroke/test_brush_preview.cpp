@@ -10,6 +10,7 @@
 #include "brush/brush.h"
 #include "script/script.h"
 #include "script/script_globals.h"
+#include "document/wrap_around.h"
 #include "stroke/brush_preview.h"
 
 namespace {
@@ -102,6 +103,35 @@ TEST_F(BrushPreviewTest, ABigBrushIsDrawnAtTheLimitAndKeepsItsSize) {
   EXPECT_GT(top, 2);
   EXPECT_LT(bottom, 61);
   EXPECT_NEAR(brushf[0].size.val, 200, 0.01);
+}
+
+TEST_F(BrushPreviewTest, ADoubleBrushShowsBothStrokesUnlessItsPartnerFollowsEverything) {
+  brushf[0].doubleOn = 1;
+  brushf[0].partnerCopy = 1;
+  brushf[1].size = {8, 8, 0, 1000};
+  seaml.on = 1;
+  for (int all : {0, 1}) {
+    brushf[0].follow[0] = uint8_t(all);
+    dabs.clear();
+    brushf[0].makeBrushPreviewBlack(false);
+    int partnerDabs = 0, mainDabs = 0;
+    for (const _dabrecord& r : dabs) (r.engine == 1 ? partnerDabs : mainDabs)++;
+    EXPECT_GT(mainDabs, 0) << "all link " << all;
+    EXPECT_GT(partnerDabs, 0) << "all link " << all;
+    if (all) {
+      EXPECT_EQ(partnerDabs, mainDabs) << "the partner paints inside the main brush's dabs";
+    } else {
+      // Its own stroke, drawn first: every partner dab comes before the main ones.
+      size_t lastPartner = 0, firstMain = dabs.size();
+      for (size_t i = 0; i < dabs.size(); ++i)
+        if (dabs[i].engine == 1) lastPartner = i;
+        else firstMain = std::min(firstMain, i);
+      EXPECT_LT(lastPartner, firstMain);
+    }
+    EXPECT_EQ(seaml.on, 1) << "wrap-around is back on";
+    EXPECT_FLOAT_EQ(brushf[1].size.val, 8);
+  }
+  seaml.on = 0;
 }
 
 TEST_F(BrushPreviewTest, NothingIsPaintedWhileAScriptIsRecorded) {
