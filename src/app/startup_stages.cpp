@@ -30,6 +30,7 @@
 #include "foundation/tool_ids.h"
 #include "foundation/trycatch.h"
 #include "foundation/worker_pool.h"
+#include "library/gradient_library.h"
 #include "library/background_loader.h"
 #include "library/brush_categories.h"
 #include "library/brush_library.h"
@@ -110,7 +111,8 @@ void stage2() {
   mtry.addToStrLabel("Prepare Brforms OK");
   prepareTextures();
   mtry.addToStrLabel("Prepare Textures OK");
-  // The gradients come with the gradient library.
+  prepareGradients();
+  mtry.addToStrLabel("Prepare Gradients OK");
 }
 
 void stage3() {
