@@ -10,6 +10,7 @@
 #include "brush/brush_globals.h"
 #include "brush/brush_list_helpers.h"
 #include "brush/tip_forms.h"
+#include "files/image_files.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/strings.h"
 #include "foundation/trycatch.h"
@@ -23,7 +24,6 @@
 #include "platform/platform_globals.h"
 #include "platform/safe_save.h"
 #include "platform/user_folders.h"
-#include "stb_image_write.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "ui/widgets/edit_field.h"
@@ -38,12 +38,6 @@ const wchar_t* const kCaption = L"Corvendale";
 std::wstring userPath(std::wstring_view rel) { return appPath(rel) ? std::wstring(strPath) : L""; }
 
 bool ask(const wchar_t* text, const wchar_t* caption) { return MessageBoxW(0, text, caption, 1) == 1; }
-
-void appendBytes(void* to, void* data, int size) {
-  auto* out = static_cast<std::vector<uint8_t>*>(to);
-  const auto* p = static_cast<const uint8_t*>(data);
-  out->insert(out->end(), p, p + size);
-}
 
 // The set's name: the file name without its folder and extension.
 std::wstring setNameOf(const std::wstring& path) {
@@ -67,7 +61,7 @@ bool addForm(const abrlib::Brush& tip, int folder, const std::wstring& root) {
   std::vector<uint8_t> pixels(size_t(w) * size_t(h));
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(255 - tip.image[i * 4 + 1]);
   std::vector<uint8_t> png;
-  if (!stbi_write_png_to_func(appendBytes, &png, w, h, 1, pixels.data(), w)) return false;
+  if (!pngEncode(pixels.data(), w, h, 1, png)) return false;
 
   const std::wstring& folderName = brformFolders[size_t(folder)];
   const int n = numberOfBrforms;
