@@ -2,7 +2,14 @@
 // perspective multiplier, and editing by handles and the magnet.
 #include <cmath>
 
-#include "../stroke/stroke_harness.h"
+#include <gtest/gtest.h>
+
+#include "brush/brush.h"
+#include "brush/brush_globals.h"
+#include "document/canvas_view.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "platform/platform_globals.h"
 #include "aids/aids_settings.h"
 #include "aids/ruler.h"
 #include "foundation/maths.h"
@@ -11,18 +18,32 @@
 
 namespace {
 
-struct RulerTest : StrokeTest {
+// An array of bare documents (no pixels or layers: the ruler needs only the
+// view) with document 1 current, and a brush for the multiplier.
+struct RulerTest : ::testing::Test {
   void SetUp() override {
-    StrokeTest::SetUp();
+    doc = new _DOCUMENT[kDocumentCount];
+    cd = 1;
+    _canvas& c = d().canvas;
+    c.width = 300, c.height = 200;
+    c.scale = 1;
+    c.posx = c.posy = 0;
+    c.angle = 0;
+    brushf.assign(1, _brush());
+    brush = &brushf[0];
     aidsopt = _aidsettings();
     r().active = 1;
-    d().canvas.strokeActive.store(1);
+    c.strokeActive.store(1);
   }
   void TearDown() override {
     d().canvas.strokeActive.store(0);
+    delete[] doc;
+    doc = nullptr;
+    brush = nullptr;
+    brushf.clear();
     aidsopt = _aidsettings();
-    StrokeTest::TearDown();
   }
+  _DOCUMENT& d() { return doc[cd]; }
   _ruler& r() { return d().ruler; }
   void lineRuler() {
     r().type = 0;
