@@ -3,7 +3,8 @@
 # start: with symmetry switched on by its hot key (mirrored, 5 sectors,
 # centred on the canvas with the axis straight up), one click of the brush
 # paints the dab and its nine copies 36 degrees apart around the centre, and
-# nothing between them.
+# nothing between them; with the ruler on, Shift held and two clicks place a
+# line, and a stroke started near it (the magnet on) runs along it.
 # Usage: e2e_symmetry.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -18,14 +19,21 @@ painted_near() {  # name x y
     grep -v '^#' | grep -qv 'white\|#FFFFFF'
 }
 
-# The keyboard preset binds F11 to the symmetry switch (entry 68); the
-# entries before it are left without keys, the later ones keep theirs.
+# The keyboard preset binds F1 to the ruler's magnet (entry 53), F11 to the
+# symmetry switch (68) and F12 to the ruler (77); the other entries up to
+# 77 are left without keys, the later ones keep theirs.
 home="$work/home"
 mkdir -p "$home/Corvendale/Data"
 {
-  printf '\x45\x00\x00\x00'
-  for _ in $(seq 68); do printf '\xc8\xc8\xc8\xc8'; done
-  printf '\x5c\xc8\xc8\xc8'
+  printf '\x4e\x00\x00\x00'
+  for i in $(seq 0 77); do
+    case $i in
+      53) printf '\x52\xc8\xc8\xc8' ;;
+      68) printf '\x5c\xc8\xc8\xc8' ;;
+      77) printf '\x5d\xc8\xc8\xc8' ;;
+      *) printf '\xc8\xc8\xc8\xc8' ;;
+    esac
+  done
 } >"$home/Corvendale/Data/prs1.kbd"
 
 start_program "$home"
@@ -75,4 +83,26 @@ painted_near dabs $((cx + 190)) $((cy - 62)) && fail "paint between the copies (
 painted_near dabs $((cx + 200)) $((cy - 200)) && fail "paint off the circle"
 painted_near dabs "$cx" "$cy" && fail "paint at the centre"
 
+
+# ---- The ruler ---------------------------------------------------------------
+key F1            # the magnet
+key F12           # the ruler on
+xdotool mousemove 1000 300; sleep 0.3   # Shift over a panel would not start the quick ruler
+xdotool keydown shift
+sleep 0.4
+xdotool mousemove 1000 300; sleep 0.3; xdotool click 1; sleep 0.5
+xdotool mousemove 1200 400; sleep 0.3
+xdotool mousemove 1400 500; sleep 0.3; xdotool click 1; sleep 0.5
+xdotool keyup shift
+sleep 0.5
+away
+shot ruler
+painted_near ruler 1100 350 || fail "the placed ruler line is not drawn"
+# A stroke from 5 pixels off the line, heading 6 degrees away from it.
+line_stroke 1200 405 1300 470 10 1.5
+away
+key F12           # the ruler off, so its line leaves the screenshot
+on_line() { painted_near "$1" 1245 422 && painted_near "$1" 1280 440; }
+until_shot stroke on_line stroke || fail "the stroke does not run along the ruler"
+painted_near stroke 1250 437 && fail "the stroke left the ruler's line"
 echo "ok"
