@@ -239,3 +239,22 @@ TEST_F(StatesTest, ALegacyTenFloatRulerRecordStillLoads) {
   EXPECT_EQ(f[13], 400);
   EXPECT_EQ(d.ruler.cx, 500);
 }
+
+TEST_F(StatesTest, FirstUseCentresTheAidsOnceAndStoresThem) {
+  d.canvas.width = 1001, d.canvas.height = 801;
+  s().onThirstEnable(d, 6, 2);
+  ASSERT_EQ(s().states.size(), 1u);
+  EXPECT_EQ(d.mirror->cx, 500);
+  EXPECT_EQ(d.mirror->cy, 400);
+  EXPECT_EQ(d.mirror->ay, 100);
+  EXPECT_EQ(d.mirror->count.val, 6);
+  EXPECT_EQ(d.mirror->ringCount.val, 2);
+  EXPECT_EQ(d.guides.x, 500);
+  EXPECT_EQ(d.guides.spacing, 400 - 50);
+  EXPECT_EQ(d.ruler.x1, 500.5f);
+  // With states present nothing moves.
+  d.mirror->cx = 7;
+  s().onThirstEnable(d, 6, 2);
+  EXPECT_EQ(s().states.size(), 1u);
+  EXPECT_EQ(d.mirror->cx, 7);
+}
