@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cmath>
 
+#include "aids/aids_globals.h"
+#include "aids/shift_line.h"
 #include "app/app_globals.h"
 #include "app/keyboard.h"
 #include "brush/brush_globals.h"
@@ -73,7 +75,10 @@ int toolBrush_onMouseLeftDown(float x, float y) {
   }
   brush->stab.followFactor = std::pow(1 - s, 1.5f);
 
-  const _point press = calPoint(x, y);
+  _point press = calPoint(x, y);
+  // With the magnet the stroke starts on the ruler's anchor.
+  const _ruler& ruler = doc[cd].ruler;
+  if (ruler.active && doc[cd].guides.magnet) press.x = ruler.startx, press.y = ruler.starty;
   for (int v = 1; v >= 0; v--) {
     if (v == 1 && !partnerActive()) continue;
     cm = v;
@@ -110,6 +115,11 @@ int toolBrush_onMouseLeftUp(float x, float y) {
   }
   st.releaseTimer = 0;
   st.releasing = 0;
+  {
+    // Where the Shift line of the next stroke starts.
+    const _point end = calPoint(x, y);
+    shiftd.lastx = float(end.x), shiftd.lasty = float(end.y);
+  }
   wacom->penDown = 0;
   std::atomic_thread_fence(std::memory_order_seq_cst);
   for (int v = 1; v >= 0; v--) {

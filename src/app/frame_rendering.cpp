@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/aids_slots.h"
 #include "app/app_globals.h"
 #include "app/brush_tool.h"
 #include "app/recording_hooks.h"
@@ -325,6 +326,7 @@ void render() {
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
   renderCanvas();
   drawSelectionOverlays();
+  drawAids();
   if (tool == kToolBrush) drawCursor();
   if (opt.cursorFlag1 || (wacom && wacom->penDown) || tool == kToolBrushResize ||
       irf->brushResize || tool == kToolSliderDrag || !pointerOverPanel())

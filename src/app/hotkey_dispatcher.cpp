@@ -691,7 +691,7 @@ void _keyboard::runCommand(int j, bool keyDown, bool repeat) {
       run(slots.rulerStatesOnFirstEnable);
       break;
     case kHkSnapToGuides:
-      d.guides.on ^= 1;
+      d.guides.magnet ^= 1;
       markWnd(18);
       break;
     case kHkSymmetry:

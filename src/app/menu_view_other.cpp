@@ -80,7 +80,7 @@ void otherStates(_wnd& w) {
   if (w.items.size() < std::size(kOther)) return;
   const _DOCUMENT* d = current();
   w.items[5].checked = d && d->guidesMode == 1;
-  w.items[6].checked = d && d->guides.on;
+  w.items[6].checked = d && d->guides.magnet;
 }
 
 void deleteDataFile(const wchar_t* rel) {
@@ -256,7 +256,7 @@ void getMessage_Menu_Other(_wnd& w, unsigned msg) {
       }
       break;
     case 6:
-      if (d) d->guides.on ^= 1;
+      if (d) d->guides.magnet ^= 1;
       markWndDirty(18);
       break;
     default: break;  // layout import and export come with the layout packages

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "app/aids_slots.h"
 #include "app/app_globals.h"
 #include "app/brush_tool.h"
 #include "app/keyboard.h"
@@ -65,6 +66,7 @@ void onMouseMove(float x, float y) {
   }
   if (wacom && wacom->penDown) onMouseActiveMove(x, y);
   irf->sendMessage(kMsgMove);
+  aidsMouse(kMsgMove);
   if (tool == kToolEyedropper && !pointerOverPanel()) doc[cd].canvas.pickColor();
 }
 
@@ -136,6 +138,7 @@ void onMouseLeftDown(float x, float y) {
   _DOCUMENT& d = doc[cd];
   if (d.rebuildUnder || onMouseDoubleClick(x, y) == 1) return;
   irf->sendMessage(kMsgLeftDown);
+  aidsMouse(kMsgLeftDown);
   {
     switch (tool) {
       case kToolBrush:
@@ -161,6 +164,7 @@ void onMouseLeftUp(float x, float y) {
   wacom->penDown = 0;
   fence();
   irf->sendMessage(kMsgLeftUp);
+  aidsMouse(kMsgLeftUp);
   switch (tool) {
     case kToolBrush: toolBrush_onMouseLeftUp(x, y); break;
     case kToolPan:

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/aids_slots.h"
 #include "app/app_globals.h"
 #include "app/fast_export_slots.h"
 #include "app/frame_rendering.h"
@@ -153,6 +154,7 @@ void stage3() {
   connectLayerCommands();
   connectFastExport();
   connectSelectionCommands();
+  connectAidsSlots();
   mtry.addToStrLabel("keyb init OK");
   registerWindowKinds();
   irf->init();

@@ -166,12 +166,15 @@ void _canvas::layerToData() {
 void _canvas::drawSubImage() {
   _DOCUMENT* d = ownerOf(this);
   if (!d) return;
-  // (Symmetry's mirrored copies of the rectangle are handed back here once
-  // symmetry painting exists.)
-  if (seaml.on && strokeActive.load() && d == &doc[cd])
+  if (seaml.on && strokeActive.load() && d == &doc[cd]) {
     seaml.putToLayerTodata();
-  else
+  } else {
+    const int x1 = putx1, y1 = puty1, x2 = putx2, y2 = puty2;
     layerToData();
+    // While a symmetric stroke runs its copies reach the screen too.
+    if (strokeActive.load() && d == &doc[cd] && d->mirror && d->mirror->on && x1 < x2 && y1 < y2)
+      d->mirror->putxputy(x1, y1, x2, y1, x2, y2, x1, y2);
+  }
   d->needUpload.store(0);
   d->timelapse.calculate();
 }

@@ -85,8 +85,9 @@ _point mapPoint(float wx, float wy, float scale, float posx, float posy, float a
 
 // ---- Window to canvas ----------------------------------------------------------------
 
-// (The mixing pad's offset, the Shift line's axis lock, the ruler and the
-// guide lock join here when those tools exist.)
+// (The mixing pad's offset, the Shift line's axis lock and the guide lock
+// join here when those tools exist.) A running stroke's points are bent by
+// the line and ellipse rulers here.
 _point calPoint(float wx, float wy) {
   if (!doc) {  // before start-up there is no view to undo
     _point p;
@@ -95,14 +96,18 @@ _point calPoint(float wx, float wy) {
     p.pressure = 0.99f;
     return p;
   }
-  const _DOCUMENT& d = doc[cd];
+  _DOCUMENT& d = doc[cd];
   const _canvas& c = d.canvas;
-  return mapPoint(wx, wy, c.scale, c.posx, c.posy, c.angle, d.mirrorView != 0, c.width);
+  _point p = mapPoint(wx, wy, c.scale, c.posx, c.posy, c.angle, d.mirrorView != 0, c.width);
+  d.ruler.calculateCircle(p.x, p.y);
+  return p;
 }
 
 _point calPoint_THREAD(float wx, float wy, const _locDocParams& view) {
   const int width = doc ? doc[cd].canvas.width : 0;
-  return mapPoint(wx, wy, view.scale, view.posx, view.posy, view.angle, view.mirror != 0, width);
+  _point p = mapPoint(wx, wy, view.scale, view.posx, view.posy, view.angle, view.mirror != 0, width);
+  if (doc) doc[cd].ruler.calculateCircle(p.x, p.y);
+  return p;
 }
 
 // ---- Visible area ----------------------------------------------------------------------

@@ -98,6 +98,7 @@ void _DOCUMENT::init(int width, int height, int count) {
   fillBufferByBgc(underlayer);
 
   mirror = new _mirror;
+  mirror->changeMaxMirrorsNumber();
 
   clearLdataf();
   std::memset(strokeMask, 0, pixels * sizeof(uint16_t));

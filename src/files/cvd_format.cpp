@@ -665,6 +665,13 @@ bool _cvd::commit(int index) {
     d.ruler.active = s.rulerOn;
     if (d.mirror) d.mirror->on = s.mirrorOn;
     d.guidesMode = s.guidesMode;
+    // The file's current state is applied, and the aids stay where it put
+    // them (no centring at their first drawing).
+    if (!d.rulerStates.states.empty()) {
+      d.rulerPosUnset = 0;
+      ++d.rulerStates.current;
+      d.rulerStates.changeState(d, true);
+    }
   }
   if (s.haveStats) {
     d.stat.openings = s.openings + 1;

@@ -49,13 +49,15 @@ bool cvdSafeName(const std::wstring& part) {
 
 namespace {
 
-void putArrays(_cvd& c, const _rulerstatearrays& a) {
-  c.putInt(int32_t(a.ints.size()));
-  for (int32_t v : a.ints) c.putInt(v);
-  c.putInt(int32_t(a.values.size()));
-  for (float v : a.values) c.putFloat(v);
-  c.putInt(int32_t(a.points.size()));
-  for (const _vec2d& p : a.points) c.putDouble(p.x), c.putDouble(p.y);
+// One aid's integers, values and points.
+void putArrays(_cvd& c, const std::vector<int32_t>& ints, const std::vector<float>& values,
+               const std::vector<_vec2d>& points) {
+  c.putInt(int32_t(ints.size()));
+  for (int32_t v : ints) c.putInt(v);
+  c.putInt(int32_t(values.size()));
+  for (float v : values) c.putFloat(v);
+  c.putInt(int32_t(points.size()));
+  for (const _vec2d& p : points) c.putDouble(p.x), c.putDouble(p.y);
 }
 
 // An array count the rest of the record can hold at elementBytes each.
@@ -65,19 +67,20 @@ bool getCount(_cvd& c, int32_t& n, int elementBytes, int64_t end) {
   return true;
 }
 
-bool getArrays(_cvd& c, _rulerstatearrays& a, int64_t end) {
+bool getArrays(_cvd& c, std::vector<int32_t>& ints, std::vector<float>& values,
+               std::vector<_vec2d>& points, int64_t end) {
   int32_t n = 0;
   if (!getCount(c, n, 4, end)) return false;
-  a.ints.resize(size_t(n));
-  for (int32_t& v : a.ints)
+  ints.resize(size_t(n));
+  for (int32_t& v : ints)
     if (!c.getInt(v, end)) return false;
   if (!getCount(c, n, 4, end)) return false;
-  a.values.resize(size_t(n));
-  for (float& v : a.values)
+  values.resize(size_t(n));
+  for (float& v : values)
     if (!c.getFloat(v, end)) return false;
   if (!getCount(c, n, 16, end)) return false;
-  a.points.resize(size_t(n));
-  for (_vec2d& p : a.points)
+  points.resize(size_t(n));
+  for (_vec2d& p : points)
     if (!c.getDouble(p.x, end) || !c.getDouble(p.y, end)) return false;
   return true;
 }
@@ -94,9 +97,9 @@ int _cvd::write_Rstates() {
   putInt(int32_t(d.rulerStates.states.size()));
   for (const _rulerstatebuf& st : d.rulerStates.states) {
     putInt(st.type);
-    putArrays(*this, st.ruler);
-    putArrays(*this, st.mirror);
-    putArrays(*this, st.guides);
+    putArrays(*this, st.rints, st.rfloats, st.rpoints);
+    putArrays(*this, st.mints, st.mfloats, st.mpoints);
+    putArrays(*this, st.gints, st.gfloats, st.gpoints);
   }
   return int(pos - start);
 }
@@ -104,27 +107,18 @@ int _cvd::write_Rstates() {
 bool _cvd::read_Rstates(int64_t end) {
   _cvdstage& s = stage;
   int32_t n = 0;
-  s.rulers.clearAllStates();
+  s.rulers.freeMemory();
   if (!getByte(s.rulerOn, end) || !getByte(s.mirrorOn, end) || !getInt(s.guidesMode, end) ||
       !getInt(s.rulers.current, end) || !getCount(*this, n, 40, end))
     return false;
   s.rulers.states.resize(size_t(n));
   for (_rulerstatebuf& st : s.rulers.states) {
-    if (!getInt(st.type, end) || !getArrays(*this, st.ruler, end) || !getArrays(*this, st.mirror, end) ||
-        !getArrays(*this, st.guides, end))
+    if (!getInt(st.type, end) || !getArrays(*this, st.rints, st.rfloats, st.rpoints, end) ||
+        !getArrays(*this, st.mints, st.mfloats, st.mpoints, end) ||
+        !getArrays(*this, st.gints, st.gfloats, st.gpoints, end))
       return false;
-    // Older files kept 10 ruler values; the last six follow from the width.
-    if (st.ruler.values.size() == 10) {
-      const float h = 0.5f * float(width);
-      const float dd = float(2 * (width / 16));
-      st.ruler.values.resize(14);
-      st.ruler.values[8] = h;
-      st.ruler.values[9] = h - dd;
-      st.ruler.values[10] = h;
-      st.ruler.values[11] = h;
-      st.ruler.values[12] = h + dd;
-      st.ruler.values[13] = h;
-    }
+    // Older files kept 10 ruler values; the ellipse follows from the size.
+    extendOldRulerFloats(st.rfloats, width, height);
   }
   if (s.rulers.current < -1 || s.rulers.current >= n) s.rulers.current = n - 1;
   s.haveRulers = true;

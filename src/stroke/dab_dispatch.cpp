@@ -5,10 +5,13 @@
 #include <cmath>
 #include <vector>
 
+#include "aids/mirror.h"
 #include "app/app_globals.h"
 #include "app/keyboard.h"
 #include "brush/bristles.h"
 #include "brush/brush_globals.h"
+#include "document/document.h"
+#include "document/document_globals.h"
 #include "document/layer.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/hotkey_ids.h"
@@ -144,6 +147,10 @@ void _mazok::drawTo(float x, float y, _layer& layer) {
       layer.putCircle(x, y, colour.r, colour.g, colour.b, colour.a);
     dilurfl = keptMix;
   }
+
+  // Symmetry repeats the dab at its other positions.
+  if (doc && doc[cd].mirror && doc[cd].mirror->on)
+    doc[cd].mirror->put(layer, x, y, colour, b.isBristle ? 3 : (b.tipKind == 2 ? 1 : 0));
 
   // The colour for the next dab.
   if (b.isBristle) {

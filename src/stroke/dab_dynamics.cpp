@@ -155,6 +155,11 @@ float _mazok::calculateMain(float dist, float segLen, int n, int control) {
     const float u = curveAt(c, kFadeGraph, std::fmin(travelled / L, 0.999f));
     d = c.fadeMax ? std::fmax(d, u) : d * u;
   }
+  // The ruler scales the control by the dab's distance from its reference.
+  if (c.usePerspective && doc && doc[cd].ruler.active) {
+    const float x = float(a.x + (b.x - a.x) * f), y = float(a.y + (b.y - a.y) * f);
+    d *= doc[cd].ruler.calculateGuidesPerspective(control, x, y);
+  }
   if (c.usePerspective && control != 6 && brush->jitter.val2 > 1)
     d *= curveAt(c, kPerspectiveGraph, clampUnit(jitterState, 1));
   return d;

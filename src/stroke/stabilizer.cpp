@@ -95,6 +95,7 @@ void _mazok::emitPoint(_mazpoints& run, double x, double y, float pressure, cons
 
 float _mazok::stabilizer2(float mx, float my, int brushIndex) {
   _point p = calPoint(mx, my);
+  if (doc) doc[cd].ruler.calculatePerspective(p.x, p.y);
   p.seed = 0;
   _brush* b = brushIndex >= 0 && brushIndex < int(brushf.size()) ? &brushf[size_t(brushIndex)] : brush;
   const float movedWindow = std::hypot(mx - prevPointerX, my - prevPointerY);
@@ -275,6 +276,7 @@ void _mazok::lastPoint(float x, float y, int brushIndex) {
   _mazpoints& run = runs[size_t(curRun)];
   if (run.lastIndex + 20 >= int64_t(run.points.size())) run.points.resize(run.points.size() + 100);
   _point P = calPoint(x, y);
+  if (doc) doc[cd].ruler.calculatePerspective(P.x, P.y);
   _brush* b = brushIndex >= 0 && brushIndex < int(brushf.size()) ? &brushf[size_t(brushIndex)] : brush;
   if (st.finishToRelease && run.lastIndex > 0 && b && b->strokeFlags[0] &&
       st.followFactor < st.activeBelow) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "aids/mirror.h"
 #include "brush/brush_globals.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -159,6 +160,8 @@ void _mazok::mlayerToClayer() {
     d.canvas.putx2 = x2;
     d.canvas.puty2 = y2;
   }
+  // Symmetry's copies lie outside the stroke's own rectangle.
+  if (d.mirror && d.mirror->on && !seaml.on) d.mirror->putmlayer(&x1, &y1, &x2, &y2);
   if (x1 < 0) x1 = 0;
   if (y1 < 0) y1 = 0;
   if (x2 > W) x2 = W;

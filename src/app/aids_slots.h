@@ -1,0 +1,11 @@
+// The drawing aids in the program: hot-key slots, pointer events and the
+// canvas overlays of the guides, the ruler, the Shift line and the symmetry.
+#pragma once
+
+// Fills the keyboard's drawing-aid slots and the aids' interface hooks.
+void connectAidsSlots();
+// A pointer message (512 move, 513 press, 514 release) for the current
+// document's guides, ruler and symmetry, after the interface had it.
+void aidsMouse(unsigned msg);
+// The overlays of the current document, in canvas coordinates.
+void drawAids();

@@ -1,0 +1,222 @@
+// Symmetry: the table of symmetric positions, the copies a stroke paints,
+// and the editing of the centre and the axis.
+#include <cmath>
+#include <set>
+
+#include "../stroke/stroke_harness.h"
+#include "aids/aids_settings.h"
+#include "aids/mirror.h"
+#include "foundation/maths.h"
+
+namespace {
+
+constexpr double kDeg = 180 / 3.14159265358979;
+
+// Mirrored, count 5, centre (500, 500), axis handle straight up.
+struct Table {
+  _mirror m;
+  Table(int mode, float count, float rings = 0) {
+    m.changeMaxMirrorsNumber(10, 4);
+    m.mode = mode;
+    m.count.val = count;
+    m.ringCount.val = rings;
+    m.cx = m.cy = 500;
+    m.ax = 500, m.ay = 200;
+  }
+  double angleOf(int k) const {
+    double a = std::atan2(m.entryY(k) - 500, m.entryX(k) - 500) * kDeg;
+    return a < 0 ? a + 360 : a;
+  }
+  double radiusOf(int k) const { return std::hypot(m.entryX(k) - 500, m.entryY(k) - 500); }
+};
+
+}  // namespace
+
+TEST(MirrorTable, MirroredCountFiveGivesTenPositions36DegreesApart) {
+  Table t(0, 5);
+  ASSERT_TRUE(t.m.placeAll(700, 500, true, 0));
+  ASSERT_EQ(t.m.copies, 10);
+  std::set<int> angles;
+  for (int k = 0; k < t.m.copies; ++k) {
+    EXPECT_NEAR(t.radiusOf(k), 200, 1e-2) << k;
+    const double a = t.angleOf(k);
+    const int step = int(std::lround(a / 36)) % 10;
+    EXPECT_NEAR(a, (step == 0 && a > 180 ? 360 : step * 36), 1e-2) << k;
+    angles.insert(step);
+  }
+  EXPECT_EQ(angles.size(), 10u);
+  // The last entry of the outer ring is the dab itself; the first its
+  // reflection in the axis.
+  EXPECT_NEAR(t.m.entryX(9), 700, 1e-2);
+  EXPECT_NEAR(t.m.entryY(9), 500, 1e-2);
+  EXPECT_NEAR(t.m.entryX(0), 300, 1e-2);
+  EXPECT_NEAR(t.m.entryY(0), 500, 1e-2);
+}
+
+TEST(MirrorTable, RadialCountsAndRings) {
+  struct Case {
+    float count;
+    int copies;
+    double step;
+  } cases[] = {{1, 2, 180}, {3, 3, 120}, {6, 6, 60}};
+  for (const Case& c : cases) {
+    Table t(1, c.count);
+    ASSERT_TRUE(t.m.placeAll(700, 500, true, 0));
+    EXPECT_EQ(t.m.copies, c.copies) << c.count;
+    for (int e = 0; e < t.m.copies; ++e)
+      EXPECT_NEAR(std::fmod(360 - t.angleOf(e) + 360, 360), std::fmod((e + 1) * c.step, 360), 1e-2);
+  }
+  // Three inner rings at 1/4, 2/4 and 3/4 of the distance; without inner
+  // they repeat the outer ring.
+  Table t(0, 5, 3);
+  ASSERT_TRUE(t.m.placeAll(700, 500, true, 0));
+  EXPECT_EQ(t.m.placedCount(), 40);
+  for (int j = 1; j < 4; ++j)
+    for (int e = 0; e < 10; ++e) {
+      const int k = j * 10 + e;
+      EXPECT_NEAR(t.radiusOf(k), 200.0 * j / 4, 1e-2) << k;
+      EXPECT_NEAR(t.angleOf(k), t.angleOf(e), 1e-2) << k;
+    }
+  t.m.placeAll(700, 500, false, 0);
+  EXPECT_NEAR(t.radiusOf(35), 200, 1e-2);
+}
+
+TEST(MirrorTable, CountsAreClampedToTheLimitsAndAZeroCountPlacesNothing) {
+  _mirror m;
+  m.count.val = 50;
+  m.ringCount.val = 9;
+  m.changeMaxMirrorsNumber(10, 4);
+  EXPECT_EQ(m.count.val, 10);
+  EXPECT_EQ(m.ringCount.val, 4);
+  EXPECT_EQ(m.tableEntries(), 101);
+  m.count.val = 0;
+  EXPECT_FALSE(m.placeAll(10, 10, true, 0));
+  // Counts raised past the table (a damaged state) never write past it.
+  m.count.val = 60;
+  EXPECT_TRUE(m.placeAll(10, 10, true, 0));
+  EXPECT_GE(m.tableEntries(), m.placedCount());
+}
+
+// ---- Painting -----------------------------------------------------------------------------
+
+namespace {
+
+struct MirrorStroke : StrokeTest {
+  _mirror& m() { return *doc[1].mirror; }
+  void SetUp() override {
+    StrokeTest::SetUp();
+    m().on = 1;
+    m().mode = 0;
+    m().count.val = 5;
+    m().ringCount.val = 0;
+    m().cx = 150, m().cy = 100;
+    m().ax = 150, m().ay = 20;
+    brushf[0].size = {5, 5, 0, 1000};
+  }
+  void click(float x, float y) {
+    penDown(x, y);
+    penUp(x, y);
+    ASSERT_GT(finish(x, y), 0);
+  }
+  bool painted(double x, double y) { return layerPixel(int(x), int(y)).a > 0; }
+};
+
+}  // namespace
+
+TEST_F(MirrorStroke, OneClickPaintsTenDabsAroundTheCentre) {
+  click(230, 100);
+  for (int k = 0; k < 10; ++k) {
+    const double a = k * 36 / kDeg;
+    EXPECT_TRUE(painted(150 + 80 * std::cos(a), 100 + 80 * std::sin(a))) << k;
+  }
+  EXPECT_FALSE(painted(150 + 80 * std::cos(18 / kDeg), 100 + 80 * std::sin(18 / kDeg)));
+  EXPECT_FALSE(painted(230, 20));
+  EXPECT_FALSE(painted(150, 100));
+}
+
+TEST_F(MirrorStroke, RadialCopiesAndTheMixingPadPlacesNone) {
+  m().mode = 1;
+  m().count.val = 3;
+  click(230, 100);
+  for (int k = 0; k < 3; ++k) {
+    const double a = k * 120 / kDeg;
+    EXPECT_TRUE(painted(150 + 80 * std::cos(a), 100 + 80 * std::sin(a))) << k;
+  }
+  EXPECT_FALSE(painted(70, 100));  // no reflection
+  cd = 0;
+  EXPECT_FALSE(m().placing());
+  cd = 1;
+  EXPECT_TRUE(m().placing());
+}
+
+TEST_F(MirrorStroke, PutmlayerWidensTheRectangleOverEveryCopy) {
+  int x1 = 228, y1 = 98, x2 = 232, y2 = 102;
+  m().putmlayer(&x1, &y1, &x2, &y2, 2.5f);
+  // The reflection reaches x 68..72, the copies at 72 degrees y 20..180.
+  EXPECT_LE(x1, 68 - 2);
+  EXPECT_GE(x2, 232 + 2);
+  EXPECT_LE(y1, 100 - 80 - 2 + 4);
+  EXPECT_GE(y2, 100 + 80 + 2 - 4);
+  // With no copies only the margin is added.
+  m().count.val = 0;
+  x1 = 228, y1 = 98, x2 = 232, y2 = 102;
+  m().putmlayer(&x1, &y1, &x2, &y2, 2.5f);
+  EXPECT_EQ(x1, 225);
+  EXPECT_EQ(x2, 234);
+}
+
+TEST_F(MirrorStroke, ScaledRingsPaintSmallerCopiesAndTheCentreKeepsItsSize) {
+  m().ringCount.val = 1;
+  m().scaleRings = 1;
+  brushf[0].size = {20, 20, 0, 1000};
+  click(230, 100);
+  // The inner ring at half the distance is painted with half the size:
+  // its dab is 10 wide, the outer one 20.
+  EXPECT_TRUE(painted(190 + 4, 100));
+  EXPECT_FALSE(painted(190 + 7, 100));
+  EXPECT_TRUE(painted(230 + 8, 100));
+  // A dab on the centre gives no ratio; it keeps its size.
+  EXPECT_FALSE(painted(150 + 8, 100));
+  click(150, 100);
+  EXPECT_TRUE(painted(150 + 8, 100));
+}
+
+// ---- Editing ------------------------------------------------------------------------------
+
+TEST(MirrorEditing, TheAxisTurnsInStepsOf2_5DegreesOnlyWhenFarEnough) {
+  _mirror m;
+  m.cx = m.cy = 0;
+  m.ax = 100, m.ay = 0;
+  auto at = [](double deg) { return _vec2d{200 * std::cos(deg / kDeg), 200 * std::sin(deg / kDeg)}; };
+  m.dragHandle(1, at(1));
+  EXPECT_NEAR(std::atan2(m.ay, m.ax) * kDeg, 0, 1e-3);
+  EXPECT_NEAR(std::hypot(m.ax, m.ay), 200, 1e-2);  // follows the distance at once
+  const double expected[] = {2.5, 5, 7.5, 10, 10};
+  for (double e : expected) {
+    m.dragHandle(1, at(10));
+    EXPECT_NEAR(std::atan2(m.ay, m.ax) * kDeg, e, 1e-3);
+  }
+  // Moving the centre keeps the handle's direction and distance.
+  m.dragHandle(0, {40, -30});
+  EXPECT_NEAR(std::atan2(m.ay + 30, m.ax - 40) * kDeg, 10, 1e-3);
+  EXPECT_NEAR(std::hypot(m.ax - 40, m.ay + 30), 200, 1e-2);
+}
+
+TEST(MirrorEditing, CentringAndAxisLines) {
+  _mirror m;
+  m.resetPosition(1001, 801);
+  EXPECT_EQ(m.cx, 500);
+  EXPECT_EQ(m.cy, 400);
+  EXPECT_EQ(m.ax, 500);
+  EXPECT_EQ(m.ay, 100);
+  std::vector<float> lines;
+  m.mode = 1;
+  m.count.val = 1;
+  EXPECT_EQ(m.axisLines(1001, 801, lines), 2);  // radial: at least two rays
+  m.mode = 0;
+  m.count.val = 3;
+  EXPECT_EQ(m.axisLines(1001, 801, lines), 3);  // three full lines, 60 degrees apart
+  const double a0 = std::atan2(lines[1] - lines[3], lines[0] - lines[2]);
+  const double a1 = std::atan2(lines[5] - lines[7], lines[4] - lines[6]);
+  EXPECT_NEAR(std::fabs(std::remainder((a1 - a0) * kDeg, 180)), 60, 1e-2);
+}
