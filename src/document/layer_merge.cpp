@@ -64,7 +64,11 @@ void bakeOpacity(_layer& t, _tilerecord& rec) {
   }
 }
 
-void mergePixels(const _layer& u, _layer& t, bool hidden, bool clip, _tilerecord& rec) {
+}  // namespace
+
+namespace mergetiles {
+
+void mergeDownTiles(const _layer& u, _layer& t, bool hidden, bool clip, _tilerecord* rec) {
   const float f = mergerule::opacityFactor(u.opacity);
   const bool viaBlend = u.blendmode > 0;
   _tilebox box = u.minmaxtile;
@@ -88,7 +92,7 @@ void mergePixels(const _layer& u, _layer& t, bool hidden, bool clip, _tilerecord
       const int n = quadrants(m, q);
       for (int i = 0; i < n; ++i) {
         t.calculateMinmaxtile(q[i].column, q[i].row);
-        rec.before(q[i].slot);
+        if (rec) rec->before(q[i].slot);
       }
       for (int i = 0; i < n; ++i) {
         _layertile& cell = t.tiles[q[i].slot];
@@ -111,7 +115,7 @@ void mergePixels(const _layer& u, _layer& t, bool hidden, bool clip, _tilerecord
     }
 }
 
-}  // namespace
+}  // namespace mergetiles
 
 void collapseLayer(_DOCUMENT& d) {
   if (!d.layers || d.quickMask.on) return;
@@ -165,7 +169,7 @@ void collapseLayer(_DOCUMENT& d) {
   if (u.isMask)
     applyMask(d, u, t, tiles);
   else if (u.visible || !t.visible)
-    mergePixels(u, t, hidden, clip, tiles);
+    mergeDownTiles(u, t, hidden, clip, &tiles);
 
   d.currentLayer = T;
   const float former = t.opacity;

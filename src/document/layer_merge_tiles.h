@@ -53,6 +53,12 @@ class _tilerecord {
   std::vector<int32_t> order;
 };
 
+// The merge down of the upper layer's tiles into the target with the
+// program-wide blend mode set; `rec`, when given, receives every target tile
+// before it changes. hidden: the target's pixels are replaced in the
+// visited tiles; clip: the result is no more opaque than the target.
+void mergeDownTiles(const _layer& upper, _layer& target, bool hidden, bool clip, _tilerecord* rec);
+
 // The layer's tile box in canvas pixels, x2 and y2 exclusive.
 void tileBoxCanvasRect(const _layer& l, int64_t& x1, int64_t& y1, int64_t& x2, int64_t& y2);
 
