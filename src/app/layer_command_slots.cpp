@@ -7,6 +7,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer_actions.h"
+#include "document/anim_frames.h"
 #include "document/layer_merge.h"
 #include "foundation/key_ids.h"
 
@@ -51,6 +52,9 @@ void connectLayerCommands() {
   };
   keybslots.duplicateFolder = [] {
     if (_DOCUMENT* d = currentDoc()) duplicateFolder(*d);
+  };
+  keybslots.makeAnimStep = [](bool up) {
+    if (_DOCUMENT* d = currentDoc()) makeAnimStep(*d, up);
   };
   keybslots.layerVisible = [](int slot) {
     _DOCUMENT* d = currentDoc();
