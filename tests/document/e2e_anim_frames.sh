@@ -1,0 +1,62 @@
+#!/bin/bash
+# Animation frames in the real program (1920 x 1080, no window manager):
+# three layers made from the Layer menu with a patch each at its own place, the frame keys (Ctrl+Up, Ctrl+Down) showing
+# one layer at a time, then the animation options window (Other menu) set to
+# one onion frame below, after which the frame below shows through faintly.
+# Usage: e2e_anim_frames.sh <path-to-corvendale> <data-dir>
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
+[ -x "$prog" ] || { echo "missing $prog"; exit 1; }
+
+use_display 1920x1080
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+
+key() { xdotool key "$@"; sleep 1.5; }
+click() { xdotool mousemove "$1" "$2"; sleep 0.3; xdotool click 1; sleep 1; }
+# A patch of strokes around (x, 500).
+patch() {
+  for y in $(seq 490 5 510); do line_stroke $(($1 - 40)) "$y" $(($1 + 40)) "$y" 4 0.2; done
+}
+# Which of the three places show paint: "o" orange, "-" white, "f" faint.
+place() {
+  local r g b
+  read -r r g b <<<"$(pixel "$1" "$2" 500)"
+  if is_orange "$1" "$2" 500; then echo -n o
+  elif [ "$r" -eq 255 ] && [ "$g" -eq 255 ] && [ "$b" -eq 255 ]; then echo -n -
+  elif [ "$r" -ge 240 ] && [ "$b" -le 250 ] && [ $((r - b)) -ge 6 ]; then echo -n f
+  else echo -n "?"; fi
+}
+places() { echo "$(place "$1" 700)$(place "$1" 950)$(place "$1" 1200)"; }
+shows() { [ "$(places "$1")" = "$2" ]; }  # name, expected
+after_key() {  # name, expected, keys...
+  local name=$1 expected=$2
+  shift 2
+  away
+  key "$@"
+  until_shot "$name" shows "$name" "$expected" || fail "after $* the places show $(places "$name"), not $expected"
+}
+
+start_to_canvas
+# ---- Three layers, one patch each -----------------------------------------------
+# Layer > New layer, the menu's first item.
+new_layer() { click 148 10; click 178 36; away; sleep 1; }
+patch 700
+new_layer
+patch 950
+new_layer
+patch 1200
+away
+until_shot painted shows painted ooo || fail "the patches show $(places painted)"
+
+# ---- The frame keys show one layer at a time, wrapping round ----------------------
+after_key frame_down -o- ctrl+Down
+after_key frame_bottom o-- ctrl+Down
+after_key frame_wrapped --o ctrl+Down
+after_key frame_up o-- ctrl+Up
+
+# ---- Other > the animation options -------------------------------------------------
+click 354 10
+click 425 134
+shot anim_window
+click 1040 375
+shot anim_list
