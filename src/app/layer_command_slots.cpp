@@ -7,6 +7,8 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer_actions.h"
+#include "document/anim_frames.h"
+#include "document/layer_merge.h"
 #include "foundation/key_ids.h"
 
 namespace {
@@ -32,6 +34,27 @@ void connectLayerCommands() {
   };
   keybslots.ctrlAltShiftE = [] {
     if (_DOCUMENT* d = currentDoc()) d->ctrlAltShiftE();
+  };
+  keybslots.collapseLayer = [] {
+    if (_DOCUMENT* d = currentDoc()) collapseLayer(*d);
+  };
+  keybslots.mergeGroup = [] {
+    if (_DOCUMENT* d = currentDoc()) mergeGroup(*d);
+  };
+  keybslots.dropToDownLayer = [] {
+    if (_DOCUMENT* d = currentDoc()) dropToDownLayer(*d);
+  };
+  keybslots.duplicateLayer = [] {
+    if (_DOCUMENT* d = currentDoc()) duplicateLayer(*d);
+  };
+  keybslots.duplicateBundle = [] {
+    if (_DOCUMENT* d = currentDoc()) duplicateBundle(*d);
+  };
+  keybslots.duplicateFolder = [] {
+    if (_DOCUMENT* d = currentDoc()) duplicateFolder(*d);
+  };
+  keybslots.makeAnimStep = [](bool up) {
+    if (_DOCUMENT* d = currentDoc()) makeAnimStep(*d, up);
   };
   keybslots.layerVisible = [](int slot) {
     _DOCUMENT* d = currentDoc();

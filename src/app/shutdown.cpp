@@ -13,6 +13,7 @@
 #include "app/recording_hooks.h"
 #include "app/spine.h"
 #include "brush/brush_globals.h"
+#include "document/anim_frames.h"
 #include "document/document.h"
 #include "library/background_loader.h"
 #include "document/document_globals.h"
@@ -119,6 +120,7 @@ void shutdownProgram() {
       keyb.saveKeybPreset();
     }
     saveQuickExportSettings();
+    animsteps.Save();
     mtry.addToStrLabel("4");
     mtry.addToStrLabel("5");
     releaseObjects();

@@ -19,6 +19,7 @@
 #include "app/window_kinds.h"
 #include "brush/brush_globals.h"
 #include "brush/main_colour.h"
+#include "document/anim_frames.h"
 #include "document/canvas_presets.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -178,6 +179,7 @@ void stage4() {
   }
   keyb.loadKeybPreset();
   loadQuickExportSettings();
+  animsteps.Load();
   mtry.addToStrLabel("Load workspace OK");
   brform = size_t(brush->formIndex) < brformf.size() && brush->formIndex < numberOfBrforms
                ? &brformf[size_t(brush->formIndex)]

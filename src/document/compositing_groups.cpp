@@ -4,6 +4,7 @@
 // Contents: shared helpers | clipping-group table | covered tiles
 #include <cstring>
 
+#include "document/anim_frames.h"
 #include "document/compositing_internal.h"
 #include "document/document_globals.h"
 #include "foundation/foundation_globals.h"
@@ -133,11 +134,13 @@ bool _covers::covered(int64_t x, int64_t y) const {
 
 using namespace composite;
 
-// (Animation frames will give their onion-skin opacity here.)
 float _sololayer::calcOpacForLayer(int slot) const {
   if (slot < 0 || slot >= kLayerSlots || size_t(slot) >= dimmed.size() || dimmed[size_t(slot)] != 1)
     return 1.0f;
-  return irf ? irf->isolateOpacity : 0.2f;
+  const float base = irf ? irf->isolateOpacity : 0.2f;
+  if (animIsolate)
+    if (const _DOCUMENT* d = owner()) return onionOpac(*d, slot, base);
+  return base;
 }
 
 bool _DOCUMENT::findOpt(int slot, int column, int row, int limit) const {

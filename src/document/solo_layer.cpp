@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "document/anim_frames.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
@@ -115,6 +116,7 @@ void _sololayer::enterToSolo(int T) {
     }
     if (!keep) L[s].visible = 0;
   }
+  showAnimLockedLayers(d);
   if (d.bundle.slots.size() == 1) L[T].visible = 1;
   fullRedraw(d, false);
 }

@@ -50,6 +50,8 @@ void _ctrlz::restoreOneLayerKind(int step, bool back) {
     case 20:
       removeBuf(step, back);
       if (b.v[6] == 1) l.opacity = back ? b.opacity : 1.0f;
+      // A hidden lowest layer received the merge and was shown.
+      if (b.v[5] == 1) l.visible = back ? 0 : 1;
       break;
     case 23:
       if (b.v[2] == 1) {

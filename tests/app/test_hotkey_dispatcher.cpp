@@ -327,3 +327,12 @@ TEST_F(KeybTest, CmdZUndoesAStrokeAndCmdYRedoesIt) {
   press(keyOfLetter('y'));
   EXPECT_EQ(alphaAt(30, 30), 255u);
 }
+
+TEST_F(DispatchTest, FrameKeysStepTheAnimation) {
+  keybslots.makeAnimStep = [](bool up) { ran.push_back(up ? "next frame" : "previous frame"); };
+  press(kKeyCmd);
+  press(kKeyDown);
+  release(kKeyDown);
+  press(kKeyUp);
+  EXPECT_EQ(ran, (std::vector<std::string>{"previous frame", "next frame"}));
+}

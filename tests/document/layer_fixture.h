@@ -52,8 +52,12 @@ class LayerFixture : public DocTest {
   void build(const std::vector<_stackrow>& rows, int width = 256, int height = 256) {
     delete[] doc;  // a test may build several stacks
     doc = nullptr;
-    slots.clear();
     openDocument(width, height, 0);
+    placeRows(rows, width, height);
+  }
+  // The rows into the open document's unused slots.
+  void placeRows(const std::vector<_stackrow>& rows, int width, int height) {
+    slots.clear();
     _DOCUMENT& D = d();
     for (size_t i = 0; i < rows.size(); ++i) {
       const int slot = 3 + 2 * int(i);
