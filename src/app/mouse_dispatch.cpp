@@ -64,6 +64,7 @@ void onMouseMove(float x, float y) {
     wacom->rotation = 0;
   }
   if (wacom && wacom->penDown) onMouseActiveMove(x, y);
+  selectionToolsMove();
   irf->sendMessage(kMsgMove);
   if (tool == kToolEyedropper && !pointerOverPanel()) doc[cd].canvas.pickColor();
 }

@@ -74,7 +74,11 @@ void _DOCUMENT::makeRenderData() {
     const int from = std::max(0, cur.arrange - (numLayersInFolder(currentLayer) + 1));
     for (int p = from; p < cur.arrange; ++p) addLayer(st.at(p));
   }
-  for (int p = cur.arrange; p < st.count; ++p) addLayer(st.at(p));
+  for (int p = cur.arrange; p < st.count; ++p) {
+    addLayer(st.at(p));
+    // The free transform's lifted pixels show at the current layer's place.
+    if (p == cur.arrange && cut.active) cutAddcutdFast();
+  }
   clearOptDisabled();
 }
 
