@@ -64,8 +64,9 @@ void onMouseMove(float x, float y) {
     wacom->rotation = 0;
   }
   if (wacom && wacom->penDown) onMouseActiveMove(x, y);
-  selectionToolsMove();
   irf->sendMessage(kMsgMove);
+  // After the interface has seen the move, so that it knows the window under the pointer.
+  selectionToolsMove();
   if (tool == kToolEyedropper && !pointerOverPanel()) doc[cd].canvas.pickColor();
 }
 

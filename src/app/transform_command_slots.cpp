@@ -67,25 +67,30 @@ bool pasteView(_pasteview& v) {
   return true;
 }
 
+// A tool's cursor, shown unless a window has the pointer (it shows its own).
+void canvasCursor(int slot) {
+  if (!pointerOverPanel()) keybint::showCursor(slot);
+}
+
 }  // namespace
 
 void connectTransformCommands() {
   keybslots.startTransform = [] {
     if (_DOCUMENT* d = currentDoc()) {
-      if (d->Cut()) keybint::showCursor(8);
+      if (d->Cut()) canvasCursor(8);
     }
   };
   keybslots.applyTransform = [] {
     if (_DOCUMENT* d = currentDoc()) {
       d->cutAddcutdFinal();
-      if (!d->cut.active) keybint::showCursor(toolcursor);
+      if (!d->cut.active) canvasCursor(toolcursor);
     }
   };
   keybslots.cancelTransform = [] {
     _DOCUMENT* d = currentDoc();
     if (!d || !d->cut.active) return;
     d->cut.disableEsc(*d);
-    keybint::showCursor(toolcursor);
+    canvasCursor(toolcursor);
   };
   keybslots.transformMove = [](float a, float b) {
     _DOCUMENT* d = currentDoc();

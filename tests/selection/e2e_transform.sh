@@ -29,6 +29,13 @@ drag() {  # from x y, to x y
 key() { xdotool key "$@"; sleep 0.7; }
 painted() { ! is_white "$1" "$2" "$3"; }
 differing() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | awk '{print int($1)}'; }
+# The same over the canvas (1900 x 600 in the middle of the screen): a
+# tooltip of the panel under the resting pointer may come and go.
+canvas_differing() {
+  convert "$work/$1.png" -crop 1900x600+10+240 +repage "$work/$1_canvas.png"
+  convert "$work/$2.png" -crop 1900x600+10+240 +repage "$work/$2_canvas.png"
+  differing "$1_canvas" "$2_canvas"
+}
 # The screen with the selection outline hidden and the pointer away.
 plain_shot() {
   key ctrl+h
@@ -37,7 +44,7 @@ plain_shot() {
   shot "$1"
   key ctrl+h
 }
-same_as() { [ "$(differing "$1" "$2")" = 0 ]; }
+same_as() { [ "$(canvas_differing "$1" "$2")" = 0 ]; }
 
 echo "start $SECONDS"
 start_to_canvas
@@ -77,7 +84,7 @@ shot applied_ants
 [ "$(differing applied applied_ants)" -gt 100 ] || fail "no outline round the applied square"
 key ctrl+z
 plain_shot applied_undone
-same_as square applied_undone || fail "one undo after Enter differs from before ctrl+t in $(differing square applied_undone) pixels"
+same_as square applied_undone || fail "one undo after Enter differs from before ctrl+t in $(canvas_differing square applied_undone) pixels"
 
 # ---- Escape after a drag ----------------------------------------------------------
 echo "escape $SECONDS"
@@ -87,7 +94,7 @@ away
 until_shot moved is_orange moved 1100 620 || fail "the frame did not move: $(pixel moved 1100 620)"
 key Escape
 plain_shot escaped
-same_as square escaped || fail "Escape differs from before ctrl+t in $(differing square escaped) pixels"
+same_as square escaped || fail "Escape differs from before ctrl+t in $(canvas_differing square escaped) pixels"
 
 # ---- A quick move with the move tool -----------------------------------------------
 echo "quick move $SECONDS"
@@ -99,7 +106,7 @@ is_orange quickmoved 1095 500 || fail "the quick move did not move the pixels: $
 is_white quickmoved 870 500 || fail "the quick move left pixels behind: $(pixel quickmoved 870 500)"
 key ctrl+z
 plain_shot quick_undone
-same_as square quick_undone || fail "undo of the quick move differs in $(differing square quick_undone) pixels"
+same_as square quick_undone || fail "undo of the quick move differs in $(canvas_differing square quick_undone) pixels"
 
 # ---- Cut and paste in place --------------------------------------------------------
 echo "clipboard $SECONDS"
@@ -109,12 +116,12 @@ plain_shot cut
 is_white cut 960 500 || fail "ctrl+x left the pixels: $(pixel cut 960 500)"
 key ctrl+v
 plain_shot pasted
-same_as square pasted || fail "cut and paste differ from before in $(differing square pasted) pixels"
+same_as square pasted || fail "cut and paste differ from before in $(canvas_differing square pasted) pixels"
 key ctrl+z
 plain_shot paste_undone
 is_white paste_undone 960 500 || fail "undo did not remove the pasted layer: $(pixel paste_undone 960 500)"
 key ctrl+z
 plain_shot cut_undone
-same_as square cut_undone || fail "undo of the cut differs in $(differing square cut_undone) pixels"
+same_as square cut_undone || fail "undo of the cut differs in $(canvas_differing square cut_undone) pixels"
 
 echo "PASS after $SECONDS s"
