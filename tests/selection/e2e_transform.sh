@@ -26,7 +26,7 @@ drag() {  # from x y, to x y
   xdotool mouseup 1
   sleep 0.6
 }
-key() { xdotool key "$@"; sleep 0.7; }
+key() { xdotool key "$@"; sleep 0.5; }
 painted() { ! is_white "$1" "$2" "$3"; }
 differing() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | awk '{print int($1)}'; }
 # The same over the canvas (1900 x 600 in the middle of the screen): a
