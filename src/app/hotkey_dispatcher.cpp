@@ -191,7 +191,7 @@ void _keyboard::dispatch(bool keyDown) {
   }
   if (ask(slots.cropDragging) || d.cut.rectDrag) return;
 
-  if (d.cut.transformOpen) {
+  if (d.cut.active) {
     const float s = d.canvas.scale;  // one canvas pixel in screen units
     if (keys[kKeyLeft]) run(slots.transformMove, s, 0.0f);
     if (keys[kKeyUp]) run(slots.transformMove, 0.0f, s);
@@ -223,7 +223,7 @@ void _keyboard::dispatch(bool keyDown) {
   }
 
   if (keys[kKeyReturn] || defkeyPressed(kHkBrushTool)) {
-    if (d.cut.transformOpen) run(slots.applyTransform);
+    if (d.cut.active) run(slots.applyTransform);
     if (ask(slots.cropActive)) run(slots.makeCrop);
     if (keys[kKeyReturn] && irf->activeWindow != -1 && irf->popupOpen && !irf->dragFlag &&
         tool != kToolEditField)
@@ -262,7 +262,7 @@ void _keyboard::dispatch(bool keyDown) {
   if (!defkeyPressed(kHkZoomIn) && !defkeyPressed(kHkZoomOut) && d.canvas.zoomMotion != 0)
     resetZoom();
   if (tool == kToolBrushResize && !defkeyPressed(kHkDragResizeBrush)) disableTool();
-  if (keys[kKeyCmd] && d.cut.transformOpen) matched = true;
+  if (keys[kKeyCmd] && d.cut.active) matched = true;
 
   entryWalk(keyDown, matched);
 
@@ -522,7 +522,7 @@ void _keyboard::runCommand(int j, bool keyDown, bool repeat) {
       break;
     case kHkMoveLayerHold:
       if (!keys[kKeyAlt] && !keys[kKeySpace] && !keys[kKeyShift] && pointerFree() &&
-          !d.cut.transformOpen) {
+          !d.cut.active) {
         tool = kToolMoveLayer;
         run(slots.strokePenUp);
         showCursor(8);
@@ -551,7 +551,7 @@ void _keyboard::runCommand(int j, bool keyDown, bool repeat) {
       run(slots.scriptSelectionStep, 1);
       break;
     case kHkFreeTransform:
-      d.cut.quickMove = 0;
+      d.cut.overSelection = 0;
       run(slots.startTransform);
       break;
     case kHkCopy: run(slots.setClipBoard, false, false); break;
@@ -563,8 +563,8 @@ void _keyboard::runCommand(int j, bool keyDown, bool repeat) {
     case kHkRefineEdge: run(slots.refineEdgeStart); break;
     case kHkCopyMerged: run(slots.setClipBoard, false, true); break;
     case kHkWarp:
-      if (!d.cut.transformOpen) {
-        d.cut.quickMove = 0;
+      if (!d.cut.active) {
+        d.cut.overSelection = 0;
         run(slots.startTransform);
         if (ask(slots.warpSupported)) run(slots.warpToggle);
       }

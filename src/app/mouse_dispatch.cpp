@@ -67,6 +67,8 @@ void onMouseMove(float x, float y) {
   if (wacom && wacom->penDown) onMouseActiveMove(x, y);
   irf->sendMessage(kMsgMove);
   aidsMouse(kMsgMove);
+  // After the interface has seen the move, so that it knows the window under the pointer.
+  selectionToolsMove();
   if (tool == kToolEyedropper && !pointerOverPanel()) doc[cd].canvas.pickColor();
 }
 

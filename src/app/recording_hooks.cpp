@@ -137,7 +137,7 @@ bool autosaveIdle() {
   if (!doc || !irf || !wacom) return false;
   const _DOCUMENT& d = doc[cd];
   return !d.canvas.strokeActive.load() && !d.rebuildUnder && !irf->dragFlag && tool == maintool &&
-         !d.cut.active && !d.cut.transformOpen && !wacom->penDown;
+         !d.cut.active && !wacom->penDown;
 }
 
 void startRecordingServices() {

@@ -193,7 +193,7 @@ bool _keyboard::strelki(bool keyDown) {
   }
 
   const bool penDown = wacom && wacom->penDown;
-  if (maintool != kToolMoveLayer || (penDown && keyDown) || (keyDown && d.cut.quickMove) ||
+  if (maintool != kToolMoveLayer || (penDown && keyDown) || (keyDown && d.cut.overSelection) ||
       keys[kKeyCmd])
     return false;
 

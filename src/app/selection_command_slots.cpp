@@ -109,11 +109,13 @@ void connectSelectionCommands() {
   keybslots.chooseMagicwandTool = [] { chooseSelectionTool(kToolWand, 9); };
   keybslots.chooseRectTool = [] { chooseSelectionTool(kToolRectSelect, 9); };
   keybslots.chooseLassoTool = [] { chooseSelectionTool(kToolLasso, 9); };
+  connectTransformCommands();
 }
 
 // ======== Pointer ===================================================================
 
 void selectionToolsLeftDown() {
+  if (transformLeftDown()) return;
   _DOCUMENT* d = currentDoc();
   if (!d || cd == 0 || pointerOverPanel()) return;
   syncKeys();
@@ -137,6 +139,7 @@ void selectionToolsLeftDown() {
 }
 
 void selectionToolsLeftUp() {
+  if (transformLeftUp()) return;
   _DOCUMENT* d = currentDoc();
   if (!d || cd == 0) return;
   syncKeys();
@@ -260,9 +263,10 @@ void drawSelectionOverlays() {
   _DOCUMENT* d = currentDoc();
   if (!d || cd == 0) return;
   if (d->selectionActive && !d->cut.outlineHidden && !d->selectionOutline.empty() &&
-      !(d->cut.active && d->cut.transformOpen))
+      !d->cut.active)
     drawAnts(*d);
   if (d->cut.rectDrag) drawRectPreview(*d);
   if (d->cut.lassoOpen) drawLassoPath(*d);
   if (gradglob.active && tool == kToolGradient) drawGradientDirection();
+  drawTransformFrame();
 }

@@ -11,3 +11,13 @@ void selectionToolsLeftUp();
 void selectionToolsIdle(double frameTime);
 // The marching ants, the drag previews and the gradient direction.
 void drawSelectionOverlays();
+
+// The free transform and the clipboard (transform_command_slots.cpp):
+// their keyboard slots (connectSelectionCommands calls it), the press and
+// release while a frame or a quick move is on (true when they took the
+// event), each pointer move, and the frame drawn over the canvas.
+void connectTransformCommands();
+bool transformLeftDown();
+bool transformLeftUp();
+void selectionToolsMove();
+void drawTransformFrame();

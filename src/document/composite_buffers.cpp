@@ -74,7 +74,14 @@ void _DOCUMENT::makeRenderData() {
     const int from = std::max(0, cur.arrange - (numLayersInFolder(currentLayer) + 1));
     for (int p = from; p < cur.arrange; ++p) addLayer(st.at(p));
   }
-  for (int p = cur.arrange; p < st.count; ++p) addLayer(st.at(p));
+  // The free transform's lifted pixels show at the current layer's place; a
+  // mask's preview buffer is made before the mask is composited with it.
+  const bool maskPreview = cut.active && (cur.isMask || quickMask.on);
+  for (int p = cur.arrange; p < st.count; ++p) {
+    if (p == cur.arrange && maskPreview) cutAddcutdFast();
+    addLayer(st.at(p));
+    if (p == cur.arrange && cut.active && !maskPreview) cutAddcutdFast();
+  }
   clearOptDisabled();
 }
 

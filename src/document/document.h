@@ -317,6 +317,23 @@ class _DOCUMENT {
   // A layer's grey values as the new selection.
   void selectOnQmask(int slot);
 
+  // ---- Free transform (src/selection/transform_*.cpp) ----
+  // Lifts the selected pixels (or, without a selection, the whole layers)
+  // of the layer bundle into the transform frame; false when nothing was
+  // lifted and no transform started.
+  bool Cut();
+  bool CutLayer();
+  // The preview of the lifted pixels, drawn while the render data is rebuilt.
+  void cutAddcutdFast();
+  void cutAddcutdFastForSel();
+  // The release of a quick move: the pixels go down at their new place.
+  void cutAddcutdFastFinal();
+  // Resamples the lifted pixels through the frame; one undo step.
+  void cutAddcutdFinal();
+  // Worker-pool job 4: the rows of worker k (-1 all) of the layer slot in
+  // the pool's first integer parameter.
+  static void cutAddcutdFinal_coreTHREAD(int worker);
+
  private:
   void releaseBuffers();
   void ensureClipBuffer(_clipgroup& c);

@@ -238,7 +238,7 @@ void _DOCUMENT::selectionInvert() {
 
 void _DOCUMENT::selectDisable() {
   cut.outlineHidden = 0;
-  if (!selectionActive || cut.transformOpen) return;
+  if (!selectionActive || cut.active) return;
   if (selection) {
     int64_t first = -1, last = -1;
     nonZeroSpan(selection, 0, int64_t(canvas.width) * canvas.height, first, last);

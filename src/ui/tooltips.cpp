@@ -179,7 +179,7 @@ void _tooltips::onMouseMove() {
 bool _tooltips::keybEvent(unsigned key) {
   if (key != kReturnCode || !irf) return false;
   if (timer < kRestSeconds || irf->pointerCaptured) return false;
-  if (doc && doc[cd].cut.transformOpen) return false;
+  if (doc && doc[cd].cut.active) return false;
   if (curWindow == -1 || curCommand < 0 || curCommand >= kHotkeyEntries) return false;
   if (!keyHeld(kKeyReturn)) return false;
   irf->pointerCaptured = 1;

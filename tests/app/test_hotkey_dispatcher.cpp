@@ -128,7 +128,7 @@ TEST_F(DispatchTest, MoveAndSelectionToolsKeepAltShift) {
 }
 
 TEST_F(DispatchTest, EscapeCancelsAndReleasesEveryKey) {
-  d().cut.transformOpen = 1;
+  d().cut.active = 1;
   press(kKeyShift);
   press(kKeyEsc);
   EXPECT_EQ(count("cancel transform"), 1);
