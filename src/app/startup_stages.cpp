@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/app_globals.h"
+#include "app/colour_slots.h"
 #include "app/fast_export_slots.h"
 #include "app/frame_rendering.h"
 #include "app/keyboard.h"
@@ -149,6 +150,7 @@ void stage3() {
   keyb.init();
   connectTooltips();
   connectLayerCommands();
+  connectColourSlots();
   connectFastExport();
   connectSelectionCommands();
   mtry.addToStrLabel("keyb init OK");
