@@ -133,8 +133,8 @@ void colorDop(const uint8_t* rgb) {
   recordColour();
 }
 
-void setColorForColorPicker(int window, bool fromPicker) {
-  _colorpicker* src = pickerOfWindow(window);
+void setColorForColorPicker(int window, bool fromPicker, const _colorpicker* from) {
+  const _colorpicker* src = from ? from : pickerOfWindow(window);
   if (fromPicker && src) {
     if (currentDocLab()) {
       _rgba lab;

@@ -46,7 +46,8 @@ void colorDop(const uint8_t* rgb);
 void colorDop(uint8_t r, uint8_t g, uint8_t b);
 // The main colour follows the picker of window (when fromPicker) and is
 // spread everywhere.
-void setColorForColorPicker(int window, bool fromPicker);
+// from: the picker that moved, when it is not the window's registered one.
+void setColorForColorPicker(int window, bool fromPicker, const _colorpicker* from = nullptr);
 void swapMainSecondColor(int window);
 void toggleBlackwhiteColor();
 // The colours and the colour panel after a document's colour mode changed.

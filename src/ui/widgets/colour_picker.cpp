@@ -159,7 +159,7 @@ void _colorpicker::sdvigLims() {
 
 void _colorpicker::applyColour() const {
   colourState.resyncRgb = colourState.resyncLab = colourState.resyncHsv = 1;
-  setColorForColorPicker(owner, true);
+  setColorForColorPicker(owner, true, this);
 }
 
 // ---- Drawing ------------------------------------------------------------------
