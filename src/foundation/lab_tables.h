@@ -88,6 +88,13 @@ class _mlab {
   // (0) to black (1).
   static void HSBcoords2LAB255(float hue, float u, float v, _rgba* out);
 
+  // ---- The square picker field of a LAB document (GL points) ----
+  // N = size whole pixels a side from (x, y); point (i, j) shows picker
+  // coordinates u = i / (N - 1) across and v = j / (N - 1) down, mapped
+  // into the ranges, at the given hue (the colour panel's).
+  static void drawColorpickerQuad(float x, float y, float size, float hue);
+  static void drawColorpickerQuad_limits(float x, float y, float size, _lim vRange, _lim uRange, float hue);
+
   // ---- A document's colour mode changes ----
   // Converts the three painting colours, then runs `afterModeChange`.
   static void changeMaincolor(int oldMode, int newMode);

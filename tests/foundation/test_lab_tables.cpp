@@ -32,6 +32,7 @@ class LabTables : public ::testing::Test {
     mthr.startLiveThreads();
   }
   static void TearDownTestSuite() {
+    mthr.stopLiveThreads();
     _mlab::releaseTables();
     std::filesystem::remove(narrow(_mlab::cacheFile(1)));
   }

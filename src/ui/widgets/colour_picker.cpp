@@ -12,6 +12,7 @@
 #include "brush/main_colour.h"
 #include "foundation/lab_tables.h"
 #include "ui/colour_state.h"
+#include "ui/panels/colour_windows/colour_windows.h"
 #include "foundation/tool_ids.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
@@ -212,26 +213,32 @@ void _colorpicker::draw() {
   if (!triangle) {
     const float s = 2 * fieldHalf, left = centerX - fieldHalf, top = centerY - fieldHalf;
     const int rows = std::max(1, int(s * S));
-    glBegin(GL_QUADS);
-    for (int y = 0; y < rows; y++) {
-      const float f = float(y) / float(rows);
-      _rgbaf l, r;
-      if (lim) {
-        const float b = 1 - (valLim.low + (valLim.high - valLim.low) * f);
-        l = darken(hsvColour(hue, satLim.low, 1), b);
-        r = darken(hsvColour(hue, satLim.high, 1), b);
-      } else {
-        const float d = std::trunc(255 * f) / 255;
-        l = {1 - d, 1 - d, 1 - d, 1};
-        r = darken(hsvColour(hue, 1, 1), 1 - d);
+    if (_mlab::currentIsLab()) {
+      const float h = colourPickerOf(4) ? colourPickerOf(4)->hue : hue;
+      _mlab::drawColorpickerQuad_limits(left * S, top * S, s * S, lim ? valLim : _lim{0, 1},
+                                        lim ? satLim : _lim{0, 1}, h);
+    } else {
+      glBegin(GL_QUADS);
+      for (int y = 0; y < rows; y++) {
+        const float f = float(y) / float(rows);
+        _rgbaf l, r;
+        if (lim) {
+          const float b = 1 - (valLim.low + (valLim.high - valLim.low) * f);
+          l = darken(hsvColour(hue, satLim.low, 1), b);
+          r = darken(hsvColour(hue, satLim.high, 1), b);
+        } else {
+          const float d = std::trunc(255 * f) / 255;
+          l = {1 - d, 1 - d, 1 - d, 1};
+          r = darken(hsvColour(hue, 1, 1), 1 - d);
+        }
+        const float y0 = (top * S) + float(y), y1 = y0 + 1;
+        glColor4f(l.r, l.g, l.b, 1), glVertex2f(left * S, y0);
+        glColor4f(r.r, r.g, r.b, 1), glVertex2f((left + s) * S, y0);
+        glColor4f(r.r, r.g, r.b, 1), glVertex2f((left + s) * S, y1);
+        glColor4f(l.r, l.g, l.b, 1), glVertex2f(left * S, y1);
       }
-      const float y0 = (top * S) + float(y), y1 = y0 + 1;
-      glColor4f(l.r, l.g, l.b, 1), glVertex2f(left * S, y0);
-      glColor4f(r.r, r.g, r.b, 1), glVertex2f((left + s) * S, y0);
-      glColor4f(r.r, r.g, r.b, 1), glVertex2f((left + s) * S, y1);
-      glColor4f(l.r, l.g, l.b, 1), glVertex2f(left * S, y1);
+      glEnd();
     }
-    glEnd();
     if (limitsOn) {
       const float u = fieldHalf / 10;
       for (float b : {satLim.low, satLim.high}) drawRectSimple(left + s * b - 1, top + s, 2, u, t[7]);
