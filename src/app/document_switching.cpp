@@ -10,6 +10,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/new_document.h"
+#include "foundation/lab_tables.h"
 #include "foundation/trycatch.h"
 #include "platform/message_boxes.h"
 #include "script/script.h"
@@ -72,10 +73,13 @@ void changeDoc(int from, int to) {
   _trail trail("changeDoc");
   if (!doc || (script && script->deny()) || from == to) return;
   if (to < 0 || to >= kDocumentCount || !doc[to].isOpen()) return;
+  const int oldMode = from >= 0 && from < kDocumentCount && doc[from].isOpen() ? doc[from].colorMode : 0;
   if (from >= 0 && from < kDocumentCount && doc[from].isOpen()) doc[from].deleteDocSwap();
   cd = to;
   _DOCUMENT& d = doc[cd];
-  // (The painting colours follow the colour mode once the LAB tables exist.)
+  // The painting colours follow the new document's colour mode.
+  _mlab::useMode(d.colorMode);
+  _mlab::changeMaincolor(oldMode, d.colorMode);
   changeDocMem();
   for (int id : {8, 6, 9, 4, 18}) markWindow(id);
   shad.docInit();

@@ -24,6 +24,7 @@
 #include "script/script.h"
 #include "script/script_globals.h"
 #include "ui/interface.h"
+#include "ui/panels/colour_windows/recent_colours.h"
 #include "ui/tooltips.h"
 #include "ui/messages.h"
 #include "ui/ui_globals.h"
@@ -175,6 +176,7 @@ void onMouseLeftUp(float x, float y) {
     case kToolEyedropper: wnd[kWndColorPicker].dirty = 1; break;
     default: selectionToolsLeftUp(); break;
   }
+  reccol.addColor();
 }
 
 // ======== Right button and wheel ====================================================

@@ -9,6 +9,7 @@
 
 #include "app/aids_slots.h"
 #include "app/app_globals.h"
+#include "app/colour_slots.h"
 #include "app/fast_export_slots.h"
 #include "app/frame_rendering.h"
 #include "app/keyboard.h"
@@ -153,6 +154,7 @@ void stage3() {
   keyb.init();
   connectTooltips();
   connectLayerCommands();
+  connectColourSlots();
   connectFastExport();
   connectSelectionCommands();
   connectAidsSlots();

@@ -50,7 +50,7 @@ constexpr _kindmembers kKinds[] = {
     {"Yesnocancel", createObj_Yesnocancel, drawObjects_Yesnocancel, getMessage_Yesnocancel},
     {"Polzunprop", createObj_Polzunprop, drawObjects_Polzunprop, getMessage_Polzunprop},
     {"ColorPicker", createObj_ColorPicker, drawObjects_ColorPicker, getMessage_ColorPicker},
-    {"FastColorpicker", createObj_ColorPicker, drawObjects_ColorPicker, getMessage_ColorPicker},
+    {"FastColorpicker", createObj_FastColorpicker, drawObjects_FastColorpicker, getMessage_FastColorpicker},
     {"Wndenables", createObj_Wndenables, drawObjects_Wndenables, getMessage_Wndenables},
     {"Wndoptions", createObj_Wndoptions, drawObjects_Wndoptions, getMessage_Wndoptions},
     {"Video", createObj_Video, drawObjects_Video, getMessage_Video},

@@ -2,7 +2,96 @@
 
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
+#include "foundation/colours.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/lab_tables.h"
+#include "foundation/painting_colours.h"
+#include "platform/platform_globals.h"
+#include "stroke/mshaders.h"
+#include "stroke/stroke_globals.h"
+#include "ui/window_requests.h"
+
+namespace {
+
+constexpr int kGradientTool = 43;
+
+// A painting colour (0..255, L a b in a LAB document) on the screen, 0..255.
+_rgbaf screenColour(const _rgbaf& c) {
+  if (!_mlab::currentIsLab()) return c;
+  _rgbaf o;
+  _mlab::LAB2RGB_table_bezdiv(c, &o);
+  return o;
+}
+
+_hsb hsbOf(const _rgbaf& c) {
+  _hsb h;
+  RGB2HSV(h, _rgba{uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255});
+  return h;
+}
+
+void applyTo(_brush& b, float r, float g, float bl) {
+  b.brushColor.a = 1.0f;
+  b.setColor({r, g, bl, 1.0f});
+  if (b.dirty) b.dirtColor = b.brushColor;
+}
+
+}  // namespace
+
+bool recolourBoundStops(_gradientmini& g, const _hsb& mainHsb, const _hsb& secondHsb,
+                        const _rgbaf& main, const _rgbaf& second) {
+  bool changed = false;
+  for (int i = 0; i < g.count && i < _gradientmini::kMaxStops; ++i) {
+    _gradstop& s = g.stops[i];
+    const int k = s.kind;
+    if (k == 7 || k == 17) {
+      const _rgbaf& c = k == 7 ? main : second;
+      s.r = c.r / 255, s.g = c.g / 255, s.b = c.b / 255;
+      changed = true;
+      continue;
+    }
+    const int part = k >= 11 && k <= 16 ? k - 10 : k >= 1 && k <= 6 ? k : 0;
+    if (!part) continue;
+    const _hsb& from = k >= 11 ? secondHsb : mainHsb;
+    _hsb h;
+    RGB2HSV(h, _rgba{uint8_t(s.r * 255), uint8_t(s.g * 255), uint8_t(s.b * 255), 255});
+    const bool hue = part == 1 || part == 2 || part == 3;
+    const bool sat = part == 2 || part == 4 || part == 5;
+    const bool val = part == 3 || part == 5 || part == 6;
+    if (hue) h.h = from.h;
+    if (sat) h.s = from.s;
+    if (val) h.b = from.b;
+    _rgba c{0, 0, 0, 255};
+    HSV2RGB(c, h);
+    s.r = c.r / 255.0f, s.g = c.g / 255.0f, s.b = c.b / 255.0f;
+    changed = true;
+  }
+  return changed;
+}
+
+void setGradsMiniWithMaincolor(bool) {
+  const _rgbaf main = screenColour(maincolor), second = screenColour(secondcolor);
+  const _hsb mainHsb = hsbOf(main), secondHsb = hsbOf(second);
+  if (brush) recolourBoundStops(brush->grad, mainHsb, secondHsb, main, second);
+  if (wndShown(13) || maintool == kGradientTool) {
+    for (_gradientmini& g : grmini)
+      if (recolourBoundStops(g, mainHsb, secondHsb, main, second)) g.makeTexture();
+    return;
+  }
+  shad.createBrgradTexture(0);
+}
 
 void setBrushColor(float r, float g, float b) {
-  if (brush) brush->setColor({r, g, b, 255});
+  if (!brush) return;
+  setGradsMiniWithMaincolor();
+  applyTo(*brush, r, g, b);
+  if (brush->vors && brush->vorsCount >= 0) shad.createVorsTexture(cm);
+  const int partner = brush->partner;
+  if (brush->doubleOn && partner >= 0 && partner < int(brushf.size()) && partner < numberOfBrushes &&
+      &brushf[size_t(partner)] != brush) {
+    _brush* self = brush;
+    brush = &brushf[size_t(partner)];
+    setGradsMiniWithMaincolor();
+    applyTo(*brush, r, g, b);
+    brush = self;
+  }
 }

@@ -128,8 +128,12 @@ void _DOCUMENT::changeDocSet(const _docset& s, bool recordUndo, bool adjustBackg
       paperTexture.compare(&docsetSaved.tex))
     return;
   const int newMode = s.colorMode, oldMode = colorMode;
-  // Without the conversion tables a layer cannot change its colour mode;
-  // nothing is changed rather than pixels left in the wrong mode.
+  // Pixels cross between RGB and LAB through the tables of the LAB mode
+  // involved; without memory for them nothing is changed rather than
+  // pixels left in the wrong mode.
+  const int labMode = newMode != 0 ? newMode : oldMode;
+  if (labMode == 1) _mlab::createTables_LAB();
+  if (labMode == 2) _mlab::createTables_CvdLAB();
   if (newMode != oldMode && !_mlab::haveTables()) {
     MessageBoxW(0, L"The colour mode cannot be changed: the LAB colour tables are not available.",
                 L"", 0);
@@ -153,6 +157,10 @@ void _DOCUMENT::changeDocSet(const _docset& s, bool recordUndo, bool adjustBackg
       if (recordUndo) ctrlz.addBufBundle(false);
     }
     colorMode = newMode;
+    if (this == &doc[cd]) {
+      _mlab::useMode(newMode);
+      _mlab::changeMaincolor(oldMode, newMode);
+    }
   }
 
   bgColor = s.bgColor;

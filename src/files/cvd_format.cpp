@@ -657,6 +657,8 @@ bool _cvd::commit(int index) {
   d.refLayer = s.reference >= 0 && s.reference < s.count ? s.reference : kNoLayer;
   d.bundle.slots.assign(1, d.currentLayer);
   d.colorMode = s.colorMode;
+  if (d.colorMode == 1) _mlab::createTables_LAB();
+  if (d.colorMode == 2) _mlab::createTables_CvdLAB();
   d.bgMode = s.bgMode;
   d.bgColor = _rgba{s.bgColor.r, s.bgColor.g, s.bgColor.b, 255};
   d.dpi = s.dpi;

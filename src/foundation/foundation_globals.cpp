@@ -2,6 +2,7 @@
 // then the thread hub, the breadcrumb trail and the clock; destroyed in
 // reverse at exit.
 #include "foundation/foundation_globals.h"
+#include "foundation/painting_colours.h"
 
 #include "foundation/crash_dump.h"
 #include "foundation/localisation.h"
@@ -32,3 +33,4 @@ int YaHei = 0;
 float bias = -0.5f;
 _rgbaf maincolor{0, 0, 0, 255};
 _rgbaf secondcolor{255, 255, 255, 255};
+_rgbaf prevcolor{0, 0, 0, 255};

@@ -17,10 +17,9 @@ extern Timer MyTimer;     // the program clock
 // Added to every level-of-detail bias set on preview textures (resample.h).
 extern float bias;
 
-// The main painting colour: red, green, blue 0..255 and alpha 255.
+// The main painting colour: red, green, blue 0..255 and alpha 255 (L, a, b
+// in a LAB document); the second and previous colours: painting_colours.h.
 extern _rgbaf maincolor;
-// The second painting colour, the same way (minimal until the colour panels land).
-extern _rgbaf secondcolor;
 
 // The interface texts: 850 rows of 255 wide characters (localisation.h).
 extern wchar_t* loc;

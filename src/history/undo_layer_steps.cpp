@@ -14,7 +14,9 @@
 #include <cstring>
 
 #include "document/document.h"
+#include "document/document_globals.h"
 #include "document/layer.h"
+#include "foundation/lab_tables.h"
 #include "history/ctrlz.h"
 #include "history/undo_internal.h"
 #include "history/undo_records.h"
@@ -613,10 +615,13 @@ void _ctrlz::change_DocSet(int step, bool back) {
   if (!readSettings(b, back ? 0 : 1, target)) return;
   const int from = d->colorMode, to = target.colorMode;
   // Pixels differ only between RGB and a LAB mode: those come back from the
-  // copies. (The LAB tables of the target mode are built by the colour
-  // conversions once they exist; no pixel is converted here.)
+  // copies; no pixel is converted here.
   if ((from == 0) != (to == 0)) restoreTilesOfBundle(step, back);
   d->colorMode = to;
+  if (to != from && d == &doc[cd]) {
+    _mlab::useMode(to);
+    _mlab::changeMaincolor(from, to);
+  }
   d->bgMode = target.bgMode;
   d->bgColor = target.bgColor;
   applyTexture(d->paperTexture, target);

@@ -11,6 +11,7 @@
 #include "foundation/background_save.h"
 #include "foundation/colours.h"
 #include "foundation/foundation_globals.h"
+#include "foundation/painting_colours.h"
 #include "foundation/worker_pool.h"
 #include "history/undo_records.h"
 #include "script/script.h"

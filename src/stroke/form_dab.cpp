@@ -12,6 +12,7 @@
 #include "document/layer.h"
 #include "foundation/colours.h"
 #include "foundation/foundation_globals.h"
+#include "foundation/painting_colours.h"
 #include "foundation/lab_tables.h"
 #include "foundation/trycatch.h"
 #include "stroke/blend_modes.h"

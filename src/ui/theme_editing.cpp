@@ -7,6 +7,7 @@
 
 #include "foundation/foundation_globals.h"
 #include "brush/main_colour.h"
+#include "ui/colour_state.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"
@@ -96,8 +97,9 @@ void showFastColorPicker(float x, float y, int target, bool restore) {
 
 void fastColorPickerClosed() {
   if (themeEdit.quickPickerSaved.a != -10) {
-    maincolor = themeEdit.quickPickerSaved;
-    setBrushColor(maincolor.r, maincolor.g, maincolor.b);
+    const _rgbaf s = themeEdit.quickPickerSaved;
+    colorDop(uint8_t(std::clamp(s.r, 0.0f, 255.0f)), uint8_t(std::clamp(s.g, 0.0f, 255.0f)),
+             uint8_t(std::clamp(s.b, 0.0f, 255.0f)));
   }
   themeEdit.quickPickerSaved.a = 255;
 }

@@ -19,3 +19,5 @@ void openPopupWnd(int id) {
     irf->popupOpen = 1;
   }
 }
+
+bool wndShown(int id) { return wnd && id >= 0 && id < kWindowCount && wnd[id].shown; }

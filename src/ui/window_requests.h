@@ -9,3 +9,5 @@ float wndScaledHeight(int id);
 
 // Shows window `id` and makes it the active popup.
 void openPopupWnd(int id);
+// Whether window `id` is shown; false before the windows exist.
+bool wndShown(int id);

@@ -12,6 +12,7 @@
 #include "brush/textures.h"
 #include "doc_fixture.h"
 #include "document/doc_settings.h"
+#include "foundation/foundation_globals.h"
 #include "foundation/lab_tables.h"
 #include "platform/platform_globals.h"
 #include "ui/ui_globals.h"
@@ -164,18 +165,36 @@ TEST_F(DocSettingsTest, BackgroundAndTextureChangeIsOneUndoStep) {
   EXPECT_EQ(d().ctrlz.pos, steps + 1) << "recorded without being asked to";
 }
 
-TEST_F(DocSettingsTest, ColourModeChangeWithoutTablesChangesNothing) {
-  if (_mlab::haveTables()) GTEST_SKIP() << "the tables exist";
+// Crossing between RGB and LAB converts every layer through the tables, as
+// one undo step; the painting colours follow the current document's mode.
+TEST_F(DocSettingsTest, ColourModeChangeConvertsTheLayers) {
   _layer& l = d().layers[0];
   fillTiles(l, {{0, 0}});
-  const std::vector<uint8_t> before(l.tiles[0].pixels, l.tiles[0].pixels + tilegrid::tileBytes);
+  uint8_t* px = l.tiles[0].pixels;
+  px[0] = 200, px[1] = 40, px[2] = 40;
+  maincolor = {255, 0, 0, 255};
   _docset s;
   equateDocsets(&s);
   s.colorMode = 1;
   const int steps = d().ctrlz.pos;
   d().changeDocSet(s, true, true);
-  EXPECT_EQ(shown.size(), 1u) << "the refusal was not reported";
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(d().colorMode, 1);
+  EXPECT_EQ(d().ctrlz.pos, steps + 1);
+  uint8_t L, a, b;
+  _mlab::RGB2LAB_table(200, 40, 40, &L, &a, &b);
+  EXPECT_EQ(px[0], L);
+  EXPECT_EQ(px[1], a);
+  EXPECT_EQ(px[2], b);
+  EXPECT_EQ(px[3], 255);
+  _mlab::RGB2LAB_table(128, 128, 128, &L, &a, &b);
+  EXPECT_EQ(px[4], L);
+  EXPECT_EQ(px[5], 128);
+  EXPECT_EQ(px[6], 128);
+  if (cd == 1) {
+    EXPECT_EQ(maincolor.r + maincolor.g + maincolor.b, 0);
+  }
+  undoOnce();
   EXPECT_EQ(d().colorMode, 0);
-  EXPECT_EQ(d().ctrlz.pos, steps);
-  EXPECT_EQ(std::memcmp(before.data(), l.tiles[0].pixels, before.size()), 0);
+  _mlab::useMode(0);
 }

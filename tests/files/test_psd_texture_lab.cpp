@@ -89,10 +89,8 @@ TEST_F(PsdTextureLab, ThePaperTextureIsALayerOfEachPassItIsOnIn) {
   EXPECT_EQ(px[4 * 4 + 1], 50);
 }
 
-TEST_F(PsdTextureLab, ALabFileIsNotReadAsRgb) {
-  // Without the LAB tables the channels cannot become colours: the file is
-  // refused with the colour-mode message and nothing changes.
-  if (_mlab::haveTables()) GTEST_SKIP() << "the LAB tables convert Lab files";
+TEST_F(PsdTextureLab, ALabFileIsReadThroughTheTables) {
+  // The channels become colours through the LAB-to-RGB table.
   psdlib::Psd lab;
   lab.width = 4;
   lab.height = 3;
@@ -110,16 +108,27 @@ TEST_F(PsdTextureLab, ALabFileIsNotReadAsRgb) {
   makeFixtureDocument();
   cd = 1;
   doc[1].modified = 2;
-  for (int onlyImage : {0, 1}) {
-    shownMessages().clear();
-    gtemp.placeImageFl = onlyImage;
-    EXPECT_EQ(loadPsdFormat(path), 0);
-    gtemp.placeImageFl = 0;
-    ASSERT_EQ(shownMessages().size(), 1u);
-    EXPECT_EQ(shownMessages()[0], L"Can not load file. Wrong Color Mode");
-    EXPECT_EQ(cd, 1);
-    EXPECT_EQ(doc[1].layersCount, 9);
-    EXPECT_EQ(doc[1].layers[0].name, L"Paper");
-    EXPECT_FALSE(doc[2].isOpen());
+  shownMessages().clear();
+  EXPECT_NE(loadPsdFormat(path), 0);
+  EXPECT_TRUE(shownMessages().empty());
+  ASSERT_TRUE(doc[cd].isOpen());
+  _rgba expect;
+  _mlab::LAB2RGB_table(_rgba{200, 200, 200, 200}, &expect);
+  bool found = false;
+  for (int s = 0; s < kLayerSlots && !found; ++s) {
+    const _layer& L = doc[cd].layers[s];
+    if (L.arrange < 0 || L.name != L"Lab" || !L.tiles) continue;
+    for (int t = 0; t < tilegrid::gridSlots && !found; ++t) {
+      const uint8_t* p = L.tiles[t].pixels;
+      if (!p) continue;
+      for (int i = 0; i < tilegrid::tileBytes && !found; i += 4)
+        if (p[i + 3]) {
+          found = true;
+          EXPECT_EQ(p[i], expect.r);
+          EXPECT_EQ(p[i + 1], expect.g);
+          EXPECT_EQ(p[i + 2], expect.b);
+        }
+    }
   }
+  EXPECT_TRUE(found) << "no layer named Lab with pixels";
 }

@@ -54,7 +54,8 @@ TEST_F(InterfaceInitTest, EveryWindowHasItsTablesSizeKindAndFlags) {
     }
     if (!w.popup) {
       // The window list bar adds its fourteen toggles to the caption's three.
-      EXPECT_EQ(w.buttons.size(), id == 16 ? 17u : 3u) << id;
+      // The colour panel has five buttons of its own.
+      EXPECT_EQ(w.buttons.size(), id == 16 ? 17u : id == 4 ? 8u : 3u) << id;
     }
   }
   EXPECT_NE(irf->sharedPanelTexA, irf->sharedPanelTexB);

@@ -8,7 +8,11 @@
 
 #include "foundation/colours.h"
 #include "foundation/foundation_globals.h"
+#include "foundation/painting_colours.h"
 #include "brush/main_colour.h"
+#include "foundation/lab_tables.h"
+#include "ui/colour_state.h"
+#include "ui/panels/colour_windows/colour_windows.h"
 #include "foundation/tool_ids.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
@@ -98,8 +102,9 @@ void _colorpicker::layout() {
     const float top = w.popup ? 0 : w.captionH;
     const float m = irf ? irf->panelMargin : 8;
     centerX = w.w / 2;
-    centerY = (w.h + top - m) / 2;
-    outerRadius = (std::min(std::trunc(w.w), std::trunc(w.h - top - m)) - 20) / 2;
+    const float avail = std::max(40.0f, w.h - top - m - bottomReserve);
+    centerY = top + avail / 2;
+    outerRadius = (std::min(std::trunc(w.w), std::trunc(avail)) - 20) / 2;
     ring = std::clamp(w.w / 16, 4.0f, 15.0f);
     innerRadius = outerRadius - ring;
   }
@@ -154,12 +159,8 @@ void _colorpicker::sdvigLims() {
 }
 
 void _colorpicker::applyColour() const {
-  _rgba c{0, 0, 0, 255};
-  HSV2RGB(c, _hsb{hue, sat, val});
-  maincolor = {float(c.r), float(c.g), float(c.b), 255};
-  setBrushColor(maincolor.r, maincolor.g, maincolor.b);
-  if (!wnd) return;
-  for (int id : {4, 60, 23, 27, 28}) wnd[id].dirty = 1;
+  colourState.resyncRgb = colourState.resyncLab = colourState.resyncHsv = 1;
+  setColorForColorPicker(owner, true, this);
 }
 
 // ---- Drawing ------------------------------------------------------------------
@@ -212,26 +213,32 @@ void _colorpicker::draw() {
   if (!triangle) {
     const float s = 2 * fieldHalf, left = centerX - fieldHalf, top = centerY - fieldHalf;
     const int rows = std::max(1, int(s * S));
-    glBegin(GL_QUADS);
-    for (int y = 0; y < rows; y++) {
-      const float f = float(y) / float(rows);
-      _rgbaf l, r;
-      if (lim) {
-        const float b = 1 - (valLim.low + (valLim.high - valLim.low) * f);
-        l = darken(hsvColour(hue, satLim.low, 1), b);
-        r = darken(hsvColour(hue, satLim.high, 1), b);
-      } else {
-        const float d = std::trunc(255 * f) / 255;
-        l = {1 - d, 1 - d, 1 - d, 1};
-        r = darken(hsvColour(hue, 1, 1), 1 - d);
+    if (_mlab::currentIsLab()) {
+      const float h = colourPickerOf(4) ? colourPickerOf(4)->hue : hue;
+      _mlab::drawColorpickerQuad_limits(left * S, top * S, s * S, lim ? valLim : _lim{0, 1},
+                                        lim ? satLim : _lim{0, 1}, h);
+    } else {
+      glBegin(GL_QUADS);
+      for (int y = 0; y < rows; y++) {
+        const float f = float(y) / float(rows);
+        _rgbaf l, r;
+        if (lim) {
+          const float b = 1 - (valLim.low + (valLim.high - valLim.low) * f);
+          l = darken(hsvColour(hue, satLim.low, 1), b);
+          r = darken(hsvColour(hue, satLim.high, 1), b);
+        } else {
+          const float d = std::trunc(255 * f) / 255;
+          l = {1 - d, 1 - d, 1 - d, 1};
+          r = darken(hsvColour(hue, 1, 1), 1 - d);
+        }
+        const float y0 = (top * S) + float(y), y1 = y0 + 1;
+        glColor4f(l.r, l.g, l.b, 1), glVertex2f(left * S, y0);
+        glColor4f(r.r, r.g, r.b, 1), glVertex2f((left + s) * S, y0);
+        glColor4f(r.r, r.g, r.b, 1), glVertex2f((left + s) * S, y1);
+        glColor4f(l.r, l.g, l.b, 1), glVertex2f(left * S, y1);
       }
-      const float y0 = (top * S) + float(y), y1 = y0 + 1;
-      glColor4f(l.r, l.g, l.b, 1), glVertex2f(left * S, y0);
-      glColor4f(r.r, r.g, r.b, 1), glVertex2f((left + s) * S, y0);
-      glColor4f(r.r, r.g, r.b, 1), glVertex2f((left + s) * S, y1);
-      glColor4f(l.r, l.g, l.b, 1), glVertex2f(left * S, y1);
+      glEnd();
     }
-    glEnd();
     if (limitsOn) {
       const float u = fieldHalf / 10;
       for (float b : {satLim.low, satLim.high}) drawRectSimple(left + s * b - 1, top + s, 2, u, t[7]);
@@ -268,8 +275,11 @@ void _colorpicker::draw() {
   if (owner == 4 || owner == 60) {
     const float a = fieldHalf / 3, q = a / 4;
     const float top = wnd[owner].popup ? 0 : wnd[owner].captionH;
-    const _rgbaf second{secondcolor.r / 255, secondcolor.g / 255, secondcolor.b / 255, 1};
-    const _rgbaf main{maincolor.r / 255, maincolor.g / 255, maincolor.b / 255, 1};
+    _rgbaf second{secondcolor.r / 255, secondcolor.g / 255, secondcolor.b / 255, 1};
+    _rgbaf main;
+    _mlab::paintWnds(&main);
+    main.a = 1;
+    if (_mlab::currentIsLab()) _mlab::LAB2RGB_table(secondcolor, &second), second.a = 1;
     drawRectSimple(swatchX + q, swatchY + top + q, a, a, second);
     drawRectSimple(swatchX, swatchY + top, a + 1, a - 1, t[4]);
     drawRectSimple(swatchX, swatchY + top, a, a / 2, main);

@@ -20,6 +20,7 @@ class _colorpicker {
   float centerX = 110, centerY = 110;
   float outerRadius = 90, innerRadius = 78;
   float fieldHalf = 0;
+  float bottomReserve = 0;  // window units under the wheel left to other controls
   int32_t owner = 4;
   float hue = 20, sat = 1, val = 1;
 
@@ -38,7 +39,7 @@ class _colorpicker {
   // Sets a limit handle (1..4) to fraction f of its axis; a window stays at
   // least 0.1 wide.
   void setLimit(int handle, float f);
-  // Makes the picker's colour the main colour and the brush's.
+  // Makes the picker's colour the main colour and spreads it.
   void applyColour() const;
 };
 

@@ -17,6 +17,7 @@
 #include "foundation/tool_ids.h"
 #include "platform/platform_globals.h"
 #include "ui/interface.h"
+#include "ui/panels/colour_windows/colour_windows.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/slider.h"
 #include "ui/wnd.h"
@@ -114,6 +115,10 @@ bool readSliderParam(const _polzun& s, _property& out) {
     out = *p;
     return true;
   }
+  if (const _property* c = colourSliderValue(id)) {
+    out = *c;
+    return true;
+  }
   switch (id) {
     case 127:
       if (_canvas* c = currentView()) {
@@ -159,6 +164,11 @@ bool readSliderParam(const _polzun& s, _property& out) {
 
 void writeSliderParam(_polzun& s, float v) {
   const int id = s.paramId;
+  if (isColourSlider(id)) {
+    colourSliderChanged(id, v);
+    markDirty(s.window);
+    return;
+  }
   if (_property* p = brushParam(id)) {
     if (id == 0) {
       if (p->val > 0) brush->sizeChange(v / p->val, false);
