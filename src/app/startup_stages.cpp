@@ -16,6 +16,7 @@
 #include "app/selection_command_slots.h"
 #include "app/spine.h"
 #include "app/window_kinds.h"
+#include "app/workspace_files.h"
 #include "brush/brush_globals.h"
 #include "brush/main_colour.h"
 #include "document/canvas_presets.h"
@@ -151,6 +152,7 @@ void stage3() {
   connectLayerCommands();
   connectFastExport();
   connectSelectionCommands();
+  connectWorkspace();
   mtry.addToStrLabel("keyb init OK");
   registerWindowKinds();
   irf->init();
@@ -171,6 +173,12 @@ void stage4() {
     const int first = group >= 0 ? findBrushByArrange(0, group) : -1;
     if (group >= 0) currentGroup = group;
     selectCurrentBrush(first >= 0 ? first : 0);
+  }
+  // The layout of the current workspace, and the key preset it names.
+  {
+    const int chosen = currentBrush;
+    loadWorkSpace();
+    if (currentBrush != chosen) selectCurrentBrush(currentBrush);
   }
   keyb.loadKeybPreset();
   loadQuickExportSettings();

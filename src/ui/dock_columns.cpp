@@ -307,6 +307,21 @@ void _INTERFACE::marg_refreshAllMargs() {
 }
 
 void _INTERFACE::marg_sort() {
+  // Used columns stay contiguous from the screen edge on each side.
+  auto move = [this](int from, int to) {
+    _marg& f = margs[from];
+    _marg& t = margs[to];
+    t.w = f.w;
+    t.count = f.count;
+    for (int i = 0; i < kMargSlots; i++) t.ids[i] = f.ids[i], f.ids[i] = -1;
+    f.count = 0;
+  };
+  for (int first : {0, 3}) {
+    for (int pass = 0; pass < 2; pass++) {
+      if (margs[first].isEmpty() && !margs[first + 1].isEmpty()) move(first + 1, first);
+      if (margs[first + 1].isEmpty() && !margs[first + 2].isEmpty()) move(first + 2, first + 1);
+    }
+  }
   for (int i = 0; i < windowCount; i++) wnd[i].dock = -1;
   for (_marg& m : margs)
     for (int k = 0; k < m.count && k < kMargSlots; k++) wnd[m.ids[k]].dock = m.number;
