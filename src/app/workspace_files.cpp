@@ -58,6 +58,7 @@ struct _reader {
   bool ok = true;
   size_t left() const { return at <= b.size() ? b.size() - at : 0; }
   bool take(void* out, size_t n) {
+    if (n == 0) return ok;
     if (!ok || left() < n) {
       ok = false;
       std::memset(out, 0, n);
@@ -111,15 +112,26 @@ bool finiteColour(const _rgbaf& c) {
 }
 bool isWindow(int id) { return id >= 0 && id < kWindowCount && wndRow(id).kind; }
 
+// Empty when there is no user folder.
 std::wstring workspaceFile(const wchar_t* name) {
+  strPath[0] = 0;
   getWorkSpaceFolder(irf ? irf->workspace : 0);
-  return std::wstring(strPath) + name;
+  return strPath[0] ? std::wstring(strPath) + name : std::wstring();
 }
 std::wstring dataFile(std::wstring_view rel) { return appPath(rel) ? std::wstring(strPath) : L""; }
 
 void reportDamaged(const std::wstring& path) {
   const std::wstring text = L"The file " + path + L" is damaged and was not loaded.";
   MessageBoxMy(0, text.c_str(), L"Error", 0);
+}
+
+// Reads a layout file whole: false when it is missing, and false with a
+// message when it exists but cannot be read.
+bool readLayoutFile(const std::wstring& path, std::vector<uint8_t>& bytes) {
+  if (path.empty()) return false;
+  if (readWholeFile(path, bytes) && !bytes.empty()) return true;
+  if (FileExistsWchar(path)) reportDamaged(path);
+  return false;
 }
 
 bool save(const std::wstring& path, const std::vector<uint8_t>& bytes) {
@@ -183,7 +195,7 @@ std::vector<uint8_t> wndsFileBytes() {
 
 bool loadWndsFile(const std::wstring& path) {
   std::vector<uint8_t> bytes;
-  if (!readWholeFile(path, bytes)) return false;
+  if (!readLayoutFile(path, bytes)) return false;
   _reader r{bytes};
   const int32_t n = r.get<int32_t>();
   // Every record must be there: a count the rest cannot hold is refused.
@@ -241,7 +253,7 @@ std::vector<uint8_t> swatchesFileBytes() {
 
 bool loadSwatchesFile(const std::wstring& path) {
   std::vector<uint8_t> bytes;
-  if (!readWholeFile(path, bytes)) return false;
+  if (!readLayoutFile(path, bytes)) return false;
   _reader r{bytes};
   uint8_t folders[4], colours[100][3];
   r.take(folders, 4);
@@ -318,7 +330,7 @@ std::vector<uint8_t> wndColorsFileBytes() {
 
 bool loadWndColorsFile(const std::wstring& path) {
   std::vector<uint8_t> bytes;
-  if (!readWholeFile(path, bytes)) return false;
+  if (!readLayoutFile(path, bytes)) return false;
   _reader r{bytes};
   int32_t n = r.get<int32_t>();
   if (n < 0) r.ok = false;
@@ -392,10 +404,11 @@ std::vector<uint8_t> irfColorsFileBytes() {
 
 bool loadIrfColorsFile(const std::wstring& path) {
   std::vector<uint8_t> bytes;
-  if (!readWholeFile(path, bytes)) {
+  if (path.empty() || !FileExistsWchar(path)) {
     for (int i = 0; i < 13; i++) changeInterfaceColors(i, kDefaultTheme[i]);
     return false;
   }
+  if (!readLayoutFile(path, bytes)) return false;
   _reader r{bytes};
   _rgbaf theme[13];
   for (_rgbaf& c : theme) {
@@ -406,8 +419,11 @@ bool loadIrfColorsFile(const std::wstring& path) {
   _gradientmini gradient;
   copyGradientmini(irf->sliderGradient, &gradient);
   if (r.ok && version >= kThemeVersion) {
-    FILE* f = fmemopen(const_cast<uint8_t*>(bytes.data() + r.at), r.left(), "rb");
-    r.ok = f && loadGradientminFromFile(&gradient, f);
+    // The gradient reader measures the rest of a real file.
+    FILE* f = std::tmpfile();
+    r.ok = f && std::fwrite(bytes.data() + r.at, 1, r.left(), f) == r.left();
+    if (f) std::rewind(f);
+    r.ok = r.ok && loadGradientminFromFile(&gradient, f);
     if (f) std::fclose(f);
   }
   if (!r.ok) {
@@ -639,7 +655,7 @@ std::vector<uint8_t> irfFileBytes() {
 
 bool loadIrfFile(const std::wstring& path) {
   std::vector<uint8_t> bytes;
-  if (!readWholeFile(path, bytes)) return false;
+  if (!readLayoutFile(path, bytes)) return false;
   float first = 0;
   if (bytes.size() >= 4) std::memcpy(&first, bytes.data(), 4);
   if (first == 0.0f) {
@@ -675,7 +691,7 @@ std::vector<uint8_t> curFileBytes() {
 
 bool loadCurFile(const std::wstring& path) {
   std::vector<uint8_t> bytes;
-  if (!readWholeFile(path, bytes)) return false;
+  if (!readLayoutFile(path, bytes)) return false;
   _reader r{bytes};
   const int32_t workspace = r.get<int32_t>();
   const uint8_t preset = r.get<uint8_t>();
@@ -710,6 +726,8 @@ void saveIrf() {
   if (!irf || !wnd) return;
   _trail trail("saveIrf");
   try {
+    for (std::wstring_view f : {L"Data/", L"Data/Workspace/"})
+      if (appPath(f)) myCreateFolder(strPath);
     getWorkSpaceFolder(irf->workspace);
     myCreateFolder(strPath);
     save(workspaceFile(L"wnds.dat"), wndsFileBytes());
@@ -729,7 +747,7 @@ void loadIrf() {
   _trail trail("loadIrf");
   try {
     const std::wstring wnds = workspaceFile(L"wnds.dat");
-    if (!FileExistsWchar(wnds)) MessageBoxW(0, L"cannot load wnd.dat", L"Application", 0);
+    if (wnds.empty() || !FileExistsWchar(wnds)) MessageBoxW(0, L"cannot load wnd.dat", L"Application", 0);
     else loadWndsFile(wnds);
     closeLayoutPopups();
     mtry.addToStrLabel("1");
