@@ -305,6 +305,7 @@ void _wndtitle::getMessage(unsigned msg) {
       const _wzakl& z = p.tabs[size_t(p.current)];
       if (irf->mouseInRect(float(z.x), 0, float(z.w), bw.captionH, b)) {
         tool = kTabDrag;
+        irf->pointerCaptured = 1;
         tabGrabX = int(mousex - bw.x - Scale(b) * z.x);
         tabGrabY = int(mousey);
         irf->cursorHeld = 1;

@@ -176,6 +176,7 @@ int margGetMessage(_marg& m, unsigned msg) {
   }
   // 3. A window dragged over the column.
   m.shine = -3;
+  m.position();
   const int a = irf->activeWnd;
   if (tool != kToolInterface || !irf->pointerCaptured || !isWindow(a) || wnd[a].dock >= 0 ||
       !wndMayDock(a))
