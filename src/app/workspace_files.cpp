@@ -38,6 +38,7 @@
 #include "platform/user_folders.h"
 #include "ui/interface.h"
 #include "ui/panels/window_list/window_list.h"
+#include "ui/quick_windows.h"
 #include "ui/tab_packs.h"
 #include "ui/theme_editing.h"
 #include "ui/ui_globals.h"
@@ -797,5 +798,8 @@ void connectWorkspace() {
   keybslots.saveIrf = saveIrf;
   keybslots.loadIrf = loadIrf;
   keybslots.wndEnableDisable = wndEnableDisable;
+  keybslots.fastwndOnKeyPress = [] {
+    fastwnd.onKeyPress([](int entry) { return keyb.defkeyPressed(entry) != 0; });
+  };
   mtryslots.saveWorkSpace = saveWorkSpace;
 }
