@@ -163,8 +163,8 @@ void stage3() {
 }
 
 void stage4() {
-  // The workspace begins with the brush library; of the rest of it, the
-  // keyboard preset exists so far.
+  // The workspace begins with the brush library, then its layout and the
+  // keyboard preset it names.
   loadBrushes();
   {
     // Until the workspace remembers the current brush, painting starts with

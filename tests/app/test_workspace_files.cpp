@@ -3,6 +3,7 @@
 // before anything of them is applied.
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/workspace_files.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
+#include "foundation/strings.h"
 #include "library/brush_categories.h"
 #include "library/library_folders.h"
 #include "library/library_globals.h"
@@ -110,6 +112,8 @@ TEST_F(WorkspaceTest, ShortFilesRestoreTheirWindowsAndLoadsClosePopups) {
   // tool windows, and says so.
   for (int id : {7, 57, 58, 59, 70}) wnd[id].shown = 1;
   irf->workspace = 5;
+  getWorkSpaceFolder(5);
+  std::filesystem::remove(std::wstring(strPath) + L"wnds.dat");
   loadIrf();
   for (int id : {7, 57, 58, 59, 70}) EXPECT_FALSE(wnd[id].shown) << id;
   EXPECT_TRUE(wnd[6].shown);

@@ -23,6 +23,7 @@
 #include "app/workspace_files.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
+#include "foundation/foundation_globals.h"
 #include "foundation/strings.h"
 #include "foundation/tool_ids.h"
 #include "gldraw/primitives.h"
@@ -69,6 +70,9 @@ void freshWindows() {
     w.alwaysShown = (r.flags & kWndS) != 0;
     w.shown = i == kMenuBar || i == kOptionsBar;
   }
+  // The colours a first start paints with.
+  maincolor = {255, 90, 0, 255};
+  secondcolor = {255, 255, 255, 255};
   irf->barDockedTop = 1;
   wnd[kOptionsBar].x = 0, wnd[kOptionsBar].y = 20;
   tool = maintool = kToolBrush;
