@@ -2,6 +2,7 @@
 // on a screen of another size, and the refusal of damaged or hostile files
 // before anything of them is applied.
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -336,6 +337,67 @@ TEST_F(WorkspaceTest, SwitchingWorkspacesKeepsEachLayout) {
   irf->workspace = 2;
   loadIrf();
   EXPECT_EQ(wnd[30].x, 222);
+}
+
+// ---- The default layouts and the whole save ----------------------------------------------
+
+TEST_F(WorkspaceTest, TheDefaultLayoutsDockTheirPanels) {
+  unpackDefaultLayout(1);
+  unpackDefaultLayout(3);
+  irf->workspace = 0;
+  loadIrf();
+  const _marg* m = irf->margs;
+  ASSERT_EQ(m[0].count, 1);
+  EXPECT_EQ(m[0].ids[0], 15);
+  ASSERT_EQ(m[1].count, 2);
+  EXPECT_EQ(m[1].ids[0], 11);
+  EXPECT_EQ(m[1].ids[1], 0);
+  EXPECT_EQ(m[1].w, 260);
+  ASSERT_EQ(m[3].count, 3);
+  EXPECT_EQ(m[3].ids[0], 4);
+  EXPECT_EQ(m[3].ids[1], 8);
+  EXPECT_EQ(m[3].ids[2], 9);
+  EXPECT_EQ(m[3].w, 300);
+  EXPECT_TRUE(irf->barDockedTop);
+  for (int i = 0; i < kWindowCount; i++) {
+    if (wnd[i].shown && i != 6 && i != 18) {
+      EXPECT_GE(wnd[i].dock, 0) << i << " floats";
+    }
+  }
+  EXPECT_EQ(wtit.getNum(), 0);
+  // The compact layout shares frames as tabs.
+  irf->workspace = 2;
+  loadIrf();
+  EXPECT_EQ(wtit.getNum(), 3);
+  for (const _wndpack& p : wtit.packs) {
+    ASSERT_EQ(p.tabs.size(), 2u);
+    EXPECT_GE(wnd[p.tabs[size_t(p.current)].wndId].dock, 0);
+  }
+  EXPECT_TRUE(shown.empty()) << "a message box was shown";
+}
+
+TEST_F(WorkspaceTest, AGraphFileThatCannotBeWrittenIsReportedAndTheLayoutStillSaved) {
+  std::vector<uint8_t> b;
+  append(b, int32_t(142));
+  append(b, int32_t(0));
+  append(b, int32_t(0));
+  appPath(L"Data/graph.dat");
+  const std::wstring graph = strPath;
+  std::ofstream(std::filesystem::path(graph), std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  loadWorkSpace();
+  // A folder where the file was: it cannot be replaced.
+  std::filesystem::remove(graph);
+  std::filesystem::create_directories(std::filesystem::path(graph) / "x");
+  irf->workspace = 4;
+  getWorkSpaceFolder(4);
+  const std::wstring wnds = std::wstring(strPath) + L"wnds.dat";
+  std::filesystem::remove(wnds);
+  shown.clear();
+  saveWorkSpace();
+  EXPECT_NE(std::find(shown.begin(), shown.end(), graph + L"|Can not save file"), shown.end());
+  EXPECT_TRUE(std::filesystem::exists(wnds));
+  std::filesystem::remove_all(graph);
 }
 
 }  // namespace
