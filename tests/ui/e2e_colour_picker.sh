@@ -1,7 +1,6 @@
 #!/bin/bash
 # The colour picker window in the real program (1920 x 1080, no window
-# manager): with the other list bar panels hidden and the panels above it
-# dragged off the start-up stack, a press on the hue ring at hue 0 and a drag
+# manager): in its dock column of the first layout, a press on the hue ring at hue 0 and a drag
 # to the field's top right corner (full saturation and brightness) pick pure
 # red; the window's swatch shows it and the next stroke's core is 255 0 0.
 # Usage: e2e_colour_picker.sh <path-to-corvendale> <data-dir>
@@ -47,37 +46,23 @@ drag() {  # from x y, to x y
 
 start_to_canvas
 
-# ---- Window 4 brought up --------------------------------------------------------
-# The list bar's toggles sit at (19, 653 + 33 t); all but the colour picker's
-# (t = 5) hide their panels, so fewer panels cover it.
-for t in 0 1 2 3 4 6 7 8 9 10 11 12; do
-  xdotool mousemove 19 $((653 + 33 * t)) click 1
-  sleep 0.4
-done
-away
-# The picker (250 x 200 at (200, 200), caption 23) has its wheel centred at
-# (325, 307.5) with the ring between radii 59.5 and 74.5: hue 0 lies at 210
-# degrees, (267, 274), hue 120 at 330 degrees, (383, 274). The field square
-# spans (288..362, 270..345). Each panel still over it is dragged by its
-# caption to the bottom right, away from the stroke.
-found=""
-for k in $(seq 20); do
-  shot stack
-  if reddish stack 267 274 && greenish stack 383 274; then found=yes; break; fi
-  drag 250 210 $((1200 + k * 15)) $((620 + k * 15))
-  away
-done
-[ -n "$found" ] || fail "the colour picker never came to the top: $(pixel stack 267 274)"
-shot picker
+# ---- Window 4 in its dock column ------------------------------------------------
+# The first layout docks the colour picker at the top of the right column,
+# (1620, 63), 300 wide and fitted to about 311 high with its caption of 23:
+# the wheel is centred at (1770, 230) with the ring around radius 122; hue
+# 0 lies at 210 degrees, (1664, 169), hue 120 at 330 degrees, (1876, 169).
+ring_shows_hues() { reddish "$1" 1664 169 && greenish "$1" 1876 169; }
+until_shot picker ring_shows_hues picker ||
+  fail "the colour picker is not at the top of the right column: $(pixel picker 1664 169)"
 
 # ---- Red picked -------------------------------------------------------------------
 # The ring at hue 0: a press there, then a drag out along the same ray to
-# the screen's left edge, where a pixel of offset turns the angle least.
-xdotool mousemove 267 274
+# the screen's top edge, where a pixel of offset turns the angle least.
+xdotool mousemove 1664 169
 sleep 0.4
 xdotool mousedown 1
 sleep 0.3
-for p in "200 235" "120 189" "40 143" "0 120"; do
+for p in "1600 132" "1500 74" "1420 28" "1380 5"; do
   xdotool mousemove $p
   sleep 0.15
 done
@@ -85,10 +70,10 @@ sleep 0.3
 xdotool mouseup 1
 sleep 0.8
 # The field from its middle to past its top right corner.
-drag 325 307 375 255
+drag 1770 230 1865 133
 away
 # The main colour's swatch, at the window's top left, shows the pick.
-until_shot picked is_red picked 214 235 || fail "the swatch shows $(pixel picked 214 235), not red"
+until_shot picked is_red picked 1634 98 || fail "the swatch shows $(pixel picked 1634 98), not red"
 
 # ---- The next stroke -------------------------------------------------------------
 # A broader brush, so the stroke has a core of full cover.
