@@ -62,7 +62,7 @@ xdotool mousemove 1664 169
 sleep 0.4
 xdotool mousedown 1
 sleep 0.3
-for p in "1600 132" "1500 74" "1420 28" "1380 5"; do
+for p in "1600 132" "1500 74" "1420 28" "1372 0"; do
   xdotool mousemove $p
   sleep 0.15
 done
