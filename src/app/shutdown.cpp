@@ -112,7 +112,7 @@ void shutdownProgram() {
     autosave.saveCrash(false);
     autosave.deleteScriptFile();
     mtry.addToStrLabel("3");
-    // Of the workspace, the brush library and the keyboard preset exist so far.
+    // The workspace: brush library, layout, key preset and slider keys.
     if (mtryslots.saveWorkSpace) {
       mtryslots.saveWorkSpace();
     } else {

@@ -18,6 +18,7 @@
 #include "app/selection_command_slots.h"
 #include "app/spine.h"
 #include "app/window_kinds.h"
+#include "app/workspace_files.h"
 #include "brush/brush_globals.h"
 #include "brush/main_colour.h"
 #include "document/anim_frames.h"
@@ -158,6 +159,7 @@ void stage3() {
   connectFastExport();
   connectSelectionCommands();
   connectAidsSlots();
+  connectWorkspace();
   mtry.addToStrLabel("keyb init OK");
   registerWindowKinds();
   irf->init();
@@ -168,8 +170,8 @@ void stage3() {
 }
 
 void stage4() {
-  // The workspace begins with the brush library; of the rest of it, the
-  // keyboard preset exists so far.
+  // The workspace begins with the brush library, then its layout and the
+  // keyboard preset it names.
   loadBrushes();
   {
     // Until the workspace remembers the current brush, painting starts with
@@ -178,6 +180,12 @@ void stage4() {
     const int first = group >= 0 ? findBrushByArrange(0, group) : -1;
     if (group >= 0) currentGroup = group;
     selectCurrentBrush(first >= 0 ? first : 0);
+  }
+  // The layout of the current workspace, and the key preset it names.
+  {
+    const int chosen = currentBrush;
+    loadWorkSpace();
+    if (currentBrush != chosen) selectCurrentBrush(currentBrush);
   }
   keyb.loadKeybPreset();
   loadQuickExportSettings();

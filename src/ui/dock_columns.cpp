@@ -30,6 +30,26 @@ bool shrinkOnce(_wnd& w) {
   }
   return false;
 }
+// A stretchy last window reaches down to the bottom of the available height.
+void fillToBottom(_marg& m) {
+  _wnd& last = wnd[m.ids[m.count - 1]];
+  const int id = last.id;
+  if (id == 0 || id == 15 || id == 16 || last.collapsed) return;
+  const float s = Scale(id);
+  const float avail = static_cast<float>(margWindowHeight());
+  const float gap = avail - (last.y + last.screenH());
+  if (std::fabs(gap) <= 2) return;
+  const float oldH = std::trunc(last.h);
+  if (m.count > 1 && _marg::isWndScroller(id)) {
+    last.h += gap / s;
+    if (last.h < last.minH) last.h = last.minH;
+  } else if (last.h < last.minH) {
+    last.h = last.minH;
+  }
+  if (last.h > last.texH / s) last.h = last.texH / s;
+  if (std::trunc(last.h) != oldH) last.dirty = 1;
+}
+
 }  // namespace
 
 // ---- Available height --------------------------------------------------------------
@@ -248,6 +268,7 @@ void _marg::draw() {
   position();
   if (count <= 0) return;
   if (static_cast<int>(wnd[ids[0]].y) != static_cast<int>(y)) stack();
+  fillToBottom(*this);
   const _wnd& last = wnd[ids[count - 1]];
   if (irf->panelsShown) {
     const float bottom = last.y + last.screenH() - 1;
@@ -307,6 +328,21 @@ void _INTERFACE::marg_refreshAllMargs() {
 }
 
 void _INTERFACE::marg_sort() {
+  // Used columns stay contiguous from the screen edge on each side.
+  auto move = [this](int from, int to) {
+    _marg& f = margs[from];
+    _marg& t = margs[to];
+    t.w = f.w;
+    t.count = f.count;
+    for (int i = 0; i < kMargSlots; i++) t.ids[i] = f.ids[i], f.ids[i] = -1;
+    f.count = 0;
+  };
+  for (int first : {0, 3}) {
+    for (int pass = 0; pass < 2; pass++) {
+      if (margs[first].isEmpty() && !margs[first + 1].isEmpty()) move(first + 1, first);
+      if (margs[first + 1].isEmpty() && !margs[first + 2].isEmpty()) move(first + 2, first + 1);
+    }
+  }
   for (int i = 0; i < windowCount; i++) wnd[i].dock = -1;
   for (_marg& m : margs)
     for (int k = 0; k < m.count && k < kMargSlots; k++) wnd[m.ids[k]].dock = m.number;

@@ -14,6 +14,8 @@
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/ui_globals.h"
+#include "ui/tab_packs.h"
+#include "ui/window_docking.h"
 #include "ui/window_table.h"
 #include "ui/wnd.h"
 
@@ -51,6 +53,9 @@ void _INTERFACE::sendMessage(unsigned msg) {
   if ((tool == kToolPan || tool == kToolEyedropper || tool == kToolZoom) && penDown() && !modalOpen)
     return;
   if (smartmove.coasting) return;
+  const bool pointerMessage = msg == kMsgMove || msg == kMsgLeftDown || msg == kMsgLeftUp;
+  // The tab rows see the pointer first, while a release still finds it captured.
+  if (pointerMessage && panelsShown) wtit.getMessage(msg);
 
   // 2. Menus close on a press elsewhere.
   if (msg == kMsgLeftDown) closeMenuWnds();
@@ -81,6 +86,11 @@ void _INTERFACE::sendMessage(unsigned msg) {
     }
   }
 
+  // 5. The dock columns: their width drag and the drop of a dragged window.
+  if (pointerMessage)
+    for (_marg& m : margs)
+      if (!margGetMessage(m, msg)) break;
+
   // 6. Release, press outside, confirm.
   if (msg == kMsgLeftUp) pointerCaptured = tool == kToolEditField ? pointerCaptured : 0;
   if (msg == kMsgLeftDown && modalOpen && activeWnd >= 0) {
@@ -107,7 +117,8 @@ void _INTERFACE::sendMessage(unsigned msg) {
       if (msg == kMsgLeftDown) {
         const float stripW = activeWnd == 15 || activeWnd == 16 ? a.w - 25 : a.w - 54;
         const bool blocked = modalOpen && !a.popup;
-        if ((!blocked && !a.popup && mouseInRect(0, 0, stripW, a.captionH, activeWnd)) ||
+        if ((!blocked && !a.popup && mouseInRect(0, 0, stripW, a.captionH, activeWnd) &&
+             wtit.mouseInEmptyShapkaZone(activeWnd)) ||
             (a.movable && mouseInRect(0, 0, a.w, a.captionH > 0 ? a.captionH : 20, activeWnd)))
           pointerCaptured = 1;
         grabX = mousex - a.x;
@@ -119,8 +130,10 @@ void _INTERFACE::sendMessage(unsigned msg) {
         a.freeX += dx;
         a.freeY += dy;
         if (a.dock < 0) {
-          a.x += dx;
-          a.y += dy;
+          a.x = a.freeX;
+          a.y = a.freeY;
+          if (activeWnd == 18) dragToolOptionsBar();
+          else snapWnd();
         } else if (std::fabs(a.freeX - a.x) > 10 || std::fabs(a.freeY - a.y) > 10) {
           _marg& m = margs[a.dock];
           m.removeWnd(activeWnd);
@@ -135,6 +148,12 @@ void _INTERFACE::sendMessage(unsigned msg) {
           }
         }
       }
+    }
+    // The pointer resize of the active window.
+    if (!lockedOut && (tool == kToolWndResize || tool == kToolWndResizeLeft) && penDown() &&
+        activeWnd >= 0) {
+      if (msg == kMsgLeftDown) pointerCaptured = 1;
+      else if (pointerCaptured) wndResizeStretch(activeWnd);
     }
     // 9. Corner zoom.
     if (!lockedOut && tool == kToolWndCornerZoom && penDown() && activeWnd >= 0) {

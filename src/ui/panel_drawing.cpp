@@ -15,6 +15,8 @@
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
 #include "stroke/stroke_globals.h"
+#include "ui/tab_packs.h"
+#include "ui/window_docking.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/ui_globals.h"
@@ -48,6 +50,7 @@ bool hasKind(int id) { return wndRow(id).kind != nullptr; }
 // ---- Frame of windows -----------------------------------------------------------
 
 void _INTERFACE::drawWnds() {
+  setWndupWidth();
   for (_marg& m : margs) m.draw();
   for (int z = 0; z < windowCount; z++) {
     for (int i = 0; i < windowCount; i++) {
@@ -87,6 +90,7 @@ void _INTERFACE::drawWnds() {
     }
   }
   for (_marg& m : margs) m.drawShines();
+  wtit.drawObvodka();
 }
 
 // ---- One window ------------------------------------------------------------------
@@ -291,5 +295,8 @@ void _wnd::drawCaption() {
     k.pressed = collapsed;
     c.draw(), k.draw(), o.draw();
   }
-  drawText(irf->contentLeft + 11, 15, 1, irf->themeColors[7], caption);
+  if (tabPack >= 0 && tabPack < wtit.getNum())
+    wtit.drawCaption(tabPack);
+  else
+    drawText(irf->contentLeft + 11, 15, 1, irf->themeColors[7], caption);
 }

@@ -42,9 +42,9 @@ done
 away
 shot canvas
 is_white canvas 960 540 || fail "the canvas centre is $(pixel canvas 960 540), not white"
-# The panels come up with their captions (the topmost of those stacked at the
-# left: its caption text is light on the dark caption bar).
-[ "$(convert "$work/canvas.png" -crop 120x18+205+202 -format "%[fx:maxima.r > 0.6]" info:)" = 1 ] ||
+# The panels come up docked with their captions (the brushes panel at the
+# top of the second left column: its caption text is light on the dark bar).
+[ "$(convert "$work/canvas.png" -crop 70x14+50+66 -format "%[fx:maxima.r > 0.6]" info:)" = 1 ] ||
   fail "the panel at the left shows no caption"
 
 # ---- 2. Two strokes across the canvas, the second started at once -------------
@@ -143,10 +143,11 @@ is_orange focus_back 1400 850 || fail "a Space released elsewhere stayed held: t
 is_orange focus_back 950 500 || fail "a Space released elsewhere stayed held: the canvas moved"
 
 # ---- 4. The wheel: over a panel nothing, over the canvas a zoom ----------------
-# The canvas corner: the workspace around the canvas until it zooms in.
-corner="150 110"
+# The canvas corner: the workspace above the canvas, between the dock
+# columns, until it zooms in.
+corner="400 110"
 [ "$(pixel strokes $corner)" = "31 31 31" ] || fail "the workspace beside the canvas is $(pixel strokes $corner)"
-xdotool mousemove 300 400  # the panels stacked at the left
+xdotool mousemove 150 400  # the brush panel in the left dock column
 sleep 0.3
 xdotool click 4 click 4
 sleep 1

@@ -318,10 +318,15 @@ TEST_F(MenuBarTest, KeyboardPresetsAreSavedBeforeTheOtherIsRead) {
   EXPECT_EQ(view.items[20].text, std::wstring(locText(189)) + L" 2");
   choose(0);
   EXPECT_EQ(irf->keybPreset, 0);
-  // A workspace without its layout functions changes nothing.
+  // A workspace switch writes the old layout before it reads the new one.
   irf->workspace = 0;
+  fs::remove(data / "Workspace/1/wnds.dat");
   irf->combobox.tag = 1;
   irf->combobox.result = 3;
+  view.getMessage(kMsgComboChosen);
+  EXPECT_EQ(irf->workspace, 3);
+  EXPECT_TRUE(fs::exists(data / "Workspace/1/wnds.dat"));
+  irf->combobox.result = 0;
   view.getMessage(kMsgComboChosen);
   EXPECT_EQ(irf->workspace, 0);
 }

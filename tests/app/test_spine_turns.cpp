@@ -276,8 +276,9 @@ TEST_F(SpineTurnsTest, EveryDefaultBrushChangesTheCanvas) {
   for (int i = 0; i < numberOfBrushes; i++) {
     const _brush& b = brushf[size_t(i)];
     if (b.isFolder || b.isSeparator || b.mainBrush != -1 || b.group < 0) continue;
-    const float y = 120 + 60 * float(row++);
-    ASSERT_LT(y, 980) << "the rows fit on the canvas";
+    // The rows start below the tool options bar docked under the menu bar.
+    const float y = 200 + 55 * float(row++);
+    ASSERT_LT(y, 1030) << "the rows fit on the canvas";
     selectCurrentBrush(base);
     drag(600, y, 1000, 40);
     finishStrokes();

@@ -5,7 +5,7 @@
 // It writes "brushes.cvnbrushes" (every category: brushes with previews,
 // tip forms, textures, brush icons, category icons), "graph.dat" (curve
 // presets), "gradients.cvngrad" and the six layout packages "1.cvnui" to
-// "6.cvnui" (empty: the interface starts from its own defaults). All
+// "6.cvnui" (default_layouts.cpp). All
 // pictures are drawn procedurally and deterministically, so every build
 // installs the same files.
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "default_layouts.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "brush/curve_records.h"
@@ -359,17 +360,6 @@ bool writeGradients(const std::wstring& path, const std::wstring& scratch) {
   return std::fclose(out) == 0 && ok;
 }
 
-bool writeEmptyLayouts(const std::wstring& defaults) {
-  bool ok = true;
-  for (int n = 1; n <= 6; ++n) {
-    FILE* f = _wfopen(defaults + L"/" + intToWstringMy(n) + L".cvnui", L"wb");
-    const int32_t version = kPackageVersion;
-    ok = ok && f && std::fwrite(&version, 4, 1, f) == 1;
-    if (f) ok = std::fclose(f) == 0 && ok;
-  }
-  return ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -480,7 +470,7 @@ int main(int argc, char** argv) {
   }
   ok = ok && writeGraphs(defaults + L"/graph.dat");
   ok = ok && writeGradients(defaults + L"/gradients.cvngrad", stringToWstringMy(home) + L"/gradient.tmp");
-  ok = ok && writeEmptyLayouts(defaults);
+  ok = ok && writeDefaultLayouts(defaults);
   if (!ok) std::fprintf(stderr, "cv_default_library: could not write the default library\n");
   return ok ? 0 : 1;
 }

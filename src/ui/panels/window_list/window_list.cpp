@@ -21,23 +21,7 @@ constexpr int kPanels[kToggles] = {15, 0, 11, 9, 1, 4, 8, 18, 22, 36, 37, 23, 62
 
 }  // namespace
 
-void wndEnableDisable(int id) {
-  if (!wnd || id < 0 || id >= kWindowCount) return;
-  _wnd& p = wnd[id];
-  if (p.shown) {
-    if (p.dock >= 0 && p.dock < 6 && irf) {
-      irf->margs[p.dock].removeWnd(id);
-      irf->margs[p.dock].placeWnds();
-      p.dock = -1;
-    }
-    p.shown = 0;
-  } else {
-    p.shown = 1;
-    p.dirty = 1;
-    p.setAnim(1);
-  }
-  wnd[16].dirty = 1;
-}
+// wndEnableDisable lives with the docking code (ui/window_docking.cpp).
 
 void createObj_Wndenables(_wnd& w) {
   w.x = 0, w.y = 620;

@@ -1,0 +1,805 @@
+// Workspace files: writing them through temporary files, and reading them
+// in two steps, a parse of the whole file into a staging image and, only
+// when that image is sound, its application.
+//
+// Contents: byte reader and writer - "wnds.dat" - "swatches.dat" -
+// "wndcolors.dat" - "irfcolors.dat" - "irf.dat" - "Data/cur.dat" - the
+// four operations and the slots.
+#include "app/workspace_files.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "app/app_globals.h"
+#include "app/file_commands.h"
+#include "app/keyboard.h"
+#include "app/keyboard_slots.h"
+#include "brush/brush.h"
+#include "brush/brush_globals.h"
+#include "brush/brush_list_helpers.h"
+#include "brush/curve_records.h"
+#include "brush/curves.h"
+#include "brush/picture_file.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/strings.h"
+#include "foundation/trycatch.h"
+#include "gldraw/gldraw_globals.h"
+#include "gldraw/shader_shapes.h"
+#include "library/brush_categories.h"
+#include "library/brush_library.h"
+#include "library/library_globals.h"
+#include "platform/drawn_cursor.h"
+#include "platform/message_boxes.h"
+#include "platform/platform_globals.h"
+#include "platform/safe_save.h"
+#include "platform/user_folders.h"
+#include "ui/interface.h"
+#include "ui/panels/window_list/window_list.h"
+#include "ui/quick_windows.h"
+#include "ui/tab_packs.h"
+#include "ui/theme_editing.h"
+#include "ui/ui_globals.h"
+#include "ui/widgets/list_kinds.h"
+#include "ui/widgets/slider.h"
+#include "ui/window_docking.h"
+#include "ui/window_table.h"
+#include "ui/wnd.h"
+
+namespace {
+
+// ---- Byte reader and writer --------------------------------------------------------
+
+// Reads little-endian values; any read past the end clears `ok` and gives 0.
+struct _reader {
+  const std::vector<uint8_t>& b;
+  size_t at = 0;
+  bool ok = true;
+  size_t left() const { return at <= b.size() ? b.size() - at : 0; }
+  bool take(void* out, size_t n) {
+    if (n == 0) return ok;
+    if (!ok || left() < n) {
+      ok = false;
+      std::memset(out, 0, n);
+      return false;
+    }
+    std::memcpy(out, &b[at], n);
+    at += n;
+    return true;
+  }
+  template <class T> T get() {
+    T v;
+    take(&v, sizeof v);
+    return v;
+  }
+  std::wstring wstr() {
+    const int32_t n = get<int32_t>();
+    std::wstring s;
+    if (n <= 0) return s;
+    if (size_t(n) > left() / 2) {
+      ok = false;
+      return s;
+    }
+    for (int32_t i = 0; i < n; i++) {
+      const uint16_t c = get<uint16_t>();
+      if (c == 0) {
+        at += size_t(n - i - 1) * 2;
+        break;
+      }
+      s.push_back(wchar_t(c));
+    }
+    return s;
+  }
+};
+
+struct _writer {
+  std::vector<uint8_t> b;
+  void put(const void* p, size_t n) {
+    const auto* c = static_cast<const uint8_t*>(p);
+    b.insert(b.end(), c, c + n);
+  }
+  template <class T> void put(T v) { put(&v, sizeof v); }
+  void wstr(const std::wstring& s) {
+    put(int32_t(s.size()));
+    for (wchar_t c : s) put(uint16_t(c));
+  }
+};
+
+bool finite(float v) { return std::isfinite(v); }
+bool finiteColour(const _rgbaf& c) {
+  return finite(c.r) && finite(c.g) && finite(c.b) && finite(c.a);
+}
+bool isWindow(int id) { return id >= 0 && id < kWindowCount && wndRow(id).kind; }
+
+// Empty when there is no user folder.
+std::wstring workspaceFile(const wchar_t* name) {
+  strPath[0] = 0;
+  getWorkSpaceFolder(irf ? irf->workspace : 0);
+  return strPath[0] ? std::wstring(strPath) + name : std::wstring();
+}
+std::wstring dataFile(std::wstring_view rel) { return appPath(rel) ? std::wstring(strPath) : L""; }
+
+void reportDamaged(const std::wstring& path) {
+  const std::wstring text = L"The file " + path + L" is damaged and was not loaded.";
+  MessageBoxMy(0, text.c_str(), L"Error", 0);
+}
+
+// Reads a layout file whole: false when it is missing, and false with a
+// message when it exists but cannot be read.
+bool readLayoutFile(const std::wstring& path, std::vector<uint8_t>& bytes) {
+  if (path.empty()) return false;
+  if (readWholeFile(path, bytes) && !bytes.empty()) return true;
+  if (FileExistsWchar(path)) reportDamaged(path);
+  return false;
+}
+
+bool save(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+  if (path.empty()) return false;
+  return writeFileThroughTemporary(path, bytes);
+}
+
+// The state of the swatch panel's list that the file carries with the swatches.
+uint8_t swatchFolders[4] = {1, 1, 1, 1};
+float swatchScroll = 0;
+
+// The state of "Data/cur.dat" that no subsystem holds yet, kept as read.
+std::vector<uint8_t> formFolderStates;
+float formScroll = 0;
+
+// The preset curves of "Data/graph.dat", kept as read until the curve panel holds them.
+_graphminibase graphPresets[kCurvePresets];
+_graphminibase graphPressure;
+bool graphsRead = false;
+
+}  // namespace
+
+// ---- "wnds.dat" ---------------------------------------------------------------------
+
+float anchorStoredX(float x, bool popup, int displayWidth) {
+  return !popup && x > float(displayWidth / 2) ? float(displayWidth) - x + 5000 : x;
+}
+float anchorLoadedX(float stored, bool popup, int displayWidth) {
+  return !popup && stored > 5000 ? float(displayWidth) - (stored - 5000) : stored;
+}
+
+namespace {
+
+constexpr size_t kWndRecord = 37;
+
+struct _wndrecord {
+  float x, y, w, h, stretchX, stretchY, zoom, opacity;
+  uint8_t alwaysShown, hoverZoom, hoverOpaque, shown, collapsed;
+};
+
+void closeLayoutPopups() {
+  for (int id : {57, 58, 59, 70}) wnd[id].shown = 0;
+  for (int i = 0; i < kWindowCount; i++)
+    if (wnd[i].popup && i != 6) wnd[i].shown = 0;
+}
+
+}  // namespace
+
+std::vector<uint8_t> wndsFileBytes() {
+  _writer o;
+  o.put(int32_t(kWindowCount));
+  for (int i = 0; i < kWindowCount; i++) {
+    const _wnd& w = wnd[i];
+    o.put(anchorStoredX(w.x, w.popup, DisplayWidth));
+    for (float v : {w.y, w.w, w.h, w.stretchX, w.stretchY, w.zoom, w.opacity}) o.put(v);
+    for (uint8_t v : {w.alwaysShown, w.hoverZoom, w.hoverOpaque, w.shown, w.collapsed}) o.put(v);
+  }
+  wtit.appendTo(o.b);
+  return o.b;
+}
+
+bool loadWndsFile(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  if (!readLayoutFile(path, bytes)) return false;
+  _reader r{bytes};
+  const int32_t n = r.get<int32_t>();
+  // Every record must be there: a count the rest cannot hold is refused.
+  if (!r.ok || n < 0 || size_t(n) > r.left() / kWndRecord) {
+    reportDamaged(path);
+    return false;
+  }
+  std::vector<_wndrecord> recs;
+  for (int32_t i = 0; i < n; i++) {
+    if (i >= kWindowCount) {
+      r.at += kWndRecord;  // a window this program does not have
+      continue;
+    }
+    _wndrecord c{};
+    for (float* f : {&c.x, &c.y, &c.w, &c.h, &c.stretchX, &c.stretchY, &c.zoom, &c.opacity})
+      *f = r.get<float>();
+    for (uint8_t* u : {&c.alwaysShown, &c.hoverZoom, &c.hoverOpaque, &c.shown, &c.collapsed})
+      *u = r.get<uint8_t>();
+    for (float f : {c.x, c.y, c.w, c.h, c.stretchX, c.stretchY, c.zoom, c.opacity})
+      if (!finite(f)) r.ok = false;
+    recs.push_back(c);
+  }
+  std::vector<_wndpack> packs;
+  if (!r.ok || !parseTabPacks(bytes, r.at, packs)) {
+    reportDamaged(path);
+    return false;
+  }
+  for (size_t i = 0; i < recs.size(); i++) {
+    const _wndrecord& c = recs[i];
+    _wnd& w = wnd[i];
+    w.x = anchorLoadedX(c.x, w.popup, DisplayWidth);
+    w.y = c.y;
+    w.w = std::max(c.w, w.minW);
+    w.h = std::max(c.h, w.minH);
+    w.stretchX = c.stretchX, w.stretchY = c.stretchY;
+    w.zoom = std::clamp(c.zoom, 0.5f, 1.5f);
+    w.opacity = std::clamp(c.opacity, 0.0f, 1.0f);
+    w.alwaysShown = c.alwaysShown != 0, w.hoverZoom = c.hoverZoom != 0;
+    w.hoverOpaque = c.hoverOpaque != 0, w.shown = c.shown != 0, w.collapsed = c.collapsed != 0;
+    if (w.popup && i != 6) w.shown = 0;
+  }
+  wtit.setPacks(std::move(packs));
+  return true;
+}
+
+// ---- "swatches.dat" -------------------------------------------------------------------
+
+std::vector<uint8_t> swatchesFileBytes() {
+  _writer o;
+  o.put(swatchFolders, 4);
+  o.put(swatchScroll);
+  o.put(swat, sizeof swat);
+  return o.b;
+}
+
+bool loadSwatchesFile(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  if (!readLayoutFile(path, bytes)) return false;
+  _reader r{bytes};
+  uint8_t folders[4], colours[100][3];
+  r.take(folders, 4);
+  const float scroll = r.get<float>();
+  r.take(colours, sizeof colours);
+  if (!r.ok || !finite(scroll)) {
+    reportDamaged(path);
+    return false;
+  }
+  std::memcpy(swatchFolders, folders, 4);
+  swatchScroll = scroll;
+  std::memcpy(swat, colours, sizeof swat);
+  return true;
+}
+
+// ---- "wndcolors.dat" ------------------------------------------------------------------
+
+namespace {
+
+struct _storedcolour {
+  bool themed = true;
+  _rgbaf c{};
+};
+struct _colourblock {
+  _storedcolour body, inner;
+  std::vector<_storedcolour> buttons;
+  std::vector<_storedcolour> sliders;  // four per slider
+};
+
+void putColour(_writer& o, const _rgbaf& c) {
+  const _rgbaf* t = irf->themeColors;
+  for (int i = 0; i < kThemeColours; i++)
+    if (t[i].r == c.r && t[i].g == c.g && t[i].b == c.b) {
+      o.put(uint8_t(1));
+      return;
+    }
+  o.put(uint8_t(0));
+  o.put(c);
+}
+_storedcolour getColour(_reader& r) {
+  _storedcolour s;
+  s.themed = r.get<uint8_t>() != 0;
+  if (!s.themed) {
+    s.c = r.get<_rgbaf>();
+    if (!finiteColour(s.c)) r.ok = false;
+  }
+  return s;
+}
+void applyColour(const _storedcolour& s, _rgbaf& to) {
+  if (!s.themed) to = s.c;
+}
+
+}  // namespace
+
+std::vector<uint8_t> wndColorsFileBytes() {
+  _writer o;
+  o.put(int32_t(kWindowCount));
+  for (int i = 0; i < kWindowCount; i++) {
+    _wnd& w = wnd[i];
+    putColour(o, w.bodyColor);
+    putColour(o, w.innerColor);
+    o.put(int32_t(w.buttons.size()));
+    for (const _button& b : w.buttons) putColour(o, b.frameColor);
+    o.put(int32_t(w.polzuns.size()));
+    for (const _polzun& p : w.polzuns) {
+      putColour(o, p.backColor);
+      putColour(o, p.fillColor);
+      putColour(o, p.controlButton.frameColor);
+      putColour(o, p.rightButton.frameColor);
+    }
+  }
+  return o.b;
+}
+
+bool loadWndColorsFile(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  if (!readLayoutFile(path, bytes)) return false;
+  _reader r{bytes};
+  int32_t n = r.get<int32_t>();
+  if (n < 0) r.ok = false;
+  n = std::min(n, int32_t(kWindowCount));
+  std::vector<_colourblock> blocks;
+  for (int32_t i = 0; i < n && r.ok; i++) {
+    _colourblock k;
+    k.body = getColour(r);
+    k.inner = getColour(r);
+    // Each colour takes at least its flag byte.
+    const int32_t buttons = r.get<int32_t>();
+    if (buttons < 0 || size_t(buttons) > r.left()) r.ok = false;
+    for (int32_t j = 0; j < buttons && r.ok; j++) k.buttons.push_back(getColour(r));
+    const int32_t sliders = r.get<int32_t>();
+    if (sliders < 0 || size_t(sliders) > r.left() / 4) r.ok = false;
+    for (int32_t j = 0; j < sliders * 4 && r.ok; j++) k.sliders.push_back(getColour(r));
+    blocks.push_back(std::move(k));
+  }
+  if (!r.ok) {
+    reportDamaged(path);
+    return false;
+  }
+  for (size_t i = 0; i < blocks.size(); i++) {
+    const _colourblock& k = blocks[i];
+    _wnd& w = wnd[i];
+    applyColour(k.body, w.bodyColor);
+    applyColour(k.inner, w.innerColor);
+    if (i != 11)
+      for (size_t j = 0; j < k.buttons.size() && j < w.buttons.size(); j++)
+        applyColour(k.buttons[j], w.buttons[j].frameColor);
+    for (size_t j = 0; j < k.sliders.size() / 4 && j < w.polzuns.size(); j++) {
+      _polzun& p = w.polzuns[j];
+      applyColour(k.sliders[j * 4], p.backColor);
+      applyColour(k.sliders[j * 4 + 1], p.fillColor);
+      applyColour(k.sliders[j * 4 + 2], p.controlButton.frameColor);
+      applyColour(k.sliders[j * 4 + 3], p.rightButton.frameColor);
+    }
+    w.dirty = 1;
+  }
+  return true;
+}
+
+// ---- "irfcolors.dat" ------------------------------------------------------------------
+
+namespace {
+constexpr int32_t kThemeVersion = 200;
+const _rgbaf kDefaultTheme[13] = {defc_WHITE,     defc_LIGHTWHITE, defc_DARKWHITE, defc_GRAY,
+                                  defc_DARKGRAY,  defc_LIGHTGRAY,  defc_SHINE,     defc_BLACK,
+                                  defc_SELECTION, defc_RED,        defc_LIGHTBLACK, defc_DARKBLACK,
+                                  defc_BGROUND};
+void rebuildSliderGradient() { shirf.createSlidersGradTexture(); }
+}  // namespace
+
+std::vector<uint8_t> irfColorsFileBytes() {
+  _writer o;
+  for (int i = 0; i < 13; i++) o.put(irf->themeColors[i]);
+  o.put(kThemeVersion);
+  std::vector<uint8_t> gradient;
+  if (FILE* f = std::tmpfile()) {
+    saveGradientminToFile(&irf->sliderGradient, f);
+    const long n = std::ftell(f);
+    std::rewind(f);
+    gradient.resize(size_t(std::max(0L, n)));
+    if (!gradient.empty() && std::fread(gradient.data(), 1, gradient.size(), f) != gradient.size())
+      gradient.clear();
+    std::fclose(f);
+  }
+  o.put(gradient.data(), gradient.size());
+  return o.b;
+}
+
+bool loadIrfColorsFile(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  if (path.empty() || !FileExistsWchar(path)) {
+    for (int i = 0; i < 13; i++) changeInterfaceColors(i, kDefaultTheme[i]);
+    return false;
+  }
+  if (!readLayoutFile(path, bytes)) return false;
+  _reader r{bytes};
+  _rgbaf theme[13];
+  for (_rgbaf& c : theme) {
+    c = r.get<_rgbaf>();
+    if (!finiteColour(c)) r.ok = false;
+  }
+  const int32_t version = r.get<int32_t>();
+  _gradientmini gradient;
+  copyGradientmini(irf->sliderGradient, &gradient);
+  if (r.ok && version >= kThemeVersion) {
+    // The gradient reader measures the rest of a real file.
+    FILE* f = std::tmpfile();
+    r.ok = f && std::fwrite(bytes.data() + r.at, 1, r.left(), f) == r.left();
+    if (f) std::rewind(f);
+    r.ok = r.ok && loadGradientminFromFile(&gradient, f);
+    if (f) std::fclose(f);
+  }
+  if (!r.ok) {
+    reportDamaged(path);
+    return false;
+  }
+  for (int i = 0; i < 13; i++) changeInterfaceColors(i, theme[i]);
+  if (version >= kThemeVersion) {
+    copyGradientmini(gradient, &irf->sliderGradient);
+  } else {
+    const _rgbaf old = irf->themeColors[kThemeRED];
+    for (int i = 0; i < kWindowCount; i++) wnd[i].setColor(old, defc_RED);
+    irf->themeColors[kThemeRED] = defc_RED;
+  }
+  rebuildSliderGradient();
+  return true;
+}
+
+// ---- "irf.dat" ------------------------------------------------------------------------
+
+namespace {
+
+// The 135 fields in file order, one letter each: f f32, i i32, b u8,
+// c colour (16 bytes), h 12 bytes, 4 four bytes, M one dock column (140
+// bytes), w wide string, g the counted category list (fields 101 and 102;
+// x marks 102, which g reads).
+constexpr char kIrfFields[] =
+    "fiffff" "MMMMMM" "iiiiiii" "h" "b" "bbbbbb" "bb" "cc" "b" "iii" "b" "ii" "bb" "b" "i" "b"
+    "fff" "bb" "i" "bbbbbbb" "ffff" "b" "ffff" "bbbbb" "ibib" "bbi" "bif" "bbb" "icfiibbbcibw"
+    "bbfffgxfibbii" "bbbbbbi" "bbbbf44" "bbfibbbfbbibw";
+constexpr int kIrfFieldCount = int(sizeof kIrfFields) - 1;
+static_assert(kIrfFieldCount == 135, "irf.dat holds 135 fields");
+
+size_t fieldBytes(char k) {
+  switch (k) {
+    case 'f': case 'i': case '4': return 4;
+    case 'b': return 1;
+    case 'c': return 16;
+    case 'h': return 12;
+    case 'M': return sizeof(_marg);
+    default: return 0;
+  }
+}
+
+struct _irffield {
+  std::vector<uint8_t> raw;    // fixed-size fields
+  std::wstring text;           // 'w'
+  std::vector<int32_t> list;   // 'g'
+};
+using _irfimage = std::vector<_irffield>;  // index = field number - 1
+
+// The last image read or written: fields of options this program keeps
+// nowhere yet go back into the file as they came.
+_irfimage lastIrf;
+
+float fieldF(const _irfimage& im, int n) {
+  float v;
+  std::memcpy(&v, im[size_t(n - 1)].raw.data(), 4);
+  return v;
+}
+int32_t fieldI(const _irfimage& im, int n) {
+  int32_t v;
+  std::memcpy(&v, im[size_t(n - 1)].raw.data(), 4);
+  return v;
+}
+uint8_t fieldB(const _irfimage& im, int n) { return im[size_t(n - 1)].raw[0]; }
+template <class T> void setField(_irfimage& im, int n, const T& v) {
+  std::vector<uint8_t>& r = im[size_t(n - 1)].raw;
+  r.resize(sizeof v);
+  std::memcpy(r.data(), &v, sizeof v);
+}
+
+// The fields a first start writes where no option holds them.
+_irfimage defaultIrf() {
+  _irfimage im(kIrfFieldCount);
+  for (int n = 1; n <= kIrfFieldCount; n++) im[size_t(n - 1)].raw.assign(fieldBytes(kIrfFields[n - 1]), 0);
+  setField(im, 1, 1.0f);
+  setField(im, 2, int32_t(40));
+  setField(im, 58, 1.0f);  // the picker limits: the whole range
+  setField(im, 60, 1.0f);
+  setField(im, 63, 0.5f);
+  setField(im, 65, 60.0f);
+  setField(im, 79, int32_t(25));
+  setField(im, 98, 512.0f);
+  setField(im, 103, 1.0f);
+  setField(im, 120, 0.2f);
+  setField(im, 125, 0.8f);
+  setField(im, 130, 0.4f);
+  setField(im, 14, int32_t(-1));
+  setField(im, 108, int32_t(-1));
+  return im;
+}
+
+// The live values of the options this program holds, put into the image.
+void captureIrf(_irfimage& im) {
+  setField(im, 1, irf->uiScale);
+  for (int k = 0; k < 6; k++) setField(im, 7 + k, irf->margs[k]);
+  setField(im, 13, int32_t(currentGroup));
+  if (!brushf.empty()) setField(im, 14, int32_t(currentBrush));
+  setField(im, 17, int32_t(maintool));
+  setField(im, 18, int32_t(tool));
+  setField(im, 19, int32_t(toolcursor));
+  for (int k = 0; k < 6; k++)
+    if (size_t(k) < wnd[0].groups.size()) setField(im, 22 + k, uint8_t(wnd[0].groups[size_t(k)].open));
+  setField(im, 31, secondcolor);
+  setField(im, 52, uint8_t(irf->barDockedTop));
+  setField(im, 70, uint8_t(irf->uiLocked));
+  setField(im, 87, int32_t(irf->lassoAutoAction));
+  setField(im, 92, maincolor);
+  std::vector<int32_t>& scrolls = im[100].list;
+  scrolls.clear();
+  for (const _brushgroup& g : brgroups.groups) scrolls.push_back(g.scroll);
+  if (currentBrush >= 0 && size_t(currentBrush) < brushf.size())
+    setField(im, 108, int32_t(brushf[size_t(currentBrush)].uniqueId));
+  setField(im, 134, uint8_t(irf->cursorHeld));
+}
+
+bool parseIrf(const std::vector<uint8_t>& bytes, _irfimage& im) {
+  _reader r{bytes};
+  im.assign(kIrfFieldCount, {});
+  for (int n = 1; n <= kIrfFieldCount && r.ok; n++) {
+    const char k = kIrfFields[n - 1];
+    _irffield& f = im[size_t(n - 1)];
+    if (k == 'w') {
+      f.text = r.wstr();
+    } else if (k == 'g') {
+      const int32_t g = r.get<int32_t>();
+      if (g < 0 || size_t(g) > r.left() / 4) r.ok = false;
+      for (int32_t i = 0; i < g && r.ok; i++) f.list.push_back(r.get<int32_t>());
+    } else if (k != 'x') {
+      f.raw.resize(fieldBytes(k));
+      r.take(f.raw.data(), f.raw.size());
+      if (k == 'f' && !finite(fieldF(im, n))) r.ok = false;
+      if (k == 'c') {
+        _rgbaf c;
+        std::memcpy(&c, f.raw.data(), 16);
+        if (!finiteColour(c)) r.ok = false;
+      }
+    }
+  }
+  if (!r.ok) return false;
+  // The dock columns: counts within the slots, real windows, each in one column.
+  bool seen[kWindowCount] = {};
+  for (int k = 0; k < 6; k++) {
+    _marg m;
+    std::memcpy(static_cast<void*>(&m), im[size_t(6 + k)].raw.data(), sizeof m);
+    if (m.count < 0 || m.count > kMargSlots || !finite(m.w) || m.w < 0 || m.w > 100000) return false;
+    for (int i = 0; i < m.count; i++) {
+      if (!isWindow(m.ids[i]) || seen[m.ids[i]] || !wndMayDock(m.ids[i])) return false;
+      seen[m.ids[i]] = true;
+    }
+  }
+  if (checkedCursorIndex(fieldI(im, 19)) < 0) return false;
+  for (int n = 57; n <= 60; n++)
+    if (fieldF(im, n) < 0 || fieldF(im, n) > 1) return false;
+  return true;
+}
+
+void applyIrf(const _irfimage& im) {
+  // The scale slider runs from 0.75 to 2.
+  irf->uiScale = std::clamp(fieldF(im, 1), 0.75f, 2.0f);
+  for (int k = 0; k < 6; k++) {
+    _marg& m = irf->margs[k];
+    std::memcpy(static_cast<void*>(&m), im[size_t(6 + k)].raw.data(), sizeof m);
+    m.number = k;
+    m.shine = -3;
+    for (int i = m.count; i < kMargSlots; i++) m.ids[i] = -1;
+  }
+  for (int i = 0; i < kWindowCount; i++) wnd[i].dock = -1;
+  irf->marg_sort();
+  const int32_t group = fieldI(im, 13);
+  currentGroup = group >= 0 && group < brgroups.count ? group : 0;
+  const int brushes = int(brushf.size());
+  // A layout written without a brush library names none (-1): the brush stays.
+  if (fieldI(im, 14) >= 0) currentBrush = std::clamp(fieldI(im, 14), 0, std::max(0, brushes - 1));
+  maintool = fieldI(im, 17);
+  toolcursor = fieldI(im, 19);
+  setMyCursor(int32_t(irf->cursorTex[toolcursor]));
+  irf->activeWnd = -1;
+  irf->dragIndex = -1;
+  tool = maintool;
+  for (int k = 0; k < 6; k++)
+    if (size_t(k) < wnd[0].groups.size()) wnd[0].groups[size_t(k)].open = fieldB(im, 22 + k) != 0;
+  std::memcpy(&secondcolor, im[30].raw.data(), 16);
+  irf->barDockedTop = fieldB(im, 52) != 0;
+  irf->uiLocked = fieldB(im, 70) != 0;
+  irf->lassoAutoAction = std::clamp(fieldI(im, 87), 0, 4);
+  std::memcpy(&maincolor, im[91].raw.data(), 16);
+  // The scroll positions only when the categories are the same ones.
+  const std::vector<int32_t>& scrolls = im[100].list;
+  if (!scrolls.empty() && scrolls.size() == brgroups.groups.size())
+    for (size_t i = 0; i < scrolls.size(); i++) brgroups.groups[i].scroll = scrolls[i];
+  const int32_t fileNumber = fieldI(im, 108);
+  for (int i = 0; i < brushes; i++)
+    if (brushf[size_t(i)].group != -1 && brushf[size_t(i)].uniqueId == fileNumber) {
+      currentBrush = i;
+      break;
+    }
+  if (currentBrush < brushes && brushf[size_t(currentBrush)].mainBrush >= 0 &&
+      brushf[size_t(currentBrush)].mainBrush < brushes)
+    currentBrush = brushf[size_t(currentBrush)].mainBrush;
+  irf->cursorHeld = fieldB(im, 134) != 0;
+}
+
+}  // namespace
+
+std::vector<uint8_t> irfFileBytes() {
+  if (lastIrf.size() != size_t(kIrfFieldCount)) lastIrf = defaultIrf();
+  captureIrf(lastIrf);
+  _writer o;
+  for (int n = 1; n <= kIrfFieldCount; n++) {
+    const char k = kIrfFields[n - 1];
+    const _irffield& f = lastIrf[size_t(n - 1)];
+    if (k == 'w') {
+      o.wstr(f.text);
+    } else if (k == 'g') {
+      o.put(int32_t(f.list.size()));
+      for (int32_t v : f.list) o.put(v);
+    } else if (k == 'x') {
+      continue;
+    } else if (n == 112 || n == 113) {
+      o.put(lastIrf[size_t(n - 4)].raw.data(), 1);  // fields 109 and 110 again
+    } else {
+      o.put(f.raw.data(), f.raw.size());
+    }
+  }
+  return o.b;
+}
+
+bool loadIrfFile(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  if (!readLayoutFile(path, bytes)) return false;
+  float first = 0;
+  if (bytes.size() >= 4) std::memcpy(&first, bytes.data(), 4);
+  if (first == 0.0f) {
+    MessageBoxMy(0, L"Error read irf.dat", L"Error", 0);
+    return false;
+  }
+  _irfimage im;
+  if (!parseIrf(bytes, im)) {
+    reportDamaged(path);
+    return false;
+  }
+  applyIrf(im);
+  lastIrf = std::move(im);
+  return true;
+}
+
+// ---- "Data/cur.dat" -------------------------------------------------------------------
+
+std::vector<uint8_t> curFileBytes() {
+  _writer o;
+  o.put(int32_t(irf->workspace));
+  o.put(uint8_t(irf->keybPreset));
+  o.put(int32_t(cureraser));
+  o.put(int32_t(formFolderStates.size()));
+  o.put(formFolderStates.data(), formFolderStates.size());
+  o.put(formScroll);
+  o.put(uint8_t(0));
+  o.put(10.0f);
+  o.put(int32_t(myOpenFilterIndex));
+  o.put(int32_t(mySaveFilterIndex));
+  return o.b;
+}
+
+bool loadCurFile(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  if (!readLayoutFile(path, bytes)) return false;
+  _reader r{bytes};
+  const int32_t workspace = r.get<int32_t>();
+  const uint8_t preset = r.get<uint8_t>();
+  const int32_t eraser = r.get<int32_t>();
+  const int32_t folders = r.get<int32_t>();
+  if (folders < 0 || size_t(folders) > r.left()) r.ok = false;
+  std::vector<uint8_t> states(r.ok ? size_t(folders) : 0);
+  r.take(states.data(), states.size());
+  const float scroll = r.get<float>();
+  r.get<uint8_t>();
+  r.get<float>();
+  const int32_t openFilter = r.get<int32_t>(), saveFilter = r.get<int32_t>();
+  if (!r.ok || !finite(scroll)) {
+    reportDamaged(path);
+    return false;
+  }
+  irf->workspace = workspace >= 0 && workspace <= 5 ? workspace : 0;
+  irf->keybPreset = preset <= 2 ? preset : 0;
+  if (eraser >= 0 && eraser < int(brushf.size())) cureraser = eraser;
+  if (size_t(folders) == size_t(std::max(0, brformFolderCount)) || formFolderStates.empty()) {
+    formFolderStates = std::move(states);
+    formScroll = scroll;
+  }
+  myOpenFilterIndex = openFilter;
+  mySaveFilterIndex = saveFilter;
+  return true;
+}
+
+// ---- The four operations ---------------------------------------------------------------
+
+void saveIrf() {
+  if (!irf || !wnd) return;
+  _trail trail("saveIrf");
+  try {
+    for (std::wstring_view f : {L"Data/", L"Data/Workspace/"})
+      if (appPath(f)) myCreateFolder(strPath);
+    getWorkSpaceFolder(irf->workspace);
+    myCreateFolder(strPath);
+    save(workspaceFile(L"wnds.dat"), wndsFileBytes());
+    save(workspaceFile(L"swatches.dat"), swatchesFileBytes());
+    save(workspaceFile(L"wndcolors.dat"), wndColorsFileBytes());
+    save(dataFile(L"Data/cur.dat"), curFileBytes());
+    // Without the theme the interface options are not written either.
+    if (!save(workspaceFile(L"irfcolors.dat"), irfColorsFileBytes())) return;
+    save(workspaceFile(L"irf.dat"), irfFileBytes());
+  } catch (...) {
+    mtry.myCatch("saveIrf");
+  }
+}
+
+void loadIrf() {
+  if (!irf || !wnd) return;
+  _trail trail("loadIrf");
+  try {
+    const std::wstring wnds = workspaceFile(L"wnds.dat");
+    if (wnds.empty() || !FileExistsWchar(wnds)) MessageBoxW(0, L"cannot load wnd.dat", L"Application", 0);
+    else loadWndsFile(wnds);
+    closeLayoutPopups();
+    mtry.addToStrLabel("1");
+    mtry.addToStrLabel("2");
+    loadSwatchesFile(workspaceFile(L"swatches.dat"));
+    loadWndColorsFile(workspaceFile(L"wndcolors.dat"));
+    mtry.addToStrLabel("3");
+    loadIrfColorsFile(workspaceFile(L"irfcolors.dat"));
+    mtry.addToStrLabel("4");
+    loadIrfFile(workspaceFile(L"irf.dat"));
+    mtry.addToStrLabel("5");
+  } catch (...) {
+    mtry.myCatch("loadIrf");
+  }
+  for (int i = 0; i < kWindowCount; i++) wnd[i].dirty = 1;
+  if (tool == 1 && keybslots.brushChange) keybslots.brushChange(currentBrush);
+  mtry.addToStrLabel("6");
+  irf->scalePercent.val = (irf->uiScale - 1) * 400 + 100;
+  mtry.addToStrLabel("7");
+  if (irf->barDockedTop) wnd[18].x = 0, wnd[18].y = 20;
+  for (_marg& m : irf->margs) {
+    m.position();
+    m.placeWnds();
+  }
+}
+
+void saveWorkSpace() {
+  _trail trail("saveWorkSpace");
+  saveBrushes();
+  const std::wstring graph = dataFile(L"Data/graph.dat");
+  if (graphsRead && !writeGraphFile(graph.c_str(), graphPresets, kCurvePresets, &graphPressure))
+    MessageBoxMy(0, graph.c_str(), L"Can not save file", 0);
+  saveIrf();
+  keyb.saveKeybPreset();
+  savePolzunsKeys();
+}
+
+void loadWorkSpace() {
+  _trail trail("loadWorkSpace");
+  const std::wstring graph = dataFile(L"Data/graph.dat");
+  graphsRead = readGraphFile(graph.c_str(), graphPresets, kCurvePresets, &graphPressure);
+  loadCurFile(dataFile(L"Data/cur.dat"));
+  loadIrf();
+}
+
+void connectWorkspace() {
+  keybslots.saveIrf = saveIrf;
+  keybslots.loadIrf = loadIrf;
+  keybslots.wndEnableDisable = wndEnableDisable;
+  keybslots.fastwndOnKeyPress = [] {
+    fastwnd.onKeyPress([](int entry) { return keyb.defkeyPressed(entry) != 0; });
+  };
+  mtryslots.saveWorkSpace = saveWorkSpace;
+}

@@ -1,0 +1,43 @@
+// Quick windows: the pop-up of a panel under the pointer while its key is
+// held, and putting it back at the release.
+#include "ui/quick_windows.h"
+
+#include "gldraw/primitives.h"
+#include "platform/platform_globals.h"
+#include "platform/tablet.h"
+#include "ui/interface.h"
+#include "ui/ui_globals.h"
+#include "ui/window_table.h"
+#include "ui/wnd.h"
+
+_fastwnd fastwnd;
+
+const int kQuickWindowIds[kQuickWindows] = {23, 27, 28, 11, 4, 9, 8, 62, 36, 22, 37, 0};
+const int kQuickWindowEntries[kQuickWindows] = {111, 156, 157, 164, 165, 166,
+                                                167, 168, 169, 170, 171, 172};
+
+void _fastwnd::onKeyPress(bool (*held)(int entry)) {
+  if (!irf || !wnd || !held) return;
+  for (int k = 0; k < kQuickWindows; k++) {
+    const int id = kQuickWindowIds[k];
+    if (!wndRow(id).kind) continue;
+    keyHeld[id] = held(kQuickWindowEntries[k]);
+    _wnd& w = wnd[id];
+    if (quickWnd < 0 && keyHeld[id] && !irf->modalOpen) {
+      quickWnd = id;
+      savedX = w.x, savedY = w.y, savedShown = w.shown;
+      swapArrange(w.z);
+      const float s = Scale(id);
+      w.x = mousex - s * w.w / 2;
+      w.y = mousey - s * (w.collapsed ? w.captionH : w.h) / 2;
+      w.shown = 1;
+      w.dirty = 1;
+    } else if (quickWnd == id && !keyHeld[id]) {
+      w.x = savedX, w.y = savedY, w.shown = savedShown;
+      quickWnd = -1;
+      w.dirty = 1;
+      // A stroke under way keeps the pointer.
+      if (!(wacom && wacom->penDown)) irf->pointerCaptured = 0;
+    }
+  }
+}

@@ -1,0 +1,403 @@
+// The workspace files: what the writers store, what the readers bring back
+// on a screen of another size, and the refusal of damaged or hostile files
+// before anything of them is applied.
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "../ui/ui_fixture.h"
+#include "app/workspace_files.h"
+#include "brush/brush.h"
+#include "brush/brush_globals.h"
+#include "foundation/strings.h"
+#include "library/brush_categories.h"
+#include "library/library_folders.h"
+#include "library/library_globals.h"
+#include "platform/user_folders.h"
+#include "ui/tab_packs.h"
+
+namespace {
+
+std::vector<std::wstring> shown;  // message box texts, caption appended after a '|'
+
+class WorkspaceTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    GETProfilePath();
+    createCorvendaleFolders(0);
+    shown.clear();
+    messageBoxHook = [](const wchar_t* text, const wchar_t* caption, int) {
+      shown.push_back(std::wstring(text) + L"|" + caption);
+      return 1;
+    };
+    for (int i = 0; i < kWindowCount; i++) wnd[i].x = 10.0f + i, wnd[i].y = 30, wnd[i].shown = 1;
+    wtit.packs.clear();
+    folder = cvtest::freshFolder("ws");
+  }
+  void TearDown() override {
+    wtit.packs.clear();
+    UiTest::TearDown();
+  }
+  std::wstring file(const char* name) const {
+    const std::string p = folder + "/" + name;
+    return std::wstring(p.begin(), p.end());
+  }
+  void write(const char* name, const std::vector<uint8_t>& b) const {
+    std::ofstream(folder + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  }
+  static void put(std::vector<uint8_t>& b, size_t at, const void* v, size_t n) {
+    std::memcpy(&b[at], v, n);
+  }
+  template <class T> static void put(std::vector<uint8_t>& b, size_t at, T v) { put(b, at, &v, sizeof v); }
+  template <class T> static void append(std::vector<uint8_t>& b, T v) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&v);
+    b.insert(b.end(), p, p + sizeof v);
+  }
+  bool refusedNaming(const char* name) const {
+    const std::wstring w(name, name + std::strlen(name));
+    return !shown.empty() && shown.back().find(w) != std::wstring::npos;
+  }
+  std::string folder;
+};
+
+// ---- Placement ----------------------------------------------------------------------
+
+TEST_F(WorkspaceTest, RightHalfWindowsKeepTheirDistanceFromTheRightEdge) {
+  struct Case {
+    float x;
+    bool popup;
+    float stored;
+    int laterWidth;
+    float back;
+  } cases[] = {
+      {961, false, 5959, 1920, 961}, {961, false, 5959, 2560, 1601},
+      {960, false, 960, 2560, 960},  {1500, true, 1500, 2560, 1500},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(anchorStoredX(c.x, c.popup, 1920), c.stored) << c.x;
+    EXPECT_EQ(anchorLoadedX(c.stored, c.popup, c.laterWidth), c.back) << c.x;
+  }
+  // Through the file: saved on 1920, read on 2560.
+  wnd[30].x = 961;
+  write("wnds.dat", wndsFileBytes());
+  DisplayWidth = 2560;
+  wnd[30].x = 0;
+  ASSERT_TRUE(loadWndsFile(file("wnds.dat")));
+  EXPECT_EQ(wnd[30].x, 1601);
+}
+
+TEST_F(WorkspaceTest, ShortFilesRestoreTheirWindowsAndLoadsClosePopups) {
+  wnd[5].w = 20;  // below minW 100
+  wnd[6].popup = wnd[7].popup = 1;
+  std::vector<uint8_t> b = wndsFileBytes();
+  // Cut to 60 records with no packs.
+  b.resize(4 + 60 * 37);
+  put(b, 0, int32_t(60));
+  append(b, int32_t(0));
+  write("wnds.dat", b);
+  for (int i = 0; i < kWindowCount; i++) wnd[i].x = 500;
+  ASSERT_TRUE(loadWndsFile(file("wnds.dat")));
+  EXPECT_EQ(wnd[59].x, 10 + 59);
+  EXPECT_EQ(wnd[60].x, 500);
+  EXPECT_EQ(wnd[5].w, 100);
+  EXPECT_TRUE(wnd[6].shown);
+  EXPECT_FALSE(wnd[7].shown);
+  // A workspace without "wnds.dat" still closes the popups and the four
+  // tool windows, and says so.
+  for (int id : {7, 57, 58, 59, 70}) wnd[id].shown = 1;
+  irf->workspace = 5;
+  getWorkSpaceFolder(5);
+  std::filesystem::remove(std::wstring(strPath) + L"wnds.dat");
+  loadIrf();
+  for (int id : {7, 57, 58, 59, 70}) EXPECT_FALSE(wnd[id].shown) << id;
+  EXPECT_TRUE(wnd[6].shown);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front(), L"cannot load wnd.dat|Application");
+}
+
+TEST_F(WorkspaceTest, TabPacksComeBackAndBrokenPackListsAreRepaired) {
+  std::vector<uint8_t> b = wndsFileBytes();
+  b.resize(4 + 80 * 37);
+  // Pack 0: [11, 9] current 1; pack 1: [9, 4] (9 again) current 0; pack 2: [36] alone.
+  for (int32_t v : {3, 1, 2, 11, 9, 0, 2, 9, 4, 0, 1, 36}) append(b, v);
+  write("wnds.dat", b);
+  ASSERT_TRUE(loadWndsFile(file("wnds.dat")));
+  ASSERT_EQ(wtit.getNum(), 1);
+  EXPECT_EQ(wtit.packs[0].tabs.size(), 2u);
+  EXPECT_EQ(wtit.packs[0].current, 1);
+  EXPECT_EQ(wnd[11].tabPack, 0);
+  EXPECT_EQ(wnd[9].tabPack, 0);
+  EXPECT_EQ(wnd[4].tabPack, -1);
+  EXPECT_EQ(wnd[36].tabPack, -1);
+  EXPECT_FALSE(wnd[11].shown);  // only the current tab shows
+}
+
+TEST_F(WorkspaceTest, HostileWindowFilesAreRefusedWhole) {
+  const std::vector<uint8_t> good = [&] {
+    std::vector<uint8_t> b = wndsFileBytes();
+    b.resize(4 + 80 * 37);
+    for (int32_t v : {1, 0, 2, 11, 9}) append(b, v);
+    return b;
+  }();
+  std::vector<std::vector<uint8_t>> bad;
+  for (size_t cut = 0; cut < good.size(); cut += (cut < 8 || cut > good.size() - 24) ? 1 : 37)
+    bad.emplace_back(good.begin(), good.begin() + long(cut));
+  auto with = [&](size_t at, int32_t v) {
+    std::vector<uint8_t> b = good;
+    put(b, at, v);
+    return b;
+  };
+  const size_t packs = 4 + 80 * 37;
+  bad.push_back(with(0, 1000000));           // N
+  bad.push_back(with(packs + 8, 1000000));   // T
+  bad.push_back(with(packs + 16, 999));      // a tab id
+  bad.push_back(with(packs, -1));            // P
+  for (size_t i = 0; i < bad.size(); i++) {
+    for (int k = 0; k < kWindowCount; k++) wnd[k].x = 777;
+    write("wnds.dat", bad[i]);
+    shown.clear();
+    EXPECT_FALSE(loadWndsFile(file("wnds.dat"))) << i;
+    EXPECT_TRUE(refusedNaming("wnds.dat")) << i;
+    EXPECT_EQ(wnd[0].x, 777) << i;
+    EXPECT_EQ(wtit.getNum(), 0) << i;
+  }
+  // Records of windows this program does not have are skipped by their size.
+  std::vector<uint8_t> more(good.begin(), good.begin() + long(packs));
+  put(more, 0, int32_t(82));
+  more.insert(more.end(), 2 * 37, 0);
+  for (int32_t v : {1, 0, 2, 11, 9}) append(more, v);
+  write("wnds.dat", more);
+  EXPECT_TRUE(loadWndsFile(file("wnds.dat")));
+  EXPECT_EQ(wtit.getNum(), 1);
+}
+
+// ---- Colours -------------------------------------------------------------------------
+
+TEST_F(WorkspaceTest, AnOldThemeResetsTheRedSlotAndKeepsTheOthers) {
+  irf->themeColors[2] = {10, 20, 30, 255};
+  irf->themeColors[9] = {1, 2, 3, 255};
+  std::vector<uint8_t> b = irfColorsFileBytes();
+  b.resize(13 * 16 + 4);
+  put(b, 13 * 16, int32_t(142));
+  write("irfcolors.dat", b);
+  irf->themeColors[2] = {0, 0, 0, 255};
+  wnd[3].bodyColor = {1, 2, 3, 255};
+  ASSERT_TRUE(loadIrfColorsFile(file("irfcolors.dat")));
+  EXPECT_EQ(irf->themeColors[2].g, 20);
+  EXPECT_EQ(irf->themeColors[9].r, defc_RED.r);
+  EXPECT_EQ(wnd[3].bodyColor.r, defc_RED.r);
+  // Version 200 carries the slider gradient, and a cut one is refused.
+  write("irfcolors.dat", irfColorsFileBytes());
+  EXPECT_TRUE(loadIrfColorsFile(file("irfcolors.dat")));
+  std::vector<uint8_t> cut = irfColorsFileBytes();
+  cut.resize(cut.size() - 3);
+  write("irfcolors.dat", cut);
+  shown.clear();
+  EXPECT_FALSE(loadIrfColorsFile(file("irfcolors.dat")));
+  EXPECT_TRUE(refusedNaming("irfcolors.dat"));
+}
+
+TEST_F(WorkspaceTest, WindowColoursReadEightyBlocksAtMost) {
+  std::vector<uint8_t> b;
+  append(b, int32_t(100));
+  for (int i = 0; i < 100; i++) {
+    append(b, uint8_t(0));
+    append(b, _rgbaf{float(i), 1, 2, 255});
+    append(b, uint8_t(1));
+    append(b, int32_t(0));
+    append(b, int32_t(0));
+  }
+  write("wndcolors.dat", b);
+  ASSERT_TRUE(loadWndColorsFile(file("wndcolors.dat")));
+  EXPECT_EQ(wnd[79].bodyColor.r, 79);
+  // A button count larger than the rest of the file is refused.
+  std::vector<uint8_t> hostile;
+  append(hostile, int32_t(1));
+  append(hostile, uint8_t(1));
+  append(hostile, uint8_t(1));
+  append(hostile, int32_t(1000000));
+  write("wndcolors.dat", hostile);
+  wnd[0].bodyColor.r = 5;
+  EXPECT_FALSE(loadWndColorsFile(file("wndcolors.dat")));
+  EXPECT_EQ(wnd[0].bodyColor.r, 5);
+}
+
+// ---- Interface options -------------------------------------------------------------------
+
+size_t fieldOffset(int field) {
+  // The fixed offsets of the fields the tests change.
+  switch (field) {
+    case 1: return 0;
+    case 7: return 24;
+    case 19: return 888;
+    case 57: return 1000;
+    case 95: return 1122;
+    default: return 0;
+  }
+}
+
+TEST_F(WorkspaceTest, HostileOptionFilesChangeNothing) {
+  irf->uiScale = 1.25f;
+  irf->margs[0].insertWnd(15, 0);
+  const std::vector<uint8_t> good = irfFileBytes();
+  std::vector<std::vector<uint8_t>> bad;
+  for (size_t cut = 4; cut < good.size(); cut++) bad.emplace_back(good.begin(), good.begin() + long(cut));
+  auto with = [&](size_t at, auto v) {
+    std::vector<uint8_t> b = good;
+    put(b, at, v);
+    return b;
+  };
+  const size_t column = fieldOffset(7);
+  bad.push_back(with(column + 96, int32_t(5000)));  // a column's count
+  bad.push_back(with(column + 16, int32_t(90)));    // a window id
+  bad.push_back(with(fieldOffset(19), int32_t(9999)));
+  bad.push_back(with(fieldOffset(1), std::numeric_limits<float>::quiet_NaN()));
+  bad.push_back(with(fieldOffset(57), 5.0f));
+  bad.push_back(with(fieldOffset(95), int32_t(1000000000)));
+  for (size_t i = 0; i < bad.size(); i++) {
+    irf->uiScale = 1.5f;
+    irf->margs[0].removeWnd(15);
+    write("irf.dat", bad[i]);
+    shown.clear();
+    EXPECT_FALSE(loadIrfFile(file("irf.dat"))) << i;
+    EXPECT_TRUE(refusedNaming("irf.dat")) << i;
+    EXPECT_EQ(irf->uiScale, 1.5f) << i;
+    EXPECT_EQ(irf->margs[0].count, 0) << i;
+  }
+  // The sound file comes back whole.
+  write("irf.dat", good);
+  ASSERT_TRUE(loadIrfFile(file("irf.dat")));
+  EXPECT_EQ(irf->uiScale, 1.25f);
+  EXPECT_EQ(irf->margs[0].count, 1);
+  EXPECT_EQ(wnd[15].dock, 0);
+  // A first field of 0.0 marks an unreadable file.
+  write("irf.dat", with(0, 0.0f));
+  shown.clear();
+  irf->uiScale = 1.5f;
+  EXPECT_FALSE(loadIrfFile(file("irf.dat")));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], L"Error read irf.dat|Error");
+  EXPECT_EQ(irf->uiScale, 1.5f);
+}
+
+TEST_F(WorkspaceTest, AnotherCategoryCountKeepsTheScrollsAndTheFieldsAfterIt) {
+  brgroups.groups.assign(3, _brushgroup{});
+  brgroups.count = 3;
+  for (int i = 0; i < 3; i++) brgroups.groups[size_t(i)].scroll = 10 + i;
+  irf->cursorHeld = 1;
+  irf->uiScale = 3;  // beyond the scale slider: clamped on reading
+  const std::vector<uint8_t> three = irfFileBytes();
+  brgroups.groups.assign(2, _brushgroup{});
+  brgroups.count = 2;
+  brgroups.groups[0].scroll = 7;
+  irf->cursorHeld = 0;
+  write("irf.dat", three);
+  ASSERT_TRUE(loadIrfFile(file("irf.dat")));
+  EXPECT_EQ(brgroups.groups[0].scroll, 7);
+  EXPECT_EQ(irf->cursorHeld, 1);  // the last field, read in place
+  EXPECT_EQ(irf->uiScale, 2.0f);
+  brgroups.groups.clear();
+  brgroups.count = 0;
+}
+
+TEST_F(WorkspaceTest, TheCurrentWorkspaceNumberIsCheckedOnReading) {
+  for (int32_t stored : {6, -1, 7, 4}) {
+    std::vector<uint8_t> b = curFileBytes();
+    put(b, 0, stored);
+    write("cur.dat", b);
+    irf->workspace = 2;
+    ASSERT_TRUE(loadCurFile(file("cur.dat"))) << stored;
+    EXPECT_EQ(irf->workspace, stored == 4 ? 4 : 0) << stored;
+  }
+  std::vector<uint8_t> b = curFileBytes();
+  put(b, 9, int32_t(1000000));  // the folder count
+  write("cur.dat", b);
+  irf->workspace = 2;
+  EXPECT_FALSE(loadCurFile(file("cur.dat")));
+  EXPECT_EQ(irf->workspace, 2);
+}
+
+TEST_F(WorkspaceTest, SwitchingWorkspacesKeepsEachLayout) {
+  irf->workspace = 1;
+  wnd[30].x = 111;
+  saveIrf();
+  irf->workspace = 2;
+  wnd[30].x = 222;
+  saveIrf();
+  irf->workspace = 1;
+  loadIrf();
+  EXPECT_EQ(wnd[30].x, 111);
+  irf->workspace = 2;
+  loadIrf();
+  EXPECT_EQ(wnd[30].x, 222);
+}
+
+// ---- The default layouts and the whole save ----------------------------------------------
+
+TEST_F(WorkspaceTest, TheDefaultLayoutsDockTheirPanels) {
+  unpackDefaultLayout(1);
+  unpackDefaultLayout(3);
+  irf->workspace = 0;
+  loadIrf();
+  const _marg* m = irf->margs;
+  ASSERT_EQ(m[0].count, 1);
+  EXPECT_EQ(m[0].ids[0], 15);
+  ASSERT_EQ(m[1].count, 2);
+  EXPECT_EQ(m[1].ids[0], 11);
+  EXPECT_EQ(m[1].ids[1], 0);
+  EXPECT_EQ(m[1].w, 260);
+  ASSERT_EQ(m[3].count, 3);
+  EXPECT_EQ(m[3].ids[0], 4);
+  EXPECT_EQ(m[3].ids[1], 8);
+  EXPECT_EQ(m[3].ids[2], 9);
+  EXPECT_EQ(m[3].w, 300);
+  EXPECT_TRUE(irf->barDockedTop);
+  for (int i = 0; i < kWindowCount; i++) {
+    if (wnd[i].shown && i != 6 && i != 18) {
+      EXPECT_GE(wnd[i].dock, 0) << i << " floats";
+    }
+  }
+  EXPECT_EQ(wtit.getNum(), 0);
+  // The compact layout shares frames as tabs.
+  irf->workspace = 2;
+  loadIrf();
+  EXPECT_EQ(wtit.getNum(), 3);
+  for (const _wndpack& p : wtit.packs) {
+    ASSERT_EQ(p.tabs.size(), 2u);
+    EXPECT_GE(wnd[p.tabs[size_t(p.current)].wndId].dock, 0);
+  }
+  EXPECT_TRUE(shown.empty()) << "a message box was shown";
+}
+
+TEST_F(WorkspaceTest, AGraphFileThatCannotBeWrittenIsReportedAndTheLayoutStillSaved) {
+  std::vector<uint8_t> b;
+  append(b, int32_t(142));
+  append(b, int32_t(0));
+  append(b, int32_t(0));
+  appPath(L"Data/graph.dat");
+  const std::wstring graph = strPath;
+  std::ofstream(std::filesystem::path(graph), std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  loadWorkSpace();
+  // A folder where the file was: it cannot be replaced.
+  std::filesystem::remove(graph);
+  std::filesystem::create_directories(std::filesystem::path(graph) / "x");
+  irf->workspace = 4;
+  getWorkSpaceFolder(4);
+  const std::wstring wnds = std::wstring(strPath) + L"wnds.dat";
+  std::filesystem::remove(wnds);
+  shown.clear();
+  saveWorkSpace();
+  EXPECT_NE(std::find(shown.begin(), shown.end(), graph + L"|Can not save file"), shown.end());
+  EXPECT_TRUE(std::filesystem::exists(wnds));
+  std::filesystem::remove_all(graph);
+}
+
+}  // namespace
