@@ -21,6 +21,7 @@
 #include "app/keyboard_slots.h"
 #include "dialogs/about/about_box.h"
 #include "foundation/foundation_globals.h"
+#include "panels/brushes/brushes_panel.h"
 #include "panels/layers/layers_panel.h"
 #include "platform/platform_globals.h"
 #include "ui/panels/colour_windows/colour_windows.h"
@@ -66,6 +67,7 @@ constexpr _kindmembers kKinds[] = {
     {"Menu_Other", createObj_Menu_Other, drawObjects_Menu_Other, getMessage_Menu_Other},
     {"Recentfiles", createObj_Recentfiles, drawObjects_Recentfiles, getMessage_Recentfiles},
     {"Layers", createObj_Layers, drawObjects_Layers, getMessage_Layers},
+    {"Brushes", createObj_Brushes, drawObjects_Brushes, getMessage_Brushes},
 };
 
 // What the lists read of the keyboard, the pointer and the hot-key table.

@@ -1,0 +1,3 @@
+#include "ui/panels/custom_panels/custom_transfer.h"
+
+_trans trans;
