@@ -664,7 +664,10 @@ void _sheet::getMessage_forBrushes(unsigned msg) {
     showMenuWnd(19, int(wnd[owner].x + 80), int(wnd[owner].y));
     return true;
   };
-  const bool selectable = hovered >= 0 && (msg == kMsgLeftUp || msg == kMsgLongPress);
+  // A modifier press on a grid cell toggled its tip; its release chooses
+  // nothing.
+  const bool tipToggle = grid && !searching && (listKeyHeld(kKeyCmd) || listKeyHeld(kKeyAlt) || listKeyHeld(kKeyShift));
+  const bool selectable = hovered >= 0 && !tipToggle && (msg == kMsgLeftUp || msg == kMsgLongPress);
   if (mode == 0) {
     if (iconTest()) return;
     if (selectable && (msg == kMsgLeftUp || brtool.brbundle.empty())) {
