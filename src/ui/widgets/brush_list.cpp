@@ -615,6 +615,8 @@ void _sheet::getMessage_forBrushes(unsigned msg) {
   const bool searching = brtool.searchOn;
   const int mode = listState.barMode;
   if (tool == kToolBrushRowDrag) {
+    // The layout pass follows the pointer with the ghost and the drop.
+    markDirty(owner);
     if (msg != kMsgLeftUp) return;
     const int d = brtool.dragItem;
     if (dropPos == -1) {
