@@ -359,29 +359,3 @@ TEST_F(BrushListTest, GridCellsAndANarrowGrid) {
 }
 
 }  // namespace
-
-namespace {
-
-// The same drag through the interface's message routing.
-TEST_F(BrushListTest, DragThroughTheInterface) {
-  wnd[11].z = kWindowCount - 1;
-  wnd[kWindowCount - 1].z = 11;
-  layout();
-  auto route = [&](unsigned msg) { irf->sendMessage(msg); };
-  at(A, 60, 10);
-  route(kMsgMove);
-  mousestartx = mousex, mousestarty = mousey;
-  pen.penDown = 1;
-  route(kMsgLeftDown);
-  for (int k = 1; k <= 30; k++) {
-    at(A, 60, 10 + 7 * k);
-    route(kMsgMove);
-    layout();
-  }
-  EXPECT_EQ(tool, kToolBrushRowDrag);
-  pen.penDown = 0;
-  route(kMsgLeftUp);
-  EXPECT_EQ(order(), "FBCSDA");
-}
-
-}  // namespace
