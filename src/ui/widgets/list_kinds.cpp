@@ -324,14 +324,6 @@ void _sheet::takeResult(int index, unsigned msg) {
 
 // ---- The library panels' kinds: laid out by those panels' lists ----------------------
 
-float _sheet::drawItemsForBrforms(float) { return 0; }
-float _sheet::drawItemsForBrformsPack(float) { return 0; }
-float _sheet::drawItemsForBrformsPack2(float) { return 0; }
-float _sheet::drawItemsForTextures(float) { return 0; }
-float _sheet::drawItemsForTextures_pack(float) { return 0; }
-float _sheet::drawItemsForBrprev(float) { return 0; }
-float _sheet::drawItemsForBrushgroupicons(float) { return 0; }
-float _sheet::drawItemsForBrushPresets(float) { return 0; }
 void _sheet::getMessage_forBrforms(unsigned) {}
 void _sheet::getMessage_forTextures(unsigned) {}
 void _sheet::initForBfpacks() {}
