@@ -11,6 +11,7 @@
 
 #include "../ui_fixture.h"
 #include "brush/brush_globals.h"
+#include "foundation/tool_ids.h"
 #include "ui/panels/custom_panels/custom_panels.h"
 #include "ui/panels/custom_panels/custom_transfer.h"
 
@@ -238,6 +239,44 @@ TEST_F(CustomPanelsFile, CopiesWithoutASourceAreDroppedAndTheOthersLoad) {
   EXPECT_GE(p.valLim.high - p.valLim.low, 0.1f - 1e-6f);
   EXPECT_FLOAT_EQ(p.centerX, 120);
   EXPECT_EQ(c(27).picker.enabled, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Copies dropped into the panel in edit mode.
+TEST_F(CustomPanelsFile, AddingCopies) {
+  irf->customEditPanel = 27;
+  wnd[27].x = 500, wnd[27].y = 100, wnd[27].shown = 1;
+  mousex = 600, mousey = 150;
+  auto drop = [&](int t, int src, int index) {
+    trans.source = src, trans.index = index, trans.grabX = trans.grabY = 0;
+    tool = t;
+    trans.onLbuttonUp();
+  };
+  for (int k = 0; k < kCustomButtonCopies; k++) drop(kToolCopyButton, 5, 4);
+  EXPECT_EQ(customButtonCopies(27), kCustomButtonCopies);
+  EXPECT_FLOAT_EQ(wnd[27].buttons[4].x, 100);
+  EXPECT_EQ(wnd[27].buttons[4].owner, 27);
+  EXPECT_TRUE(boxes.empty());
+  drop(kToolCopyButton, 5, 4);  // the 46th
+  EXPECT_EQ(customButtonCopies(27), kCustomButtonCopies);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], L"You cannot add more than 50 buttons");
+  // A slider copied twice gives one copy.
+  drop(kToolCopySlider, 9, 0);
+  drop(kToolCopySlider, 9, 0);
+  EXPECT_EQ(customSliderCopies(27), 1);
+  // A widget index past its source's widgets adds nothing; a drop outside
+  // the panel adds nothing either, and the transfer ends.
+  drop(kToolCopyCheckItem, 7, 3);
+  EXPECT_EQ(customCheckItems(27), 0);
+  mousex = 100;
+  drop(kToolCopyCheckItem, 7, 2);
+  EXPECT_EQ(customCheckItems(27), 0);
+  EXPECT_EQ(trans.w, -1);
+  EXPECT_EQ(irf->pointerCaptured, 0);
 }
 
 }  // namespace
