@@ -53,8 +53,10 @@ TEST_F(InterfaceInitTest, EveryWindowHasItsTablesSizeKindAndFlags) {
       EXPECT_NE(w.texture, 0u) << id;
     }
     if (!w.popup) {
-      // The window list bar adds its fourteen toggles to the caption's three.
-      EXPECT_EQ(w.buttons.size(), id == 16 ? 17u : 3u) << id;
+      // The window list bar adds its fourteen toggles to the caption's
+      // three; a custom panel has its 100 button slots.
+      const bool custom = id == 23 || id == 27 || id == 28;
+      EXPECT_EQ(w.buttons.size(), id == 16 ? 17u : custom ? 100u : 3u) << id;
     }
   }
   EXPECT_NE(irf->sharedPanelTexA, irf->sharedPanelTexB);
