@@ -22,9 +22,11 @@
 #include "dialogs/about/about_box.h"
 #include "foundation/foundation_globals.h"
 #include "panels/anim_options/anim_options.h"
+#include "panels/brushes/brushes_panel.h"
 #include "panels/layers/layers_panel.h"
 #include "platform/platform_globals.h"
 #include "ui/panels/colour_windows/colour_windows.h"
+#include "ui/panels/custom_panels/custom_panels.h"
 #include "ui/panels/drop_down/drop_down_window.h"
 #include "ui/panels/export_options/export_options.h"
 #include "ui/panels/message_dialog/message_dialog.h"
@@ -68,6 +70,8 @@ constexpr _kindmembers kKinds[] = {
     {"Recentfiles", createObj_Recentfiles, drawObjects_Recentfiles, getMessage_Recentfiles},
     {"Layers", createObj_Layers, drawObjects_Layers, getMessage_Layers},
     {"Animopt", createObj_Animopt, drawObjects_Animopt, getMessage_Animopt},
+    {"Brushes", createObj_Brushes, drawObjects_Brushes, getMessage_Brushes},
+    {"Custom1", createObj_Custom1, nullptr, nullptr},
 };
 
 // What the lists read of the keyboard, the pointer and the hot-key table.

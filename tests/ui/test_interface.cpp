@@ -53,9 +53,11 @@ TEST_F(InterfaceInitTest, EveryWindowHasItsTablesSizeKindAndFlags) {
       EXPECT_NE(w.texture, 0u) << id;
     }
     if (!w.popup) {
-      // The window list bar adds its fourteen toggles to the caption's three.
-      // The colour panel has five buttons of its own.
-      EXPECT_EQ(w.buttons.size(), id == 16 ? 17u : id == 4 ? 8u : 3u) << id;
+      // The window list bar adds its fourteen toggles to the caption's
+      // three; the colour panel has five buttons of its own; a custom panel
+      // has its 100 button slots.
+      const bool custom = id == 23 || id == 27 || id == 28;
+      EXPECT_EQ(w.buttons.size(), id == 16 ? 17u : id == 4 ? 8u : custom ? 100u : 3u) << id;
     }
   }
   EXPECT_NE(irf->sharedPanelTexA, irf->sharedPanelTexB);

@@ -165,6 +165,7 @@ class _sheet {
 
   void drawSwapPreviewOpacity_forLayers(float x, float y, int slot);
   void drawSwapPreviewOpacity_forCollib(float x, float y, int entry);
+  void drawSwapPreviewOpacity_forBrushes(float x, float y, int i);
 
  private:
   void releaseArrays();

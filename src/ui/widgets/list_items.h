@@ -57,13 +57,23 @@ class _itemdefkey {
 };
 
 // One entry of the brush list (a brush, a folder or a separator); laid out
-// by the brush panel's list.
+// by the brush panel's list (ui/widgets/brush_list.cpp). Item i always
+// shows entry i of `brushf`.
 class _itembrush {
  public:
   float x = 0, y = -10000, width = 1, height = 1;
   uint8_t hover = 0;
   int32_t owner = 0;
-  int32_t index = 0;  // in the brush list
-  int32_t listIndex = 0;
   _rgbaf colour;
+  uint8_t inGrid = 0;        // laid out as a grid cell
+  float textX = 0, textY = 0;  // where the name was drawn (x and baseline)
+  int32_t index = 0;         // in the brush list
+  int32_t listIndex = 0;
+
+  void draw();
+  void drawFolder();
+  void drawSeparator();
+  // The item's reaction to one message; i is its index. True only on the
+  // hover path of a press, release or long press.
+  bool getMessage(unsigned msg, int i);
 };

@@ -20,6 +20,7 @@
 #include "stroke/stroke_globals.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
+#include "ui/widgets/brush_list.h"
 #include "ui/widgets/list_control.h"
 #include "ui/widgets/list_items.h"
 #include "ui/wnd.h"
@@ -311,6 +312,9 @@ void _sheet::takeResult(int index, unsigned msg) {
     case 71:
       if (fontRows.current) *fontRows.current = index;
       return;
+    case 11:
+      if (listIndex == 0) brushListTakeResult(index);
+      return;
     default:
       // The library panels (11, 12, 14, 19, 48, 79) act on their choice
       // through their own lists.
@@ -320,16 +324,6 @@ void _sheet::takeResult(int index, unsigned msg) {
 
 // ---- The library panels' kinds: laid out by those panels' lists ----------------------
 
-float _sheet::drawItemsForBrushes(float) { return 0; }
-float _sheet::drawItemsForBrforms(float) { return 0; }
-float _sheet::drawItemsForBrformsPack(float) { return 0; }
-float _sheet::drawItemsForBrformsPack2(float) { return 0; }
-float _sheet::drawItemsForTextures(float) { return 0; }
-float _sheet::drawItemsForTextures_pack(float) { return 0; }
-float _sheet::drawItemsForBrprev(float) { return 0; }
-float _sheet::drawItemsForBrushgroupicons(float) { return 0; }
-float _sheet::drawItemsForBrushPresets(float) { return 0; }
-void _sheet::getMessage_forBrushes(unsigned) {}
 void _sheet::getMessage_forBrforms(unsigned) {}
 void _sheet::getMessage_forTextures(unsigned) {}
 void _sheet::initForBfpacks() {}

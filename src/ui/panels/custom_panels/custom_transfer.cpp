@@ -1,0 +1,168 @@
+// Adding dropped copies to the custom panel in edit mode.
+#include "ui/panels/custom_panels/custom_transfer.h"
+
+#include <algorithm>
+
+#include "foundation/tool_ids.h"
+#include "gldraw/primitives.h"
+#include "platform/message_boxes.h"
+#include "platform/platform_globals.h"
+#include "ui/interface.h"
+#include "ui/panels/colour_windows/colour_windows.h"
+#include "ui/panels/custom_panels/custom_panels.h"
+#include "ui/ui_globals.h"
+#include "ui/wnd.h"
+
+_trans trans;
+
+namespace {
+
+// The custom panel in edit mode, or null.
+_wnd* target() {
+  if (!irf || !wnd || !isCustomPanelId(irf->customEditPanel)) return nullptr;
+  return &wnd[irf->customEditPanel];
+}
+
+bool sourceOk(int source) { return wnd && source >= 0 && source < kWindowCount && !isCustomPanelId(source); }
+
+// The drop point in the panel's units.
+void dropPoint(const _wnd& p, float& x, float& y) {
+  const float S = Scale(p.id);
+  x = (mousex - p.x - float(trans.grabX)) / S;
+  y = (mousey - p.y - float(trans.grabY)) / S;
+}
+
+bool isTransferTool(int t) {
+  return t == kToolCopyColourPicker || t == kToolCopySlider || t == kToolCopyBrushButton ||
+         t == kToolCopyButton || t == kToolCopyCheckItem || t == kToolCopyCheckButton;
+}
+
+}  // namespace
+
+void _trans::onLbuttonUp() {
+  if (!irf || !wnd) return;
+  for (int id : kCustomPanels) wnd[id].dirty = 1;
+  if (!isTransferTool(tool)) return;
+  if (_wnd* p = target(); p && irf->mouseInRect(0, 0, p->w, p->screenH() / Scale(p->id), p->id)) {
+    switch (tool) {
+      case kToolCopyButton: addButton(); break;
+      case kToolCopyBrushButton: addBrushbtn(); break;
+      case kToolCopyCheckItem: addCheack(); break;
+      case kToolCopyCheckButton: addCheackbtn(); break;
+      case kToolCopySlider: addPolzun(); break;
+      case kToolCopyColourPicker: addColorpicker(); break;
+      default: break;
+    }
+  }
+  irf->pointerCaptured = 0;
+  w = -1;
+  source = -1;
+}
+
+void _trans::addButton() {
+  _wnd* p = target();
+  if (!p || !sourceOk(source) || index < 0 || size_t(index) >= wnd[source].buttons.size()) return void(source = -1);
+  int visible = 0;
+  for (int i = 0; i < kCustomButtonSlots && size_t(i) < p->buttons.size(); i++) visible += p->buttons[size_t(i)].visible;
+  if (visible >= kCustomOwnButtons + kCustomButtonCopies) {
+    MessageBoxMy(0, L"You cannot add more than 50 buttons", L"Warning", 0);
+    return void(source = -1);
+  }
+  _custompanel& c = *customPanel(p->id);
+  for (int i = kCustomOwnButtons; i < kCustomButtonSlots && size_t(i) < p->buttons.size(); i++) {
+    if (p->buttons[size_t(i)].visible) continue;
+    _button& b = p->buttons[size_t(i)];
+    b = wnd[source].buttons[size_t(index)];
+    b.owner = p->id, b.visible = 1;
+    dropPoint(*p, b.x, b.y);
+    c.copySource[i] = index, c.copyWindow[i] = source;
+    break;
+  }
+  source = -1;
+}
+
+void _trans::addBrushbtn() {
+  _wnd* p = target();
+  if (!p || p->buttons.size() <= size_t(kCustomButtonSlots)) return void(source = -1);
+  int used = 0;
+  for (size_t i = kCustomButtonSlots; i < p->buttons.size(); i++) used += p->buttons[i].visible;
+  if (used >= kCustomBrushButtons - 1) {
+    MessageBoxMy(0, L"You cannot add more than 50 brushes", L"Warning", 0);
+    return void(source = -1);
+  }
+  _custompanel& c = *customPanel(p->id);
+  for (size_t i = kCustomButtonSlots; i < p->buttons.size(); i++) {
+    if (p->buttons[i].visible) continue;
+    _button& b = p->buttons[i];
+    b = _button();
+    b.visible = 1, b.owner = p->id, b.toggle = 1, b.w = b.h = 26, b.icon = -1;
+    dropPoint(*p, b.x, b.y);
+    c.copySource[i] = index;
+    break;
+  }
+  source = -1;
+}
+
+void _trans::addCheack() {
+  _wnd* p = target();
+  if (!p || !sourceOk(source) || index < 0 || size_t(index) >= wnd[source].items.size()) return void(source = -1);
+  _custompanel& c = *customPanel(p->id);
+  for (int k = 0; k < kCustomWidgetSlots && size_t(k) < p->items.size(); k++) {
+    if (c.itemUsed[k]) continue;
+    p->items[size_t(k)] = wnd[source].items[size_t(index)];
+    p->items[size_t(k)].owner = p->id;
+    dropPoint(*p, p->items[size_t(k)].x, p->items[size_t(k)].y);
+    c.itemUsed[k] = 1, c.copySource[100 + k] = index, c.copyWindow[100 + k] = source;
+    break;
+  }
+  source = -1;
+}
+
+void _trans::addCheackbtn() {
+  _wnd* p = target();
+  if (!p || !sourceOk(source) || index < 0 || size_t(index) >= wnd[source].checkButtons.size())
+    return void(source = -1);
+  _custompanel& c = *customPanel(p->id);
+  for (int k = 0; k < kCustomWidgetSlots && size_t(k) < p->checkButtons.size(); k++) {
+    if (c.checkUsed[k]) continue;
+    p->checkButtons[size_t(k)] = wnd[source].checkButtons[size_t(index)];
+    p->checkButtons[size_t(k)].owner = p->id;
+    dropPoint(*p, p->checkButtons[size_t(k)].x, p->checkButtons[size_t(k)].y);
+    c.checkUsed[k] = 1, c.copySource[150 + k] = index, c.copyWindow[150 + k] = source;
+    break;
+  }
+  source = -1;
+}
+
+void _trans::addPolzun() {
+  _wnd* p = target();
+  if (!p || !sourceOk(source) || index < 0 || size_t(index) >= wnd[source].polzuns.size()) return void(source = -1);
+  _custompanel& c = *customPanel(p->id);
+  const _polzun& src = wnd[source].polzuns[size_t(index)];
+  for (int k = 0; k < kCustomWidgetSlots && size_t(k) < p->polzuns.size(); k++)
+    if (c.sliderUsed[k] && p->polzuns[size_t(k)].paramId == src.paramId) return void(source = -1);
+  for (int k = 0; k < kCustomWidgetSlots && size_t(k) < p->polzuns.size(); k++) {
+    if (c.sliderUsed[k]) continue;
+    _polzun& s = p->polzuns[size_t(k)];
+    s = src;
+    s.window = int16_t(p->id), s.visible = 1;
+    if (irf) s.backColor = irf->themeColors[5];
+    dropPoint(*p, s.x, s.y);
+    c.sliderUsed[k] = 1;
+    break;
+  }
+  source = -1;
+}
+
+void _trans::addColorpicker() {
+  _wnd* p = target();
+  if (!p) return void(source = -1);
+  _colorpicker& c = customPanel(p->id)->picker;
+  const float S = Scale(p->id);
+  if (const _colorpicker* from = sourceOk(source) ? colourPickerOf(source) : nullptr) c = *from;
+  c.owner = p->id;
+  c.centerX = (mousex - p->x - float(grabX - w / 2)) / S;
+  c.centerY = (mousey - p->y - float(grabY - h / 2)) / S;
+  c.enabled = 1;
+  source = -1;
+}

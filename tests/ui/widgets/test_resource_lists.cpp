@@ -1,0 +1,135 @@
+// Layout of the library lists: the texture grid in folders, its narrow and
+// empty cases, the icon grid, the form-pack rows, the texture pack and the
+// preset rows.
+#include <gtest/gtest.h>
+
+#include "../ui_fixture.h"
+#include "../../common/library_setup.h"
+#include "brush/brush_globals.h"
+#include "brush/form_packs.h"
+#include "gldraw/gldraw_globals.h"
+#include "ui/widgets/list_control.h"
+#include "ui/widgets/list_items.h"
+#include "ui/widgets/resource_lists.h"
+
+namespace {
+
+class ResourceLists : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    cvtest::resetLists();
+    listState = _liststate();
+    listState.buttonsShown = 0;
+    resourceView = _resourcelistview();
+    notRealDrawFl = true;
+  }
+  void TearDown() override {
+    notRealDrawFl = false;
+    cvtest::resetLists();
+    UiTest::TearDown();
+  }
+  // Folder "A" with three textures, folder "B" empty.
+  void textures() {
+    textureFolders = {L"A", L"B"};
+    texturef.assign(3, _texture{});
+    numberOfTextures = 3;
+    for (int i = 0; i < 3; i++) {
+      _texture& t = texturef[size_t(i)];
+      t.folderIndex = 0, t.present = 1;
+      t.name = L"T" + std::to_wstring(i);
+      t.relPath = L"A/" + t.name + L".png";
+    }
+    texarr.init();
+  }
+  _sheet& sheet(int owner, float w) {
+    l.owner = owner, l.listIndex = owner == 12 ? 2 : 0;
+    l.width = w, l.height = 300;
+    return l;
+  }
+  _sheet l;
+};
+
+TEST_F(ResourceLists, TextureGridInFolders) {
+  textures();
+  _sheet& s = sheet(14, 400);
+  s.initForTextures();
+  const float z = 400.0f / 3, fh = z / 6;
+  EXPECT_FLOAT_EQ(s.drawItemsForTextures(0), 2 * fh + 2 * z);  // the open empty folder keeps a row
+  for (int i = 0; i < 3; i++) {
+    EXPECT_NEAR(s.items[i].x, z * float(i), 1e-3) << i;
+    EXPECT_NEAR(s.items[i].y, fh, 1e-3);
+    EXPECT_NEAR(s.items[i].width, z - 1, 1e-3);
+  }
+  EXPECT_NEAR(s.folders[1].y, fh + z, 1e-3);
+  // The user's order: T0 last.
+  texarr.folders[0].files[0].arrange = 2;
+  texarr.folders[0].files[1].arrange = 0;
+  texarr.folders[0].files[2].arrange = 1;
+  s.drawItemsForTextures(0);
+  EXPECT_NEAR(s.items[1].x, 0, 1e-3);
+  EXPECT_NEAR(s.items[0].x, 2 * z, 1e-3);
+  // A closed folder takes only its row.
+  s.folders[0].open = 0;
+  EXPECT_NEAR(s.drawItemsForTextures(0), 2 * fh + z, 1e-3);
+  // Narrower than one 128-unit column: one column of the list's width.
+  s.folders[0].open = 1;
+  s.width = 100;
+  s.drawItemsForTextures(0);
+  EXPECT_NEAR(s.items[1].width, 99, 1e-3);
+  EXPECT_NEAR(s.items[2].y, 100.0f / 6 + 100, 1e-3);
+  // View 2: one texture per row, list width / 4 high.
+  resourceView.textureView = 2;
+  s.width = 400;
+  s.drawItemsForTextures(0);
+  EXPECT_NEAR(s.items[2].y, 100.0f / 3 + 100, 1e-3);
+  EXPECT_NEAR(s.items[2].width, 400, 1e-3);
+}
+
+TEST_F(ResourceLists, IconGridPacksAndPresets) {
+  // Brush icons 95 wide: 3 columns of 31.67.
+  _sheet& s = sheet(19, 95);
+  _item* icons = new _item[4];
+  for (int i = 0; i < 4; i++) icons[i].folder = 0, icons[i].owner = 19;
+  s.setItems(icons, 4);
+  _folder* f = new _folder[1];
+  s.setFolders(f, 1);
+  const float z = 95.0f / 3;
+  EXPECT_NEAR(s.drawItemsForBrprev(0), z / 2 + 2 * z, 1e-3);
+  EXPECT_NEAR(s.items[2].x, 2 * z, 1e-3);
+  EXPECT_NEAR(s.items[3].x, 0, 1e-3);
+  EXPECT_NEAR(s.items[3].y, z / 2 + z, 1e-3);
+  s.width = 20;  // narrower than a column
+  s.drawItemsForBrprev(0);
+  EXPECT_NEAR(s.items[1].x, 0, 1e-3);
+
+  // A brush without presets shows one row; an empty texture pack nothing,
+  // and its entry stays.
+  brushf.assign(1, _brush{});
+  numberOfBrushes = 1;
+  brush = &brushf[0];
+  brush->texPack.names.clear();
+  brush->texPack.current = 2;
+  _sheet& p = sheet(79, 200);
+  p.setItems(new _item[3], 3);
+  EXPECT_FLOAT_EQ(p.drawItemsForBrushPresets(0), 19);
+  EXPECT_EQ(p.items[1].visible, 0);
+  brush->presets.resize(2);
+  EXPECT_FLOAT_EQ(p.drawItemsForBrushPresets(0), 57);
+  EXPECT_FLOAT_EQ(p.drawItemsForTextures_pack(0), 0);
+  EXPECT_EQ(brush->texPack.current, 2);
+  EXPECT_EQ(p.items[0].visible, 0);
+
+  // The form packs start with the current brush's own row.
+  _sheet& k = sheet(12, 200);
+  k.scroll = -10;
+  k.setItems(new _item[2], 2);
+  k.items[1].folder = 0;
+  k.setFolders(new _folder[1], 1);
+  bfp.packs.assign(2, _pack{});
+  EXPECT_FLOAT_EQ(k.drawItemsForBrformsPack2(0), 50 + 16 + 50);
+  EXPECT_FLOAT_EQ(k.items[0].y, -10);
+  EXPECT_FLOAT_EQ(k.items[1].y, -10 + 50 + 16);
+}
+
+}  // namespace
