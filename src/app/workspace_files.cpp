@@ -36,6 +36,8 @@
 #include "platform/platform_globals.h"
 #include "platform/safe_save.h"
 #include "platform/user_folders.h"
+#include "foundation/painting_colours.h"
+#include "ui/panels/custom_panels/custom_panels.h"
 #include "ui/interface.h"
 #include "ui/panels/window_list/window_list.h"
 #include "ui/quick_windows.h"
@@ -732,6 +734,7 @@ void saveIrf() {
     getWorkSpaceFolder(irf->workspace);
     myCreateFolder(strPath);
     save(workspaceFile(L"wnds.dat"), wndsFileBytes());
+    saveCustomPanels(workspaceFile(L""));
     save(workspaceFile(L"swatches.dat"), swatchesFileBytes());
     save(workspaceFile(L"wndcolors.dat"), wndColorsFileBytes());
     save(dataFile(L"Data/cur.dat"), curFileBytes());
@@ -752,6 +755,7 @@ void loadIrf() {
     else loadWndsFile(wnds);
     closeLayoutPopups();
     mtry.addToStrLabel("1");
+    loadCustomPanels(workspaceFile(L""));
     mtry.addToStrLabel("2");
     loadSwatchesFile(workspaceFile(L"swatches.dat"));
     loadWndColorsFile(workspaceFile(L"wndcolors.dat"));

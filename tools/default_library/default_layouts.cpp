@@ -23,6 +23,7 @@
 #include "app/workspace_files.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
+#include "foundation/painting_colours.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/strings.h"
 #include "foundation/tool_ids.h"
