@@ -6,7 +6,7 @@
 # its column floats and is still there after a restart; dragged onto the
 # right column it docks again; F7 shows workspace 3 with its tab packs and
 # F5 brings workspace 1 back as it was left.
-# Usage: e2e_workspaces.sh <path-to-corvendale> <data-dir>
+# Usage: unfinished_workspaces_e2e.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }

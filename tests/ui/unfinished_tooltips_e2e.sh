@@ -2,7 +2,7 @@
 # Tooltips in the real program (1920 x 1080, no window manager): the pointer
 # resting on the window list bar's Layers toggle shows the toggle's tip in a
 # pale yellow box beside it after a second; the pointer moving on hides it.
-# Usage: e2e_tooltips.sh <path-to-corvendale> <data-dir>
+# Usage: unfinished_tooltips_e2e.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }

@@ -3,7 +3,7 @@
 # manager): in its dock column of the first layout, a press on the hue ring at hue 0 and a drag
 # to the field's top right corner (full saturation and brightness) pick pure
 # red; the window's swatch shows it and the next stroke's core is 255 0 0.
-# Usage: e2e_colour_picker.sh <path-to-corvendale> <data-dir>
+# Usage: unfinished_colour_picker_e2e.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }

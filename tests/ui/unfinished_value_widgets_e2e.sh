@@ -4,7 +4,7 @@
 # slider dragged to the middle shows the panel translucent over the canvas;
 # a click on the number, "30" and Return set 30 %; the window list bar's
 # Layers toggle hides and shows the layers panel.
-# Usage: e2e_value_widgets.sh <path-to-corvendale> <data-dir>
+# Usage: unfinished_value_widgets_e2e.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }

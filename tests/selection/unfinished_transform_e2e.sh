@@ -7,7 +7,7 @@
 # quick move with the move tool moves the pixels and one undo returns them;
 # Ctrl+x then Ctrl+v gives the same picture, and two undos take the paste and
 # the cut back.
-# Usage: e2e_transform.sh <path-to-corvendale> <data-dir>
+# Usage: unfinished_transform_e2e.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }

@@ -4,7 +4,7 @@
 # that brush current and the next stroke paints with it; dragging the
 # current row below the last one moves it there, and after a restart the
 # order holds.
-# Usage: e2e_brush_list.sh <path-to-corvendale> <data-dir>
+# Usage: unfinished_brush_list_e2e.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
