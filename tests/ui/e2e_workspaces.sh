@@ -6,7 +6,7 @@
 # its column floats and is still there after a restart; dragged onto the
 # right column it docks again; F7 shows workspace 3 with its tab packs and
 # F5 brings workspace 1 back as it was left.
-# Usage: unfinished_workspaces_e2e.sh <path-to-corvendale> <data-dir>
+# Usage: e2e_workspaces.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
@@ -64,8 +64,9 @@ rows=$(convert "$work/first.png" -crop 60x1000+1634+80 +repage -colorspace Gray 
 [ "$rows" -ge 2 ] || fail "the right column shows $rows captions below the colour picker"
 
 # ---- The navigator dragged out floats, and stays after a restart ---------------
+# Below the colour panel, whose zoom button lights its bottom left corner.
 nav_y=$(convert "$work/first.png" -crop 60x1000+1634+80 +repage -colorspace Gray -threshold 55% -scale 1x1000! -depth 8 txt:- |
-  awk -F'[,:]' '/^0,[0-9]/ { y = $2 + 80; on = ($0 !~ /gray\(0\)|#000000|black/); if (on && !prev && y > 250) { print y; exit } prev = on }')
+  awk -F'[,:]' '/^0,[0-9]/ { y = $2 + 80; on = ($0 !~ /gray\(0\)|#000000|black/); if (on && !prev && y > 350) { print y; exit } prev = on }')
 [ -n "$nav_y" ] || fail "no navigator caption found"
 drag 1700 "$nav_y" 600 700
 away
