@@ -2,6 +2,7 @@
 // the library, in a folder named after the set or in the folder in use, and
 // from the brush list one new brush per form can follow.
 #include "app/abr_import.h"
+#include "app/resource_imports.h"
 
 #include <algorithm>
 #include <vector>
@@ -47,22 +48,12 @@ std::wstring setNameOf(const std::wstring& path) {
   return name;
 }
 
-// The arrangement record of a form folder, by name; null when it has none.
-_foldarrange* arrangedFolder(const std::wstring& name) {
-  for (_foldarrange& f : brformsarr.folders)
-    if (f.name == name) return &f;
-  return nullptr;
-}
-
 // Writes one tip as a grey form of the target folder and adds it to the
 // lists. False, with a message, when its file cannot be written.
 bool addForm(const abrlib::Brush& tip, int folder, const std::wstring& root) {
   const int w = tip.width(), h = tip.height();
   std::vector<uint8_t> pixels(size_t(w) * size_t(h));
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(255 - tip.image[i * 4 + 1]);
-  std::vector<uint8_t> png;
-  if (!pngEncode(pixels.data(), w, h, 1, png)) return false;
-
   const std::wstring& folderName = brformFolders[size_t(folder)];
   const int n = numberOfBrforms;
   // A name whose resource id no other form has (after 100 draws the last is kept).
@@ -75,29 +66,8 @@ bool addForm(const abrlib::Brush& tip, int folder, const std::wstring& root) {
     if (!clash) break;
   }
   const std::wstring full = root + rel;
-  if (!writeFileThroughTemporary(full, png)) {
-    MessageBoxW(0, (L"Can not write file " + full).c_str(), L"Error", 0);
-    return false;
-  }
-  {
-    _loaderpause pause;
-    if (int(brformf.size()) <= n) brformf.resize(size_t(n) + 1);
-    _brform& f = brformf[size_t(n)];
-    f = _brform();
-    f.relPath = rel;
-    f.fullPath = full;
-    f.name = deleteExtensionFromPath(rel.substr(rel.find(L'/') + 1));
-    f.loadData(full);
-    f.folderIndex = folder;
-    f.getWri();
-    f.present = 1;
-    numberOfBrforms = n + 1;
-    brform = &brformf[0];
-  }
-  brformf[size_t(n)].makeTexture(n);
-  shad.createBrformTexture(n);
-  if (_foldarrange* a = arrangedFolder(folderName))
-    a->files.push_back({int32_t(a->files.size()), n, rel});
+  if (!writePng(full, pixels.data(), w, h, 1)) return false;
+  addBrformRecord(rel, full, folder);
   return true;
 }
 

@@ -53,13 +53,6 @@ std::wstring stemOf(const std::wstring& path) {
   return deleteExtensionFromPath(path.substr(path.find_last_of(L"/\\") + 1));
 }
 
-bool writePng(const std::wstring& full, const uint8_t* px, int w, int h, int channels) {
-  std::vector<uint8_t> png;
-  if (pngEncode(px, w, h, channels, png) && writeFileThroughTemporary(full, png)) return true;
-  MessageBoxW(0, (L"Can not write file " + full).c_str(), L"Error", 0);
-  return false;
-}
-
 _foldarrange* arranged(_arrlist& list, const std::wstring& folder) {
   for (_foldarrange& f : list.folders)
     if (f.name == folder) return &f;
@@ -67,6 +60,37 @@ _foldarrange* arranged(_arrlist& list, const std::wstring& folder) {
 }
 
 }  // namespace
+
+bool writePng(const std::wstring& full, const uint8_t* px, int w, int h, int channels) {
+  std::vector<uint8_t> png;
+  if (pngEncode(px, w, h, channels, png) && writeFileThroughTemporary(full, png)) return true;
+  MessageBoxW(0, (L"Can not write file " + full).c_str(), L"Error", 0);
+  return false;
+}
+
+int addBrformRecord(const std::wstring& rel, const std::wstring& full, int folder) {
+  const int n = numberOfBrforms;
+  {
+    _loaderpause pause;
+    if (int(brformf.size()) <= n) brformf.resize(size_t(n) + 1);
+    _brform& f = brformf[size_t(n)];
+    f = _brform();
+    f.relPath = rel;
+    f.fullPath = full;
+    f.name = deleteExtensionFromPath(rel.substr(rel.find(L'/') + 1));
+    f.loadData(full);
+    f.getWri();
+    f.present = 1;
+    f.folderIndex = folder;
+    numberOfBrforms = n + 1;
+    brform = &brformf[0];
+  }
+  brformf[size_t(n)].makeTexture(n);
+  shad.createBrformTexture(n);
+  if (_foldarrange* a = arranged(brformsarr, brformFolders[size_t(folder)]))
+    a->files.push_back({int32_t(a->files.size()), n, rel});
+  return n;
+}
 
 std::wstring freeTexturePath(const std::wstring& folder, const std::wstring& stem) {
   auto taken = [](const std::wstring& rel) {
@@ -151,26 +175,7 @@ bool importNewBrform(bool rgba) {
   const std::wstring full = userPath(L"Brush/Brforms/") + rel;
   if (!writePng(full, px.data(), p.w, p.h, rgba ? 4 : 1)) return false;
 
-  const int n = numberOfBrforms;
-  {
-    _loaderpause pause;
-    if (int(brformf.size()) <= n) brformf.resize(size_t(n) + 1);
-    _brform& f = brformf[size_t(n)];
-    f = _brform();
-    f.relPath = rel;
-    f.fullPath = full;
-    f.name = deleteExtensionFromPath(rel.substr(rel.find(L'/') + 1));
-    f.loadData(full);
-    f.getWri();
-    f.present = 1;
-    f.folderIndex = folder;
-    numberOfBrforms = n + 1;
-    brform = &brformf[0];
-  }
-  brformf[size_t(n)].makeTexture(n);
-  shad.createBrformTexture(n);
-  if (_foldarrange* a = arranged(brformsarr, brformFolders[size_t(folder)]))
-    a->files.push_back({int32_t(a->files.size()), n, rel});
+  addBrformRecord(rel, full, folder);
   saveFolderNames.rememberBrformsFolds();
   if (_sheet* s = sheetOf(kFormsWnd, 0)) s->initForBrforms(true);
   brformsarr.saveList();
