@@ -58,6 +58,7 @@
 #include "ui/interface.h"
 #include "ui/splash.h"
 #include "ui/ui_globals.h"
+#include "ui/window_ids.h"
 #include "ui/wnd.h"
 
 void (*spineExit)(int status) = std::exit;
@@ -201,6 +202,9 @@ void stage4() {
   hwndplace.load();
   recentN.init();
   myclone.reset();
+  // The loaded placements may hold an old height for the menu bar; its own
+  // layout sets the real one, which the canvas is centred below.
+  wnd[kWndTopMenu].getWidthHeight();
   d.canvas.centerCanvas100();
 }
 

@@ -3,7 +3,7 @@
 # chooser (typing "pic"), the native file's first bytes; a fresh start and
 # Open of that file shows the same pixels; Save As "pic.psd" writes a file
 # an independent PSD reader opens.
-# Usage: unfinished_file_commands_e2e.sh <path-to-corvendale> <data-dir>
+# Usage: e2e_file_commands.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
