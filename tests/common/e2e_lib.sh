@@ -112,6 +112,13 @@ send_close() {
 }
 # The pointer in the bottom left corner of a 1920 x 1080 screen, off the
 # canvas and the panels.
+# A key held for a quarter second: the program reads the key state once a
+# frame, so a press shorter than a busy frame can go unseen.
+hold_key() {  # keys (as xdotool names them, e.g. n or ctrl+z)
+  xdotool keydown "$1"
+  sleep 0.25
+  xdotool keyup "$1"
+}
 away() { xdotool mousemove 5 1075; sleep 0.3; }
 
 # ---- The canvas ------------------------------------------------------------------

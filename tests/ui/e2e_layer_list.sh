@@ -8,7 +8,7 @@
 # a double click on the current layer's name, "Sky" and Return rename the
 # row; with more rows than fit, the wheel over the panel scrolls them and
 # over the canvas it zooms.
-# Usage: unfinished_layer_list_e2e.sh <path-to-corvendale> <data-dir>
+# Usage: e2e_layer_list.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
@@ -24,7 +24,11 @@ orange_near() {  # name, x, y
 }
 settle() { sleep 1; away; shot "$1"; }
 # The row whose top is at y is the current one (drawn 100 100 100).
-row_current() { [ "$(pixel "$1" 380 $(($2 + 10)))" = "100 100 100" ]; }  # name, row top
+row_current() { [ "$(pixel "$1" 1800 $(($2 + 10)))" = "100 100 100" ]; }  # name, row top
+# Rows of 40 from y 690 in the panel docked at the right (x 1620 to 1920).
+row_only() {
+  [ "$(pixel "$1" 1800 700)" = "100 100 100" ] && [ "$(pixel "$1" 1800 760)" != "100 100 100" ]
+}
 stroke() { line_stroke "$@" 15 0.5; }  # x1 y1 x2 y2
 # A region of a screenshot as a checksum, to tell whether it changed.
 region() {  # name, w, h, x, y
@@ -50,38 +54,9 @@ wait_canvas || fail "no white canvas on the second run"
 # The keys go to the program's window (there is no window manager to give it the focus).
 xdotool search --name "^Corvendale Studio$" windowfocus --sync 2>/dev/null
 away
-shot start
-for t in 0 1 2 4 5 6 7 8 9 10 11 12; do
-  xdotool mousemove 19 $((653 + 33 * t)) click 1
-  sleep 0.4
-done
-away
-# The panels still stacked over the layers panel (200 x 300 at (200, 200))
-# are dragged by their captions to the bottom right until its current row
-# (the only one, 100 100 100 on a fresh document) shows at (380, 234) with the
-# list's own background below it.
-drag() {  # from x y, to x y
-  xdotool mousemove "$1" "$2"
-  sleep 0.3
-  xdotool mousedown 1
-  for i in 1 2 3 4 5; do
-    xdotool mousemove $(($1 + ($3 - $1) * i / 5)) $(($2 + ($4 - $2) * i / 5))
-    sleep 0.1
-  done
-  sleep 0.2
-  xdotool mouseup 1
-  sleep 0.5
-}
-found=""
-for k in $(seq 12); do
-  shot stack
-  [ "$(pixel stack 380 234)" = "100 100 100" ] && [ "$(pixel stack 380 300)" != "100 100 100" ] &&
-    [ "$(pixel stack 380 300)" != "255 255 255" ] && { found=yes; break; }
-  drag 250 210 $((1300 + k * 20)) $((700 + k * 15))
-  away
-done
-[ -n "$found" ] || fail "the layers panel never came to the top: $(pixel stack 380 234)"
-shot panel
+# The docked Layers panel: its one row, current (100 100 100), at the top of
+# the list, the list's own background below it.
+until_shot panel row_only panel || fail "the layers panel's row is not at (1800, 700): $(pixel panel 1800 700)"
 
 # ---- Three painted layers -------------------------------------------------------
 # Layer 1: an orange band; layer 2 (N): a second orange band lower down;
@@ -89,58 +64,58 @@ shot panel
 # down across the first one.
 for y in $(seq 494 4 506); do stroke 800 "$y" 1100 "$y"; done
 away
-xdotool key n
+hold_key n
 sleep 0.5
 for y in $(seq 694 4 706); do stroke 800 "$y" 1100 "$y"; done
 away
-xdotool key n
+hold_key n
 sleep 0.5
-xdotool key i
+hold_key i
 sleep 0.3
 xdotool mousemove 700 900 click 1
 sleep 0.3
-xdotool key b
+hold_key b
 sleep 0.3
 for x in $(seq 942 4 958); do stroke "$x" 400 "$x" 600; done
 settle three
 is_light three 950 500 || fail "the white band does not cover the crossing: $(pixel three 950 500)"
 orange_near three 900 500 || fail "no orange band on the bottom layer: $(pixel three 900 500)"
-# Rows of 40 from y 224: the top layer, the middle one, the bottom one.
-[ "$(pixel three 380 234)" = "100 100 100" ] || fail "the top row is not current: $(pixel three 380 234)"
-[ "$(pixel three 380 314)" = "84 84 84" ] || fail "no third row: $(pixel three 380 314)"
+# Rows of 40 from y 690: the top layer, the middle one, the bottom one.
+[ "$(pixel three 1800 700)" = "100 100 100" ] || fail "the top row is not current: $(pixel three 1800 700)"
+[ "$(pixel three 1800 780)" = "84 84 84" ] || fail "no third row: $(pixel three 1800 780)"
 
 # ---- The top row's eye ----------------------------------------------------------
-xdotool mousemove 207 244 click 1
+xdotool mousemove 1629 710 click 1
 until_shot eye_off orange_near eye_off 950 500 || fail "hiding the top layer left $(pixel eye_off 950 500)"
-xdotool mousemove 207 244 click 1
+xdotool mousemove 1629 710 click 1
 until_shot eye_on is_light eye_on 950 500 || fail "showing the top layer again left $(pixel eye_on 950 500)"
 
 # ---- The bottom row dragged above the top one -----------------------------------
-xdotool mousemove 300 324 click 1
+xdotool mousemove 1720 790 click 1
 sleep 0.8
-until_shot bottom_current row_current bottom_current 304 ||
+until_shot bottom_current row_current bottom_current 770 ||
   fail "the bottom row did not become current"
-xdotool mousemove 300 324
+xdotool mousemove 1720 790
 sleep 0.2
 xdotool mousedown 1
-for y in 320 314 306 296 284 270 256 244 236 234; do
-  xdotool mousemove 300 "$y"
+for y in 786 780 772 762 750 736 722 710 702 700; do
+  xdotool mousemove 1720 "$y"
   sleep 0.15
 done
 shot dragging
 xdotool mouseup 1
 until_shot moved orange_near moved 950 500 || fail "the orange layer is not on top: $(pixel moved 950 500)"
-[ "$(pixel moved 380 234)" = "100 100 100" ] || fail "the moved layer's row is not the top one"
+[ "$(pixel moved 1800 700)" = "100 100 100" ] || fail "the moved layer's row is not the top one"
 away
-xdotool key ctrl+z
+hold_key ctrl+z
 until_shot undone is_light undone 950 500 || fail "Ctrl+Z left the order: $(pixel undone 950 500)"
 
 # ---- Rename ---------------------------------------------------------------------
-xdotool mousemove 300 244 click 1
+xdotool mousemove 1720 710 click 1
 sleep 1
-until_shot top_current row_current top_current 224 || fail "the top row did not become current"
-before=$(region top_current 100 28 285 230)
-xdotool mousemove 300 244 click --repeat 2 --delay 120 1
+until_shot top_current row_current top_current 690 || fail "the top row did not become current"
+before=$(region top_current 100 28 1705 696)
+xdotool mousemove 1720 710 click --repeat 2 --delay 120 1
 sleep 0.6
 shot renaming
 xdotool type --delay 120 Sky
@@ -148,26 +123,26 @@ xdotool key Return
 sleep 0.6
 away
 shot renamed
-[ "$(region renamed 100 28 285 230)" != "$before" ] || fail "the top row's name did not change"
+[ "$(region renamed 100 28 1705 696)" != "$before" ] || fail "the top row's name did not change"
 
 # ---- More rows than fit: the wheel ----------------------------------------------
-for _ in 1 2 3 4 5 6; do
-  xdotool key n
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+  hold_key n
   sleep 0.4
 done
 settle many
-rows_before=$(region many 180 270 200 224)
-xdotool mousemove 300 400 click 5
+rows_before=$(region many 180 300 1620 690)
+xdotool mousemove 1720 866 click 5
 sleep 0.3
 xdotool click 5
 settle scrolled
-[ "$(region scrolled 180 270 200 224)" != "$rows_before" ] || fail "the wheel over the panel did not scroll the rows"
+[ "$(region scrolled 180 300 1620 690)" != "$rows_before" ] || fail "the wheel over the panel did not scroll the rows"
 canvas_before=$(region scrolled 600 300 700 350)
 xdotool mousemove 1000 300 click 4
 sleep 0.3
 xdotool click 4
 settle zoomed
 [ "$(region zoomed 600 300 700 350)" != "$canvas_before" ] || fail "the wheel over the canvas did not zoom"
-[ "$(region zoomed 180 270 200 224)" = "$(region scrolled 180 270 200 224)" ] ||
+[ "$(region zoomed 180 300 1620 690)" = "$(region scrolled 180 300 1620 690)" ] ||
   fail "the wheel over the canvas moved the rows"
 echo "ok: eye, drag and undo, rename, wheel"
