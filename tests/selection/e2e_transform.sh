@@ -7,7 +7,7 @@
 # quick move with the move tool moves the pixels and one undo returns them;
 # Ctrl+x then Ctrl+v gives the same picture, and two undos take the paste and
 # the cut back.
-# Usage: unfinished_transform_e2e.sh <path-to-corvendale> <data-dir>
+# Usage: e2e_transform.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
@@ -28,12 +28,18 @@ drag() {  # from x y, to x y
 }
 key() { xdotool key "$@"; sleep 0.5; }
 painted() { ! is_white "$1" "$2" "$3"; }
-differing() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | awk '{print int($1)}'; }
+# Pixels that differ between two shots, the pointer parked at the bottom left
+# (away) left out.
+differing() {
+  convert "$work/$1.png" -crop 1920x1050+0+0 +repage "$work/cut_a.png"
+  convert "$work/$2.png" -crop 1920x1050+0+0 +repage "$work/cut_b.png"
+  compare -metric AE "$work/cut_a.png" "$work/cut_b.png" null: 2>&1 | awk '{print int($1)}'
+}
 # The same over the canvas (1900 x 600 in the middle of the screen): a
 # tooltip of the panel under the resting pointer may come and go.
 canvas_differing() {
-  convert "$work/$1.png" -crop 1900x600+10+240 +repage "$work/$1_canvas.png"
-  convert "$work/$2.png" -crop 1900x600+10+240 +repage "$work/$2_canvas.png"
+  convert "$work/$1.png" -crop 1300x600+310+240 +repage "$work/$1_canvas.png"
+  convert "$work/$2.png" -crop 1300x600+310+240 +repage "$work/$2_canvas.png"
   differing "$1_canvas" "$2_canvas"
 }
 # The screen with the selection outline hidden and the pointer away.

@@ -6,7 +6,7 @@
 # wand with fill gives the same pixels; a freehand lasso loop fills inside
 # only; quick mask with a black stroke over half a rectangle leaves that half
 # unfilled; a dragged gradient runs from the first colour to the last.
-# Usage: unfinished_selections_e2e.sh <path-to-corvendale> <data-dir>
+# Usage: e2e_selections.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
@@ -29,7 +29,13 @@ key() { xdotool key "$@"; sleep 0.6; }
 # The pixel is not white: paint or fill reached it.
 painted() { ! is_white "$1" "$2" "$3"; }
 # Pixels of two screenshots that differ.
-differing() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | awk '{print int($1)}'; }
+# Pixels that differ between two shots, the pointer parked at the bottom left
+# (away) left out.
+differing() {
+  convert "$work/$1.png" -crop 1920x1050+0+0 +repage "$work/cut_a.png"
+  convert "$work/$2.png" -crop 1920x1050+0+0 +repage "$work/cut_b.png"
+  compare -metric AE "$work/cut_a.png" "$work/cut_b.png" null: 2>&1 | awk '{print int($1)}'
+}
 # The screen with the outline hidden: Ctrl+h, the shot, Ctrl+h again.
 plain_shot() {
   key ctrl+h
