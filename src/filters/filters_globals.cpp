@@ -1,3 +1,4 @@
 #include "filters/filters_globals.h"
 
 _fblur fblur;
+_ctrlu ctrlu;
