@@ -41,6 +41,8 @@ class FilterTest : public ::testing::Test {
   }
   void TearDown() override {
     messageBoxHook = nullptr;
+    // A failed test may leave a filter open over the document.
+    if (doc) fblur.cancel(), ctrlu.Cancel();
     delete[] doc;
     doc = nullptr;
     cd = 1;
