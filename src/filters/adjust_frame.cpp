@@ -8,6 +8,9 @@
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
 #include "foundation/worker_pool.h"
+#include "script/script.h"
+#include "script/script_globals.h"
+#include "ui/redraw.h"
 
 using namespace tilegrid;
 
@@ -81,5 +84,54 @@ void runAdjustJob(int job, void (*body)(int), const int32_t* params, int count, 
     mthr.make(job);
   } else {
     body(-1);
+  }
+}
+
+_DOCUMENT* _adjustframe::openFrame() {
+  if (active) return nullptr;
+  _DOCUMENT* dp = adjustableDocument();
+  if (!dp || !prepareToAdjust(*dp)) return nullptr;
+  area = adjustArea(*dp);
+  origtiles.allocate();
+  const _layer& l = dp->layers[dp->currentLayer];
+  const _slotrange r = area.slots(l);
+  for (int row = r.r1; row <= r.r2; ++row)
+    for (int c = r.c1; c <= r.c2; ++c) {
+      const _layertile& t = l.tiles[slotOf(c, row)];
+      if (t.pixels) origtiles.save(slotOf(c, row), t.pixels, t.full);
+    }
+  return dp;
+}
+
+void _adjustframe::release() {
+  origtiles.freeAll();
+  active = 0;
+  markWndDirty(kWndLayers);
+}
+
+void _adjustframe::cancelFrame() {
+  if (!active) return;
+  mthr.stopThreadBg();
+  _DOCUMENT* dp = adjustableDocument();
+  if (dp) {
+    _layer& l = dp->layers[dp->currentLayer];
+    restoreCopies(l, origtiles, area.slots(l), false);
+  }
+  release();
+  if (dp) {
+    dp->layers[dp->currentLayer].makePreviewTexture();
+    dp->refreshMinMaxTiles(dp->currentLayer);
+  }
+}
+
+void _adjustframe::commitFrame(int code) {
+  _DOCUMENT* dp = adjustableDocument();
+  if (dp) recordCopiesAsUndo(*dp, origtiles, origtiles.saved(), area.rect(*dp));
+  release();
+  if (dp) dp->layers[dp->currentLayer].makePreviewTexture();
+  if (script) {
+    script->intParams.assign(10, 0);
+    script->intParams[0] = code;
+    script->addRecord(10);
   }
 }

@@ -118,22 +118,6 @@ inline void adjustedLAB(const _ctrlu& u, const uint8_t* hsb, float* out) {
 
 using _adjustfn = void (*)(const _ctrlu&, const uint8_t*, float*);
 
-// Tiles of the whole-layer worker k: the allocated tiles of the layer's box
-// in slot order, shared by their ordinal.
-template <typename F>
-void forSharedTiles(const _layer& l, int n, int k, F&& f) {
-  const _jobshare share = jobShare(n, k);
-  if (l.minmaxtile.empty()) return;
-  int j = 0;
-  for (int row = std::max(0, int(l.minmaxtile.minY)); row <= std::min(gridTiles - 1, int(l.minmaxtile.maxY)); ++row)
-    for (int c = std::max(0, int(l.minmaxtile.minX)); c <= std::min(gridTiles - 1, int(l.minmaxtile.maxX)); ++c) {
-      const int s = slotOf(c, row);
-      if (!l.tiles[s].pixels) continue;
-      if (j >= share.from && j < share.to) f(s);
-      if (++j >= share.to) return;
-    }
-}
-
 }  // namespace
 
 // ======== Tables =================================================================
@@ -189,31 +173,22 @@ void _ctrlu::buildTables() {
 
 bool _ctrlu::start(bool background) {
   if (active) return true;
-  _DOCUMENT* dp = adjustableDocument();
-  if (!dp || !prepareToAdjust(*dp)) return false;
-  _DOCUMENT& d = *dp;
   if (!shaped) init();
   for (_property* p : {&hue, &sat, &bri, &sats, &satm, &sath, &extra}) p->val = 100, p->min = 0, p->max = 200;
-  area = adjustArea(d);
+  _DOCUMENT* dp = openFrame();
+  if (!dp) return false;
   hsbtiles.allocate();
-  origtiles.allocate();
-  const _layer& l = d.layers[d.currentLayer];
-  const _slotrange r = area.slots(l);
-  const bool lab = d.isColorModeLAB();
-  for (int row = r.r1; row <= r.r2; ++row)
-    for (int c = r.c1; c <= r.c2; ++c) {
-      const int s = slotOf(c, row);
-      const uint8_t* px = l.tiles[s].pixels;
-      if (!px || !origtiles.save(s, px, l.tiles[s].full) || !hsbtiles.save(s, px, 0)) continue;
-      uint8_t* hsb = hsbtiles.get(s);
-      for (int i = 0; i < tilePixels; ++i) {
-        uint8_t* p = hsb + size_t(i) * 4;
-        if (lab)
-          labToHsbBytes(p[0], p[1], p[2], p);
-        else
-          rgbToHsbBytes(p[0], p[1], p[2], p);
-      }
+  const bool lab = dp->isColorModeLAB();
+  for (int32_t s : origtiles.saved()) {
+    if (!hsbtiles.save(s, origtiles.get(s), 0)) continue;
+    uint8_t* p = hsbtiles.get(s);
+    for (int i = 0; i < tilePixels; ++i, p += 4) {
+      if (lab)
+        labToHsbBytes(p[0], p[1], p[2], p);
+      else
+        rgbToHsbBytes(p[0], p[1], p[2], p);
     }
+  }
   std::fill(std::begin(applied), std::end(applied), 100);  // the layer as it is
   active = 1;
   if (background) {
@@ -246,11 +221,7 @@ void _ctrlu::Set(bool force) {
   if (area.selected) {
     SetSelected();
   } else {
-    const _layer& l = d.layers[d.currentLayer];
-    int n = 0;
-    const _slotrange r = area.slots(l);
-    for (int row = r.r1; row <= r.r2; ++row)
-      for (int c = r.c1; c <= r.c2; ++c) n += l.tiles[slotOf(c, row)].pixels != nullptr;
+    const int n = int(hsbtiles.saved().size());
     const int32_t params[1] = {n};
     runAdjustJob(kJobWhole, &_ctrlu::Set_coreTHREAD, params, 1, n);
     d.refreshMinMaxTiles(d.currentLayer);
@@ -275,11 +246,10 @@ void _ctrlu::Set_coreTHREAD(int k) {
   _layer& l = d.layers[d.currentLayer];
   const _ctrlu& u = ctrlu;
   const _adjustfn adjust = d.isColorModeLAB() ? &adjustedLAB : &adjustedRGB;
-  const int n = mthr.intParams.empty() ? 0 : mthr.intParams[0];
-  forSharedTiles(l, n, k, [&](int s) {
+  forSavedShare(u.hsbtiles, k, [&](int s) {
     const uint8_t* hsb = u.hsbtiles.get(s);
     uint8_t* px = l.tiles[s].pixels;
-    if (!hsb) return;
+    if (!px) return;
     float a[3];
     for (int i = 0; i < tilePixels; ++i, hsb += 4, px += 4) {
       adjust(u, hsb, a);
@@ -296,58 +266,22 @@ void _ctrlu::SetSelected_coreTHREAD(int k) {
   const _ctrlu& u = ctrlu;
   const _adjustfn adjust = d.isColorModeLAB() ? &adjustedLAB : &adjustedRGB;
   const _selcells cells = selectionCells(d, u.area.sel);
-  const int W = int(d.canvas.width), H = int(d.canvas.height);
-  const _jobshare share = jobShare(cells.count(), k);
-  for (int i = share.from; i < share.to; ++i) {
-    int column, row;
-    if (!cells.tileOf(l, i, column, row)) continue;
-    const int s = slotOf(column, row);
-    uint8_t* px = l.tiles[s].pixels;
-    const uint8_t* hsb = u.hsbtiles.get(s);
-    const uint8_t* orig = u.origtiles.get(s);
-    if (!px || !hsb || !orig) continue;  // a cell of a tile saved nowhere
-    const int64_t gx0 = int64_t(column) * tileSize - l.offsetX, gy0 = int64_t(row) * tileSize - l.offsetY;
-    for (int ty = 0; ty < tileSize; ++ty) {
-      const int64_t y = gy0 + ty;
-      if (y < 0 || y >= H) continue;
-      const int64_t xa = std::max<int64_t>(0, gx0), xb = std::min<int64_t>(W, gx0 + tileSize);
-      const uint8_t* m = d.selection + size_t(y) * W;
-      for (int64_t x = xa; x < xb; ++x) {
-        if (!m[x]) continue;
-        const size_t at = (size_t(ty) * tileSize + size_t(x - gx0)) * 4;
-        const float f = float(m[x] * kBy255);
-        float a[3];
-        adjust(u, hsb + at, a);
-        for (int c = 0; c < 3; ++c) px[at + c] = uint8_t(int(a[c] * f + float(orig[at + c]) * (1 - f)));
-      }
-    }
-  }
+  forSelectedPixels(d, l, cells, k, u.origtiles, &u.hsbtiles,
+                    [&](uint8_t* px, const uint8_t* orig, const uint8_t* hsb, float m) {
+                      float a[3];
+                      adjust(u, hsb, a);
+                      for (int c = 0; c < 3; ++c) px[c] = uint8_t(int(a[c] * m + float(orig[c]) * (1 - m)));
+                    });
 }
 
 // ======== Closing ================================================================
 
-void _ctrlu::close() {
+void _ctrlu::release() {
   hsbtiles.freeAll();
-  origtiles.freeAll();
-  active = 0;
-  markWndDirty(kWndLayers);
+  _adjustframe::release();
 }
 
-void _ctrlu::Cancel() {
-  if (!active) return;
-  mthr.stopThreadBg();
-  _DOCUMENT* dp = adjustableDocument();
-  if (dp) {
-    _layer& l = dp->layers[dp->currentLayer];
-    restoreCopies(l, origtiles, area.slots(l), false);
-  }
-  close();
-  if (dp) {
-    _layer& l = dp->layers[dp->currentLayer];
-    l.makePreviewTexture();
-    dp->refreshMinMaxTiles(dp->currentLayer);
-  }
-}
+void _ctrlu::Cancel() { cancelFrame(); }
 
 void _ctrlu::finish() {
   if (!active) return;
@@ -357,15 +291,7 @@ void _ctrlu::finish() {
   int32_t now[6];
   currentValues(now);
   if (!std::equal(now, now + 6, applied)) Set(true);
-  _DOCUMENT* dp = adjustableDocument();
-  if (dp) recordCopiesAsUndo(*dp, origtiles, origtiles.saved(), area.rect(*dp));
-  close();
-  if (dp) dp->layers[dp->currentLayer].makePreviewTexture();
-  if (script) {
-    script->intParams.assign(10, 0);
-    script->intParams[0] = 3;
-    script->addRecord(10);
-  }
+  commitFrame(3);
 }
 
 void _ctrlu::replay(const float values[7]) {

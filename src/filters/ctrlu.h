@@ -11,18 +11,16 @@
 #include "filters/tile_copies.h"
 #include "foundation/types.h"
 
-class _ctrlu {
+class _ctrlu : public _adjustframe {
  public:
-  uint8_t active = 0;
   // Sliders 0..200, 100 neutral: value in `val`.
   _property hue, sat, bri, sats, satm, sath, extra;
-  _adjustarea area;
   // Curves 0, 1, 2 weight sats, satm and sath.
   _graphminibase curves[3];
   bool shaped = false;  // init has run
   std::array<uint8_t, 256> huetable{}, sattable{};
   std::array<int32_t, 256> britable{};
-  _tilecopies hsbtiles, origtiles;
+  _tilecopies hsbtiles;
   // Integer parts of the values the preview was last computed with; set on
   // the first recomputation of the program's life.
   int32_t last[6] = {};
@@ -53,7 +51,7 @@ class _ctrlu {
  private:
   void SetSelected();
   void currentValues(int32_t out[6]) const;
-  void close();
+  void release() override;
 };
 
 // Hue, saturation and brightness bytes of an RGB colour: hue 0..254 in 255
