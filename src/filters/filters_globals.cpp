@@ -2,3 +2,4 @@
 
 _fblur fblur;
 _ctrlu ctrlu;
+_ctrlb ctrlb;

@@ -1,7 +1,9 @@
 // Program-wide objects of the filters.
 #pragma once
+#include "filters/ctrlb.h"
 #include "filters/ctrlu.h"
 #include "filters/fblur.h"
 
 extern _fblur fblur;
 extern _ctrlu ctrlu;
+extern _ctrlb ctrlb;
