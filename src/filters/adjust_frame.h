@@ -53,10 +53,10 @@ _selcells selectionCells(const _DOCUMENT& d, _rectd sel);
 // whose mask byte is not 0: pixel, copy and other point at its bytes in the
 // layer's tile, its saved copy and its entry in `others` (null without),
 // mask is the mask byte x 0.0039215686. Cells of tiles without a saved copy
-// are skipped.
+// are skipped; with no `saved` table, every allocated tile is visited.
 template <typename F>
 void forSelectedPixels(const _DOCUMENT& d, _layer& l, const _selcells& cells, int k,
-                       const _tilecopies& saved, const _tilecopies* others, F&& f);
+                       const _tilecopies* saved, const _tilecopies* others, F&& f);
 
 // Runs job on the pool (when the preferences allow and items > 49) or body
 // with k = -1 on this thread, with params published as the job's integers.
@@ -72,7 +72,7 @@ void forSavedShare(const _tilecopies& saved, int k, F&& f) {
 
 template <typename F>
 void forSelectedPixels(const _DOCUMENT& d, _layer& l, const _selcells& cells, int k,
-                       const _tilecopies& saved, const _tilecopies* others, F&& f) {
+                       const _tilecopies* saved, const _tilecopies* others, F&& f) {
   using namespace tilegrid;
   const int W = int(d.canvas.width), H = int(d.canvas.height);
   const _jobshare share = jobShare(cells.count(), k);
@@ -81,9 +81,9 @@ void forSelectedPixels(const _DOCUMENT& d, _layer& l, const _selcells& cells, in
     if (!cells.tileOf(l, i, column, row)) continue;
     const int s = slotOf(column, row);
     uint8_t* px = l.tiles[s].pixels;
-    const uint8_t* orig = saved.get(s);
+    const uint8_t* orig = saved ? saved->get(s) : nullptr;
     const uint8_t* other = others ? others->get(s) : nullptr;
-    if (!px || !orig || (others && !other)) continue;
+    if (!px || (saved && !orig) || (others && !other)) continue;
     const int64_t gx0 = int64_t(column) * tileSize - l.offsetX, gy0 = int64_t(row) * tileSize - l.offsetY;
     const int64_t xa = std::max<int64_t>(0, gx0), xb = std::min<int64_t>(W, gx0 + tileSize);
     for (int ty = 0; ty < tileSize; ++ty) {
@@ -93,7 +93,7 @@ void forSelectedPixels(const _DOCUMENT& d, _layer& l, const _selcells& cells, in
       for (int64_t x = xa; x < xb; ++x) {
         if (!m[x]) continue;
         const size_t at = (size_t(ty) * tileSize + size_t(x - gx0)) * 4;
-        f(px + at, orig + at, other ? other + at : nullptr, float(m[x] * 0.0039215686));
+        f(px + at, orig ? orig + at : nullptr, other ? other + at : nullptr, float(m[x] * 0.0039215686));
       }
     }
   }

@@ -286,7 +286,7 @@ void _ctrlb::SetSelected_coreTHREAD(int k) {
   _layer& l = d.layers[d.currentLayer];
   const _ctrlb& b = ctrlb;
   const _selcells cells = selectionCells(d, b.area.sel);
-  forSelectedPixels(d, l, cells, k, b.origtiles, nullptr, [&](uint8_t* px, const uint8_t* u, const uint8_t*, float m) {
+  forSelectedPixels(d, l, cells, k, &b.origtiles, nullptr, [&](uint8_t* px, const uint8_t* u, const uint8_t*, float m) {
     for (int c = 0; c < 3; ++c) {
       const float v = float(u[c]) * (1 - m) + (float(u[c]) + b.tables[c][u[c]]) * m;
       px[c] = uint8_t(int(clampf(v, 0, 255)));

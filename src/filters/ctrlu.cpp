@@ -266,7 +266,7 @@ void _ctrlu::SetSelected_coreTHREAD(int k) {
   const _ctrlu& u = ctrlu;
   const _adjustfn adjust = d.isColorModeLAB() ? &adjustedLAB : &adjustedRGB;
   const _selcells cells = selectionCells(d, u.area.sel);
-  forSelectedPixels(d, l, cells, k, u.origtiles, &u.hsbtiles,
+  forSelectedPixels(d, l, cells, k, &u.origtiles, &u.hsbtiles,
                     [&](uint8_t* px, const uint8_t* orig, const uint8_t* hsb, float m) {
                       float a[3];
                       adjust(u, hsb, a);

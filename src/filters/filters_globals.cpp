@@ -3,3 +3,4 @@
 _fblur fblur;
 _ctrlu ctrlu;
 _ctrlb ctrlb;
+_colortoalpha colortoalpha;

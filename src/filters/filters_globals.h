@@ -1,5 +1,6 @@
 // Program-wide objects of the filters.
 #pragma once
+#include "filters/colour_to_alpha.h"
 #include "filters/ctrlb.h"
 #include "filters/ctrlu.h"
 #include "filters/fblur.h"
@@ -7,3 +8,4 @@
 extern _fblur fblur;
 extern _ctrlu ctrlu;
 extern _ctrlb ctrlb;
+extern _colortoalpha colortoalpha;
