@@ -20,6 +20,8 @@
 #include "foundation/options.h"
 #include "foundation/worker_pool.h"
 #include "platform/platform_globals.h"
+#include "selection/colour_range.h"
+#include "selection/refine_edge.h"
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"
 
@@ -42,7 +44,7 @@ class FilterTest : public ::testing::Test {
   void TearDown() override {
     messageBoxHook = nullptr;
     // A failed test may leave a filter open over the document.
-    if (doc) fblur.cancel(), ctrlu.Cancel();
+    if (doc) fblur.cancel(), ctrlu.Cancel(), ctrlb.Cancel(), refedge.cancel(), crange.cancel();
     delete[] doc;
     doc = nullptr;
     cd = 1;
