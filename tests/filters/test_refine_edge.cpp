@@ -125,3 +125,31 @@ TEST_F(RefineEdge, NoSelectionIsEmptyArea) {
 }
 
 }  // namespace
+
+#include "filters/filter_activity.h"
+
+namespace {
+
+class FilterActivity : public FilterTest {};
+
+TEST_F(FilterActivity, EveryPreviewCounts) {
+  open(16, 16);
+  paint(0, 0, 16, 16, {9, 9, 9, 255});
+  EXPECT_FALSE(filterPreviewOpen());
+  ASSERT_TRUE(ctrlu.start(false));
+  EXPECT_TRUE(filterPreviewOpen());
+  ctrlu.Cancel();
+  ASSERT_TRUE(ctrlb.start(false));
+  EXPECT_TRUE(filterPreviewOpen());
+  ctrlb.Cancel();
+  ASSERT_TRUE(fblur.start());
+  EXPECT_TRUE(filterPreviewOpen());
+  fblur.cancel();
+  setMask(std::vector<uint8_t>(256, 255));
+  ASSERT_TRUE(refedge.Start());
+  EXPECT_TRUE(filterPreviewOpen());
+  refedge.cancel();
+  EXPECT_FALSE(filterPreviewOpen());
+}
+
+}  // namespace
