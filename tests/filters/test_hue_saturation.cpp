@@ -222,3 +222,27 @@ TEST_F(HueSaturation, MaskLayerRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+class HueSaturationLab : public FilterTest {};
+
+TEST_F(HueSaturationLab, BrightnessMovesAbTowardsNeutral) {
+  open(8, 8);
+  d().colorMode = 1;
+  paint(0, 0, 8, 8, {100, 160, 90, 255});
+  ASSERT_TRUE(ctrlu.start(false));
+  ctrlu.bri.val = 200;
+  ctrlu.Set(true);
+  EXPECT_EQ(pixel(2, 2), (_px{255, 128, 128, 255}));
+  ctrlu.bri.val = 100;
+  ctrlu.Set(true);
+  const _px back = pixel(2, 2);  // recomputed from the saved bytes, not compounded
+  EXPECT_NEAR(back[0], 100, 3);
+  EXPECT_NEAR(back[1], 160, 3);
+  EXPECT_NEAR(back[2], 90, 3);
+  ctrlu.Cancel();
+  EXPECT_EQ(pixel(2, 2), (_px{100, 160, 90, 255}));
+}
+
+}  // namespace
