@@ -268,3 +268,13 @@ void _refineedge::confirm() {
   }
   cancel();
 }
+
+void _refineedge::replay(const float values[5]) {
+  const bool keep = preview;
+  preview = false;
+  if (Start()) {
+    expand = values[0], contract = values[1], smooth = values[2], feather = values[3], contrast = values[4];
+    confirm();
+  }
+  preview = keep;
+}

@@ -35,6 +35,9 @@ class _refineedge {
   void cancel();
   // The reset button.
   void resetSliders();
+  // A recorded step: expand, contract, smooth, feather, contrast; computed
+  // once without a preview and committed.
+  void replay(const float values[5]);
 
   // Grey dilation (grow) or erosion with a disk of radius r, in two waves
   // of row bands on `threads` threads.

@@ -117,6 +117,20 @@ TEST_F(RefineEdge, CancelConfirmAndOffCanvasContent) {
   EXPECT_TRUE(std::equal(sel.begin(), sel.end(), d().selection));
 }
 
+TEST_F(RefineEdge, ReplayCommitsOnce) {
+  open(120, 120);
+  paint(0, 0, 120, 120, {5, 5, 5, 255});
+  const _tilesnap before = snapshot();
+  setMask(square(120, 120, 40, 40, 80, 80));
+  const float values[5] = {1.0f, 0.5f, 0, 0, 0};
+  refedge.replay(values);
+  EXPECT_FALSE(refedge.active);
+  EXPECT_TRUE(refedge.preview);
+  EXPECT_TRUE(snapshot() == before);
+  EXPECT_EQ(d().selection[40 * 120 + 14], 255);  // grown by 26
+  EXPECT_EQ(d().selection[40 * 120 + 13], 0);
+}
+
 TEST_F(RefineEdge, NoSelectionIsEmptyArea) {
   open(20, 20);
   EXPECT_FALSE(refedge.Start());
