@@ -99,9 +99,9 @@ void BM_HueSatFloatReference(benchmark::State& state) {
       benchmark::Counter(double(side) * side * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-BENCHMARK(BM_HueSatPool)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HueSatOneThread)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HueSatFloatReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HueSatPool)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HueSatOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HueSatFloatReference)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
