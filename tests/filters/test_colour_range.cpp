@@ -52,6 +52,16 @@ TEST_F(ColourRange, PreviewAndSelection) {
   EXPECT_EQ(d().selection[10 * 256 + 150], 0);
   EXPECT_EQ(d().selection[10 * 256 + 220], 0);  // transparent: weight 0
 
+  // Adding blue keeps red.
+  c.combineMode = 1;
+  c.start({0, 0, 255, 255});
+  c.confirm();
+  c.combineMode = 0;
+  EXPECT_EQ(d().selection[10 * 256 + 10], 255);
+  EXPECT_EQ(d().selection[10 * 256 + 150], 255);
+  undoOnce();
+  EXPECT_EQ(d().selection[10 * 256 + 150], 0);
+
   // Inverted: the transparent pixels become fully selected.
   c.start({255, 0, 0, 255});
   c.invertWeights = true;
