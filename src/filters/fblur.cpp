@@ -1,30 +1,276 @@
+// Blur and sharpen: opening, applying, writing back, cancel and commit, and
+// the sharpen kernel that image reduction and previews share.
 #include "filters/fblur.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <new>
+
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "document/layer.h"
+#include "filters/adjust_frame.h"
+#include "filters/stack_blur.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/worker_pool.h"
+#include "platform/message_boxes.h"
+#include "script/script.h"
+#include "script/script_globals.h"
+#include "ui/redraw.h"
+
+using namespace tilegrid;
+
+namespace {
+
+constexpr double kBy255 = 0.0039215686;
+
+// The pixel bytes of a canvas pixel, or null where the layer has no tile.
+inline uint8_t* layerPixel(_layer& l, int64_t x, int64_t y) {
+  const int64_t gx = x + l.offsetX, gy = y + l.offsetY;
+  if (gx < 0 || gy < 0 || gx >= gridPixels || gy >= gridPixels) return nullptr;
+  uint8_t* t = l.tiles[slotOf(int(gx >> tileShift), int(gy >> tileShift))].pixels;
+  return t ? t + ((gy & tileMask) * tileSize + (gx & tileMask)) * 4 : nullptr;
+}
+
+// What an empty tile of a mask reads as.
+void emptyValue(const _DOCUMENT& d, const _layer& l, uint8_t* out) {
+  const bool mask = l.isMask || d.quickMask.on;
+  if (!mask) {
+    std::memset(out, 0, 4);
+  } else if (l.maskBlack) {
+    out[0] = out[1] = out[2] = 0, out[3] = 255;
+  } else {
+    std::memset(out, 255, 4);
+  }
+}
+
+}  // namespace
+
+void _fblur::stackblurJob(uint8_t* buf, unsigned w, unsigned h, unsigned r) { stackblurRGBA(buf, w, h, r); }
+
+// ======== Opening ================================================================
+
+bool _fblur::start() {
+  _DOCUMENT* dp = adjustableDocument();
+  if (!dp || active) return false;
+  _DOCUMENT& d = *dp;
+  mthr.saver.waitForFileSaving();
+  _layer& l = d.layers[d.currentLayer];
+  const int64_t R = maxradius;
+  bool empty = l.minmaxtile.empty();
+  if (!empty) {
+    const _tilebox& b = l.minmaxtile;
+    x1 = int64_t(b.minX) * tileSize - l.offsetX - R;
+    y1 = int64_t(b.minY) * tileSize - l.offsetY - R;
+    x2 = int64_t(b.maxX + 1) * tileSize - l.offsetX + R;
+    y2 = int64_t(b.maxY + 1) * tileSize - l.offsetY + R;
+    if (d.selection && d.selectionActive) {
+      const _rectd s = d.getSelectRect();
+      x1 = std::max(x1, s.x1 - R), y1 = std::max(y1, s.y1 - R);
+      x2 = std::min(x2, s.x2 + R), y2 = std::min(y2, s.y2 + R);
+    }
+    const int64_t W = d.canvas.width, H = d.canvas.height;
+    if (l.offsetX == gridMargin && l.offsetY == gridMargin) {
+      x1 = std::clamp<int64_t>(x1, 0, W), x2 = std::clamp<int64_t>(x2, 0, W);
+      y1 = std::clamp<int64_t>(y1, 0, H), y2 = std::clamp<int64_t>(y2, 0, H);
+    } else {
+      // A moved layer is filtered outside the canvas too, but never past
+      // the tile grid.
+      x1 = std::clamp<int64_t>(x1, -l.offsetX, gridPixels - l.offsetX);
+      x2 = std::clamp<int64_t>(x2, -l.offsetX, gridPixels - l.offsetX);
+      y1 = std::clamp<int64_t>(y1, -l.offsetY, gridPixels - l.offsetY);
+      y2 = std::clamp<int64_t>(y2, -l.offsetY, gridPixels - l.offsetY);
+    }
+    empty = width() <= 0 || height() <= 0;
+  }
+  if (empty) {
+    MessageBoxW(0, L"Empty area", L"Notice", 0);
+    return false;
+  }
+  const size_t bytes = size_t(width()) * size_t(height()) * 4;
+  try {
+    source.assign(bytes, 0);
+    work.assign(bytes, 0);
+  } catch (const std::bad_alloc&) {
+    release();
+    MessageBoxW(0, L"Not enough memory", L"Notice", 0);
+    return false;
+  }
+  savedtiles.allocate();
+  const _slotrange r = tileSlotsMeeting(l, x1, y1, x2, y2);
+  for (int row = r.r1; row <= r.r2; ++row)
+    for (int c = r.c1; c <= r.c2; ++c) {
+      const _layertile& t = l.tiles[slotOf(c, row)];
+      if (t.pixels) savedtiles.save(slotOf(c, row), t.pixels, t.full);
+    }
+  uint8_t empty4[4];
+  emptyValue(d, l, empty4);
+  const int64_t w = width();
+  for (int64_t i = 0; i < height(); ++i)
+    for (int64_t j = 0; j < w; ++j) {
+      const uint8_t* p = layerPixel(l, x1 + j, y1 + i);
+      std::memcpy(&source[size_t(i * w + j) * 4], p ? p : empty4, 4);
+    }
+  active = 1;
+  if (preview) set();
+  return true;
+}
+
+// ======== Applying ===============================================================
+
+void _fblur::set() {
+  if (!active) return;
+  work = source;
+  const int r = radius();
+  const unsigned w = unsigned(width()), h = unsigned(height());
+  if (mode == 0)
+    stackblurJob(work.data(), w, h, unsigned(r));
+  else if (mode == 1 && r > 0 && w && h)
+    makeSharpen(source.data(), work.data(), int(w), int(h), r);
+  confirmSetToLayer();
+  _DOCUMENT& d = doc[cd];
+  const int64_t W = d.canvas.width, H = d.canvas.height;
+  d.refreshRect(int(std::clamp<int64_t>(x1, 0, W)), int(std::clamp<int64_t>(y1, 0, H)),
+                int(std::clamp<int64_t>(x2, 0, W)), int(std::clamp<int64_t>(y2, 0, H)));
+}
+
+void _fblur::confirmSetToLayer() {
+  _DOCUMENT& d = doc[cd];
+  _layer& l = d.layers[d.currentLayer];
+  const bool masked = d.selection && d.selectionActive;
+  const int64_t W = d.canvas.width, H = d.canvas.height, w = width();
+  for (int64_t i = 0; i < height(); ++i) {
+    const int64_t y = y1 + i, gy = y + l.offsetY;
+    for (int64_t j = 0; j < w; ++j) {
+      const int64_t x = x1 + j, gx = x + l.offsetX;
+      const int c = int(gx >> tileShift), row = int(gy >> tileShift);
+      uint8_t* t = l.tileForWrite(c, row);
+      uint8_t* p = t + ((gy & tileMask) * tileSize + (gx & tileMask)) * 4;
+      const uint8_t* wk = &work[size_t(i * w + j) * 4];
+      const uint8_t* src = &source[size_t(i * w + j) * 4];
+      if (!masked) {
+        std::memcpy(p, wk, 4);
+        continue;
+      }
+      if (x < 0 || y < 0 || x >= W || y >= H) {
+        std::memcpy(p, src, 4);
+        continue;
+      }
+      const float m = float(d.selection[size_t(y) * W + x] * kBy255);
+      const float E = float(src[3]) * (1 - m) / 255, F = float(wk[3]) * m / 255;
+      const float G = E + F - E * F;
+      for (int k = 0; k < 3; ++k)
+        p[k] = G == 0 ? 0 : uint8_t(int(float(wk[k]) * F / G + float(src[k]) * E * (1 - F) / G));
+      p[3] = uint8_t(int(255 * (E + F)));
+    }
+  }
+  l.optSetFullBox();
+}
+
+// ======== Closing ================================================================
+
+void _fblur::restore(bool recomputeFull) {
+  _DOCUMENT& d = doc[cd];
+  _layer& l = d.layers[d.currentLayer];
+  const _slotrange r = slotsMeeting(l, x1, y1, x2, y2);
+  restoreCopies(l, savedtiles, r, true);
+  if (recomputeFull) l.optSetFullBox();
+  markWndDirty(kWndLayers);
+  l.makePreviewTexture();
+  d.refreshMinMaxTiles(d.currentLayer);
+}
+
+void _fblur::release() {
+  savedtiles.freeAll();
+  std::vector<uint8_t>().swap(source);
+  std::vector<uint8_t>().swap(work);
+  active = 0;
+}
+
+void _fblur::cancelPreview() {
+  if (active && adjustableDocument()) restore(false);
+}
+
+void _fblur::cancel() {
+  if (!active) return;
+  if (adjustableDocument()) restore(true);
+  release();
+}
+
+void _fblur::finish() {
+  if (!active) return;
+  _DOCUMENT* dp = adjustableDocument();
+  if (!dp) {
+    release();
+    return;
+  }
+  set();
+  _DOCUMENT& d = *dp;
+  _layer& l = d.layers[d.currentLayer];
+  const int64_t W = d.canvas.width, H = d.canvas.height;
+  const _rectd rect{int32_t(std::clamp<int64_t>(x1, 0, W)), int32_t(std::clamp<int64_t>(y1, 0, H)),
+                    int32_t(std::clamp<int64_t>(x2, 0, W)), int32_t(std::clamp<int64_t>(y2, 0, H))};
+  std::vector<int32_t> slots;
+  const _slotrange r = slotsMeeting(l, x1, y1, x2, y2);
+  for (int row = r.r1; row <= r.r2; ++row)
+    for (int c = r.c1; c <= r.c2; ++c)
+      if (l.tiles[slotOf(c, row)].pixels || savedtiles.get(slotOf(c, row))) slots.push_back(slotOf(c, row));
+  recordCopiesAsUndo(d, savedtiles, slots, rect);
+  release();
+  markWndDirty(kWndLayers);
+  l.makePreviewTexture();
+  if (script) {
+    script->intParams.assign(10, 0);
+    script->intParams[0] = 5;
+    script->addRecord(10);
+  }
+}
+
+void _fblur::replay(float a, int m) {
+  amount.val = a;
+  mode = m;
+  const uint8_t keep = preview;
+  preview = 0;
+  if (start()) finish();
+  preview = keep;
+}
+
+// ======== Sharpen ================================================================
 
 void _fblur::makeSharpen(const uint8_t* src, uint8_t* dst, int w, int h, int amount) const {
   if (amount <= 0 || w <= 0 || h <= 0) return;
   const float k = float(amount) / float(maxradius);
-  const size_t stride = size_t(w) * 4;
+  const float centre4 = 1 + 4 * k;
+  const ptrdiff_t stride = ptrdiff_t(w) * 4;
   for (int y = 0; y < h; y++) {
-    const uint8_t* row = src + size_t(y) * stride;
-    uint8_t* out = dst + size_t(y) * stride;
     for (int x = 0; x < w; x++) {
-      // Neighbours beyond the border are left out and the centre weight
-      // shrinks with them, so a flat area stays flat up to the edges.
+      const size_t at = size_t(y) * size_t(stride) + size_t(x) * 4;
+      const bool left = x > 0, right = x < w - 1, up = y > 0, down = y < h - 1;
       for (int c = 0; c < 3; c++) {
-        const uint8_t* p = row + size_t(x) * 4 + c;
-        const bool has[4] = {x > 0, x < w - 1, y > 0, y < h - 1};
-        const ptrdiff_t off[4] = {-4, 4, -ptrdiff_t(stride), ptrdiff_t(stride)};
-        int n = 0;
-        float sum = 0;
-        for (int e = 0; e < 4; e++) {
-          if (!has[e]) continue;
-          sum += p[off[e]];
-          n++;
+        const uint8_t* p = src + at + c;
+        int v;
+        if (left && right && up && down) {
+          // Added row by row as the 3 x 3 kernel reads, the sum truncated
+          // after every addition.
+          float s = 0;
+          s = float(int(s + -k * float(p[-stride])));
+          s = float(int(s + -k * float(p[-4])));
+          s = float(int(s + centre4 * float(p[0])));
+          s = float(int(s + -k * float(p[4])));
+          s = float(int(s + -k * float(p[stride])));
+          v = int(s);
+        } else {
+          // Border pixels, and images narrower or lower than 3: only the
+          // neighbours inside the image count, the centre weighs 1 + k each.
+          int n = 0, sum = 0;
+          if (left) sum += p[-4], n++;
+          if (right) sum += p[4], n++;
+          if (up) sum += p[-stride], n++;
+          if (down) sum += p[stride], n++;
+          v = int((1 + float(n) * k) * float(p[0]) - k * float(sum));
         }
-        int v = int(p[0] + k * (float(n * p[0]) - sum));
-        out[size_t(x) * 4 + c] = uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+        dst[at + c] = uint8_t(std::clamp(v, 0, 255));
       }
     }
   }

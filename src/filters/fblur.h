@@ -1,15 +1,50 @@
-// The blur-and-sharpen filter. Minimal until the blur filter lands: only the
-// sharpen kernel that image reduction and previews share.
+// Blur and sharpen of the current layer. Opening copies the affected area
+// (the layer's content widened by the largest radius, limited by the
+// selection) into one contiguous RGBA buffer; every application filters a
+// copy of it and writes it back, blended by the selection, creating the
+// tiles a blur spreads into.
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "filters/tile_copies.h"
+#include "foundation/types.h"
 
 class _fblur {
  public:
-  int maxradius = 150;  // the divisor of the sharpen strength
+  uint8_t active = 0;
+  _property amount{0.2f, 0, 0, 1};  // radius maxradius x amount
+  uint8_t preview = 1;
+  int maxradius = 150;  // the radius at amount 1, and the divisor of the sharpen strength
+  // Affected canvas rectangle, x2 and y2 exclusive.
+  int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  std::vector<uint8_t> source, work;  // (x2 - x1) x (y2 - y1) x 4
+  int32_t mode = 0;                   // 0 blur, 1 sharpen
+  _tilecopies savedtiles;
 
+  int64_t width() const { return x2 - x1; }
+  int64_t height() const { return y2 - y1; }
+  int radius() const { return int(float(maxradius) * amount.val); }
+
+  // Opens the filter over the current layer; false when there is nothing to
+  // filter ("Empty area") or the memory could not be had.
+  bool start();
+  void set();
+  void confirmSetToLayer();
+  void cancelPreview();
+  void cancel();
+  void finish();
+  // A recorded step.
+  void replay(float amount, int mode);
+
+  static void stackblurJob(uint8_t* buf, unsigned w, unsigned h, unsigned r);
   // Sharpens the R, G and B of an RGBA buffer into dst with a 3 x 3 cross
   // kernel of strength amount / maxradius; dst's alpha is not written and
   // src is not changed. Does nothing unless amount > 0 and the image is
   // not empty.
   void makeSharpen(const uint8_t* src, uint8_t* dst, int w, int h, int amount) const;
+
+ private:
+  void restore(bool recomputeFull);
+  void release();
 };

@@ -1,0 +1,108 @@
+// Hue/saturation of a whole opaque layer: one recomputation of the preview
+// from the saved hue, saturation and brightness bytes, with the worker pool
+// and on one thread, beside a plain per-pixel float HSV round trip.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "bench_side.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "document/layer.h"
+#include "filters/filters_globals.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/options.h"
+#include "foundation/worker_pool.h"
+
+using namespace tilegrid;
+
+namespace {
+
+// A document with one opaque layer, set up without the GL thumbnail.
+struct _benchdoc {
+  explicit _benchdoc(int side) {
+    doc = new _DOCUMENT[kDocumentCount];
+    for (int i = 0; i < kDocumentCount; ++i) doc[i].docIndex = i;
+    cd = 1;
+    _DOCUMENT& d = doc[1];
+    d.ctrlz.docIndex = 1;
+    d.canvas.width = d.canvas.height = side;
+    d.layers = new _layer[kLayerSlots];
+    d.layers[0].init(side, side, 999);
+    d.layers[0].id = 0;
+    d.layers[0].arrange = 0;
+    d.layersCount = 1;
+    for (int row = 80; row < 80 + side / tileSize; ++row)
+      for (int col = 80; col < 80 + side / tileSize; ++col) {
+        uint8_t* t = d.layers[0].tileForWrite(col, row);
+        for (int i = 0; i < tilePixels; ++i)
+          t[i * 4] = uint8_t(i * 7 + col), t[i * 4 + 1] = uint8_t(i / 128 + row), t[i * 4 + 2] = uint8_t(i), t[i * 4 + 3] = 255;
+      }
+  }
+  ~_benchdoc() {
+    delete[] doc;
+    doc = nullptr;
+  }
+};
+
+void recompute(benchmark::State& state, bool pool) {
+  const int side = benchSide();
+  _benchdoc b(side);
+  const uint8_t keep = opt.multiThread;
+  opt.multiThread = pool ? 1 : 0;
+  if (pool) mthr.startLiveThreads();
+  ctrlu.start(false);
+  float hue = 120;
+  for (auto _ : state) {
+    ctrlu.hue.val = hue = hue == 120 ? 80 : 120, ctrlu.sat.val = 140;
+    ctrlu.Set(true);
+    doc[1].needUpload.store(0);
+  }
+  // Closing would rebuild the GL thumbnail: free the copies directly.
+  ctrlu.hsbtiles.freeAll();
+  ctrlu.origtiles.freeAll();
+  ctrlu.active = 0;
+  opt.multiThread = keep;
+  state.counters["threads"] = pool ? mthr.workerCount : 1;
+  state.counters["Mpix/s"] =
+      benchmark::Counter(double(side) * side * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_HueSatPool(benchmark::State& s) { recompute(s, true); }
+void BM_HueSatOneThread(benchmark::State& s) { recompute(s, false); }
+
+// Per pixel: RGB to float HSV, hue shifted and saturation raised, back.
+void BM_HueSatFloatReference(benchmark::State& state) {
+  const int side = benchSide();
+  std::vector<uint8_t> src(size_t(side) * side * 4), dst(src.size());
+  for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(i * 13);
+  for (auto _ : state) {
+    for (size_t i = 0; i < src.size(); i += 4) {
+      const float r = src[i] / 255.0f, g = src[i + 1] / 255.0f, bl = src[i + 2] / 255.0f;
+      const float mx = std::max({r, g, bl}), mn = std::min({r, g, bl}), d = mx - mn;
+      float h = 0;
+      if (d > 0) h = mx == r ? std::fmod((g - bl) / d, 6.0f) : mx == g ? (bl - r) / d + 2 : (r - g) / d + 4;
+      h = std::fmod(h + 1 + 6, 6.0f);
+      const float s = std::min(1.0f, (mx > 0 ? d / mx : 0) * 1.4f), v = mx;
+      const int k = int(h);
+      const float f = h - float(k), p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+      const float rgb[6][3] = {{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}};
+      for (int c = 0; c < 3; ++c) dst[i + c] = uint8_t(rgb[k % 6][c] * 255);
+      dst[i + 3] = src[i + 3];
+    }
+    benchmark::DoNotOptimize(dst.data());
+  }
+  state.counters["Mpix/s"] =
+      benchmark::Counter(double(side) * side * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(BM_HueSatPool)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HueSatOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HueSatFloatReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
