@@ -11,6 +11,7 @@
 #include "files/autosave.h"
 #include "files/files_globals.h"
 #include "files/timelapse.h"
+#include "filters/filter_activity.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/shader_shapes.h"
 #include "platform/gl_utils.h"
@@ -137,7 +138,7 @@ bool autosaveIdle() {
   if (!doc || !irf || !wacom) return false;
   const _DOCUMENT& d = doc[cd];
   return !d.canvas.strokeActive.load() && !d.rebuildUnder && !irf->dragFlag && tool == maintool &&
-         !d.cut.active && !wacom->penDown;
+         !d.cut.active && !wacom->penDown && !filterPreviewOpen();
 }
 
 void startRecordingServices() {
