@@ -1,13 +1,13 @@
 #!/bin/bash
 # The colour panel in the real program (1920 x 1080, no window manager):
-# with the other list bar panels hidden and the panels above it dragged off
-# the start-up stack, a press on the hue ring at hue 120 and a drag to the
-# field's full-saturation, full-brightness corner pick pure green, and the
+# docked at the top of the right column, a press on the hue ring at hue 120
+# and a drag to the field's full-saturation, full-brightness corner pick
+# pure green, and the
 # next stroke changes only pixels of hue 120 (r = b < g). A pick at half
 # brightness paints darker; the swap button, clicked twice, paints the
 # green again; the "RGB" toggle shows three slider rows, and R dragged to
 # 255 paints yellow.
-# Usage: unfinished_colour_panel_e2e.sh <path-to-corvendale> <data-dir>
+# Usage: e2e_colour_panel.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
@@ -61,40 +61,23 @@ stroke_at() {  # y
 
 start_to_canvas
 
-# ---- Window 4 brought up --------------------------------------------------------
-# The list bar's toggles sit at (19, 653 + 33 t); all but the colour panel's
-# (t = 5) hide their panels, so fewer panels cover it.
-for t in 0 1 2 3 4 6 7 8 9 10 11 12; do
-  xdotool mousemove 19 $((653 + 33 * t)) click 1
-  sleep 0.3
-done
-away
-# The panel (250 x 200 at (200, 200), caption 23, the recent colours under
-# the wheel) has its wheel centred at (325, 295), the ring between radii 47
-# and 62: hue 0 lies at 210 degrees, (278, 268), hue 120 at 330 degrees,
-# (372, 268). The field square spans (296..354, 266..324). Each panel still
-# over it is dragged by its caption to the bottom right, away from the
-# strokes.
-found=""
-for k in $(seq 20); do
-  shot stack
-  if reddish stack 278 268 && greenish stack 372 268; then found=yes; break; fi
-  drag 250 210 $((1200 + k * 15)) $((620 + k * 15))
-  away
-done
-[ -n "$found" ] || fail "the colour panel never came to the top: $(pixel stack 278 268)"
-shot panel
+# ---- The colour panel, docked at the top of the right column ------------------
+# Its wheel is centred at (1770, 206), the ring between radii 97 and 111:
+# hue 0 lies at 210 degrees, (1680, 155), hue 120 at 330 degrees,
+# (1861, 156). The field square spans (1705..1834, 144..264).
+ring_shows_hues() { reddish "$1" 1680 155 && greenish "$1" 1861 156; }
+until_shot panel ring_shows_hues panel || fail "the colour panel is not at the top of the right column: $(pixel panel 1680 155)"
 
 # ---- Green: the ring at hue 120, then the field's top right corner -------------
-drag 372 268 372 268
-drag 325 295 362 258
+drag 1861 156 1861 156
+drag 1773 204 1850 128
 away
 stroke_at 600
 until_shot green strip_is green 600 "$green_hue" || fail "the stroke is not all of hue 120: $(painted green 820 594 260 13 | sort | uniq -c | sort -rn | head -3)"
 bright=$(least_green green 600)
 
 # ---- Half brightness: darker ----------------------------------------------------
-drag 325 295 362 295
+drag 1773 204 1850 204
 away
 stroke_at 650
 until_shot dark strip_is dark 650 "$green_hue" || fail "the half-brightness stroke is not of hue 120"
@@ -102,10 +85,10 @@ dark=$(least_green dark 650)
 [ "$dark" -lt "$bright" ] || fail "the half-brightness stroke is not darker ($dark, $bright)"
 
 # ---- Swap twice: the half-bright green again ------------------------------------
-# The swap button sits at (241, 228), 16 x 16.
-xdotool mousemove 249 236 click 1
+# The swap button sits beside the main colour, at (1678, 100).
+xdotool mousemove 1678 100 click 1
 sleep 0.5
-xdotool mousemove 249 236 click 1
+xdotool mousemove 1678 100 click 1
 sleep 0.5
 away
 stroke_at 700
@@ -113,14 +96,14 @@ until_shot swapped strip_is swapped 700 "$green_hue" || fail "after two swaps th
 
 # ---- RGB sliders: R to 255 paints yellow ---------------------------------------
 # Full green again first, then R.
-drag 325 295 362 258
-# "RGB" (22 x 10) sits at (422, 343); its three rows then take the bottom of
-# the panel: R at window y 159..171, from x 8 to 242.
-xdotool mousemove 433 348 click 1
+drag 1773 204 1850 128
+# "RGB" sits at (1903, 311) below the wheel; its three rows then take the
+# bottom of the panel: R at y 330, from x 1632 to 1882.
+xdotool mousemove 1903 311 click 1
 sleep 0.8
 away
 shot rgb
-drag 325 365 480 365
+drag 1700 330 1915 330
 away
 stroke_at 750
 until_shot yellow strip_is yellow 750 "$yellow_hue" || fail "with R at 255 the stroke is not yellow: $(painted yellow 820 744 260 13 | sort | uniq -c | sort -rn | head -3)"
