@@ -598,10 +598,13 @@ void applyIrf(const _irfimage& im) {
   for (int i = 0; i < kWindowCount; i++) wnd[i].dock = -1;
   irf->marg_sort();
   const int32_t group = fieldI(im, 13);
-  currentGroup = group >= 0 && group < brgroups.count ? group : 0;
   const int brushes = int(brushf.size());
-  // A layout written without a brush library names none (-1): the brush stays.
-  if (fieldI(im, 14) >= 0) currentBrush = std::clamp(fieldI(im, 14), 0, std::max(0, brushes - 1));
+  // A layout written without a brush library names no brush (-1): the brush
+  // and the category shown with it stay.
+  if (fieldI(im, 14) >= 0) {
+    currentGroup = group >= 0 && group < brgroups.count ? group : 0;
+    currentBrush = std::clamp(fieldI(im, 14), 0, std::max(0, brushes - 1));
+  }
   maintool = fieldI(im, 17);
   toolcursor = fieldI(im, 19);
   setMyCursor(int32_t(irf->cursorTex[toolcursor]));

@@ -4,7 +4,7 @@
 # that brush current and the next stroke paints with it; dragging the
 # current row below the last one moves it there, and after a restart the
 # order holds.
-# Usage: unfinished_brush_list_e2e.sh <path-to-corvendale> <data-dir>
+# Usage: e2e_brush_list.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
@@ -29,33 +29,35 @@ drag() {  # from x y, to x y
 # The current row ends in a red bar at the list's right edge.
 marker_at() {  # name, row
   local r g b
-  read -r r g b <<<"$(pixel "$1" 387 $((row0 + 35 * $2)))"
+  read -r r g b <<<"$(pixel "$1" 287 $((row0 + 45 * $2)))"
   [ "$r" -ge 230 ] && [ "$g" -ge 150 ] && [ "$g" -le 225 ] && [ "$b" -le 170 ]
 }
-row0=240       # the middle of the first row
-row_y() { echo $((row0 + 35 * $1)); }
-# The rows' names as a checksum, to tell two orders apart (icons and
-# previews may still be loading, the eraser mark comes and goes).
-rows_sum() { convert "$work/$1.png" -crop "70x140+265+225" -depth 8 rgb:- | md5sum | cut -d' ' -f1; }
-# The panels stacked over the Brushes panel (200 x 300 at (200, 200)) are
-# dragged by their captions to the bottom right until its current row shows.
-found=""
-for k in $(seq 14); do
-  shot stack
-  marker_at stack 0 && { found=yes; break; }
-  drag 230 210 $((1300 + k * 20)) $((700 + k * 15))
-  away
-done
-[ -n "$found" ] || fail "the Brushes panel never came to the top"
-shot shown
-
+row0=107       # the middle of the first row of the docked panel (x 44 to 303)
+row_y() { echo $((row0 + 45 * $1)); }
+# The rows' names and previews as a checksum, to tell two orders apart.
+rows_sum() { convert "$work/$1.png" -crop "190x180+92+86" -depth 8 rgb:- | md5sum | cut -d' ' -f1; }
+# A shot once the rows stopped changing (previews fill in behind the first
+# frames).
+settled_rows() {  # name
+  local last="" now
+  for _ in $(seq 30); do
+    shot "$1"
+    now=$(rows_sum "$1")
+    [ "$now" = "$last" ] && return 0
+    last=$now
+    sleep 1
+  done
+  return 1
+}
+away
+settled_rows shown || fail "the Brushes panel's rows never settled"
 marker_at shown 0 || fail "the first brush is not the current row"
 rows_before=$(rows_sum shown)
 
 # ---- A click on a row makes its brush current; the next stroke uses it ----
 line_stroke 800 500 1100 500 15 0.5
 until_shot painted is_orange painted 950 500 || fail "the pencil painted nothing"
-xdotool mousemove 300 $(row_y 3) click 1
+xdotool mousemove 160 $(row_y 3) click 1
 sleep 0.5
 away
 until_shot chosen marker_at chosen 3 || fail "the fourth row did not become current"
@@ -66,11 +68,11 @@ is_orange erased 850 500 || fail "the eraser took more than its own stroke"
 
 # ---- Dragging the first row below the last one ---------------------------------
 # (A second press soon after the click would be a double click, a rename.)
-xdotool mousemove 300 $(row_y 0) click 1
+xdotool mousemove 160 $(row_y 0) click 1
 sleep 1.5
 xdotool mousedown 1
 for y in $(seq $(($(row_y 0) + 4)) 8 $(($(row_y 3) + 10))); do
-  xdotool mousemove 300 "$y"
+  xdotool mousemove 160 "$y"
   sleep 0.1
 done
 sleep 0.5
@@ -79,10 +81,11 @@ sleep 0.5
 away
 until_shot moved marker_at moved 3 || fail "the dragged row did not land last"
 # The new first row made current, so the list looks as it will after a restart.
-xdotool mousemove 300 $(row_y 0) click 1
+xdotool mousemove 160 $(row_y 0) click 1
 sleep 0.5
 away
 until_shot reordered marker_at reordered 0 || fail "the new first row did not become current"
+settled_rows reordered || fail "the rows never settled after the drag"
 rows_after=$(rows_sum reordered)
 [ "$rows_after" != "$rows_before" ] || fail "the rows look as before the drag"
 
@@ -94,15 +97,7 @@ start_program "$home"
 wait_window || fail "the window never came up again"
 wait_canvas || fail "no canvas on the second run"
 away
-found=""
-for k in $(seq 14); do
-  shot again
-  marker_at again 0 && { found=yes; break; }
-  drag 230 210 $((1300 + k * 20)) $((700 + k * 15))
-  away
-done
-[ -n "$found" ] || fail "the Brushes panel never came to the top again"
-sleep 1
-shot again
+until_shot again marker_at again 0 || fail "the first row is not current after the restart"
+settled_rows again || fail "the rows never settled after the restart"
 [ "$(rows_sum again)" = "$rows_after" ] || fail "the order did not hold after the restart"
 echo "PASS"
