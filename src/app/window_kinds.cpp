@@ -22,6 +22,7 @@
 #include "dialogs/about/about_box.h"
 #include "foundation/foundation_globals.h"
 #include "panels/anim_options/anim_options.h"
+#include "panels/brush_settings/brush_settings_panel.h"
 #include "panels/brushes/brushes_panel.h"
 #include "panels/layers/layers_panel.h"
 #include "platform/platform_globals.h"
@@ -71,6 +72,7 @@ constexpr _kindmembers kKinds[] = {
     {"Layers", createObj_Layers, drawObjects_Layers, getMessage_Layers},
     {"Animopt", createObj_Animopt, drawObjects_Animopt, getMessage_Animopt},
     {"Brushes", createObj_Brushes, drawObjects_Brushes, getMessage_Brushes},
+    {"Brush", createObj_Brush, drawObjects_Brush, getMessage_Brush},
     {"Custom1", createObj_Custom1, nullptr, nullptr},
 };
 
