@@ -186,7 +186,7 @@ float layout(_wnd& w) {
     if (draw && t) drawRazdelitel(I, y, W - I, y, t[kThemeGRAY], 1);
   };
   auto label = [&](int n, float x, float ly) {
-    if (draw && t) drawText(x, ly + itemH / 2 + 4, 1, t[kThemeWHITE], text(n));
+    if (draw && t) drawText(x, ly + itemH / 2 + 4, 1, t[kThemeBLACK], text(n));
   };
 
   // Ticks and value texts follow the brush on every pass.
@@ -214,6 +214,8 @@ float layout(_wnd& w) {
   w.items[10].text = text(b.textureOffsetMode == 1 ? 836 : b.textureOffsetMode == 2 ? 837 : 835);
   w.checkButtons[8].text = text(b.pickUp ? 236 : 237);
   w.buttons[5].pressed = b.isBristle;
+  w.buttons[3].icon = int32_t(b.iconTexture), w.buttons[3].iconIsTexture = 1;
+  w.buttons[7].noFrame = 0;
 
   // Partner header.
   if (isPartner()) {
@@ -233,7 +235,7 @@ float layout(_wnd& w) {
     if (!g.open) continue;
     switch (si) {
       case 3: {
-        if (draw && t) drawText(I + 4, y + 14, 1, t[kThemeWHITE], b.name);
+        if (draw && t) drawText(I + 4, y + 14, 1, t[kThemeBLACK], b.name);
         const bool presets = !b.presets.empty();
         if (presets) {
           const float side = std::clamp(17 * s, 14.0f, 19.0f);
@@ -287,7 +289,7 @@ float layout(_wnd& w) {
         if (gpuUsable()) {
           check(20, W - I - 50, 50);
           w.checkButtons[20].h = 16 * s;
-          if (draw && t) drawText(W - I - 50 + 7 + checkH * 1.5f, y + checkH / 2 + 4, 1, t[kThemeWHITE], L"GPU");
+          if (draw && t) drawText(W - I - 50 + 7 + checkH * 1.5f, y + checkH / 2 + 4, 1, t[kThemeBLACK], L"GPU");
         }
         y += itemH + 3;
         break;
@@ -657,8 +659,11 @@ void createObj_Brush(_wnd& w) {
 }
 
 void drawObjects_Brush(_wnd& w) {
-  if (w.layoutOnly) return;
+  // The framework's measuring call lays the panel out without drawing.
+  const uint8_t saved = notRealDrawFl;
+  if (w.layoutOnly) notRealDrawFl = 1;
   const float h = layout(w);
+  notRealDrawFl = saved;
   if (h != w.h) w.h = h;
 }
 
