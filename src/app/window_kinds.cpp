@@ -22,6 +22,7 @@
 #include "dialogs/about/about_box.h"
 #include "foundation/foundation_globals.h"
 #include "panels/anim_options/anim_options.h"
+#include "panels/brush_dynamics/dynamics_popup.h"
 #include "panels/brush_settings/brush_settings_panel.h"
 #include "panels/brushes/brushes_panel.h"
 #include "panels/layers/layers_panel.h"
@@ -73,6 +74,7 @@ constexpr _kindmembers kKinds[] = {
     {"Animopt", createObj_Animopt, drawObjects_Animopt, getMessage_Animopt},
     {"Brushes", createObj_Brushes, drawObjects_Brushes, getMessage_Brushes},
     {"Brush", createObj_Brush, drawObjects_Brush, getMessage_Brush},
+    {"Menu_Controls", createObj_Menu_Controls, drawObjects_Menu_Controls, getMessage_Menu_Controls},
     {"Custom1", createObj_Custom1, nullptr, nullptr},
 };
 

@@ -2,6 +2,8 @@
 // commands of its controls.
 #include "panels/brush_settings/brush_settings_panel.h"
 
+#include "panels/brush_dynamics/dynamics_popup.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -41,6 +43,9 @@ constexpr int kSliderText[kSliders] = {7,  9,  13, 10, 11, 14, 15, 16, 12, 17,  
                                        -3, 46, 49, 19, 20, 45, 50, 47, 8,  436, 87, 49, 8,  87, 678, 691};
 constexpr float kSliderPower[kSliders] = {3, 1.5f, 1, 1, 1, 4.4f, 3, 1, 0.65f, 1, 1, 2.5f, 1, 1, 2, 2,
                                           2, 3,    1, 1, 1, 2,    1, 1.2f, 1, 1, 1, 1,    1, 1, 1, 1};
+// The dynamics control each slider's button opens; -1 none.
+constexpr int kSliderControl[kSliders] = {0,  1,  4,  2,  3,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                          16, -1, 17, 18, 19, 20, 21, -1, -1, 23, -1, 22, -1, -1, 24, 25};
 constexpr int kCheckText[kCheckButtons] = {22, 23, 42, 43, 44, 48, 24,  25,  237, 27, 28, 29,
                                            30, 31, 32, 33, 21, 351, 352, 422, -1, 637, 641, 25};
 constexpr int kCheckSection[kCheckButtons] = {1, 1, 4, 4, 4, 5, 5, 5, 0, 0, 4, 1,
@@ -158,6 +163,11 @@ float layout(_wnd& w) {
   auto slider = [&](int i, float x, float width, float gap = 3) {
     _polzun& p = w.polzuns[size_t(i)];
     p.x = x, p.y = y, p.w = width, p.h = sliderH, p.visible = 1;
+    if (const int k = kSliderControl[i]; k >= 0 && k < kControls) {
+      const _control& ctl = b.ctrl[k];
+      p.controlButton.icon = ctl.off ? 0 : ctl.sourceIcon;
+      p.controlButton.iconColor = t && (ctl.off || ctl.sourceIcon == 1) ? t[kThemeGRAY] : (t ? t[kThemeBLACK] : _rgbaf{1, 1, 1, 1});
+    }
     if (draw) p.draw();
     y += sliderH + gap;
   };
@@ -676,9 +686,16 @@ void getMessage_Brush(_wnd& w, unsigned msg) {
   if (relay) {
     if (trans.w >= kRelayButton && trans.w <= kRelayCheck && press(w, trans.w, trans.h)) return;
   }
-  for (int i = 0; i < kSliders && size_t(i) < w.polzuns.size(); i++)
-    if (sectionOpen(w, kSliderSection[i]) && sliderApplies(i) && w.polzuns[size_t(i)].y != kHiddenY)
-      w.polzuns[size_t(i)].getMessage(msg);
+  for (int i = 0; i < kSliders && size_t(i) < w.polzuns.size(); i++) {
+    _polzun& p = w.polzuns[size_t(i)];
+    if (!sectionOpen(w, kSliderSection[i]) || !sliderApplies(i) || p.y == kHiddenY) continue;
+    // The dynamics button opens the popup on the slider's control.
+    if (p.hasControlButton && kSliderControl[i] >= 0 && p.controlButton.getMessage(msg)) {
+      dynamics::open(kSliderControl[i], int(mousex) - 20, int(mousey) - 20);
+      return;
+    }
+    p.getMessage(msg);
+  }
   for (int i = 0; i < kCheckButtons && size_t(i) < w.checkButtons.size(); i++) {
     _cheackbtn& c = w.checkButtons[size_t(i)];
     if (c.y == kHiddenY || !sectionOpen(w, kCheckSection[i])) continue;
