@@ -25,6 +25,7 @@
 #include "panels/brush_dynamics/dynamics_popup.h"
 #include "panels/brush_settings/brush_settings_panel.h"
 #include "panels/brushes/brushes_panel.h"
+#include "panels/curve_popup/curve_popup.h"
 #include "panels/layers/layers_panel.h"
 #include "platform/platform_globals.h"
 #include "ui/panels/colour_windows/colour_windows.h"
@@ -75,6 +76,7 @@ constexpr _kindmembers kKinds[] = {
     {"Brushes", createObj_Brushes, drawObjects_Brushes, getMessage_Brushes},
     {"Brush", createObj_Brush, drawObjects_Brush, getMessage_Brush},
     {"Menu_Controls", createObj_Menu_Controls, drawObjects_Menu_Controls, getMessage_Menu_Controls},
+    {"Menu_Graph", createObj_Menu_Graph, drawObjects_Menu_Graph, getMessage_Menu_Graph},
     {"Custom1", createObj_Custom1, nullptr, nullptr},
 };
 

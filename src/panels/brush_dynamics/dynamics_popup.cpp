@@ -2,6 +2,8 @@
 // them into the control.
 #include "panels/brush_dynamics/dynamics_popup.h"
 
+#include "panels/curve_popup/curve_popup.h"
+
 #include <algorithm>
 #include <atomic>
 #include <string>
@@ -97,7 +99,7 @@ void open(int index, int x, int y) {
 bool takeCurve(int button) {
   _control* c = editedControl();
   if (!c || button < 0 || button >= 7) return false;
-  if (graphminis.empty()) graphminis.resize(1);
+  curvepopup::ensureSlots();
   const _graphminibase& from = c->graph[kCurveButtons[button].graph];
   static_cast<_graphminibase&>(graphminis[0]) = from;
   gTarget = kCurveButtons[button].target;
@@ -249,6 +251,11 @@ void getMessage_Menu_Controls(_wnd& w, unsigned msg) {
     if (w.checkButtons[size_t(i)].y != -1000 && w.checkButtons[size_t(i)].getMessage(msg))
       c->*kModifier[i] ^= 1;
   for (int k = 0; k < 7; k++)
-    if (w.buttons[size_t(k)].x != -1000 && w.buttons[size_t(k)].getMessage(msg)) takeCurve(k);
+    if (w.buttons[size_t(k)].x != -1000 && w.buttons[size_t(k)].getMessage(msg) && takeCurve(k)) {
+      // The curve popup edits the source's curve; its OK brings this back.
+      w.shown = 0;
+      curvepopup::open(curveTarget(), int(w.x), int(w.y));
+      return;
+    }
   if (w.buttons[kOk].getMessage(msg)) close(w);
 }
