@@ -26,6 +26,7 @@
 #include "panels/brush_settings/brush_settings_panel.h"
 #include "panels/brushes/brushes_panel.h"
 #include "panels/curve_popup/curve_popup.h"
+#include "panels/stabiliser_options/stabiliser_options.h"
 #include "panels/layers/layers_panel.h"
 #include "platform/platform_globals.h"
 #include "ui/panels/colour_windows/colour_windows.h"
@@ -77,6 +78,7 @@ constexpr _kindmembers kKinds[] = {
     {"Brush", createObj_Brush, drawObjects_Brush, getMessage_Brush},
     {"Menu_Controls", createObj_Menu_Controls, drawObjects_Menu_Controls, getMessage_Menu_Controls},
     {"Menu_Graph", createObj_Menu_Graph, drawObjects_Menu_Graph, getMessage_Menu_Graph},
+    {"StabOptions", createObj_StabOptions, drawObjects_StabOptions, getMessage_StabOptions},
     {"Custom1", createObj_Custom1, nullptr, nullptr},
 };
 

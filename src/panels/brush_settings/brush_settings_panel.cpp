@@ -3,6 +3,7 @@
 #include "panels/brush_settings/brush_settings_panel.h"
 
 #include "panels/brush_dynamics/dynamics_popup.h"
+#include "panels/stabiliser_options/stabiliser_options.h"
 
 #include <algorithm>
 #include <array>
@@ -587,6 +588,9 @@ bool press(_wnd& w, int group, int index) {
         if (b.isBristle) b.genVors();
         remakePreview();
         break;
+      case 10:
+        stabopts::open(stabopts::kModeBrush, int(mousex), int(mousey));
+        return true;
       case 8:
         if (!b.doubleOn) return false;
         dblb.enterToDoubleBrush();
