@@ -1,7 +1,9 @@
 #!/bin/bash
 # The brush settings panel in the real program: the docked panel on the left
 # shows the brush's sliders; dragging the size slider to the middle of its
-# track gives the size limit x 0.5^3, and the next stroke is painted wider.
+# track gives the size limit x 0.5^3, and the next stroke is painted wider;
+# the opacity slider's dynamics button opens the dynamics popup, and its
+# icon follows the pressure source ticked there.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 
@@ -38,4 +40,20 @@ until_shot after is_orange after 900 600 || fail "the second stroke is not paint
 wide=$(painted_rows after 900 450 300)
 echo "stroke rows: before $thin, after $wide"
 [ "$wide" -gt $((thin * 5)) ] || fail "the stroke did not follow the size slider ($thin -> $wide rows)"
+# The opacity slider's dynamics button, the popup's pressure item and OK.
+icon() { convert "$work/$1.png" -crop 18x18+61+639 +repage -depth 8 rgb:- | md5sum; }
+dynamics_toggle_pressure() {
+  xdotool mousemove 70 648; sleep 0.3; xdotool click 1; sleep 1
+  shot "$1_popup"
+  [ "$(pixel "$1_popup" 100 972)" != "$(pixel slider 100 972)" ] || fail "no dynamics popup ($1)"
+  xdotool mousemove 120 640; sleep 0.3; xdotool click 1; sleep 0.5
+  xdotool mousemove 138 972; sleep 0.3; xdotool click 1; sleep 1
+  away
+  shot "$1"
+}
+with_pressure=$(icon slider)
+dynamics_toggle_pressure no_pressure
+[ "$(icon no_pressure)" != "$with_pressure" ] || fail "the dynamics button kept its icon without pressure"
+dynamics_toggle_pressure pressure_again
+[ "$(icon pressure_again)" = "$with_pressure" ] || fail "the dynamics button does not show the pressure icon again"
 echo "PASS"

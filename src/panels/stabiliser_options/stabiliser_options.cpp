@@ -77,7 +77,6 @@ using namespace stabopts;
 void createObj_StabOptions(_wnd& w) {
   w.shown = 0;
   w.popup = 1;
-  w.w = 300, w.h = 500;
   w.polzuns.resize(kSliders);
   for (int i = 0; i < kSliders; i++) {
     _polzun& p = w.polzuns[size_t(i)];
