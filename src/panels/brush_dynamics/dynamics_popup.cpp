@@ -30,7 +30,7 @@ namespace dynamics {
 namespace {
 
 constexpr int kItemText[kItems] = {121, 122, 123, 124, 127, 128, 129, 131, 125, 126, 526, 690};
-constexpr int kItemIcon[kItems] = {17, 20, 18, 19, 21, 22, 23, 24, 28, 42, 40, 192};
+constexpr int kItemIcon[kItems] = {17, 20, 21, 19, 18, 22, 23, 24, 28, 42, 40, 192};
 constexpr int kCheckText[kChecks] = {265, 266, 267, 268, 269, 270, 625, 29, 271};
 constexpr uint8_t _control::*kModifier[kChecks] = {
     &_control::randomPerDab,   &_control::randomPerStroke, &_control::fadeRepeat,

@@ -15,8 +15,9 @@ void getMessage_Menu_Controls(_wnd& w, unsigned msg);
 namespace dynamics {
 
 constexpr int kSources = 10, kItems = 12, kButtons = 8, kChecks = 9;
-// The interface icon of each source item, in item order.
-constexpr int kSourceIcon[kSources] = {17, 20, 18, 19, 21, 22, 23, 24, 28, 42};
+// The interface icon of each source item, in item order: the icons the
+// brush model gives its sources (speed 21, tilt 18, as the pictures are).
+constexpr int kSourceIcon[kSources] = {17, 20, 21, 19, 18, 22, 23, 24, 28, 42};
 constexpr int kIconNone = 1, kIconSeveral = 27, kIconPackInOrder = 40, kIconStartDirection = 192;
 
 // The icon a control shows for the ticked sources: the last ticked one's,
