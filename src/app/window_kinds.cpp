@@ -27,6 +27,7 @@
 #include "panels/brushes/brushes_panel.h"
 #include "panels/curve_popup/curve_popup.h"
 #include "panels/stabiliser_options/stabiliser_options.h"
+#include "panels/texture_blend/texture_blend.h"
 #include "panels/layers/layers_panel.h"
 #include "platform/platform_globals.h"
 #include "ui/panels/colour_windows/colour_windows.h"
@@ -79,6 +80,7 @@ constexpr _kindmembers kKinds[] = {
     {"Menu_Controls", createObj_Menu_Controls, drawObjects_Menu_Controls, getMessage_Menu_Controls},
     {"Menu_Graph", createObj_Menu_Graph, drawObjects_Menu_Graph, getMessage_Menu_Graph},
     {"StabOptions", createObj_StabOptions, drawObjects_StabOptions, getMessage_StabOptions},
+    {"Texblend", createObj_Texblend, drawObjects_Texblend, getMessage_Texblend},
     {"Custom1", createObj_Custom1, nullptr, nullptr},
 };
 

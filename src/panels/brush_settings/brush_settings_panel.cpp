@@ -4,6 +4,7 @@
 
 #include "panels/brush_dynamics/dynamics_popup.h"
 #include "panels/stabiliser_options/stabiliser_options.h"
+#include "panels/texture_blend/texture_blend.h"
 
 #include <algorithm>
 #include <array>
@@ -574,6 +575,18 @@ bool press(_wnd& w, int group, int index) {
         if (!isPartner()) return false;
         dblb.backToMainBrush();
         break;
+      case 4:
+      case 7: {
+        const bool paper = index == 7;
+        if (paper ? !paperShown() : !b.textureOn) return false;
+        const _cheack& it = w.items[size_t(index)];
+        const float S = Scale(w.id);
+        if (paper)
+          texblend::open(texblend::kModePaper, int(mousex) - 50, int(mousey) - 50);
+        else
+          texblend::open(texblend::kModeTexture, int(w.x + S * it.x), int(w.y + S * (it.y + it.h)));
+        return true;
+      }
       default:
         return false;  // the windows these open come later
     }
