@@ -26,6 +26,7 @@
 #include "panels/brush_settings/brush_settings_panel.h"
 #include "panels/brushes/brushes_panel.h"
 #include "panels/curve_popup/curve_popup.h"
+#include "panels/hardness/hardness_popup.h"
 #include "panels/stabiliser_options/stabiliser_options.h"
 #include "panels/texture_blend/texture_blend.h"
 #include "panels/layers/layers_panel.h"
@@ -81,6 +82,7 @@ constexpr _kindmembers kKinds[] = {
     {"Menu_Graph", createObj_Menu_Graph, drawObjects_Menu_Graph, getMessage_Menu_Graph},
     {"StabOptions", createObj_StabOptions, drawObjects_StabOptions, getMessage_StabOptions},
     {"Texblend", createObj_Texblend, drawObjects_Texblend, getMessage_Texblend},
+    {"Hardness", createObj_Hardness, drawObjects_Hardness, getMessage_Hardness},
     {"Custom1", createObj_Custom1, nullptr, nullptr},
 };
 

@@ -8,6 +8,7 @@
 #include "brush/brush_globals.h"
 #include "panels/brush_dynamics/dynamics_popup.h"
 #include "panels/curve_popup/curve_popup.h"
+#include "panels/hardness/hardness_popup.h"
 #include "ui/messages.h"
 #include "ui/widgets/curve_editor.h"
 
@@ -75,6 +76,28 @@ TEST_F(CurvePopupTest, HardnessTargetStoresTheBrushCurve) {
   EXPECT_EQ(wnd[2].shown, 0);
   EXPECT_EQ(curvepopup::lgraph.on, 0);
   EXPECT_EQ(curvepopup::liveCurve(7, 0, 1), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CurvePopupTest, HardnessChoiceOfTheCurveOpensTheCurvePopup) {
+  createObj_Hardness(wnd[66]);
+  hardness::open(100, 100);
+  brushf[0].hardnessCurveOn = 0;
+  hardness::chooseMode(wnd[66], 0);  // Gaussian stays
+  EXPECT_EQ(brushf[0].hardnessCurveOn, 0);
+  EXPECT_EQ(wnd[66].shown, 1);
+  hardness::chooseMode(wnd[66], -1);  // cancelled
+  EXPECT_EQ(brushf[0].hardnessCurveOn, 0);
+  setCurve(brushf[0].hardnessCurve, {curvePoint(0, 0), curvePoint(0.3, 0.9), curvePoint(1, 1)});
+  hardness::chooseMode(wnd[66], 1);
+  EXPECT_EQ(brushf[0].hardnessCurveOn, 1);
+  EXPECT_EQ(wnd[66].shown, 0);
+  EXPECT_EQ(wnd[3].shown, 1);
+  EXPECT_EQ(curvepopup::target(), curvepopup::kTargetHardness);
+  EXPECT_EQ(curvepopup::editor().count, 3);
 }
 
 }  // namespace

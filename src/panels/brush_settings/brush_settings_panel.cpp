@@ -3,6 +3,7 @@
 #include "panels/brush_settings/brush_settings_panel.h"
 
 #include "panels/brush_dynamics/dynamics_popup.h"
+#include "panels/hardness/hardness_popup.h"
 #include "panels/stabiliser_options/stabiliser_options.h"
 #include "panels/texture_blend/texture_blend.h"
 
@@ -603,6 +604,12 @@ bool press(_wnd& w, int group, int index) {
         break;
       case 10:
         stabopts::open(stabopts::kModeBrush, int(mousex), int(mousey));
+        return true;
+      case 3:
+        if (b.hardnessCurveOn)
+          hardness::showCurve(int(mousex) - 50, int(mousey) - 50);
+        else
+          hardness::open(int(mousex) - 50, int(mousey) - 50);
         return true;
       case 8:
         if (!b.doubleOn) return false;
