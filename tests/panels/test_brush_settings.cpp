@@ -35,6 +35,7 @@ class BrushPanelTest : public UiTest {
     brush = savedBrush;
     currentBrush = savedCurrent;
     numberOfBrushes = savedCount;
+    for (_brush& b : brushf) b.destructor();  // the falloff a preset rebuilt
     brushf.clear();
     brformf.clear();
     numberOfBrforms = 0;
@@ -225,6 +226,27 @@ TEST_F(BrushPanelTest, PartnerOptionWithAFreeSlotEndsDoubleMode) {
   EXPECT_TRUE(brushpanel::press(*w, kRelayCheck, 19));
   EXPECT_EQ(b.partnerCopy, 1);
   EXPECT_EQ(b.doubleOn, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BrushPanelTest, DropDownAnswersChoosePresetsAndOffsetMode) {
+  _brush& b = brushf[0];
+  b.presets.assign(2, _brushsettings());
+  b.presets[1].presetName = L"Wet";
+  b.curPreset = 0;
+  dropDownAnswer(*w, 5, -1);  // cancelled
+  EXPECT_EQ(b.curPreset, 0);
+  dropDownAnswer(*w, 5, 2);
+  EXPECT_EQ(b.curPreset, 1);
+  dropDownAnswer(*w, 5, 0);  // the brush's own settings
+  EXPECT_EQ(brushf[0].curPreset, -1);
+  dropDownAnswer(*w, 6, 2);
+  EXPECT_EQ(brushf[0].textureOffsetMode, 2);
+  dropDownAnswer(*w, 6, 7);
+  EXPECT_EQ(brushf[0].textureOffsetMode, 2);
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ constexpr int kItemIcon[kItems] = {35, 34, 33, 41, 33, 114, 33, 33, 182, 33, 33}
 constexpr int kSectionText[kSections] = {1, 2, 3, 4, 5, 6};
 constexpr int kSectionOrder[kSections] = {3, 0, 1, 2, 4, 5};
 constexpr int kCommandEraser = 69, kCommandClone = 158;
+constexpr int kTagPresets = 5, kTagOffsetMode = 6;
 
 std::array<std::wstring, kSliders> gSliderNames;
 
@@ -463,6 +464,19 @@ float layout(_wnd& w) {
   return y;
 }
 
+void dropDownAnswer(_wnd& w, int tag, int index) {
+  (void)w;
+  if (irf) irf->modalOpen = 0;
+  if (!brush || index < 0) return;
+  if (tag == kTagPresets && !isPartner()) {
+    // Item 0 is the brush's own settings.
+    if (index - 1 < int(brush->presets.size())) brush->changePreset(index - 1);
+  } else if (tag == kTagOffsetMode && index <= 2) {
+    brush->textureOffsetMode = uint8_t(index);
+  }
+  redraw(0);
+}
+
 bool press(_wnd& w, int group, int index) {
   if (!brush || w.checkButtons.size() < size_t(kCheckButtons)) return false;
   _brush& b = *brush;
@@ -576,6 +590,25 @@ bool press(_wnd& w, int group, int index) {
         if (!isPartner()) return false;
         dblb.backToMainBrush();
         break;
+      case 9: {
+        if (isPartner() || b.presets.empty() || !irf) return false;
+        const _cheack& it = w.items[9];
+        const float S = Scale(w.id);
+        _combobox& combo = irf->combobox;
+        combo.Set(w.id, 120, kTagPresets, int(w.x + S * it.x), int(w.y + S * it.y));
+        combo.addItem(text(580));
+        for (const _brushsettings& p : b.presets) combo.addItem(p.presetName);
+        return true;
+      }
+      case 10: {
+        if (!b.textureOn || !irf) return false;
+        const _cheack& it = w.items[10];
+        const float S = Scale(w.id);
+        _combobox& combo = irf->combobox;
+        combo.Set(w.id, 140, kTagOffsetMode, int(w.x + S * it.x), int(w.y + S * it.y));
+        for (int n : {835, 836, 837}) combo.addItem(text(n));
+        return true;
+      }
       case 4:
       case 7: {
         const bool paper = index == 7;
@@ -703,6 +736,10 @@ void drawObjects_Brush(_wnd& w) {
 
 void getMessage_Brush(_wnd& w, unsigned msg) {
   if (!w.popup) w.getMessageStandart(msg);
+  if (msg == kMsgComboChosen && irf && irf->combobox.owner == w.id) {
+    dropDownAnswer(w, irf->combobox.tag, irf->combobox.result);
+    return;
+  }
   const bool relay = trans.source >= 0;
   if (w.collapsed && !relay) return;
   if (!brush) return;

@@ -24,6 +24,9 @@ float layout(_wnd& w);
 // A click on control (group, index), as from the panel or relayed from a
 // custom panel; false when the control does nothing in the brush's state.
 bool press(_wnd& w, int group, int index);
+// The answer of the panel's drop-downs: tag 5 the presets (item 0 the
+// brush's own settings), tag 6 the texture offset mode; index -1 cancelled.
+void dropDownAnswer(_wnd& w, int tag, int index);
 // The direct-mixing flag the brush's state gives.
 uint8_t directMixing();
 
