@@ -22,7 +22,13 @@
 #include "dialogs/about/about_box.h"
 #include "foundation/foundation_globals.h"
 #include "panels/anim_options/anim_options.h"
+#include "panels/brush_dynamics/dynamics_popup.h"
+#include "panels/brush_settings/brush_settings_panel.h"
 #include "panels/brushes/brushes_panel.h"
+#include "panels/curve_popup/curve_popup.h"
+#include "panels/hardness/hardness_popup.h"
+#include "panels/stabiliser_options/stabiliser_options.h"
+#include "panels/texture_blend/texture_blend.h"
 #include "panels/layers/layers_panel.h"
 #include "platform/platform_globals.h"
 #include "ui/panels/colour_windows/colour_windows.h"
@@ -71,6 +77,12 @@ constexpr _kindmembers kKinds[] = {
     {"Layers", createObj_Layers, drawObjects_Layers, getMessage_Layers},
     {"Animopt", createObj_Animopt, drawObjects_Animopt, getMessage_Animopt},
     {"Brushes", createObj_Brushes, drawObjects_Brushes, getMessage_Brushes},
+    {"Brush", createObj_Brush, drawObjects_Brush, getMessage_Brush},
+    {"Menu_Controls", createObj_Menu_Controls, drawObjects_Menu_Controls, getMessage_Menu_Controls},
+    {"Menu_Graph", createObj_Menu_Graph, drawObjects_Menu_Graph, getMessage_Menu_Graph},
+    {"StabOptions", createObj_StabOptions, drawObjects_StabOptions, getMessage_StabOptions},
+    {"Texblend", createObj_Texblend, drawObjects_Texblend, getMessage_Texblend},
+    {"Hardness", createObj_Hardness, drawObjects_Hardness, getMessage_Hardness},
     {"Custom1", createObj_Custom1, nullptr, nullptr},
 };
 

@@ -80,7 +80,7 @@ constexpr _rows tableRows() {
     {61, "StatesMenu", A, 0, 0, 250, 300, 100, 100, 5, P | S, 0, 0, 0, -1, L"Pannel"},
     {62, "Colorlib", OWN, 1024, 2048, 200, 300, 180, 200, 23, R | Z, 0, 0, 0, 556, nullptr},
     {63, "RefineEdge", A, 0, 0, 300, 500, 300, 100, 0, P | S | M | R | Z, 0, 0, 0, -1, L"Pannel"},
-    {64, "StabOptions", A, 0, 0, 180, 350, 100, 100, 23, P | M | Z, 0, 0, 0, -1, L"options"},
+    {64, "StabOptions", A, 0, 0, 300, 500, 100, 100, 23, P | M | Z, 0, 0, 0, -1, L"options"},
     {65, "StabPresets", B, 0, 0, 180, 350, 100, 100, 23, P, 0, 0, 0, -1, L"options"},
     {66, "Hardness", A, 0, 0, 180, 350, 100, 100, 23, P, 0, 0, 0, -1, L"options"},
     {67, "Docprop", OWN, 3072, 2048, 180, 350, 100, 100, 23, P | M | Z, 0, 0, 0, -1, L"options"},

@@ -71,6 +71,9 @@ void freshWindows() {
     w.alwaysShown = (r.flags & kWndS) != 0;
     w.shown = i == kMenuBar || i == kOptionsBar;
   }
+  // The brush settings panel starts with its sections 0, 3 and 5 open.
+  wnd[0].groups.resize(6);
+  for (int k : {0, 3, 5}) wnd[0].groups[size_t(k)].open = 1;
   // The colours a first start paints with.
   maincolor = {255, 90, 0, 255};
   secondcolor = {255, 255, 255, 255};

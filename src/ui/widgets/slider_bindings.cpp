@@ -21,6 +21,7 @@
 #include "ui/ui_globals.h"
 #include "ui/widgets/slider.h"
 #include "ui/wnd.h"
+#include "stroke/stabiliser_fields.h"
 
 namespace {
 
@@ -111,6 +112,12 @@ void setInterfaceScale(float v) {
 
 bool readSliderParam(const _polzun& s, _property& out) {
   const int id = s.paramId;
+  // The stabiliser options edit the brush's block (in global mode a scratch
+  // copy of the global one).
+  if (brush && id >= kStabSliderFirst && id <= kStabSliderLast) {
+    out = *stabiliserSliderProperty(brush->stab, id);
+    return true;
+  }
   if (_property* p = brushParam(id)) {
     out = *p;
     return true;
@@ -167,6 +174,10 @@ void writeSliderParam(_polzun& s, float v) {
   if (isColourSlider(id)) {
     colourSliderChanged(id, v);
     markDirty(s.window);
+    return;
+  }
+  if (brush && id >= kStabSliderFirst && id <= kStabSliderLast) {
+    stabiliserSliderProperty(brush->stab, id)->val = snapStabiliserValue(id, v);
     return;
   }
   if (_property* p = brushParam(id)) {

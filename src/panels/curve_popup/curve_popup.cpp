@@ -1,0 +1,212 @@
+// The curve popup: the curve slots, the editor and the list, and storing the
+// edited curve into its target.
+#include "panels/curve_popup/curve_popup.h"
+
+#include <algorithm>
+
+#include "brush/brush.h"
+#include "brush/brush_globals.h"
+#include "brush/curve_records.h"
+#include "gldraw/gldraw_globals.h"
+#include "gldraw/primitives.h"
+#include "gldraw/text_drawing.h"
+#include "panels/brush_dynamics/dynamics_popup.h"
+#include "platform/platform_globals.h"
+#include "platform/user_folders.h"
+#include "ui/interface.h"
+#include "ui/messages.h"
+#include "ui/ui_globals.h"
+#include "ui/widgets/curve_editor.h"
+#include "ui/widgets/list_control.h"
+#include "ui/wnd.h"
+
+namespace curvepopup {
+
+_curvelink lgraph;
+
+namespace {
+
+_graph gEditor;
+_sheet gList;
+int gSlot = 0, gTarget = 0;
+
+// A dynamics target: the control curve it names and the source item of the
+// dynamics popup that feeds it; graph -1 for other targets.
+struct _targetcurve {
+  int target, graph, item;
+};
+constexpr _targetcurve kTargets[7] = {
+    {0, kPressureGraph, 0}, {1, kSpeedGraph, 2},  {2, kTiltGraph, 4},
+    {3, kFadeGraph, 6},     {5, kAfterCorrectionGraph, 7}, {13, kRandomGraph, 5},
+    {14, kPerspectiveGraph, 9}};
+
+const _targetcurve* dynamicsTarget(int t) {
+  for (const _targetcurve& c : kTargets)
+    if (c.target == t) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+void ensureSlots() {
+  if (graphminis.size() >= size_t(kSlots)) return;
+  graphminis.resize(kSlots);
+  // The presets as the user left them; a missing or damaged file keeps the
+  // default curves.
+  static _graphminibase read[kSlots];
+  _graphminibase pressure;
+  if (appPath(L"Data/graph.dat") && readGraphFile(strPath, read, kSlots, &pressure))
+    for (int i = 0; i < kSlots; i++) static_cast<_graphminibase&>(graphminis[size_t(i)]) = read[i];
+}
+
+namespace {
+
+void storeEditorInSlot() {
+  ensureSlots();
+  if (gSlot < 0 || gSlot >= kSlots) return;
+  gEditor.copyToGraphminibase(graphminis[size_t(gSlot)]);
+  if (graphminis[size_t(gSlot)].iconTexture) graphminis[size_t(gSlot)].makeGraphTexture();
+}
+
+void placeEditor(const _wnd& w) {
+  const float top = gTarget == kTargetHardness ? 38 : 15;
+  const float H = gEditor.barY;
+  gEditor.owner = w.id;
+  gEditor.rectX = 10, gEditor.rectY = top;
+  gEditor.rectW = w.w - 20;
+  gEditor.rectH = std::max(10.0f, H - top - std::max(25.0f, std::min(35.0f, H / 6)));
+}
+
+}  // namespace
+
+_graph& editor() { return gEditor; }
+int currentSlot() { return gSlot; }
+int target() { return gTarget; }
+
+_graphminibase* liveCurve(int t, int brushIndex, int control) {
+  if (brushIndex < 0 || brushIndex >= int(brushf.size())) return nullptr;
+  _brush& b = brushf[size_t(brushIndex)];
+  if (t == kTargetHardness) return &b.hardnessCurve;
+  const _targetcurve* c = dynamicsTarget(t);
+  if (!c || control < 0 || control >= kControls) return nullptr;
+  return &b.ctrl[control].graph[c->graph];
+}
+
+void open(int t, int x, int y) {
+  ensureSlots();
+  gTarget = t;
+  gSlot = 0;
+  graphminiCurrent = 0;
+  listState.graphPreset = 0;
+  gEditor.copyFromGraphminibase(graphminis[0]);
+  gEditor.selected = -1;
+  if (t == kTargetHardness) gEditor.barY = std::max(gEditor.barY, 150.0f);
+  if (wnd) showMenuWnd(3, x, y);
+}
+
+void chooseSlot(int slot) {
+  if (slot < 0 || slot >= kSlots) return;
+  storeEditorInSlot();
+  gSlot = slot;
+  graphminiCurrent = slot;
+  listState.graphPreset = slot;
+  gEditor.copyFromGraphminibase(graphminis[size_t(slot)]);
+  if (wnd) wnd[1].dirty = 1, wnd[3].dirty = 1;
+}
+
+void store(_wnd& w) {
+  storeEditorInSlot();
+  if (wnd) wnd[1].dirty = 1;
+  const _graphminibase& slot = graphminis[size_t(gSlot)];
+  if (gTarget == kTargetHardness) {
+    if (brush) {
+      brush->hardnessCurve = slot;
+      brush->makeCircleFade();
+      if (brush->isBristle) brush->genVors();
+      brush->makeBrushPreviewBlack(true);
+    }
+    if (irf) irf->modalOpen = 0, irf->activeWnd = 0;
+    if (wnd) wnd[0].dirty = 1, wnd[2].shown = 0;
+    w.shown = 0;
+    return;
+  }
+  const _targetcurve* c = dynamicsTarget(gTarget);
+  if (c) {
+    if (_control* ctl = dynamics::editedControl()) {
+      ctl->graph[c->graph] = slot;
+      ctl->graphEdited[c->graph] = 1;
+    }
+    if (wnd && wnd[2].items.size() > size_t(c->item)) wnd[2].items[size_t(c->item)].checked = 1;
+  }
+  if (gSlot != 0) {
+    static_cast<_graphminibase&>(graphminis[0]) = slot;
+    if (graphminis[0].iconTexture) graphminis[0].makeGraphTexture();
+    gSlot = 0;
+    graphminiCurrent = 0;
+  }
+  if (c) lgraph = {1, gTarget, currentBrush, dynamics::editedIndex()};
+  w.shown = 0;
+  if (wnd && c) {
+    showMenuWnd(2, int(wnd[2].x), int(wnd[2].y));
+    if (_control* ctl = dynamics::editedControl()) makeTexturesForBrushGraphs(ctl->graph);
+  }
+}
+
+}  // namespace curvepopup
+
+using namespace curvepopup;
+
+void createObj_Menu_Graph(_wnd& w) {
+  w.shown = 0;
+  w.popup = 1;
+  w.x += 800;
+  w.w = 180, w.h = 340, w.captionH = 12;
+  w.buttons.assign(1, _button());
+  _button& ok = w.buttons[0];
+  ok.owner = w.id, ok.w = 60, ok.h = 15, ok.icon = -1, ok.hasText = 1, ok.text = L"OK";
+  gList.owner = w.id;
+  gList.listIndex = 0;
+  gList.init();
+  gList.initForGraph(kSlots);
+  gEditor.init();
+  gEditor.owner = w.id;
+  gEditor.barY = 100;
+  // A finished edit keeps the curve in its slot.
+  graphTakeResult = [](int owner) {
+    if (owner == 3) storeEditorInSlot();
+  };
+}
+
+void drawObjects_Menu_Graph(_wnd& w) {
+  if (w.buttons.empty()) return;
+  const bool draw = !notRealDrawFl && !w.layoutOnly;
+  const uint8_t saved = notRealDrawFl;
+  if (!draw) notRealDrawFl = 1;
+  if (draw && irf) drawRectSimple(0, 0, w.w, w.h, irf->themeColors[kThemeLIGHTGRAY]);
+  placeEditor(w);
+  gEditor.draw();
+  gList.x = 10, gList.y = gEditor.barY + 10, gList.width = w.w - 20;
+  gList.height = std::max(10.0f, w.h - 25 - gList.y);
+  gList.draw();
+  _button& ok = w.buttons[0];
+  ok.x = w.w / 2 - ok.w / 2, ok.y = w.h - 6 - ok.h;
+  ok.draw();
+  notRealDrawFl = saved;
+}
+
+void getMessage_Menu_Graph(_wnd& w, unsigned msg) {
+  if (w.buttons.empty()) return;
+  if (msg == kMsgCancel || w.buttons[0].getMessage(msg)) {
+    store(w);
+    return;
+  }
+  placeEditor(w);
+  gEditor.getMessage(msg);
+  const int before = listState.graphPreset;
+  gList.getMessage(msg);
+  if (listState.graphPreset != before) {
+    const int chosen = listState.graphPreset;
+    listState.graphPreset = before;
+    chooseSlot(chosen);
+  }
+}

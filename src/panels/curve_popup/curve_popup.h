@@ -1,0 +1,49 @@
+// The curve popup (window 3): edits one live curve chosen by the curve
+// target with the curve editor and the 50 curve slots (slot 0 the working
+// copy, 1 to 49 presets), and stores it on OK or Escape: targets 0, 1, 2, 3,
+// 5, 13 and 14 are the source curves of the control open in the dynamics
+// popup, 20 the brush's hardness curve.
+#pragma once
+#include <cstdint>
+
+class _wnd;
+class _graph;
+class _graphminibase;
+
+void createObj_Menu_Graph(_wnd& w);
+void drawObjects_Menu_Graph(_wnd& w);
+void getMessage_Menu_Graph(_wnd& w, unsigned msg);
+
+namespace curvepopup {
+
+constexpr int kSlots = 50;
+constexpr int kTargetHardness = 20;
+
+// The last stored dynamics curve: its brush, control and target, so the
+// link keeps to that curve when the popup later opens on another slider.
+struct _curvelink {
+  uint8_t on = 0;
+  int32_t target = 0;
+  int32_t brush = -1;
+  int32_t control = -1;
+};
+extern _curvelink lgraph;
+
+// The 50 slots exist, read from "Data/graph.dat" the first time.
+void ensureSlots();
+_graph& editor();
+int currentSlot();
+int target();
+// The control curve a dynamics target names (0, 1, 2, 3, 5, 13, 14), or
+// the hardness curve for 20; null for other targets or no brush.
+_graphminibase* liveCurve(int target, int brush, int control);
+// Shows the popup at (x, y) on the working copy in slot 0, loaded into the
+// editor, for the given target.
+void open(int target, int x, int y);
+// Stores the editor's curve into the current slot and loads slot `slot`.
+void chooseSlot(int slot);
+// OK or Escape: stores the curve into the slot and the live curve, copies
+// the slot into slot 0 and links the curve window to a dynamics target.
+void store(_wnd& w);
+
+}  // namespace curvepopup

@@ -1,0 +1,103 @@
+// The curve popup: a preset edited and stored lands in its slot, in slot 0
+// and in the live curve, ticks the source, and links the curve to the
+// control it was opened on; the hardness target stores the brush's curve.
+#include <gtest/gtest.h>
+
+#include "../ui/ui_fixture.h"
+#include "brush/brush.h"
+#include "brush/brush_globals.h"
+#include "panels/brush_dynamics/dynamics_popup.h"
+#include "panels/curve_popup/curve_popup.h"
+#include "panels/hardness/hardness_popup.h"
+#include "ui/messages.h"
+#include "ui/widgets/curve_editor.h"
+
+namespace {
+
+class CurvePopupTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    savedBrush = brush;
+    brushf.assign(2, _brush());
+    currentBrush = 0;
+    brush = &brushf[0];
+    numberOfBrushes = 2;
+    createObj_Menu_Controls(wnd[2]);
+    createObj_Menu_Graph(wnd[3]);
+    graphminis.assign(curvepopup::kSlots, _graphmini());
+    setCurve(graphminis[7], {curvePoint(0, 0.8), curvePoint(1, 0.1)});
+  }
+  void TearDown() override {
+    brush = savedBrush;
+    for (_brush& b : brushf) b.destructor();  // the falloff the hardness curve rebuilt
+    brushf.clear();
+    numberOfBrushes = 0;
+    graphminis.clear();
+    curvepopup::lgraph = {};
+    UiTest::TearDown();
+  }
+  _brush* savedBrush = nullptr;
+};
+
+TEST_F(CurvePopupTest, PresetEditedAndEscapedIsStoredEverywhere) {
+  dynamics::open(1, 100, 100);
+  ASSERT_TRUE(dynamics::takeCurve(0));  // pressure of the opacity control
+  curvepopup::open(dynamics::curveTarget(), 100, 100);
+  curvepopup::chooseSlot(7);
+  _graph& e = curvepopup::editor();
+  EXPECT_NEAR(e.points[0].y, 0.8, 1e-12);
+  e.points[1].y = 0.3;  // the edit
+  getMessage_Menu_Graph(wnd[3], kMsgCancel);
+  const _graphminibase& live = brushf[0].ctrl[1].graph[kPressureGraph];
+  ASSERT_EQ(live.count, 2);
+  EXPECT_NEAR(live.points[1].y, 0.3, 1e-12);
+  EXPECT_NEAR(graphminis[7].points[1].y, 0.3, 1e-12);
+  EXPECT_NEAR(graphminis[0].points[1].y, 0.3, 1e-12);
+  EXPECT_EQ(curvepopup::currentSlot(), 0);
+  EXPECT_EQ(brushf[0].ctrl[1].graphEdited[kPressureGraph], 1);
+  EXPECT_EQ(wnd[2].items[0].checked, 1);
+  EXPECT_EQ(wnd[2].shown, 1);  // the dynamics popup comes back
+  EXPECT_EQ(wnd[3].shown, 0);
+  // The link keeps the control it was stored on.
+  EXPECT_EQ(curvepopup::lgraph.on, 1);
+  EXPECT_EQ(curvepopup::lgraph.target, 0);
+  EXPECT_EQ(curvepopup::lgraph.control, 1);
+  EXPECT_EQ(curvepopup::liveCurve(0, 0, curvepopup::lgraph.control), &live);
+}
+
+TEST_F(CurvePopupTest, HardnessTargetStoresTheBrushCurve) {
+  setCurve(graphminis[0], {curvePoint(0, 0), curvePoint(0.5, 0.5), curvePoint(1, 1)});
+  curvepopup::open(curvepopup::kTargetHardness, 100, 100);
+  EXPECT_GE(curvepopup::editor().barY, 150);
+  getMessage_Menu_Graph(wnd[3], kMsgCancel);
+  EXPECT_EQ(brushf[0].hardnessCurve.count, 3);
+  EXPECT_EQ(wnd[3].shown, 0);
+  EXPECT_EQ(wnd[2].shown, 0);
+  EXPECT_EQ(curvepopup::lgraph.on, 0);
+  EXPECT_EQ(curvepopup::liveCurve(7, 0, 1), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CurvePopupTest, HardnessChoiceOfTheCurveOpensTheCurvePopup) {
+  createObj_Hardness(wnd[66]);
+  hardness::open(100, 100);
+  brushf[0].hardnessCurveOn = 0;
+  hardness::chooseMode(wnd[66], 0);  // Gaussian stays
+  EXPECT_EQ(brushf[0].hardnessCurveOn, 0);
+  EXPECT_EQ(wnd[66].shown, 1);
+  hardness::chooseMode(wnd[66], -1);  // cancelled
+  EXPECT_EQ(brushf[0].hardnessCurveOn, 0);
+  setCurve(brushf[0].hardnessCurve, {curvePoint(0, 0), curvePoint(0.3, 0.9), curvePoint(1, 1)});
+  hardness::chooseMode(wnd[66], 1);
+  EXPECT_EQ(brushf[0].hardnessCurveOn, 1);
+  EXPECT_EQ(wnd[66].shown, 0);
+  EXPECT_EQ(wnd[3].shown, 1);
+  EXPECT_EQ(curvepopup::target(), curvepopup::kTargetHardness);
+  EXPECT_EQ(curvepopup::editor().count, 3);
+}
+
+}  // namespace
