@@ -86,7 +86,7 @@ TEST_F(DocTest, NewCanvasReplacesTheDocument) {
 TEST_F(DocTest, NewCanvasIsRefusedWhileAScriptRecords) {
   openDocument(30, 20, 2);
   _script recorder;
-  recorder.state = 3;
+  recorder.mode = 3;
   script = &recorder;
   d().newCanvas(64, 48, L"Sketch");
   script = nullptr;
