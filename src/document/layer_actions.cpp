@@ -364,7 +364,7 @@ void _DOCUMENT::changeBundle_Params(int what, float value) {
     script->iargs.assign(10, 0);
     script->iargs[0] = 30;
     script->iargs[1] = what;
-    script->iargs[2] = int(value * 1000.0f);
+    script->fargs[0] = value;
     script->addRecord(8);
   }
   markWindow(9);

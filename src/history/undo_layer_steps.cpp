@@ -302,7 +302,8 @@ void _ctrlz::changeLayerOpacity(float opacity) {
   b.v[2] = int32_t(std::lround(d->layers[d->currentLayer].opacity * 1000.0f));
   b.kind = 8;
   ++pos;
-  scriptLayerAction(8, b.v[0]);
+  if (script) script->fargs[0] = opacity;
+  scriptLayerAction(8, 0);
 }
 
 void _ctrlz::foldClose() {
