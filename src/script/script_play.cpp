@@ -177,7 +177,7 @@ void _script::play_Stroke() {
   e.joinIndex[0] = 0;
   for (int i = 0; i < segs; ++i)
     e.joinIndex[i] = int16_t(std::clamp<int64_t>(a.segments[size_t(i)], 0, std::min<int64_t>(n - 1, 32767)));
-  e.joinsOn.store(1);
+  if (segs > 1) e.joinsOn.store(1);
   fence();
   if (b && b->isBristle && restoreStroke && float(d.canvas.width) == recWidth &&
       a.bristleSeed != b->bristleSeed) {

@@ -193,6 +193,8 @@ void _mazok::bezierDraw(_layer& layer) {
   }
 
   resumeSample = 0;
+  // The script keeps the point as it came, before the last dab moves it.
+  if (script && this == &mazok[0]) script->addTmpStroke();
   points[i1].x = Lx;
   points[i1].y = Ly;
   if (!runs.empty() && i1 < int64_t(runs[0].points.size())) {

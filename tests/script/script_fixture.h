@@ -33,6 +33,7 @@ class ScriptTest : public StrokeTest {
     delete pen;
     pen = nullptr;
     messageBoxHook = nullptr;
+    for (_brush& b : brushf) b.destructor();
     StrokeTest::TearDown();
   }
 
