@@ -10,6 +10,7 @@
 #include "document/layer.h"
 #include "document/layer_actions.h"
 #include "document/layer_merge.h"
+#include "document/new_document.h"
 #include "document/wrap_around.h"
 #include "foundation/trycatch.h"
 #include "history/undo_records.h"
@@ -414,11 +415,7 @@ void _script::play_docset() {
 void _script::createCanvas() {
   const int w = int(recWidth), h = int(recHeight);
   if (w < 1 || h < 1 || w > scriptlimits::kMaxCanvasSide || h > scriptlimits::kMaxCanvasSide) return;
-  if (scripthooks.newDoc) {
-    if (!scripthooks.newDoc(w, h)) return;
-  } else {
-    current().newCanvas(w, h, L"Untitled");
-  }
+  if (scripthooks.newDoc ? !scripthooks.newDoc(w, h) : newDoc(w, h, L"Untitled") < 0) return;
   _DOCUMENT& d = current();
   d.centerCanvas();
   if (count < 1 || actions.empty() || actions[0].type != 14 || hirs.empty()) return;

@@ -13,9 +13,28 @@
 
 class ScriptTest : public StrokeTest {
  protected:
+  // The documents and windows stay open across the tests of a suite; each
+  // test starts from fresh brushes, engines, document 1 and recorder.
   void SetUp() override {
-    StrokeTest::SetUp();
-    if (HasFatalFailure() || IsSkipped()) return;
+    if (!doc) {
+      StrokeTest::SetUp();
+      if (HasFatalFailure() || IsSkipped()) return;
+    } else {
+      brushf.assign(2, _brush());
+      numberOfBrushes = 2;
+      currentBrush = 0;
+      cm = 0;
+      brush = &brushf[0];
+      plainBrush(brushf[0]);
+      plainBrush(brushf[1]);
+      maincolor = {255, 0, 0, 255};
+      for (_mazok& e : mazok) idle(e);
+      aftcor = 0;
+      dilurfl = 0;
+    }
+    for (_mazok& e : mazok) e.dabLog = &dabs;
+    for (int i = 2; i < kDocumentCount; ++i)
+      if (doc[i].isOpen()) doc[i].deleteDoc();
     openDoc(1, 1000, 1000);
     script = new _script;
     pen = new _wacom;
@@ -34,7 +53,21 @@ class ScriptTest : public StrokeTest {
     pen = nullptr;
     messageBoxHook = nullptr;
     for (_brush& b : brushf) b.destructor();
-    StrokeTest::TearDown();
+    for (_mazok& e : mazok) {
+      idle(e);
+      e.dabLog = nullptr;
+    }
+  }
+  static void TearDownTestSuite() {
+    delete[] doc;
+    doc = nullptr;
+    cd = 1;
+    delete[] wnd;
+    wnd = nullptr;
+    brush = nullptr;
+    brform = nullptr;
+    brushf.clear();
+    numberOfBrushes = 0;
   }
 
   static void openDoc(int index, int w, int h) {

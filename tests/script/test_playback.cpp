@@ -247,8 +247,9 @@ TEST_F(PlaybackTest, ASizeChangeWhilePausedScalesTheLaterSizeActions) {
   for (bool fit : {false, true}) {
     SCOPED_TRACE(fit);
     for (int i = 0; i < 20; ++i) script->actions[size_t(i)].fvals[1] = 10;
-    openDoc(1, fit ? 2000 : 1000, 1000);
-    script->recWidth = script->recHeight = 1000;
+    openDoc(1, fit ? 400 : 200, 100);
+    script->recWidth = 200;
+    script->recHeight = 100;
     script->fitCanvas = script->fitBrush = fit;
     script->pos = 10;
     script->mode = 1;
