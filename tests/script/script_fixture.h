@@ -119,6 +119,8 @@ class ScriptTest : public StrokeTest {
       if (script->actions[size_t(i)].type == type) k.push_back(script->actions[size_t(i)].subtype);
     return k;
   }
+
+ public:
   // Appends an action built by hand, as a loaded file could bring it.
   _action& push(int type) {
     script->actions.resize(size_t(script->count) + 1);
