@@ -88,8 +88,13 @@ TEST_F(DocTest, NewCanvasIsRefusedWhileAScriptRecords) {
   _script recorder;
   recorder.mode = 3;
   script = &recorder;
+  // The refusal tells the user; the test answers the message box.
+  static int told = 0;
+  messageBoxHook = [](const wchar_t*, const wchar_t*, int) { return ++told, 1; };
   d().newCanvas(64, 48, L"Sketch");
+  messageBoxHook = nullptr;
   script = nullptr;
+  EXPECT_EQ(told, 1);
   EXPECT_EQ(d().canvas.width, 30);
   EXPECT_EQ(d().layersCount, 2);
   EXPECT_EQ(d().name, L"Untitled");
