@@ -1,4 +1,4 @@
-// A drawing script over the stroke harness: document 1 of 1000 x 1000 with
+// A drawing script over the stroke harness: document 1 of 300 x 300 with
 // the plain round brush, a fresh recorder, and helpers that draw strokes
 // through the real engines and play a script back turn by turn.
 #pragma once
@@ -35,7 +35,7 @@ class ScriptTest : public StrokeTest {
     for (_mazok& e : mazok) e.dabLog = &dabs;
     for (int i = 2; i < kDocumentCount; ++i)
       if (doc[i].isOpen()) doc[i].deleteDoc();
-    openDoc(1, 1000, 1000);
+    openDoc(1, 300, 300);
     script = new _script;
     pen = new _wacom;
     wacom = pen;

@@ -78,7 +78,7 @@ TEST_F(LayerActionTest, ARenameReplaysTheExactName) {
   script->iargs[0] = 31;
   script->addRecord(8);
   script->stopRecord();
-  openDoc(2, 1000, 1000);
+  openDoc(2, 300, 300);
   ASSERT_TRUE(playAll());
   EXPECT_EQ(d().layers[d().currentLayer].name, L"Sky \u00e9t\u00e9 #2");
 }
@@ -139,7 +139,7 @@ TEST_F(LayerActionTest, MakeCanvasBuildsTheRecordedLayers) {
   script->playStep();
   ASSERT_NE(cd, 1);
   EXPECT_EQ(d().layersCount, 3);
-  EXPECT_EQ(d().canvas.width, 1000);
+  EXPECT_EQ(d().canvas.width, 300);
   EXPECT_EQ(slotOf(0).name, L"paper");
   EXPECT_EQ(slotOf(1).name, L"ink");
   EXPECT_FLOAT_EQ(slotOf(1).opacity, 0.5f);

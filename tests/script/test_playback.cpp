@@ -54,6 +54,7 @@ class PlaybackTest : public ScriptTest {
 
 TEST_F(PlaybackTest, AJitteryStrokeReplaysToTheSamePixelsOnAFreshDocument) {
   jitteryBrush(brushf[0]);
+  openDoc(1, 1000, 1000);
   script->startRecord();
   stroke(100, 100, 700, 300);
   brushf[0].size.val = 35;
@@ -85,6 +86,7 @@ TEST_F(PlaybackTest, AJitteryStrokeReplaysToTheSamePixelsOnAFreshDocument) {
 }
 
 TEST_F(PlaybackTest, FittingScalesPointsAndSizeToTheNewCanvas) {
+  openDoc(1, 1000, 1000);
   script->startRecord();
   stroke(100, 100, 300, 200);
   brushf[0].size.val = 40;
@@ -149,7 +151,7 @@ TEST_F(PlaybackTest, TheUsersBrushFilesComeBackUnchanged) {
     EXPECT_TRUE(brushf[0].saveBrush(p.wstring().c_str()));
     return fileBytes(p) == fileBytes(dir / "before.cvbrush");
   };
-  openDoc(2, 1000, 1000);
+  openDoc(2, 300, 300);
   ASSERT_TRUE(playAll());
   EXPECT_TRUE(same("after_end.cvbrush"));
 

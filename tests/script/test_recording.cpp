@@ -10,6 +10,7 @@ namespace {
 using Kinds = std::vector<int>;
 
 TEST_F(ScriptTest, TwoStrokesWithAnUnchangedBrushWriteTheOpeningActionsOnce) {
+  openDoc(1, 1000, 1000);
   script->startRecord();
   stroke(100, 100, 300, 200);
   stroke(400, 400, 600, 450);
