@@ -236,7 +236,7 @@ void drawPsdSavingProgressBar() {
   _savepsdthread& saver = mthr.saver;
   if (!saver.busy.load() || !irf || !wnd || !doc) return;
   const int32_t d = saver.docIndex.load();
-  if (d < 0 || (script && script->state == 0)) return;
+  if (d < 0 || (script && script->mode == 0)) return;
   const int32_t layers = doc[d].layersCount;
   if (layers <= 0) return;
   const int saved = irf->currentWnd;

@@ -220,6 +220,8 @@ void MyIdle() {
     globvideo.calcJoinThreadEnd();
     if (!doc) return;  // the last document closed and the program ended
     shad.cheackSupportFunc();
+    // A playing script hands over one action per turn.
+    if (script && script->mode == 0) script->play();
     if (!stepStrokes()) return;
     brush = &brushf[size_t(currentBrush)];
     cm = 0;

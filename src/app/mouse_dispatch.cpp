@@ -35,7 +35,7 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-bool scriptPlays() { return script && script->state == 0; }
+bool scriptPlays() { return script && script->mode == 0; }
 
 void fence() { std::atomic_thread_fence(std::memory_order_seq_cst); }
 
@@ -160,7 +160,7 @@ void onMouseLeftDown(float x, float y) {
 void onMouseLeftUp(float x, float y) {
   _trail trail("onMouseLeftUp");
   if (scriptPlays()) {
-    script->state = 1;
+    script->mode = 1;
     if (wnd) wnd[kWndScript].dirty = 1;
     return;
   }

@@ -55,6 +55,9 @@
 #include "stroke/clone_source.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
+#include "script/script_hooks.h"
+#include "app/keyboard_slots.h"
+#include "ui/colour_state.h"
 #include "ui/interface.h"
 #include "ui/splash.h"
 #include "ui/ui_globals.h"
@@ -64,6 +67,19 @@
 void (*spineExit)(int status) = std::exit;
 
 namespace {
+
+// What script playback runs of the interface.
+void fillScriptHooks() {
+  scripthooks.brushChange = [](int index) {
+    if (keybslots.brushChange) {
+      keybslots.brushChange(index);
+    } else if (index >= 0 && index < int(brushf.size())) {
+      currentBrush = index;
+      brush = &brushf[size_t(index)];
+    }
+  };
+  scripthooks.colorDop = [](int r, int g, int b) { colorDop(uint8_t(r), uint8_t(g), uint8_t(b)); };
+}
 
 constexpr int kBrushListSize = 10;
 constexpr _rgbaf kStartColour{255, 90, 0, 255};
@@ -138,6 +154,7 @@ void stage3() {
   mtry.addToStrLabel("wnds create OK");
   previewlayer = new _layer;
   script = new _script;
+  fillScriptHooks();
 
   cd = 1;
   if (!canvpres.loadPresetsList()) canvpres.savePresetsList();

@@ -44,7 +44,7 @@ const uint8_t* startPlacement(_brush& b, int& formChannels) {
     painting.size.max = 1000;
     if (painting.size.val > 1000) painting.sizeChange(1000 / painting.size.val, false);
   }
-  const bool replay = script && script->replayRandom && (script->state == 0 || aftcor == 2);
+  const bool replay = script && script->restoreStroke && (script->mode == 0 || aftcor == 2);
   if (!replay) {
     const long now = long(std::time(nullptr));
     b.bristleSeed = int32_t(now > 0 ? std::rand() % now : std::rand());

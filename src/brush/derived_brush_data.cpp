@@ -204,8 +204,8 @@ float _brush::circHard(float distance, float dabSize) const {
 // ---- 2. Per stroke --------------------------------------------------------------------
 
 void _brush::calculateRandStrokeValue() {
-  if (script && script->state == 0 && script->replayRandom) {
-    std::srand(unsigned(script->previousSeed));
+  if (script && script->mode == 0 && script->restoreStroke) {
+    std::srand(unsigned(script->strokeSeedToReplay()));
   } else {
     const int32_t seed = freshSeed();
     mazok[cm >= 0 && cm < 2 ? cm : 0].strokeSeed = seed;

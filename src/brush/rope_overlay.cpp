@@ -87,7 +87,7 @@ _ropeshape ropeShape(_vec2d P, _vec2d S, double L, double Z) {
 void _brush::drawSpring() {
   if (!doc || cd == 0 || !doc[cd].canvas.strokeActive.load() || tool != kToolBrush) return;
   if (!(stab.followFactor < stab.activeBelow) || !strokeFlags[0]) return;
-  if (script && script->state == 0) return;
+  if (script && script->mode == 0) return;
   const _mazok& eng = mazok[cm == 1 ? 1 : 0];
   if (!eng.points) return;
   const int64_t last = std::clamp<int64_t>(eng.pointsPublished.load(), 0, _mazok::pointCapacity - 1);

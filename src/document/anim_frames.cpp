@@ -254,8 +254,8 @@ void makeAnimStep(_DOCUMENT& d, bool up) {
     animsteps.stepMarker = 0;
   } else {
     if (script) {
-      script->intParams.assign(10, 0);
-      script->intParams[0] = 33;
+      script->iargs.assign(10, 0);
+      script->iargs[0] = 33;
       script->addRecord(8);
     }
     solo.isolateOn = 0;

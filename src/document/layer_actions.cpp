@@ -34,9 +34,9 @@ void markWindow(int id) {
 
 void scriptLayerAction(std::initializer_list<int> values) {
   if (!script) return;
-  script->intParams.assign(10, 0);
+  script->iargs.assign(10, 0);
   int i = 0;
-  for (int v : values) script->intParams[size_t(i++)] = v;
+  for (int v : values) script->iargs[size_t(i++)] = v;
   script->addRecord(8);
 }
 
@@ -361,10 +361,10 @@ void _DOCUMENT::changeBundle_Params(int what, float value) {
   ctrlz.makelayersBundleParams(25, false);
   refreshMinMaxTilesForBundle(bundle.slots);
   if (script) {
-    script->intParams.assign(10, 0);
-    script->intParams[0] = 30;
-    script->intParams[1] = what;
-    script->intParams[2] = int(value * 1000.0f);
+    script->iargs.assign(10, 0);
+    script->iargs[0] = 30;
+    script->iargs[1] = what;
+    script->fargs[0] = value;
     script->addRecord(8);
   }
   markWindow(9);

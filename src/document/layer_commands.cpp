@@ -33,9 +33,9 @@ void markLayersPanel() {
 
 void scriptLayerAction(std::initializer_list<int> values) {
   if (!script) return;
-  script->intParams.assign(10, 0);
+  script->iargs.assign(10, 0);
   int i = 0;
-  for (int v : values) script->intParams[size_t(i++)] = v;
+  for (int v : values) script->iargs[size_t(i++)] = v;
   script->addRecord(8);
 }
 

@@ -53,9 +53,9 @@ bool wholeCanvas(const _canvas& c) {
 
 void scriptLayerAction(std::initializer_list<int> values) {
   if (!script) return;
-  script->intParams.assign(10, 0);
+  script->iargs.assign(10, 0);
   int i = 0;
-  for (int v : values) script->intParams[size_t(i++)] = v;
+  for (int v : values) script->iargs[size_t(i++)] = v;
   script->addRecord(8);
 }
 

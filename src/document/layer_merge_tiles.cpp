@@ -102,8 +102,8 @@ bool rasterizeTexts(_DOCUMENT& d, const std::vector<int32_t>& slots) {
 
 void scriptLayerOperation(int operation) {
   if (!script) return;
-  script->intParams.assign(10, 0);
-  script->intParams[0] = operation;
+  script->iargs.assign(10, 0);
+  script->iargs[0] = operation;
   script->addRecord(8);
 }
 

@@ -204,10 +204,10 @@ void _DOCUMENT::swapLayersArrangeBundle(int target, int folder) {
   }
 
   if (script) {
-    script->intParams.assign(10, 0);
-    script->intParams[0] = 15;
-    script->intParams[1] = target;
-    script->intParams[2] = folder;
+    script->iargs.assign(10, 0);
+    script->iargs[0] = 15;
+    script->iargs[1] = target;
+    script->iargs[2] = folder;
     script->addRecord(8);
   }
   ctrlz.makelayersBundleBuf(19, true);

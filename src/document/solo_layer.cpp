@@ -27,10 +27,10 @@ void markWindow(int id) {
 // The drawing-script step of entering (slot's position) or leaving a view.
 void recordStep(int code, bool entering, int position) {
   if (!script) return;
-  script->intParams.assign(10, 0);
-  script->intParams[0] = code;
-  script->intParams[1] = entering ? 1 : 0;
-  script->intParams[2] = entering ? position : 0;
+  script->iargs.assign(10, 0);
+  script->iargs[0] = code;
+  script->iargs[1] = entering ? 1 : 0;
+  script->iargs[2] = entering ? position : 0;
   script->addRecord(8);
 }
 

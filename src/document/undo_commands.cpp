@@ -2,6 +2,8 @@
 
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "script/script.h"
+#include "script/script_globals.h"
 
 namespace {
 
@@ -16,6 +18,7 @@ _DOCUMENT* documentToStep() {
 
 void ctrlz() {
   if (_DOCUMENT* d = documentToStep()) {
+    if (script) script->undo();
     if (!d->rebuildUnder) d->ctrlz.undo(d->ctrlz.pos - 1, true);
     d->timelapse.needToMakeNow();
   }
@@ -23,6 +26,7 @@ void ctrlz() {
 
 void ctrly() {
   if (_DOCUMENT* d = documentToStep()) {
+    if (script) script->redo();
     if (!d->rebuildUnder) d->ctrlz.undo(d->ctrlz.pos, false);
     d->timelapse.needToMakeNow();
   }

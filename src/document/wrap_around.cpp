@@ -227,7 +227,7 @@ void _seamless::rectputToRect(_rectd r) {
 
 void _seamless::onOff() {
   if (script) {
-    script->intParams[0] = 19;  // layer operation 19: wrap-around
+    script->iargs[0] = 19;  // layer operation 19: wrap-around
     script->addRecord(8);
   }
   on = on ? 0 : 1;

@@ -46,9 +46,9 @@ constexpr int kSetFloats = 7;
 // A layer action of the drawing script, with its operation and one value.
 void scriptLayerAction(int operation, int value) {
   if (!script) return;
-  script->intParams.assign(10, 0);
-  script->intParams[0] = operation;
-  script->intParams[1] = value;
+  script->iargs.assign(10, 0);
+  script->iargs[0] = operation;
+  script->iargs[1] = value;
   script->addRecord(8);
 }
 
@@ -302,7 +302,8 @@ void _ctrlz::changeLayerOpacity(float opacity) {
   b.v[2] = int32_t(std::lround(d->layers[d->currentLayer].opacity * 1000.0f));
   b.kind = 8;
   ++pos;
-  scriptLayerAction(8, b.v[0]);
+  if (script) script->fargs[0] = opacity;
+  scriptLayerAction(8, 0);
 }
 
 void _ctrlz::foldClose() {

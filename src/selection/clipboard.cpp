@@ -30,7 +30,7 @@ namespace {
 void recordClipStep(std::initializer_list<int> params) {
   if (!script) return;
   int i = 0;
-  for (int p : params) script->intParams[size_t(i++)] = p;
+  for (int p : params) script->iargs[size_t(i++)] = p;
   script->addRecord(9);
 }
 

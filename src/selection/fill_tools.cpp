@@ -46,10 +46,10 @@ _floodsource floodSource(const _DOCUMENT& d) {
 
 void recordFill(int operation, int x, int y, int all) {
   if (!script) return;
-  script->intParams[0] = operation;
-  script->intParams[1] = x;
-  script->intParams[2] = y;
-  script->intParams[3] = all;
+  script->iargs[0] = operation;
+  script->iargs[1] = x;
+  script->iargs[2] = y;
+  script->iargs[3] = all;
   script->addRecord(10);
 }
 

@@ -179,7 +179,7 @@ void _cgradglob::putGradient() {
   if (l.isText) return;
   validate();
   if (script) {
-    script->intParams[0] = 2;
+    script->iargs[0] = 2;
     script->addRecord(10);
   }
   const int W = d.canvas.width, H = d.canvas.height;

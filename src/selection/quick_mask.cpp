@@ -27,7 +27,7 @@ namespace {
 
 void recordQuickMask(int operation) {
   if (!script) return;
-  script->intParams[0] = operation;
+  script->iargs[0] = operation;
   script->addRecord(16);
 }
 

@@ -34,7 +34,7 @@ constexpr int kOutlineLimit = 65535;
 
 void recordSelectStep(int operation) {
   if (!script) return;
-  script->intParams[0] = operation;
+  script->iargs[0] = operation;
   script->addRecord(9);
 }
 
@@ -276,9 +276,9 @@ int combineOfModifiers(bool shift, bool alt) {
 void _DOCUMENT::selectOnLayerCtrl(int slot, bool shift, bool alt) {
   if (!isOpen() || slot < 0 || slot >= kLayerSlots || layers[slot].arrange < 0) return;
   if (script) {
-    script->intParams[1] = layers[slot].id;
-    script->intParams[2] = shift;
-    script->intParams[3] = alt;
+    script->iargs[1] = layers[slot].id;
+    script->iargs[2] = shift;
+    script->iargs[3] = alt;
   }
   recordSelectStep(0);
   cut.outlineHidden = 0;

@@ -126,7 +126,7 @@ void previewPictureFromStroke(const uint16_t* stroke, int rowPixels, int mode, u
 }
 
 void _brush::makeBrushPreviewBlack(bool) {
-  if (script && script->state == 3) return;  // a recorded script never sees the preview
+  if (script && script->mode == 3) return;  // a recorded script never sees the preview
   if (!doc || !previewlayer) return;
   _trail trail("makeBrushPreviewBlack");
   _DOCUMENT& d0 = doc[0];

@@ -30,7 +30,7 @@ bool prepare(_mazok& e, float& x, float& y) {
   x = float(p0.x);
   y = float(p0.y);
   if (wacom) p0.pressure = wacom->pressure;
-  if ((script && script->state == 0) || aftcor == 2) {
+  if ((script && script->mode == 0) || aftcor == 2) {
     std::srand(unsigned(p0.seed));
   } else {
     const long now = long(std::time(nullptr));

@@ -34,7 +34,7 @@ void growRect(int32_t r[4], const int32_t add[4]) {
   if (add[3] > r[3]) r[3] = add[3];
 }
 
-bool scriptPlaying() { return script && script->state == 0; }
+bool scriptPlaying() { return script && script->mode == 0; }
 
 }  // namespace
 
@@ -115,7 +115,7 @@ void _mazok::bezierDraw(_layer& layer) {
       strokeSelectEngine(0);
     }
   }
-  const bool replaySeed = (scriptPlaying() && script->replayRandom) || aftcor == 2;
+  const bool replaySeed = (scriptPlaying() && script->restoreStroke) || aftcor == 2;
   if (!replaySeed) {
     const long now = long(std::time(nullptr));
     const int32_t seed = int32_t(now > 0 ? std::rand() % now : std::rand());
@@ -193,6 +193,8 @@ void _mazok::bezierDraw(_layer& layer) {
   }
 
   resumeSample = 0;
+  // The script keeps the point as it came, before the last dab moves it.
+  if (script && this == &mazok[0]) script->addTmpStroke();
   points[i1].x = Lx;
   points[i1].y = Ly;
   if (!runs.empty() && i1 < int64_t(runs[0].points.size())) {

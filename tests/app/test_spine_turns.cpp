@@ -210,10 +210,10 @@ TEST_F(SpineTurnsTest, TheWheelZoomsTheCanvasButNotOverAPanel) {
 }
 
 TEST_F(SpineTurnsTest, AReleaseWhileAScriptPlaysOnlyStopsIt) {
-  script->state = 0;
+  script->mode = 0;
   wacom->penDown = 1;
   onMouseLeftUp(800, 500);
-  EXPECT_EQ(script->state, 1);
+  EXPECT_EQ(script->mode, 1);
   EXPECT_EQ(wacom->penDown, 1) << "the release did nothing else";
   wacom->penDown = 0;
 }
@@ -362,12 +362,12 @@ TEST_F(SpineTurnsTest, TheSavingBarShowsTheLayersWritten) {
     saver.busy = busy;
     saver.docIndex = busy ? cd : -1;
     mthr.progress = written;
-    script->state = scriptState;
+    script->mode = scriptState;
     drawPsdSavingProgressBar();
     saver.busy = 0;
     saver.docIndex = -1;
     mthr.progress = 0;
-    script->state = 1;
+    script->mode = 1;
     uint8_t px[4] = {};
     glReadPixels(right, WindowHeight - 1 - row, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
     return std::vector<int>{px[0], px[1], px[2]};

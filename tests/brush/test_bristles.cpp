@@ -19,7 +19,7 @@ class Bristles : public ::testing::Test {
   void SetUp() override {
     kept = script;
     script = &sc;
-    sc.state = 0;
+    sc.mode = 0;
     s.b.isBristle = 1;
     s.b.hardness.val = 1;
     s.b.hardnessCurveOn = 0;
@@ -64,7 +64,7 @@ TEST_F(Bristles, SameSeedGivesTheSameCloudTwice) {
   s.b.genVors();
   EXPECT_FALSE(same(cloud(), first));
   // Outside replay a new seed is drawn each time.
-  sc.state = 1;
+  sc.mode = 1;
   s.b.genVors();
   const int32_t seed = s.b.bristleSeed;
   s.b.genVors();

@@ -118,8 +118,10 @@ TEST(DerivedBrushData, PerStrokeRandomValues) {
   c.randomMax = 60;
   c.graph[kRandomGraph] = flatCurve(0);  // every try accepted
   // A replayed script reuses the seed of its step: the same values again.
-  sc.state = 0;
-  sc.previousSeed = 4242;
+  sc.mode = 0;
+  sc.actions.resize(1);
+  sc.pos = 1;
+  sc.actions[0].seed = 4242;
   s.b.calculateRandStrokeValue();
   const float first = c.strokeRandom;
   s.b.calculateRandStrokeValue();
@@ -128,11 +130,11 @@ TEST(DerivedBrushData, PerStrokeRandomValues) {
   EXPECT_LT(first, 0.6f);
   // Outside replay the seed is drawn and kept in the stroke engine, so a
   // recording of it replays the same values.
-  sc.state = 1;
+  sc.mode = 1;
   s.b.calculateRandStrokeValue();
   const float drawn = c.strokeRandom;
-  sc.state = 0;
-  sc.previousSeed = mazok[0].strokeSeed;
+  sc.mode = 0;
+  sc.actions[0].seed = mazok[0].strokeSeed;
   s.b.calculateRandStrokeValue();
   EXPECT_FLOAT_EQ(c.strokeRandom, drawn);
   // A range of no width still draws: at least one percent.

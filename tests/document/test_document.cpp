@@ -86,10 +86,15 @@ TEST_F(DocTest, NewCanvasReplacesTheDocument) {
 TEST_F(DocTest, NewCanvasIsRefusedWhileAScriptRecords) {
   openDocument(30, 20, 2);
   _script recorder;
-  recorder.state = 3;
+  recorder.mode = 3;
   script = &recorder;
+  // The refusal tells the user; the test answers the message box.
+  static int told = 0;
+  messageBoxHook = [](const wchar_t*, const wchar_t*, int) { return ++told, 1; };
   d().newCanvas(64, 48, L"Sketch");
+  messageBoxHook = nullptr;
   script = nullptr;
+  EXPECT_EQ(told, 1);
   EXPECT_EQ(d().canvas.width, 30);
   EXPECT_EQ(d().layersCount, 2);
   EXPECT_EQ(d().name, L"Untitled");

@@ -87,12 +87,12 @@ TEST_F(LayerActions, EachCommandIsOneUndoStepWithItsScriptCode) {
     d().rebuildUnder = 0;
     const _state before = state();
     const int pos = d().ctrlz.pos;
-    script->intParams.assign(10, -7);
+    script->iargs.assign(10, -7);
     c.command(*this);
     EXPECT_EQ(stack(), c.expected);
     EXPECT_EQ(d().ctrlz.pos, pos + 1);
     if (c.script >= 0) {
-      EXPECT_EQ(script->intParams[0], c.script);
+      EXPECT_EQ(script->iargs[0], c.script);
     }
     const _state after = state();
     EXPECT_NE(after, before);
@@ -137,11 +137,11 @@ TEST_F(LayerActions, Refusals) {
     c.setup(*this);
     const std::string before = stack();
     const int pos = d().ctrlz.pos;
-    script->intParams.assign(10, -7);
+    script->iargs.assign(10, -7);
     c.command();
     EXPECT_EQ(stack(), before);
     EXPECT_EQ(d().ctrlz.pos, pos);
-    EXPECT_EQ(script->intParams[0], -7);
+    EXPECT_EQ(script->iargs[0], -7);
   }
   // The mask over the only plain layer can go.
   build({{"A", 'l'}, {"AM", 'm'}});

@@ -105,8 +105,8 @@ TEST_F(LayerCurrent, HidingAboveUploadsBelowRebuilds) {
   EXPECT_EQ(D.rebuildUnder, 0);
   EXPECT_EQ(D.needUpload.load(), 1);
   expectRect(0, 256, 128, 384);  // C's tile, one tile added to the maxima
-  EXPECT_EQ(script->intParams[0], 12);
-  EXPECT_EQ(script->intParams[1], 2);
+  EXPECT_EQ(script->iargs[0], 12);
+  EXPECT_EQ(script->iargs[1], 2);
 
   D.needUpload.store(0);
   L("A").visible = 0;

@@ -16,6 +16,8 @@
 #include "document/layer.h"
 #include "foundation/foundation_globals.h"
 #include "platform/platform_globals.h"
+#include "script/script.h"
+#include "script/script_globals.h"
 #include "stroke/mazok.h"
 #include "stroke/single_dab.h"
 #include "stroke/stroke_globals.h"
@@ -178,6 +180,8 @@ class StrokeTest : public ::testing::Test {
     select(0);
     ifNothingDraw_cm0();
     select(0);
+    // The main loop records the finished stroke before the engines reset.
+    if (script) script->addRecord(0);
     for (_mazok& e : mazok) e.resetAfterStroke();
     mazok[0].mlayerToClayer();
     for (_mazok& e : mazok) e.mazp_onEndMazok();

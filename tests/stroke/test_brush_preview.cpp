@@ -136,7 +136,7 @@ TEST_F(BrushPreviewTest, ADoubleBrushShowsBothStrokesUnlessItsPartnerFollowsEver
 
 TEST_F(BrushPreviewTest, NothingIsPaintedWhileAScriptIsRecorded) {
   auto rec = std::make_unique<_script>();
-  rec->state = 3;
+  rec->mode = 3;
   script = rec.get();
   brushf[0].makeBrushPreviewBlack(false);
   script = nullptr;

@@ -166,14 +166,14 @@ TEST_F(LayerListTest, ARefusedFolderDropLeavesNoUndoStepAndNoScriptRecord) {
   build({{"A", 'l'}, {"X", 'l', "F"}, {"F", 'f'}, {"C", 'l'}});
   d().changeLayer(S("F"));
   d().bundle.slots.assign(1, S("F"));
-  script->intParams.assign(10, -7);
+  script->iargs.assign(10, -7);
   const int steps = d().ctrlz.pos;
   list().dropPos = 1;  // onto its own member
   list().dragItem = -1;
   EXPECT_FALSE(applyLayerDrop(list()));
   EXPECT_EQ(stack(), "A X<F F C");
   EXPECT_EQ(d().ctrlz.pos, steps);
-  EXPECT_EQ(script->intParams[0], -7);
+  EXPECT_EQ(script->iargs[0], -7);
   EXPECT_EQ(list().dropPos, -1);
 }
 

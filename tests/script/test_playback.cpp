@@ -1,0 +1,266 @@
+// Playback through the real stroke engines: the same pixels on a fresh
+// document, fitting onto another canvas size, the user's brushes given back,
+// and the position following undo and redo.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "history/undo_records.h"
+#include "script_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Kinds = std::vector<int>;
+
+std::vector<uint32_t> layerPixels(int docIndex) {
+  _DOCUMENT& d = doc[docIndex];
+  std::vector<uint32_t> px;
+  px.reserve(size_t(d.canvas.width) * size_t(d.canvas.height));
+  for (int y = 0; y < d.canvas.height; ++y)
+    for (int x = 0; x < d.canvas.width; ++x) px.push_back(d.getPixelFromLayer(x, y, d.currentLayer));
+  return px;
+}
+
+std::string fileBytes(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// A brush whose dabs scatter at random and whose opacity draws anew per dab.
+void jitteryBrush(_brush& b) {
+  b.jitter = {12, 12, 0, 1000};
+  b.ctrl[6].useRandom = 1;
+  b.ctrl[1].useRandom = 1;
+  b.ctrl[1].randomMin = 30;
+}
+
+class PlaybackTest : public ScriptTest {
+ protected:
+  // Plays until the action at the position is a stroke, then hands it over.
+  bool handOverNextStroke() {
+    script->mode = 0;
+    for (int i = 0; i < 200 && script->pos < script->count; ++i) {
+      const bool isStroke = script->actions[size_t(script->pos)].type == 0;
+      script->play();
+      d().rebuildUnder = 0;
+      if (isStroke) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(PlaybackTest, AJitteryStrokeReplaysToTheSamePixelsOnAFreshDocument) {
+  jitteryBrush(brushf[0]);
+  openDoc(1, 1000, 1000);
+  script->startRecord();
+  stroke(100, 100, 700, 300);
+  brushf[0].size.val = 35;
+  stroke(200, 600, 800, 500);
+  script->stopRecord();
+  const std::vector<uint32_t> recorded = layerPixels(1);
+  const std::vector<_dabrecord> recordedDabs = dabs;
+  dabs.clear();
+
+  // The user's brush has moved on meanwhile; the script brings back its own.
+  brushf[0].size.val = 60;
+  brushf[0].jitter.val = 0;
+  openDoc(2, 1000, 1000);
+  ASSERT_TRUE(playAll());
+  EXPECT_EQ(script->pos, script->count);
+  ASSERT_EQ(dabs.size(), recordedDabs.size());
+  for (size_t i = 0; i < dabs.size(); ++i) {
+    EXPECT_EQ(dabs[i].x, recordedDabs[i].x) << i;
+    EXPECT_EQ(dabs[i].y, recordedDabs[i].y) << i;
+    EXPECT_EQ(dabs[i].opacity, recordedDabs[i].opacity) << i;
+    EXPECT_EQ(dabs[i].size, recordedDabs[i].size) << i;
+    if (HasFailure()) break;
+  }
+  EXPECT_TRUE(layerPixels(2) == recorded) << "replayed pixels differ";
+  // At the end the user's brush is back.
+  EXPECT_FLOAT_EQ(brushf[0].size.val, 60);
+  EXPECT_FLOAT_EQ(brushf[0].jitter.val, 0);
+  EXPECT_FALSE(script->restoreAtEnd);
+}
+
+TEST_F(PlaybackTest, FittingScalesPointsAndSizeToTheNewCanvas) {
+  openDoc(1, 1000, 1000);
+  script->startRecord();
+  stroke(100, 100, 300, 200);
+  brushf[0].size.val = 40;
+  d().guides.x = 100, d().guides.y = 200, d().guides.spacing = 50;
+  d().guidesMode = 1;
+  d().mirror->cx = 300, d().mirror->cy = 400;
+  stroke(400, 400, 600, 800);
+  script->stopRecord();
+  const _action recordedStroke = script->actions[size_t(script->count - 1)];
+
+  struct Case {
+    bool fit;
+    float sizeMax;
+    float size, gx, gy, mx, my, x, y;
+  };
+  for (const Case& c : {Case{true, 1000, 80, 200, 400, 600, 800, 2, 0.5f},
+                        Case{true, 70, 70, 200, 400, 600, 800, 2, 0.5f},
+                        Case{false, 1000, 40, 100, 200, 300, 400, 1, 1}}) {
+    SCOPED_TRACE(c.fit ? "fitting" : "no fitting");
+    openDoc(2, 2000, 500);
+    brushf[0].size.max = script->sbrushes[0].size.max = c.sizeMax;
+    script->fitCanvas = c.fit;
+    script->pos = 0;
+    ASSERT_TRUE(handOverNextStroke());
+    finish(0, 0, 2000);
+    d().canvas.strokeActive.store(0);
+    ASSERT_TRUE(handOverNextStroke());
+    EXPECT_FLOAT_EQ(brushf[0].size.val, c.size);
+    EXPECT_EQ(d().guides.x, c.gx);
+    EXPECT_EQ(d().guides.y, c.gy);
+    EXPECT_DOUBLE_EQ(d().mirror->cx, c.mx);
+    EXPECT_DOUBLE_EQ(d().mirror->cy, c.my);
+    const size_t n = recordedStroke.points.size();
+    ASSERT_EQ(mazok[0].pointsPublished.load(), int64_t(n) - 1);
+    for (size_t i = 0; i < n; i += 7) {
+      EXPECT_DOUBLE_EQ(mazok[0].points[i].x, recordedStroke.points[i].x * c.x);
+      EXPECT_DOUBLE_EQ(mazok[0].points[i].y, recordedStroke.points[i].y * double(c.y));
+    }
+    finish(0, 0, 2000);
+    d().canvas.strokeActive.store(0);
+    script->mode = 1;
+    script->restoreBrushesAtEnd();
+  }
+}
+
+TEST_F(PlaybackTest, TheUsersBrushFilesComeBackUnchanged) {
+  script->startRecord();
+  brushf[0].opacity.val = 0.4f;
+  stroke(100, 100, 300, 200);
+  brushf[0].size.val = 28;
+  stroke(100, 300, 300, 400);
+  script->stopRecord();
+  // The user's library brush as it is on disk.
+  brushf[0].size.val = 64;
+  brushf[0].opacity.val = 0.9f;
+  const fs::path dir = fs::path(std::getenv("HOME")) / "brushfiles";
+  fs::create_directories(dir);
+  ASSERT_TRUE(brushf[0].saveBrush((dir / "before.cvbrush").wstring().c_str()));
+
+  auto same = [&](const char* name) {
+    const fs::path p = dir / name;
+    EXPECT_TRUE(brushf[0].saveBrush(p.wstring().c_str()));
+    return fileBytes(p) == fileBytes(dir / "before.cvbrush");
+  };
+  openDoc(2, 300, 300);
+  ASSERT_TRUE(playAll());
+  EXPECT_TRUE(same("after_end.cvbrush"));
+
+  // Stopped early, replayed in part a second time, then reset.
+  script->pos = 0;
+  ASSERT_TRUE(handOverNextStroke());
+  finish(0, 0, 2000);
+  d().canvas.strokeActive.store(0);
+  script->pos = 0;
+  ASSERT_TRUE(handOverNextStroke());
+  finish(0, 0, 2000);
+  d().canvas.strokeActive.store(0);
+  script->mode = 1;
+  EXPECT_FALSE(same("stopped.cvbrush"));
+  script->init();
+  EXPECT_TRUE(same("after_reset.cvbrush"));
+}
+
+TEST_F(PlaybackTest, UndoingTwoStrokesThenDrawingKeepsTheBrushChangeBetweenThem) {
+  script->startRecord();
+  stroke(100, 100, 300, 200);
+  brushf[0].size.val = 30;
+  stroke(100, 300, 300, 400);
+  EXPECT_EQ(kinds(), (Kinds{14, 8, 15, 4, 1, 3, 6, 7, 0, 2, 0}));
+  script->undo();
+  script->undo();
+  EXPECT_EQ(script->pos, 8);
+  stroke(500, 500, 700, 600);
+  EXPECT_EQ(kinds(), (Kinds{14, 8, 15, 4, 1, 3, 6, 7, 2, 0}));
+  EXPECT_EQ(script->pos, script->count);
+}
+
+TEST_F(PlaybackTest, UndoAndRedoMoveOverHistorySteps) {
+  // Positions: 0 colour (no step), 1 stroke, 2 brush value (no step), 3 stroke,
+  // 4 and 5 brush values.
+  for (int type : {4, 0, 2, 0, 2, 2}) push(type).step = type == 0 ? 1 : 0;
+  struct Case {
+    int from;
+    bool undo;
+    int to;
+  };
+  for (const Case& c : {Case{1, true, 0}, Case{0, true, 0}, Case{4, true, 3}, Case{3, true, 1},
+                        Case{0, false, 1}, Case{1, false, 2}, Case{2, false, 4}, Case{4, false, 6},
+                        Case{6, false, 6}}) {
+    script->pos = c.from;
+    c.undo ? script->undo() : script->redo();
+    EXPECT_EQ(script->pos, c.to) << (c.undo ? "undo from " : "redo from ") << c.from;
+  }
+  EXPECT_FALSE(script->canStepBack() && script->pos == 6);
+}
+
+TEST_F(PlaybackTest, LinkedHistoryRecordsStepTogether) {
+  _ctrlz& h = d().ctrlz;
+  if (!h.bufs) h.clearAllCtrlzMemory();
+  ASSERT_NE(h.bufs, nullptr);
+  for (int i = 0; i < 3; ++i) push(8).step = 1;
+  // A new layer moved on the canvas: two records, two actions.
+  h.bufs[0].kind = 5;
+  h.bufs[0].v[6] = ctrlzlink::newLayerMoved;
+  h.bufs[1].kind = 2;
+  h.pos = 2;
+  script->pos = 2;
+  script->undo();
+  EXPECT_EQ(script->pos, 0);
+  h.pos = 0;
+  script->redo();
+  EXPECT_EQ(script->pos, 2);
+  // A lasso with its automatic layer action: three records.
+  h.bufs[2].kind = 11;
+  h.bufs[2].v[4] = ctrlzlink::twoBefore;
+  h.pos = 3;
+  script->pos = 3;
+  script->undo();
+  EXPECT_EQ(script->pos, 0);
+  h.bufs[0].kind = 11;
+  h.bufs[0].v[4] = ctrlzlink::twoAfter;
+  h.pos = 0;
+  script->redo();
+  EXPECT_EQ(script->pos, 3);
+  for (int i = 0; i < 3; ++i) h.bufs[i].kind = -1, h.bufs[i].v[4] = h.bufs[i].v[6] = 0;
+  h.pos = 0;
+}
+
+TEST_F(PlaybackTest, ASizeChangeWhilePausedScalesTheLaterSizeActions) {
+  script->brushes = {0};
+  script->sbrushes = script->refBrushes = script->savedBrushes = {brushf[0]};
+  script->savedTaken = {0};
+  script->slot = 0;
+  script->refBrushes[0].size.val = 20;
+  for (int i = 0; i < 20; ++i) {
+    _action& a = push(i % 2 ? 0 : 2);
+    a.subtype = 0;
+    a.fvals = {20, 10};
+  }
+  for (bool fit : {false, true}) {
+    SCOPED_TRACE(fit);
+    for (int i = 0; i < 20; ++i) script->actions[size_t(i)].fvals[1] = 10;
+    openDoc(1, fit ? 400 : 200, 100);
+    script->recWidth = 200;
+    script->recHeight = 100;
+    script->fitCanvas = script->fitBrush = fit;
+    script->pos = 10;
+    script->mode = 1;
+    brushf[0].size.val = 30;
+    script->changeParamWhilePlay(0);
+    const float r = fit ? 0.75f : 1.5f;
+    for (int i = 0; i < 20; i += 2)
+      EXPECT_FLOAT_EQ(script->actions[size_t(i)].fvals[1], i < 10 ? 10 : 10 * r) << i;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// Recording: the kinds each stroke writes, the growth of the list, the lazy
+// brush, aid and flip actions, the replacing colour action, and strokes on
+// the mixing pad.
+#include <gtest/gtest.h>
+
+#include "script_fixture.h"
+
+namespace {
+
+using Kinds = std::vector<int>;
+
+TEST_F(ScriptTest, TwoStrokesWithAnUnchangedBrushWriteTheOpeningActionsOnce) {
+  openDoc(1, 1000, 1000);
+  script->startRecord();
+  stroke(100, 100, 300, 200);
+  stroke(400, 400, 600, 450);
+  EXPECT_EQ(kinds(), (Kinds{14, 8, 15, 4, 1, 3, 6, 7, 0, 0}));
+  const _action& s = script->actions[8];
+  EXPECT_EQ(s.step, 1);
+  EXPECT_GE(s.points.size(), 3u);
+  EXPECT_EQ(s.slot, 0);
+  EXPECT_EQ(script->pos, 10);
+  EXPECT_FLOAT_EQ(script->recWidth, 1000);
+}
+
+TEST_F(ScriptTest, TheListGrowsInBlocksOfAHundredAheadOfTheCount) {
+  script->init();
+  script->mode = 3;
+  const std::vector<std::pair<int, size_t>> sizes = {{1, 100}, {2, 200}, {100, 200}, {101, 300}};
+  int done = 0;
+  for (auto [record, size] : sizes) {
+    for (; done < record; ++done) script->addRecord(16);
+    EXPECT_EQ(script->actions.size(), size) << "after record " << record;
+    EXPECT_EQ(script->pos, record);
+  }
+}
+
+TEST_F(ScriptTest, ChangedBrushValuesAreRecordedBeforeTheStrokeControlsFirst) {
+  script->startRecord();
+  stroke(100, 100, 300, 200);
+  const int before = script->count;
+  brushf[0].opacity.val = 0.5f;
+  brushf[0].size.val = 33;
+  brushf[0].ctrl[3].usePressure = 1;
+  stroke(100, 300, 300, 400);
+  EXPECT_EQ(kinds(before), (Kinds{2, 2, 2, 0}));
+  const _action& c = script->actions[size_t(before)];
+  EXPECT_EQ(c.subtype, 100);
+  ASSERT_EQ(c.fvals.size(), 23u);
+  EXPECT_EQ(c.fvals[0], 3);
+  EXPECT_EQ(script->actions[size_t(before + 1)].subtype, 0);
+  EXPECT_EQ(script->actions[size_t(before + 1)].fvals, (std::vector<float>{20, 33}));
+  EXPECT_EQ(script->actions[size_t(before + 2)].subtype, 17);
+}
+
+TEST_F(ScriptTest, ManyChangesBeforeOneStrokeAllFindRoom) {
+  script->startRecord();
+  stroke(100, 100, 300, 200);
+  // Every control and a run of values change at once: far more than the
+  // hundred spare entries.
+  for (int c = 0; c < kControls; ++c) brushf[0].ctrl[c].useRandom ^= 1, brushf[0].ctrl[c].useSpeed ^= 1;
+  for (_property* p : {&brushf[0].size, &brushf[0].opacity, &brushf[0].spacing, &brushf[0].jitter,
+                       &brushf[0].angle, &brushf[0].hale, &brushf[0].blending, &brushf[0].squeeze})
+    p->val *= 0.5f, p->min += 0.01f;
+  const int before = script->count;
+  stroke(100, 300, 300, 400);
+  EXPECT_EQ(script->count - before, kControls + 16 + 1);
+  EXPECT_EQ(script->actions[size_t(script->count - 1)].type, 0);
+  EXPECT_GT(script->actions.size(), size_t(script->count));
+}
+
+TEST_F(ScriptTest, ABrushMetAgainWritesOnlyTheChange) {
+  script->startRecord();
+  stroke(100, 100, 300, 200);
+  currentBrush = 1;
+  brush = &brushf[1];
+  int before = script->count;
+  stroke(100, 300, 300, 400);
+  EXPECT_EQ(kinds(before), (Kinds{1, 3, 0}));
+  currentBrush = 0;
+  brush = &brushf[0];
+  before = script->count;
+  stroke(100, 500, 300, 600);
+  EXPECT_EQ(kinds(before), (Kinds{1, 0}));
+  EXPECT_EQ(script->actions[size_t(before)].ivals, (std::vector<int>{0}));
+  EXPECT_EQ(script->brushes, (std::vector<int>{0, 1}));
+}
+
+TEST_F(ScriptTest, FiveColourPicksLeaveOneColourActionWithTheLastColour) {
+  script->startRecord();
+  stroke(100, 100, 300, 200);
+  const int before = script->count;
+  for (int i = 1; i <= 5; ++i) {
+    maincolor = {float(10 * i), 20, 30, 255};
+    script->addRecord(4);
+  }
+  EXPECT_EQ(kinds(before), (Kinds{4}));
+  EXPECT_EQ(script->actions[size_t(before)].fvals[0], 50);
+}
+
+TEST_F(ScriptTest, AViewFlipBetweenStrokesComesBeforeTheBrushActions) {
+  script->startRecord();
+  stroke(100, 100, 300, 200);
+  const int before = script->count;
+  d().mirrorView = 1;
+  brushf[0].size.val = 30;
+  stroke(100, 300, 300, 400);
+  EXPECT_EQ(kinds(before), (Kinds{11, 2, 0}));
+  EXPECT_EQ(script->actions[size_t(before)].step, 0);
+  EXPECT_EQ(script->actions[size_t(before)].ivals, (std::vector<int>{1}));
+}
+
+TEST_F(ScriptTest, AStrokeOnTheMixingPadWritesNothing) {
+  script->startRecord();
+  const int pos = script->pos, count = script->count;
+  cd = 0;
+  script->addRecord(0);
+  cd = 1;
+  EXPECT_EQ(script->pos, pos);
+  EXPECT_EQ(script->count, count);
+}
+
+TEST_F(ScriptTest, DenyTellsOnlyWhileRecording) {
+  EXPECT_FALSE(script->deny());
+  EXPECT_TRUE(messages.empty());
+  script->startRecord();
+  EXPECT_TRUE(script->deny());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], L"Can not perform this action while recording the script");
+}
+
+}  // namespace
