@@ -130,8 +130,8 @@ void _adjustframe::commitFrame(int code) {
   release();
   if (dp) dp->layers[dp->currentLayer].makePreviewTexture();
   if (script) {
-    script->intParams.assign(10, 0);
-    script->intParams[0] = code;
+    script->iargs.assign(10, 0);
+    script->iargs[0] = code;
     script->addRecord(10);
   }
 }

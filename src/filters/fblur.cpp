@@ -221,8 +221,8 @@ void _fblur::finish() {
   markWndDirty(kWndLayers);
   l.makePreviewTexture();
   if (script) {
-    script->intParams.assign(10, 0);
-    script->intParams[0] = 5;
+    script->iargs.assign(10, 0);
+    script->iargs[0] = 5;
     script->addRecord(10);
   }
 }

@@ -47,7 +47,7 @@ TEST_F(ColourToAlpha, SelectionAndRecording) {
   _script recorder;
   _script* keep = script;
   script = &recorder;
-  recorder.state = 3;
+  recorder.mode = 3;
   const int steps = d().ctrlz.pos;
   EXPECT_FALSE(f.make());
   EXPECT_EQ(d().ctrlz.pos, steps);
