@@ -24,5 +24,3 @@ _rgba collibShownColour(int entry);
 // The grid cell side for a list of width w and item size s: whole cells
 // fill the width, and a width below one cell still gives one.
 int collibGridCell(float w, int s);
-// Rebuilds list 0 of window 62 with one item per library entry.
-void collibReinitSheet();
