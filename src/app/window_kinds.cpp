@@ -23,6 +23,7 @@
 #include "foundation/foundation_globals.h"
 #include "panels/anim_options/anim_options.h"
 #include "panels/brushes/brushes_panel.h"
+#include "panels/colour_library_panel.h"
 #include "panels/layers/layers_panel.h"
 #include "platform/platform_globals.h"
 #include "ui/panels/colour_windows/colour_windows.h"
@@ -72,6 +73,8 @@ constexpr _kindmembers kKinds[] = {
     {"Animopt", createObj_Animopt, drawObjects_Animopt, getMessage_Animopt},
     {"Brushes", createObj_Brushes, drawObjects_Brushes, getMessage_Brushes},
     {"Custom1", createObj_Custom1, nullptr, nullptr},
+    // Colour sources.
+    {"Colorlib", createObj_Colorlib, drawObjects_Colorlib, getMessage_Colorlib},
 };
 
 // What the lists read of the keyboard, the pointer and the hot-key table.

@@ -21,6 +21,7 @@
 #include "panels/panels_globals.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
+#include "ui/theme_editing.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/list_control.h"
 #include "ui/wnd.h"
@@ -194,20 +195,57 @@ bool _itemcollib::getMessage(unsigned msg) {
   if (msg == kMsgLongPress) return pressRule();
   if (msg == kMsgDoubleClick && !collib.gridView && collib.selected == entry &&
       irf->mouseInRect(x + float(indent) + height, y, width, height, owner)) {
-    _sheet* l = sheetOf(owner, listIndex);
-    if (!wnd || wnd[owner].edits.empty() || !l) return false;
-    _edit& f = wnd[owner].edits[0];
-    f.x = l->x + x + height + 5 + float(indent);
-    f.y = l->y + y + height / 2 - 10;
-    f.w = width - 2 * height - 5;
-    f.h = irf->fontSize * 1.6f;
-    f.savedText = f.text = e.name;
-    f.startInput();
-    tool = kToolEditField;
-    irf->pointerCaptured = 1;
-    markDirty(owner);
-    if (wacom) wacom->penDown = 0;
+    collibStartRename(entry);
     return false;
+  }
+  return false;
+}
+
+bool collibStartRename(int entry) {
+  _sheet* l = sheetOf(62, 0);
+  if (!irf || !wnd || !l || wnd[62].edits.empty() || !collib.valid(entry) || !l->collibItems ||
+      entry >= l->collibCount)
+    return false;
+  const _itemcollib& it = l->collibItems[entry];
+  _edit& f = wnd[62].edits[0];
+  f.x = l->x + it.x + it.height + 5 + float(it.indent);
+  f.y = l->y + it.y + it.height / 2 - 10;
+  f.w = it.width - 2 * it.height - 5;
+  f.h = irf->fontSize * 1.6f;
+  f.savedText = f.text = collib.items[size_t(entry)].name;
+  f.startInput();
+  tool = kToolEditField;
+  irf->pointerCaptured = 1;
+  markDirty(62);
+  if (wacom) wacom->penDown = 0;
+  return true;
+}
+
+// ---- List input ----------------------------------------------------------------------
+
+bool _collib::sheetGetMessage(unsigned msg) {
+  _sheet* l = sheetOf(62, 0);
+  if (!irf || !l || !l->collibItems) return false;
+  const int n = std::min(l->collibCount, getSize());
+  for (int i = 0; i < n; i++) {
+    _itemcollib& it = l->collibItems[i];
+    if (it.y <= kHidden) continue;
+    const int e = it.entry;
+    if (msg == kMsgRightDown && irf->mouseInRect(it.x, it.y, it.width, it.height, 62)) {
+      if (items[size_t(e)].isFolder) return true;
+      selected = e;
+      showFastColorPicker(mousex, mousey, 62, true);
+      themeEdit.quickPickerItem = e;
+      markDirty(62);
+      return true;
+    }
+    if (!it.getMessage(msg)) continue;
+    if (msg == kMsgLongPress) return true;
+    const bool already = selected == e;
+    selected = e;
+    if (!already) pickColorFromCol(e);
+    markDirty(62);
+    return true;
   }
   return false;
 }
