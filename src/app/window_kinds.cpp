@@ -24,6 +24,7 @@
 #include "panels/anim_options/anim_options.h"
 #include "panels/brushes/brushes_panel.h"
 #include "panels/colour_library_panel.h"
+#include "panels/swatches/swatches_panel.h"
 #include "panels/layers/layers_panel.h"
 #include "platform/platform_globals.h"
 #include "ui/panels/colour_windows/colour_windows.h"
@@ -75,6 +76,7 @@ constexpr _kindmembers kKinds[] = {
     {"Custom1", createObj_Custom1, nullptr, nullptr},
     // Colour sources.
     {"Colorlib", createObj_Colorlib, drawObjects_Colorlib, getMessage_Colorlib},
+    {"Swatches", createObj_Swatches, drawObjects_Swatches, getMessage_Swatches},
 };
 
 // What the lists read of the keyboard, the pointer and the hot-key table.

@@ -163,8 +163,9 @@ void getMessage_Colorlib(_wnd& w, unsigned msg) {
   if (w.buttons.size() < size_t(kButtons)) return;
   // 1. While a name is typed only the field listens.
   if (tool == kToolEditField) {
+    const bool ours = !w.edits.empty() && w.edits[0].x != kParked;
     w.getWidgetMessages(msg);
-    if (w.edits.empty() || w.edits[0].x != kParked) return;
+    if (ours) return;
   }
   // 2. The recent colours.
   if (state.showRecentColorsLib && reccol.getMessage(margin() + w.frameWidth, w.captionH + 8, w.w, w.id, msg))
