@@ -212,7 +212,9 @@ TEST_F(ColourLibrary, SavedLibraryLoadsBackAtStartAndAppends) {
   appPath(L"Data/collib.cvncollib");
   const std::wstring user = strPath;
   ASSERT_TRUE(writeFileThroughTemporary(user, std::vector<uint8_t>{230, 0, 0, 0, 9, 0, 0, 0}));
-  collib.load(0);
+  build("a");
+  EXPECT_TRUE(collib.load(0));
+  EXPECT_EQ(describe().rfind("Greys+ >White", 0), 0u) << describe();
   FILE* kept = _wfopen(user + L".damaged", L"rb");
   EXPECT_NE(kept, nullptr);
   if (kept) std::fclose(kept);
