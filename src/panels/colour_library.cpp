@@ -15,6 +15,7 @@
 #include "foundation/colours.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/lab_tables.h"
+#include "foundation/strings.h"
 #include "foundation/trycatch.h"
 #include "ui/colour_state.h"
 #include "ui/redraw.h"
@@ -302,9 +303,5 @@ void _collib::pickColorFromCol(int index) {
 }
 
 std::wstring collibFileStem(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L"/\\");
-  std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-  const size_t dot = name.rfind(L'.');
-  if (dot != std::wstring::npos && dot > 0) name.erase(dot);
-  return name;
+  return deleteExtensionFromPath(getFilenameFromPath(path));
 }

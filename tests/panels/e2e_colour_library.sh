@@ -27,19 +27,6 @@ dark_core() {  # name, x, y
   return 1
 }
 click() { xdotool mousemove "$1" "$2"; sleep 0.3; xdotool click 1; sleep 1; }
-close_program() {
-  send_close
-  for _ in $(seq 100); do
-    kill -0 "$prog_pid" 2>/dev/null || break
-    if box=$(find_box); then
-      xdotool windowfocus --sync "$box" 2>/dev/null
-      xdotool key alt+n
-      break
-    fi
-    sleep 0.1
-  done
-  wait_exit 60 || fail "the program did not end after the close request"
-}
 # The library window opens floating at (200, 200): the list's rows are 25 px
 # from y 263, the colour square 35 px right of the window's edge.
 open_library() {
