@@ -12,6 +12,7 @@
 #include "foundation/maths.h"
 #include "foundation/tool_ids.h"
 #include "panels/colour_library.h"
+#include "ui/colour_state.h"
 #include "panels/panels_globals.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
@@ -88,11 +89,12 @@ void _keyboard::sendCommandBrushes(bool keyDown) {
 void _keyboard::sendCommandCollib(bool keyDown) {
   for (int i = 0; i < collib.getSize(); ++i) {
     if (!keyDown && !modifierHeld(false)) break;
-    const _collibentry& e = collib.entries[i];
+    const _colorlib_color& e = collib.items[i];
     if (!chordHeldExactly(e.hotkey)) continue;
-    collib.current = i;
-    run(keybslots.colorDop, uint8_t(myround(e.r * 255)), uint8_t(myround(e.g * 255)),
-        uint8_t(myround(e.b * 255)));
+    collib.selected = i;
+    uint8_t b[3];
+    collibPickBytes(e, currentDocColourMode(), b);
+    run(keybslots.colorDop, b[0], b[1], b[2]);
     markWnd(62);
   }
 }

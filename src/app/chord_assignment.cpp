@@ -109,12 +109,12 @@ void _keyboard::defNewKeyb() {
 }
 
 void _keyboard::defNewKeyc() {
-  if (collib.current < 0 || collib.current >= collib.getSize()) {
+  if (collib.selected < 0 || collib.selected >= collib.getSize()) {
     markWnd(62);
     endDefinition();
     return;
   }
-  _definekeybase& chord = collib.entries[collib.current].hotkey;
+  _definekeybase& chord = collib.items[collib.selected].hotkey;
   if (definitionKeys(chord, 62, true)) {
     // Refused: the colour gives its new chord up rather than share it.
     if (sovpadeniec(chord, true, true)) chord.clear();
@@ -158,8 +158,8 @@ void _keyboard::finishDefinitionOnRelease() {
       markWnd(11);
       break;
     case kToolDefineColourKey:
-      if (collib.current >= 0 && collib.current < collib.getSize()) {
-        _definekeybase& chord = collib.entries[collib.current].hotkey;
+      if (collib.selected >= 0 && collib.selected < collib.getSize()) {
+        _definekeybase& chord = collib.items[collib.selected].hotkey;
         if (sovpadeniec(chord, true, true)) chord.clear();
       }
       endDefinition();
@@ -220,8 +220,8 @@ bool _keyboard::sovpadenieb(_definekeybase c, bool skipOwner, bool ask) {
 bool _keyboard::sovpadeniec(_definekeybase c, bool skipOwner, bool ask) {
   if (c.empty()) return false;
   for (int i = 0; i < collib.getSize(); ++i) {
-    if ((skipOwner && i == collib.current) || !sameChord(collib.entries[i].hotkey, c)) continue;
-    collib.entries[i].hotkey.clear();  // colours are never asked about
+    if ((skipOwner && i == collib.selected) || !sameChord(collib.items[i].hotkey, c)) continue;
+    collib.items[i].hotkey.clear();  // colours are never asked about
     markWnd(62);
   }
   if (skipOwner) {

@@ -35,6 +35,8 @@
 #include "foundation/trycatch.h"
 #include "foundation/worker_pool.h"
 #include "library/gradient_library.h"
+#include "panels/colour_library.h"
+#include "panels/panels_globals.h"
 #include "library/background_loader.h"
 #include "library/brush_categories.h"
 #include "library/brush_library.h"
@@ -206,6 +208,8 @@ void stage4() {
     if (currentBrush != chosen) selectCurrentBrush(currentBrush);
   }
   keyb.loadKeybPreset();
+  // The colour library: the user's, else the installed default one.
+  collib.load(0);
   loadQuickExportSettings();
   animsteps.Load();
   mtry.addToStrLabel("Load workspace OK");

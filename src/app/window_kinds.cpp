@@ -25,11 +25,13 @@
 #include "panels/brush_dynamics/dynamics_popup.h"
 #include "panels/brush_settings/brush_settings_panel.h"
 #include "panels/brushes/brushes_panel.h"
+#include "panels/colour_library_panel.h"
 #include "panels/curve_popup/curve_popup.h"
 #include "panels/hardness/hardness_popup.h"
-#include "panels/stabiliser_options/stabiliser_options.h"
-#include "panels/texture_blend/texture_blend.h"
 #include "panels/layers/layers_panel.h"
+#include "panels/stabiliser_options/stabiliser_options.h"
+#include "panels/swatches/swatches_panel.h"
+#include "panels/texture_blend/texture_blend.h"
 #include "platform/platform_globals.h"
 #include "ui/panels/colour_windows/colour_windows.h"
 #include "ui/panels/custom_panels/custom_panels.h"
@@ -84,6 +86,9 @@ constexpr _kindmembers kKinds[] = {
     {"Texblend", createObj_Texblend, drawObjects_Texblend, getMessage_Texblend},
     {"Hardness", createObj_Hardness, drawObjects_Hardness, getMessage_Hardness},
     {"Custom1", createObj_Custom1, nullptr, nullptr},
+    // Colour sources.
+    {"Colorlib", createObj_Colorlib, drawObjects_Colorlib, getMessage_Colorlib},
+    {"Swatches", createObj_Swatches, drawObjects_Swatches, getMessage_Swatches},
 };
 
 // What the lists read of the keyboard, the pointer and the hot-key table.

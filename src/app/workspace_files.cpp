@@ -37,6 +37,8 @@
 #include "platform/safe_save.h"
 #include "platform/user_folders.h"
 #include "foundation/painting_colours.h"
+#include "panels/colour_library.h"
+#include "panels/panels_globals.h"
 #include "ui/panels/custom_panels/custom_panels.h"
 #include "ui/interface.h"
 #include "ui/panels/window_list/window_list.h"
@@ -791,6 +793,7 @@ void saveWorkSpace() {
   saveIrf();
   keyb.saveKeybPreset();
   savePolzunsKeys();
+  collib.save(false);
 }
 
 void loadWorkSpace() {

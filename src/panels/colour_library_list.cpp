@@ -21,6 +21,7 @@
 #include "panels/panels_globals.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
+#include "ui/theme_editing.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/list_control.h"
 #include "ui/wnd.h"
@@ -35,54 +36,20 @@ void markDirty(int id) {
   if (wnd && id >= 0 && id < kWindowCount) wnd[id].dirty = 1;
 }
 
-bool inClosedFolder(int i) {
-  int p = collib.entries[size_t(i)].parent;
-  for (int n = 0; p >= 0 && p < collib.getSize() && n < collib.getSize(); n++) {
-    if (!collib.entries[size_t(p)].open) return true;
-    p = collib.entries[size_t(p)].parent;
-  }
-  return false;
-}
-
 }  // namespace
 
-// ---- Library tree --------------------------------------------------------------------
-
-int _collib::findByPosition(int p) const {
-  for (int i = 0; i < getSize(); i++)
-    if (entries[size_t(i)].position == p) return i;
-  return -1;
-}
-
-bool _collib::layerInFolder(int i, int f) const {
-  if (i < 0 || i >= getSize()) return false;
-  int p = entries[size_t(i)].parent;
-  for (int n = 0; p >= 0 && p < getSize() && n < getSize(); n++) {
-    if (p == f) return true;
-    p = entries[size_t(p)].parent;
-  }
-  return false;
-}
-
-int _collib::layerInNumFolder(int i) const {
-  if (i < 0 || i >= getSize()) return 0;
-  int depth = 0;
-  for (int p = entries[size_t(i)].parent; p >= 0 && p < getSize() && depth < getSize(); p = entries[size_t(p)].parent)
-    depth++;
-  return depth;
-}
-
 _rgba collibShownColour(int i) {
-  const _collibentry& e = collib.entries[size_t(i)];
-  uint8_t px[4] = {uint8_t(std::clamp(e.r, 0.0f, 1.0f) * 255), uint8_t(std::clamp(e.g, 0.0f, 1.0f) * 255),
-                   uint8_t(std::clamp(e.b, 0.0f, 1.0f) * 255), 255};
+  const _colorlib_color& e = collib.items[size_t(i)];
+  uint8_t px[4] = {uint8_t(std::clamp(e.color[0], 0.0f, 1.0f) * 255),
+                   uint8_t(std::clamp(e.color[1], 0.0f, 1.0f) * 255),
+                   uint8_t(std::clamp(e.color[2], 0.0f, 1.0f) * 255), 255};
   if (e.colorMode == 1 || e.colorMode == 2) _mlab::LAB2RGB_table(px);
   return _rgba{px[0], px[1], px[2], 255};
 }
 
 int collibGridCell(float w, int s) { return int(w / float(std::max(1, int(w / float(std::max(1, s)))))); }
 
-void collibReinitSheet() {
+void _collib::reinitSheet() {
   _sheet* l = sheetOf(62, 0);
   if (!l) return;
   const int n = collib.getSize();
@@ -104,10 +71,10 @@ float _sheet::drawItemsForCollib(float bw) {
   order.reserve(size_t(n));
   for (int i = 0; i < n; i++) order.push_back(i);
   std::sort(order.begin(), order.end(),
-            [](int a, int b) { return collib.entries[size_t(a)].position > collib.entries[size_t(b)].position; });
+            [](int a, int b) { return collib.items[size_t(a)].position > collib.items[size_t(b)].position; });
   std::vector<int> shown;
   for (int i : order)
-    if (!inClosedFolder(i)) shown.push_back(i);
+    if (!collib.inClosedFolder(i)) shown.push_back(i);
   float content = 0;
   if (!collib.gridView) {
     int k = 0;
@@ -127,11 +94,11 @@ float _sheet::drawItemsForCollib(float bw) {
   int line = 0;
   for (size_t k = 0; k < shown.size(); k++) {
     const int i = shown[k];
-    const _collibentry& e = collib.entries[size_t(i)];
+    const _colorlib_color& e = collib.items[size_t(i)];
     _itemcollib& it = collibItems[i];
     it.indent = collib.layerInNumFolder(i) * int(u);
     it.height = u;
-    if (e.folder) {
+    if (e.isFolder) {
       it.x = 0, it.width = W;
     } else {
       if (px == 0) px = float(it.indent);
@@ -147,8 +114,8 @@ float _sheet::drawItemsForCollib(float bw) {
     it.draw();
     const bool last = k + 1 == shown.size();
     if (!last) {
-      const _collibentry& next = collib.entries[size_t(shown[k + 1])];
-      if (next.folder || e.folder || next.parent != e.parent) {
+      const _colorlib_color& next = collib.items[size_t(shown[k + 1])];
+      if (next.isFolder || e.isFolder || next.parent != e.parent) {
         content += it.height + 5;
         line++;
         px = 0;
@@ -164,23 +131,23 @@ void _itemcollib::draw() {
   if (notRealDrawFl || !irf || entry < 0 || entry >= collib.getSize()) return;
   _sheet* l = sheetOf(owner, listIndex);
   if (y < -height || (l && y > l->height)) return;
-  const _collibentry& e = collib.entries[size_t(entry)];
+  const _colorlib_color& e = collib.items[size_t(entry)];
   const _rgbaf c = rgba2rgbaf(collibShownColour(entry));
-  const bool current = collib.current == entry;
+  const bool current = collib.selected == entry;
   const _rgbaf black = theme(kThemeBLACK);
-  if (collib.gridView && !e.folder) {
+  if (collib.gridView && !e.isFolder) {
     drawRectSimple(x, y, width, height, c);
     if (current) drawRectSimple(x, y, width, height, theme(kThemeGRAY), 1);
   } else {
     const _rgbaf bg = current ? theme(kThemeLIGHTBLACK) : theme(kThemeLIGHTGRAY);
     drawRectSimple(x, y, width, height, bg);
     drawRectSimple(x - 1, y, width + 2, height, darken(bg, 0.8f), 1);
-    if (e.folder) drawRectTextured(x + float(indent) + 2, y + 2, height - 4, height - 4, black, e.open ? 13 : 12);
+    if (e.isFolder) drawRectTextured(x + float(indent) + 2, y + 2, height - 4, height - 4, black, e.isOpen ? 13 : 12);
     else drawRectSimple(x + float(indent) + 2, y + 2, height - 4, height - 4, c);
     const float base = y + height / 2 + irf->fontSize / 3;
     drawText(x + float(indent) + height + 10, base, 1, black, e.name);
     if (e.colorMode != 0) drawText(x + width - 42, base - 1, 0.7f, black, L"*");
-    if (!e.folder) {
+    if (!e.isFolder) {
       _rgbaf sep = theme(kThemeDARKGRAY);
       sep.a = 0.5f;
       drawRazdelitelVert(x + width - 23, y + 4, x + width - 23, y + height - 4, sep, 1);
@@ -198,7 +165,7 @@ bool _itemcollib::getMessage(unsigned msg) {
   if (!irf || entry < 0 || entry >= collib.getSize()) return false;
   if (hovered) hovered = 0, markDirty(owner);
   if (!irf->mouseInRect(x, y, width, height, owner)) return false;
-  _collibentry& e = collib.entries[size_t(entry)];
+  _colorlib_color& e = collib.items[size_t(entry)];
   const int S = std::max(1, collib.itemSize);
   if (msg == kMsgMove) {
     hovered = 1, markDirty(owner);
@@ -212,36 +179,73 @@ bool _itemcollib::getMessage(unsigned msg) {
   };
   if (msg == kMsgLeftUp) {
     const bool modifier = listKeyHeld(kKeyCmd) || listKeyHeld(kKeyShift);
-    if (!e.folder && (modifier || (!collib.gridView && irf->mouseInRect(x + width - 25, y, 25, height, owner)))) {
-      e.r = maincolor.r / 255, e.g = maincolor.g / 255, e.b = maincolor.b / 255;
+    if (!e.isFolder && (modifier || (!collib.gridView && irf->mouseInRect(x + width - 25, y, 25, height, owner)))) {
+      e.color[0] = maincolor.r / 255, e.color[1] = maincolor.g / 255, e.color[2] = maincolor.b / 255;
       e.colorMode = doc && cd >= 0 && cd < kDocumentCount ? doc[cd].colorMode : 0;
       markDirty(owner);
       return false;
     }
-    if (!mouseFlags.doubleClick && e.folder && irf->mouseInRect(x + float(indent), y + 2, float(S), float(S), owner)) {
-      e.open = !e.open;
+    if (!mouseFlags.doubleClick && e.isFolder && irf->mouseInRect(x + float(indent), y + 2, float(S), float(S), owner)) {
+      e.isOpen = !e.isOpen;
       markDirty(owner);
       return true;
     }
     return pressRule();
   }
   if (msg == kMsgLongPress) return pressRule();
-  if (msg == kMsgDoubleClick && !collib.gridView && collib.current == entry &&
+  if (msg == kMsgDoubleClick && !collib.gridView && collib.selected == entry &&
       irf->mouseInRect(x + float(indent) + height, y, width, height, owner)) {
-    _sheet* l = sheetOf(owner, listIndex);
-    if (!wnd || wnd[owner].edits.empty() || !l) return false;
-    _edit& f = wnd[owner].edits[0];
-    f.x = l->x + x + height + 5 + float(indent);
-    f.y = l->y + y + height / 2 - 10;
-    f.w = width - 2 * height - 5;
-    f.h = irf->fontSize * 1.6f;
-    f.savedText = f.text = e.name;
-    f.startInput();
-    tool = kToolEditField;
-    irf->pointerCaptured = 1;
-    markDirty(owner);
-    if (wacom) wacom->penDown = 0;
+    collibStartRename(entry);
     return false;
+  }
+  return false;
+}
+
+bool collibStartRename(int entry) {
+  _sheet* l = sheetOf(62, 0);
+  if (!irf || !wnd || !l || wnd[62].edits.empty() || !collib.valid(entry) || !l->collibItems ||
+      entry >= l->collibCount)
+    return false;
+  const _itemcollib& it = l->collibItems[entry];
+  _edit& f = wnd[62].edits[0];
+  f.x = l->x + it.x + it.height + 5 + float(it.indent);
+  f.y = l->y + it.y + it.height / 2 - 10;
+  f.w = it.width - 2 * it.height - 5;
+  f.h = irf->fontSize * 1.6f;
+  f.savedText = f.text = collib.items[size_t(entry)].name;
+  f.startInput();
+  tool = kToolEditField;
+  irf->pointerCaptured = 1;
+  markDirty(62);
+  if (wacom) wacom->penDown = 0;
+  return true;
+}
+
+// ---- List input ----------------------------------------------------------------------
+
+bool _collib::sheetGetMessage(unsigned msg) {
+  _sheet* l = sheetOf(62, 0);
+  if (!irf || !l || !l->collibItems) return false;
+  const int n = std::min(l->collibCount, getSize());
+  for (int i = 0; i < n; i++) {
+    _itemcollib& it = l->collibItems[i];
+    if (it.y <= kHidden) continue;
+    const int e = it.entry;
+    if (msg == kMsgRightDown && irf->mouseInRect(it.x, it.y, it.width, it.height, 62)) {
+      if (items[size_t(e)].isFolder) return true;
+      selected = e;
+      showFastColorPicker(mousex, mousey, 62, true);
+      themeEdit.quickPickerItem = e;
+      markDirty(62);
+      return true;
+    }
+    if (!it.getMessage(msg)) continue;
+    if (msg == kMsgLongPress) return true;
+    const bool already = selected == e;
+    selected = e;
+    if (!already) pickColorFromCol(e);
+    markDirty(62);
+    return true;
   }
   return false;
 }

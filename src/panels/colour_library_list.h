@@ -24,5 +24,6 @@ _rgba collibShownColour(int entry);
 // The grid cell side for a list of width w and item size s: whole cells
 // fill the width, and a width below one cell still gives one.
 int collibGridCell(float w, int s);
-// Rebuilds list 0 of window 62 with one item per library entry.
-void collibReinitSheet();
+// Puts window 62's edit field over the entry's row, filled with its name,
+// and starts text input; false when the entry has no row.
+bool collibStartRename(int entry);

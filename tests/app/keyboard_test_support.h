@@ -23,6 +23,14 @@
 #include "foundation/localisation.h"
 #include "foundation/tool_ids.h"
 #include "panels/colour_library.h"
+
+// A library colour of the given channels and chord.
+inline _colorlib_color libColour(float r, float g, float b, _definekeybase hotkey = {}) {
+  _colorlib_color e;
+  e.color[0] = r, e.color[1] = g, e.color[2] = b;
+  e.hotkey = hotkey;
+  return e;
+}
 #include "panels/panels_globals.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
@@ -116,8 +124,8 @@ class KeybTest : public ::testing::Test {
     numberOfBrushes = 3;
     currentBrush = 0;
     brush = &brushf[0];
-    collib.entries.clear();
-    collib.current = 0;
+    collib.items.clear();
+    collib.selected = 0;
     keybtest::sliders.clear();
     keybslots.sliderCount = [] { return int(keybtest::sliders.size()); };
     keybslots.sliderAt = [](int i) { return keybtest::sliders[size_t(i)]; };

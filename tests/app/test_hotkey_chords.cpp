@@ -147,14 +147,14 @@ TEST_F(ChordTest, SlidersLoseAChordWithoutAQuestion) {
 // After "No" a colour or a slider gives its new chord up too, so no chord
 // stays with two owners.
 TEST_F(ChordTest, ARefusedColourOrSliderChordIsCleared) {
-  collib.entries.push_back({1, 0, 0, {}});
-  collib.current = 0;
+  collib.items.push_back(libColour(1, 0, 0, {}));
+  collib.selected = 0;
   keybtest::answers = {0};
   tool = kToolDefineColourKey;
   press(keyOfLetter('b'));  // the brush tool's chord
   release(keyOfLetter('b'));
   EXPECT_EQ(keybtest::asked.size(), 1u);
-  EXPECT_TRUE(collib.entries[0].hotkey.empty());
+  EXPECT_TRUE(collib.items[0].hotkey.empty());
   EXPECT_FALSE(keyb.entries[kHkBrushTool].chord.empty());
 
   keybtest::answers = {0};
@@ -191,11 +191,11 @@ TEST_F(ChordTest, SliderKindsAndColourRedefinition) {
   EXPECT_TRUE(keybtest::asked.empty());
 
   // A colour's three-key chord redefined with one key keeps exactly that key.
-  collib.entries.push_back({0, 1, 0, chord({kKeyShift, kKeyAlt, kKeyA})});
+  collib.items.push_back(libColour(0, 1, 0, chord({kKeyShift, kKeyAlt, kKeyA})));
   tool = kToolDefineColourKey;
   press(keyOfLetter('y'));
   release(keyOfLetter('y'));
-  EXPECT_TRUE(sameSlots(collib.entries[0].hotkey, chord({kKeyY})));
+  EXPECT_TRUE(sameSlots(collib.items[0].hotkey, chord({kKeyY})));
 }
 
 // A slider chord that another slider and a table entry both hold is taken

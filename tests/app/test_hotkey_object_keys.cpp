@@ -70,10 +70,10 @@ TEST_F(ObjectKeyTest, TheCurrentBrushsChordScrollsTheList) {
 }
 
 TEST_F(ObjectKeyTest, AColourChordSetsTheMainColour) {
-  collib.entries.push_back({1.0f, 0.5f, 0.2f, chord({kKeyAlt})});
-  collib.entries.push_back({0.0f, 0.0f, 1.0f, chord({keyOfLetter('k')})});
+  collib.items.push_back(libColour(1.0f, 0.5f, 0.2f, chord({kKeyAlt})));
+  collib.items.push_back(libColour(0.0f, 0.0f, 1.0f, chord({keyOfLetter('k')})));
   press(keyOfLetter('k'));
-  EXPECT_EQ(collib.current, 1);
+  EXPECT_EQ(collib.selected, 1);
   ASSERT_EQ(mainColours.size(), 1u);
   EXPECT_EQ(mainColours[0], (std::array<int, 3>{0, 0, 255}));
   release(keyOfLetter('k'));  // nothing is left held: no colour fires
@@ -84,7 +84,7 @@ TEST_F(ObjectKeyTest, AColourChordSetsTheMainColour) {
   press(keyOfLetter('p'));
   release(keyOfLetter('p'));  // Alt alone is held again
   EXPECT_EQ(mainColours.size(), 3u);
-  EXPECT_EQ(collib.current, 0);
+  EXPECT_EQ(collib.selected, 0);
 }
 
 TEST_F(ObjectKeyTest, DigitsSetTenthsOfASlidersRange) {

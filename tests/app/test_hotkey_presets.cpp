@@ -144,7 +144,7 @@ TEST_F(PresetTest, ALoadedPresetRemovesItsConflicts) {
   // and a colour hold the brush tool's chord (B).
   keyb.entries[kHkBrushSizeUp].chord = chord({65, 123});
   brushf[1].hotkey = chord({41});
-  collib.entries.push_back({0.5f, 0.5f, 0.5f, chord({41})});
+  collib.items.push_back(libColour(0.5f, 0.5f, 0.5f, chord({41})));
   keyb.saveKeybPreset();
   keyb.loadKeybPreset();
   // The later entry wins over the earlier one.
@@ -152,7 +152,7 @@ TEST_F(PresetTest, ALoadedPresetRemovesItsConflicts) {
   EXPECT_TRUE(sameSlots(keyb.entries[kHkUndo].chord, chord({123, 65})));
   EXPECT_TRUE(brushf[1].hotkey.empty());
   EXPECT_EQ(brushf[1].savePending, 1);
-  EXPECT_TRUE(collib.entries[0].hotkey.empty());
+  EXPECT_TRUE(collib.items[0].hotkey.empty());
   EXPECT_TRUE(keybtest::asked.empty()) << "a preset never asks";
 }
 

@@ -213,3 +213,18 @@ answer_box() {  # keys
   xdotool key "$@"
   sleep 0.5
 }
+# Asks the program to close, answers "No" when it asks about the document,
+# and waits for its end.
+close_program() {
+  send_close
+  for _ in $(seq 100); do
+    kill -0 "$prog_pid" 2>/dev/null || break
+    if box=$(find_box); then
+      xdotool windowfocus --sync "$box" 2>/dev/null
+      xdotool key alt+n
+      break
+    fi
+    sleep 0.1
+  done
+  wait_exit 60 || fail "the program did not end after the close request"
+}

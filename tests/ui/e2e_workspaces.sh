@@ -28,21 +28,6 @@ drag() {  # x1 y1 x2 y2
   done
   sleep 0.3; xdotool mouseup 1; sleep 1
 }
-# Asks the program to close, answers "No" when it asks about the document,
-# and waits for its end.
-close_program() {
-  send_close
-  for _ in $(seq 100); do
-    kill -0 "$prog_pid" 2>/dev/null || break
-    if box=$(find_box); then
-      xdotool windowfocus --sync "$box" 2>/dev/null
-      xdotool key alt+n
-      break
-    fi
-    sleep 0.1
-  done
-  wait_exit 60 || fail "the program did not end after the close request"
-}
 # The layout 1 picture: captions where the columns put them, canvas free.
 layout1() {  # name
   lit "$1" 70 14 50 66 || fail "$1: no Brushes caption at the top of the second left column"

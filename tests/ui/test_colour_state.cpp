@@ -295,7 +295,7 @@ TEST_F(ColourStateTest, QuickPickerTargets) {
   quickTargets.correctionRecompute = &recompute;
   quickTargets.aidsColour = &aids;
   quickTargets.textColour = [] { ++*textCounter; };
-  collib.entries.assign(3, _collibentry());
+  collib.items.assign(3, _colorlib_color());
 
   auto open = [&](int opener, bool restore, int item) {
     maincolor = {10, 20, 30, 255};
@@ -352,9 +352,9 @@ TEST_F(ColourStateTest, QuickPickerTargets) {
   themeEdit.quickPickerItem = 2;
   colorDop(L, a, b);
   closeFastColorPicker(false);
-  EXPECT_EQ(collib.entries[2].colorMode, 0);
-  EXPECT_NEAR(collib.entries[2].r, 1, 2.0 / 255);
-  EXPECT_NEAR(collib.entries[2].g, 0, 2.0 / 255);
+  EXPECT_EQ(collib.items[2].colorMode, 0);
+  EXPECT_NEAR(collib.items[2].color[0], 1, 2.0 / 255);
+  EXPECT_NEAR(collib.items[2].color[1], 0, 2.0 / 255);
   EXPECT_TRUE(same(maincolor, 0, 128, 128));
   setMode(0);
   // Layer labels: every layer of the bundle.

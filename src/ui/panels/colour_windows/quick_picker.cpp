@@ -159,8 +159,8 @@ void closeFastColorPicker(bool escape) {
       // The entry keeps the screen colour, so it is an RGB colour whatever
       // the document's mode.
       if (item >= 0 && item < collib.getSize()) {
-        _collibentry& e = collib.entries[size_t(item)];
-        e.r = c.r, e.g = c.g, e.b = c.b;
+        _colorlib_color& e = collib.items[size_t(item)];
+        e.color[0] = c.r, e.color[1] = c.g, e.color[2] = c.b;
         e.colorMode = 0;
       }
       markWndDirty(62);

@@ -1,0 +1,67 @@
+#!/bin/bash
+# The colour library panel in the real program (1920 x 1080, fresh HOME):
+# opened from the View menu it shows the default library; the new-colour
+# button adds "Color 28" in the main colour (the start colour, orange) as
+# the first child of the selected folder "Greys"; a click on the "Black"
+# row makes black the main colour and the next stroke paints it; after a
+# normal close "Data/collib.cvncollib" holds the new colour, and the next
+# start shows it again.
+# Usage: e2e_colour_library.sh <path-to-corvendale> <data-dir>
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
+[ -x "$prog" ] || { echo "missing $prog"; exit 1; }
+use_display 1920x1080
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+
+# Black paint of the thin default pencil: its grain and edges let some of
+# the paper through, but the grey stays neutral (orange would not).
+dark() {
+  local r g b
+  read -r r g b <<<"$(pixel "$1" "$2" "$3")"
+  [ "$r" -le 120 ] && [ $((r - b)) -le 10 ] && [ $((b - r)) -le 10 ] && [ $((r - g)) -le 10 ]
+}
+# Some pixel of the column x, rows y - 6 .. y + 6, is dark: the stroke's core.
+dark_core() {  # name, x, y
+  local row
+  for row in $(seq $(($3 - 6)) $(($3 + 6))); do dark "$1" "$2" "$row" && return 0; done
+  return 1
+}
+click() { xdotool mousemove "$1" "$2"; sleep 0.3; xdotool click 1; sleep 1; }
+# The library window opens floating at (200, 200): the list's rows are 25 px
+# from y 263, the colour square 35 px right of the window's edge.
+open_library() {
+  click 260 9
+  click 310 350
+  away
+}
+swatch_x=230
+row_y() { echo $((263 + 25 * $1)); }  # the middle of row n from the top
+
+start_to_canvas
+open_library
+until_shot lib is_white lib "$swatch_x" "$(row_y 1)" || fail "no default library: row 1 is not White"
+# The new colour: the first child of "Greys", orange.
+click 217 475
+away
+until_shot added is_orange added "$swatch_x" "$(row_y 1)" ||
+  fail "no orange colour under Greys: $(pixel added "$swatch_x" "$(row_y 1)")"
+# "Black" is now row 6; its name is the place to click.
+click 280 "$(row_y 6)"
+away
+line_stroke 600 700 1000 700 20 1
+until_shot stroke dark_core stroke 800 700 || fail "the stroke is not black: $(pixel stroke 800 700)"
+
+close_program
+file="$home/Corvendale/Data/collib.cvncollib"
+[ -f "$file" ] || fail "no $file after closing"
+# Names are two bytes a character.
+LC_ALL=C grep -a -q -P 'C\x00o\x00l\x00o\x00r\x00 \x002\x008\x00' "$file" || fail "the saved library has no Color 28"
+
+start_program "$home"
+wait_window || fail "the window never came up again"
+wait_canvas || fail "no canvas after the restart"
+away
+shot again
+is_orange again "$swatch_x" "$(row_y 1)" || { open_library; shot again; }
+is_orange again "$swatch_x" "$(row_y 1)" || fail "the new colour is gone after the restart: $(pixel again "$swatch_x" "$(row_y 1)")"
+echo "PASS"
