@@ -13,6 +13,7 @@
 #include "app/keyboard_internal.h"
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "panels/blend_chooser/blend_steps.h"
 #include "foundation/tool_ids.h"
 #include "history/undo_records.h"
 #include "platform/platform_globals.h"
@@ -164,20 +165,9 @@ bool _keyboard::strelki(bool keyDown) {
 
   if (irf->blendModeKeys && keyDown) {
     const bool down = keys[kKeyDown] != 0, up = keys[kKeyUp] != 0;
-    int b = layer.blendmode;
-    bool step = true;
-    if (down) {
-      b = layer.blendmode + 1;
-      if (b > 26)
-        b = up ? 26 : 0;
-      else if (up)
-        b = layer.blendmode;
-    } else if (up) {
-      b = layer.blendmode - 1;
-      if (b < 0) b = 26;
-    } else {
-      step = false;
-    }
+    // Both arrows held cancel out; a LAB document skips the modes it lacks.
+    const bool step = down != up;
+    const int b = step ? stepBlendMode(layer.blendmode, down, d.isColorModeLAB()) : layer.blendmode;
     if (step) {
       markWnd(9);
       if (bundleCount(d) == 1) {
