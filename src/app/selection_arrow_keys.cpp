@@ -165,11 +165,11 @@ bool _keyboard::strelki(bool keyDown) {
 
   if (irf->blendModeKeys && keyDown) {
     const bool down = keys[kKeyDown] != 0, up = keys[kKeyUp] != 0;
-    // Both arrows held cancel out; a LAB document skips the modes it lacks.
-    const bool step = down != up;
-    const int b = step ? stepBlendMode(layer.blendmode, down, d.isColorModeLAB()) : layer.blendmode;
-    if (step) {
+    // Both arrows held leave the mode; a LAB document skips the modes it lacks.
+    if (down || up) {
       markWnd(9);
+      if (down && up) return false;
+      const int b = stepBlendMode(layer.blendmode, down, d.isColorModeLAB());
       if (bundleCount(d) == 1) {
         run(keybslots.changeBlmode, b);
         layer.blendmode = b;
