@@ -112,6 +112,8 @@ TEST_F(KeybTest, ArrowsStepTheBlendModeAfterTheChooser) {
   EXPECT_EQ(d().needUpload.load(), 1);
   EXPECT_EQ(wnd[9].redraw, 1);
   // A LAB document steps over the modes it does not offer.
+  release(kKeyUp);
+  release(kKeyDown);
   d().colorMode = 1;
   const int pos = d().ctrlz.pos;
   for (auto [from, key, to] : {std::tuple{1, kKeyDown, 3}, {3, kKeyUp, 1}, {18, kKeyDown, 0},
