@@ -142,6 +142,8 @@ void createObj_BlendModes(_wnd& w) {
     b.hasText = 1;
     b.icon = -1;
     b.centered = 0;
+    b.noFrame = 1;
+    b.flatUntilHover = 1;
     b.text = layerspanel::blendModeText(j);
   }
 }
