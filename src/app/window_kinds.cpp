@@ -25,6 +25,7 @@
 #include "panels/brushes/brushes_panel.h"
 #include "panels/layers/layers_panel.h"
 #include "panels/blend_chooser/blend_chooser.h"
+#include "panels/layer_menu/layer_menu.h"
 #include "platform/platform_globals.h"
 #include "ui/panels/colour_windows/colour_windows.h"
 #include "ui/panels/custom_panels/custom_panels.h"
@@ -71,6 +72,7 @@ constexpr _kindmembers kKinds[] = {
     {"Recentfiles", createObj_Recentfiles, drawObjects_Recentfiles, getMessage_Recentfiles},
     {"Layers", createObj_Layers, drawObjects_Layers, getMessage_Layers},
     {"BlendModes", createObj_BlendModes, drawObjects_BlendModes, getMessage_BlendModes},
+    {"rclickLayer", createObj_rclickLayer, drawObjects_rclickLayer, getMessage_rclickLayer},
     {"Animopt", createObj_Animopt, drawObjects_Animopt, getMessage_Animopt},
     {"Brushes", createObj_Brushes, drawObjects_Brushes, getMessage_Brushes},
     {"Custom1", createObj_Custom1, nullptr, nullptr},

@@ -12,7 +12,12 @@
 #include "panels/blend_chooser/blend_chooser.h"
 #include "panels/blend_chooser/blend_steps.h"
 #include "panels/layers/layer_panel_state.h"
+#include "panels/layer_menu/layer_menu.h"
 #include "panels/layers/layers_panel.h"
+#include "foundation/key_ids.h"
+#include "foundation/key_state.h"
+#include "script/script.h"
+#include "script/script_globals.h"
 #include "platform/platform_globals.h"
 #include "foundation/tool_ids.h"
 #include "ui/interface.h"
@@ -255,4 +260,76 @@ TEST_F(LayersPanelTest, LabDocumentsOfferFifteenModes) {
   clickMode(3);
   EXPECT_EQ(L("A").blendmode, 3);
   EXPECT_EQ(c.shown, 0);
+}
+
+TEST_F(LayersPanelTest, ContextMenuFollowsTheSelection) {
+  struct Case {
+    const char* what;
+    std::vector<_stackrow> rows;
+    std::vector<const char*> selected;
+    bool label;
+    float height;
+  };
+  const Case cases[] = {
+      {"a mask", {{"A", 'l'}, {"m", 'm'}}, {"m"}, false, 342},
+      {"one layer", {{"A", 'l'}, {"B", 'l'}}, {"B"}, false, 592},
+      {"several layers", {{"A", 'l'}, {"B", 'l'}}, {"A", "B"}, false, 589},
+      {"one folder", {{"A", 'l', "F"}, {"F", 'f'}}, {"F"}, false, 522},
+      {"one layer with a label", {{"A", 'l'}, {"B", 'l'}}, {"B"}, true, 614},
+      {"two layers, one labelled", {{"A", 'l'}, {"B", 'l'}}, {"A", "B"}, true, 611},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    build(c.rows);
+    for (auto& [name, slot] : slots) d().layers[slot].labelColor = {180, 180, 180, 255};
+    d().bundle.slots.clear();
+    for (const char* n : c.selected) d().bundle.slots.push_back(S(n));
+    d().currentLayer = d().bundle.slots.front();
+    if (c.label) L(c.selected.back()).labelColor = {200, 40, 40, 255};
+    const layermenu::_menulayout m = layermenu::layout(d(), nullptr);
+    EXPECT_EQ(m.height, c.height);
+    EXPECT_EQ(m.shown[19], c.label);
+    const bool folder = std::string(c.what) == "one folder", mask = std::string(c.what) == "a mask";
+    EXPECT_EQ(m.shown[21], !folder) << "quick export";
+    EXPECT_EQ(m.shown[11], !folder) << "subtract, or ungroup and merge in its place";
+    EXPECT_EQ(m.separatorCount, mask ? 0 : folder ? 7 : 8);
+    EXPECT_EQ(m.y[mask ? 2 : 0], 7);
+  }
+}
+
+TEST_F(LayersPanelTest, ContextMenuItemsActAsTheirCommands) {
+  createObj_rclickLayer(wnd[47]);
+  _wnd& menu = wnd[47];
+  // On a mask, item 2 switches it off and on, and reads so.
+  build({{"A", 'l'}, {"m", 'm'}});
+  select({"m"});
+  layermenu::layout(d(), &menu);
+  EXPECT_EQ(menu.items[2].icon, 132) << "a visible mask offers to switch it off";
+  d().disableEnableMask(S("m"));
+  layermenu::layout(d(), &menu);
+  EXPECT_EQ(menu.items[2].icon, 25) << "a switched-off mask offers to switch it on";
+
+  // "+" adds as Shift would, and Shift is as it was afterwards.
+  build({{"A", 'l'}, {"B", 'l'}});
+  select({"B"});
+  const uint8_t grey[4] = {90, 90, 90, 255};
+  layerpaint::fill(L("B"), 10, 10, 20, 20, grey);
+  layerpaint::fill(L("A"), 30, 30, 40, 40, grey);
+  d().selectOnLayerCtrl(S("A"), false, false);
+  keystate.keys[kKeyShift] = 0;
+  layermenu::selectFromLayer(d(), 1);
+  EXPECT_EQ(keystate.keys[kKeyShift], 0);
+  ASSERT_NE(d().selection, nullptr);
+  const int W = d().canvas.width;
+  EXPECT_GT(d().selection[15 * W + 15], 0) << "the layer's pixels are added";
+  EXPECT_GT(d().selection[35 * W + 35], 0) << "the earlier selection stays";
+
+  // The preserve-opacity item changes the current layer alone and records
+  // the panel's script step.
+  select({"A", "B"});
+  script->intParams.assign(10, 0);
+  layermenu::togglePreserveOpacity(d());
+  EXPECT_EQ(L("A").preserveopacity, 1);
+  EXPECT_EQ(L("B").preserveopacity, 0);
+  EXPECT_EQ(script->intParams[0], 11);
 }
