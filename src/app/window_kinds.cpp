@@ -26,6 +26,7 @@
 #include "panels/layers/layers_panel.h"
 #include "panels/blend_chooser/blend_chooser.h"
 #include "panels/layer_menu/layer_menu.h"
+#include "panels/layer_picker/layer_picker.h"
 #include "platform/platform_globals.h"
 #include "ui/panels/colour_windows/colour_windows.h"
 #include "ui/panels/custom_panels/custom_panels.h"
@@ -73,6 +74,7 @@ constexpr _kindmembers kKinds[] = {
     {"Layers", createObj_Layers, drawObjects_Layers, getMessage_Layers},
     {"BlendModes", createObj_BlendModes, drawObjects_BlendModes, getMessage_BlendModes},
     {"rclickLayer", createObj_rclickLayer, drawObjects_rclickLayer, getMessage_rclickLayer},
+    {"SelectLayer", createObj_SelectLayer, drawObjects_SelectLayer, getMessage_SelectLayer},
     {"Animopt", createObj_Animopt, drawObjects_Animopt, getMessage_Animopt},
     {"Brushes", createObj_Brushes, drawObjects_Brushes, getMessage_Brushes},
     {"Custom1", createObj_Custom1, nullptr, nullptr},

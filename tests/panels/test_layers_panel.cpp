@@ -13,6 +13,7 @@
 #include "panels/blend_chooser/blend_steps.h"
 #include "panels/layers/layer_panel_state.h"
 #include "panels/layer_menu/layer_menu.h"
+#include "panels/layer_picker/layer_picker.h"
 #include "panels/layers/layers_panel.h"
 #include "foundation/key_ids.h"
 #include "foundation/key_state.h"
@@ -332,4 +333,42 @@ TEST_F(LayersPanelTest, ContextMenuItemsActAsTheirCommands) {
   EXPECT_EQ(L("A").preserveopacity, 1);
   EXPECT_EQ(L("B").preserveopacity, 0);
   EXPECT_EQ(script->intParams[0], 11);
+}
+
+TEST_F(LayersPanelTest, PickerListsIndentsAndOpensFoldersOnTheWay) {
+  EXPECT_EQ(layerpicker::heightFor(1), 90);
+  EXPECT_EQ(layerpicker::heightFor(10), 200);
+  // A layer inside two closed folders, and one outside, both under the point.
+  build({{"A", 'l'}, {"B", 'l', "In"}, {"In", 'F', "Out"}, {"Out", 'F'}});
+  const uint8_t grey[4] = {90, 90, 90, 255};
+  layerpaint::fill(L("A"), 0, 0, 50, 50, grey);
+  layerpaint::fill(L("B"), 0, 0, 50, 50, grey);
+  select({"Out"});
+  layerpicker::selectLayer(d(), 20, 20, 100, 100);
+  std::vector<std::string> names;
+  for (int s : layerpicker::layerslist) names.push_back(nameOf(s));
+  EXPECT_EQ(names, (std::vector<std::string>{"Out", "In", "B", "A"}));
+  EXPECT_EQ(wnd[52].shown, 1);
+  EXPECT_EQ(layerpicker::indentOf(d(), 0), 5);
+  EXPECT_EQ(layerpicker::indentOf(d(), 1), 20);
+  EXPECT_EQ(layerpicker::indentOf(d(), 2), 35) << "inside two listed folders";
+  EXPECT_EQ(layerpicker::indentOf(d(), 3), 5);
+
+  const int pos = d().ctrlz.pos;
+  layerpicker::pick(d(), S("B"));
+  EXPECT_EQ(current(), "B");
+  EXPECT_EQ(L("Out").open, 1);
+  EXPECT_EQ(L("In").open, 1);
+  // Undo steps back through the folders: each opening comes back closed.
+  std::vector<std::string> seen;
+  while (d().ctrlz.pos > pos) {
+    undoOnce();
+    seen.push_back(current() + (L("In").open ? "" : " In closed") + (L("Out").open ? "" : " Out closed"));
+  }
+  EXPECT_EQ(seen.back(), "Out In closed Out closed");
+  EXPECT_GE(seen.size(), 3u) << "each folder its own step";
+
+  const int before = d().ctrlz.pos;
+  layerpicker::pick(d(), d().currentLayer);
+  EXPECT_EQ(d().ctrlz.pos, before) << "picking the current layer records nothing";
 }
