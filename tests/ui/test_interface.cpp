@@ -55,9 +55,9 @@ TEST_F(InterfaceInitTest, EveryWindowHasItsTablesSizeKindAndFlags) {
     if (!w.popup) {
       // The window list bar adds its fourteen toggles to the caption's
       // three; the colour panel has five buttons of its own; a custom panel
-      // has its 100 button slots.
+      // has its 100 button slots; the layers panel has sixteen buttons of its own.
       const bool custom = id == 23 || id == 27 || id == 28;
-      EXPECT_EQ(w.buttons.size(), id == 16 ? 17u : id == 4 ? 8u : custom ? 100u : 3u) << id;
+      EXPECT_EQ(w.buttons.size(), id == 16 ? 17u : id == 4 ? 8u : id == 9 ? 19u : custom ? 100u : 3u) << id;
     }
   }
   EXPECT_NE(irf->sharedPanelTexA, irf->sharedPanelTexB);

@@ -219,7 +219,6 @@ void createObj_rclickLayer(_wnd& w) {
   w.popup = 1;
   w.shown = 0;
   w.x = 10, w.y = 20;
-  w.w = kWidth;
   if (irf) {
     w.bodyColor = w.defaultBodyColor = irf->themeColors[kThemeLIGHTGRAY];
     w.innerColor = w.defaultInnerColor = irf->themeColors[kThemeDARKWHITE];

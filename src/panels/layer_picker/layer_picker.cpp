@@ -109,7 +109,6 @@ void createObj_SelectLayer(_wnd& w) {
   w.popup = 1;
   w.shown = 0;
   w.x = 10, w.y = 20;
-  w.w = 250;
   if (irf) {
     w.bodyColor = w.defaultBodyColor = irf->themeColors[kThemeLIGHTGRAY];
     w.innerColor = w.defaultInnerColor = irf->themeColors[kThemeDARKWHITE];

@@ -482,10 +482,9 @@ void openBlendChooser(_wnd& w) {
 void handleMessage(_wnd& w, unsigned msg, const _layerinput& in) {
   _DOCUMENT* d = current();
   if (d && (d->canvas.strokeActive.load() || d->rebuildUnder)) return;
-  if (tool == kToolEditField && !w.edits.empty()) {
-    w.edits[0].getMessage(msg);
-    if (w.edits[0].x != -2000 && w.edits[0].y > -10000) return;
-  }
+  // The name field first; while it takes text nothing else gets the message.
+  for (_edit& e : w.edits) e.getMessage(msg);
+  if (tool == kToolEditField && !w.edits.empty() && w.edits[0].x != -2000 && w.edits[0].y > -10000) return;
   if (!d) {
     in.rest(w, msg);
     return;
@@ -549,6 +548,11 @@ void handleMessage(_wnd& w, unsigned msg, const _layerinput& in) {
 }  // namespace layerspanel
 
 void getMessage_Layers(_wnd& w, unsigned msg) {
-  if (w.buttons.size() < size_t(kButtons) || w.items.empty() || w.polzuns.empty()) return;
+  if (w.buttons.size() < size_t(kButtons) || w.items.empty() || w.polzuns.empty()) {
+    // Without its controls the panel is a plain one.
+    w.getMessageStandart(msg);
+    w.getWidgetMessages(msg);
+    return;
+  }
   handleMessage(w, msg, widgetInput());
 }
