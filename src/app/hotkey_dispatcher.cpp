@@ -19,12 +19,14 @@
 #include "app/keyboard.h"
 #include "app/keyboard_internal.h"
 #include "brush/brush_globals.h"
+#include "document/canvas_view.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/maths.h"
 #include "foundation/tool_ids.h"
 #include "foundation/trycatch.h"
 #include "gldraw/primitives.h"
+#include "panels/layer_picker/layer_picker.h"
 #include "platform/platform_globals.h"
 #include "platform/scratch_record.h"
 #include "platform/tablet.h"
@@ -518,6 +520,9 @@ void _keyboard::runCommand(int j, bool keyDown, bool repeat) {
       if (pointerFree()) {
         tool = kToolPickLayer;
         showCursor(8);
+        // The layers under the pointer, to choose one from.
+        const _point p = calPoint(mousex, mousey);
+        layerpicker::selectLayer(d, int(std::floor(p.x)), int(std::floor(p.y)), int(mousex), int(mousey));
       }
       break;
     case kHkMoveLayerHold:

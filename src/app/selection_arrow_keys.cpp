@@ -13,6 +13,7 @@
 #include "app/keyboard_internal.h"
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "panels/blend_chooser/blend_steps.h"
 #include "foundation/tool_ids.h"
 #include "history/undo_records.h"
 #include "platform/platform_globals.h"
@@ -164,22 +165,11 @@ bool _keyboard::strelki(bool keyDown) {
 
   if (irf->blendModeKeys && keyDown) {
     const bool down = keys[kKeyDown] != 0, up = keys[kKeyUp] != 0;
-    int b = layer.blendmode;
-    bool step = true;
-    if (down) {
-      b = layer.blendmode + 1;
-      if (b > 26)
-        b = up ? 26 : 0;
-      else if (up)
-        b = layer.blendmode;
-    } else if (up) {
-      b = layer.blendmode - 1;
-      if (b < 0) b = 26;
-    } else {
-      step = false;
-    }
-    if (step) {
+    // Both arrows held leave the mode; a LAB document skips the modes it lacks.
+    if (down || up) {
       markWnd(9);
+      if (down && up) return false;
+      const int b = stepBlendMode(layer.blendmode, down, d.isColorModeLAB());
       if (bundleCount(d) == 1) {
         run(keybslots.changeBlmode, b);
         layer.blendmode = b;

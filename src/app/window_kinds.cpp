@@ -22,12 +22,15 @@
 #include "dialogs/about/about_box.h"
 #include "foundation/foundation_globals.h"
 #include "panels/anim_options/anim_options.h"
+#include "panels/blend_chooser/blend_chooser.h"
 #include "panels/brush_dynamics/dynamics_popup.h"
 #include "panels/brush_settings/brush_settings_panel.h"
 #include "panels/brushes/brushes_panel.h"
 #include "panels/colour_library_panel.h"
 #include "panels/curve_popup/curve_popup.h"
 #include "panels/hardness/hardness_popup.h"
+#include "panels/layer_menu/layer_menu.h"
+#include "panels/layer_picker/layer_picker.h"
 #include "panels/layers/layers_panel.h"
 #include "panels/stabiliser_options/stabiliser_options.h"
 #include "panels/swatches/swatches_panel.h"
@@ -77,6 +80,9 @@ constexpr _kindmembers kKinds[] = {
     {"Menu_Other", createObj_Menu_Other, drawObjects_Menu_Other, getMessage_Menu_Other},
     {"Recentfiles", createObj_Recentfiles, drawObjects_Recentfiles, getMessage_Recentfiles},
     {"Layers", createObj_Layers, drawObjects_Layers, getMessage_Layers},
+    {"BlendModes", createObj_BlendModes, drawObjects_BlendModes, getMessage_BlendModes},
+    {"rclickLayer", createObj_rclickLayer, drawObjects_rclickLayer, getMessage_rclickLayer},
+    {"SelectLayer", createObj_SelectLayer, drawObjects_SelectLayer, getMessage_SelectLayer},
     {"Animopt", createObj_Animopt, drawObjects_Animopt, getMessage_Animopt},
     {"Brushes", createObj_Brushes, drawObjects_Brushes, getMessage_Brushes},
     {"Brush", createObj_Brush, drawObjects_Brush, getMessage_Brush},

@@ -2,6 +2,8 @@
 // nudging) and the curve editor keys.
 #include "keyboard_test_support.h"
 
+#include <tuple>
+
 #include "history/undo_records.h"
 
 using keybtest::chord;
@@ -109,6 +111,18 @@ TEST_F(KeybTest, ArrowsStepTheBlendModeAfterTheChooser) {
   EXPECT_EQ(layer().blendmode, 5) << "Up with Down held leaves the mode";
   EXPECT_EQ(d().needUpload.load(), 1);
   EXPECT_EQ(wnd[9].redraw, 1);
+  // A LAB document steps over the modes it does not offer.
+  release(kKeyUp);
+  release(kKeyDown);
+  d().colorMode = 1;
+  const int pos = d().ctrlz.pos;
+  for (auto [from, key, to] : {std::tuple{1, kKeyDown, 3}, {3, kKeyUp, 1}, {18, kKeyDown, 0},
+                               {0, kKeyUp, 18}, {6, kKeyDown, 8}}) {
+    layer().blendmode = from;
+    tap(key);
+    EXPECT_EQ(layer().blendmode, to) << "from " << from;
+  }
+  EXPECT_EQ(d().ctrlz.pos, pos + 5) << "each step is one undo step";
 }
 
 TEST_F(ArrowTest, ThreeRightPressesAndAReleaseAreOneMove) {

@@ -4,6 +4,7 @@
 // reads nothing and writes nothing.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "foundation/key_state.h"
 #include "brush/brush_globals.h"
@@ -20,10 +21,19 @@
 #include "ui/panels/colour_windows/colour_windows.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/slider.h"
+#include "ui/widgets/slider_hooks.h"
 #include "ui/wnd.h"
 #include "stroke/stabiliser_fields.h"
 
 namespace {
+
+// Parameters bound by the panels themselves.
+struct _hookrow {
+  int id;
+  _sliderhook hook;
+};
+_hookrow gHooks[8];
+int gHookCount = 0;
 
 constexpr float kPi = 3.14159265358979f;
 
@@ -110,6 +120,21 @@ void setInterfaceScale(float v) {
 
 }  // namespace
 
+void setSliderHook(int id, const _sliderhook& hook) {
+  for (int i = 0; i < gHookCount; ++i)
+    if (gHooks[i].id == id) {
+      gHooks[i].hook = hook;
+      return;
+    }
+  if (gHookCount < int(std::size(gHooks))) gHooks[gHookCount++] = {id, hook};
+}
+
+const _sliderhook* sliderHook(int id) {
+  for (int i = 0; i < gHookCount; ++i)
+    if (gHooks[i].id == id && gHooks[i].hook.read) return &gHooks[i].hook;
+  return nullptr;
+}
+
 bool readSliderParam(const _polzun& s, _property& out) {
   const int id = s.paramId;
   // The stabiliser options edit the brush's block (in global mode a scratch
@@ -118,6 +143,7 @@ bool readSliderParam(const _polzun& s, _property& out) {
     out = *stabiliserSliderProperty(brush->stab, id);
     return true;
   }
+  if (const _sliderhook* h = sliderHook(id)) return h->read(out);
   if (_property* p = brushParam(id)) {
     out = *p;
     return true;
@@ -171,6 +197,11 @@ bool readSliderParam(const _polzun& s, _property& out) {
 
 void writeSliderParam(_polzun& s, float v) {
   const int id = s.paramId;
+  if (const _sliderhook* h = sliderHook(id)) {
+    if (h->write) h->write(v);
+    markDirty(s.window);
+    return;
+  }
   if (isColourSlider(id)) {
     colourSliderChanged(id, v);
     markDirty(s.window);
@@ -252,6 +283,11 @@ void writeSliderParamMin(_polzun& s, float v) {
 
 bool sliderParamEndMove(_polzun& s) {
   const int id = s.paramId;
+  if (const _sliderhook* h = sliderHook(id)) {
+    if (h->end) h->end();
+    markDirty(s.window);
+    return false;
+  }
   if (id == 159) {
     if (irf) irf->heldScale = -1;
     markDirty(s.window);

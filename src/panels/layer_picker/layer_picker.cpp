@@ -1,0 +1,170 @@
+// The layer picker: the list of layers under the pointer, its rows and the
+// pick that opens closed folders on the way.
+#include "panels/layer_picker/layer_picker.h"
+
+#include <algorithm>
+
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "foundation/background_save.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/worker_pool.h"
+#include "gldraw/gldraw_globals.h"
+#include "panels/layers/layers_panel.h"
+#include "ui/interface.h"
+#include "ui/messages.h"
+#include "ui/ui_globals.h"
+#include "ui/widgets/layer_list.h"
+#include "ui/widgets/list_control.h"
+#include "ui/wnd.h"
+
+namespace layerpicker {
+
+std::vector<int32_t> layerslist;
+
+namespace {
+
+bool hasPixelAt(const _DOCUMENT& d, int slot, int x, int y) {
+  return (d.getPixelFromLayer(x, y, slot) >> 24) != 0;
+}
+
+}  // namespace
+
+void selectLayer(_DOCUMENT& d, int x, int y, int sx, int sy) {
+  layerslist.clear();
+  if (!d.isOpen() || x < 0 || y < 0 || x >= d.canvas.width || y >= d.canvas.height) return;
+  std::vector<int32_t> found;
+  for (int a = d.layersCount - 1; a >= 0; --a) {
+    const int s = d.findId(a);
+    if (s == kNoLayer || d.layers[s].isFolder || d.layers[s].isMask) continue;
+    if (hasPixelAt(d, s, x, y)) found.push_back(s);
+  }
+  // Top down: a folder comes before its members.
+  for (int a = d.layersCount - 1; a >= 0; --a) {
+    const int s = d.findId(a);
+    if (s == kNoLayer) continue;
+    if (d.layers[s].isFolder) {
+      for (int f : found)
+        if (d.layerInFolder(f, s)) {
+          layerslist.push_back(s);
+          break;
+        }
+    } else if (std::find(found.begin(), found.end(), s) != found.end()) {
+      layerslist.push_back(s);
+    }
+  }
+  if (layerslist.empty() || !wnd) return;
+  showMenuWnd(52, sx, sy);
+  wnd[52].dirty = 1;
+}
+
+float indentOf(_DOCUMENT& d, int i) {
+  if (i < 0 || i >= int(layerslist.size())) return 5;
+  const int s = layerslist[size_t(i)];
+  int n = 0;
+  for (int f : layerslist)
+    if (f != s && d.layers[f].isFolder && d.layerInFolder(s, f)) ++n;
+  return 5 + 15.0f * float(n);
+}
+
+void pick(_DOCUMENT& d, int slot) {
+  if (slot < 0 || slot >= kLayerSlots || d.layers[slot].arrange < 0 || slot == d.currentLayer) return;
+  for (int a = d.layersCount - 1; a > d.layers[slot].arrange; --a) {
+    const int f = d.findId(a);
+    if (f == kNoLayer || !d.layers[f].isFolder || d.layers[f].open || !d.layerInFolder(slot, f)) continue;
+    mthr.saver.waitForFileSaving();
+    d.ctrlz.changeLayer(f);
+    d.changeLayer(f);
+    d.ctrlz.foldClose();
+    d.layers[f].open = 1;
+  }
+  if (wnd && !wnd[9].layoutOnly) wnd[9].drawObjects();
+  d.ctrlz.changeLayer(slot);
+  d.changeLayer(slot);
+}
+
+}  // namespace layerpicker
+
+using namespace layerpicker;
+
+namespace {
+
+_DOCUMENT* current() { return doc && doc[cd].isOpen() ? &doc[cd] : nullptr; }
+
+// The layers panel's list scrolled so that the current layer's row shows.
+void scrollToCurrent(_DOCUMENT& d) {
+  _sheet& list = layersPanelList();
+  if (!list.layerItems) return;
+  const _itemlayer& r = list.layerItems[d.currentLayer];
+  if (r.y <= 0 || r.y >= list.height) {
+    list.scroll -= r.y - (list.height - r.height) / 2;
+    list.clampScroll();
+  }
+  if (wnd) wnd[9].dirty = 1;
+}
+
+}  // namespace
+
+void createObj_SelectLayer(_wnd& w) {
+  w.popup = 1;
+  w.shown = 0;
+  w.x = 10, w.y = 20;
+  if (irf) {
+    w.bodyColor = w.defaultBodyColor = irf->themeColors[kThemeLIGHTGRAY];
+    w.innerColor = w.defaultInnerColor = irf->themeColors[kThemeDARKWHITE];
+  }
+  w.items.assign(kLayerSlots, _cheack());
+  for (int i = 0; i < kLayerSlots; ++i) {
+    _cheack& c = w.items[size_t(i)];
+    c.owner = w.id;
+    c.index = i;
+    c.checkable = 0;
+    c.h = 14;
+  }
+}
+
+void drawObjects_SelectLayer(_wnd& w) {
+  const int n = std::min<int>(int(layerslist.size()), kLayerSlots);
+  w.w = 250;
+  w.h = heightFor(n);
+  _DOCUMENT* d = current();
+  if (w.layoutOnly || n == 0 || !d || w.items.size() < size_t(kLayerSlots)) return;
+  for (int i = 0; i < kLayerSlots; ++i) w.items[size_t(i)].y = -10000;
+  for (int i = 0; i < n; ++i) {
+    _cheack& c = w.items[size_t(i)];
+    const _layer& L = d->layers[layerslist[size_t(i)]];
+    const float indent = indentOf(*d, i);
+    c.x = indent;
+    c.y = 10 + 18.0f * float(i);
+    c.w = 250 - indent - 5 - 80 - 5;
+    c.h = 14;
+    c.text = L.name;
+    c.checked = 0;
+    c.icon = L.isFolder ? 13 : -1;
+    if (irf) {
+      const _rgbaf t = irf->themeColors[kThemeBLACK];
+      c.textColor = L.isFolder ? _rgbaf{t.r * 0.8f, t.g * 0.8f, t.b * 0.8f, t.a} : t;
+    }
+    if (!notRealDrawFl) c.draw();
+  }
+}
+
+void getMessage_SelectLayer(_wnd& w, unsigned msg) {
+  _DOCUMENT* d = current();
+  if (!d || !irf) return;
+  const int n = std::min<int>(int(layerslist.size()), int(w.items.size()));
+  for (int i = 0; i < n; ++i) {
+    if (!w.items[size_t(i)].getMessage(msg)) continue;
+    pick(*d, layerslist[size_t(i)]);
+    scrollToCurrent(*d);
+    irf->modalOpen = 0;
+    w.shown = 0;
+    d->bundle.reset();
+    if (wnd) wnd[9].dirty = 1;
+    return;
+  }
+  if (msg == kMsgCancel) {
+    irf->modalOpen = 0;
+    w.shown = 0;
+  }
+}
