@@ -76,11 +76,14 @@ TEST_F(CropTest, AFrameMovedPartlyBeyondTheCanvasEnlargesIt) {
 }
 
 TEST_F(CropTest, AFrameDraggedPastTheCanvasLimitIsKeptWithinIt) {
-  open(400, 300, 1);
-  draw(0, 0, 400, 300);
-  crop.drag(kCropToolHandle, 5, float(cropSizeLimit() + 5000), 0, false);
+  const uint8_t large = opt.largeCanvas;
+  opt.largeCanvas = 0;
+  open(400, 40, 1);
+  draw(0, 0, 400, 40);
+  crop.drag(kCropToolHandle, 5, 20000, 0, false);
   ASSERT_TRUE(crop.makeCrop(d()));
-  EXPECT_EQ(d().canvas.width, cropSizeLimit());
+  EXPECT_EQ(d().canvas.width, 7000);
+  opt.largeCanvas = large;
 }
 
 TEST_F(CropTest, WithoutDeletingTheCutContentComesBackWithItOneUndoRestores) {

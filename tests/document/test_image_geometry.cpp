@@ -127,13 +127,13 @@ TEST_F(GeometryTest, QuarterTurnMovesTheCornerMarkers) {
 }
 
 TEST_F(GeometryTest, EveryKindSendsPixelsAcrossTileEdgesWhereItsFormulaSays) {
-  const int W = 1000, H = 600;
-  const int points[][2] = {{0, 0}, {127, 0}, {128, 127}, {255, 256}, {999, 599}, {998, 1}, {513, 383}};
+  const int W = 300, H = 200;
+  const int points[][2] = {{0, 0}, {127, 0}, {128, 127}, {255, 128}, {299, 199}, {298, 1}, {256, 199}};
+  open(W, H, 1);
+  _layer& l = layer(0);
+  uint8_t n = 1;
+  for (auto& p : points) putPixel(l, p[0], p[1], _px{n++, 7, 9, 255});
   for (int kind = 0; kind < 5; ++kind) {
-    open(W, H, 1);
-    _layer& l = layer(0);
-    uint8_t n = 1;
-    for (auto& p : points) putPixel(l, p[0], p[1], _px{n++, 7, 9, 255});
     imageRotate(d(), kind);
     n = 1;
     for (auto& p : points) {
@@ -148,8 +148,8 @@ TEST_F(GeometryTest, EveryKindSendsPixelsAcrossTileEdgesWhereItsFormulaSays) {
       }
       EXPECT_EQ(pixelAt(l, tx, ty), (_px{n++, 7, 9, 255})) << "kind " << kind << " at " << x << "," << y;
     }
-    delete[] doc;
-    doc = nullptr;
+    undoOnce();
+    ASSERT_EQ(d().canvas.width, W);
   }
 }
 

@@ -47,32 +47,34 @@ TEST_F(GeometryTest, OneDivisorAtMostOneSamplesInsteadOfAveraging) {
 }
 
 TEST_F(GeometryTest, UndoAndRedoOfAResizeAreByteIdentical) {
-  open(400, 300, 3);
-  fillRect(layer(0), 0, 0, 400, 300, _px{250, 250, 240, 255});
+  open(200, 150, 3);
+  fillRect(layer(0), 0, 0, 200, 150, _px{250, 250, 240, 255});
   fillRect(layer(1), 30, 40, 170, 90, _px{10, 200, 30, 180});
   layer(2).isFolder = 1;
   const _layerstate a0 = stateOf(layer(0)), a1 = stateOf(layer(1));
-  ASSERT_TRUE(imageResize(d(), 0.5f, 0.5f, 800, 600));
+  ASSERT_TRUE(imageResize(d(), 0.5f, 0.5f, 400, 300));
   const _layerstate b0 = stateOf(layer(0)), b1 = stateOf(layer(1));
   EXPECT_EQ(d().ctrlz.bufs[d().ctrlz.pos - 1].kind, 16);
   undoOnce();
-  EXPECT_EQ(d().canvas.width, 400);
+  EXPECT_EQ(d().canvas.width, 200);
   EXPECT_EQ(stateOf(layer(0)), a0);
   EXPECT_EQ(stateOf(layer(1)), a1);
   redoOnce();
-  EXPECT_EQ(d().canvas.width, 800);
-  EXPECT_EQ(d().canvas.height, 600);
+  EXPECT_EQ(d().canvas.width, 400);
+  EXPECT_EQ(d().canvas.height, 300);
   EXPECT_EQ(stateOf(layer(0)), b0);
   EXPECT_EQ(stateOf(layer(1)), b1);
 }
 
 TEST_F(GeometryTest, ThePoolAndOneThreadResampleAlike) {
   auto resized = [&](bool pool) {
-    open(300, 200, 1);
-    fillRect(layer(0), 20, 30, 140, 170, _px{90, 20, 200, 200});
-    putPixel(layer(0), 60, 60, _px{255, 255, 0, 255});
+    open(200, 100, 1);
+    fillRect(layer(0), 20, 30, 60, 70, _px{90, 20, 200, 200});
+    putPixel(layer(0), 40, 40, _px{255, 255, 0, 255});
     opt.multiThread = pool ? 1 : 0;
-    imageResize(d(), 0.4f, 0.4f, 750, 500);
+    // 384 source rows (the widened tile box) make 1163 target rows: the
+    // pool takes them.
+    imageResize(d(), 1.0f, 0.33f, 200, 303);
     _layerstate s = stateOf(layer(0));
     delete[] doc;
     doc = nullptr;
@@ -80,6 +82,7 @@ TEST_F(GeometryTest, ThePoolAndOneThreadResampleAlike) {
   };
   const uint8_t saved = opt.multiThread;
   mthr.startLiveThreads();
+  ASSERT_TRUE(mthr.poolRun.load());
   const _layerstate pooled = resized(true);
   mthr.stopLiveThreads();
   const _layerstate single = resized(false);
