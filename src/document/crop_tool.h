@@ -61,6 +61,9 @@ class _crop {
 
 extern _crop crop;
 
+// The interface text of the options bar's check button for `deleteOutside`.
+constexpr int kCropDeleteOutsideText = 849;
+
 // The largest canvas side a crop may make.
 int cropSizeLimit();
 // The restorer of kind 30.
