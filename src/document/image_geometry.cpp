@@ -64,10 +64,6 @@ void restoreSnapshot(_layer& l, const _layerbuf& from, bool before) {
 
 }  // namespace geomint
 
-bool isImageStepKind(int kind) {
-  return kind == 15 || kind == 16 || kind == 21 || kind == 29 || kind == 30;
-}
-
 void restoreImageStep(_DOCUMENT& d, int step, bool back) {
   _ctrlz& h = d.ctrlz;
   if (!h.bufs || step < 0 || step >= _ctrlz::recordCount) return;

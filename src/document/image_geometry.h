@@ -8,6 +8,8 @@
 #pragma once
 #include <cstdint>
 
+#include "foundation/types.h"
+
 class _DOCUMENT;
 
 // ---- Canvas size and invert (canvas_resize.cpp) ----------------------------
@@ -36,6 +38,10 @@ void invertLayer(_DOCUMENT& d);
 bool imageResize(_DOCUMENT& d, float fx, float fy, int newWidth, int newHeight);
 // Worker-pool job 6: the target rows of worker k (-1 all).
 void imageResize_coreTHREAD(int worker);
+// Replaces the whole content of layer `slot` with `data` (RGBA, r's width x
+// height) reduced by f, r's top-left corner landing at (r.x1 / f, r.y1 / f).
+// False, the layer unchanged, for a folder or when memory is short.
+bool reduceBufferAndPutOnLayer(_DOCUMENT& d, _rectd r, float f, int slot, const uint8_t* data);
 
 // ---- Rotation and flips (image_rotate.cpp) ----------------------------------
 
@@ -50,7 +56,5 @@ void flipLayers(_DOCUMENT& d, bool horizontal, bool record);
 
 // ---- Undo (the restorers of kinds 15, 16, 21, 29 and 30) --------------------
 
-// Whether a step kind is one of the image operations restored here.
-bool isImageStepKind(int kind);
 // Undoes (back) or redoes record `step` of the document's history.
 void restoreImageStep(_DOCUMENT& d, int step, bool back);

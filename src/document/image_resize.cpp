@@ -140,7 +140,13 @@ namespace {
 // Area accumulation with bilinear splatting: every source pixel spreads onto
 // the four target pixels around its scaled place. Colour is the weighted
 // mean of the visible pixels, alpha the weighted mean of all of them.
-bool shrink(const _resizejob& j, int progressBase, int progressTotal) {
+// The image resize maps by the divisors' reciprocals, skips the border
+// margin, lets a pixel near the last column or row give its share to the
+// neighbours that exist, shows progress and rounds; the reduction of a
+// buffer into a layer (Reduce) divides, visits every pixel but drops one
+// whose neighbours would not all exist, and truncates.
+template <bool Reduce>
+bool accumulate(const _resizejob& j, int progressBase, int progressTotal) {
   const size_t n = size_t(j.tw) * size_t(j.th);
   std::vector<float> sums, weights;
   try {
@@ -152,19 +158,21 @@ bool shrink(const _resizejob& j, int progressBase, int progressTotal) {
   const float rx = 1.0f / j.fx, ry = 1.0f / j.fy;
   int lastDrawn = 0;
   for (int y = j.margin; y < j.sh - j.margin; ++y) {
-    const float v = float(y) * ry;
+    const float v = Reduce ? float(y) / j.fy : float(y) * ry;
     if (v >= float(j.th)) continue;
     const int jj = int(v);
     const float b = v - float(jj);
-    if (y - lastDrawn > 10) {
+    if (Reduce && (jj < 0 || jj >= j.th - 1)) continue;
+    if (!Reduce && y - lastDrawn > 10) {
       lastDrawn = y;
       drawProgressBar(progressBase + y, progressTotal, 300, 100, loc ? locText(594) : L"");
     }
     const uint8_t* srow = j.src + size_t(y) * size_t(j.sw) * 4;
     for (int x = j.margin; x < j.sw - j.margin; ++x) {
-      const float u = float(x) * rx;
+      const float u = Reduce ? float(x) / j.fx : float(x) * rx;
       if (u >= float(j.tw)) continue;
       const int i = int(u);
+      if (Reduce && (i < 0 || i >= j.tw - 1)) continue;
       const float a = u - float(i);
       const uint8_t* p = srow + size_t(x) * 4;
       const float w[4] = {(1 - a) * (1 - b), a * (1 - b), (1 - a) * b, a * b};
@@ -184,12 +192,13 @@ bool shrink(const _resizejob& j, int progressBase, int progressTotal) {
       }
     }
   }
+  const float rounding = Reduce ? 0.0f : 0.5f;
   for (size_t at = 0; at < n; ++at) {
     uint8_t* out = j.dst + at * 4;
     for (int c = 0; c < 4; ++c) {
       const float wsum = weights[at * 2 + (c == 3 ? 0 : 1)];
       const float value = wsum != 0 ? std::min(sums[at * 4 + c] / wsum, 255.0f) : 0.0f;
-      out[c] = uint8_t(int(value + 0.5f));
+      out[c] = uint8_t(int(value + rounding));
     }
   }
   return true;
@@ -262,7 +271,7 @@ bool resampleLayer(_DOCUMENT& d, _layer& l, float fx, float fy, int layerIndex, 
   if (tw > 0 && th > 0) {
     job = _resizejob{src.data(), dst.data(), sw, sh, tw, th, margin, fx, fy};
     if (shrinking) {
-      if (!shrink(job, layerIndex * sh, layerTotal * sh)) return false;
+      if (!accumulate<false>(job, layerIndex * sh, layerTotal * sh)) return false;
     } else if (opt.multiThread && int64_t(layerTotal) * th >= 1000 && mthr.poolRun.load()) {
       auto hold = mthr.reserve();
       mthr.progress.store(0);
@@ -379,6 +388,38 @@ bool imageResize(_DOCUMENT& d, float fx, float fy, int newWidth, int newHeight) 
     d.paperTexture.size = std::clamp(int(float(d.paperTexture.size) / fx), 1, 4096);
   canvasResize(d, newWidth, newHeight, 0, 0);
   d.timelapse.needToMakeNow();
+  return true;
+}
+
+// ---- A buffer reduced into a layer -----------------------------------------------
+
+bool reduceBufferAndPutOnLayer(_DOCUMENT& d, _rectd r, float f, int slot, const uint8_t* data) {
+  if (!d.layers || slot < 0 || slot >= kLayerSlots || !d.layers[slot].tiles || !data || !(f > 0)) return false;
+  _layer& l = d.layers[slot];
+  if (l.isFolder) return false;
+  const int sw = r.x2 - r.x1, sh = r.y2 - r.y1;
+  if (sw <= 0 || sh <= 0) return false;
+  const int tw = int(float(sw) / f), th = int(float(sh) / f);
+  std::vector<uint8_t> dst;
+  try {
+    dst.assign(size_t(std::max(tw, 0)) * size_t(std::max(th, 0)) * 4, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const _resizejob reduce{data, dst.data(), sw, sh, tw, th, 0, f, f};
+  if (tw > 0 && th > 0 && !accumulate<true>(reduce, 0, 0)) return false;
+  l.freeTiles();
+  if (tw > 0 && th > 0) writeTarget(l, dst.data(), tw, th);
+  l.offsetX = int64_t(float(l.offsetX) - float(r.x1) / f);
+  l.offsetY = int64_t(float(l.offsetY) - float(r.y1) / f);
+  l.optSetFullBox();
+  l.layerpixelsRectValid = 0;
+  if (slot == d.currentLayer)
+    l.makePreviewTexture();
+  else
+    geomint::thumbnail(l);
+  markWndDirty(9);
+  markWndDirty(8);
   return true;
 }
 

@@ -124,4 +124,20 @@ TEST_F(GeometryTest, ResizeIsRefusedInQuickMaskModeAndWhileAScriptRecords) {
   EXPECT_EQ(stateOf(layer(0)), before);
 }
 
+TEST_F(GeometryTest, ABufferReducedIntoALayerReplacesItsContent) {
+  open(300, 200, 2);
+  fillRect(layer(0), 250, 150, 260, 160, _px{9, 9, 9, 255});
+  std::vector<uint8_t> buf(size_t(80) * 40 * 4, 0);
+  for (size_t i = 0; i < buf.size(); i += 4) buf[i] = 200, buf[i + 1] = 10, buf[i + 2] = 10, buf[i + 3] = 255;
+  ASSERT_TRUE(reduceBufferAndPutOnLayer(d(), {40, 20, 120, 60}, 2, 0, buf.data()));
+  EXPECT_EQ(pixelAt(layer(0), 255, 155), _px{});
+  EXPECT_EQ(pixelAt(layer(0), 20, 10), (_px{200, 10, 10, 255}));
+  EXPECT_EQ(pixelAt(layer(0), 58, 28), (_px{200, 10, 10, 255}));
+  // The last target column and row receive no pixel of their own.
+  EXPECT_EQ(pixelAt(layer(0), 60, 10).a, 0);
+  EXPECT_EQ(pixelAt(layer(0), 19, 10).a, 0);
+  layer(1).isFolder = 1;
+  EXPECT_FALSE(reduceBufferAndPutOnLayer(d(), {0, 0, 80, 40}, 2, 1, buf.data()));
+}
+
 }  // namespace
