@@ -178,6 +178,35 @@ TEST_F(GeometryTest, ContentWhoseTurnedPlaceLeavesTheGridIsLeftOutAndUndoBringsI
   EXPECT_EQ(pixelAt(l, 10, 10), kRed);
 }
 
+TEST_F(GeometryTest, ATextLayerKeepsItsTextAndItsFrameTurnsOrMovesToTheMirroredSide) {
+  struct Case { int kind; _vec2d c0, c1, c3; };
+  for (const Case& c : {Case{0, {550, 100}, {550, 300}, {490, 100}},
+                        Case{3, {700, 50}, {900, 50}, {700, 110}}}) {
+    open(1000, 600, 1);
+    _layer& l = layer(0);
+    l.isText = 1;
+    l.text.lines.resize(1);
+    l.text.lines[0].runs.push_back(_mtextrun{L"Hello", 0, 24, {0, 0, 0, 255}, 0, L"", L""});
+    const _vec2d frame[4] = {{100, 50}, {300, 50}, {300, 110}, {100, 110}};
+    for (int i = 0; i < 4; ++i) l.text.corner[i] = frame[i];
+    fillRect(l, 100, 50, 300, 110, kBlue);
+    imageRotate(d(), c.kind);
+    ASSERT_EQ(l.text.lines.size(), 1u) << c.kind;
+    EXPECT_EQ(l.text.lines[0].runs[0].text, L"Hello");
+    EXPECT_NEAR(l.text.corner[0].x, c.c0.x, 1e-6) << c.kind;
+    EXPECT_NEAR(l.text.corner[0].y, c.c0.y, 1e-6) << c.kind;
+    EXPECT_NEAR(l.text.corner[1].x, c.c1.x, 1e-6) << c.kind;
+    EXPECT_NEAR(l.text.corner[1].y, c.c1.y, 1e-6) << c.kind;
+    EXPECT_NEAR(l.text.corner[3].x, c.c3.x, 1e-6) << c.kind;
+    EXPECT_NEAR(l.text.corner[3].y, c.c3.y, 1e-6) << c.kind;
+    undoOnce();
+    EXPECT_NEAR(l.text.corner[0].x, 100, 1e-9);
+    EXPECT_NEAR(l.text.corner[0].y, 50, 1e-9);
+    delete[] doc;
+    doc = nullptr;
+  }
+}
+
 TEST_F(GeometryTest, RotationIsRefusedInQuickMaskMode) {
   open(300, 200, 1);
   putPixel(layer(0), 0, 0, kRed);
