@@ -21,7 +21,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 use_display 1920x1080
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
-key() { xdotool key "$@"; sleep 0.8; }
+key() { xdotool key "$@"; sleep 0.5; }
 # The canvas area of two screenshots is the same (the layer thumbnails
 # elsewhere may lag a frame behind).
 same() {
@@ -36,7 +36,7 @@ drag() {  # x1 y1 x2 y2
   xdotool mousemove "$1" "$2"; sleep 0.3
   xdotool mousedown 1; sleep 0.2
   for i in 1 2 3 4 5 6; do
-    xdotool mousemove $(($1 + ($3 - $1) * i / 6)) $(($2 + ($4 - $2) * i / 6)); sleep 0.1
+    xdotool mousemove $(($1 + ($3 - $1) * i / 6)) $(($2 + ($4 - $2) * i / 6)); sleep 0.05
   done
   xdotool mouseup 1; sleep 0.6
 }
