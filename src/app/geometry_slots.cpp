@@ -6,6 +6,8 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "app/app_globals.h"
 #include "app/brush_tool.h"
@@ -20,6 +22,7 @@
 #include "foundation/key_ids.h"
 #include "foundation/tool_ids.h"
 #include "gldraw/overlay_shapes.h"
+#include "gldraw/text_drawing.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
 #include "ui/interface.h"
@@ -40,6 +43,15 @@ bool shiftHeld() { return keyb.keys[kKeyShift] != 0; }
 float handleHalfSize(const _DOCUMENT& d) {
   const float s = irf ? irf->uiScale : 1.0f;
   return 7.0f * s / std::max(d.canvas.scale, 0.0001f);
+}
+
+// A canvas point in window pixels, through the view's pan, turn and zoom.
+_point toWindow(const _DOCUMENT& d, float x, float y) {
+  const _canvas& c = d.canvas;
+  if (d.mirrorView) x = float(c.width) - x;
+  const float a = c.angle * 3.14159265f / 180.0f;
+  return {c.posx + c.scale * (x * std::cos(a) - y * std::sin(a)),
+          c.posy + c.scale * (x * std::sin(a) + y * std::cos(a))};
 }
 
 }  // namespace
@@ -157,4 +169,13 @@ void drawCrop() {
   const float hy[8] = {float(Y1), float(Y1), float(Y2), float(Y2), float(Y1), Y1 + (Y2 - Y1) / 2.0f,
                        float(Y2), Y2 - (Y2 - Y1) / 2.0f};
   for (int i = 0; i < 8; ++i) drawRectController(hx[i], hy[i], 0, size);
+
+  // The frame's size in white, 20 pixels below its bottom edge's middle.
+  const _point m = toWindow(*d, (l + r) / 2, b);
+  const float y = float(m.y) + 20 * size;
+  const _rgbaf white{1, 1, 1, 1};
+  drawTextUnscale(float(m.x) - 30 * size, y, 1, white, L"W:");
+  drawTextUnscale(float(m.x) - 15 * size, y, 1, white, std::to_wstring(right - left));
+  drawTextUnscale(float(m.x) + 15 * size, y, 1, white, L"H:");
+  drawTextUnscale(float(m.x) + 30 * size, y, 1, white, std::to_wstring(bottom - top));
 }

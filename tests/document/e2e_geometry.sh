@@ -94,6 +94,11 @@ is_colour before_crop $((left + 100)) $((top + 70)) "255 90 0" ||
 bl=$left bt=$top
 key F2
 drag $((bl + 30)) $((bt + 20)) $((bl + 630)) $((bt + 420))
+away
+shot frame
+# Outside the frame the canvas is shaded, inside it is not.
+is_white frame $((bl + 300)) $((bt + 300)) || fail "inside the frame is $(pixel frame $((bl + 300)) $((bt + 300)))"
+is_white frame $((bl + 700)) $((bt + 300)) && fail "outside the frame is not shaded"
 key Return
 away
 shot cropped
