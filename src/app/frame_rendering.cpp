@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/aids_slots.h"
+#include "app/geometry_slots.h"
 #include "app/app_globals.h"
 #include "app/brush_tool.h"
 #include "app/recording_hooks.h"
@@ -327,6 +328,7 @@ void render() {
   renderCanvas();
   drawSelectionOverlays();
   drawAids();
+  drawCrop();
   if (tool == kToolBrush) drawCursor();
   if (opt.cursorFlag1 || (wacom && wacom->penDown) || tool == kToolBrushResize ||
       irf->brushResize || tool == kToolSliderDrag || !pointerOverPanel())

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/aids_slots.h"
+#include "app/geometry_slots.h"
 #include "app/app_globals.h"
 #include "app/brush_tool.h"
 #include "app/keyboard.h"
@@ -68,6 +69,7 @@ void onMouseMove(float x, float y) {
   if (wacom && wacom->penDown) onMouseActiveMove(x, y);
   irf->sendMessage(kMsgMove);
   aidsMouse(kMsgMove);
+  cropMouse(kMsgMove);
   // After the interface has seen the move, so that it knows the window under the pointer.
   selectionToolsMove();
   if (tool == kToolEyedropper && !pointerOverPanel()) doc[cd].canvas.pickColor();
@@ -142,6 +144,7 @@ void onMouseLeftDown(float x, float y) {
   if (d.rebuildUnder || onMouseDoubleClick(x, y) == 1) return;
   irf->sendMessage(kMsgLeftDown);
   aidsMouse(kMsgLeftDown);
+  cropMouse(kMsgLeftDown);
   {
     switch (tool) {
       case kToolBrush:
@@ -168,6 +171,7 @@ void onMouseLeftUp(float x, float y) {
   fence();
   irf->sendMessage(kMsgLeftUp);
   aidsMouse(kMsgLeftUp);
+  cropMouse(kMsgLeftUp);
   switch (tool) {
     case kToolBrush: toolBrush_onMouseLeftUp(x, y); break;
     case kToolPan:

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/aids_slots.h"
+#include "app/geometry_slots.h"
 #include "app/app_globals.h"
 #include "app/colour_slots.h"
 #include "app/fast_export_slots.h"
@@ -179,6 +180,7 @@ void stage3() {
   connectFastExport();
   connectSelectionCommands();
   connectAidsSlots();
+  connectGeometrySlots();
   connectWorkspace();
   mtry.addToStrLabel("keyb init OK");
   registerWindowKinds();

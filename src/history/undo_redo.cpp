@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "document/document.h"
+#include "document/image_geometry.h"
 #include "document/layer.h"
 #include "foundation/trycatch.h"
 #include "foundation/foundation_globals.h"
@@ -153,9 +154,17 @@ void _ctrlz::undo(int step, bool back) {
     case 32:
       exitFromQmask_und(step, back);
       break;
+    case 15:
+    case 16:
+    case 21:
+    case 29:
+    case 30:
+      // The whole-image operations restore their own kinds.
+      restoreImageStep(*d, step, back);
+      break;
     default:
-      // The remaining structure kinds; the image operations restore their
-      // own kinds, and an unknown kind only moves the position.
+      // The remaining structure kinds; an unknown kind only moves the
+      // position.
       if (validStepKind(kind)) restoreStructure(step, back);
       break;
   }

@@ -2,6 +2,7 @@
 // state a saved copy takes (lines of styled runs, placement), and rendering
 // is not done yet.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,4 +46,46 @@ class _mtext {
   // Renders the block into its layer's pixels, replacing them. Minimal
   // until text layers land: nothing is drawn.
   void renderTextToLayer() {}
+  // Lays the block out in a new frame (c0..c3 as in `corner`) taken from a
+  // lifted one: the fonts scale with the frame's width, and the block takes
+  // the frame's place and angle; then it is rendered.
+  void confirmTransform(const _vec2d lifted[4], const _vec2d frame[4]) {
+    const double w0 = std::hypot(lifted[1].x - lifted[0].x, lifted[1].y - lifted[0].y);
+    const double w1 = std::hypot(frame[1].x - frame[0].x, frame[1].y - frame[0].y);
+    const double h1 = std::hypot(frame[3].x - frame[0].x, frame[3].y - frame[0].y);
+    if (w0 > 0 && w1 > 0) scaleFonts(float(w1 / w0));
+    for (int i = 0; i < 4; ++i) corner[i] = frame[i];
+    position = frame[0];
+    size = {w1, h1};
+    angle = std::atan2(frame[1].y - frame[0].y, frame[1].x - frame[0].x);
+    transformed = 1;
+    renderTextToLayer();
+  }
+  // The whole image was scaled by k: fonts, place and frame follow.
+  void confirmTransform_forImageResize(float k) {
+    scaleFonts(k);
+    position = {position.x * k, position.y * k};
+    size = {size.x * k, size.y * k};
+    for (_vec2d& c : corner) c = {c.x * k, c.y * k};
+    renderTextToLayer();
+  }
+  // The layer moved since the layout (its grid offsets are now offsetX,
+  // offsetY): the block's place and frame follow it on the canvas.
+  void correctPpx(int64_t offsetX, int64_t offsetY) {
+    // A block never laid out has no record of the offsets yet.
+    if (layoutOffsetX == 0 && layoutOffsetY == 0) layoutOffsetX = offsetX, layoutOffsetY = offsetY;
+    const double dx = double(layoutOffsetX - offsetX), dy = double(layoutOffsetY - offsetY);
+    position = {position.x + dx, position.y + dy};
+    for (_vec2d& c : corner) c = {c.x + dx, c.y + dy};
+    layoutOffsetX = offsetX;
+    layoutOffsetY = offsetY;
+  }
+
+ private:
+  void scaleFonts(float k) {
+    for (_mstrings& line : lines) {
+      line.emptySize *= k;
+      for (_mtextrun& run : line.runs) run.size *= k;
+    }
+  }
 };

@@ -1,0 +1,10 @@
+// The whole-image operations and the crop tool in the program: their
+// keyboard slots, the crop tool's pointer events and its canvas overlay.
+#pragma once
+
+// Fills the keyboard's slots of the image operations and the crop tool.
+void connectGeometrySlots();
+// A pointer message (512 move, 513 press, 514 release) for the crop tool.
+void cropMouse(unsigned msg);
+// The crop frame over the canvas, when the crop tool shows one.
+void drawCrop();
