@@ -289,8 +289,8 @@ void invertLayer(_DOCUMENT& d) {
   markWndDirty(9);
   markWndDirty(8);
   if (script) {
-    script->intParams.assign(10, 0);
-    script->intParams[0] = 25;
+    script->iargs.assign(10, 0);
+    script->iargs[0] = 25;
     script->addRecord(8);
   }
 }

@@ -418,9 +418,9 @@ void flipLayers(_DOCUMENT& d, bool horizontal, bool record) {
     recordFlip(d, horizontal, masksAdded);
   }
   if (record && script) {
-    script->intParams.assign(10, 0);
-    script->intParams[0] = 17;
-    script->intParams[1] = horizontal ? 1 : 0;
+    script->iargs.assign(10, 0);
+    script->iargs[0] = 17;
+    script->iargs[1] = horizontal ? 1 : 0;
     script->addRecord(8);
   }
   flipBundle(d, horizontal);

@@ -114,10 +114,13 @@ TEST_F(GeometryTest, ResizeIsRefusedInQuickMaskModeAndWhileAScriptRecords) {
   EXPECT_FALSE(imageResize(d(), 2, 2, 150, 100));
   d().quickMask.on = 0;
   _script recorder;
-  recorder.state = 3;
+  recorder.mode = 3;
   _script* saved = script;
   script = &recorder;
+  // The refusal tells the artist in a box: answered here.
+  messageBoxHook = [](const wchar_t*, const wchar_t*, int) { return 1; };
   EXPECT_FALSE(imageResize(d(), 2, 2, 150, 100));
+  messageBoxHook = nullptr;
   script = saved;
   EXPECT_EQ(d().canvas.width, 300);
   EXPECT_EQ(d().ctrlz.pos, pos);

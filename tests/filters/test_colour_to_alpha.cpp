@@ -49,7 +49,10 @@ TEST_F(ColourToAlpha, SelectionAndRecording) {
   script = &recorder;
   recorder.mode = 3;
   const int steps = d().ctrlz.pos;
+  // The refusal tells the artist in a box: answered here.
+  messageBoxHook = [](const wchar_t*, const wchar_t*, int) { return 1; };
   EXPECT_FALSE(f.make());
+  messageBoxHook = nullptr;
   EXPECT_EQ(d().ctrlz.pos, steps);
   EXPECT_EQ(pixel(10, 10)[3], 127);
   script = keep;

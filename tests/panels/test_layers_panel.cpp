@@ -328,11 +328,11 @@ TEST_F(LayersPanelTest, ContextMenuItemsActAsTheirCommands) {
   // The preserve-opacity item changes the current layer alone and records
   // the panel's script step.
   select({"A", "B"});
-  script->intParams.assign(10, 0);
+  script->iargs.assign(10, 0);
   layermenu::togglePreserveOpacity(d());
   EXPECT_EQ(L("A").preserveopacity, 1);
   EXPECT_EQ(L("B").preserveopacity, 0);
-  EXPECT_EQ(script->intParams[0], 11);
+  EXPECT_EQ(script->iargs[0], 11);
 }
 
 TEST_F(LayersPanelTest, PickerListsIndentsAndOpensFoldersOnTheWay) {

@@ -189,8 +189,8 @@ void togglePreserveOpacity(_DOCUMENT& d) {
     wnd[9].buttons[layerspanel::kPreserveOpacity].pressed = L.preserveopacity;
   // The same script step as the panel's toggle, so a replay toggles too.
   if (script) {
-    script->intParams.assign(10, 0);
-    script->intParams[0] = 11;
+    script->iargs.assign(10, 0);
+    script->iargs[0] = 11;
     script->addRecord(8);
   }
 }

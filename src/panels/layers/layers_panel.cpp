@@ -214,8 +214,8 @@ void commitRename(_edit& field) {
   L.name = field.text;
   d->modified = 2;
   if (script) {
-    script->intParams.assign(10, 0);
-    script->intParams[0] = 31;
+    script->iargs.assign(10, 0);
+    script->iargs[0] = 31;
     script->addRecord(8);
   }
   if (wnd) wnd[9].dirty = 1;
