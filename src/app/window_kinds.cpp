@@ -25,6 +25,8 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "selection/lasso_tool.h"
+#include "brush/brush_list_helpers.h"
+#include "library/brush_list_state.h"
 #include "panels/anim_options/anim_options.h"
 #include "panels/brushes/brushes_panel.h"
 #include "panels/layers/layers_panel.h"
@@ -130,9 +132,11 @@ void connectToolPalette() {
   };
   actions.brushChange = [](int b) {
     if (keybslots.brushChange) keybslots.brushChange(b);
+    else selectCurrentBrush(b);
   };
   actions.toEraser = [] {
     if (keybslots.changeBrushToEraser) keybslots.changeBrushToEraser();
+    else changeBrushToEraser();
   };
   actions.gradientFollowsColours = [] {
     if (keybslots.setGradsMiniWithMaincolor) keybslots.setGradsMiniWithMaincolor(false);

@@ -117,21 +117,30 @@ TEST_F(ToolPaletteTest, ClicksChooseToolsAndShiftSwitchesTheShape) {
 
 TEST_F(ToolPaletteTest, BrushReturnsFromTheEraser) {
   static int changedTo;
+  static _brush probe;
   changedTo = -2;
-  actions.brushChange = [](int b) { changedTo = b; };
-  actions.toEraser = [] {};
-  _brush probe;
+  probe.eraser = 0;
+  actions.brushChange = [](int b) {
+    changedTo = b;
+    probe.eraser = 0;
+  };
+  actions.toEraser = [] {
+    probe.eraser = 1;
+    currentBrush = 2;  // the eraser brush
+  };
   _brush* const before = brush;
   const int beforeCurrent = currentBrush;
   brush = &probe;
-  irf->lastBrush = 4;
   currentBrush = 9;
-  probe.eraser = 1;
+  click(kEraser);
+  EXPECT_TRUE(button(kEraser).pressed);
+  EXPECT_FALSE(button(kBrush).pressed);
   click(kBrush);
-  EXPECT_EQ(changedTo, 4);  // the brush used before the eraser
-  probe.eraser = 0;
+  EXPECT_EQ(changedTo, 9);  // the brush used before the eraser
+  EXPECT_TRUE(button(kBrush).pressed);
+  currentBrush = 5;
   click(kBrush);
-  EXPECT_EQ(changedTo, 9);  // a normal brush is kept
+  EXPECT_EQ(changedTo, 5);  // a normal brush is kept
   brush = before;
   currentBrush = beforeCurrent;
 }

@@ -153,6 +153,8 @@ void choose(int slot, bool shift) {
       break;
     case kEraser:
       marksBar = false;
+      // The brush button returns to the brush used before the eraser.
+      if (!erasing() && irf) irf->lastBrush = currentBrush;
       if (actions.toEraser) actions.toEraser();
       setMain(s.tool, s.cursor);
       markWndDirty(kWndTools);
