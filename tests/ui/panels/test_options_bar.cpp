@@ -208,3 +208,16 @@ TEST_F(OptionsBarTest, PolygonOkSelectsTheTriangleAndCancelKeepsTheSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OptionsBarTexture, NeverWiderThanTheDriverCanMake) {
+  struct Case {
+    int driver, want;
+  };
+  for (const Case c : {Case{2048, 2048}, Case{4096, 4096}, Case{6000, 6000}, Case{16384, 8192},
+                       Case{0, 8192}})
+    EXPECT_EQ(wideTextureWidth(c.driver), c.want) << c.driver;
+}
+
+}  // namespace
