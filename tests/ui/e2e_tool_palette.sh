@@ -3,8 +3,9 @@
 # fresh home): the brush paints, the eraser button erases that stroke back
 # to white and the brush button returns to the brush; the hand button then
 # moves the picture by the drag and paints nothing; the bar's undo takes
-# the last stroke back and redo brings it again. The palette's buttons sit
-# one column wide at the far left, 33 px apart from y 80.
+# the last stroke back and redo brings it again; a rectangle selection
+# brings the bar's transform, delete and deselect buttons. The palette's
+# buttons sit one column wide at the far left, 33 px apart from y 80.
 # Usage: e2e_tool_palette.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -29,7 +30,11 @@ orange_near() {  # name, x, y
 clear_near() {  # name, x, y: no row of y - 3 .. y + 3 is orange
   ! orange_near "$@"
 }
-readonly kBrush=6 kEraser=7 kHand=13
+readonly kSelect=2 kBrush=6 kEraser=7 kHand=13
+# A region of a screenshot as a checksum, to tell whether it changed.
+region() {  # name, w, h, x, y
+  convert "$work/$1.png" -crop "$2x$3+$4+$5" -depth 8 rgb:- | md5sum | cut -d' ' -f1
+}
 
 start_to_canvas
 
@@ -65,4 +70,18 @@ line_stroke 850 700 850 800 10 1
 away
 until_shot moved orange_near moved 850 700 || fail "the hand did not move the band by the drag"
 clear_near moved 850 600 || fail "the band is still where it was after the hand"
+
+# The rectangle selection: a drag selects, and the bar then offers the
+# transform, delete and deselect buttons (docked: x 550, 587 and 627).
+palette $kSelect
+away
+shot no_selection
+line_stroke 500 300 700 500 10 1
+away
+sleep 1
+shot selected
+for x in 550 587 627; do
+  [ "$(region no_selection 32 32 $x 29)" != "$(region selected 32 32 $x 29)" ] ||
+    fail "no selection button at x $x of the bar"
+done
 echo "PASS"
