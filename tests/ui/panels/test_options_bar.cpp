@@ -156,6 +156,31 @@ TEST_F(OptionsBarTest, RowsByState) {
   }
 }
 
+TEST_F(OptionsBarTest, PickerAndSampleCheckButtonsFlipTheirFlags) {
+  auto clickCheck = [this](int i) {
+    layout();
+    const _cheackbtn& c = wnd[18].checkButtons[size_t(i)];
+    ASSERT_GT(c.y, -1000) << i;
+    moveTo(wnd[18].x + c.x + 5, wnd[18].y + c.y + c.h / 2);
+    press(wnd[18].x + c.x + 5, wnd[18].y + c.y + c.h / 2);
+    release();
+  };
+  maintool = kToolEyedropper;
+  irf->pickOption = 0;
+  pickBar = 1;
+  clickCheck(kCheckPickLayerOnly);
+  EXPECT_EQ(irf->pickOption, 1);
+  clickCheck(kCheckPickBar);
+  EXPECT_EQ(pickBar, 0);
+  EXPECT_EQ(irf->pickOption, 1);
+  pickBar = 1;
+  maintool = kToolFill;
+  selopt.sampleReference = 1, selopt.sampleAll = 0;
+  clickCheck(kCheckSampleAll);
+  EXPECT_EQ(selopt.sampleAll, 1);
+  EXPECT_EQ(selopt.sampleReference, 0);
+}
+
 TEST_F(OptionsBarTest, SelectionActionsAndModeClicks) {
   if (!cvtest::hasGL()) GTEST_SKIP() << "no GL context";
   _DOCUMENT& d = open(64, 64);

@@ -6,6 +6,7 @@
 
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "foundation/localisation.h"
 #include "foundation/tool_ids.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
@@ -21,6 +22,7 @@
 namespace optionsbar {
 
 Actions actions;
+uint8_t pickBar = 1;
 
 namespace {
 
@@ -152,7 +154,18 @@ void createObj_Up(_wnd& w) {
     if (s.text) b.hasText = 1, b.text = s.text;
   }
   w.buttons[kBtnCancel].hasText = 1;
-  w.buttons[kBtnCancel].text = L"Cancel";
+  w.buttons[kBtnCancel].text = locText(82);
+  // The check buttons' label texts.
+  constexpr int kCheckTexts[kCheckButtonCount] = {224, 226, 227, 225, 344, 345, 346,
+                                                  224, 225, 485, 158, 25,  641, 714};
+  w.checkButtons.resize(kCheckButtonCount);
+  for (int i = 0; i < kCheckButtonCount; i++) {
+    _cheackbtn& c = w.checkButtons[size_t(i)];
+    c.owner = w.id;
+    c.index = i;
+    c.h = 15;
+    c.text = locText(kCheckTexts[i]);
+  }
   w.buttons[kBtnDeselect].iconColor = {1, 0.35f, 0.35f, 1};
 }
 

@@ -25,6 +25,15 @@ enum : int {
   kBtnAntialias = 42, kBtnModeIntersect = 60,
 };
 
+// Check buttons of the stock used so far: the fill's and wand's sample
+// flags and the colour picker's two options.
+enum : int { kCheckSampleReference = 0, kCheckPickLayerOnly = 1, kCheckPickBar = 2, kCheckSampleAll = 3 };
+constexpr int kCheckButtonCount = 14;
+
+// The colour picker draws the main and second colour beside the cursor
+// while it picks.
+extern uint8_t pickBar;
+
 // What the bar shows: the modal rows come first, else the tool's row.
 enum class Row { kPolygon, kCrop, kTransform, kTool };
 

@@ -38,6 +38,16 @@ struct Extras {
 };
 Extras extras;
 
+// A check button at (x, y), as wide as its label; returns its right edge.
+float placeCheck(_wnd& w, int index, float x, float y, bool on) {
+  _cheackbtn& c = w.checkButtons[size_t(index)];
+  const float charW = irf ? irf->charWidth : 6.2f;
+  c.x = x, c.y = y, c.h = 15;
+  c.w = c.labelOffset + charW * float(c.text.size());
+  c.on = on;
+  return x + c.w;
+}
+
 void place(_wnd& w, int index, float x, float y, float bw, float bh) {
   _button& b = w.buttons[size_t(index)];
   b.x = x, b.y = y, b.w = bw, b.h = bh;
@@ -111,6 +121,7 @@ int toolPicture(int t) {
 
 void layout(_wnd& w, const State& s) {
   for (size_t i = 3; i < w.buttons.size(); i++) w.buttons[i].y = kHidden;
+  for (_cheackbtn& c : w.checkButtons) c.y = kHidden;
   extras = Extras();
   extras.row = chooseRow(s);
   extras.liquify = s.liquify;
@@ -168,11 +179,18 @@ void layout(_wnd& w, const State& s) {
       place(w, kBtnAntialias, start + 350, 12, 18, 18);
       w.buttons[kBtnAntialias].pressed = selopt.antialias;
       x = start + 368;
+      const float r1 = placeCheck(w, kCheckSampleReference, x + 8, 4, selopt.sampleReference);
+      const float r2 = placeCheck(w, kCheckSampleAll, x + 8, 22, selopt.sampleAll);
+      x = r1 > r2 ? r1 : r2;
       // The fill's texture controls go on a second line while floating.
       if (t == kToolFill && !s.docked) {
         extras.secondLine = kRowHeight;
         extra = kRowHeight;
       }
+    }
+    if (t == kToolEyedropper) {
+      const float r = placeCheck(w, kCheckPickLayerOnly, x + 8, 14, irf && irf->pickOption);
+      x = placeCheck(w, kCheckPickBar, r + 20, 14, pickBar);
     }
     if (s.selection && selTool) {
       extras.separators.push_back(x + 10);
@@ -205,9 +223,17 @@ void draw(_wnd& w) {
   for (const Picture& p : extras.pictures) drawRectTextured(p.x, p.y, 32, 32, iconColour, p.icon);
   for (_button& b : w.buttons)
     if (b.y > kHidden / 2) b.draw();
+  for (_cheackbtn& c : w.checkButtons)
+    if (c.y > kHidden / 2) c.draw();
 }
 
 namespace {
+
+bool checkClicked(_wnd& w, int index, unsigned msg) {
+  if (size_t(index) >= w.checkButtons.size()) return false;
+  _cheackbtn& c = w.checkButtons[size_t(index)];
+  return c.y > kHidden / 2 && c.getMessage(msg);
+}
 
 bool clicked(_wnd& w, int index, unsigned msg) {
   _button& b = w.buttons[size_t(index)];
@@ -268,6 +294,11 @@ void message(_wnd& w, unsigned msg, const State& s) {
     barChanged();
   }
   if (clicked(w, kBtnAntialias, msg)) selopt.antialias = !selopt.antialias, barChanged();
+  // The sample flags exclude each other; the picker's two options.
+  if (checkClicked(w, kCheckSampleReference, msg)) flipSample(true), barChanged();
+  if (checkClicked(w, kCheckSampleAll, msg)) flipSample(false), barChanged();
+  if (checkClicked(w, kCheckPickLayerOnly, msg) && irf) irf->pickOption = !irf->pickOption, barChanged();
+  if (checkClicked(w, kCheckPickBar, msg)) pickBar = !pickBar, barChanged();
   if (s.selection && clicked(w, kBtnDeselect, msg)) {
     run(actions.deselect);
     barChanged();
