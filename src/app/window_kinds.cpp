@@ -177,6 +177,9 @@ void connectOptionsBar() {
   actions.deselect = [] {
     if (doc && cd >= 0) doc[cd].selectDisable();
   };
+  actions.align = [](int how) {
+    if (doc && cd >= 0) doc[cd].Align(how);
+  };
   actions.quickMaskOk = [] {
     if (keybslots.quickMaskConfirm) keybslots.quickMaskConfirm(false);
   };

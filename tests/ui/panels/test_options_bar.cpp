@@ -181,6 +181,23 @@ TEST_F(OptionsBarTest, PickerAndSampleCheckButtonsFlipTheirFlags) {
   EXPECT_EQ(selopt.sampleReference, 0);
 }
 
+TEST_F(OptionsBarTest, AlignButtonsActOnlyWhenTheLayersCanBeAligned) {
+  static int aligned;
+  aligned = -1;
+  actions.align = [](int how) { aligned = how; };
+  tool = maintool = kToolMoveLayer;
+  layout();  // no document: nothing to align
+  EXPECT_EQ(wnd[18].buttons[48].iconColor.r, irf->themeColors[kThemeGRAY].r);
+  click(45);
+  EXPECT_EQ(aligned, -1);
+  if (!cvtest::hasGL()) GTEST_SKIP() << "no GL context";
+  open(64, 64);
+  click(50);
+  EXPECT_EQ(aligned, 5);  // bottom
+  click(46);
+  EXPECT_EQ(aligned, 1);  // horizontal centre
+}
+
 TEST_F(OptionsBarTest, SelectionActionsAndModeClicks) {
   if (!cvtest::hasGL()) GTEST_SKIP() << "no GL context";
   _DOCUMENT& d = open(64, 64);

@@ -44,7 +44,10 @@ constexpr StockButton kStock[] = {
     {23, 100, false, true, nullptr},  {25, 86, true, true, nullptr},
     {26, 104, true, true, nullptr},   {27, 200, true, true, nullptr},
     {28, 201, true, true, nullptr},   {35, 128, false, true, nullptr},
-    {42, 131, true, true, nullptr},   {60, 202, true, true, nullptr},
+    {42, 131, true, true, nullptr},   {45, 133, false, true, nullptr},
+    {46, 134, false, true, nullptr},  {47, 135, false, true, nullptr},
+    {48, 136, false, true, nullptr},  {49, 137, false, true, nullptr},
+    {50, 138, false, true, nullptr},   {60, 202, true, true, nullptr},
     {62, 152, true, true, nullptr},
 };
 
@@ -114,11 +117,12 @@ State currentState() {
   State s;
   s.maintool = maintool;
   s.docked = irf && irf->barDockedTop;
-  if (const _DOCUMENT* d = current()) {
+  if (_DOCUMENT* d = current()) {
     s.polygonInProgress = d->cut.lassoOpen && d->cut.lassoPolygonal && selopt.polygonal;
     s.transformActive = d->cut.active;
     s.selection = d->selectionActive;
     s.quickMask = d->quickMask.on;
+    if (maintool == kToolMoveLayer) s.canAlign = d->Align_can();
   }
   s.cropActive = actions.cropActive && actions.cropActive();
   s.liquify = actions.liquifyActive && actions.liquifyActive();
@@ -167,6 +171,7 @@ void createObj_Up(_wnd& w) {
     c.text = locText(kCheckTexts[i]);
   }
   w.buttons[kBtnDeselect].iconColor = {1, 0.35f, 0.35f, 1};
+  for (int i = kBtnAlignLeft; i <= kBtnAlignBottom; i++) w.buttons[size_t(i)].iconInset = 2;
 }
 
 void drawObjects_Up(_wnd& w) {

@@ -22,7 +22,7 @@ enum : int {
   kBtnOk = 18, kBtnCancel = 19,
   kBtnTransformSelection = 22, kBtnDeselect = 23, kBtnProportions = 25,
   kBtnModeAdd = 27, kBtnModeSubtract = 28, kBtnDeleteSelected = 35,
-  kBtnAntialias = 42, kBtnModeIntersect = 60,
+  kBtnAntialias = 42, kBtnAlignLeft = 45, kBtnAlignBottom = 50, kBtnModeIntersect = 60,
 };
 
 // Check buttons of the stock used so far: the fill's and wand's sample
@@ -46,6 +46,7 @@ struct State {
   bool liquify = false;
   bool selection = false;
   bool quickMask = false;
+  bool canAlign = false;  // the layer selection can be aligned
 };
 
 Row chooseRow(const State& s);
@@ -80,6 +81,7 @@ struct Actions {
   void (*deleteSelected)() = nullptr;
   void (*deselect)() = nullptr;
   void (*quickMaskOk)() = nullptr;
+  void (*align)(int how) = nullptr;       // 0 left .. 5 bottom
 };
 extern Actions actions;
 

@@ -35,6 +35,7 @@ struct Extras {
   float secondLine = -1;
   Row row = Row::kTool;
   bool liquify = false;
+  bool canAlign = false;
 };
 Extras extras;
 
@@ -188,6 +189,21 @@ void layout(_wnd& w, const State& s) {
         extra = kRowHeight;
       }
     }
+    if (t == kToolMoveLayer) {
+      // The tool's picture, then top, middle and bottom, a gap, left,
+      // centre and right; dimmed while the layers cannot be aligned.
+      extras.pictures.push_back({x + 5, 5, 46});
+      x += 40;
+      const int order[6] = {48, 49, 50, 45, 46, 47};
+      for (int k = 0; k < 6; k++) {
+        if (k == 3) x += 10;
+        place(w, order[k], x + 5, 7, 28, 28);
+        _button& b = w.buttons[size_t(order[k])];
+        b.iconColor = irf ? irf->themeColors[s.canAlign ? kThemeLIGHTWHITE : kThemeGRAY] : b.iconColor;
+        x += 33;
+      }
+      extras.canAlign = s.canAlign;
+    }
     if (t == kToolEyedropper) {
       const float r = placeCheck(w, kCheckPickLayerOnly, x + 8, 14, irf && irf->pickOption);
       x = placeCheck(w, kCheckPickBar, r + 20, 14, pickBar);
@@ -294,6 +310,9 @@ void message(_wnd& w, unsigned msg, const State& s) {
     barChanged();
   }
   if (clicked(w, kBtnAntialias, msg)) selopt.antialias = !selopt.antialias, barChanged();
+  // The align buttons act only while the layers can be aligned.
+  for (int b = kBtnAlignLeft; b <= kBtnAlignBottom; b++)
+    if (clicked(w, b, msg) && extras.canAlign && actions.align) actions.align(b - kBtnAlignLeft);
   // The sample flags exclude each other; the picker's two options.
   if (checkClicked(w, kCheckSampleReference, msg)) flipSample(true), barChanged();
   if (checkClicked(w, kCheckSampleAll, msg)) flipSample(false), barChanged();
