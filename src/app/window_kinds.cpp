@@ -15,6 +15,8 @@
 // changes.
 #include "app/window_kinds.h"
 
+#include <cmath>
+
 #include "app/menu_bar.h"
 #include "app/app_globals.h"
 #include "app/keyboard.h"
@@ -25,6 +27,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "selection/lasso_tool.h"
+#include "selection/transform_internal.h"
 #include "brush/brush_list_helpers.h"
 #include "library/brush_list_state.h"
 #include "panels/anim_options/anim_options.h"
@@ -176,6 +179,19 @@ void connectOptionsBar() {
   actions.deleteSelected = [] { call(keybslots.deleteAllFromSelection); };
   actions.deselect = [] {
     if (doc && cd >= 0) doc[cd].selectDisable();
+  };
+  actions.transformCommand = [](int button) {
+    if (!doc || cd < 0 || !doc[cd].cut.active) return;
+    _DOCUMENT& d = doc[cd];
+    switch (button) {
+      case 14: case 15:
+        if (!textInBundle(d)) d.cut.flip(d, button == 15);
+        break;
+      case 20: d.cut.fitToCanvas(d); break;
+      case 16: d.cut.rotate(d, float(M_PI / 2)); break;
+      case 17: d.cut.rotate(d, -float(M_PI / 2)); break;
+      default: break;
+    }
   };
   actions.align = [](int how) {
     if (doc && cd >= 0) doc[cd].Align(how);

@@ -198,6 +198,23 @@ TEST_F(OptionsBarTest, AlignButtonsActOnlyWhenTheLayersCanBeAligned) {
   EXPECT_EQ(aligned, 1);  // horizontal centre
 }
 
+TEST_F(OptionsBarTest, TransformRowOffersItsCommandsAndNothingElse) {
+  if (!cvtest::hasGL()) GTEST_SKIP() << "no GL context";
+  static int command;
+  command = -1;
+  actions.transformCommand = [](int b) { command = b; };
+  _DOCUMENT& d = open(64, 64);
+  d.cut.active = 1;
+  maintool = kToolBrush;
+  layout();
+  EXPECT_EQ(placedButtons(), (std::vector<int>{14, 15, 16, 17, kBtnOk, kBtnCancel, 20}));
+  click(17);
+  EXPECT_EQ(command, 17);
+  click(kBtnUndo);  // not offered while the transform runs
+  EXPECT_EQ(command, 17);
+  d.cut.active = 0;
+}
+
 TEST_F(OptionsBarTest, SelectionActionsAndModeClicks) {
   if (!cvtest::hasGL()) GTEST_SKIP() << "no GL context";
   _DOCUMENT& d = open(64, 64);

@@ -82,6 +82,10 @@ struct Actions {
   void (*deselect)() = nullptr;
   void (*quickMaskOk)() = nullptr;
   void (*align)(int how) = nullptr;       // 0 left .. 5 bottom
+  // Button 14 or 15 flips the transform horizontally or vertically (not
+  // while a text layer is selected), 20 fits it to the canvas, 16 and 17
+  // rotate it by +90 and -90 degrees.
+  void (*transformCommand)(int button) = nullptr;
 };
 extern Actions actions;
 

@@ -136,6 +136,20 @@ void layout(_wnd& w, const State& s) {
     w.buttons[2].x = close.x - w.buttons[2].w - 4, w.buttons[2].y = close.y;
     w.buttons[1].y = -5000;
   };
+  if (extras.row == Row::kTransform) {
+    // Flip horizontally and vertically, fit, rotate by +90 and -90
+    // degrees, then OK and cancel.
+    float x = O + 6;
+    for (int b : {14, 15, 20, 16, 17}) {
+      place(w, b, x, 8, 28, 28);
+      x += 33;
+    }
+    place(w, kBtnOk, x + 8, 12, 60, 20);
+    place(w, kBtnCancel, x + 76, 12, 60, 20);
+    sizeBar(w, s, x + 76 + 60 + 8, 0);
+    captionButtons();
+    return;
+  }
   if (extras.row != Row::kTool) {
     width = placeOkCancel(w, O);
     sizeBar(w, s, width, 0);
@@ -274,9 +288,17 @@ void message(_wnd& w, unsigned msg, const State& s) {
     if (clicked(w, kBtnDeleteSelected, msg)) run(actions.deleteSelected);
   }
   switch (extras.row) {
+    case Row::kTransform:
+      if (actions.transformCommand)
+        for (int b : {14, 15, 20, 16, 17})
+          if (clicked(w, b, msg)) {
+            actions.transformCommand(b);
+            barChanged();
+            return;
+          }
+      [[fallthrough]];
     case Row::kPolygon:
-    case Row::kCrop:
-    case Row::kTransform: {
+    case Row::kCrop: {
       const bool ok = clicked(w, kBtnOk, msg), cancel = !ok && clicked(w, kBtnCancel, msg);
       if (ok) run(extras.row == Row::kPolygon ? actions.polygonOk
                   : extras.row == Row::kCrop  ? actions.cropOk
