@@ -53,11 +53,13 @@ TEST_F(InterfaceInitTest, EveryWindowHasItsTablesSizeKindAndFlags) {
       EXPECT_NE(w.texture, 0u) << id;
     }
     if (!w.popup) {
-      // The window list bar adds its fourteen toggles to the caption's
-      // three; the colour panel has five buttons of its own; a custom panel
+      // The window list bar and the tool palette add their fourteen
+      // toggles to the caption's three; the colour panel has five buttons
+      // of its own; the tool options bar its stock of 63; a custom panel
       // has its 100 button slots.
       const bool custom = id == 23 || id == 27 || id == 28;
-      EXPECT_EQ(w.buttons.size(), id == 16 ? 17u : id == 4 ? 8u : custom ? 100u : 3u) << id;
+      const size_t want = id == 16 || id == 15 ? 17u : id == 4 ? 8u : id == 18 ? 63u : custom ? 100u : 3u;
+      EXPECT_EQ(w.buttons.size(), want) << id;
     }
   }
   EXPECT_NE(irf->sharedPanelTexA, irf->sharedPanelTexB);
