@@ -15,12 +15,21 @@
 // changes.
 #include "app/window_kinds.h"
 
+#include <cmath>
+
 #include "app/menu_bar.h"
 #include "app/app_globals.h"
 #include "app/keyboard.h"
 #include "app/keyboard_slots.h"
 #include "dialogs/about/about_box.h"
 #include "foundation/foundation_globals.h"
+#include "foundation/tool_ids.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "selection/lasso_tool.h"
+#include "selection/transform_internal.h"
+#include "brush/brush_list_helpers.h"
+#include "library/brush_list_state.h"
 #include "panels/anim_options/anim_options.h"
 #include "panels/blend_chooser/blend_chooser.h"
 #include "panels/brush_dynamics/dynamics_popup.h"
@@ -41,8 +50,10 @@
 #include "ui/panels/drop_down/drop_down_window.h"
 #include "ui/panels/export_options/export_options.h"
 #include "ui/panels/message_dialog/message_dialog.h"
+#include "ui/panels/options_bar/options_bar.h"
 #include "ui/panels/slider_properties/slider_properties.h"
 #include "ui/panels/timelapse/timelapse_panel.h"
+#include "ui/panels/tool_palette/tool_palette.h"
 #include "ui/panels/window_list/window_list.h"
 #include "ui/panels/window_options/window_options.h"
 #include "ui/widgets/list_control.h"
@@ -95,6 +106,8 @@ constexpr _kindmembers kKinds[] = {
     // Colour sources.
     {"Colorlib", createObj_Colorlib, drawObjects_Colorlib, getMessage_Colorlib},
     {"Swatches", createObj_Swatches, drawObjects_Swatches, getMessage_Swatches},
+    {"Tools", createObj_Tools, drawObjects_Tools, getMessage_Tools},
+    {"Up", createObj_Up, drawObjects_Up, getMessage_Up},
 };
 
 // What the lists read of the keyboard, the pointer and the hot-key table.
@@ -122,10 +135,101 @@ void connectListInput() {
   };
 }
 
+// What the tool palette's buttons run of the other subsystems; each one
+// looks the slot up when clicked, so slots connected later count.
+void connectToolPalette() {
+  using toolpalette::actions;
+  actions.setCursor = [](int c) { toolcursor = c; };
+  actions.chooseRect = [] {
+    if (keybslots.chooseRectTool) keybslots.chooseRectTool();
+    else maintool = tool = kToolRectSelect, toolcursor = 9;
+  };
+  actions.chooseLasso = [] {
+    if (keybslots.chooseLassoTool) keybslots.chooseLassoTool();
+    else maintool = tool = kToolLasso, toolcursor = 9;
+  };
+  actions.chooseWand = [] {
+    if (keybslots.chooseMagicwandTool) keybslots.chooseMagicwandTool();
+    else maintool = tool = kToolWand, toolcursor = 9;
+  };
+  actions.chooseCrop = [] {
+    if (keybslots.cropOnToolChoose) keybslots.cropOnToolChoose();
+    else maintool = kToolCrop, toolcursor = 15;
+  };
+  actions.brushChange = [](int b) {
+    if (keybslots.brushChange) keybslots.brushChange(b);
+    else selectCurrentBrush(b);
+  };
+  actions.toEraser = [] {
+    if (keybslots.changeBrushToEraser) keybslots.changeBrushToEraser();
+    else changeBrushToEraser();
+  };
+  actions.gradientFollowsColours = [] {
+    if (keybslots.setGradsMiniWithMaincolor) keybslots.setGradsMiniWithMaincolor(false);
+  };
+  actions.prepareFillTexture = [](int t) {
+    if (keybslots.completeTexture) keybslots.completeTexture(t);
+  };
+}
+
+// What the tool options bar runs of the other subsystems, looked up when
+// clicked. The crop frame's commands go through the crop slots.
+void connectOptionsBar() {
+  using optionsbar::actions;
+  static constexpr auto call = [](void (*f)()) {
+    if (f) f();
+  };
+  actions.undo = [] { call(keybslots.ctrlz); };
+  actions.redo = [] { call(keybslots.ctrly); };
+  actions.setCursor = [](int c) { toolcursor = c; };
+  actions.cropActive = [] { return keybslots.cropActive && keybslots.cropActive(); };
+  actions.liquifyActive = [] { return keybslots.liquifyActive && keybslots.liquifyActive(); };
+  actions.cropOk = [] { call(keybslots.makeCrop); };
+  actions.cropCancel = [] { call(keybslots.cropSwitchOff); };
+  actions.transformOk = [] { call(keybslots.applyTransform); };
+  actions.transformCancel = [] { call(keybslots.cancelTransform); };
+  // OK closes the polygon through its placed vertices, the point following
+  // the pointer left out; cancel drops the points and leaves the selection.
+  actions.polygonOk = [] {
+    if (!doc || cd < 0 || !doc[cd].cut.lassoOpen) return;
+    doc[cd].cut.lassoOpen = 0;
+    doc[cd].selectLasso(maintool);
+  };
+  actions.polygonCancel = [] {
+    if (doc && cd >= 0) lassoKey(doc[cd], kLassoKeyEscape, 0, 0, maintool);
+  };
+  actions.startTransform = [] { call(keybslots.startTransform); };
+  actions.deleteSelected = [] { call(keybslots.deleteAllFromSelection); };
+  actions.deselect = [] {
+    if (doc && cd >= 0) doc[cd].selectDisable();
+  };
+  actions.transformCommand = [](int button) {
+    if (!doc || cd < 0 || !doc[cd].cut.active) return;
+    _DOCUMENT& d = doc[cd];
+    switch (button) {
+      case 14: case 15:
+        if (!textInBundle(d)) d.cut.flip(d, button == 15);
+        break;
+      case 20: d.cut.fitToCanvas(d); break;
+      case 16: d.cut.rotate(d, float(M_PI / 2)); break;
+      case 17: d.cut.rotate(d, -float(M_PI / 2)); break;
+      default: break;
+    }
+  };
+  actions.align = [](int how) {
+    if (doc && cd >= 0) doc[cd].Align(how);
+  };
+  actions.quickMaskOk = [] {
+    if (keybslots.quickMaskConfirm) keybslots.quickMaskConfirm(false);
+  };
+}
+
 }  // namespace
 
 bool registerWindowKinds() {
+  connectOptionsBar();
   connectListInput();
+  connectToolPalette();
   bool all = true;
   for (const _kindmembers& k : kKinds)
     if (setWndKindMembers(k.kind, k.create, k.draw, k.message) == 0) all = false;

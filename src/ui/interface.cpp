@@ -131,8 +131,7 @@ void _INTERFACE::init() {
 
   GLint largest = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-  if (largest <= 0) largest = 8192;
-  maxTexSize = largest < 4096 ? 4096 : (largest > 8192 ? 8192 : largest);
+  maxTexSize = wideTextureWidth(largest);
 
   for (int id : kWndCreationOrder) createWnd(id);
   setWndsFont();

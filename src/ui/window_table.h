@@ -24,6 +24,12 @@ using _wndmessagefn = void (*)(_wnd& w, unsigned msg);
 
 enum : uint8_t { kWndP = 1, kWndS = 2, kWndM = 4, kWndR = 8, kWndZ = 16 };
 enum : uint8_t { kTexOwn = 0, kTexA = 1, kTexB = 2, kTexMaxW = 3 };
+// The width of a kTexMaxW texture for the driver's largest texture size:
+// at most 8192, and never more than the driver can make (0 or less: the
+// driver did not say, 8192 is tried).
+constexpr int wideTextureWidth(int driverLargest) {
+  return driverLargest <= 0 ? 8192 : (driverLargest > 8192 ? 8192 : driverLargest);
+}
 
 struct _wndrow {
   int16_t id;

@@ -53,18 +53,20 @@ TEST_F(InterfaceInitTest, EveryWindowHasItsTablesSizeKindAndFlags) {
       EXPECT_NE(w.texture, 0u) << id;
     }
     if (!w.popup) {
-      // The window list bar adds its fourteen toggles to the caption's
-      // three; the colour panel has five buttons of its own, the colour
-      // library eight, the layers panel sixteen; a custom panel has its 100
-      // button slots; the brush settings panel ten of its own.
+      // The window list bar and the tool palette add their fourteen toggles
+      // to the caption's three; the colour panel has five buttons of its
+      // own, the colour library eight, the layers panel sixteen, the tool
+      // options bar its stock of 63; a custom panel has its 100 button
+      // slots; the brush settings panel ten of its own.
       const bool custom = id == 23 || id == 27 || id == 28;
-      EXPECT_EQ(w.buttons.size(), id == 16   ? 17u
-                                  : id == 4  ? 8u
-                                  : id == 0  ? 13u
-                                  : id == 62 ? 11u
-                                  : id == 9  ? 19u
-                                  : custom   ? 100u
-                                             : 3u)
+      EXPECT_EQ(w.buttons.size(), id == 16 || id == 15 ? 17u
+                                  : id == 4            ? 8u
+                                  : id == 0            ? 13u
+                                  : id == 18           ? 63u
+                                  : id == 62           ? 11u
+                                  : id == 9            ? 19u
+                                  : custom             ? 100u
+                                                       : 3u)
           << id;
     }
   }

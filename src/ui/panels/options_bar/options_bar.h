@@ -1,0 +1,95 @@
+// The tool options bar (window 18): undo and redo, then the controls of the
+// current main tool or of the modal operation in progress, docked under the
+// menu bar or floating.
+#pragma once
+#include <cstdint>
+
+class _wnd;
+
+void createObj_Up(_wnd& w);
+void drawObjects_Up(_wnd& w);
+void getMessage_Up(_wnd& w, unsigned msg);
+
+namespace optionsbar {
+
+constexpr int kButtonCount = 63;
+constexpr float kRowHeight = 43;
+
+// Buttons of the bar's stock used by the rows built so far.
+enum : int {
+  kBtnUndo = 4, kBtnRedo = 5,
+  kBtnLassoFree = 9, kBtnLassoPolygon = 10, kBtnRect = 11, kBtnEllipse = 12,
+  kBtnOk = 18, kBtnCancel = 19,
+  kBtnTransformSelection = 22, kBtnDeselect = 23, kBtnProportions = 25,
+  kBtnModeAdd = 27, kBtnModeSubtract = 28, kBtnDeleteSelected = 35,
+  kBtnAntialias = 42, kBtnAlignLeft = 45, kBtnAlignBottom = 50, kBtnModeIntersect = 60,
+};
+
+// Check buttons of the stock used so far: the fill's and wand's sample
+// flags and the colour picker's two options.
+enum : int { kCheckSampleReference = 0, kCheckPickLayerOnly = 1, kCheckPickBar = 2, kCheckSampleAll = 3 };
+constexpr int kCheckButtonCount = 14;
+
+// The colour picker draws the main and second colour beside the cursor
+// while it picks.
+extern uint8_t pickBar;
+
+// What the bar shows: the modal rows come first, else the tool's row.
+enum class Row { kPolygon, kCrop, kTransform, kTool };
+
+struct State {
+  int maintool = 1;
+  bool docked = false;
+  bool polygonInProgress = false;  // a polygonal lasso has points
+  bool cropActive = false;
+  bool transformActive = false;
+  bool liquify = false;
+  bool selection = false;
+  bool quickMask = false;
+  bool canAlign = false;  // the layer selection can be aligned
+};
+
+Row chooseRow(const State& s);
+bool isSelectionTool(int t);
+
+// The selection-mode switch: button 27, 28 or 60 clicked with main tool
+// `t`. Gives the new tool, the tool's mode and the cursor; false when `t`
+// is no selection tool or the button no mode button.
+struct ModeChoice {
+  int tool, mode, cursor;
+};
+bool modeSwitch(int t, int button, bool polygonal, ModeChoice* out);
+
+// The two sample flags of the fill and wand: switching one on clears the
+// other; both may be clear.
+void flipSample(bool reference);
+
+// The operations of other subsystems the bar runs, filled in at start-up.
+struct Actions {
+  void (*undo)() = nullptr;
+  void (*redo)() = nullptr;
+  void (*setCursor)(int cursor) = nullptr;
+  bool (*cropActive)() = nullptr;
+  bool (*liquifyActive)() = nullptr;
+  void (*cropOk)() = nullptr;
+  void (*cropCancel)() = nullptr;
+  void (*transformOk)() = nullptr;
+  void (*transformCancel)() = nullptr;
+  void (*polygonOk)() = nullptr;
+  void (*polygonCancel)() = nullptr;
+  void (*startTransform)() = nullptr;     // free transform of the selection
+  void (*deleteSelected)() = nullptr;
+  void (*deselect)() = nullptr;
+  void (*quickMaskOk)() = nullptr;
+  void (*align)(int how) = nullptr;       // 0 left .. 5 bottom
+  // Button 14 or 15 flips the transform horizontally or vertically (not
+  // while a text layer is selected), 20 fits it to the canvas, 16 and 17
+  // rotate it by +90 and -90 degrees.
+  void (*transformCommand)(int button) = nullptr;
+};
+extern Actions actions;
+
+// The state of the current document and tools now.
+State currentState();
+
+}  // namespace optionsbar

@@ -1,0 +1,369 @@
+// The rows of the tool options bar built so far: the modal OK and cancel
+// rows, the leading undo and redo, the selection and fill rows, the
+// selection actions and the quick-mask group.
+#include "ui/panels/options_bar/options_rows.h"
+
+#include <vector>
+
+#include "foundation/localisation.h"
+#include "foundation/tool_ids.h"
+#include "gldraw/gldraw_globals.h"
+#include "gldraw/primitives.h"
+#include "platform/platform_globals.h"
+#include "selection/selection_globals.h"
+#include "ui/interface.h"
+#include "ui/redraw.h"
+#include "ui/ui_globals.h"
+#include "ui/window_ids.h"
+#include "ui/wnd.h"
+
+namespace optionsbar::rows {
+
+namespace {
+
+constexpr float kHidden = -10000;
+
+// What the last layout drew beside the buttons: vertical separators at x,
+// a horizontal one at y, and tool pictures.
+struct Picture {
+  float x, y;
+  int icon;
+};
+struct Extras {
+  std::vector<float> separators;
+  std::vector<Picture> pictures;
+  float secondLine = -1;
+  Row row = Row::kTool;
+  bool liquify = false;
+  bool canAlign = false;
+};
+Extras extras;
+
+// A check button at (x, y), as wide as its label; returns its right edge.
+float placeCheck(_wnd& w, int index, float x, float y, bool on) {
+  _cheackbtn& c = w.checkButtons[size_t(index)];
+  const float charW = irf ? irf->charWidth : 6.2f;
+  c.x = x, c.y = y, c.h = 15;
+  c.w = c.labelOffset + charW * float(c.text.size());
+  c.on = on;
+  return x + c.w;
+}
+
+void place(_wnd& w, int index, float x, float y, float bw, float bh) {
+  _button& b = w.buttons[size_t(index)];
+  b.x = x, b.y = y, b.w = bw, b.h = bh;
+}
+
+bool rectTool(int t) {
+  return t == kToolRectSelect || t == kToolRectSelectAdd || t == kToolRectSelectSubtract ||
+         t == kToolRectSelectIntersect;
+}
+bool lassoTool(int t) {
+  return t == kToolLasso || t == kToolLassoAdd || t == kToolLassoSubtract || t == kToolLassoIntersect;
+}
+bool wandTool(int t) {
+  return t == kToolWand || t == kToolWandAdd || t == kToolWandSubtract || t == kToolWandIntersect;
+}
+int modeOf(int t) {
+  switch (t) {
+    case kToolRectSelectAdd: case kToolLassoAdd: case kToolWandAdd: return 1;
+    case kToolRectSelectSubtract: case kToolLassoSubtract: case kToolWandSubtract: return 2;
+    case kToolRectSelectIntersect: case kToolLassoIntersect: case kToolWandIntersect: return 3;
+    default: return 0;
+  }
+}
+
+// The three mode buttons, 20 by 20, 7 px apart; returns the running x.
+float placeModes(_wnd& w, float x, int t) {
+  const int lit = modeOf(t);
+  const int buttons[3] = {kBtnModeAdd, kBtnModeSubtract, kBtnModeIntersect};
+  x += 10;
+  for (int m = 0; m < 3; m++) {
+    place(w, buttons[m], x, 11, 20, 20);
+    w.buttons[size_t(buttons[m])].pressed = lit == m + 1;
+    x += 27;
+  }
+  return x;
+}
+
+// OK and cancel of the modal rows; returns the row's width.
+float placeOkCancel(_wnd& w, float origin) {
+  place(w, kBtnOk, origin + 6, 12, 60, 20);
+  place(w, kBtnCancel, origin + 6 + 68, 12, 60, 20);
+  return w.buttons[kBtnCancel].x + 75;
+}
+
+void sizeBar(_wnd& w, const State& s, float width, float extra) {
+  if (s.docked) {
+    const float scale = Scale(kWndUp);
+    w.x = 0;
+    w.w = float(WindowWidth) / (scale > 0 ? scale : 1) + 1;
+    w.h = kRowHeight;
+    w.y = Scale(kWndTopMenu) * wnd[kWndTopMenu].h;
+    return;
+  }
+  if (w.w != width || w.h != kRowHeight + extra) {
+    w.w = width, w.h = kRowHeight + extra;
+    w.dirty = 1;
+  }
+}
+
+}  // namespace
+
+int toolPicture(int t) {
+  switch (t) {
+    case kToolCrop: return 94;
+    case kToolPan: return 65;
+    case kToolZoom: return 64;
+    case kToolInterfaceColour: return 58;
+    default: return -1;
+  }
+}
+
+void layout(_wnd& w, const State& s) {
+  for (size_t i = 3; i < w.buttons.size(); i++) w.buttons[i].y = kHidden;
+  for (_cheackbtn& c : w.checkButtons) c.y = kHidden;
+  extras = Extras();
+  extras.row = chooseRow(s);
+  extras.liquify = s.liquify;
+  const float O = s.docked ? kDockedOrigin : kFloatingOrigin;
+  const float S = O + kSeparatorOffset;
+  float width = 0, extra = 0;
+  // The caption buttons sit at the right edge, the collapse one out of sight.
+  auto captionButtons = [&w] {
+    _button& close = w.buttons[0];
+    close.x = w.w - close.w - 8, close.y = w.captionH / 2 - close.h / 2;
+    w.buttons[2].x = close.x - w.buttons[2].w - 4, w.buttons[2].y = close.y;
+    w.buttons[1].y = -5000;
+  };
+  if (extras.row == Row::kTransform) {
+    // Flip horizontally and vertically, fit, rotate by +90 and -90
+    // degrees, then OK and cancel.
+    float x = O + 6;
+    for (int b : {14, 15, 20, 16, 17}) {
+      place(w, b, x, 8, 28, 28);
+      x += 33;
+    }
+    place(w, kBtnOk, x + 8, 12, 60, 20);
+    place(w, kBtnCancel, x + 76, 12, 60, 20);
+    sizeBar(w, s, x + 76 + 60 + 8, 0);
+    captionButtons();
+    return;
+  }
+  if (extras.row != Row::kTool) {
+    width = placeOkCancel(w, O);
+    sizeBar(w, s, width, 0);
+    captionButtons();
+    return;
+  }
+  place(w, kBtnUndo, O, 5, 32, 32);
+  place(w, kBtnRedo, S - 38, 5, 32, 32);
+  for (int b : {kBtnUndo, kBtnRedo}) w.buttons[size_t(b)].frameless = s.docked;
+  extras.separators.push_back(S);
+  float x = S;
+  const int t = s.maintool;
+  if (!s.liquify) {
+    if (const int pic = toolPicture(t); pic >= 0) {
+      extras.pictures.push_back({S + 5, 5, pic});
+      x = S + 40;
+    }
+    const bool selTool = isSelectionTool(t);
+    if (rectTool(t)) {
+      place(w, kBtnRect, x + 8, 5, 32, 32);
+      place(w, kBtnEllipse, x + 45, 5, 32, 32);
+      w.buttons[kBtnRect].pressed = !selopt.ellipse;
+      w.buttons[kBtnEllipse].pressed = selopt.ellipse;
+      x = placeModes(w, x + 77, t);
+      place(w, kBtnProportions, x + 8, 7, 28, 28);
+      w.buttons[kBtnProportions].pressed = selopt.constrain;
+      x += 36;
+    } else if (lassoTool(t)) {
+      place(w, kBtnLassoFree, x + 8, 5, 32, 32);
+      place(w, kBtnLassoPolygon, x + 45, 5, 32, 32);
+      w.buttons[kBtnLassoFree].pressed = !selopt.polygonal;
+      w.buttons[kBtnLassoPolygon].pressed = selopt.polygonal;
+      x = placeModes(w, x + 77, t);
+      place(w, kBtnAntialias, x + 8, 12, 18, 18);
+      w.buttons[kBtnAntialias].pressed = selopt.antialias;
+      x += 26;
+    } else if (t == kToolFill || wandTool(t)) {
+      extras.pictures.push_back({x + 5, 5, t == kToolFill ? 49 : 51});
+      const float start = x;
+      x += 40;
+      if (wandTool(t)) x = placeModes(w, x, t);
+      place(w, kBtnAntialias, start + 350, 12, 18, 18);
+      w.buttons[kBtnAntialias].pressed = selopt.antialias;
+      x = start + 368;
+      const float r1 = placeCheck(w, kCheckSampleReference, x + 8, 4, selopt.sampleReference);
+      const float r2 = placeCheck(w, kCheckSampleAll, x + 8, 22, selopt.sampleAll);
+      x = r1 > r2 ? r1 : r2;
+      // The fill's texture controls go on a second line while floating.
+      if (t == kToolFill && !s.docked) {
+        extras.secondLine = kRowHeight;
+        extra = kRowHeight;
+      }
+    }
+    if (t == kToolMoveLayer) {
+      // The tool's picture, then top, middle and bottom, a gap, left,
+      // centre and right; dimmed while the layers cannot be aligned.
+      extras.pictures.push_back({x + 5, 5, 46});
+      x += 40;
+      const int order[6] = {48, 49, 50, 45, 46, 47};
+      for (int k = 0; k < 6; k++) {
+        if (k == 3) x += 10;
+        place(w, order[k], x + 5, 7, 28, 28);
+        _button& b = w.buttons[size_t(order[k])];
+        b.iconColor = irf ? irf->themeColors[s.canAlign ? kThemeLIGHTWHITE : kThemeGRAY] : b.iconColor;
+        x += 33;
+      }
+      extras.canAlign = s.canAlign;
+    }
+    if (t == kToolEyedropper) {
+      const float r = placeCheck(w, kCheckPickLayerOnly, x + 8, 14, irf && irf->pickOption);
+      x = placeCheck(w, kCheckPickBar, r + 20, 14, pickBar);
+    }
+    if (s.selection && selTool) {
+      extras.separators.push_back(x + 10);
+      place(w, kBtnTransformSelection, x + 18, 5, 32, 32);
+      place(w, kBtnDeleteSelected, x + 55, 5, 32, 32);
+      x += 87;
+    }
+    if (s.selection) {
+      place(w, kBtnDeselect, x + 8, 5, 32, 32);
+      x += 40;
+    }
+    if (s.quickMask) {
+      extras.separators.push_back(x + 10);
+      place(w, 62, x + 18, 10, 22, 22);
+      w.buttons[62].pressed = !selopt.quickMaskInvert;
+      place(w, kBtnOk, x + 48, 11, 50, 20);
+      x += 98;
+    }
+  }
+  width = x + 50;
+  sizeBar(w, s, width, extra);
+  captionButtons();
+}
+
+void draw(_wnd& w) {
+  const _rgbaf line = irf ? irf->themeColors[kThemeGRAY] : _rgbaf{0.5f, 0.5f, 0.5f, 1};
+  for (float x : extras.separators) drawRectSimple(x, 5, 1, 32, line);
+  if (extras.secondLine > 0) drawRectSimple(0, extras.secondLine, w.w, 1, line);
+  const _rgbaf iconColour = irf ? irf->themeColors[kThemeLIGHTWHITE] : _rgbaf{1, 1, 1, 1};
+  for (const Picture& p : extras.pictures) drawRectTextured(p.x, p.y, 32, 32, iconColour, p.icon);
+  for (_button& b : w.buttons)
+    if (b.y > kHidden / 2) b.draw();
+  for (_cheackbtn& c : w.checkButtons)
+    if (c.y > kHidden / 2) c.draw();
+}
+
+namespace {
+
+bool checkClicked(_wnd& w, int index, unsigned msg) {
+  if (size_t(index) >= w.checkButtons.size()) return false;
+  _cheackbtn& c = w.checkButtons[size_t(index)];
+  return c.y > kHidden / 2 && c.getMessage(msg);
+}
+
+bool clicked(_wnd& w, int index, unsigned msg) {
+  _button& b = w.buttons[size_t(index)];
+  return b.y > kHidden / 2 && b.getMessage(msg);
+}
+void run(void (*f)()) {
+  if (f) f();
+}
+void barChanged() { markWndDirty(kWndUp); }
+
+}  // namespace
+
+void message(_wnd& w, unsigned msg, const State& s) {
+  const int t = s.maintool;
+  // The selection actions.
+  if (s.selection && isSelectionTool(t) && extras.row == Row::kTool) {
+    if (clicked(w, kBtnTransformSelection, msg)) {
+      run(actions.startTransform);
+      barChanged();
+      return;
+    }
+    if (clicked(w, kBtnDeleteSelected, msg)) run(actions.deleteSelected);
+  }
+  switch (extras.row) {
+    case Row::kTransform:
+      if (actions.transformCommand)
+        for (int b : {14, 15, 20, 16, 17})
+          if (clicked(w, b, msg)) {
+            actions.transformCommand(b);
+            barChanged();
+            return;
+          }
+      [[fallthrough]];
+    case Row::kPolygon:
+    case Row::kCrop: {
+      const bool ok = clicked(w, kBtnOk, msg), cancel = !ok && clicked(w, kBtnCancel, msg);
+      if (ok) run(extras.row == Row::kPolygon ? actions.polygonOk
+                  : extras.row == Row::kCrop  ? actions.cropOk
+                                              : actions.transformOk);
+      if (cancel) {
+        run(extras.row == Row::kPolygon ? actions.polygonCancel
+            : extras.row == Row::kCrop  ? actions.cropCancel
+                                        : actions.transformCancel);
+        if (extras.row == Row::kCrop && actions.setCursor) actions.setCursor(15);
+      }
+      if (ok || cancel) barChanged();
+      return;
+    }
+    case Row::kTool: break;
+  }
+  if (clicked(w, kBtnUndo, msg)) run(actions.undo);
+  if (clicked(w, kBtnRedo, msg)) run(actions.redo);
+  if (extras.liquify) return;
+  if (clicked(w, kBtnRect, msg) || clicked(w, kBtnEllipse, msg)) {
+    selopt.ellipse = !selopt.ellipse;
+    if (irf) irf->rectEllipse = selopt.ellipse;
+    markWndDirty(kWndTools);
+    barChanged();
+  }
+  if (clicked(w, kBtnProportions, msg)) selopt.constrain = !selopt.constrain, barChanged();
+  if (clicked(w, kBtnLassoFree, msg) || clicked(w, kBtnLassoPolygon, msg)) {
+    selopt.polygonal = !selopt.polygonal;
+    if (irf) irf->lassoPolygonal = selopt.polygonal;
+    if (actions.setCursor) actions.setCursor(selopt.polygonal ? 26 : 18);
+    markWndDirty(kWndTools);
+    barChanged();
+  }
+  if (clicked(w, kBtnAntialias, msg)) selopt.antialias = !selopt.antialias, barChanged();
+  // The align buttons act only while the layers can be aligned.
+  for (int b = kBtnAlignLeft; b <= kBtnAlignBottom; b++)
+    if (clicked(w, b, msg) && extras.canAlign && actions.align) actions.align(b - kBtnAlignLeft);
+  // The sample flags exclude each other; the picker's two options.
+  if (checkClicked(w, kCheckSampleReference, msg)) flipSample(true), barChanged();
+  if (checkClicked(w, kCheckSampleAll, msg)) flipSample(false), barChanged();
+  if (checkClicked(w, kCheckPickLayerOnly, msg) && irf) irf->pickOption = !irf->pickOption, barChanged();
+  if (checkClicked(w, kCheckPickBar, msg)) pickBar = !pickBar, barChanged();
+  if (s.selection && clicked(w, kBtnDeselect, msg)) {
+    run(actions.deselect);
+    barChanged();
+  }
+  if (s.quickMask) {
+    if (clicked(w, 62, msg)) selopt.quickMaskInvert = !selopt.quickMaskInvert, barChanged();
+    if (clicked(w, kBtnOk, msg)) {
+      run(actions.quickMaskOk);
+      barChanged();
+    }
+  }
+  // The selection modes.
+  for (int b : {kBtnModeAdd, kBtnModeSubtract, kBtnModeIntersect}) {
+    ModeChoice c;
+    if (!clicked(w, b, msg) || !modeSwitch(t, b, selopt.polygonal != 0, &c)) continue;
+    tool = maintool = c.tool;
+    if (irf) {
+      int32_t& mode = rectTool(c.tool) ? irf->rectMode : lassoTool(c.tool) ? irf->lassoMode : irf->wandMode;
+      mode = c.mode;
+    }
+    if (actions.setCursor) actions.setCursor(c.cursor);
+    markWndDirty(kWndTools);
+    barChanged();
+  }
+}
+
+}  // namespace optionsbar::rows

@@ -1,0 +1,282 @@
+// The tool options bar: which row shows, where its controls go, the
+// selection-mode switch, the sample flags and the modal OK and cancel.
+#include "../ui_fixture.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "foundation/tool_ids.h"
+#include "gldraw/primitives.h"
+#include "selection/lasso_tool.h"
+#include "selection/selection_globals.h"
+#include "ui/panels/options_bar/options_bar.h"
+#include "ui/window_table.h"
+
+namespace {
+
+using namespace optionsbar;
+
+bool cropOn = false, liquifyOn = false;
+
+class OptionsBarTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    saved = actions;
+    actions.cropActive = [] { return cropOn; };
+    actions.liquifyActive = [] { return liquifyOn; };
+    cropOn = liquifyOn = false;
+    selopt = _selopt{};
+    _wnd& b = panel(18, 300, 200, 400, 43);
+    b.captionH = 14;
+    wndRow(18).create(b);
+    irf->barDockedTop = 0;
+  }
+  void TearDown() override {
+    actions = saved;
+    delete[] doc;
+    doc = nullptr;
+    cd = 1;
+    UiTest::TearDown();
+  }
+  void layout() {
+    _wnd& b = wnd[18];
+    b.layoutOnly = 1;
+    wndRow(18).draw(b);
+    b.layoutOnly = 0;
+  }
+  bool placed(int i) { return wnd[18].buttons[size_t(i)].y > -1000; }
+  std::vector<int> placedButtons() {
+    std::vector<int> out;
+    for (int i = 3; i < kButtonCount; i++)
+      if (placed(i)) out.push_back(i);
+    return out;
+  }
+  void click(int i) {
+    layout();
+    const _button& b = wnd[18].buttons[size_t(i)];
+    moveTo(wnd[18].x + b.x + b.w / 2, wnd[18].y + b.y + b.h / 2);
+    press(wnd[18].x + b.x + b.w / 2, wnd[18].y + b.y + b.h / 2);
+    release();
+  }
+  _DOCUMENT& open(int width, int height) {
+    doc = new _DOCUMENT[kDocumentCount];
+    for (int i = 0; i < kDocumentCount; ++i) doc[i].docIndex = i;
+    cd = 1;
+    doc[1].init(width, height, 1);
+    return doc[1];
+  }
+  Actions saved;
+};
+
+TEST(OptionsBarModes, SwitchTable) {
+  struct Case {
+    int tool, button;
+    bool polygonal;
+    ModeChoice want;
+  };
+  const Case cases[] = {
+      {kToolWand, kBtnModeIntersect, false, {kToolWandIntersect, 3, 39}},
+      {kToolWandIntersect, kBtnModeIntersect, false, {kToolWand, 0, 10}},
+      {kToolLasso, kBtnModeAdd, true, {kToolLassoAdd, 1, 28}},
+      {kToolLasso, kBtnModeAdd, false, {kToolLassoAdd, 1, 20}},
+      {kToolLassoAdd, kBtnModeAdd, true, {kToolLasso, 0, 26}},
+      {kToolLassoAdd, kBtnModeSubtract, true, {kToolLassoSubtract, 2, 27}},
+      {kToolRectSelectAdd, kBtnModeAdd, false, {kToolRectSelect, 0, 15}},
+      {kToolRectSelect, kBtnModeSubtract, false, {kToolRectSelectSubtract, 2, 16}},
+      {kToolRectSelectSubtract, kBtnModeIntersect, false, {kToolRectSelectIntersect, 3, 38}},
+      {kToolWandAdd, kBtnModeSubtract, false, {kToolWandSubtract, 2, 12}},
+  };
+  for (const Case& c : cases) {
+    ModeChoice got{};
+    ASSERT_TRUE(modeSwitch(c.tool, c.button, c.polygonal, &got)) << c.tool << " " << c.button;
+    EXPECT_EQ(got.tool, c.want.tool) << c.tool << " " << c.button;
+    EXPECT_EQ(got.mode, c.want.mode) << c.tool << " " << c.button;
+    EXPECT_EQ(got.cursor, c.want.cursor) << c.tool << " " << c.button;
+  }
+  ModeChoice none{};
+  EXPECT_FALSE(modeSwitch(kToolBrush, kBtnModeAdd, false, &none));
+  EXPECT_FALSE(modeSwitch(kToolWand, kBtnUndo, false, &none));
+}
+
+TEST(OptionsBarSamples, FlagsExcludeEachOtherAndMayBothBeClear) {
+  selopt = _selopt{};
+  selopt.sampleReference = 1, selopt.sampleAll = 0;
+  flipSample(false);
+  EXPECT_EQ(selopt.sampleAll, 1);
+  EXPECT_EQ(selopt.sampleReference, 0);
+  flipSample(true);
+  EXPECT_EQ(selopt.sampleReference, 1);
+  EXPECT_EQ(selopt.sampleAll, 0);
+  flipSample(true);
+  EXPECT_EQ(selopt.sampleReference, 0);
+  EXPECT_EQ(selopt.sampleAll, 0);
+  selopt = _selopt{};
+}
+
+TEST_F(OptionsBarTest, FloatingAndDockedFrame) {
+  maintool = kToolPan;
+  layout();
+  EXPECT_EQ(wnd[18].w, 171);
+  EXPECT_EQ(wnd[18].h, 43);
+  const float floatingUndo = wnd[18].buttons[kBtnUndo].x;
+  EXPECT_EQ(placedButtons(), (std::vector<int>{kBtnUndo, kBtnRedo}));
+  irf->barDockedTop = 1;
+  layout();
+  EXPECT_EQ(wnd[18].w, 1920 / Scale(18) + 1);
+  EXPECT_EQ(wnd[18].buttons[kBtnUndo].x - floatingUndo, 247);
+  EXPECT_EQ(wnd[18].buttons[kBtnRedo].x, 254 + 74 - 38);
+  // A floating fill row takes a second line.
+  irf->barDockedTop = 0;
+  maintool = kToolFill;
+  layout();
+  EXPECT_EQ(wnd[18].h, 86);
+}
+
+TEST_F(OptionsBarTest, RowsByState) {
+  struct Case {
+    int tool;
+    bool crop, liquify;
+    std::vector<int> want;
+  };
+  const Case cases[] = {
+      {kToolBrush, true, false, {kBtnOk, kBtnCancel}},
+      {kToolLasso, true, false, {kBtnOk, kBtnCancel}},
+      {kToolLasso, false, true, {kBtnUndo, kBtnRedo}},
+      {kToolRectSelect, false, false,
+       {kBtnUndo, kBtnRedo, kBtnRect, kBtnEllipse, kBtnProportions, kBtnModeAdd, kBtnModeSubtract,
+        kBtnModeIntersect}},
+      {kToolWand, false, false,
+       {kBtnUndo, kBtnRedo, kBtnModeAdd, kBtnModeSubtract, kBtnAntialias, kBtnModeIntersect}},
+  };
+  for (const Case& c : cases) {
+    maintool = c.tool, cropOn = c.crop, liquifyOn = c.liquify;
+    layout();
+    std::vector<int> want = c.want;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(placedButtons(), want) << c.tool << " crop " << c.crop << " liquify " << c.liquify;
+  }
+}
+
+TEST_F(OptionsBarTest, PickerAndSampleCheckButtonsFlipTheirFlags) {
+  auto clickCheck = [this](int i) {
+    layout();
+    const _cheackbtn& c = wnd[18].checkButtons[size_t(i)];
+    ASSERT_GT(c.y, -1000) << i;
+    moveTo(wnd[18].x + c.x + 5, wnd[18].y + c.y + c.h / 2);
+    press(wnd[18].x + c.x + 5, wnd[18].y + c.y + c.h / 2);
+    release();
+  };
+  maintool = kToolEyedropper;
+  irf->pickOption = 0;
+  pickBar = 1;
+  clickCheck(kCheckPickLayerOnly);
+  EXPECT_EQ(irf->pickOption, 1);
+  clickCheck(kCheckPickBar);
+  EXPECT_EQ(pickBar, 0);
+  EXPECT_EQ(irf->pickOption, 1);
+  pickBar = 1;
+  maintool = kToolFill;
+  selopt.sampleReference = 1, selopt.sampleAll = 0;
+  clickCheck(kCheckSampleAll);
+  EXPECT_EQ(selopt.sampleAll, 1);
+  EXPECT_EQ(selopt.sampleReference, 0);
+}
+
+TEST_F(OptionsBarTest, AlignButtonsActOnlyWhenTheLayersCanBeAligned) {
+  static int aligned;
+  aligned = -1;
+  actions.align = [](int how) { aligned = how; };
+  tool = maintool = kToolMoveLayer;
+  layout();  // no document: nothing to align
+  EXPECT_EQ(wnd[18].buttons[48].iconColor.r, irf->themeColors[kThemeGRAY].r);
+  click(45);
+  EXPECT_EQ(aligned, -1);
+  if (!cvtest::hasGL()) GTEST_SKIP() << "no GL context";
+  open(64, 64);
+  click(50);
+  EXPECT_EQ(aligned, 5);  // bottom
+  click(46);
+  EXPECT_EQ(aligned, 1);  // horizontal centre
+}
+
+TEST_F(OptionsBarTest, TransformRowOffersItsCommandsAndNothingElse) {
+  if (!cvtest::hasGL()) GTEST_SKIP() << "no GL context";
+  static int command;
+  command = -1;
+  actions.transformCommand = [](int b) { command = b; };
+  _DOCUMENT& d = open(64, 64);
+  d.cut.active = 1;
+  maintool = kToolBrush;
+  layout();
+  EXPECT_EQ(placedButtons(), (std::vector<int>{14, 15, 16, 17, kBtnOk, kBtnCancel, 20}));
+  click(17);
+  EXPECT_EQ(command, 17);
+  click(kBtnUndo);  // not offered while the transform runs
+  EXPECT_EQ(command, 17);
+  d.cut.active = 0;
+}
+
+TEST_F(OptionsBarTest, SelectionActionsAndModeClicks) {
+  if (!cvtest::hasGL()) GTEST_SKIP() << "no GL context";
+  _DOCUMENT& d = open(64, 64);
+  d.selectionActive = 1;
+  maintool = kToolPan;
+  layout();
+  EXPECT_TRUE(placed(kBtnDeselect));
+  EXPECT_FALSE(placed(kBtnTransformSelection));
+  EXPECT_FALSE(placed(kBtnDeleteSelected));
+  tool = maintool = kToolWand;
+  layout();
+  EXPECT_TRUE(placed(kBtnTransformSelection) && placed(kBtnDeleteSelected) && placed(kBtnDeselect));
+  for (int spare : {13, 21, 24}) EXPECT_FALSE(placed(spare)) << spare;
+  // Intersect twice with the wand: back to a new-selection wand.
+  click(kBtnModeIntersect);
+  EXPECT_EQ(maintool, kToolWandIntersect);
+  EXPECT_EQ(irf->wandMode, 3);
+  click(kBtnModeIntersect);
+  EXPECT_EQ(maintool, kToolWand);
+  EXPECT_EQ(toolcursor, 10);
+  EXPECT_EQ(irf->wandMode, 0);
+}
+
+TEST_F(OptionsBarTest, PolygonOkSelectsTheTriangleAndCancelKeepsTheSelection) {
+  if (!cvtest::hasGL()) GTEST_SKIP() << "no GL context";
+  _DOCUMENT& d = open(100, 100);
+  selopt.antialias = 0;
+  selopt.polygonal = 1;
+  tool = maintool = kToolLasso;
+  auto polygon = [&d] {
+    for (const double* p : {(const double[]){10, 10}, (const double[]){90, 10}, (const double[]){90, 90}})
+      lassoPress(d, p[0], p[1], 1.0f, true, true, kToolLasso);
+  };
+  polygon();
+  layout();
+  EXPECT_EQ(placedButtons(), (std::vector<int>{kBtnOk, kBtnCancel}));
+  click(kBtnOk);
+  ASSERT_TRUE(d.selection);
+  EXPECT_FALSE(d.cut.lassoOpen);
+  EXPECT_EQ(d.selection[size_t(20) * 100 + 80], 255);  // inside the triangle
+  EXPECT_EQ(d.selection[size_t(80) * 100 + 20], 0);    // outside it
+  // Cancel: the points go, the selection stays.
+  polygon();
+  click(kBtnCancel);
+  EXPECT_FALSE(d.cut.lassoOpen);
+  EXPECT_EQ(d.cut.lassoCount(), 0);
+  EXPECT_EQ(d.selection[size_t(20) * 100 + 80], 255);
+  EXPECT_EQ(d.selection[size_t(80) * 100 + 20], 0);
+  selopt = _selopt{};
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OptionsBarTexture, NeverWiderThanTheDriverCanMake) {
+  struct Case {
+    int driver, want;
+  };
+  for (const Case c : {Case{2048, 2048}, Case{4096, 4096}, Case{6000, 6000}, Case{16384, 8192},
+                       Case{0, 8192}})
+    EXPECT_EQ(wideTextureWidth(c.driver), c.want) << c.driver;
+}
+
+}  // namespace
