@@ -14,7 +14,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 use_display 1920x1080
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
-key() { xdotool key "$@"; }
+key() { for k in "$@"; do hold_key "$k"; done; }
 stroke() { line_stroke "$@" 8 0.2; }  # x1 y1 x2 y2
 # After a key, the screenshot NAME once the crossing (950, 500) passes the
 # check and the orange beside it (1050, 500) is still there.

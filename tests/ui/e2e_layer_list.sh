@@ -25,9 +25,9 @@ orange_near() {  # name, x, y
 settle() { sleep 1; away; shot "$1"; }
 # The row whose top is at y is the current one (drawn 100 100 100).
 row_current() { [ "$(pixel "$1" 1800 $(($2 + 10)))" = "100 100 100" ]; }  # name, row top
-# Rows of 40 from y 690 in the panel docked at the right (x 1620 to 1920).
+# Rows of 40 from y 751 in the panel docked at the right (x 1620 to 1920).
 row_only() {
-  [ "$(pixel "$1" 1800 700)" = "100 100 100" ] && [ "$(pixel "$1" 1800 760)" != "100 100 100" ]
+  [ "$(pixel "$1" 1800 761)" = "100 100 100" ] && [ "$(pixel "$1" 1800 821)" != "100 100 100" ]
 }
 stroke() { line_stroke "$@" 15 0.5; }  # x1 y1 x2 y2
 # A region of a screenshot as a checksum, to tell whether it changed.
@@ -56,7 +56,7 @@ xdotool search --name "^Corvendale Studio$" windowfocus --sync 2>/dev/null
 away
 # The docked Layers panel: its one row, current (100 100 100), at the top of
 # the list, the list's own background below it.
-until_shot panel row_only panel || fail "the layers panel's row is not at (1800, 700): $(pixel panel 1800 700)"
+until_shot panel row_only panel || fail "the layers panel's row is not at (1800, 761): $(pixel panel 1800 761)"
 
 # ---- Three painted layers -------------------------------------------------------
 # Layer 1: an orange band; layer 2 (N): a second orange band lower down;
@@ -80,42 +80,42 @@ for x in $(seq 942 4 958); do stroke "$x" 400 "$x" 600; done
 settle three
 is_light three 950 500 || fail "the white band does not cover the crossing: $(pixel three 950 500)"
 orange_near three 900 500 || fail "no orange band on the bottom layer: $(pixel three 900 500)"
-# Rows of 40 from y 690: the top layer, the middle one, the bottom one.
-[ "$(pixel three 1800 700)" = "100 100 100" ] || fail "the top row is not current: $(pixel three 1800 700)"
-[ "$(pixel three 1800 780)" = "84 84 84" ] || fail "no third row: $(pixel three 1800 780)"
+# Rows of 40 from y 751: the top layer, the middle one, the bottom one.
+[ "$(pixel three 1800 761)" = "100 100 100" ] || fail "the top row is not current: $(pixel three 1800 761)"
+[ "$(pixel three 1800 841)" = "84 84 84" ] || fail "no third row: $(pixel three 1800 841)"
 
 # ---- The top row's eye ----------------------------------------------------------
-xdotool mousemove 1629 710 click 1
+xdotool mousemove 1634 771 click 1
 until_shot eye_off orange_near eye_off 950 500 || fail "hiding the top layer left $(pixel eye_off 950 500)"
-xdotool mousemove 1629 710 click 1
+xdotool mousemove 1634 771 click 1
 until_shot eye_on is_light eye_on 950 500 || fail "showing the top layer again left $(pixel eye_on 950 500)"
 
 # ---- The bottom row dragged above the top one -----------------------------------
-xdotool mousemove 1720 790 click 1
+xdotool mousemove 1720 851 click 1
 sleep 0.8
-until_shot bottom_current row_current bottom_current 770 ||
+until_shot bottom_current row_current bottom_current 831 ||
   fail "the bottom row did not become current"
-xdotool mousemove 1720 790
+xdotool mousemove 1720 851
 sleep 0.2
 xdotool mousedown 1
-for y in 786 780 772 762 750 736 722 710 702 700; do
+for y in 847 841 833 823 811 797 783 771 763 761; do
   xdotool mousemove 1720 "$y"
   sleep 0.15
 done
 shot dragging
 xdotool mouseup 1
 until_shot moved orange_near moved 950 500 || fail "the orange layer is not on top: $(pixel moved 950 500)"
-[ "$(pixel moved 1800 700)" = "100 100 100" ] || fail "the moved layer's row is not the top one"
+[ "$(pixel moved 1800 761)" = "100 100 100" ] || fail "the moved layer's row is not the top one"
 away
 hold_key ctrl+z
 until_shot undone is_light undone 950 500 || fail "Ctrl+Z left the order: $(pixel undone 950 500)"
 
 # ---- Rename ---------------------------------------------------------------------
-xdotool mousemove 1720 710 click 1
+xdotool mousemove 1720 771 click 1
 sleep 1
-until_shot top_current row_current top_current 690 || fail "the top row did not become current"
-before=$(region top_current 100 28 1705 696)
-xdotool mousemove 1720 710 click --repeat 2 --delay 120 1
+until_shot top_current row_current top_current 751 || fail "the top row did not become current"
+before=$(region top_current 100 28 1705 757)
+xdotool mousemove 1720 771 click --repeat 2 --delay 120 1
 sleep 0.6
 shot renaming
 xdotool type --delay 120 Sky
@@ -123,7 +123,7 @@ xdotool key Return
 sleep 0.6
 away
 shot renamed
-[ "$(region renamed 100 28 1705 696)" != "$before" ] || fail "the top row's name did not change"
+[ "$(region renamed 100 28 1705 757)" != "$before" ] || fail "the top row's name did not change"
 
 # ---- More rows than fit: the wheel ----------------------------------------------
 for _ in 1 2 3 4 5 6 7 8 9 10; do
@@ -131,18 +131,18 @@ for _ in 1 2 3 4 5 6 7 8 9 10; do
   sleep 0.4
 done
 settle many
-rows_before=$(region many 180 300 1620 690)
-xdotool mousemove 1720 866 click 5
+rows_before=$(region many 180 280 1620 751)
+xdotool mousemove 1720 927 click 5
 sleep 0.3
 xdotool click 5
 settle scrolled
-[ "$(region scrolled 180 300 1620 690)" != "$rows_before" ] || fail "the wheel over the panel did not scroll the rows"
+[ "$(region scrolled 180 280 1620 751)" != "$rows_before" ] || fail "the wheel over the panel did not scroll the rows"
 canvas_before=$(region scrolled 600 300 700 350)
 xdotool mousemove 1000 300 click 4
 sleep 0.3
 xdotool click 4
 settle zoomed
 [ "$(region zoomed 600 300 700 350)" != "$canvas_before" ] || fail "the wheel over the canvas did not zoom"
-[ "$(region zoomed 180 300 1620 690)" = "$(region scrolled 180 300 1620 690)" ] ||
+[ "$(region zoomed 180 280 1620 751)" = "$(region scrolled 180 280 1620 751)" ] ||
   fail "the wheel over the canvas moved the rows"
 echo "ok: eye, drag and undo, rename, wheel"

@@ -1,8 +1,8 @@
 #!/bin/bash
 # Tooltips in the real program (1920 x 1080, no window manager): the pointer
-# resting on the window list bar's Layers toggle shows the toggle's tip in a
+# resting on the Layers panel's new-layer button shows the button's tip in a
 # pale yellow box beside it after a second; the pointer moving on hides it.
-# Usage: unfinished_tooltips_e2e.sh <path-to-corvendale> <data-dir>
+# Usage: e2e_tooltips.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
@@ -18,25 +18,25 @@ tip_pixels() {
 
 start_to_canvas
 shot before
-[ "$(tip_pixels before 600x300+0+600)" -eq 0 ] || fail "a tip shows before the pointer rests anywhere"
+[ "$(tip_pixels before 900x480+1020+600)" -eq 0 ] || fail "a tip shows before the pointer rests anywhere"
 
-# Rest on the Layers toggle of the window list bar (its tip is the file's
-# "Show or hide the layers panel").
-xdotool mousemove 19 752
+# Rest on the new-layer button at the bottom left of the docked Layers panel
+# (its tip is the file's "New layer").
+xdotool mousemove 1634 1062
 sleep 0.3
-xdotool mousemove 20 752
+xdotool mousemove 1635 1062
 shown=""
 for _ in $(seq 40); do
   sleep 0.5
   shot resting
-  [ "$(tip_pixels resting 600x300+0+600)" -gt 500 ] && { shown=yes; break; }
+  [ "$(tip_pixels resting 900x480+1020+600)" -gt 500 ] && { shown=yes; break; }
 done
-[ -n "$shown" ] || fail "no tip box after resting on the Layers toggle"
-grep -q "Show or hide the layers panel" "$data/Tooltips/t-English.txt" || fail "the tip file lost the toggle's text"
+[ -n "$shown" ] || fail "no tip box after resting on the new-layer button"
+grep -q "#009#001#003#New layer#" "$data/Tooltips/t-English.txt" || fail "the tip file lost the button's text"
 
 # Moving on to the canvas hides it.
 xdotool mousemove 960 540
 sleep 1
 shot moved
-[ "$(tip_pixels moved 600x300+0+600)" -eq 0 ] || fail "the tip stays after the pointer moved on"
+[ "$(tip_pixels moved 900x480+1020+600)" -eq 0 ] || fail "the tip stays after the pointer moved on"
 echo "PASS"
