@@ -21,7 +21,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 use_display 1920x1080
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
-key() { xdotool key "$@"; sleep 0.5; }
+key() { for k in "$@"; do hold_key "$k"; done; sleep 0.3; }
 # The canvas area of two screenshots is the same (the layer thumbnails
 # elsewhere may lag a frame behind).
 same() {

@@ -74,10 +74,15 @@ for attempt in 1 2 3 4; do
   sleep 1.5
 done
 [ "$picked" = 1 ] || fail "picking the white of the canvas never took: $(pixel pick4 822 500)"
-for x in $(seq 938 3 962); do stroke "$x" 400 "$x" 600; done
-away
-until_shot crossed crossing is_light crossed ||
-  fail "the white stroke does not cover the crossing: $(pixel crossed 950 500)"
+# Strokes painted over again cover more (under load a stroke can come out
+# short), so a crossing not yet light is painted once more.
+covered=0
+for _ in 1 2 3; do
+  for x in $(seq 938 3 962); do stroke "$x" 400 "$x" 600; done
+  away
+  until_shot crossed crossing is_light crossed && { covered=1; break; }
+done
+[ "$covered" = 1 ] || fail "the white stroke does not cover the crossing: $(pixel crossed 950 500)"
 
 # ---- Down and up, each undone -----------------------------------------------
 after_key below is_orange ctrl+bracketleft

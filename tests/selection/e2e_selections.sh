@@ -25,15 +25,15 @@ drag() {  # from x y, to x y
   xdotool mouseup 1
   sleep 0.6
 }
-key() { xdotool key "$@"; sleep 0.6; }
+key() { for k in "$@"; do hold_key "$k"; done; sleep 0.4; }
 # The pixel is not white: paint or fill reached it.
 painted() { ! is_white "$1" "$2" "$3"; }
 # Pixels of two screenshots that differ.
-# Pixels that differ between two shots, the pointer parked at the bottom left
-# (away) left out.
+# Pixels of the canvas that differ between two shots (the options bar changes
+# with the selection, the pointer is parked at the bottom left).
 differing() {
-  convert "$work/$1.png" -crop 1920x1050+0+0 +repage "$work/cut_a.png"
-  convert "$work/$2.png" -crop 1920x1050+0+0 +repage "$work/cut_b.png"
+  convert "$work/$1.png" -crop 1310x890+305+125 +repage "$work/cut_a.png"
+  convert "$work/$2.png" -crop 1310x890+305+125 +repage "$work/cut_b.png"
   compare -metric AE "$work/cut_a.png" "$work/cut_b.png" null: 2>&1 | awk '{print int($1)}'
 }
 # The screen with the outline hidden: Ctrl+h, the shot, Ctrl+h again.

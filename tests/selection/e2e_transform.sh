@@ -26,7 +26,7 @@ drag() {  # from x y, to x y
   xdotool mouseup 1
   sleep 0.6
 }
-key() { xdotool key "$@"; sleep 0.5; }
+key() { for k in "$@"; do hold_key "$k"; done; sleep 0.3; }
 painted() { ! is_white "$1" "$2" "$3"; }
 # Pixels that differ between two shots, the pointer parked at the bottom left
 # (away) left out.
