@@ -8,7 +8,7 @@
 # a double click on the current layer's name, "Sky" and Return rename the
 # row; with more rows than fit, the wheel over the panel scrolls them and
 # over the canvas it zooms.
-# Usage: e2e_layer_list.sh <path-to-corvendale> <data-dir>
+# Usage: unfinished_layer_list_e2e.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
