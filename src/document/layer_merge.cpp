@@ -23,36 +23,6 @@ using namespace mergetiles;
 
 namespace {
 
-// The owner's alpha times the mask's grey, over the owner's tiles.
-void applyMask(_DOCUMENT& d, const _layer& m, _layer& o, _tilerecord& rec) {
-  if (o.minmaxtile.empty()) return;
-  const float op = m.opacity;
-  const int c1 = std::max(o.minmaxtile.minX, 0), c2 = std::min(o.minmaxtile.maxX, gridTiles - 1);
-  const int r1 = std::max(o.minmaxtile.minY, 0), r2 = std::min(o.minmaxtile.maxY, gridTiles - 1);
-  for (int r = r1; r <= r2; ++r)
-    for (int c = c1; c <= c2; ++c) {
-      const int t = c + (r << gridShift);
-      uint8_t* px = o.tiles[t].pixels;
-      if (!px) continue;
-      rec.before(t);
-      // The canvas point of the tile's first pixel, in the mask's grid.
-      const int64_t mx = int64_t(c) * tileSize - o.offsetX + m.offsetX;
-      const int64_t my = int64_t(r) * tileSize - o.offsetY + m.offsetY;
-      for (int y = 0; y < tileSize; ++y)
-        for (int x = 0; x < tileSize; ++x) {
-          uint8_t* p = px + (y * tileSize + x) * 4;
-          const uint8_t* mp = layerGridPixel(m, mx + x, my + y);
-          if (!mp || mp[3] == 0) {
-            if (m.maskBlack) p[3] = uint8_t(int((1.0f - op) * float(p[3])));
-            continue;
-          }
-          const float v = float(getBufGammacor(mp));
-          p[3] = uint8_t(std::min(int((((1.0f - op) * 255.0f + v * op) / 255.0f) * float(p[3]) + 0.5f), 255));
-        }
-    }
-  (void)d;
-}
-
 // Every alpha of the target times its opacity, so it can end at 1.
 void bakeOpacity(_layer& t, _tilerecord& rec) {
   const float op = t.opacity;
@@ -167,7 +137,7 @@ void collapseLayer(_DOCUMENT& d) {
     bakeOpacity(t, tiles);
   }
   if (u.isMask)
-    applyMask(d, u, t, tiles);
+    applyMaskToOwner(u, t, tiles);
   else if (u.visible || !t.visible)
     mergeDownTiles(u, t, hidden, clip, &tiles);
 

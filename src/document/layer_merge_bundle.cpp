@@ -151,32 +151,6 @@ void mergeInto(_DOCUMENT& d, const _layer& l, const _layer* mask, _layer& base, 
   (void)d;
 }
 
-// The base's alpha times its own mask, rounded like the merge down.
-void applyOwnMask(const _layer& m, _layer& o, _tilerecord& rec) {
-  if (o.minmaxtile.empty()) return;
-  const float op = m.opacity;
-  for (int r = std::max(o.minmaxtile.minY, 0); r <= std::min(o.minmaxtile.maxY, gridTiles - 1); ++r)
-    for (int c = std::max(o.minmaxtile.minX, 0); c <= std::min(o.minmaxtile.maxX, gridTiles - 1); ++c) {
-      const int t = c + (r << gridShift);
-      uint8_t* px = o.tiles[t].pixels;
-      if (!px) continue;
-      rec.before(t);
-      const int64_t mx = int64_t(c) * tileSize - o.offsetX + m.offsetX;
-      const int64_t my = int64_t(r) * tileSize - o.offsetY + m.offsetY;
-      for (int y = 0; y < tileSize; ++y)
-        for (int x = 0; x < tileSize; ++x) {
-          uint8_t* p = px + (y * tileSize + x) * 4;
-          const uint8_t* mp = layerGridPixel(m, mx + x, my + y);
-          if (!mp || mp[3] == 0) {
-            if (m.maskBlack) p[3] = uint8_t(int((1.0f - op) * float(p[3])));
-            continue;
-          }
-          const float v = float(getBufGammacor(mp));
-          p[3] = uint8_t(std::min(int((((1.0f - op) * 255.0f + v * op) / 255.0f) * float(p[3]) + 0.5f), 255));
-        }
-    }
-}
-
 }  // namespace
 
 void collapseLayersBundle(_DOCUMENT& d) {
@@ -233,7 +207,7 @@ void collapseLayersBundle(_DOCUMENT& d) {
       if (cb >= 0 && cb < kLayerSlots && !L[cb].visible) continue;
     }
     if (l.isMask) {
-      if (i == 1) applyOwnMask(l, base, tiles);
+      if (i == 1) mergetiles::applyMaskToOwner(l, base, tiles);
       continue;
     }
     blendmode.store(l.blendmode);

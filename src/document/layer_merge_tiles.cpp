@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "document/layer_internal.h"
 #include "document/layer_merge.h"
+#include "foundation/colours.h"
 #include "history/undo_records.h"
 #include "script/script.h"
 #include "script/script_globals.h"
@@ -105,6 +107,33 @@ void scriptLayerOperation(int operation) {
   script->iargs.assign(10, 0);
   script->iargs[0] = operation;
   script->addRecord(8);
+}
+
+// The owner's alpha times its mask's grey (at the mask's opacity), over the
+// owner's tiles, rounded like the merge down.
+void applyMaskToOwner(const _layer& m, _layer& o, _tilerecord& rec) {
+  if (o.minmaxtile.empty()) return;
+  const float op = m.opacity;
+  for (int r = std::max(o.minmaxtile.minY, 0); r <= std::min(o.minmaxtile.maxY, gridTiles - 1); ++r)
+    for (int c = std::max(o.minmaxtile.minX, 0); c <= std::min(o.minmaxtile.maxX, gridTiles - 1); ++c) {
+      const int t = c + (r << gridShift);
+      uint8_t* px = o.tiles[t].pixels;
+      if (!px) continue;
+      rec.before(t);
+      const int64_t mx = int64_t(c) * tileSize - o.offsetX + m.offsetX;
+      const int64_t my = int64_t(r) * tileSize - o.offsetY + m.offsetY;
+      for (int y = 0; y < tileSize; ++y)
+        for (int x = 0; x < tileSize; ++x) {
+          uint8_t* p = px + (y * tileSize + x) * 4;
+          const uint8_t* mp = layerGridPixel(m, mx + x, my + y);
+          if (!mp || mp[3] == 0) {
+            if (m.maskBlack) p[3] = uint8_t(int((1.0f - op) * float(p[3])));
+            continue;
+          }
+          const float v = float(getBufGammacor(mp));
+          p[3] = uint8_t(std::min(int((((1.0f - op) * 255.0f + v * op) / 255.0f) * float(p[3]) + 0.5f), 255));
+        }
+    }
 }
 
 }  // namespace mergetiles

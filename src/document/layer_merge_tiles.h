@@ -69,4 +69,8 @@ bool rasterizeTexts(_DOCUMENT& d, const std::vector<int32_t>& slots);
 // A layer operation for the drawing script.
 void scriptLayerOperation(int operation);
 
+// The owner's alpha times its mask's grey, over the owner's tiles; each
+// tile is recorded before it changes.
+void applyMaskToOwner(const _layer& mask, _layer& owner, _tilerecord& rec);
+
 }  // namespace mergetiles
