@@ -7,8 +7,10 @@
 //   3. Navigation while a filter dialog or the transform tool runs
 //   4. The entry walk
 //   5. The commands of the entries (runCommand, also for menus and scripts)
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #include "aids/aids_globals.h"
@@ -16,6 +18,7 @@
 #include "aids/mirror.h"
 #include "aids/shift_line.h"
 #include "app/app_globals.h"
+#include "app/deferred_hotkeys.h"
 #include "app/keyboard.h"
 #include "app/keyboard_internal.h"
 #include "brush/brush_globals.h"
@@ -43,6 +46,18 @@ using namespace keybint;
 namespace {
 
 const _keybslots& slots = keybslots;
+
+// Presses kept while a stroke was being finished: the keys held at each.
+using HeldKeys = std::array<uint8_t, kKeyCount>;
+constexpr size_t kKeptPresses = 8;
+std::array<HeldKeys, kKeptPresses> keptPresses;
+size_t keptCount = 0;
+
+void keepPressForAfterStroke(const uint8_t (&held)[kKeyCount]) {
+  if (keptCount == kKeptPresses) return;
+  std::memcpy(keptPresses[keptCount].data(), held, kKeyCount);
+  ++keptCount;
+}
 
 bool penIsDown() { return wacom && wacom->penDown; }
 // No window is under the pointer.
@@ -144,8 +159,14 @@ void _keyboard::dispatch(bool keyDown) {
   run(slots.resetAllBrOnEsc);
   if (keys[kKeyTab] && !penDown && keyDown && ask(slots.tabForFileNew)) return;
   if (defkeyPressed(kHkHidePanels) && !penDown && keyDown) runCommand(kHkHidePanels);
-  // Never a hot key in the middle of a stroke or of typing.
-  if (d.canvas.strokeActive || tool == kToolEditField || ask(slots.textEditing)) return;
+  // Never a hot key in the middle of a stroke or of typing. A press after the
+  // pen is up, while the stroke's last dabs are still being drawn, waits for
+  // the stroke's end.
+  if (tool == kToolEditField || ask(slots.textEditing)) return;
+  if (d.canvas.strokeActive) {
+    if (keyDown && !penDown) keepPressForAfterStroke(keys);
+    return;
+  }
 
   // Chord definitions take every key.
   if (tool == kToolDefineHotkey || tool == kToolDefineBrushKey || tool == kToolDefineColourKey) {
@@ -270,6 +291,25 @@ void _keyboard::dispatch(bool keyDown) {
 
   // A release that ran no command ends the temporary tool.
   if (!(anyKeyHeld() && matched) && !keyDown && !irf->dragFlag) disableTool();
+}
+
+int deferredHotkeyCount() { return int(keptCount); }
+
+void runDeferredHotkeys() {
+  if (!keptCount || !doc || cd < 0 || doc[cd].canvas.strokeActive.load() || penIsDown()) return;
+  const size_t n = keptCount;
+  keptCount = 0;
+  HeldKeys live;
+  std::memcpy(live.data(), keyb.keys, kKeyCount);
+  bool letGo = false;
+  for (size_t i = 0; i < n; ++i) {
+    std::memcpy(keyb.keys, keptPresses[i].data(), kKeyCount);
+    keyb.lastChord.clear();
+    keyb.sendCommand(true);
+    for (int k = 0; k < kKeyCount; ++k) letGo = letGo || (keptPresses[i][size_t(k)] && !live[size_t(k)]);
+  }
+  std::memcpy(keyb.keys, live.data(), kKeyCount);
+  if (letGo) keyb.sendCommand(false);
 }
 
 // ============================================================================

@@ -7,6 +7,7 @@
 
 #include "app/app_globals.h"
 #include "app/brush_tool.h"
+#include "app/deferred_hotkeys.h"
 #include "app/documents.h"
 #include "app/fast_export_slots.h"
 #include "app/frame_rendering.h"
@@ -223,6 +224,8 @@ void MyIdle() {
     // A playing script hands over one action per turn.
     if (script && script->mode == 0) script->play();
     if (!stepStrokes()) return;
+    // Keys pressed while the last stroke was being finished.
+    runDeferredHotkeys();
     brush = &brushf[size_t(currentBrush)];
     cm = 0;
     _DOCUMENT& d = doc[cd];

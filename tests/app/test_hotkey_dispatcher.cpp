@@ -2,6 +2,8 @@
 // order, and what the fixed keys and guards do.
 #include "keyboard_test_support.h"
 
+#include "app/deferred_hotkeys.h"
+
 #include <cstring>
 #include <map>
 
@@ -58,6 +60,38 @@ TEST_F(DispatchTest, UndoAndRedoWithTheDefaultChords) {
   press(kKeyCtrl);
   press(keyOfLetter('z'));
   EXPECT_EQ(count("undo"), 1);
+}
+
+// A tap after the pen is up but before the stroke's last dabs are drawn runs
+// once the stroke has ended (on a busy machine a quick tap falls in that
+// time); a press with the pen down is never a hot key.
+TEST_F(DispatchTest, ATapWhileTheStrokeIsFinishingRunsAfterIt) {
+  d().canvas.strokeActive.store(1);
+  press(kKeyCmd);
+  tap(keyOfLetter('z'));
+  release(kKeyCmd);
+  EXPECT_TRUE(ran.empty());
+  runDeferredHotkeys();
+  EXPECT_TRUE(ran.empty()) << "the stroke still runs";
+  d().canvas.strokeActive.store(0);
+  runDeferredHotkeys();
+  EXPECT_EQ(ran, std::vector<std::string>{"undo"});
+  EXPECT_EQ(tool, kToolBrush) << "the release that followed ended the eyedropper";
+  runDeferredHotkeys();
+  EXPECT_EQ(count("undo"), 1) << "each kept press runs once";
+
+  // Pen down: the keys belong to the stroke.
+  ran.clear();
+  d().canvas.strokeActive.store(1);
+  wacom->penDown = 1;
+  press(kKeyCmd);
+  tap(keyOfLetter('z'));
+  release(kKeyCmd);
+  wacom->penDown = 0;
+  d().canvas.strokeActive.store(0);
+  runDeferredHotkeys();
+  EXPECT_TRUE(ran.empty());
+  EXPECT_EQ(deferredHotkeyCount(), 0);
 }
 
 TEST_F(DispatchTest, SpacePansUntilReleased) {
@@ -158,10 +192,12 @@ TEST_F(DispatchTest, EntriesWithTheSameKeysBothRunInEntryOrder) {
 
 TEST_F(DispatchTest, NoCommandDuringAStrokeOrTyping) {
   d().canvas.strokeActive = 1;
+  wacom->penDown = 1;
   press(kKeyCmd);
   press(keyOfLetter('z'));
   EXPECT_TRUE(ran.empty());
   keyb.releaseAllKeys();
+  wacom->penDown = 0;
   d().canvas.strokeActive = 0;
   tool = kToolEditField;
   press(kKeyCmd);

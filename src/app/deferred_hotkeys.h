@@ -1,0 +1,15 @@
+// Hot keys pressed while the last stroke is still being finished.
+//
+// A key pressed after the pen has left the tablet but before the stroke
+// engine has drawn the stroke's last dabs would meet the dispatcher's
+// "never in the middle of a stroke" guard and be lost; on a busy machine
+// that window is longer than a quick tap. Such a press is kept with the keys
+// held at that moment and run once the stroke has ended.
+#pragma once
+
+// Runs the kept presses, in order, when no stroke is active and the pen is
+// up; then a release with the keys held now when the kept keys were let go
+// meanwhile. Called at the start of every idle turn.
+void runDeferredHotkeys();
+// Kept presses waiting (for tests).
+int deferredHotkeyCount();
