@@ -110,15 +110,14 @@ send_close() {
   CV_SEND_WM_DELETE="Corvendale Studio" "$helper" --gtest_filter='SpineWmDelete.*' \
     >"$work/helper.log" 2>&1 || { cat "$work/helper.log"; fail "could not send the close request"; }
 }
-# The pointer in the bottom left corner of a 1920 x 1080 screen, off the
-# canvas and the panels.
-# A key held for a quarter second: the program reads the key state once a
-# frame, so a press shorter than a busy frame can go unseen.
+# A key held for a quarter second, as a person taps it.
 hold_key() {  # keys (as xdotool names them, e.g. n or ctrl+z)
   xdotool keydown "$1"
   sleep 0.25
   xdotool keyup "$1"
 }
+# The pointer in the bottom left corner of a 1920 x 1080 screen, off the
+# canvas and the panels.
 away() { xdotool mousemove 5 1075; sleep 0.3; }
 
 # ---- The canvas ------------------------------------------------------------------

@@ -14,7 +14,7 @@
 #   centre, Ctrl+z restores;
 # - a quarter turn shows the canvas as H x W with the top-left block near
 #   the top-right; two half turns give the screenshot back; Ctrl+z undoes.
-# Usage: unfinished_geometry_e2e.sh <path-to-corvendale> <data-dir>
+# Usage: e2e_geometry.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }

@@ -8,7 +8,7 @@
 # a double click on the current layer's name, "Sky" and Return rename the
 # row; with more rows than fit, the wheel over the panel scrolls them and
 # over the canvas it zooms.
-# Usage: unfinished_layer_list_e2e.sh <path-to-corvendale> <data-dir>
+# Usage: e2e_layer_list.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
@@ -77,7 +77,12 @@ sleep 0.3
 hold_key b
 sleep 0.3
 for x in $(seq 942 4 958); do stroke "$x" 400 "$x" 600; done
-settle three
+# Under load the last strokes and the third row can take a while to show.
+three_done() {
+  is_light "$1" 950 500 && orange_near "$1" 900 500 && [ "$(pixel "$1" 1800 841)" = "84 84 84" ]
+}
+away
+until_shot three three_done three
 is_light three 950 500 || fail "the white band does not cover the crossing: $(pixel three 950 500)"
 orange_near three 900 500 || fail "no orange band on the bottom layer: $(pixel three 900 500)"
 # Rows of 40 from y 751: the top layer, the middle one, the bottom one.

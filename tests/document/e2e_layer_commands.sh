@@ -5,7 +5,7 @@
 # canvas), then moving the layer down and up, undoing each, grouping and
 # ungrouping, and deleting it; the crossing of the strokes shows which layer
 # is on top. A first short run writes the preset with the default keys.
-# Usage: unfinished_layer_commands_e2e.sh <path-to-corvendale> <data-dir>
+# Usage: e2e_layer_commands.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }

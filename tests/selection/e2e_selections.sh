@@ -6,7 +6,7 @@
 # wand with fill gives the same pixels; a freehand lasso loop fills inside
 # only; quick mask with a black stroke over half a rectangle leaves that half
 # unfilled; a dragged gradient runs from the first colour to the last.
-# Usage: unfinished_selections_e2e.sh <path-to-corvendale> <data-dir>
+# Usage: e2e_selections.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
