@@ -196,5 +196,10 @@ TEST_F(DocSettingsTest, ColourModeChangeConvertsTheLayers) {
   }
   undoOnce();
   EXPECT_EQ(d().colorMode, 0);
+  const uint8_t* back = d().layers[0].tiles[0].pixels;
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back[0], 200) << "undo brings the RGB pixels back";
+  EXPECT_EQ(back[1], 40);
+  EXPECT_EQ(back[2], 40);
   _mlab::useMode(0);
 }
