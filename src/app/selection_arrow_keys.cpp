@@ -18,6 +18,7 @@
 #include "history/undo_records.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
+#include "selection/selection_globals.h"
 #include "ui/interface.h"
 
 using namespace keybint;
@@ -56,7 +57,7 @@ int variantOf(const _selectfamily& f, int t) {
 
 int cursorOf(int family, int variant) {
   const _selectfamily& f = kFamilies[family];
-  return (family == kLassoFamily && irf->lassoPolygonal) ? f.polyCursors[variant]
+  return (family == kLassoFamily && selopt.polygonal) ? f.polyCursors[variant]
                                                          : f.cursors[variant];
 }
 
@@ -129,14 +130,18 @@ bool _keyboard::keybForSelect(bool& changed) {
     markWnd(18);
     markWnd(15);
     d.cut.outlineHidden = 0;
-    irf->rectEllipse ^= 1;
+    // The tools read the shape from the selection options; the interface
+    // keeps a copy for its buttons.
+    selopt.ellipse = !selopt.ellipse;
+    irf->rectEllipse = selopt.ellipse;
     changed = true;
   }
   if ((maintool == kToolLasso || maintool == kToolLassoAdd) && heldWithShift(*this, kHkLassoTool)) {
     markWnd(18);
     markWnd(15);
     d.cut.outlineHidden = 0;
-    irf->lassoPolygonal ^= 1;
+    selopt.polygonal = !selopt.polygonal;
+    irf->lassoPolygonal = selopt.polygonal;
     toolcursor = cursorOf(kLassoFamily, variantOf(kFamilies[kLassoFamily], maintool));
     changed = true;
   }

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "history/undo_records.h"
+#include "selection/selection_globals.h"
 
 using keybtest::chord;
 
@@ -65,15 +66,18 @@ TEST_F(KeybTest, ModifiersChooseTheSelectionVariant) {
 }
 
 TEST_F(KeybTest, ShiftWithTheToolKeyTogglesTheShape) {
+  selopt = _selopt();
   maintool = tool = kToolRectSelect;
   press(kKeyShift);
   press(keyOfLetter('m'));
   EXPECT_EQ(irf->rectEllipse, 1);
+  EXPECT_EQ(selopt.ellipse, 1) << "the rectangle tool draws what the key chose";
   keyb.releaseAllKeys();
   maintool = tool = kToolLasso;
   press(kKeyShift);
   press(keyOfLetter('l'));
   EXPECT_EQ(irf->lassoPolygonal, 1);
+  EXPECT_EQ(selopt.polygonal, 1);
   EXPECT_EQ(toolcursor, 28);  // the add variant's polygonal cursor
   keyb.releaseAllKeys();
   // M alone chooses the rectangle tool.
@@ -81,6 +85,7 @@ TEST_F(KeybTest, ShiftWithTheToolKeyTogglesTheShape) {
   keybslots.chooseRectTool = [] { ++rectChosen; };
   press(keyOfLetter('m'));
   EXPECT_EQ(rectChosen, 1);
+  selopt = _selopt();
 }
 
 TEST_F(KeybTest, ACmdPressDuringALassoContinuesItAsAPolygon) {
