@@ -15,7 +15,7 @@
 void drawProgressBar(double done, double total, int width, int height,
                      const std::wstring& caption) {
   // Saving or loading the mixing pad and the workspace show no box.
-  // Nor does work done before the interface exists (opening a file given at start).
+  // Nor does work done before the interface exists.
   if (gtemp.quietFl || !irf) return;
   if (done < 0) done = 0;
   if (done > total) done = total;
