@@ -21,6 +21,7 @@
 #include "platform/version_check.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
+#include "panels/curve_popup/curve_popup.h"
 #include "ui/panels/window_list/window_list.h"
 #include "ui/redraw.h"
 #include "ui/ui_globals.h"
@@ -116,6 +117,7 @@ void resetEverything() {
   for (const wchar_t* f : {L"Data/wplace.dat", L"Data/tablet.dat", L"Data/cur.dat"}) deleteDataFile(f);
   resetPreferences();
   if (appPath(L"Data/graph.dat")) myCopyFile(getExePath(L"/Defaults/graph.dat"), strPath);
+  curvepopup::reloadSlots();
 }
 
 void runReset(int index) {

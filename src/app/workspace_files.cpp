@@ -46,6 +46,7 @@
 #include "ui/tab_packs.h"
 #include "ui/theme_editing.h"
 #include "ui/ui_globals.h"
+#include "ui/widgets/curve_editor.h"
 #include "ui/widgets/list_kinds.h"
 #include "ui/widgets/slider.h"
 #include "ui/window_docking.h"
@@ -152,10 +153,6 @@ float swatchScroll = 0;
 std::vector<uint8_t> formFolderStates;
 float formScroll = 0;
 
-// The preset curves of "Data/graph.dat", kept as read until the curve panel holds them.
-_graphminibase graphPresets[kCurvePresets];
-_graphminibase graphPressure;
-bool graphsRead = false;
 
 }  // namespace
 
@@ -787,9 +784,17 @@ void loadIrf() {
 void saveWorkSpace() {
   _trail trail("saveWorkSpace");
   saveBrushes();
-  const std::wstring graph = dataFile(L"Data/graph.dat");
-  if (graphsRead && !writeGraphFile(graph.c_str(), graphPresets, kCurvePresets, &graphPressure))
-    MessageBoxMy(0, graph.c_str(), L"Can not save file", 0);
+  // The preset curves, once the curve popup has read them (the artist may
+  // have edited them); the pressure curve of the file is kept as it is. A
+  // file the popup never read is left alone, also after a reset replaced it.
+  if (graphminis.size() >= size_t(kCurvePresets)) {
+    const std::wstring graph = dataFile(L"Data/graph.dat");
+    _graphminibase presets[kCurvePresets], pressure, unused[kCurvePresets];
+    readGraphFile(graph.c_str(), unused, kCurvePresets, &pressure);
+    for (int i = 0; i < kCurvePresets; ++i) presets[i] = graphminis[size_t(i)];
+    if (!writeGraphFile(graph.c_str(), presets, kCurvePresets, &pressure))
+      MessageBoxMy(0, graph.c_str(), L"Can not save file", 0);
+  }
   saveIrf();
   keyb.saveKeybPreset();
   savePolzunsKeys();
@@ -798,8 +803,6 @@ void saveWorkSpace() {
 
 void loadWorkSpace() {
   _trail trail("loadWorkSpace");
-  const std::wstring graph = dataFile(L"Data/graph.dat");
-  graphsRead = readGraphFile(graph.c_str(), graphPresets, kCurvePresets, &graphPressure);
   loadCurFile(dataFile(L"Data/cur.dat"));
   loadIrf();
 }

@@ -12,6 +12,8 @@
 
 #include "../ui/ui_fixture.h"
 #include "app/workspace_files.h"
+#include "brush/curve_records.h"
+#include "panels/curve_popup/curve_popup.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "foundation/strings.h"
@@ -20,6 +22,7 @@
 #include "library/library_globals.h"
 #include "platform/user_folders.h"
 #include "ui/tab_packs.h"
+#include "ui/widgets/curve_editor.h"
 
 namespace {
 
@@ -376,6 +379,35 @@ TEST_F(WorkspaceTest, TheDefaultLayoutsDockTheirPanels) {
   EXPECT_TRUE(shown.empty()) << "a message box was shown";
 }
 
+// A preset curve edited in the curve popup is what closing writes, not the
+// copy read at start.
+TEST_F(WorkspaceTest, EditedPresetCurvesAreSavedWithTheWorkspace) {
+  loadWorkSpace();
+  curvepopup::ensureSlots();
+  ASSERT_GE(graphminis.size(), size_t(kCurvePresets));
+  graphminis[3].reset(1);  // flat at a half
+  irf->workspace = 4;
+  saveWorkSpace();
+  _graphminibase read[kCurvePresets];
+  _graphminibase pressure;
+  appPath(L"Data/graph.dat");
+  ASSERT_TRUE(readGraphFile(strPath, read, kCurvePresets, &pressure));
+  ASSERT_EQ(read[3].count, 2);
+  EXPECT_DOUBLE_EQ(read[3].points[0].y, 0.5);
+  EXPECT_DOUBLE_EQ(read[3].points[1].y, 0.5);
+  // A file replaced while the popup holds the slots: reading again gives the
+  // new curves, and the next save writes them, not the old edit.
+  const std::wstring graph = strPath;
+  std::filesystem::copy_file(std::filesystem::path(cvtest::dataDir() + "/Defaults/graph.dat"),
+                             std::filesystem::path(graph),
+                             std::filesystem::copy_options::overwrite_existing);
+  curvepopup::reloadSlots();
+  saveWorkSpace();
+  ASSERT_TRUE(readGraphFile(graph.c_str(), read, kCurvePresets, &pressure));
+  EXPECT_NE(read[3].points[0].y, 0.5);
+  graphminis.clear();
+}
+
 TEST_F(WorkspaceTest, AGraphFileThatCannotBeWrittenIsReportedAndTheLayoutStillSaved) {
   std::vector<uint8_t> b;
   append(b, int32_t(142));
@@ -386,6 +418,7 @@ TEST_F(WorkspaceTest, AGraphFileThatCannotBeWrittenIsReportedAndTheLayoutStillSa
   std::ofstream(std::filesystem::path(graph), std::ios::binary)
       .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
   loadWorkSpace();
+  curvepopup::ensureSlots();
   // A folder where the file was: it cannot be replaced.
   std::filesystem::remove(graph);
   std::filesystem::create_directories(std::filesystem::path(graph) / "x");
@@ -398,6 +431,7 @@ TEST_F(WorkspaceTest, AGraphFileThatCannotBeWrittenIsReportedAndTheLayoutStillSa
   EXPECT_NE(std::find(shown.begin(), shown.end(), graph + L"|Can not save file"), shown.end());
   EXPECT_TRUE(std::filesystem::exists(wnds));
   std::filesystem::remove_all(graph);
+  graphminis.clear();
 }
 
 }  // namespace

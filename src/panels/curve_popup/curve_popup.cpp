@@ -59,6 +59,18 @@ void ensureSlots() {
     for (int i = 0; i < kSlots; i++) static_cast<_graphminibase&>(graphminis[size_t(i)]) = read[i];
 }
 
+void reloadSlots() {
+  if (graphminis.size() < size_t(kSlots)) return;  // the first use reads the file
+  _graphminibase read[kSlots];
+  _graphminibase pressure;
+  if (!appPath(L"Data/graph.dat") || !readGraphFile(strPath, read, kSlots, &pressure)) return;
+  for (int i = 0; i < kSlots; i++) {
+    _graphmini& g = graphminis[size_t(i)];
+    static_cast<_graphminibase&>(g) = read[i];
+    if (g.iconTexture) g.makeGraphTexture();
+  }
+}
+
 namespace {
 
 void storeEditorInSlot() {

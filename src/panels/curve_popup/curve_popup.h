@@ -31,6 +31,9 @@ extern _curvelink lgraph;
 
 // The 50 slots exist, read from "Data/graph.dat" the first time.
 void ensureSlots();
+// Reads the slots again from "Data/graph.dat" when they were read before (after
+// a reset replaced the file).
+void reloadSlots();
 _graph& editor();
 int currentSlot();
 int target();
