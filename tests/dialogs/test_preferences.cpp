@@ -55,8 +55,9 @@ class Preferences : public UiTest {
   }
   // Lays the current page out as a message would.
   void layout() { getMessage_Settings(w(), kMsgMove); }
-  // A click at (x, y) handed to the dialog alone.
+  // A click at (x, y) of the window handed to the dialog alone.
   void click(float x, float y) {
+    x += w().x, y += w().y;
     irf->activeWnd = kWndSettings;
     mouseoldx = mousex = mousestartx = x, mouseoldy = mousey = mousestarty = y;
     pen.penDown = 1;

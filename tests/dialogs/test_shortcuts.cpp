@@ -110,10 +110,14 @@ class ShortcutsDialog : public KeybTest {
   fs::path presetFile(int p) {
     return fs::path(cvtest::homeDir()) / "Corvendale/Data" / ("prs" + std::to_string(p + 1) + ".kbd");
   }
-  // The first listed entry with a caption of two words or more.
+  // An entry with a caption of two words or more whose row shows in the
+  // list without scrolling.
   int twoWordEntry() {
+    layout();
     for (int e = 0; e < kHotkeyCount; e++) {
       const std::wstring& c = keyb.entries[e].caption;
+      const float y = list().defkeyItems[e].y;
+      if (y < 0 || y > list().height - 20) continue;
       if (!keyb.isBlankEntry(e) && c.find(L' ') != std::wstring::npos && c.find(L' ') > 2) return e;
     }
     return -1;
@@ -248,11 +252,12 @@ TEST_F(ShortcutsDialog, ExportWritesTheActivePresetAndImportRefusesDamagedFiles)
   }
   // A whole file replaces the active preset and its chords.
   Bytes other = active;
-  for (int s = 0; s < 4; s++) other[4 + 4 * size_t(e) + size_t(s)] = s == 0 ? uint8_t(kKeyL) : kNoKey;
+  const uint8_t chosen[4] = {uint8_t(kKeyPause), uint8_t(kKeyCapsLock), kNoKey, kNoKey};
+  for (int s = 0; s < 4; s++) other[4 + 4 * size_t(e) + size_t(s)] = chosen[s];
   writeFile(dir / "good.cvnkbd", other);
   EXPECT_TRUE(shortcuts::importFrom((dir / "good.cvnkbd").wstring()));
   EXPECT_EQ(readFile(presetFile(0)), other);
-  EXPECT_TRUE(keybtest::sameSlots(keyb.entries[e].chord, keybtest::chord({kKeyL})));
+  EXPECT_TRUE(keybtest::sameSlots(keyb.entries[e].chord, keybtest::chord({kKeyPause, kKeyCapsLock})));
 }
 
 }  // namespace

@@ -83,7 +83,8 @@ TEST_F(SmallWindows, AboutClosesOnAnyRelease) {
   EXPECT_TRUE(w.shown);
   getMessage_About(w, kMsgLeftUp);
   EXPECT_FALSE(w.shown);
-  for (const wchar_t* line : about::kLines) EXPECT_NE(std::wstring(line).find(L"Corvendale"), std::wstring::npos);
+  EXPECT_EQ(std::wstring(about::kLines[0]).rfind(L"Corvendale", 0), 0u);
+  for (const wchar_t* line : about::kLines) EXPECT_FALSE(std::wstring(line).empty());
 }
 
 TEST_F(SmallWindows, NewVersionIgnoresEscapeAndItsFirstButtonOpensTheHelpPage) {

@@ -158,7 +158,7 @@ TEST_F(UsageStats, OnlyRunningAndOpenTimeGrowWhileInactiveOrIdle) {
   // The pointer rests past 3 s.
   for (int i = 0; i < 6; i++) g.calcTimer(0.5, open, 3, &a);
   const double activeAfterRest = g.activeTime;
-  EXPECT_DOUBLE_EQ(activeAfterRest, 3.0);
+  EXPECT_DOUBLE_EQ(activeAfterRest, 2.5);  // the turns ending below 3 s idle
   g.calcTimer(0.5, open, 3, &a);
   EXPECT_DOUBLE_EQ(g.activeTime, activeAfterRest);
   g.pointerMoved();

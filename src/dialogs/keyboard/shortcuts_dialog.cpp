@@ -250,6 +250,7 @@ void getMessage_DefineKeys(_wnd& w, unsigned msg) {
   // 7. The list: a double click on a row starts a definition of its entry.
   const int before = tool;
   gList.getMessage(msg);
+
   if (tool == kToolDefineHotkey && before != kToolDefineHotkey) {
     irf->targetField = listState.captureOwner;
     irf->pointerCaptured = 0;
