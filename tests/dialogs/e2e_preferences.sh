@@ -4,7 +4,7 @@
 # "Data/opt.dat", and closing it with Enter writes the same bytes; the
 # autosave folder button of page 4 starts the file manager (a stub on PATH)
 # with the folder as its single argument; dragging the interface-scale
-# slider widens the dock columns.
+# slider to about 300 widens both dock columns.
 # Usage: e2e_preferences.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -69,11 +69,21 @@ for _ in $(seq 40); do [ -s "$work/opened.txt" ] && break; sleep 0.25; done
 grep -q "Corvendale" "$work/opened.txt" || fail "the file manager got $(cat "$work/opened.txt")"
 echo "file manager got: $(cat "$work/opened.txt")"
 
-# Page 0: the interface scale slider dragged far right widens the columns.
+# Page 0: the interface scale slider dragged to about 300 widens the dock
+# columns by half: the canvas beside both columns is covered by them.
 click 450 50
 shot page0
+is_white page0 360 700 && is_white page0 1550 700 || fail "the canvas beside the columns is not white"
+xdotool mousemove 584 57
+sleep 0.3
+xdotool mousedown 1
+for x in $(seq 590 6 692); do xdotool mousemove "$x" 57; sleep 0.02; done
+sleep 0.3
+xdotool mouseup 1
+sleep 1
 hold_key Escape
 away
-shot scale_before
+until_shot scaled eval '! is_white scaled 360 700 && ! is_white scaled 1550 700' ||
+  fail "the dock columns did not widen: $(pixel scaled 360 700) / $(pixel scaled 1550 700)"
 close_program
 echo "PASS"
