@@ -46,9 +46,9 @@ void drawObjects_About(_wnd& w) {
   w.w = 356, w.h = 150;
   if (w.layoutOnly || !irf) return;
   const _rgbaf c = irf->themeColors[kThemeBLACK];
-  drawText(120, 30, irf->fontSize, c, version);
+  drawText(120, 30, 1, c, version);
   const float xs[4] = {120, 85, 120, 105}, dy[4] = {0, 14, 28, 56};
-  for (int i = 0; i < 4; i++) drawText(xs[i], w.h / 2 + dy[i], irf->fontSize, c, about::kLines[i]);
+  for (int i = 0; i < 4; i++) drawText(xs[i], w.h / 2 + dy[i], 1, c, about::kLines[i]);
 }
 
 void getMessage_About(_wnd& w, unsigned msg) {
@@ -83,8 +83,8 @@ void drawObjects_NewVersion(_wnd& w) {
   if (w.layoutOnly || !irf || w.buttons.size() < 2) return;
   w.x = float(WindowWidth) / 2 - w.w / 2;
   const _rgbaf c = irf->themeColors[kThemeWHITE];
-  drawText(135, 30, irf->fontSize, c, text(263));
-  drawText(45, w.h / 2 - 20, irf->fontSize, c, text(264));
+  drawText(135, 30, 1, c, text(263));
+  drawText(45, w.h / 2 - 20, 1, c, text(264));
   _button& go = w.buttons[0];
   go.w = 210, go.h = 20, go.x = w.w / 2 - 105, go.y = w.h - 60;
   _button& later = w.buttons[1];

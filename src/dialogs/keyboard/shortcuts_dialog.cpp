@@ -211,7 +211,7 @@ void createObj_DefineKeys(_wnd& w) {
 void drawObjects_DefineKeys(_wnd& w) {
   if (w.layoutOnly || !ready(w) || !irf) return;
   layout(w);
-  drawText(15, 10 + irf->fontSize, irf->fontSize, irf->themeColors[kThemeBLACK], text(189));
+  drawText(15, 10 + irf->fontSize, 1, irf->themeColors[kThemeBLACK], text(189));
   w.items[0].draw();
   for (_button& b : w.buttons) b.draw();
   if (searching()) searchField(w).draw();

@@ -369,7 +369,7 @@ void layoutPage(_wnd& w, bool draw) {
         const float lx = r.index == 2 ? 125 : kLeft + 5;
         c.x = lx + getTextLengthW(label) + 10, c.y = y, c.h = 18;
         c.w = std::max(60.0f, right - c.x);
-        if (draw) drawText(lx, y + 13, irf->fontSize, textColour, label);
+        if (draw) drawText(lx, y + 13, 1, textColour, label);
         y += 24;
         break;
       }
@@ -378,7 +378,7 @@ void layoutPage(_wnd& w, bool draw) {
         y += 8;
         break;
       case kLabel:
-        if (draw) drawText(kLeft + 5, y + 12, irf->fontSize, textColour, text(r.index));
+        if (draw) drawText(kLeft + 5, y + 12, 1, textColour, text(r.index));
         y += 18;
         break;
       case kButton: {
@@ -388,7 +388,7 @@ void layoutPage(_wnd& w, bool draw) {
           b.text = autosave.getPathCut(r.index == kButtonStepsFolder);
         if (r.index == kButtonCurve) {
           b.x = 128, b.y = y, b.w = b.h = 20;
-          if (draw) drawText(155, y + 14, irf->fontSize, textColour, text(433));
+          if (draw) drawText(155, y + 14, 1, textColour, text(433));
         } else if (r.index == kButtonResetColours) {
           b.w = getTextLengthW(b.text) + 20, b.h = 18;
           b.x = kLeft + (right - kLeft) / 2 - b.w / 2, b.y = y;
@@ -401,7 +401,7 @@ void layoutPage(_wnd& w, bool draw) {
         break;
       }
       case kSwatches: {
-        if (draw) drawText(kLeft + 5, y + 12, irf->fontSize, textColour, text(234));
+        if (draw) drawText(kLeft + 5, y + 12, 1, textColour, text(234));
         for (int i = 0; i < 13; i++) {
           if (i == 6) continue;
           _button& b = w.buttons[size_t(i)];
@@ -417,7 +417,7 @@ void layoutPage(_wnd& w, bool draw) {
     }
   }
   if (draw && page() == 5 && links.glVersion)
-    drawText(135, w.h - 50, irf->fontSize, textColour, links.glVersion());
+    drawText(135, w.h - 50, 1, textColour, links.glVersion());
 }
 
 void placeFixed(_wnd& w) {

@@ -102,7 +102,7 @@ void drawObjects_Statistic(_wnd& w) {
   ok.w = 60, ok.h = 22, ok.x = w.w / 2 - 30, ok.y = w.h - 15 - ok.h;
   ok.draw();
   auto centred = [&](float y, const std::wstring& t) {
-    drawText(w.w / 2 - getTextLengthW(t) / 2, y, irf->fontSize, c, t);
+    drawText(w.w / 2 - getTextLengthW(t) / 2, y, 1, c, t);
   };
   auto separator = [&](float y) { drawRazdelitel(20, y, w.w - 20, y, line, 1); };
   float y = top + 20;
@@ -120,7 +120,7 @@ void drawObjects_Statistic(_wnd& w) {
     statistics::documentValues(d, values);
     for (int i = 0; i < 5; i++) {
       y += fh;
-      drawText(20, y, irf->fontSize, c, text(kRowTexts[i]) + L": " + values[i]);
+      drawText(20, y, 1, c, text(kRowTexts[i]) + L": " + values[i]);
     }
     const statistics::_layercounts n = statistics::countLayers(d);
     y += fh;
@@ -129,7 +129,7 @@ void drawObjects_Statistic(_wnd& w) {
                                    text(710) + L": " + std::to_wstring(n.folders),
                                    text(711) + L": " + std::to_wstring(n.masks)};
     for (const std::wstring& p : parts) {
-      drawText(x, y, irf->fontSize, c, p);
+      drawText(x, y, 1, c, p);
       x += getTextLengthW(p) + 20;
     }
   }
@@ -142,7 +142,7 @@ void drawObjects_Statistic(_wnd& w) {
   statistics::programValues(values);
   for (int i = 0; i < 5; i++) {
     y += fh;
-    drawText(20, y, irf->fontSize, c, text(kRowTexts[i]) + L": " + values[i]);
+    drawText(20, y, 1, c, text(kRowTexts[i]) + L": " + values[i]);
   }
 }
 
