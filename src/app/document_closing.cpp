@@ -9,6 +9,7 @@
 #include "app/documents.h"
 #include "app/keyboard_slots.h"
 #include "app/spine.h"
+#include "document/usage_stats.h"
 #include "document/canvas_presets.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -220,23 +221,4 @@ void _closealldocs::calculate() {
 
 // ---- Duration text ---------------------------------------------------------------------
 
-std::wstring getWstringFromTimer(double s) {
-  const int H = int(s / 3600);
-  const int D = int(s / 3600 / 24);
-  const int h = int((s - D * 86400.0) / 3600);
-  const int m = int((s - H * 3600.0) / 60);
-  const int x = int(s - 60.0 * double(int(s / 60)));
-  wchar_t buf[32];
-  std::wstring out;
-  if (D != 0) {
-    std::swprintf(buf, 32, L"%dd ", D);
-    out += buf;
-  }
-  if (h != 0) {
-    std::swprintf(buf, 32, L"%dh ", h);
-    out += buf;
-  }
-  std::swprintf(buf, 32, L"%dm %ds ", m, x);
-  out += buf;
-  return out;
-}
+std::wstring getWstringFromTimer(double s) { return _globalstat::getWstringFromTimer(s); }

@@ -11,6 +11,7 @@
 #include "app/keyboard.h"
 #include "app/mouse_dispatch.h"
 #include "app/spine.h"
+#include "document/usage_stats.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/tool_ids.h"
@@ -101,6 +102,7 @@ void windowEvent(XEvent& e) {
     case EnterNotify:
     case FocusIn:
     case FocusOut:
+      if (e.type != EnterNotify) globalstat.windowActive = e.type == FocusIn;
       // Keys released while the window had no focus must not stay down.
       keyb.releaseAllKeys();
       break;

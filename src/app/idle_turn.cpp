@@ -15,6 +15,7 @@
 #include "app/selection_command_slots.h"
 #include "app/spine.h"
 #include "brush/brush_globals.h"
+#include "document/usage_stats.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/foundation_globals.h"
@@ -39,6 +40,7 @@
 #include "ui/widgets/layer_list.h"
 #include "ui/widgets/list_control.h"
 #include "ui/ui_globals.h"
+#include "ui/window_ids.h"
 #include "ui/wnd.h"
 
 #include <GL/gl.h>
@@ -55,6 +57,16 @@ namespace {
 
 // The number of pen-down runs queued behind the one being drawn.
 int runIndex(const _mazok& m) { return m.runs.empty() ? 0 : int(m.runs.size()) - 1; }
+
+// The usage counters advance; the statistics window shows the new times
+// once a second.
+void usageStatisticsTurn() {
+  _docstat* open[kDocumentCount] = {};
+  for (int i = 0; i < kDocumentCount; i++)
+    if (doc[i].isOpen()) open[i] = &doc[i].stat;
+  _docstat* working = cd >= 0 && cd < kDocumentCount && doc[cd].isOpen() ? &doc[cd].stat : nullptr;
+  if (globalstat.calcTimer(FPSherz, open, kDocumentCount, working)) wnd[kWndStatistic].dirty = 1;
+}
 
 void periodicWork() {
   bgloader.makeTexturesGl();
@@ -81,6 +93,7 @@ void periodicWork() {
   if (irf->brushResize == 1) brush->sizeChange(d.canvas.resizeStep, false);
   if (irf->brushResize == 2) brush->sizeChange(2 - d.canvas.resizeStep, false);
   selectionToolsIdle(FPSherz);
+  usageStatisticsTurn();
 }
 
 // The first pass of an after-correction stroke is done: the engines draw the
@@ -108,6 +121,7 @@ bool endOfRun() {
   _DOCUMENT& d = doc[cd];
   if (runIndex(mazok[0]) == 0) d.canvas.strokeActive.store(0);
   m.mlayerToClayer();
+  globalstat.doMazok(cd >= 0 && cd < kDocumentCount ? &doc[cd].stat : nullptr);
   // The next upload check uploads at once.
   d.canvas.strokeopt.skipCount = 10000;
   if (aftcor == 2) {

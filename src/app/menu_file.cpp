@@ -11,6 +11,8 @@
 #include "app/keyboard_slots.h"
 #include "app/menu_bar.h"
 #include "app/menu_common.h"
+#include "dialogs/keyboard/shortcuts_dialog.h"
+#include "dialogs/preferences/preferences_dialog.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "files/recent_files.h"
@@ -112,9 +114,9 @@ void getMessage_Menu_File(_wnd& w, unsigned msg) {
       }
       break;
     case 9:
-      if (windowKindExists(21)) showMenuWnd(21, WindowWidth / 2 - int(0.5f * wnd[21].w), 30);
+      if (windowKindExists(21)) shortcuts::open();
       break;
-    case 10: showWindowIfItExists(20, 400, 30); break;
+    case 10: preferences::open(); break;
     case 11: showWindowIfItExists(42, 400, 30); break;
     case 12: closealldocs.start(); break;
     default: keyb.runCommand(kFile[i].shortcut, true, false); break;

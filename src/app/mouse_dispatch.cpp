@@ -14,6 +14,7 @@
 #include "app/keyboard.h"
 #include "app/selection_command_slots.h"
 #include "brush/brush_globals.h"
+#include "document/usage_stats.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/foundation_globals.h"
@@ -56,6 +57,7 @@ bool wheelZoomsCanvas() {
 void onMouseMove(float x, float y) {
   _trail trail("onMouseMove");
   if (x == mousex && y == mousey) return;
+  if (std::fabs(x - mousex) > 1 || std::fabs(y - mousey) > 1) globalstat.pointerMoved();
   mouseoldx = mousex, mouseoldy = mousey;
   fence();
   mousex = x, mousey = y;

@@ -22,6 +22,7 @@
 #include "app/workspace_files.h"
 #include "brush/brush_globals.h"
 #include "brush/main_colour.h"
+#include "document/usage_stats.h"
 #include "document/anim_frames.h"
 #include "document/canvas_presets.h"
 #include "document/document.h"
@@ -242,6 +243,7 @@ void stage5() {
   mtry.addToStrLabel("MAIN OK");
   startDocset();
   startRecordingServices();
+  globalstat.load();
 }
 
 // The work of each stage and the progress it adds; the bar is full at 7.

@@ -17,12 +17,19 @@
 
 #include <cmath>
 
+#include "app/frame_rendering.h"
 #include "app/menu_bar.h"
+#include "app/workspace_files.h"
 #include "app/app_globals.h"
 #include "app/keyboard.h"
 #include "app/keyboard_slots.h"
 #include "dialogs/about/about_box.h"
+#include "dialogs/keyboard/shortcuts_dialog.h"
+#include "dialogs/preferences/preferences_dialog.h"
+#include "dialogs/statistics/statistics_window.h"
 #include "foundation/foundation_globals.h"
+#include "foundation/strings.h"
+#include "platform/user_folders.h"
 #include "foundation/tool_ids.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -57,6 +64,8 @@
 #include "ui/panels/window_list/window_list.h"
 #include "ui/panels/window_options/window_options.h"
 #include "ui/widgets/list_control.h"
+#include "ui/interface.h"
+#include "ui/ui_globals.h"
 #include "ui/window_table.h"
 
 namespace {
@@ -69,7 +78,7 @@ struct _kindmembers {
 };
 
 constexpr _kindmembers kKinds[] = {
-    {"About", nullptr, nullptr, getMessage_About},
+    {"About", createObj_About, drawObjects_About, getMessage_About},
     {"Combobox", createObj_Combobox, drawObjects_Combobox, getMessage_Combobox},
     {"Yesnocancel", createObj_Yesnocancel, drawObjects_Yesnocancel, getMessage_Yesnocancel},
     {"Polzunprop", createObj_Polzunprop, drawObjects_Polzunprop, getMessage_Polzunprop},
@@ -108,6 +117,12 @@ constexpr _kindmembers kKinds[] = {
     {"Swatches", createObj_Swatches, drawObjects_Swatches, getMessage_Swatches},
     {"Tools", createObj_Tools, drawObjects_Tools, getMessage_Tools},
     {"Up", createObj_Up, drawObjects_Up, getMessage_Up},
+    // Dialogs.
+    {"Settings", createObj_Settings, drawObjects_Settings, getMessage_Settings},
+    {"DefineKeys", createObj_DefineKeys, drawObjects_DefineKeys, getMessage_DefineKeys},
+    {"NewVersion", createObj_NewVersion, drawObjects_NewVersion, getMessage_NewVersion},
+    {"Tablet", createObj_Tablet, drawObjects_Tablet, getMessage_Tablet},
+    {"Statistic", createObj_Statistic, drawObjects_Statistic, getMessage_Statistic},
 };
 
 // What the lists read of the keyboard, the pointer and the hot-key table.
@@ -224,9 +239,34 @@ void connectOptionsBar() {
   };
 }
 
+
+// What the preferences dialog asks of the program.
+void connectPreferences() {
+  preferences::links.resetColours = [] {
+    strPath[0] = 0;
+    getWorkSpaceFolder(irf ? irf->workspace : 0);
+    loadIrfColorsFile(strPath[0] ? std::wstring(strPath) + L"irfcolors.dat" : std::wstring());
+  };
+  preferences::links.glVersion = [] { return OpenGlversionString; };
+}
+
+// What the shortcuts dialog drives of the keyboard.
+void connectShortcuts() {
+  static_assert(shortcuts::kEntries == kHotkeyCount);
+  shortcuts::links.savePreset = [] { keyb.saveKeybPreset(); };
+  shortcuts::links.loadPreset = [] { return keyb.loadKeybPreset(); };
+  shortcuts::links.presetPath = [] { return _keyboard::presetPath(); };
+  shortcuts::links.setSearching = [](bool on) { keyb.searchRequested = on; };
+  shortcuts::links.searching = [] { return keyb.searchRequested; };
+  keybslots.keepShortcutsOpen = shortcuts::keepOpen;
+  keybslots.shortcutSearchText = shortcuts::searchText;
+}
+
 }  // namespace
 
 bool registerWindowKinds() {
+  connectPreferences();
+  connectShortcuts();
   connectOptionsBar();
   connectListInput();
   connectToolPalette();

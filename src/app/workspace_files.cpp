@@ -23,6 +23,7 @@
 #include "brush/curve_records.h"
 #include "brush/curves.h"
 #include "brush/picture_file.h"
+#include "document/usage_stats.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/strings.h"
 #include "foundation/trycatch.h"
@@ -799,6 +800,7 @@ void saveWorkSpace() {
   keyb.saveKeybPreset();
   savePolzunsKeys();
   collib.save(false);
+  globalstat.save();
 }
 
 void loadWorkSpace() {

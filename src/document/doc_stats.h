@@ -1,5 +1,5 @@
-// Usage counters of one document. Minimal until usage statistics land: the
-// record and its reset.
+// Usage counters of one document; the program's own are document/usage_stats.h.
+// Stored values come from the document's file, the others from this run.
 #pragma once
 #include <cstdint>
 

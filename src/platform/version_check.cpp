@@ -19,9 +19,33 @@ namespace {
 constexpr const char* kVendorHost = "www.corvendale.com";
 constexpr long kConnectTimeoutS = 4;
 constexpr long kTotalTimeoutS = 6;
-constexpr int kComparedChars = 19;  // the version text's last character is not compared
+// "Version: <major>.<minor>[-<build>]": major and minor as numbers, the
+// minor's digits as decimals ("2.5" is "2.50"). False for any other text.
+bool parseVersion(const wchar_t* text, long& major, long& minor) {
+  const wchar_t* p = text;
+  for (const wchar_t* k = L"Version: "; *k; ++k, ++p)
+    if (*p != *k) return false;
+  if (*p < L'0' || *p > L'9') return false;
+  major = 0;
+  int digits = 0;
+  while (*p >= L'0' && *p <= L'9' && digits < 6) major = major * 10 + (*p++ - L'0'), digits++;
+  if (*p++ != L'.') return false;
+  minor = 0;
+  digits = 0;
+  while (*p >= L'0' && *p <= L'9' && digits < 4) minor = minor * 10 + (*p++ - L'0'), digits++;
+  if (digits == 0) return false;
+  for (; digits < 4; digits++) minor *= 10;
+  return *p == 0 || *p == L'-' || *p == L'\n' || *p == L'\r' || *p == L' ';
+}
 
 }  // namespace
+
+bool isNewerVersion(const wchar_t* served, const wchar_t* own) {
+  long sMajor, sMinor, oMajor, oMinor;
+  if (!served || !own || !parseVersion(served, sMajor, sMinor) || !parseVersion(own, oMajor, oMinor))
+    return false;
+  return sMajor > oMajor || (sMajor == oMajor && sMinor > oMinor);
+}
 
 int32_t newVersionWindowRequests = 0;
 
@@ -88,7 +112,9 @@ void macCheckVersion(bool downloaded) {
   std::fclose(f);
   // An empty file has no line to compare.
   if (!haveLine) return;
-  if (std::wcsncmp(line, version, kComparedChars) != 0) {
+  // Only a newer version counts: an error page, a damaged file or an older
+  // version is no news.
+  if (isNewerVersion(line, version)) {
     openNewVersionWindow();
     return;
   }

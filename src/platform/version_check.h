@@ -1,6 +1,6 @@
 // The version check: downloads the version file from the vendor's site and
 // compares its first line with the program's own version text `version`.
-// A different version opens the new-version window; asked from the menu,
+// A newer version opens the new-version window; asked from the menu,
 // the check also reports an up-to-date version or a failed download.
 #pragma once
 #include <cstdint>
@@ -22,9 +22,12 @@ void downloadVersion();
 // reply, a failed connection or a time-out (4 s to connect, 6 s in all) is
 // a failure, and a failure leaves an existing file at path untouched.
 bool myLinuxDownloadFile(const std::string& address, std::wstring_view path);
-// Compares the first 19 characters of the first line of "version.ini" with
-// those of `version` and opens the new-version window when they differ.
+// Reads the first line of "version.ini" and opens the new-version window
+// when it names a newer version than `version`.
 void macCheckVersion(bool downloaded);
+// Whether served ("Version: 2.51-010124") names a newer major.minor version
+// than own; false when either is not a version text.
+bool isNewerVersion(const wchar_t* served, const wchar_t* own);
 
 // Opens the new-version window (window 41) as the active popup.
 void openNewVersionWindow();

@@ -207,6 +207,24 @@ TEST_F(WorkspaceTest, AnOldThemeResetsTheRedSlotAndKeepsTheOthers) {
   EXPECT_TRUE(refusedNaming("irfcolors.dat"));
 }
 
+// The preferences' colour reset reads this file too: a gradient whose stop
+// count is outside the record's 20 stops, or more than the file holds, is
+// refused and the theme stays.
+TEST_F(WorkspaceTest, AThemeGradientWithAnImpossibleStopCountChangesNothing) {
+  const std::vector<uint8_t> good = irfColorsFileBytes();
+  const size_t countAt = 13 * 16 + 4;
+  for (int32_t count : {25, -1, 21, 19}) {
+    std::vector<uint8_t> b = good;
+    put(b, countAt, count);
+    write("irfcolors.dat", b);
+    irf->themeColors[4] = {7, 8, 9, 255};
+    shown.clear();
+    EXPECT_FALSE(loadIrfColorsFile(file("irfcolors.dat"))) << count;
+    EXPECT_EQ(irf->themeColors[4].r, 7) << count;
+    EXPECT_TRUE(refusedNaming("irfcolors.dat")) << count;
+  }
+}
+
 TEST_F(WorkspaceTest, WindowColoursReadEightyBlocksAtMost) {
   std::vector<uint8_t> b;
   append(b, int32_t(100));

@@ -162,11 +162,17 @@ TEST_F(VersionCheck, FirstLineDecidesOnTheNewVersionWindow) {
     bool newer;
   };
   const Case cases[] = {
-      {"Version: 2.50-120424\n", false},  // only the first 19 characters count
-      {"Version: 2.50-12042", false},     // exactly those 19, no line end
+      {"Version: 2.50-120424\n", false},  // another build of the same version
+      {"Version: 2.50-12042", false},
       {"Version: 2.51-010124\n", true},
-      {"Version: 2.5\n", true},            // shorter: differs at its line end
-      {"<html>Not here</html>\n", true},   // an error page sent with status 200
+      {"Version: 3.00-010124\n", true},
+      {"Version: 2.6", true},              // 2.60
+      {"Version: 2.5\n", false},           // 2.50, the same
+      {"Version: 2.49-311299\n", false},   // older
+      {"Version: 1.99\n", false},
+      {"<html>Not here</html>\n", false},  // an error page sent with status 200
+      {"Version: x.51\n", false},
+      {"Version: 2.\n", false},
   };
   for (const Case& c : cases) {
     TinyServer server(ok200(c.body), false);

@@ -32,7 +32,7 @@ struct _hookrow {
   int id;
   _sliderhook hook;
 };
-_hookrow gHooks[8];
+_hookrow gHooks[32];
 int gHookCount = 0;
 
 constexpr float kPi = 3.14159265358979f;
