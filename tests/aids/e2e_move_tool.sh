@@ -1,0 +1,64 @@
+#!/bin/bash
+# The layer move tool in the real program (1920 x 1080, fresh HOME), in one
+# program start: a short stroke is painted, V chooses the move tool, a drag
+# of 150 pixels to the right moves the stroke's pixels with it, and one undo
+# puts them back.
+# Usage: e2e_move_tool.sh <path-to-corvendale> <data-dir>
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
+[ -x "$prog" ] || { echo "missing $prog"; exit 1; }
+use_display 1920x1080
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+
+key() { xdotool key "$@"; sleep 0.6; }
+# Some pixel of the 5 x 5 square around (x, y) is not white.
+painted_near() {  # name x y
+  convert "$work/$1.png" -crop "5x5+$(($2 - 2))+$(($3 - 2))" -depth 8 txt:- |
+    grep -v '^#' | grep -qv 'white\|#FFFFFF'
+}
+
+start_to_canvas
+xdotool search --name "^Corvendale Studio$" windowfocus --sync 2>/dev/null
+key End           # the canvas at 100 %
+shot page
+# The canvas's centre on the screen, from the white page's extent.
+extent() {  # geometry of a one-pixel line, coordinate; first and last white offset
+  convert "$work/page.png" -crop "$1" -depth 8 txt:- | grep '#FFFFFF' |
+    sed -n '1p;$p' | sed 's/:.*//' | tr ',' ' ' | awk -v c="$2" '{print $c}' | tr '\n' ' '
+}
+read -r top bottom <<<"$(extent 1x1080+960+0 2)"
+cy=$(((top + bottom + 1) / 2))
+read -r left right <<<"$(extent 1920x1+0+$cy 1)"
+cx=$(((left + right + 1) / 2))
+[ -n "$cx" ] && [ -n "$cy" ] || fail "no canvas found"
+echo "canvas centre $cx $cy"
+
+# A short stroke left of the centre.
+line_stroke $((cx - 120)) "$cy" $((cx - 60)) "$cy" 12 1.5
+away
+stroke_at() { painted_near "$1" $((cx - 90)) "$cy"; }
+until_shot painted stroke_at painted || fail "the stroke was not painted"
+
+# The move tool drags the layer 150 pixels to the right.
+xdotool mousemove "$cx" $((cy + 100))
+sleep 0.3
+key v
+xdotool mousedown 1
+sleep 0.3
+for i in $(seq 1 15); do
+  xdotool mousemove $((cx + 10 * i)) $((cy + 100))
+  sleep 0.08
+done
+sleep 0.5
+xdotool mouseup 1
+sleep 1
+away
+moved() { painted_near "$1" $((cx + 60)) "$cy" && ! painted_near "$1" $((cx - 90)) "$cy"; }
+until_shot moved moved moved || fail "the stroke's pixels did not move with the drag"
+
+# One undo puts the layer back.
+hold_key ctrl+z
+sleep 0.5
+back() { stroke_at "$1" && ! painted_near "$1" $((cx + 60)) "$cy"; }
+until_shot undone back undone || fail "one undo did not put the layer back"
+echo "ok"
