@@ -1,8 +1,9 @@
 #!/bin/bash
 # The layer move tool in the real program (1920 x 1080, fresh HOME), in one
 # program start: a short stroke is painted, V chooses the move tool, a drag
-# of 150 pixels to the right moves the stroke's pixels with it, and one undo
-# puts them back.
+# of 150 pixels to the right moves the stroke's pixels with it, one undo
+# puts them back, and a drag that brings the stroke's centre near the
+# canvas's centre line shows the magenta snap line there while it is held.
 # Usage: e2e_move_tool.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -61,4 +62,25 @@ hold_key ctrl+z
 sleep 0.5
 back() { stroke_at "$1" && ! painted_near "$1" $((cx + 60)) "$cy"; }
 until_shot undone back undone || fail "one undo did not put the layer back"
+
+# The stroke's centre (90 pixels left of the canvas's) is dragged to 1 pixel
+# right of the canvas's vertical centre line: it snaps, and the line shows.
+xdotool mousemove "$cx" $((cy + 100))
+sleep 0.3
+xdotool mousedown 1
+sleep 0.3
+for i in $(seq 1 13); do
+  xdotool mousemove $((cx + 7 * i)) $((cy + 100))
+  sleep 0.08
+done
+sleep 1
+magenta_near() {  # name x y: some pixel of the 9 x 3 row around (x, y) is magenta
+  convert "$work/$1.png" -crop "9x3+$(($2 - 4))+$(($3 - 1))" -depth 8 txt:- | grep -v '^#' |
+    sed 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/' |
+    awk '$1 > 200 && $2 < 90 && $3 > 200 { found = 1 } END { exit !found }'
+}
+snapline() { magenta_near "$1" "$cx" $((cy - 150)); }
+until_shot held snapline held || fail "no magenta snap line at the canvas's centre line"
+xdotool mouseup 1
+sleep 0.5
 echo "ok"
