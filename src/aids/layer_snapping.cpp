@@ -204,66 +204,44 @@ void _lsnap::calculate(_DOCUMENT& d) {
   oldiddfiny = yLayer;
 }
 
-double _lsnap::findXsnap(_DOCUMENT& d, _vec2d p, int* best) {
+double _lsnap::findSnap(_DOCUMENT& d, _vec2d p, int* best, bool vertical) {
   const float reach = snapDistance(d);
   const int W = d.canvas.width, H = d.canvas.height;
+  const int extent = vertical ? W : H;
+  const double along = vertical ? p.x : p.y, across = vertical ? p.y : p.x;
+  int32_t* line = vertical ? xLine : yLine;
+  uint8_t& snapped = vertical ? xSnapped : ySnapped;
+  int32_t& winner = vertical ? xLayer : yLayer;
+  // A line across the whole canvas, or along a layer's edge up to the point.
+  auto setLine = [&](int at, int from, int to) {
+    if (vertical) line[0] = line[2] = at, line[1] = from, line[3] = to;
+    else line[1] = line[3] = at, line[0] = from, line[2] = to;
+  };
   double found = -1;
-  for (int L : {0, W, W / 2})
-    if (nearer(reach, p.x, L, *best)) {
+  for (int L : {0, extent, extent / 2})
+    if (nearer(reach, along, L, *best)) {
       found = L;
-      xLine[0] = L, xLine[1] = 0, xLine[2] = L, xLine[3] = H;
-      xSnapped = 1;
+      setLine(L, 0, vertical ? H : W);
+      snapped = 1;
     }
-  xLayer = -1;
-  int line = -1;
+  winner = -1;
+  int which = -1;
   const int bundleCount = d.bundle.cnum();
   for (int a = 0; a < d.layersCount; ++a) {
     const int s = d.findId(a);
     if (!candidate(d, s) || s == d.currentLayer) continue;
     if (bundleCount > 1 && d.bundle.layerInBundle(s)) continue;
     const _rectd& r = d.layers[s].layerpixelsRect;
-    const int lines[3] = {r.x1, (r.x1 + r.x2) / 2, r.x2};
+    const int lines[3] = {vertical ? r.x1 : r.y1, vertical ? (r.x1 + r.x2) / 2 : (r.y1 + r.y2) / 2,
+                          vertical ? r.x2 : r.y2};
     for (int li = 0; li < 3; ++li)
-      if (nearer(reach, p.x, lines[li], *best)) found = lines[li], xLayer = s, line = li;
+      if (nearer(reach, along, lines[li], *best)) found = lines[li], winner = s, which = li;
   }
-  if (xLayer != -1) {
-    const _rectd& r = d.layers[xLayer].layerpixelsRect;
-    xSnapped = 1;
-    xLine[0] = xLine[2] = int(found);
-    xLine[1] = line == 1 ? (r.y1 + r.y2) / 2 : (p.y > r.y1 ? r.y1 : r.y2);
-    xLine[3] = int(p.y);
-  }
-  return found;
-}
-
-double _lsnap::findYsnap(_DOCUMENT& d, _vec2d p, int* best) {
-  const float reach = snapDistance(d);
-  const int W = d.canvas.width, H = d.canvas.height;
-  double found = -1;
-  for (int L : {0, H, H / 2})
-    if (nearer(reach, p.y, L, *best)) {
-      found = L;
-      yLine[0] = 0, yLine[1] = L, yLine[2] = W, yLine[3] = L;
-      ySnapped = 1;
-    }
-  yLayer = -1;
-  int line = -1;
-  const int bundleCount = d.bundle.cnum();
-  for (int a = 0; a < d.layersCount; ++a) {
-    const int s = d.findId(a);
-    if (!candidate(d, s) || s == d.currentLayer) continue;
-    if (bundleCount > 1 && d.bundle.layerInBundle(s)) continue;
-    const _rectd& r = d.layers[s].layerpixelsRect;
-    const int lines[3] = {r.y1, (r.y1 + r.y2) / 2, r.y2};
-    for (int li = 0; li < 3; ++li)
-      if (nearer(reach, p.y, lines[li], *best)) found = lines[li], yLayer = s, line = li;
-  }
-  if (yLayer != -1) {
-    const _rectd& r = d.layers[yLayer].layerpixelsRect;
-    ySnapped = 1;
-    yLine[1] = yLine[3] = int(found);
-    yLine[0] = line == 1 ? (r.x1 + r.x2) / 2 : (p.x > r.x1 ? r.x1 : r.x2);
-    yLine[2] = int(p.x);
+  if (winner != -1) {
+    const _rectd& r = d.layers[winner].layerpixelsRect;
+    const int a1 = vertical ? r.y1 : r.x1, a2 = vertical ? r.y2 : r.x2;
+    snapped = 1;
+    setLine(int(found), which == 1 ? (a1 + a2) / 2 : (across > a1 ? a1 : a2), int(across));
   }
   return found;
 }

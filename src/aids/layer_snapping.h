@@ -52,8 +52,8 @@ class _lsnap {
   void calculate(_DOCUMENT& d);
   // One point's x (y) against the canvas and layer lines; the snapped
   // coordinate, or -1 with *best unchanged.
-  double findXsnap(_DOCUMENT& d, _vec2d p, int* best);
-  double findYsnap(_DOCUMENT& d, _vec2d p, int* best);
+  double findXsnap(_DOCUMENT& d, _vec2d p, int* best) { return findSnap(d, p, best, true); }
+  double findYsnap(_DOCUMENT& d, _vec2d p, int* best) { return findSnap(d, p, best, false); }
   // The free transform's frame is an axis-aligned rectangle.
   static bool isCutSquare(const _vec2d corner[4]);
   // A proposed move (dx, dy) of the frame (mode 0, its four corners) or of
@@ -68,5 +68,6 @@ class _lsnap {
  private:
   // Eligible candidate layers: plain, visible, not in a hidden folder.
   static bool candidate(const _DOCUMENT& d, int slot);
+  double findSnap(_DOCUMENT& d, _vec2d p, int* best, bool vertical);
   void snapHighlight(_DOCUMENT& d, int slot);
 };

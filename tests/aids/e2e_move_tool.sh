@@ -12,26 +12,12 @@ use_display 1920x1080
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 key() { xdotool key "$@"; sleep 0.6; }
-# Some pixel of the 5 x 5 square around (x, y) is not white.
-painted_near() {  # name x y
-  convert "$work/$1.png" -crop "5x5+$(($2 - 2))+$(($3 - 2))" -depth 8 txt:- |
-    grep -v '^#' | grep -qv 'white\|#FFFFFF'
-}
 
 start_to_canvas
 xdotool search --name "^Corvendale Studio$" windowfocus --sync 2>/dev/null
 key End           # the canvas at 100 %
 shot page
-# The canvas's centre on the screen, from the white page's extent.
-extent() {  # geometry of a one-pixel line, coordinate; first and last white offset
-  convert "$work/page.png" -crop "$1" -depth 8 txt:- | grep '#FFFFFF' |
-    sed -n '1p;$p' | sed 's/:.*//' | tr ',' ' ' | awk -v c="$2" '{print $c}' | tr '\n' ' '
-}
-read -r top bottom <<<"$(extent 1x1080+960+0 2)"
-cy=$(((top + bottom + 1) / 2))
-read -r left right <<<"$(extent 1920x1+0+$cy 1)"
-cx=$(((left + right + 1) / 2))
-[ -n "$cx" ] && [ -n "$cy" ] || fail "no canvas found"
+canvas_centre page || fail "no canvas found"
 echo "canvas centre $cx $cy"
 
 # A short stroke left of the centre.
@@ -40,16 +26,24 @@ away
 stroke_at() { painted_near "$1" $((cx - 90)) "$cy"; }
 until_shot painted stroke_at painted || fail "the stroke was not painted"
 
+# A drag to the right, held at its end: from (x, y) in steps of the given
+# pixels.
+drag_right() {  # x y steps step
+  xdotool mousemove "$1" "$2"
+  sleep 0.3
+  xdotool mousedown 1
+  sleep 0.3
+  for i in $(seq 1 "$3"); do
+    xdotool mousemove $(($1 + $4 * i)) "$2"
+    sleep 0.08
+  done
+}
+
 # The move tool drags the layer 150 pixels to the right.
 xdotool mousemove "$cx" $((cy + 100))
 sleep 0.3
 key v
-xdotool mousedown 1
-sleep 0.3
-for i in $(seq 1 15); do
-  xdotool mousemove $((cx + 10 * i)) $((cy + 100))
-  sleep 0.08
-done
+drag_right "$cx" $((cy + 100)) 15 10
 sleep 0.5
 xdotool mouseup 1
 sleep 1
@@ -65,14 +59,7 @@ until_shot undone back undone || fail "one undo did not put the layer back"
 
 # The stroke's centre (90 pixels left of the canvas's) is dragged to 1 pixel
 # right of the canvas's vertical centre line: it snaps, and the line shows.
-xdotool mousemove "$cx" $((cy + 100))
-sleep 0.3
-xdotool mousedown 1
-sleep 0.3
-for i in $(seq 1 13); do
-  xdotool mousemove $((cx + 7 * i)) $((cy + 100))
-  sleep 0.08
-done
+drag_right "$cx" $((cy + 100)) 13 7
 sleep 1
 magenta_near() {  # name x y: some pixel of the 9 x 3 row around (x, y) is magenta
   convert "$work/$1.png" -crop "9x3+$(($2 - 4))+$(($3 - 1))" -depth 8 txt:- | grep -v '^#' |
