@@ -3,20 +3,28 @@
 // their canvas overlays (guides, ruler, Shift-line preview, symmetry axes).
 #include "app/aids_slots.h"
 
-#include <GL/gl.h>
+#include <GL/glew.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "aids/aids_globals.h"
 #include "aids/aids_settings.h"
 #include "aids/guides.h"
+#include "aids/kaleidoscope_pattern.h"
+#include "aids/layer_highlight.h"
+#include "aids/layer_move.h"
+#include "aids/layer_snapping.h"
+#include "aids/layers_to_other_doc.h"
 #include "aids/mirror.h"
 #include "aids/ruler.h"
 #include "aids/ruler_states.h"
 #include "aids/shift_line.h"
 #include "app/app_globals.h"
 #include "app/brush_tool.h"
+#include "app/documents.h"
+#include "app/menu_bar.h"
 #include "app/keyboard.h"
 #include "app/keyboard_internal.h"
 #include "app/keyboard_slots.h"
@@ -24,16 +32,27 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/foundation_globals.h"
+#include "foundation/key_ids.h"
+#include "foundation/key_state.h"
 #include "foundation/maths.h"
 #include "foundation/options.h"
 #include "foundation/tool_ids.h"
+#include "gldraw/gldraw_globals.h"
 #include "gldraw/overlay_shapes.h"
+#include "gldraw/primitives.h"
+#include "gldraw/shader_shapes.h"
+#include "platform/user_folders.h"
+#include "ui/window_ids.h"
+#include "ui/wnd.h"
+#include "stb_image.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
 
 namespace {
+
+bool shinelCoverUploaded = false;
 
 _DOCUMENT* currentDoc() { return doc && doc[cd].isOpen() ? &doc[cd] : nullptr; }
 
@@ -221,6 +240,254 @@ void drawMirror(_DOCUMENT& d) {
   glDisable(GL_LINE_SMOOTH);
 }
 
+
+// ---- Kaleidoscope -------------------------------------------------------------------------
+
+void drawKaleidoscopeRays(_DOCUMENT& d) {
+  _kalei& k = d.kalei;
+  if (!k.on || cd == 0) return;
+  if (k.recentre) {
+    k.recentre = 0;
+    const double nx = int(d.canvas.width / 2), ny = int(d.canvas.height / 2);
+    k.handle.x = float(k.handle.x + nx - k.center.x);
+    k.handle.y = float(k.handle.y + ny - k.center.y);
+    k.center = {nx, ny};
+  }
+  const _kaleiframe f = kaleiPrepare(k);
+  const float cx = float(k.center.x), cy = float(k.center.y);
+  const float axis = getAlfa(cx, cy, float(k.handle.x), float(k.handle.y));
+  const float t = getgipf(cx, cy, float(k.handle.x), float(k.handle.y));
+  const float W = float(d.canvas.width), H = float(d.canvas.height);
+  const float L = k.mode == 1 ? t : std::sqrt(W * W + H * H);
+  const int v = (f.segments + 1) / 2;
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  float phi = axis;
+  for (int i = 0; i < v; ++i, phi += pi / float(v)) {
+    lineGlMatrixBlackWhite(cx + L * std::cos(phi), cy + L * std::sin(phi), cx + L * std::cos(phi + pi),
+                           cy + L * std::sin(phi + pi), aidsopt.opacity, true);
+    if (i < 2) {
+      const float keep = opt.lineWidth.val;
+      opt.lineWidth.val = keep + 1;
+      lineGlMatrixCyanBlue(cx + L * std::cos(phi), cy + L * std::sin(phi), cx, cy, 1);
+      if (k.mode == 1 && i == 1)
+        lineGlMatrixCyanBlue(cx + t * std::cos(phi), cy + t * std::sin(phi), float(k.handle.x),
+                             float(k.handle.y), 1);
+      opt.lineWidth.val = keep;
+    }
+  }
+  if (k.mode == 0 && k.duplicate) {
+    const float E = t * std::sqrt(2.0f) / 2;
+    lineGlMatrixCyanBlue(cx - E, cy - E, cx + E, cy - E, 1);
+    lineGlMatrixCyanBlue(cx + E, cy - E, cx + E, cy + E, 1);
+    lineGlMatrixCyanBlue(cx + E, cy + E, cx - E, cy + E, 1);
+    lineGlMatrixCyanBlue(cx - E, cy + E, cx - E, cy - E, 1);
+  }
+  if (!k.handlesFixed) {
+    mark(cx, cy, 1);
+    shirf.drawCircleController_color(float(k.handle.x), float(k.handle.y), 1.2f,
+                                     _rgbaf{76 / 255.f, 153 / 255.f, 204 / 255.f, 1}, true);
+    shirf.drawCircleController_color(float(k.handle.x), float(k.handle.y), 1.0f,
+                                     _rgbaf{0, 51 / 255.f, 102 / 255.f, 1}, true);
+  }
+}
+
+void setUniform1f(GLuint p, const char* n, float v) { glUniform1f(glGetUniformLocation(p, n), v); }
+void setUniform1i(GLuint p, const char* n, int v) { glUniform1i(glGetUniformLocation(p, n), v); }
+void setUniform2f(GLuint p, const char* n, float x, float y) { glUniform2f(glGetUniformLocation(p, n), x, y); }
+
+// ---- Hovered-layer highlight ------------------------------------------------------------
+
+bool shinelReady = false;
+
+void shinelInit() {
+  if (shinelReady) return;
+  shinelReady = true;
+  if (!shinel.enabled) return;
+  FILE* f = _wfopen(getExePath(L"/Icons/stripes.png"), L"rb");
+  if (!f) return;
+  int w = 0, h = 0, n = 0;
+  // One channel, whatever the file holds.
+  uint8_t* px = stbi_load_from_file(f, &w, &h, &n, 1);
+  std::fclose(f);
+  if (!px) return;
+  glGenTextures(1, &shinel.stripesTex);
+  glBindTexture(GL_TEXTURE_2D, shinel.stripesTex);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, px);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glGenerateMipmap(GL_TEXTURE_2D);
+  stbi_image_free(px);
+  for (uint32_t* tex : {&shinel.layerTex, &shinel.upTex}) {
+    glGenTextures(1, tex);
+    glBindTexture(GL_TEXTURE_2D, *tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  }
+}
+
+void shinelUpload() {
+  if (!shinel.buf) return;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glBindTexture(GL_TEXTURE_2D, shinel.layerTex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, shinel.rWidth, shinel.rHeight, 0, GL_RED, GL_UNSIGNED_BYTE, shinel.buf);
+  if (shinel.upBuf) {
+    glBindTexture(GL_TEXTURE_2D, shinel.upTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, shinel.rWidth, shinel.rHeight, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 shinel.upBuf);
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  const bool cover = shinel.upBuf != nullptr;
+  shinel.uploaded();
+  shinelCoverUploaded = cover;
+}
+
+// The canvas part of the window: not under the options bar or docked panels.
+void shinelRect(int& x, int& y, int& right, int& bottom) {
+  x = y = 0, right = WindowWidth, bottom = WindowHeight;
+  if (!irf || !irf->panelsShown) return;
+  if (irf->optionsBarShown && wnd) y = int(wnd[18].y + float(Scale(18)) * wnd[18].height);
+  float left = 0, rightMargin = 0;
+  for (int c = 0; c < 3; ++c)
+    if (irf->columns[c].shown) left += 3 + irf->columns[c].width;
+  for (int c = 3; c < 6; ++c)
+    if (irf->columns[c].shown) rightMargin += 3 + irf->columns[c].width;
+  x = int(left);
+  right = WindowWidth - int(rightMargin);
+}
+
+bool pickModeActive() { return tool == kToolLayerSelect || (wnd && wnd[kWndSelectLayer].shown); }
+
+void drawHighlight(_DOCUMENT& d) {
+  shinelInit();
+  if (!shinel.enabled || !shirf.enabled) return;
+  // The layer under the pointer in the pick mode.
+  if (tool == kToolLayerSelect && shinel.onPick) {
+    const int slot = d.layerFastSelect(false);
+    if (slot >= 0 && slot != shinel.layer) shinel.startMakeBuf_forThread(slot);
+  }
+  if (shinel.flash && wacom && wacom->penDown) shinel.flash = 0, shinel.flashTime = 0;
+  if (!shinel.showFor(cd, _shinelayers::viewOf(d), pickModeActive())) return;
+  if (shinel.texDoc != cd || shinel.texLayer < 0) return;
+  const GLuint program = shirf.programs[kProgShinel];
+  if (!program) return;
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_TEXTURE_2D);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+  glUseProgram(program);
+  shirf.resetMatrix();
+  shirf.sirfTranslate(float(shinel.rX), float(shinel.rY));
+  shirf.sirfScale(float(shinel.rWidth), float(shinel.rHeight));
+  shirf.completeMatrix(program);
+  float opacity = shinel.snapMode ? 0.4f : 0.8f;
+  if (shinel.flash) opacity *= 1 - 2 * shinel.flashTime;
+  const _rgbaf c = shinel.snapMode ? _rgbaf{1, 0, 1, 1} : irf->themeColors[kThemeSELECTION];
+  setUniform1f(program, "otn", shinel.rHeight > 0 ? float(shinel.rWidth) / float(shinel.rHeight) : 1);
+  setUniform1f(program, "opacity", opacity);
+  glUniform4f(glGetUniformLocation(program, "color"), c.r, c.g, c.b, c.a);
+  const bool cover = shinel.upEnabled && !shinel.snapMode && shinelCoverUploaded;
+  setUniform1i(program, "upEnable", cover ? 1 : 0);
+  if (cover) {
+    setUniform1i(program, "uptex", 2);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, shinel.upTex);
+  }
+  setUniform1i(program, "masktex", 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shinel.stripesTex);
+  setUniform1f(program, "maskScale", 100.0f);
+  setUniform1i(program, "tex", 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, shinel.layerTex);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glUseProgram(0);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+// ---- Layers into another document ---------------------------------------------------------
+
+int tabUnderPointer() {
+  if (!irf || !wnd || !doc) return -1;
+  _wnd& bar = wnd[6];
+  for (int k = 0; k < 10; ++k) {
+    const int index = k + 1;
+    const size_t b = size_t(kBarFirstTab + k);
+    if (index >= kDocumentCount || !doc[index].isOpen() || b >= bar.buttons.size()) continue;
+    const _button& t = bar.buttons[b];
+    if (irf->mouseInRect(t.x, t.y, t.w, t.h, 6)) return index;
+  }
+  return -1;
+}
+
+void drawShineRect(_DOCUMENT& d) {
+  if (tool != kToolLayersToOtherDocument || !wacom || !wacom->penDown || cd == lmio.srcDoc || !wnd) return;
+  if (mousey < Scale(6) * wnd[6].h) return;
+  const _canvas& c = d.canvas;
+  glPushMatrix();
+  glTranslatef(c.posx, c.posy, 0);
+  glRotatef(c.angle, 0, 0, 1);
+  glScalef(c.scale, c.scale, 1);
+  drawRectUnscaleRev(0, 0, float(c.width), float(c.height), irf->themeColors[kThemeSELECTION], 3, 0);
+  glPopMatrix();
+}
+
+// ---- Layer snapping ---------------------------------------------------------------------
+
+void drawLayerSnap(_DOCUMENT& d) {
+  const bool penDown = wacom && wacom->penDown;
+  if (!lsnap.showLines(penDown, tool, d.cut.active)) return;
+  for (int slot : {lsnap.xLayer, lsnap.yLayer}) {
+    if (slot < 0 || slot >= kLayerSlots || slot == d.currentLayer) continue;
+    const _rectd& r = d.layers[slot].layerpixelsRect;
+    const float x1 = float(r.x1), y1 = float(r.y1), x2 = float(r.x2), y2 = float(r.y2);
+    lineGlMatrixBlackWhite(x1, y1, x2, y1, 0.5f);
+    lineGlMatrixBlackWhite(x2, y1, x2, y2, 0.5f);
+    lineGlMatrixBlackWhite(x2, y2, x1, y2, 0.5f);
+    lineGlMatrixBlackWhite(x1, y2, x1, y1, 0.5f);
+  }
+  glDisable(GL_TEXTURE_2D);
+  glLineWidth(opt.lineWidth.val > 0 ? opt.lineWidth.val : 1);
+  glColor4ub(255, 0, 255, 255);
+  if (lsnap.xSnapped)
+    lineGlMatrix(float(lsnap.xLine[0]), float(lsnap.xLine[1]), float(lsnap.xLine[2]), float(lsnap.xLine[3]));
+  if (lsnap.ySnapped)
+    lineGlMatrix(float(lsnap.yLine[0]), float(lsnap.yLine[1]), float(lsnap.yLine[2]), float(lsnap.yLine[3]));
+  glLineWidth(1);
+}
+
+// The move tool's drag; the previous step's pointer is the one the Shift
+// lock compares with.
+void layerMoveMouse(_DOCUMENT& d, unsigned msg) {
+  static float lastX = 0, lastY = 0;
+  if (msg == kAidMsgDown) {
+    if (tool != kToolMoveLayer || pointerOverPanel() || d.cut.active) return;
+    if (d.cut.overSelection && d.selectionActive) return;  // lifts the selection instead
+    if (layerMovePress(d)) lastX = mousex, lastY = mousey;
+  } else if (msg == kAidMsgMove) {
+    if (tool != kToolMoveLayer || !wacom || !wacom->penDown || !layerMoveOpen(d)) return;
+    if (d.rebuildUnder || d.needUpload.load() != 0) return;
+    mouseoldx = lastX, mouseoldy = lastY;
+    layerMoveDrag(d);
+    lastX = mousex, lastY = mousey;
+  } else if (msg == kAidMsgUp) {
+    if (tool == kToolLayersToOtherDocument) {
+      // Released over another document: the dragged layers are copied in.
+      mouseFlags.pressTool = -1;
+      if (lmio.srcDoc >= 0 && lmio.srcDoc < kDocumentCount && lmio.srcDoc != cd) lmio.make(d, doc[lmio.srcDoc]);
+      shinel.snapMode = 0;
+      return;
+    }
+    layerMoveRelease(d);
+  }
+}
+
 }  // namespace
 
 void connectAidsSlots() {
@@ -243,6 +510,23 @@ void connectAidsSlots() {
   keybslots.rulerStatesFastSelect = [] {
     if (_DOCUMENT* d = currentDoc()) d->rulerStates.enableFastRulerStatesSelect();
   };
+  // Layer moving and snapping.
+  keybslots.moveLayer = [] {
+    if (_DOCUMENT* d = currentDoc()) moveLayer(*d);
+  };
+  keybslots.lsnapOnStart = [] {
+    if (_DOCUMENT* d = currentDoc()) lsnap.onStart(*d);
+  };
+  keybslots.shinelOnKeyboard = [] {
+    shinel.onKeyboard(tool, wnd && wnd[kWndSelectLayer].shown, keystate.keys[kKeyA] && keystate.keys[kKeySpace]);
+  };
+  shinelRectHook = shinelRect;
+  shinelUploadHook = shinelUpload;
+  lmioTabUnderPointer = tabUnderPointer;
+  lmioChangeDoc = [](int from, int to) { changeDoc(from, to); };
+  lmioCapture = [](bool on) {
+    if (irf) irf->pointerCaptured = on ? 1 : 0;
+  };
 }
 
 void aidsMouse(unsigned msg) {
@@ -252,6 +536,8 @@ void aidsMouse(unsigned msg) {
   d->guides.getMessage(msg);
   d->ruler.getMessage(msg);
   if (d->mirror) d->mirror->getMessage(msg);
+  kaleiMouse(*d, msg);
+  layerMoveMouse(*d, msg);
   if (msg == kAidMsgUp) aidsopt.handleDrag = 0;
 }
 
@@ -263,5 +549,156 @@ void drawAids() {
   drawRuler(*d);
   drawShiftLine(*d);
   drawMirror(*d);
+  drawKaleidoscopeRays(*d);
+  shinel.onTimer(float(FPSherz), pickModeActive(), d->rebuildUnder != 0);
+  drawHighlight(*d);
+  drawLayerSnap(*d);
+  lmio.calcTimer(float(FPSherz));
+  drawShineRect(*d);
   glLineWidth(1);
+}
+
+bool renderKaleidoscope() {
+  if (!doc || cd == 0 || !doc[cd].isOpen() || !doc[cd].kalei.on) return false;
+  _DOCUMENT& d = doc[cd];
+  _canvas& c = d.canvas;
+  _kalei& k = d.kalei;
+  const GLuint program = shirf.programs[kProgKaleidoscope];
+  if (!c.textures || !program) return false;
+  c.pixelizeOnZoom();
+  glDisable(GL_TEXTURE_2D);
+  glMyColor4f(irf->themeColors[kThemeBGROUND]);
+  glBegin(GL_QUADS);
+  glVertex2f(0, 0), glVertex2f(float(WindowWidth), 0);
+  glVertex2f(float(WindowWidth), float(WindowHeight)), glVertex2f(0, float(WindowHeight));
+  glEnd();
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+  // The preview is shown unrotated and unflipped.
+  c.angle = 0;
+  d.mirrorView = 0;
+  const _kaleiframe f = kaleiPrepare(k);
+  glUseProgram(program);
+
+  const float z = c.scale, T = float(c.texStep);
+  const float ccx = float(k.center.x) * z, ccy = float(k.center.y) * z;
+  float dop = f.angle;
+  while (dop < 0) dop += 2 * pi;
+  while (dop > 2 * pi) dop -= 2 * pi;
+  const float G = 2 * pi / float(f.segments), R = getgipf(float(k.center.x), float(k.center.y),
+                                                          float(k.handle.x), float(k.handle.y));
+  setUniform1i(program, "mode", k.mode);
+  setUniform1i(program, "duplFl", k.mode == 0 && k.duplicate ? 1 : 0);
+  setUniform1i(program, "n", f.segments);
+  setUniform1f(program, "ccx", ccx);
+  setUniform1f(program, "ccy", ccy);
+  setUniform1f(program, "dopangle", dop);
+  setUniform1i(program, "tex", 0);
+  setUniform1f(program, "width", float(c.width));
+  setUniform1f(program, "height", float(c.height));
+  setUniform1f(program, "twf", 255 * z);
+  setUniform1f(program, "widthsc", float(c.width) * z);
+  setUniform1f(program, "heightsc", float(c.height) * z);
+  setUniform1i(program, "x_edge", 1);
+  setUniform1i(program, "y_edge", 1);
+  setUniform1f(program, "scale", z);
+  setUniform1i(program, "grid", opt.canvasRenderFlag && z > 8 ? 1 : 0);
+  setUniform1f(program, "texsize", float(c.texSize));
+  setUniform1i(program, "colormode", d.colorMode);
+  setUniform1i(program, "dcdtex_enable", 0);
+  // The cell polygon in zoomed canvas coordinates.
+  _vec2d poly[6];
+  if (k.mode == 1) {
+    for (int i = 0; i < 6; ++i) {
+      const double a = double(i) * G + dop + G / 2;
+      poly[i] = {ccx + R * z * std::cos(a), ccy + R * z * std::sin(a)};
+    }
+  } else {
+    const double E = int(std::hypot(R, R)) * z / 2.0;
+    poly[0] = {ccx - E, ccy - E}, poly[1] = {ccx + E, ccy - E};
+    poly[2] = {ccx + E, ccy + E}, poly[3] = {ccx - E, ccy + E};
+    poly[4] = poly[5] = poly[3];
+  }
+  const char* names[6] = {"p0", "p1", "p2", "p3", "p4", "p5"};
+  for (int i = 0; i < 6; ++i) setUniform2f(program, names[i], float(poly[i].x), float(poly[i].y));
+
+  // The copies: their offset and, for mirrored square cells, the flips.
+  struct _copy {
+    float dx, dy;
+    int flipX, flipY;
+  };
+  std::vector<_copy> copies;
+  if (k.mode == 1) {
+    copies.push_back({0, 0, 0, 0});
+    const double step = std::hypot(poly[0].x - poly[2].x, poly[0].y - poly[2].y);
+    for (int i = 0; i < 6; ++i) {
+      const double a = double(dop) + double(i) * pi / 3;
+      copies.push_back({float(step * std::cos(a)), float(step * std::sin(a)), 0, 0});
+    }
+  } else if (k.duplicate) {
+    const float side = float(int(std::hypot(R, R))) * z;
+    for (int j = -1; j <= 1; ++j)
+      for (int i = -1; i <= 1; ++i)
+        copies.push_back({float(i) * side, float(j) * side, k.duplicateFlag && i != 0,
+                          k.duplicateFlag && j != 0});
+  } else {
+    copies.push_back({0, 0, 0, 0});
+  }
+  const float half = pi / float(f.segments);
+  const float side = float(int(std::hypot(R, R))) * z;
+  const float degrees = 180 / pi;
+  for (const _copy& cp : copies) {
+    for (int seg = 0; seg < f.segments; ++seg) {
+      for (int j = 0; j < c.texCountY; ++j) {
+        const float my = j == 0 ? 511.f / 512 : 255.f / 256, py = j == 0 ? 0 : 0.5f / 256;
+        setUniform1f(program, "multy", my);
+        setUniform1f(program, "plusy", py);
+        setUniform1f(program, "ty", float(j) * T);
+        setUniform1f(program, "tyf", (float(j) * T + 0.5f) * z);
+        for (int i = 0; i < c.texCountX; ++i) {
+          if (!texquadInAngle(k, f.segments, i, j, ccx, ccy, dop, half, T, z, c.width, c.height)) continue;
+          shirf.resetMatrix();
+          shirf.sirfTranslate(float(int(c.posx)), float(int(c.posy)));
+          // The copy: moved to its cell, mirrored about the shared cell edge.
+          if (cp.flipX || cp.flipY) {
+            const float ex = ccx + (cp.dx > 0 ? side / 2 : -side / 2), ey = ccy + (cp.dy > 0 ? side / 2 : -side / 2);
+            shirf.sirfTranslate(cp.flipX ? ex : 0, cp.flipY ? ey : 0);
+            shirf.sirfScale(cp.flipX ? -1.f : 1.f, cp.flipY ? -1.f : 1.f);
+            shirf.sirfTranslate(cp.flipX ? -ex : cp.dx, cp.flipY ? -ey : cp.dy);
+          } else {
+            shirf.sirfTranslate(cp.dx, cp.dy);
+          }
+          // The piece: the source wedge turned onto wedge seg, or mirrored
+          // onto it across the line between them.
+          shirf.sirfTranslate(ccx, ccy);
+          if (k.segmentFlag && seg % 2 == 0) {
+            const float beta = dop + float(seg + 1) * G / 2;
+            shirf.sirfRotate(beta * degrees);
+            shirf.sirfScale(1, -1);
+            shirf.sirfRotate(-beta * degrees);
+          } else {
+            shirf.sirfRotate(float(seg + 1) * G * degrees);
+          }
+          shirf.sirfTranslate(-ccx, -ccy);
+          const float sx = i == 0 ? 0.5f : 0, sy = j == 0 ? 0.5f : 0;
+          shirf.sirfScale(z * (T + sx), z * (T + sy));
+          if (i > 0) shirf.sirfTranslate(float(i) + 0.5f / T, 0);
+          if (j > 0) shirf.sirfTranslate(0, float(j) + 0.5f / T);
+          shirf.completeMatrix(program);
+          setUniform1f(program, "multx", i == 0 ? 511.f / 512 : 255.f / 256);
+          setUniform1f(program, "plusx", i == 0 ? 0 : 0.5f / 256);
+          setUniform1f(program, "tx", float(i) * T);
+          setUniform1f(program, "txf", (float(i) * T + 0.5f) * z);
+          glBindTexture(GL_TEXTURE_2D, c.textures[i + j * c.texCountX]);
+          glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+      }
+    }
+  }
+  glUseProgram(0);
+  glActiveTexture(GL_TEXTURE0);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDisable(GL_TEXTURE_2D);
+  return true;
 }

@@ -9,3 +9,6 @@ void connectAidsSlots();
 void aidsMouse(unsigned msg);
 // The overlays of the current document, in canvas coordinates.
 void drawAids();
+// While the current document's kaleidoscope is on: its preview in place of
+// the canvas; false when the canvas is drawn as usual.
+bool renderKaleidoscope();

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "aids/aids_globals.h"
+#include "aids/layer_highlight.h"
 #include "app/documents.h"
 #include "document/canvas_presets.h"
 #include "document/document.h"
@@ -71,6 +73,7 @@ void changeDocMem() {
 
 void changeDoc(int from, int to) {
   _trail trail("changeDoc");
+  shinel.Cancel();  // its thread reads the document being left
   if (!doc || (script && script->deny()) || from == to) return;
   if (to < 0 || to >= kDocumentCount || !doc[to].isOpen()) return;
   const int oldMode = from >= 0 && from < kDocumentCount && doc[from].isOpen() ? doc[from].colorMode : 0;

@@ -230,6 +230,7 @@ void renderCanvasNew() {
 
 void renderCanvas() {
   if (!doc || !irf) return;
+  if (renderKaleidoscope()) return;
   renderCanvasNew();
 }
 

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "document/canvas_view.h"
+#include "aids/aids_globals.h"
+#include "aids/layer_highlight.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
@@ -234,6 +236,7 @@ int _DOCUMENT::layerFastSelect(bool select) {
   const _point p = calPoint(mousex, mousey);
   const int found = layerUnderPoint(p.x, p.y);
   if (found < 0 || !select || found == currentLayer) return found;
+  shinel.Cancel();  // the pick is made: the highlight's thread stops reading
 
   // Closed folders holding the layer open, top down, each as undo steps.
   for (int a = layersCount - 1; a > layers[found].arrange; --a) {

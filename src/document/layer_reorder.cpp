@@ -257,6 +257,11 @@ void _lbundle::layersMoveMove(int x, int y, bool shiftHeld) {
   }
   cur.offsetX = std::lround(d.moveDx);
   cur.offsetY = std::lround(d.moveDy);
+  // The moved bundle's box snaps; the Shift lock holds its axis.
+  lsnap.xLock = shiftHeld && x == 0 && axisMode == 1;
+  lsnap.yLock = shiftHeld && x == 0 && axisMode == 0;
+  if (x == 0 && !lsnap.keybMove && lsnap.enabled) lsnap.calculate(d);
+  lsnap.xLock = lsnap.yLock = 0;
   const int64_t dx = cur.offsetX - ox, dy = cur.offsetY - oy;
   cur.offsetX = ox;
   cur.offsetY = oy;

@@ -13,11 +13,6 @@ use_display 1920x1080
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 key() { xdotool key "$@"; sleep 0.6; }
-# Some pixel of the 5 x 5 square around (x, y) is not white.
-painted_near() {  # name x y
-  convert "$work/$1.png" -crop "5x5+$(($2 - 2))+$(($3 - 2))" -depth 8 txt:- |
-    grep -v '^#' | grep -qv 'white\|#FFFFFF'
-}
 
 # The keyboard preset binds F1 to the ruler's magnet (entry 53), F11 to the
 # symmetry switch (68) and F12 to the ruler (77); the other entries up to
@@ -44,16 +39,7 @@ xdotool search --name "^Corvendale Studio$" windowfocus --sync 2>/dev/null
 away
 key End           # the canvas at 100 %
 shot page
-# The canvas's centre on the screen, from the white page's extent.
-extent() {  # geometry of a one-pixel line; prints first and last white offset
-  convert "$work/page.png" -crop "$1" -depth 8 txt:- | grep '#FFFFFF' |
-    sed -n '1p;$p' | sed 's/:.*//' | tr ',' ' ' | awk -v c="$2" '{print $c}' | tr '\n' ' '
-}
-read -r top bottom <<<"$(extent 1x1080+960+0 2)"
-cy=$(((top + bottom + 1) / 2))
-read -r left right <<<"$(extent 1920x1+0+$cy 1)"
-cx=$(((left + right + 1) / 2))
-[ -n "$cx" ] && [ -n "$cy" ] || fail "no canvas found"
+canvas_centre page || fail "no canvas found"
 echo "canvas centre $cx $cy"
 key F11           # symmetry on: centred on the canvas, the axis straight up
 sleep 1

@@ -227,3 +227,25 @@ close_program() {
   done
   wait_exit 60 || fail "the program did not end after the close request"
 }
+
+# ---- Canvas positions ----------------------------------------------------------
+
+# Some pixel of the 5 x 5 square around (x, y) of screenshot NAME is not white.
+painted_near() {  # name x y
+  convert "$work/$1.png" -crop "5x5+$(($2 - 2))+$(($3 - 2))" -depth 8 txt:- |
+    grep -v '^#' | grep -qv 'white\|#FFFFFF'
+}
+# The white page's centre on the screen in screenshot NAME (a blank canvas
+# on the darker background): sets cx and cy.
+canvas_centre() {  # name
+  local top bottom left right
+  _white_extent() {  # geometry of a one-pixel line, coordinate (1 x, 2 y)
+    convert "$work/$1.png" -crop "$2" -depth 8 txt:- | grep '#FFFFFF' |
+      sed -n '1p;$p' | sed 's/:.*//' | tr ',' ' ' | awk -v c="$3" '{print $c}' | tr '\n' ' '
+  }
+  read -r top bottom <<<"$(_white_extent "$1" 1x1080+960+0 2)"
+  cy=$(((top + bottom + 1) / 2))
+  read -r left right <<<"$(_white_extent "$1" 1920x1+0+$cy 1)"
+  cx=$(((left + right + 1) / 2))
+  [ -n "$left" ] && [ -n "$top" ]
+}

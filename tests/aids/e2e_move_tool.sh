@@ -1,0 +1,73 @@
+#!/bin/bash
+# The layer move tool in the real program (1920 x 1080, fresh HOME), in one
+# program start: a short stroke is painted, V chooses the move tool, a drag
+# of 150 pixels to the right moves the stroke's pixels with it, one undo
+# puts them back, and a drag that brings the stroke's centre near the
+# canvas's centre line shows the magenta snap line there while it is held.
+# Usage: e2e_move_tool.sh <path-to-corvendale> <data-dir>
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
+[ -x "$prog" ] || { echo "missing $prog"; exit 1; }
+use_display 1920x1080
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+
+key() { xdotool key "$@"; sleep 0.6; }
+
+start_to_canvas
+xdotool search --name "^Corvendale Studio$" windowfocus --sync 2>/dev/null
+key End           # the canvas at 100 %
+shot page
+canvas_centre page || fail "no canvas found"
+echo "canvas centre $cx $cy"
+
+# A short stroke left of the centre.
+line_stroke $((cx - 120)) "$cy" $((cx - 60)) "$cy" 12 1.5
+away
+stroke_at() { painted_near "$1" $((cx - 90)) "$cy"; }
+until_shot painted stroke_at painted || fail "the stroke was not painted"
+
+# A drag to the right, held at its end: from (x, y) in steps of the given
+# pixels.
+drag_right() {  # x y steps step
+  xdotool mousemove "$1" "$2"
+  sleep 0.3
+  xdotool mousedown 1
+  sleep 0.3
+  for i in $(seq 1 "$3"); do
+    xdotool mousemove $(($1 + $4 * i)) "$2"
+    sleep 0.08
+  done
+}
+
+# The move tool drags the layer 150 pixels to the right.
+xdotool mousemove "$cx" $((cy + 100))
+sleep 0.3
+key v
+drag_right "$cx" $((cy + 100)) 15 10
+sleep 0.5
+xdotool mouseup 1
+sleep 1
+away
+moved() { painted_near "$1" $((cx + 60)) "$cy" && ! painted_near "$1" $((cx - 90)) "$cy"; }
+until_shot moved moved moved || fail "the stroke's pixels did not move with the drag"
+
+# One undo puts the layer back.
+hold_key ctrl+z
+sleep 0.5
+back() { stroke_at "$1" && ! painted_near "$1" $((cx + 60)) "$cy"; }
+until_shot undone back undone || fail "one undo did not put the layer back"
+
+# The stroke's centre (90 pixels left of the canvas's) is dragged to 1 pixel
+# right of the canvas's vertical centre line: it snaps, and the line shows.
+drag_right "$cx" $((cy + 100)) 13 7
+sleep 1
+magenta_near() {  # name x y: some pixel of the 9 x 3 row around (x, y) is magenta
+  convert "$work/$1.png" -crop "9x3+$(($2 - 4))+$(($3 - 1))" -depth 8 txt:- | grep -v '^#' |
+    sed 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/' |
+    awk '$1 > 200 && $2 < 90 && $3 > 200 { found = 1 } END { exit !found }'
+}
+snapline() { magenta_near "$1" "$cx" $((cy - 150)); }
+until_shot held snapline held || fail "no magenta snap line at the canvas's centre line"
+xdotool mouseup 1
+sleep 0.5
+echo "ok"
