@@ -30,6 +30,7 @@
 #include "gldraw/shader_shapes.h"
 #include "library/brush_categories.h"
 #include "library/brush_library.h"
+#include "library/brush_list_state.h"
 #include "library/library_globals.h"
 #include "platform/drawn_cursor.h"
 #include "platform/message_boxes.h"
@@ -43,6 +44,7 @@
 #include "ui/interface.h"
 #include "ui/panels/window_list/window_list.h"
 #include "ui/quick_windows.h"
+#include "ui/recent_brush_strip.h"
 #include "ui/tab_packs.h"
 #include "ui/theme_editing.h"
 #include "ui/ui_globals.h"
@@ -812,4 +814,11 @@ void connectWorkspace() {
     fastwnd.onKeyPress([](int entry) { return keyb.defkeyPressed(entry) != 0; });
   };
   mtryslots.saveWorkSpace = saveWorkSpace;
+  recentStrip.chooseBrush = [](int b) {
+    if (keybslots.brushChange) keybslots.brushChange(b);
+    else selectCurrentBrush(b);
+  };
+  recentStrip.centerList = [](int window) {
+    if (keybslots.centerSheetOnCur) keybslots.centerSheetOnCur(window);
+  };
 }

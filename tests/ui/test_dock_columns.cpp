@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ui/dock_columns.h"
+#include "ui/quick_windows.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -32,6 +33,74 @@ class DockTest : public UiTest {
     return t;
   }
 };
+
+bool keyHeld164 = false;
+bool held(int entry) { return entry == 164 && keyHeld164; }
+
+// Drawing a column: floating windows pushed aside, the stack aligned to the
+// column's top, and a docked panel popped up by its key.
+class ColumnDrawTest : public DockTest {
+ protected:
+  void SetUp() override {
+    DockTest::SetUp();
+    if (!cvtest::hasGL()) GTEST_SKIP() << "no GL context";
+    fastwnd = _fastwnd();
+    keyHeld164 = false;
+  }
+  void TearDown() override {
+    fastwnd = _fastwnd();
+    DockTest::TearDown();
+  }
+};
+
+TEST_F(ColumnDrawTest, FloatingWindowsOverlappingTheColumnMoveBesideIt) {
+  _marg& m = column({1, 9}, 200, 300, 100);
+  panel(4, 150, 300, 250, 200);   // left edge inside the column
+  panel(8, 600, 300, 250, 200);   // clear of it
+  panel(62, -100, 300, 110, 200); // right edge inside
+  wnd[62].popup = 1;              // popups stay
+  m.draw();
+  EXPECT_EQ(wnd[4].x, m.x + m.w + 3);
+  EXPECT_EQ(wnd[8].x, 600);
+  EXPECT_EQ(wnd[62].x, -100);
+}
+
+TEST_F(ColumnDrawTest, AShiftedStackMovesBackKeepingTheLastBottom) {
+  _marg& m = column({1, 9}, 200, 300, 100);
+  m.placeWnds();
+  m.draw();
+  const float bottom = wnd[9].y + wnd[9].screenH();
+  for (int id : {1, 9}) wnd[id].y += 30;  // the stack slid down by 30
+  wnd[9].h -= 30;
+  m.draw();
+  EXPECT_EQ(wnd[1].y, m.y);
+  EXPECT_EQ(wnd[9].y + wnd[9].screenH(), bottom);
+}
+
+TEST_F(ColumnDrawTest, ADockedPanelPopsUpAtThePointerAndReturnsToItsSlot) {
+  _marg& m = column({1, 11}, 200, 300, 100);
+  m.placeWnds();
+  m.draw();
+  const float slotX = wnd[11].x, slotY = wnd[11].y;
+  mousex = 900, mousey = 500;
+  keyHeld164 = true;
+  fastwnd.onKeyPress(held);
+  ASSERT_EQ(fastwnd.quickWnd, 11);
+  m.draw();
+  // Drawn where the key put it, its slot kept for the release.
+  EXPECT_EQ(wnd[11].x, 900 - wnd[11].w / 2);
+  EXPECT_EQ(fastwnd.savedX, slotX);
+  EXPECT_EQ(fastwnd.savedY, slotY);
+  irf->panelsShown = 0;
+  EXPECT_TRUE(isWndVisible(11));
+  EXPECT_FALSE(isWndVisible(1));
+  irf->panelsShown = 1;
+  keyHeld164 = false;
+  fastwnd.onKeyPress(held);
+  m.draw();
+  EXPECT_EQ(wnd[11].x, slotX);
+  EXPECT_EQ(wnd[11].y, slotY);
+}
 
 TEST_F(DockTest, AvailableHeightFollowsTheWindowAndTheDisplay) {
   struct Case {
