@@ -69,9 +69,11 @@ void _INTERFACE::drawWnds() {
           w.texture = 0;
         }
       }
-      // The window a held key popped up shows whatever else holds.
+      // The window a held key popped up shows whatever else holds; a docked
+      // one, drawn by its column at the pointer already, comes again here so
+      // that it lies over the floating windows too.
       if (fastwnd.isEnableIdw(i)) {
-        if (w.dock < 0) w.draw();
+        w.draw();
         break;
       }
       if (!w.shown || !(w.alwaysShown || w.popup || panelsShown)) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ui/dock_columns.h"
+#include "ui/options_bar_band.h"
 #include "ui/quick_windows.h"
 #include "ui_fixture.h"
 
@@ -211,6 +212,28 @@ TEST_F(DockTest, CursorIndexFromOutsideIsChecked) {
   EXPECT_EQ(checkedCursorIndex(50), -1);
   EXPECT_EQ(checkedCursorIndex(-1), -1);
   EXPECT_EQ(checkedCursorIndex(int64_t(1) << 40), -1);
+}
+
+TEST(OptionsBarBand, SlantedJointsFollowTheBarHeightAndTheWiderOfBarAndHalfDisplay) {
+  const _rgbaf edge{0.5f, 0.05f, 0.3f, 0.8f}, middle{0.2f, 0.2f, 0.2f, 1};
+  // Scale 1, a bar 1920 x 43 on a 1920 display: f 150, u 30, m 43, b 1920.
+  auto q = wndupBandQuads(1, 1920, 43, 1920, edge, middle);
+  EXPECT_EQ(q[0].x[2], 193);                  // m + f
+  EXPECT_EQ(q[1].x[1], 180);                  // f + u
+  EXPECT_EQ(q[2].x[1], 1920 - 150 - 30);      // e
+  EXPECT_EQ(q[2].x[2], 1920 - 150 - 30 - 43);  // e - m
+  EXPECT_EQ(q[4].x[1], 1920);
+  EXPECT_EQ(q[2].y[3], 43);
+  // The darker edge colour never goes below 0 and keeps its alpha.
+  EXPECT_FLOAT_EQ(q[0].c[2].r, 0.4f);
+  EXPECT_FLOAT_EQ(q[0].c[2].g, 0);
+  EXPECT_FLOAT_EQ(q[0].c[2].a, 0.8f);
+  EXPECT_FLOAT_EQ(q[2].c[0].r, 0.2f);
+  // A narrow floating bar still spans half the display; scale 1.5 truncates.
+  q = wndupBandQuads(1.5f, 300, 43, 2560, edge, middle);
+  EXPECT_EQ(q[4].x[1], 1280);
+  EXPECT_EQ(q[0].x[1], 225);
+  EXPECT_EQ(q[0].y[2], 64);
 }
 
 }  // namespace
