@@ -59,7 +59,7 @@ _polzun* _keyboard::getPointerOfPolzun(int id) {
 // ============================================================================
 
 void _keyboard::sendCommandBrushes(bool keyDown) {
-  if (irf && irf->popupOpen) return;
+  if (irf && irf->modalOpen) return;
   const int n = std::min<int>(numberOfBrushes, int(brushf.size()));
   for (int i = 0; i < n; ++i) {
     if (!keyDown && !modifierHeld(false)) break;

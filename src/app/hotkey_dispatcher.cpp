@@ -61,7 +61,7 @@ void keepPressForAfterStroke(const uint8_t (&held)[kKeyCount]) {
 
 bool penIsDown() { return wacom && wacom->penDown; }
 // No window is under the pointer.
-bool pointerFree() { return irf->activeWindow == -1; }
+bool pointerFree() { return irf->activeWnd == -1; }
 
 int bundleCount(const _DOCUMENT& d) { return std::max<int>(1, int(d.bundle.slots.size())); }
 
@@ -109,7 +109,7 @@ void showWindowCentred(int w, bool halfHeight) {
 // pointer to the dialog.
 void returnToFilterDialog(int filterWindow) {
   if (filterWindow < 0) return;
-  irf->activeWindow = filterWindow;
+  irf->activeWnd = filterWindow;
   tool = kToolInterface;
   showCursor(0);
 }
@@ -151,8 +151,8 @@ void _keyboard::dispatch(bool keyDown) {
 
   if (keys[kKeyEsc] && irf->arrangeSwap) {
     run(slots.endArrangeSwap);
-    irf->activeWindow = 0;
-    irf->popupOpen = 0;
+    irf->activeWnd = 0;
+    irf->modalOpen = 0;
     irf->arrangeSwap = 0;
     markWnd(0);
   }
@@ -192,7 +192,7 @@ void _keyboard::dispatch(bool keyDown) {
     d.fastPreview(false);
   }
   // Space alone over a window goes to the window (a list scrolls by hand).
-  if ((onlyThisKeyPressed(kKeySpace) && irf->activeWindow != -1) || tool == kToolHandScroll)
+  if ((onlyThisKeyPressed(kKeySpace) && irf->activeWnd != -1) || tool == kToolHandScroll)
     run(slots.sendMessage, 256u);
 
   keybForSelectWhileEnlasso(keyDown);
@@ -248,7 +248,7 @@ void _keyboard::dispatch(bool keyDown) {
   if (keys[kKeyReturn] || defkeyPressed(kHkBrushTool)) {
     if (d.cut.active) run(slots.applyTransform);
     if (ask(slots.cropActive)) run(slots.makeCrop);
-    if (keys[kKeyReturn] && irf->activeWindow != -1 && irf->popupOpen && !irf->dragFlag &&
+    if (keys[kKeyReturn] && irf->activeWnd != -1 && irf->modalOpen && !irf->dragFlag &&
         tool != kToolEditField)
       run(slots.sendMessage, 765218u);
   }
@@ -263,13 +263,13 @@ void _keyboard::dispatch(bool keyDown) {
   // The crop tool keeps only the temporary pan and zoom.
   if (maintool == kToolCrop && ask(slots.cropActive)) {
     if (defkeyPressed(kHkPan)) {
-      irf->activeWindow = -1;
+      irf->activeWnd = -1;
       run(slots.canvasMove);
     } else if (tool == kToolPan) {
       disableTool();
     }
     if (defkeyPressed(kHkFastZoom)) {
-      irf->activeWindow = -1;
+      irf->activeWnd = -1;
       run(slots.canvasFastZoom);
     } else if (tool == kToolZoom) {
       disableTool();
@@ -279,7 +279,7 @@ void _keyboard::dispatch(bool keyDown) {
 
   run(slots.fastwndOnKeyPress);
   sendCommandCollib(keyDown);
-  if (!irf->popupOpen) sendCommandBrushes(keyDown);
+  if (!irf->modalOpen) sendCommandBrushes(keyDown);
   sendCommandPolzuns(keyDown);
 
   if (!defkeyPressed(kHkZoomIn) && !defkeyPressed(kHkZoomOut) && d.canvas.zoomMotion != 0)
@@ -334,14 +334,14 @@ void _keyboard::navigationOnly(int filterWindow) {
     }
   }
   if (defkeyPressed(kHkPan)) {
-    irf->activeWindow = -1;
+    irf->activeWnd = -1;
     run(slots.canvasMove);
   } else if (tool == kToolPan) {
     disableTool();
     returnToFilterDialog(filterWindow);
   }
   if (defkeyPressed(kHkFastZoom)) {
-    irf->activeWindow = -1;
+    irf->activeWnd = -1;
     run(slots.canvasFastZoom);
   } else if (tool == kToolZoom) {
     disableTool();
@@ -371,7 +371,7 @@ void _keyboard::entryWalk(bool keyDown, bool& matched) {
     if (!keyDown && !modifierHeld(true)) break;
     if (entries[j].chord.empty() || !chordHeldExactly(entries[j].chord)) continue;
     // While a menu or modal window is open only the zoom holds work.
-    if (irf->popupOpen && j != kHkZoomIn && j != kHkZoomOut) continue;
+    if (irf->modalOpen && j != kHkZoomIn && j != kHkZoomOut) continue;
     if (irf->dragFlag && penDown) continue;
     if (altCtrlSkipDefkeys(j)) continue;
     matched = true;
@@ -403,10 +403,10 @@ void _keyboard::runCommand(int j, bool keyDown, bool repeat) {
       run(slots.canvasMove);
       break;
     case kHkZoomIn:
-      if (irf->activeWindow != 37) d.canvas.zoomMotion = 1;
+      if (irf->activeWnd != 37) d.canvas.zoomMotion = 1;
       break;
     case kHkZoomOut:
-      if (irf->activeWindow != 37) d.canvas.zoomMotion = 2;
+      if (irf->activeWnd != 37) d.canvas.zoomMotion = 2;
       break;
     case kHkMirrorView:
       if (keyDown) run(slots.reverseCanvas);

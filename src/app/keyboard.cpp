@@ -252,7 +252,7 @@ void endBrushResize() {
 }  // namespace
 
 void disableTool() {
-  if (irf && !irf->popupOpen) {
+  if (irf && !irf->modalOpen) {
     if (doc) {
       _canvas& view = doc[cd].canvas;
       if (view.zoomMotion != 0 || tool == kToolZoom) resetZoom();
@@ -262,7 +262,7 @@ void disableTool() {
       }
     }
     if (tool == kToolBrushResize) endBrushResize();
-    const int w = irf->activeWindow;
+    const int w = irf->activeWnd;
     const bool inside =
         w >= 0 && (keybslots.pointerInWindow ? keybslots.pointerInWindow(w) : true);
     if (!inside) {

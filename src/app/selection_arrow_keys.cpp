@@ -98,7 +98,7 @@ bool openLayerMove(const _DOCUMENT& d) {
 // ============================================================================
 
 bool _keyboard::keybForSelect(bool& changed) {
-  if (!irf || irf->activeWindow != -1 || !doc) return false;
+  if (!irf || irf->activeWnd != -1 || !doc) return false;
   _DOCUMENT& d = doc[cd];
   const bool shift = keys[kKeyShift] != 0, cmd = keys[kKeyCmd] != 0;
   for (int fam = 0; fam < 3; ++fam) {
@@ -265,11 +265,11 @@ bool _keyboard::strelki(bool keyDown) {
 // ============================================================================
 
 void _keyboard::calcGraphs1234hotkeys(bool keyDown) {
-  if (!keyDown || !irf || irf->activeWindow < 0) return;
+  if (!keyDown || !irf || irf->activeWnd < 0) return;
   static constexpr int kCurveKeys[5] = {kKeyDigit1, kKeyDigit2, kKeyDigit3, kKeyDigit4, kKeyDel};
   bool any = false;
   for (int k : kCurveKeys) any = any || keys[k];
-  const int w = irf->activeWindow;
+  const int w = irf->activeWnd;
   if (!any || !wnd || w >= kWindowCount || !wnd[w].shown) return;
   for (int k : kCurveKeys)
     if (onlyThisKeyPressed(k)) run(keybslots.curveEditorKey, w, k);

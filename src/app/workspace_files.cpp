@@ -31,6 +31,7 @@
 #include "gldraw/shader_shapes.h"
 #include "library/brush_categories.h"
 #include "library/brush_library.h"
+#include "library/brush_list_state.h"
 #include "library/library_globals.h"
 #include "platform/drawn_cursor.h"
 #include "platform/message_boxes.h"
@@ -41,12 +42,15 @@
 #include "panels/colour_library.h"
 #include "panels/panels_globals.h"
 #include "ui/panels/custom_panels/custom_panels.h"
+#include "ui/colour_state.h"
 #include "ui/interface.h"
 #include "ui/panels/window_list/window_list.h"
 #include "ui/quick_windows.h"
+#include "ui/recent_brush_strip.h"
 #include "ui/tab_packs.h"
 #include "ui/theme_editing.h"
 #include "ui/ui_globals.h"
+#include "ui/widgets/colour_picker.h"
 #include "ui/widgets/curve_editor.h"
 #include "ui/widgets/list_kinds.h"
 #include "ui/widgets/slider.h"
@@ -507,6 +511,8 @@ _irfimage defaultIrf() {
   setField(im, 2, int32_t(40));
   setField(im, 58, 1.0f);  // the picker limits: the whole range
   setField(im, 60, 1.0f);
+  setField(im, 82, uint8_t(1));  // the recent colours and brushes shown
+  setField(im, 83, uint8_t(1));
   setField(im, 63, 0.5f);
   setField(im, 65, 60.0f);
   setField(im, 79, int32_t(25));
@@ -542,6 +548,20 @@ void captureIrf(_irfimage& im) {
   if (currentBrush >= 0 && size_t(currentBrush) < brushf.size())
     setField(im, 108, int32_t(brushf[size_t(currentBrush)].uniqueId));
   setField(im, 134, uint8_t(irf->cursorHeld));
+  if (const _colorpicker* p = pickerOfWindow(4)) {
+    setField(im, 54, uint8_t(p->showHsvSliders));
+    setField(im, 55, uint8_t(p->showRgbSliders));
+    setField(im, 56, uint8_t(p->limitsOn));
+    setField(im, 57, p->satLim.low);
+    setField(im, 58, p->satLim.high);
+    setField(im, 59, p->valLim.low);
+    setField(im, 60, p->valLim.high);
+    setField(im, 61, uint8_t(p->triangle));
+    setField(im, 91, uint8_t(p->showLabSliders));
+  }
+  setField(im, 73, int32_t(irf->cloneMode));
+  setField(im, 82, uint8_t(colourState.showRecentColors));
+  setField(im, 83, uint8_t(recentStrip.on));
 }
 
 bool parseIrf(const std::vector<uint8_t>& bytes, _irfimage& im) {
@@ -632,6 +652,23 @@ void applyIrf(const _irfimage& im) {
       brushf[size_t(currentBrush)].mainBrush < brushes)
     currentBrush = brushf[size_t(currentBrush)].mainBrush;
   irf->cursorHeld = fieldB(im, 134) != 0;
+  // The colour panel's picker: its shape, its slider groups and its limits
+  // (each limit within 0..1, checked by the parser; a pair given the wrong
+  // way round is put in order).
+  if (_colorpicker* p = pickerOfWindow(4)) {
+    p->showHsvSliders = fieldB(im, 54) != 0;
+    p->showRgbSliders = fieldB(im, 55) != 0;
+    p->limitsOn = fieldB(im, 56) != 0;
+    p->satLim = {std::min(fieldF(im, 57), fieldF(im, 58)), std::max(fieldF(im, 57), fieldF(im, 58))};
+    p->valLim = {std::min(fieldF(im, 59), fieldF(im, 60)), std::max(fieldF(im, 59), fieldF(im, 60))};
+    p->triangle = fieldB(im, 61) != 0;
+    p->showLabSliders = fieldB(im, 91) != 0;
+    placePickerAt(*p, maincolor);
+    wnd[4].dirty = 1;
+  }
+  irf->cloneMode = std::clamp(fieldI(im, 73), 0, 2);
+  colourState.showRecentColors = fieldB(im, 82) != 0;
+  recentStrip.on = fieldB(im, 83) != 0;
 }
 
 }  // namespace
@@ -817,4 +854,11 @@ void connectWorkspace() {
     fastwnd.onKeyPress([](int entry) { return keyb.defkeyPressed(entry) != 0; });
   };
   mtryslots.saveWorkSpace = saveWorkSpace;
+  recentStrip.chooseBrush = [](int b) {
+    if (keybslots.brushChange) keybslots.brushChange(b);
+    else selectCurrentBrush(b);
+  };
+  recentStrip.centerList = [](int window) {
+    if (keybslots.centerSheetOnCur) keybslots.centerSheetOnCur(window);
+  };
 }

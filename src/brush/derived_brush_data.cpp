@@ -347,7 +347,7 @@ void _brush::getWri() {
 }
 
 void _brush::dragResizeStart() {
-  if (irf && irf->activeWindow != -1) return;
+  if (irf && irf->activeWnd != -1) return;
   tool = kToolBrushResize;
   // The store is sequentially consistent: a full fence for the stroke engine.
   mazok[cm >= 0 && cm < 2 ? cm : 0].penDown.store(0);

@@ -10,6 +10,8 @@ namespace {
 constexpr size_t kRecentBrushes = 30;
 }
 
+int32_t recentBrushesFitting = 0;
+
 void addRecentBrush(int brush, int fitting) {
   if (!recbru.empty() && fitting > 0 && recbru.front() == brush) return;
   // The whole strip is searched, so a brush never shows twice.
@@ -24,4 +26,10 @@ void pruneRecentBrushes() {
   std::erase_if(recbru, [count](int32_t b) {
     return b < 0 || b >= count || brushf[size_t(b)].group == -1;
   });
+}
+
+void addCurrentRecentBrush() {
+  if (currentBrush < 0 || currentBrush >= std::min(numberOfBrushes, int(brushf.size()))) return;
+  if (brushf[size_t(currentBrush)].mainBrush != -1) return;
+  addRecentBrush(currentBrush, recentBrushesFitting);
 }

@@ -43,7 +43,7 @@ float dockedWidth(bool left, float gap) {
   float sum = 0;
   if (!irf) return 0;
   for (int c = left ? 0 : 3; c < (left ? 3 : 6); ++c)
-    if (irf->columns[c].shown) sum = float(int(sum + irf->columns[c].width + gap));
+    if (!irf->margs[c].isEmpty()) sum = float(int(sum + irf->margs[c].w + gap));
   return sum;
 }
 
@@ -118,7 +118,7 @@ _viewrect getViewRect() {
   if (irf && irf->panelsShown) {
     r.x1 = dockedWidth(true, 4);
     r.x2 = float(WindowWidth) - dockedWidth(false, 4);
-    if (irf->optionsBarShown) top += wndScaledHeight(kWndUp);
+    if (wndShown(kWndUp)) top += wndScaledHeight(kWndUp);
   } else {
     r.x1 = 0;
     r.x2 = float(WindowWidth);
@@ -187,7 +187,7 @@ void _canvas::zoomBy(bool in, bool keepMargin) {
     markWindow(8);
     return;
   }
-  const int m = keepMargin && !(irf && irf->activeWindow == 37) ? 50 : 0;
+  const int m = keepMargin && !(irf && irf->activeWnd == 37) ? 50 : 0;
   const int px = int(mousex), py = int(mousey);
   float cx, cy;
   if (opt.zoomFlag && px >= m && px <= WindowWidth - m && py >= m && py <= WindowHeight - m) {
@@ -262,7 +262,7 @@ void _canvas::centerCanvas100() {
   scale = 1;
   const float left = dockedWidth(true, 4) + 10, right = dockedWidth(false, 4) + 10;
   float top = wndScaledHeight(kWndTopMenu) + 10;
-  if (irf && irf->optionsBarShown) top += wndScaledHeight(kWndUp);
+  if (wndShown(kWndUp)) top += wndScaledHeight(kWndUp);
   posx = (float(WindowWidth) - left - right) * 0.5f + left - float(width) * 0.5f;
   posy = top - 5 + (float(WindowHeight) - top) * 0.5f - float(height) * 0.5f;
   if (irf) irf->navigatorRotation = 0;
@@ -289,7 +289,7 @@ namespace {
 constexpr int kCursorHand = 1, kCursorZoom = 22, kCursorRotate = 14;
 
 void temporaryTool(int id, int cursor) {
-  if (irf && irf->activeWindow != -1) return;
+  if (irf && irf->activeWnd != -1) return;
   tool = id;
   if (irf) setMyCursor(int32_t(irf->cursorTex[cursor]));
   mazok[cm == 1 ? 1 : 0].penDown.store(0);

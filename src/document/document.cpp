@@ -299,12 +299,12 @@ void _DOCUMENT::centerCanvas() {
   float left = 0, right = 0;
   if (irf) {
     for (int c = 0; c < 3; ++c)
-      if (irf->columns[c].shown) left += irf->columns[c].width + 4;
+      if (!irf->margs[c].isEmpty()) left += irf->margs[c].w + 4;
     for (int c = 3; c < 6; ++c)
-      if (irf->columns[c].shown) right += irf->columns[c].width + 4;
+      if (!irf->margs[c].isEmpty()) right += irf->margs[c].w + 4;
   }
   float top = wndScaledHeight(kWndTopMenu) + 10;
-  if (irf && irf->optionsBarShown) top += wndScaledHeight(kWndUp);
+  if (wndShown(kWndUp)) top += wndScaledHeight(kWndUp);
   const float w = float(WindowWidth) - left - right - 20;
   const float h = float(WindowHeight) - top;
   const float s = std::min(h / float(v.height), w / float(v.width));

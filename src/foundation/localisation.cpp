@@ -14,9 +14,9 @@
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
 #include "platform/user_folders.h"
-#include "ui/check_item_captions.h"
 #include "ui/tooltips.h"
 #include "ui/ui_globals.h"
+#include "ui/wnd.h"
 
 namespace {
 
@@ -133,14 +133,16 @@ void takeLine(const wchar_t (&line)[kLocTextChars]) {
   }
 }
 
-// Gives every check item whose caption is one of the old texts the new text
-// of the same number; typed captions stay.
+// Gives every check item of every window whose caption is one of the old
+// texts the new text of the same number; typed captions stay.
 void relabelCaptions(const std::vector<std::wstring>& oldTexts) {
-  for (std::wstring* caption : checkItemCaptions()) {
-    for (int j = 0; j < kLocTexts; j++) {
-      if (oldTexts[j] == *caption) {
-        *caption = loc + j * kLocTextChars;
-        break;
+  for (int id = 0; id < kWindowCount; id++) {
+    for (_cheack& item : wnd[id].items) {
+      for (int j = 0; j < kLocTexts; j++) {
+        if (oldTexts[j] == item.text) {
+          item.text = loc + j * kLocTextChars;
+          break;
+        }
       }
     }
   }
@@ -152,7 +154,7 @@ void loadLoc() {
   _trail trail("loadLoc");
 
   std::vector<std::wstring> oldTexts;
-  if (windowsExist() && locLoaded) {
+  if (wnd && locLoaded) {
     oldTexts.reserve(kLocTexts);
     for (int j = 0; j < kLocTexts; j++) oldTexts.emplace_back(loc + j * kLocTextChars);
   }

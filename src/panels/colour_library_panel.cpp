@@ -87,7 +87,7 @@ void openAddReplace(_wnd& w, int tag) {
 }  // namespace
 
 void choose(_wnd& w, int tag, int item) {
-  if (irf) irf->popupOpen = 0;
+  if (irf) irf->modalOpen = 0;
   if (item < 0) return;
   if (tag == 0) {
     switch (item) {

@@ -25,20 +25,20 @@ void _wacom::setStrokeWord(float value) {
 
 void _mouseFlags::set_onMouseDown() {
   // The interface keeps the active window as a 16-bit value.
-  activeWindow = int16_t(irf->activeWindow);
-  popupOpen = irf->popupOpen;
+  activeWindow = int16_t(irf->activeWnd);
+  popupOpen = irf->modalOpen;
   tool = ::tool;
   mainTool = maintool;
   _DOCUMENT& d = doc[cd];
   strokeActive = d.canvas.strokeActive.load() != 0;
   uploadPending = d.needUpload.load() != 0;
   rebuildPending = d.rebuildUnder != 0;
-  widgetCapture = irf->widgetCapture;
+  widgetCapture = irf->pointerCaptured;
   doubleClick = 0;
   pressTool = -1;
 }
 
-bool showGhostRuler() { return irf->activeWindow == -1 && tool == kToolBrush; }
+bool showGhostRuler() { return irf->activeWnd == -1 && tool == kToolBrush; }
 
 bool _mouseFlags::isNormalClickOnCanvas() const {
   return activeWindow == -1 && !popupOpen && !strokeActive && !rebuildPending &&

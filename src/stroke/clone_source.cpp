@@ -146,7 +146,7 @@ void _clone::renderPreview() {
   _DOCUMENT& d = doc[cd];
   const bool allowed = brushClones() && tool == kToolBrush && !(wacom && wacom->penDown) &&
                        d.needUpload.load() == 0 && !d.rebuildUnder && !d.canvas.strokeActive.load() &&
-                       !(irf && irf->popupOpen) && !(script && script->mode == 0);
+                       !(irf && irf->modalOpen) && !(script && script->mode == 0);
   if (!allowed) {
     clearPut();
     return;

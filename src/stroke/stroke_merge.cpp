@@ -10,6 +10,7 @@
 
 #include "aids/mirror.h"
 #include "brush/brush_globals.h"
+#include "brush/recent_brushes.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/wrap_around.h"
@@ -278,6 +279,7 @@ void _mazok::mlayerToClayer() {
       brush = keep;
     }
   }
+  addCurrentRecentBrush();
 }
 
 // ---- 3. Fill merge and its worker job -----------------------------------------------------

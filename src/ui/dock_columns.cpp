@@ -5,11 +5,13 @@
 // position and drawing - interface-level re-fits.
 #include "ui/dock_columns.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "gldraw/primitives.h"
 #include "platform/platform_globals.h"
 #include "ui/interface.h"
+#include "ui/quick_windows.h"
 #include "ui/ui_globals.h"
 #include "ui/window_table.h"
 #include "ui/wnd.h"
@@ -48,6 +50,45 @@ void fillToBottom(_marg& m) {
   }
   if (last.h > last.texH / s) last.h = last.texH / s;
   if (std::trunc(last.h) != oldH) last.dirty = 1;
+}
+
+// Moves shown floating windows that overlap column m beside it.
+void pushFloatingAway(const _marg& m) {
+  const float x = m.x, w = m.w;
+  const int number = m.number;
+  for (int i = 0; i < kWindowCount; i++) {
+    if (i == 6 || i == 58 || i == 59 || (i == 18 && irf->barDockedTop) || i == irf->activeWnd)
+      continue;
+    if (!isWindowId(i)) continue;
+    _wnd& wn = wnd[i];
+    if (wn.popup || wn.dock >= 0 || !wn.shown) continue;
+    const float s = Scale(i);
+    const float left = wn.x, right = wn.x + s * wn.w;
+    const bool overlaps = (left >= x - 3 && left <= x + w + 3) || (right >= x - 3 && right <= x + w + 3);
+    if (!overlaps) continue;
+    wn.x = number < 3 ? x + w + 3 : x - s * wn.w - 3;
+  }
+}
+
+// Moves the stack so the first window starts at the column's top, the last
+// window's bottom staying; fits the column again when that breaks the last
+// window's limits.
+void alignStack(_marg& m) {
+  const int count = m.count;
+  const int32_t* ids = m.ids;
+  const float y = m.y;
+  const float g = std::trunc(y) - std::trunc(wnd[ids[0]].y);
+  if (g == 0) return;
+  for (int i = 0; i < count; i++) wnd[ids[i]].y += g;
+  // The last window's bottom stays where it was.
+  _wnd& last = wnd[ids[count - 1]];
+  const float s = Scale(last.id);
+  last.h -= g / s;
+  last.dirty = 1;
+  if (last.h < last.minH || last.h > last.texH / s) {
+    last.h = std::clamp(last.h, last.minH, last.texH / s);
+    m.placeWnds();
+  }
 }
 
 }  // namespace
@@ -265,12 +306,28 @@ void _marg::position() {
 
 void _marg::draw() {
   fillColor = irf->themeColors[3];
+  // A window of this column popped up by its key is laid out in its slot
+  // and drawn where the key put it.
+  const int quick = fastwnd.quickWnd >= 0 && findWndBiId(fastwnd.quickWnd) >= 0 ? fastwnd.quickWnd : -1;
+  float quickX = 0, quickY = 0;
+  if (quick >= 0) {
+    quickX = wnd[quick].x, quickY = wnd[quick].y;
+    wnd[quick].x = fastwnd.savedX, wnd[quick].y = fastwnd.savedY;
+  }
   position();
-  if (count <= 0) return;
-  if (static_cast<int>(wnd[ids[0]].y) != static_cast<int>(y)) stack();
-  fillToBottom(*this);
-  const _wnd& last = wnd[ids[count - 1]];
-  if (irf->panelsShown) {
+  if (count > 0) {
+    pushFloatingAway(*this);
+    alignStack(*this);
+    fillToBottom(*this);
+  }
+  const float alpha = count == 1 ? std::min(1.0f, wnd[ids[0]].opacity) : 1.0f;
+  for (int i = 0; i < count; i++) {
+    _wnd& wn = wnd[ids[i]];
+    const float cap = wn.texH / Scale(wn.id);
+    if (wn.h > cap) wn.h = cap, wn.dirty = 1;
+  }
+  if (count > 0 && irf->panelsShown) {
+    const _wnd& last = wnd[ids[count - 1]];
     const float bottom = last.y + last.screenH() - 1;
     drawRectUnscale(x, bottom, w, h + y - bottom, fillColor);
   }
@@ -278,13 +335,19 @@ void _marg::draw() {
     _wnd& wn = wnd[ids[i]];
     wn.x = x;
     wn.w = w / Scale(wn.id);
-    if (!(irf->panelsShown || wn.alwaysShown) || !wn.shown) continue;
+    if (wn.id == quick) {
+      // The slot is kept for the release; the window shows at the key's place.
+      fastwnd.savedX = wn.x, fastwnd.savedY = wn.y;
+      wn.x = quickX, wn.y = quickY;
+    }
+    if (!(irf->panelsShown || wn.alwaysShown || wn.id == quick) || !wn.shown) continue;
     if (wn.opacity == 1)
       drawRectUnscale(wn.x - 1, wn.y - 1, w + 2, wn.screenH() + 2, irf->themeColors[10]);
     wn.draw();
   }
-  if (irf->panelsShown) {
+  if (count > 0 && irf->panelsShown) {
     _rgbaf c = irf->themeColors[4];
+    c.a *= alpha;
     if (number < 3)
       drawRectUnscale(x + w - 1, y - 2, 2, h + 3, c);
     else

@@ -16,6 +16,7 @@
 #include "platform/user_folders.h"
 #include "stb_image.h"
 #include "ui/icon_names.h"
+#include "ui/quick_windows.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/slider.h"
 #include "ui/window_table.h"
@@ -211,6 +212,7 @@ bool isCustomWnd(int id) { return id == 23 || id == 27 || id == 28; }
 
 bool isWndVisible(int id) {
   if (id < 0 || id >= kWindowCount || !wndRow(id).kind) return false;
+  if (fastwnd.isEnableIdw(id)) return true;
   const _wnd& w = wnd[id];
   return w.shown && (w.popup || w.alwaysShown || irf->panelsShown);
 }

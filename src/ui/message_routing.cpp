@@ -14,6 +14,7 @@
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/ui_globals.h"
+#include "ui/quick_windows.h"
 #include "ui/tab_packs.h"
 #include "ui/window_docking.h"
 #include "ui/window_table.h"
@@ -74,7 +75,8 @@ void _INTERFACE::sendMessage(unsigned msg) {
   if (activeWnd >= 0 && activeWnd < windowCount && wndRow(activeWnd).kind) {
     _wnd& a = wnd[activeWnd];
     savedWndZoom = messageWndZoom = a.zoom;
-    const bool skip = !a.shown || (!panelsShown && !a.alwaysShown && !a.popup);
+    const bool skip = !fastwnd.isEnableIdw(activeWnd) &&
+                      (!a.shown || (!panelsShown && !a.alwaysShown && !a.popup));
     if (!skip) {
       if (a.hoverZoom && tool != kToolWndCornerZoom && a.zoom < 1 && a.dock < 0) {
         a.zoom = 1;
@@ -117,7 +119,8 @@ void _INTERFACE::sendMessage(unsigned msg) {
       if (msg == kMsgLeftDown) {
         const float stripW = activeWnd == 15 || activeWnd == 16 ? a.w - 25 : a.w - 54;
         const bool blocked = modalOpen && !a.popup;
-        if ((!blocked && !a.popup && mouseInRect(0, 0, stripW, a.captionH, activeWnd) &&
+        if ((!blocked && !a.popup && !fastwnd.isEnableIdw(activeWnd) &&
+             mouseInRect(0, 0, stripW, a.captionH, activeWnd) &&
              wtit.mouseInEmptyShapkaZone(activeWnd)) ||
             (a.movable && mouseInRect(0, 0, a.w, a.captionH > 0 ? a.captionH : 20, activeWnd)))
           pointerCaptured = 1;
@@ -156,7 +159,8 @@ void _INTERFACE::sendMessage(unsigned msg) {
       else if (pointerCaptured) wndResizeStretch(activeWnd);
     }
     // 9. Corner zoom.
-    if (!lockedOut && tool == kToolWndCornerZoom && penDown() && activeWnd >= 0) {
+    if (!lockedOut && tool == kToolWndCornerZoom && penDown() && activeWnd >= 0 &&
+        !fastwnd.isEnableIdw(activeWnd)) {
       _wnd& a = wnd[activeWnd];
       pointerCaptured = 1;
       const float dx = mousex - mouseoldx, dy = mousey - mouseoldy;
@@ -182,9 +186,10 @@ void _INTERFACE::sendMessage(unsigned msg) {
             const _wnd& wn = wnd[i];
             if (wn.z != z) continue;
             if (!wndRow(i).kind || !wn.shown) break;
-            const float wh = wn.collapsed ? wn.captionH : wn.h;
+            const bool quick = fastwnd.isEnableIdw(i);
+            const float wh = wn.collapsed && !quick ? wn.captionH : wn.h;
             if (!mouseInRect(0, 0, wn.w, wh, i)) break;
-            if (!panelsShown && !wn.alwaysShown && !wn.popup) {
+            if (!panelsShown && !wn.alwaysShown && !wn.popup && !quick) {
               z = -1;
               break;
             }

@@ -19,6 +19,7 @@
 #include "ui/window_docking.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
+#include "ui/quick_windows.h"
 #include "ui/ui_globals.h"
 #include "ui/window_table.h"
 #include "ui/wnd.h"
@@ -67,6 +68,13 @@ void _INTERFACE::drawWnds() {
           glDeleteTextures(1, &t);
           w.texture = 0;
         }
+      }
+      // The window a held key popped up shows whatever else holds; a docked
+      // one, drawn by its column at the pointer already, comes again here so
+      // that it lies over the floating windows too.
+      if (fastwnd.isEnableIdw(i)) {
+        w.draw();
+        break;
       }
       if (!w.shown || !(w.alwaysShown || w.popup || panelsShown)) {
         if (w.dirty) w.dirtyWhileHidden = 1;
@@ -117,6 +125,9 @@ void _wnd::draw() {
       drawRect(0, 0, w, h, bodyColor, 0, bottomShade);
     else if (!popup && !noCollapsedBar)
       drawRect(0, 0, w, captionH, bodyColor, 0, bottomShade);
+    // Popped up by its key, a custom panel or the colour picker keeps a
+    // transparent body: its widgets draw their own underlays.
+    if (fastwnd.isEnableIdw(id) && (_fastwnd::isWndCustom(id) || id == 4)) glClear(GL_COLOR_BUFFER_BIT);
     drawObjects();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     renderCount++;
@@ -247,7 +258,8 @@ void _wnd::getMessage(unsigned msg) {
 // ---- Caption --------------------------------------------------------------------------
 
 void _wnd::getMessageStandart(unsigned msg) {
-  if (popup || buttons.size() < 3) return;
+  // The quick window goes back by its key, not by its caption buttons.
+  if (popup || fastwnd.isEnableIdw(id) || buttons.size() < 3) return;
   if (buttons[1].getMessage(msg) && !irf->uiLocked) {
     collapsed ^= 1;
     buttons[1].pressed = collapsed;

@@ -2,11 +2,15 @@
 // held, and putting it back at the release.
 #include "ui/quick_windows.h"
 
+#include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
+#include "gldraw/shader_shapes.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
 #include "ui/interface.h"
+#include "ui/colour_state.h"
 #include "ui/ui_globals.h"
+#include "ui/widgets/colour_picker.h"
 #include "ui/window_table.h"
 #include "ui/wnd.h"
 
@@ -40,4 +44,23 @@ void _fastwnd::onKeyPress(bool (*held)(int entry)) {
       if (!(wacom && wacom->penDown)) irf->pointerCaptured = 0;
     }
   }
+}
+
+void _fastwnd::drawPodlojka(float x, float y, float w, float h, _rgbaf colour, int n) const {
+  if (!isEnableIdw(n)) return;
+  drawRect(x, y, w + 1, h + 1, colour);
+}
+
+void _fastwnd::drawPodlojkaColorpicker(int n) const {
+  if (!isEnableIdw(n) || !wnd) return;
+  const _colorpicker* p = pickerOfWindow(n);
+  if (!p || !p->enabled) return;
+  const _wnd& w = wnd[n];
+  if (!shirf.enabled) {
+    drawRect(p->centerX - p->outerRadius - 2, p->centerY - p->outerRadius - 2,
+             2 * p->outerRadius + 4, 2 * p->outerRadius + 4, w.innerColor);
+    return;
+  }
+  shirf.drawCircle(p->centerX, p->centerY, p->innerRadius - 1, w.innerColor,
+                   (p->outerRadius - p->innerRadius) * Scale(n) + 2, true);
 }

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "foundation/types.h"
+
 class _fastwnd {
  public:
   float savedX = 0, savedY = 0;
@@ -16,6 +18,12 @@ class _fastwnd {
   void onKeyPress(bool (*held)(int entry));
   bool isEnableIdw(int n) const { return n >= 0 && n == quickWnd; }
   static bool isWndCustom(int n) { return n == 23 || n == 27 || n == 28; }
+  // Behind a widget of window n while n is the quick window (whose body is
+  // left transparent): fills (x, y, w + 1, h + 1) with colour.
+  void drawPodlojka(float x, float y, float w, float h, _rgbaf colour, int n) const;
+  // The underlay of window n's colour picker while n is the quick window
+  // and its picker is enabled; drawn before the picker.
+  void drawPodlojkaColorpicker(int n) const;
 };
 
 extern _fastwnd fastwnd;

@@ -6,7 +6,7 @@
 
 float wndScaledHeight(int id) {
   if (!wnd) return 0;
-  return wnd[id].h * wnd[id].zoom * (irf ? irf->scale : 1.0f);
+  return wnd[id].h * wnd[id].zoom * (irf ? irf->uiScale : 1.0f);
 }
 
 void openPopupWnd(int id) {
@@ -15,8 +15,8 @@ void openPopupWnd(int id) {
     wnd[id].dirty = 1;
   }
   if (irf) {
-    irf->activeWindow = id;
-    irf->popupOpen = 1;
+    irf->activeWnd = id;
+    irf->modalOpen = 1;
   }
 }
 

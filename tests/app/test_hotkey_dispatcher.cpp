@@ -101,7 +101,7 @@ TEST_F(DispatchTest, SpacePansUntilReleased) {
   release(kKeySpace);
   EXPECT_EQ(tool, kToolBrush) << "the next drag paints";
   // Space alone over a window goes to the window.
-  irf->activeWindow = 11;
+  irf->activeWnd = 11;
   press(kKeySpace);
   EXPECT_EQ(count("message 256"), 1);
 }
@@ -120,7 +120,7 @@ TEST_F(DispatchTest, HoldingFDSTogglesTheFrameCounter) {
 }
 
 TEST_F(DispatchTest, OnlyZoomHoldsWorkWhileAModalWindowIsOpen) {
-  irf->popupOpen = 1;
+  irf->modalOpen = 1;
   brushf[1].hotkey = chord({kKeyP});
   press(kKeyCmd);
   press(keyOfLetter('z'));

@@ -193,7 +193,7 @@ TEST_F(KeybTest, CurveKeysGoToTheEditorUnderThePointer) {
   static std::vector<std::pair<int, int>> keys;
   keys.clear();
   keybslots.curveEditorKey = [](int w, int k) { keys.push_back({w, k}); };
-  irf->activeWindow = 1;
+  irf->activeWnd = 1;
   wnd[1].shown = 1;
   press(kKeyDigit0 + 2);
   keyb.releaseAllKeys();

@@ -190,7 +190,7 @@ TEST_F(KeybTest, KeyRepeatDoesNotRestartAHold) {
 
 TEST_F(KeybTest, DisableToolOverAPanelKeepsTheToolButEndsAResize) {
   tool = kToolPan;
-  irf->activeWindow = 9;
+  irf->activeWnd = 9;
   mousex = wnd[9].x + 5;
   mousey = wnd[9].y + 5;
   irf->brushResize = 1;
@@ -204,13 +204,13 @@ TEST_F(KeybTest, DisableToolOverAPanelKeepsTheToolButEndsAResize) {
   disableTool();
   EXPECT_EQ(tool, kToolBrush);
   tool = kToolPan;
-  irf->activeWindow = -1;
+  irf->activeWnd = -1;
   disableTool();
   EXPECT_EQ(tool, kToolBrush);
 
   // A menu or modal window keeps the tool.
   tool = kToolPan;
-  irf->popupOpen = 1;
+  irf->modalOpen = 1;
   disableTool();
   EXPECT_EQ(tool, kToolPan);
 }

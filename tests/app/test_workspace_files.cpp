@@ -21,7 +21,10 @@
 #include "library/library_folders.h"
 #include "library/library_globals.h"
 #include "platform/user_folders.h"
+#include "ui/colour_state.h"
+#include "ui/recent_brush_strip.h"
 #include "ui/tab_packs.h"
+#include "ui/widgets/colour_picker.h"
 #include "ui/widgets/curve_editor.h"
 
 namespace {
@@ -326,6 +329,43 @@ TEST_F(WorkspaceTest, AnotherCategoryCountKeepsTheScrollsAndTheFieldsAfterIt) {
   EXPECT_EQ(irf->uiScale, 2.0f);
   brgroups.groups.clear();
   brgroups.count = 0;
+}
+
+TEST_F(WorkspaceTest, TheColourPanelAndStripOptionsComeBackLive) {
+  _colorpicker* p = pickerOfWindow(4);
+  ASSERT_NE(p, nullptr);
+  p->triangle = 1, p->showRgbSliders = 1, p->showHsvSliders = 0, p->showLabSliders = 1;
+  p->limitsOn = 1, p->satLim = {0.1f, 0.7f}, p->valLim = {0.2f, 0.9f};
+  irf->cloneMode = 2;
+  colourState.showRecentColors = 0;
+  recentStrip.on = 0;
+  std::vector<uint8_t> b = irfFileBytes();
+  put(b, 1008, 0.6f);  // the brightness limits the wrong way round
+  put(b, 1012, 0.3f);
+  p->triangle = 0, p->showRgbSliders = 0, p->showLabSliders = 0, p->limitsOn = 0;
+  p->satLim = p->valLim = {0, 1};
+  irf->cloneMode = 0;
+  colourState.showRecentColors = 1;
+  recentStrip.on = 1;
+  write("irf.dat", b);
+  ASSERT_TRUE(loadIrfFile(file("irf.dat")));
+  EXPECT_EQ(p->triangle, 1);
+  EXPECT_EQ(p->showRgbSliders, 1);
+  EXPECT_EQ(p->showHsvSliders, 0);
+  EXPECT_EQ(p->showLabSliders, 1);
+  EXPECT_EQ(p->limitsOn, 1);
+  EXPECT_FLOAT_EQ(p->satLim.low, 0.1f);
+  EXPECT_FLOAT_EQ(p->satLim.high, 0.7f);
+  EXPECT_FLOAT_EQ(p->valLim.low, 0.3f);
+  EXPECT_FLOAT_EQ(p->valLim.high, 0.6f);
+  EXPECT_EQ(irf->cloneMode, 2);
+  EXPECT_EQ(colourState.showRecentColors, 0);
+  EXPECT_EQ(recentStrip.on, 0);
+  colourState.showRecentColors = 1;
+  recentStrip.on = 1;
+  p->limitsOn = 0, p->triangle = 0, p->showRgbSliders = 0, p->showLabSliders = 0;
+  p->satLim = p->valLim = {0, 1};
+  irf->cloneMode = 0;
 }
 
 TEST_F(WorkspaceTest, TheCurrentWorkspaceNumberIsCheckedOnReading) {

@@ -225,7 +225,6 @@ class DocView : public DocTest {
     WindowWidth = 1000;
     WindowHeight = 800;
     irf = &ui;
-    ui.optionsBarShown = 0;
   }
   void TearDown() override {
     irf = nullptr;
@@ -245,8 +244,14 @@ TEST_F(DocView, CenterCanvasWithoutDocksLeavesTenPixelsEachSide) {
 }
 
 TEST_F(DocView, CenterCanvasLeavesRoomForOpenDocks) {
-  ui.columns[0] = {1, 200};
-  ui.columns[4] = {1, 96};
+  // A column counts once it holds a window; an empty one takes no room.
+  ui.margs[0].w = 200;
+  ui.margs[0].ids[0] = 0;
+  ui.margs[0].count = 1;
+  ui.margs[4].w = 96;
+  ui.margs[4].ids[0] = 9;
+  ui.margs[4].count = 1;
+  ui.margs[1].w = 500;
   d().centerCanvas();
   const _canvas& v = d().canvas;
   EXPECT_FLOAT_EQ(v.scale, (1000.0f - 204 - 100 - 20) / 400.0f);

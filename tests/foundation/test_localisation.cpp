@@ -13,7 +13,8 @@
 #include "platform/platform_globals.h"
 #include "platform/user_folders.h"
 #include "../common/test_support.h"
-#include "ui/check_item_captions.h"
+#include "ui/ui_globals.h"
+#include "ui/wnd.h"
 
 namespace fs = std::filesystem;
 
@@ -56,7 +57,8 @@ class LanguageTest : public ::testing::Test {
   void TearDown() override {
     setenv("CORVENDALE_DATA", savedData.c_str(), 1);
     messageBoxHook = nullptr;
-    standInCaptions.clear();
+    delete[] wnd;
+    wnd = nullptr;
   }
 
   void choose(const std::string& bytes) const {
@@ -141,10 +143,17 @@ TEST_F(LanguageTest, FontFamilyFollowsTheLanguage) {
 TEST_F(LanguageTest, SwitchingTheLanguageRelabelsOnlyCaptionsFromTheOldTexts) {
   choose("English");
   loadLoc();
-  std::wstring menu = locText(100);      // a caption taken from the texts
-  std::wstring typed = L"My brushes";    // a caption the user typed
-  std::wstring same = L"Close";          // typed, but equal to an old text
-  standInCaptions = {&menu, &typed, &same};
+  wnd = new _wnd[kWindowCount];
+  std::vector<_cheack>& menuItems = wnd[29].items;
+  std::vector<_cheack>& panelItems = wnd[23].items;
+  menuItems.resize(1);
+  panelItems.resize(2);
+  std::wstring& menu = menuItems[0].text;  // a caption taken from the texts
+  std::wstring& typed = panelItems[0].text;  // a caption the user typed
+  std::wstring& same = panelItems[1].text;   // typed, but equal to an old text
+  menu = locText(100);
+  typed = L"My brushes";
+  same = L"Close";
   const wchar_t* text594 = locText(594);
 
   choose("German");

@@ -146,10 +146,10 @@ TEST_F(PressSnapshot, OnlyAnUntroubledPressIsAPlainCanvasClick) {
   };
   const Case cases[] = {
       {"nothing pending", [](_INTERFACE&, _DOCUMENT&) {}, true},
-      {"active window", [](_INTERFACE& i, _DOCUMENT&) { i.activeWindow = 9; }, false},
+      {"active window", [](_INTERFACE& i, _DOCUMENT&) { i.activeWnd = 9; }, false},
       // A popup is up even though no window is active.
-      {"popup open", [](_INTERFACE& i, _DOCUMENT&) { i.popupOpen = 1; }, false},
-      {"widget capture", [](_INTERFACE& i, _DOCUMENT&) { i.widgetCapture = 1; }, false},
+      {"popup open", [](_INTERFACE& i, _DOCUMENT&) { i.modalOpen = 1; }, false},
+      {"widget capture", [](_INTERFACE& i, _DOCUMENT&) { i.pointerCaptured = 1; }, false},
       {"stroke in progress", [](_INTERFACE&, _DOCUMENT& d) { d.canvas.strokeActive = 1; }, false},
       {"upload pending", [](_INTERFACE&, _DOCUMENT& d) { d.needUpload = 1; }, false},
       {"rebuild pending", [](_INTERFACE&, _DOCUMENT& d) { d.rebuildUnder = 1; }, false},
@@ -178,9 +178,9 @@ TEST_F(PressSnapshot, TakesToolsAndFeedsTheGhostRuler) {
   EXPECT_EQ(mouseFlags.mainTool, 28);
   EXPECT_EQ(mouseFlags.activeWindow, -1);
   EXPECT_TRUE(showGhostRuler());
-  interface_.activeWindow = 0;
+  interface_.activeWnd = 0;
   EXPECT_FALSE(showGhostRuler());
-  interface_.activeWindow = -1;
+  interface_.activeWnd = -1;
   tool = 2;
   EXPECT_FALSE(showGhostRuler());
 }

@@ -188,8 +188,8 @@ TEST_F(VersionCheck, FirstLineDecidesOnTheNewVersionWindow) {
     EXPECT_EQ(newVersionWindowRequests, c.newer ? 1 : 0) << c.body;
     EXPECT_EQ(windows_[41].shown, c.newer ? 1 : 0) << c.body;
     EXPECT_EQ(windows_[41].redraw, c.newer ? 1 : 0) << c.body;
-    EXPECT_EQ(interface_.activeWindow, c.newer ? 41 : -1) << c.body;
-    EXPECT_EQ(interface_.popupOpen, c.newer ? 1 : 0) << c.body;
+    EXPECT_EQ(interface_.activeWnd, c.newer ? 41 : -1) << c.body;
+    EXPECT_EQ(interface_.modalOpen, c.newer ? 1 : 0) << c.body;
   }
   EXPECT_TRUE(shownMessages.empty());
 }

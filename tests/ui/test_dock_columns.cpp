@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "ui/dock_columns.h"
+#include "ui/options_bar_band.h"
+#include "ui/quick_windows.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -32,6 +34,74 @@ class DockTest : public UiTest {
     return t;
   }
 };
+
+bool keyHeld164 = false;
+bool held(int entry) { return entry == 164 && keyHeld164; }
+
+// Drawing a column: floating windows pushed aside, the stack aligned to the
+// column's top, and a docked panel popped up by its key.
+class ColumnDrawTest : public DockTest {
+ protected:
+  void SetUp() override {
+    DockTest::SetUp();
+    if (!cvtest::hasGL()) GTEST_SKIP() << "no GL context";
+    fastwnd = _fastwnd();
+    keyHeld164 = false;
+  }
+  void TearDown() override {
+    fastwnd = _fastwnd();
+    DockTest::TearDown();
+  }
+};
+
+TEST_F(ColumnDrawTest, FloatingWindowsOverlappingTheColumnMoveBesideIt) {
+  _marg& m = column({1, 9}, 200, 300, 100);
+  panel(4, 150, 300, 250, 200);   // left edge inside the column
+  panel(8, 600, 300, 250, 200);   // clear of it
+  panel(62, -100, 300, 110, 200); // right edge inside
+  wnd[62].popup = 1;              // popups stay
+  m.draw();
+  EXPECT_EQ(wnd[4].x, m.x + m.w + 3);
+  EXPECT_EQ(wnd[8].x, 600);
+  EXPECT_EQ(wnd[62].x, -100);
+}
+
+TEST_F(ColumnDrawTest, AShiftedStackMovesBackKeepingTheLastBottom) {
+  _marg& m = column({1, 9}, 200, 300, 100);
+  m.placeWnds();
+  m.draw();
+  const float bottom = wnd[9].y + wnd[9].screenH();
+  for (int id : {1, 9}) wnd[id].y += 30;  // the stack slid down by 30
+  wnd[9].h -= 30;
+  m.draw();
+  EXPECT_EQ(wnd[1].y, m.y);
+  EXPECT_EQ(wnd[9].y + wnd[9].screenH(), bottom);
+}
+
+TEST_F(ColumnDrawTest, ADockedPanelPopsUpAtThePointerAndReturnsToItsSlot) {
+  _marg& m = column({1, 11}, 200, 300, 100);
+  m.placeWnds();
+  m.draw();
+  const float slotX = wnd[11].x, slotY = wnd[11].y;
+  mousex = 900, mousey = 500;
+  keyHeld164 = true;
+  fastwnd.onKeyPress(held);
+  ASSERT_EQ(fastwnd.quickWnd, 11);
+  m.draw();
+  // Drawn where the key put it, its slot kept for the release.
+  EXPECT_EQ(wnd[11].x, 900 - wnd[11].w / 2);
+  EXPECT_EQ(fastwnd.savedX, slotX);
+  EXPECT_EQ(fastwnd.savedY, slotY);
+  irf->panelsShown = 0;
+  EXPECT_TRUE(isWndVisible(11));
+  EXPECT_FALSE(isWndVisible(1));
+  irf->panelsShown = 1;
+  keyHeld164 = false;
+  fastwnd.onKeyPress(held);
+  m.draw();
+  EXPECT_EQ(wnd[11].x, slotX);
+  EXPECT_EQ(wnd[11].y, slotY);
+}
 
 TEST_F(DockTest, AvailableHeightFollowsTheWindowAndTheDisplay) {
   struct Case {
@@ -142,6 +212,28 @@ TEST_F(DockTest, CursorIndexFromOutsideIsChecked) {
   EXPECT_EQ(checkedCursorIndex(50), -1);
   EXPECT_EQ(checkedCursorIndex(-1), -1);
   EXPECT_EQ(checkedCursorIndex(int64_t(1) << 40), -1);
+}
+
+TEST(OptionsBarBand, SlantedJointsFollowTheBarHeightAndTheWiderOfBarAndHalfDisplay) {
+  const _rgbaf edge{0.5f, 0.05f, 0.3f, 0.8f}, middle{0.2f, 0.2f, 0.2f, 1};
+  // Scale 1, a bar 1920 x 43 on a 1920 display: f 150, u 30, m 43, b 1920.
+  auto q = wndupBandQuads(1, 1920, 43, 1920, edge, middle);
+  EXPECT_EQ(q[0].x[2], 193);                  // m + f
+  EXPECT_EQ(q[1].x[1], 180);                  // f + u
+  EXPECT_EQ(q[2].x[1], 1920 - 150 - 30);      // e
+  EXPECT_EQ(q[2].x[2], 1920 - 150 - 30 - 43);  // e - m
+  EXPECT_EQ(q[4].x[1], 1920);
+  EXPECT_EQ(q[2].y[3], 43);
+  // The darker edge colour never goes below 0 and keeps its alpha.
+  EXPECT_FLOAT_EQ(q[0].c[2].r, 0.4f);
+  EXPECT_FLOAT_EQ(q[0].c[2].g, 0);
+  EXPECT_FLOAT_EQ(q[0].c[2].a, 0.8f);
+  EXPECT_FLOAT_EQ(q[2].c[0].r, 0.2f);
+  // A narrow floating bar still spans half the display; scale 1.5 truncates.
+  q = wndupBandQuads(1.5f, 300, 43, 2560, edge, middle);
+  EXPECT_EQ(q[4].x[1], 1280);
+  EXPECT_EQ(q[0].x[1], 225);
+  EXPECT_EQ(q[0].y[2], 64);
 }
 
 }  // namespace

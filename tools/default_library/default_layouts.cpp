@@ -218,11 +218,12 @@ bool writeDefaultLayouts(const std::wstring& defaults) {
     std::vector<uint8_t> out;
     const auto* v = reinterpret_cast<const uint8_t*>(&kLayoutVersion);
     out.insert(out.end(), v, v + 4);
-    // Slots: 11 "irf.dat", 12 "irfcolors.dat", 13 "swatches.dat", 15
-    // "wnds.dat"; the windows keep their own colours.
+    // Slots: 11 "irf.dat", 12 "irfcolors.dat", 13 "swatches.dat", 14
+    // "wndcolors.dat" (the windows' creation colours), 15 "wnds.dat".
     putFile(out, 11, irfFileBytes());
     putFile(out, 12, irfColorsFileBytes());
     putFile(out, 13, swatchesFileBytes());
+    putFile(out, 14, wndColorsFileBytes());
     putFile(out, 15, wndsFileBytes());
     ok = ok && writeFileThroughTemporary(defaults + L"/" + intToWstringMy(n) + L".cvnui", out);
   }

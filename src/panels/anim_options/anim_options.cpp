@@ -140,7 +140,7 @@ constexpr int kListWidth[kItems] = {120, 120, 200, 200, 250, 120, 120};
 
 void close(_wnd& w) {
   if (irf) {
-    irf->popupOpen = 0;
+    irf->modalOpen = 0;
     irf->modalOpen = 0;
   }
   w.shown = 0;

@@ -20,6 +20,7 @@
 #include "ui/panels/colour_windows/quick_picker.h"
 #include "ui/panels/colour_windows/recent_colours.h"
 #include "ui/theme_editing.h"
+#include "ui/quick_windows.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/colour_picker.h"
 #include "ui/wnd.h"
@@ -263,6 +264,16 @@ void drawObjects_ColorPicker(_wnd& w) {
   if (w.collapsed) return;
   layoutColourPanel(w, *p);
   refreshColourSliders();
+  // Popped up by its key the panel has no body: each widget gets its own.
+  if (!w.layoutOnly && fastwnd.isEnableIdw(w.id)) {
+    fastwnd.drawPodlojkaColorpicker(w.id);
+    for (int i = kSwap; i <= kZoom; ++i) {
+      const _button& b = w.buttons[size_t(i)];
+      if (b.visible) fastwnd.drawPodlojka(b.x, b.y, b.w, b.h, w.innerColor, w.id);
+    }
+    for (const _polzun& s : w.polzuns)
+      if (s.visible) fastwnd.drawPodlojka(s.x, s.y, s.w, s.h, w.innerColor, w.id);
+  }
   p->draw();
   if (!w.layoutOnly) {
     for (int i = kSwap; i <= kZoom; ++i) w.buttons[size_t(i)].draw();

@@ -98,7 +98,7 @@ int exportOptionsOpener() { return gOpener; }
 void closeExportOptions() {
   gOpener = 0;
   if (_wnd* w = window()) w->shown = 0;
-  if (irf) irf->popupOpen = 0;
+  if (irf) irf->modalOpen = 0;
 }
 
 void _fastexport::showSettingsWnd() { show(gOpener); }

@@ -13,6 +13,7 @@
 #include "platform/platform_globals.h"
 #include "selection/selection_globals.h"
 #include "ui/interface.h"
+#include "ui/options_bar_band.h"
 #include "ui/panels/options_bar/options_rows.h"
 #include "ui/redraw.h"
 #include "ui/ui_globals.h"
@@ -178,6 +179,7 @@ void drawObjects_Up(_wnd& w) {
   if (w.buttons.size() < size_t(kButtonCount)) return;
   rows::layout(w, currentState());
   if (w.layoutOnly) return;
+  drawWndupsnap();
   rows::draw(w);
 }
 
