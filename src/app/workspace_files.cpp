@@ -39,6 +39,8 @@
 #include "foundation/painting_colours.h"
 #include "panels/colour_library.h"
 #include "panels/panels_globals.h"
+#include "text/text_globals.h"
+#include "text/text_tool.h"
 #include "ui/panels/custom_panels/custom_panels.h"
 #include "ui/interface.h"
 #include "ui/panels/window_list/window_list.h"
@@ -794,6 +796,7 @@ void saveWorkSpace() {
   keyb.saveKeybPreset();
   savePolzunsKeys();
   collib.save(false);
+  mttool.save();
 }
 
 void loadWorkSpace() {
@@ -802,6 +805,7 @@ void loadWorkSpace() {
   graphsRead = readGraphFile(graph.c_str(), graphPresets, kCurvePresets, &graphPressure);
   loadCurFile(dataFile(L"Data/cur.dat"));
   loadIrf();
+  mttool.load();
 }
 
 void connectWorkspace() {
