@@ -75,7 +75,7 @@ away
 pasted=""
 for _ in $(seq 40); do
   shot pasted
-  pasted=$(dark_box pasted 600 600 500 200) && [ -n "$pasted" ] && break
+  pasted=$(dark_box pasted 600 550 500 300) && [ -n "$pasted" ] && break
   sleep 0.5
 done
 [ -n "$pasted" ] || fail "nothing was pasted"
