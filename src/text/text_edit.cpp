@@ -50,13 +50,7 @@ void giveToolLook(_mstrings& line) {
   line.color = mttool.textColor;
 }
 
-void rasterise(_mtext& t) {
-  if (_DOCUMENT* d = textint::currentDoc()) {
-    mttool.recalcFontsFor(t, cd, t.layerIndex);
-    t.renderTextToLayer();
-    (void)d;
-  }
-}
+void rasterise(_mtext& t) { t.renderTextToLayer(); }
 
 }  // namespace
 
@@ -273,7 +267,7 @@ void _mtext::onEnter() {
   caretPos = 0;
 }
 
-void _mtext::deleteSelection(bool rasterise_) {
+void _mtext::deleteSelection(bool redraw) {
   if (!editing || selectionEmpty() || lines.empty()) return;
   int ls, ps, le, pe;
   orderedSelection(ls, ps, le, pe);
@@ -295,7 +289,7 @@ void _mtext::deleteSelection(bool rasterise_) {
   }
   caretLine = selAnchorLine = selEndLine = std::min(ls, int(lines.size()) - 1);
   caretPos = selAnchorPos = selEndPos = ps;
-  if (rasterise_) rasterise(*this);
+  if (redraw) rasterise(*this);
 }
 
 // ---- Keys and pointer ----------------------------------------------------------------------

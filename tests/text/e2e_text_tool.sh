@@ -18,6 +18,18 @@ dark_box() {  # name x y w h
     -format "%@" info: 2>/dev/null | awk -v ox="$2" -v oy="$3" -F'[x+]' \
     'NF == 4 && $1 > 0 { printf "%d %d %d %d\n", ox + $3, oy + $4, ox + $3 + $1 - 1, oy + $4 + $2 - 1 }'
 }
+# Takes the screenshot NAME until its region holds letters (want "some") or
+# none (want "none"), for up to 20 seconds; prints the box found.
+await_box() {  # want name x y w h
+  local found=""
+  for _ in $(seq 40); do
+    shot "$2"
+    found=$(dark_box "$2" "$3" "$4" "$5" "$6")
+    if [ "$1" = some ]; then [ -n "$found" ] && break; else [ -z "$found" ] && break; fi
+    sleep 0.5
+  done
+  echo "$found"
+}
 near() { [ $(($1 - $2)) -le "$3" ] && [ $(($2 - $1)) -le "$3" ]; }
 click() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; sleep 0.5; }
 
@@ -31,12 +43,7 @@ xdotool type --delay 120 Ab
 sleep 0.5
 click 1200 800  # empty canvas: the edit ends
 away
-box=""
-for _ in $(seq 40); do
-  shot typed
-  box=$(dark_box typed 600 300 500 300) && [ -n "$box" ] && break
-  sleep 0.5
-done
+box=$(await_box some typed 600 300 500 300)
 [ -n "$box" ] || fail "no letters on the canvas after typing"
 read -r bx1 by1 bx2 by2 <<<"$box"
 near "$bx1" "$X" 2 || fail "the text starts at x $bx1, not at the click $X"
@@ -45,21 +52,10 @@ near "$by2" "$Y" 2 || fail "the text's baseline is at y $by2, not at the click $
 
 # One undo: text and layer gone; one redo: back.
 hold_key ctrl+z
-left="x"
-for _ in $(seq 40); do
-  shot undone
-  left=$(dark_box undone 600 300 500 300)
-  [ -z "$left" ] && break
-  sleep 0.5
-done
+left=$(await_box none undone 600 300 500 300)
 [ -z "$left" ] || fail "undo left letters on the canvas at $left"
 hold_key ctrl+y
-again=""
-for _ in $(seq 40); do
-  shot redone
-  again=$(dark_box redone 600 300 500 300) && [ -n "$again" ] && break
-  sleep 0.5
-done
+again=$(await_box some redone 600 300 500 300)
 [ "$again" = "$box" ] || fail "redo gave $again, not $box"
 
 # Copy from inside the text, paste into a new one below it.
@@ -72,12 +68,7 @@ hold_key ctrl+v
 sleep 0.5
 click 1200 800
 away
-pasted=""
-for _ in $(seq 40); do
-  shot pasted
-  pasted=$(dark_box pasted 600 550 500 300) && [ -n "$pasted" ] && break
-  sleep 0.5
-done
+pasted=$(await_box some pasted 600 550 500 300)
 [ -n "$pasted" ] || fail "nothing was pasted"
 read -r px1 py1 px2 py2 <<<"$pasted"
 [ $((px2 - px1)) -eq $((bx2 - bx1)) ] && [ $((py2 - py1)) -eq $((by2 - by1)) ] ||

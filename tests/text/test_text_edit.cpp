@@ -257,3 +257,37 @@ TEST_F(TextEdit, TheProfileKeepsTheToolsSettingsAndTakesNoHostileValues) {
   mttool.loadFrom(path);
   EXPECT_EQ(mttool.align, 1);
 }
+
+TEST_F(TextEdit, RasterisingOnTheUsersWordIsOneStepThatGivesTheTextBack) {
+  open(400, 300, 2);
+  d().layersCount = 2;
+  makeText(1, {lineOf(L"Hi")}, 40, 100).renderTextToLayer();
+  d().bundle.slots = {0, 1};
+  int asked = 0;
+  static int* count = nullptr;
+  count = &asked;
+  messageBoxHook = [](const wchar_t*, const wchar_t*, int) {
+    ++*count;
+    return 0;  // No
+  };
+  EXPECT_TRUE(mttool.deny());
+  EXPECT_TRUE(layer(1).isText);
+  messageBoxHook = [](const wchar_t*, const wchar_t*, int) {
+    ++*count;
+    return 1;  // Yes
+  };
+  const int pos = d().ctrlz.pos;
+  EXPECT_FALSE(mttool.deny());
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(layer(0).isText);
+  EXPECT_FALSE(layer(1).isText);
+  EXPECT_FALSE(layer(1).minmaxtile.empty());  // the pixels stay
+  EXPECT_EQ(d().ctrlz.pos, pos + 1);
+  EXPECT_FALSE(mttool.deny());  // nothing left to ask about
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(mttool.denySelection());  // no selection: never asks
+  d().ctrlz.undo(d().ctrlz.pos - 1, true);
+  EXPECT_TRUE(layer(1).isText);
+  EXPECT_FALSE(layer(0).isText);
+  messageBoxHook = nullptr;
+}
