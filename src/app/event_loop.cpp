@@ -19,6 +19,8 @@
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
 #include "platform/x11_window.h"
+#include "text/text_globals.h"
+#include "text/text_tool.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/splash.h"
@@ -55,16 +57,27 @@ void readWindowGeometry() {
 
 void keyPress(XKeyEvent& e) {
   keyb.onKeyDown(e.keycode);
-  const _DOCUMENT& d = doc[cd];
-  const bool textLayer = d.layers && d.currentLayer >= 0 && d.layers[d.currentLayer].isText;
+  _DOCUMENT& d = doc[cd];
+  // The text being edited takes the keys and the typed letters.
+  _mtext* text = d.layers && d.currentLayer >= 0 && d.layers[d.currentLayer].isText &&
+                         d.layers[d.currentLayer].text.editing
+                     ? &d.layers[d.currentLayer].text
+                     : nullptr;
   if (tool == kToolEditField) {
     irf->keyCode = int32_t(e.keycode);
     irf->sendMessage(kMsgKeyDown);
-  } else if (!textLayer) {
+  } else if (text) {
+    text->getMessage(256);
+  } else {
     keyb.sendCommand(true);
   }
   wchar_t chars[20] = {};
   const wchar_t ch = macLookupChars(&e, chars, 20) > 0 ? chars[0] : 0;
+  if (tool != kToolEditField && text && text->editing && !editKeyWithoutChar(e.keycode, true) &&
+      (ch >= 32 || ch == L'\t') && ch != 127) {
+    text->onInputText(ch);
+    return;
+  }
   if (tool == kToolEditField) {
     if (editKeyWithoutChar(e.keycode, true)) return;
     irf->typedChar = int32_t(ch);

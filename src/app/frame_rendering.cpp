@@ -17,6 +17,7 @@
 #include "brush/brush_globals.h"
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "document/layer.h"
 #include "document/paper_texture.h"
 #include "document/wrap_around.h"
 #include "files/autosave.h"
@@ -26,6 +27,7 @@
 #include "foundation/tool_ids.h"
 #include "foundation/trycatch.h"
 #include "gldraw/gldraw_globals.h"
+#include "gldraw/overlay_shapes.h"
 #include "gldraw/primitives.h"
 #include "gldraw/shader_shapes.h"
 #include "gldraw/text_drawing.h"
@@ -35,6 +37,7 @@
 #include "platform/tablet.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
+#include "text/mtext.h"
 #include "ui/hover_glow.h"
 #include "ui/interface.h"
 #include "ui/tooltips.h"
@@ -320,6 +323,32 @@ void windowProjection() {
   shirf.prepareOrtho(0, 0, float(WindowWidth), float(WindowHeight));
 }
 
+// The caret and the selection of the text being edited, over the canvas.
+void drawTextOverlays() {
+  _DOCUMENT& d = doc[cd];
+  if (!d.layers || d.currentLayer < 0 || d.currentLayer >= kLayerSlots) return;
+  _mtext& t = d.layers[d.currentLayer].text;
+  const std::vector<_mtext::_quad> quads = t.selectionQuads();
+  if (!quads.empty()) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_TEXTURE_2D);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glTranslatef(d.canvas.posx, d.canvas.posy, 0);
+    glRotatef(d.canvas.angle, 0, 0, 1);
+    glScalef(d.canvas.scale, d.canvas.scale, 1);
+    glColor4f(100 / 255.0f, 100 / 255.0f, 1, 100 / 255.0f);
+    glBegin(GL_QUADS);
+    for (const _mtext::_quad& q : quads)
+      for (const _vec2d& p : q.p) glVertex2f(float(p.x), float(p.y));
+    glEnd();
+    glPopMatrix();
+  }
+  _vec2d a, b;
+  if (t.caretSegment(a, b)) lineGlMatrixBlackWhite(float(a.x), float(a.y), float(b.x), float(b.y), 1);
+}
+
 }  // namespace
 
 void render() {
@@ -330,6 +359,7 @@ void render() {
   drawSelectionOverlays();
   drawAids();
   drawCrop();
+  drawTextOverlays();
   if (tool == kToolBrush) drawCursor();
   if (opt.cursorFlag1 || (wacom && wacom->penDown) || tool == kToolBrushResize ||
       irf->brushResize || tool == kToolSliderDrag || !pointerOverPanel())

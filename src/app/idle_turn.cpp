@@ -18,6 +18,7 @@
 #include "document/usage_stats.h"
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "document/layer.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
 #include "foundation/trycatch.h"
@@ -94,6 +95,8 @@ void periodicWork() {
   if (irf->brushResize == 2) brush->sizeChange(2 - d.canvas.resizeStep, false);
   selectionToolsIdle(FPSherz);
   usageStatisticsTurn();
+  if (d.layers && d.currentLayer >= 0 && d.currentLayer < kLayerSlots)
+    d.layers[d.currentLayer].text.calculateTimer(FPSherz);
 }
 
 // The first pass of an after-correction stroke is done: the engines draw the

@@ -25,6 +25,9 @@
 #include "platform/tablet.h"
 #include "script/script.h"
 #include "script/script_globals.h"
+#include "text/text_globals.h"
+#include "text/text_input.h"
+#include "text/text_tool.h"
 #include "ui/interface.h"
 #include "ui/panels/colour_windows/recent_colours.h"
 #include "ui/tooltips.h"
@@ -38,6 +41,13 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 
 bool scriptPlays() { return script && script->mode == 0; }
+
+// The text tool sees every pointer move, press and release, whatever the tool.
+void textMouse(unsigned msg) {
+  textpointer.activeWindow = irf ? irf->activeWnd : -1;
+  textpointer.held = wacom && wacom->penDown;
+  mttool.getMessage(msg);
+}
 
 void fence() { std::atomic_thread_fence(std::memory_order_seq_cst); }
 
@@ -74,6 +84,7 @@ void onMouseMove(float x, float y) {
   cropMouse(kMsgMove);
   // After the interface has seen the move, so that it knows the window under the pointer.
   selectionToolsMove();
+  textMouse(kMsgMove);
   if (tool == kToolEyedropper && !pointerOverPanel()) doc[cd].canvas.pickColor();
 }
 
@@ -147,6 +158,7 @@ void onMouseLeftDown(float x, float y) {
   irf->sendMessage(kMsgLeftDown);
   aidsMouse(kMsgLeftDown);
   cropMouse(kMsgLeftDown);
+  textMouse(kMsgLeftDown);
   {
     switch (tool) {
       case kToolBrush:
@@ -174,6 +186,7 @@ void onMouseLeftUp(float x, float y) {
   irf->sendMessage(kMsgLeftUp);
   aidsMouse(kMsgLeftUp);
   cropMouse(kMsgLeftUp);
+  textMouse(kMsgLeftUp);
   switch (tool) {
     case kToolBrush: toolBrush_onMouseLeftUp(x, y); break;
     case kToolPan:

@@ -48,6 +48,8 @@
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/shader_shapes.h"
 #include "platform/message_boxes.h"
+#include "text/text_globals.h"
+#include "text/text_tool.h"
 #include "ui/icon_names.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
@@ -187,6 +189,7 @@ void stage3() {
   registerWindowKinds();
   irf->init();
   mtry.addToStrLabel("irf init OK");
+  mttool.init();  // the font catalogue
   mtry.addToStrLabel("text init OK");
   blendmode.store(0);  // sequentially consistent: the fence before any worker reads it
   for (double& t : timer) t = 0;

@@ -52,6 +52,8 @@
 #include "panels/swatches/swatches_panel.h"
 #include "panels/texture_blend/texture_blend.h"
 #include "platform/platform_globals.h"
+#include "text/text_globals.h"
+#include "text/text_tool.h"
 #include "ui/panels/colour_windows/colour_windows.h"
 #include "ui/panels/custom_panels/custom_panels.h"
 #include "ui/panels/drop_down/drop_down_window.h"
@@ -167,6 +169,12 @@ void connectToolPalette() {
     if (keybslots.chooseMagicwandTool) keybslots.chooseMagicwandTool();
     else maintool = tool = kToolWand, toolcursor = 9;
   };
+  // The text tool: from its palette button and its hot key.
+  keybslots.textToolChoose = [] {
+    mttool.onChooseTexttool();
+    toolcursor = 34;
+  };
+  actions.chooseText = keybslots.textToolChoose;
   actions.chooseCrop = [] {
     if (keybslots.cropOnToolChoose) keybslots.cropOnToolChoose();
     else maintool = kToolCrop, toolcursor = 15;

@@ -41,6 +41,8 @@
 #include "foundation/painting_colours.h"
 #include "panels/colour_library.h"
 #include "panels/panels_globals.h"
+#include "text/text_globals.h"
+#include "text/text_tool.h"
 #include "ui/panels/custom_panels/custom_panels.h"
 #include "ui/colour_state.h"
 #include "ui/interface.h"
@@ -838,12 +840,14 @@ void saveWorkSpace() {
   savePolzunsKeys();
   collib.save(false);
   globalstat.save();
+  mttool.save();
 }
 
 void loadWorkSpace() {
   _trail trail("loadWorkSpace");
   loadCurFile(dataFile(L"Data/cur.dat"));
   loadIrf();
+  mttool.load();
 }
 
 void connectWorkspace() {

@@ -227,7 +227,7 @@ bool resampleLayer(_DOCUMENT& d, _layer& l, float fx, float fy, int layerIndex, 
   const int W = d.canvas.width, H = d.canvas.height;
   const _rectd r = l.getLayerpixelsRect();
   if (l.minmaxtile.empty() || r.x1 == -33333) {
-    if (l.isText) l.text.confirmTransform_forImageResize(1.0f / fx);
+    if (l.isText) l.text.confirmTransform_forImageResize(1.0f / fx, 1.0f / fy);
     return true;
   }
   const bool shrinking = fx > 1 && fy > 1;
@@ -285,7 +285,7 @@ bool resampleLayer(_DOCUMENT& d, _layer& l, float fx, float fy, int layerIndex, 
   l.offsetY = int64_t(l.offsetY - int64_t(std::roundf(float(top) / fy)));
   l.optSetFullBox();
   l.layerpixelsRectValid = 0;
-  if (l.isText) l.text.confirmTransform_forImageResize(1.0f / fx);
+  if (l.isText) l.text.confirmTransform_forImageResize(1.0f / fx, 1.0f / fy);
   return true;
 }
 

@@ -150,10 +150,10 @@ void rotateLayerTiles(_layer& l, int kind, int W, int H) {
 // the text is laid out there again.
 void rotateTextLayer(_DOCUMENT& d, _layer& l, int kind, int W, int H) {
   l.offsetX = l.offsetY = gridMargin;
-  l.text.layoutOffsetX = l.text.layoutOffsetY = gridMargin;
+  l.text.layoutOffX = l.text.layoutOffY = gridMargin;
   _cut& c = d.cut;
-  for (int i = 0; i < 4; ++i) c.corner[i] = c.cornerGrab[i] = c.cornerLift[i] = l.text.corner[i];
-  const _vec2d c0 = l.text.corner[0], c1 = l.text.corner[1], c3 = l.text.corner[3];
+  for (int i = 0; i < 4; ++i) c.corner[i] = c.cornerGrab[i] = c.cornerLift[i] = l.text.corners[i];
+  const _vec2d c0 = l.text.corners[0], c1 = l.text.corners[1], c3 = l.text.corners[3];
   const double w = std::hypot(c1.x - c0.x, c1.y - c0.y), h = std::hypot(c3.x - c0.x, c3.y - c0.y);
   const double a = std::atan2(c1.y - c0.y, c1.x - c0.x);
   constexpr double pi = 3.14159265358979323846;

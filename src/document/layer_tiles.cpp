@@ -63,6 +63,7 @@ void _layer::init(int width, int height, int newId) {
   if (!tiles) tiles = new _layertile[gridSlots]();
   name = L"Layer " + std::to_wstring(newId);
   id = newId;
+  text.layerIndex = newId;
   text.init();
   maskBlack = 0;
   isText = 0;

@@ -643,8 +643,9 @@ bool _cvd::commit(int index) {
     l.isText = in.isText;
     if (in.isText) {
       l.text = std::move(in.text);
-      l.text.layoutOffsetX = l.offsetX;
-      l.text.layoutOffsetY = l.offsetY;
+      l.text.layerIndex = l.id;
+      l.text.layoutOffX = int32_t(l.offsetX);
+      l.text.layoutOffY = int32_t(l.offsetY);
     }
     for (auto& [i, tile] : in.tiles) {
       l.tiles[i].pixels = tile.release();

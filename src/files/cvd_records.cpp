@@ -413,42 +413,51 @@ int _cvd::write_layerText(int slot) {
   if (!l.isText) return 0;
   const _mtext& t = l.text;
   int64_t r = beginRecord(cvdtag::textBlock);
-  putInt(int32_t(t.position.x));
-  putInt(int32_t(t.position.y));
+  putInt(t.posX);
+  putInt(t.posY);
   putDouble(t.angle);
-  putByte(t.nameFixed);
-  for (const _vec2d& c : t.corner) putDouble(c.x), putDouble(c.y);
+  putByte(t.nameKept ? 1 : 0);
+  for (const _vec2d& c : t.corners) putDouble(c.x), putDouble(c.y);
   endRecord(r);
   putInt(int32_t(t.lines.size()));
   for (const _mstrings& line : t.lines) {
     r = beginRecord(cvdtag::textLine);
     putInt(line.align);
-    putFloat(line.emptySize);
-    putFloat(line.emptyColor.r / 255.0f);
-    putFloat(line.emptyColor.g / 255.0f);
-    putFloat(line.emptyColor.b / 255.0f);
-    putWstring(line.emptyFamily);
-    putWstring(line.emptyStyle);
+    putFloat(line.size);
+    putFloat(line.color.r);
+    putFloat(line.color.g);
+    putFloat(line.color.b);
+    putWstring(line.family);
+    putWstring(line.style);
     endRecord(r);
-    // The file keeps one character per run.
-    int32_t chars = 0;
-    for (const _mtextrun& run : line.runs) chars += int32_t(run.text.size());
-    putInt(chars);
-    for (const _mtextrun& run : line.runs)
-      for (wchar_t ch : run.text) {
-        r = beginRecord(cvdtag::textRun);
-        putFloat(run.size);
-        putFloat(run.color.r / 255.0f);
-        putFloat(run.color.g / 255.0f);
-        putFloat(run.color.b / 255.0f);
-        putInt(int32_t(ch));
-        putWstring(run.family);
-        putWstring(run.styleName);
-        endRecord(r);
-      }
+    putInt(int32_t(line.runs.size()));
+    for (const _msubstr& run : line.runs) {
+      r = beginRecord(cvdtag::textRun);
+      putFloat(run.size);
+      putFloat(run.color.r);
+      putFloat(run.color.g);
+      putFloat(run.color.b);
+      putInt(run.text.empty() ? 32 : int32_t(run.text[0]));
+      putWstring(run.family);
+      putWstring(run.style);
+      endRecord(r);
+    }
   }
   return 0;
 }
+
+namespace {
+
+// A stored colour component: finite and within 0..1.
+float textComponent(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+
+// A stored letter: a character code a wide string can hold; others become a blank.
+wchar_t textLetter(int32_t code) {
+  if (code <= 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return L' ';
+  return wchar_t(code);
+}
+
+}  // namespace
 
 bool _cvd::read_layerText(int64_t end, _cvdlayer& layer) {
   _mtext& t = layer.text;
@@ -457,12 +466,15 @@ bool _cvd::read_layerText(int64_t end, _cvdlayer& layer) {
   int64_t recEnd = 0;
   if (!getRecord(tag, recEnd, end)) return false;
   if (tag == cvdtag::textBlock) {
-    int32_t x = 0, y = 0;
-    if (!getInt(x, recEnd) || !getInt(y, recEnd) || !getDouble(t.angle, recEnd) || !getByte(t.nameFixed, recEnd))
+    uint8_t kept = 0;
+    if (!getInt(t.posX, recEnd) || !getInt(t.posY, recEnd) || !getDouble(t.angle, recEnd) || !getByte(kept, recEnd))
       return false;
-    t.position = _vec2d{double(x), double(y)};
-    for (_vec2d& c : t.corner)
+    t.nameKept = kept != 0;
+    for (_vec2d& c : t.corners)
       if (!getDouble(c.x, recEnd) || !getDouble(c.y, recEnd)) return false;
+    if (!std::isfinite(t.angle)) t.angle = 0;
+    for (_vec2d& c : t.corners)
+      if (!std::isfinite(c.x) || !std::isfinite(c.y)) c = _vec2d{double(t.posX), double(t.posY)};
   }
   if (!seekTo(recEnd)) return false;
   int32_t lines = 0;
@@ -473,35 +485,39 @@ bool _cvd::read_layerText(int64_t end, _cvdlayer& layer) {
   for (_mstrings& line : t.lines) {
     if (!getRecord(tag, recEnd, end)) return false;
     if (tag == cvdtag::textLine) {
-      float r = 0, g = 0, b = 0;
-      if (!getInt(line.align, recEnd) || !getFloat(line.emptySize, recEnd) || !getFloat(r, recEnd) ||
-          !getFloat(g, recEnd) || !getFloat(b, recEnd) || !getWstring(line.emptyFamily, recEnd) ||
-          !getWstring(line.emptyStyle, recEnd))
+      if (!getInt(line.align, recEnd) || !getFloat(line.size, recEnd) || !getFloat(line.color.r, recEnd) ||
+          !getFloat(line.color.g, recEnd) || !getFloat(line.color.b, recEnd) || !getWstring(line.family, recEnd) ||
+          !getWstring(line.style, recEnd))
         return false;
-      line.emptyColor = _rgba{toByte(r), toByte(g), toByte(b), 255};
+      if (line.align < 0 || line.align > 2) line.align = 0;
+      line.size = clampTextSize(line.size);
+      line.color = _rgbaf{textComponent(line.color.r), textComponent(line.color.g), textComponent(line.color.b), 1};
     }
     if (!seekTo(recEnd)) return false;
     int32_t runs = 0;
     if (!getInt(runs, end)) return false;
     if (runs < 0 || int64_t(runs) * 8 > end - pos) return fail(L"a text's run count does not fit its record");
     line.runs.resize(size_t(runs));
-    for (_mtextrun& run : line.runs) {
+    for (_msubstr& run : line.runs) {
       if (!getRecord(tag, recEnd, end)) return false;
       if (tag == cvdtag::textRun) {
-        float r = 0, g = 0, b = 0;
         int32_t code = 0;
-        if (!getFloat(run.size, recEnd) || !getFloat(r, recEnd) || !getFloat(g, recEnd) ||
-            !getFloat(b, recEnd) || !getInt(code, recEnd) || !getWstring(run.family, recEnd) ||
-            !getWstring(run.styleName, recEnd))
+        if (!getFloat(run.size, recEnd) || !getFloat(run.color.r, recEnd) || !getFloat(run.color.g, recEnd) ||
+            !getFloat(run.color.b, recEnd) || !getInt(code, recEnd) || !getWstring(run.family, recEnd) ||
+            !getWstring(run.style, recEnd))
           return false;
-        run.color = _rgba{toByte(r), toByte(g), toByte(b), 255};
-        run.text = std::wstring(1, wchar_t(code));
+        run.size = clampTextSize(run.size);
+        run.color = _rgbaf{textComponent(run.color.r), textComponent(run.color.g), textComponent(run.color.b), 1};
+        run.text = std::wstring(1, textLetter(code));
+      } else {
+        run.size = clampTextSize(run.size);
       }
       if (!seekTo(recEnd)) return false;
     }
   }
+  t.checkFontNeNayden();
   // The glyph fonts are rebuilt for the next text drawn.
-  mttool.cachedLayout = -1;
+  mttool.fontsLayer = -1;
   return true;
 }
 

@@ -65,7 +65,7 @@ void restoreText(_DOCUMENT& d, int slot, const _mtext& state) {
   const int current = d.currentLayer;
   d.currentLayer = slot;
   l.text = state;
-  mttool.cachedLayout = -1;
+  mttool.fontsLayer = -1;
   mttool.recalcFonts();
   l.text.renderTextToLayer();
   recalcLayer(l);

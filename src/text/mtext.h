@@ -1,91 +1,152 @@
-// The text of a text layer. Minimal until text layers land: the persistent
-// state a saved copy takes (lines of styled runs, placement), and rendering
-// is not done yet.
+// The text of a text layer: lines of styled letters, the anchor point, the
+// rotation and the rotated frame. The layer's pixels are a rasterised copy of
+// this model, redrawn after every change (text_raster.cpp); the layout that
+// every hit test, drawing and rasterising pass uses is text_layout.cpp.
 #pragma once
-#include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/types.h"
 
-// A run of characters in one style.
-struct _mtextrun {
-  std::wstring text;
-  int32_t font = 0;     // entry of the font catalogue
-  float size = 24;      // points
-  _rgba color{0, 0, 0, 255};
-  uint8_t style = 0;    // bold, italic, underline bits
-  std::wstring family, styleName;  // the font by name, as documents keep it
+// The unrotated block of a text, canvas pixels: (x1, y1) to (x2, y2).
+struct _textrect {
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+// One letter with its style.
+struct _msubstr {
+  float size = 0;        // points
+  _rgbaf color;          // 0..1
+  std::wstring family;
+  std::wstring style;
+  std::wstring text;     // the letter; layout and drawing use its first character
+  int32_t fontId = 0;    // entry of the text tool's font cache; 0 until rebound
 };
 
 // One line of the block.
 struct _mstrings {
-  std::vector<_mtextrun> runs;
-  int32_t align = 0;
-  // The font and colour a line uses while it is empty.
-  float emptySize = 24;
-  _rgba emptyColor{0, 0, 0, 255};
-  std::wstring emptyFamily, emptyStyle;
+  std::vector<_msubstr> runs;
+  int32_t align = 0;     // 0 left, 1 centre, 2 right
+  // The look of the line while it has no letters.
+  float size = 0;
+  std::wstring family;
+  std::wstring style;
+  _rgbaf color;
+
+  // ---- Line metrics (text_layout.cpp), on the fonts the runs are bound to ----
+  float getLength() const;
+  float getMaxAscender() const;
+  float getMaxDescender() const;
+  float getHeight() const;
+  float getEmptyAscender() const;
+  float getEmptyDescender() const;
+  float getEmptyHeight() const;
+  float getMaxFontsize() const;
 };
 
 class _mtext {
  public:
   std::vector<_mstrings> lines;
-  _vec2d position;      // canvas point of the block's first corner
-  _vec2d size;          // block width and height
-  double angle = 0;     // rotation, radians
-  _vec2d corner[4];     // frame: top-left, top-right, bottom-right, bottom-left
-  int64_t layoutOffsetX = 0, layoutOffsetY = 0;  // the layer's grid offsets at layout time
-  uint8_t transformed = 0;
-  uint8_t nameFixed = 0;    // the layer's name no longer follows the text
-  uint8_t fontMissing = 0;  // a run names a font that is not installed
+  int32_t layerIndex = 0;     // slot of the layer holding the text
+  int32_t selAnchorLine = 0, selEndLine = 0, selAnchorPos = 0, selEndPos = 0;
+  int32_t posX = 0, posY = 0;  // anchor: alignment point, baseline of the first line
+  int32_t caretLine = 0, caretPos = 0;
+  int32_t layoutOffX = -1, layoutOffY = -1;  // the layer's grid offset when last placed
+  float blinkTime = 0;
+  bool caretShown = true;
+  bool editing = false;
+  float caretX = 0, caretY = 0;
+  double angle = 0;           // radians; positive turns clockwise on the canvas
+  _vec2d corners[4];          // top-left, top-right, bottom-right, bottom-left
+  bool nameKept = false;      // the user named the layer; confirming keeps the name
+  bool fontMissing = false;   // some run or line names a font that is not installed
 
-  // Empties the record (lines, caret, selection, layout state).
-  void init() { *this = _mtext(); }
-  // Renders the block into its layer's pixels, replacing them. Minimal
-  // until text layers land: nothing is drawn.
-  void renderTextToLayer() {}
-  // Lays the block out in a new frame (c0..c3 as in `corner`) taken from a
-  // lifted one: the fonts scale with the frame's width, and the block takes
-  // the frame's place and angle; then it is rendered.
-  void confirmTransform(const _vec2d lifted[4], const _vec2d frame[4]) {
-    const double w0 = std::hypot(lifted[1].x - lifted[0].x, lifted[1].y - lifted[0].y);
-    const double w1 = std::hypot(frame[1].x - frame[0].x, frame[1].y - frame[0].y);
-    const double h1 = std::hypot(frame[3].x - frame[0].x, frame[3].y - frame[0].y);
-    if (w0 > 0 && w1 > 0) scaleFonts(float(w1 / w0));
-    for (int i = 0; i < 4; ++i) corner[i] = frame[i];
-    position = frame[0];
-    size = {w1, h1};
-    angle = std::atan2(frame[1].y - frame[0].y, frame[1].x - frame[0].x);
-    transformed = 1;
-    renderTextToLayer();
-  }
-  // The whole image was scaled by k: fonts, place and frame follow.
-  void confirmTransform_forImageResize(float k) {
-    scaleFonts(k);
-    position = {position.x * k, position.y * k};
-    size = {size.x * k, size.y * k};
-    for (_vec2d& c : corner) c = {c.x * k, c.y * k};
-    renderTextToLayer();
-  }
-  // The layer moved since the layout (its grid offsets are now offsetX,
-  // offsetY): the block's place and frame follow it on the canvas.
-  void correctPpx(int64_t offsetX, int64_t offsetY) {
-    // A block never laid out has no record of the offsets yet.
-    if (layoutOffsetX == 0 && layoutOffsetY == 0) layoutOffsetX = offsetX, layoutOffsetY = offsetY;
-    const double dx = double(layoutOffsetX - offsetX), dy = double(layoutOffsetY - offsetY);
-    position = {position.x + dx, position.y + dy};
-    for (_vec2d& c : corner) c = {c.x + dx, c.y + dy};
-    layoutOffsetX = offsetX;
-    layoutOffsetY = offsetY;
-  }
+  // Empties the text and its edit state; angle, corners, layout offsets,
+  // fontMissing and layerIndex stay.
+  void init();
 
- private:
-  void scaleFonts(float k) {
-    for (_mstrings& line : lines) {
-      line.emptySize *= k;
-      for (_mtextrun& run : line.runs) run.size *= k;
-    }
-  }
+  // ---- Layout (text_layout.cpp) ----
+  float getMaxLeft() const;
+  float getMaxRight() const;
+  float calcAddx(int line) const;
+  float getSSxpos(int line, int n) const;
+  float getSSypos(int line) const;
+  float getAllTextWidth() const;
+  float getBlockHeight() const;
+  // Recomputes `corners`; returns the unrotated block grown by 1.
+  _textrect getAllTextRect();
+  // Left pad and extra width that glyph overhangs need when rasterising.
+  std::pair<int32_t, int32_t> checkAllTextPads() const;
+  void calcAngle(float* dx, float* dy, float* w, float* h);
+  // Follows the layer's grid offset (offX, offY) when it moved since the
+  // text was placed. The overload without arguments reads the layer of the
+  // current document.
+  void correctPpx(int64_t offX, int64_t offY);
+  void correctPpx();
+  void checkFontNeNayden();
+  std::wstring getTextWstringForLayerName() const;
+  // Whether the text's own layer in the current document is a text layer.
+  bool isTextLayer() const;
+
+  // ---- Editing (text_edit.cpp); positions are canvas pixels ----
+  void startNewText(int x, int y);
+  void confirm();
+  void onEsc();
+  // 256 a key press (the keys held are read from the key state); 512, 513
+  // and 514 pointer move, left press and left release at canvas (x, y).
+  void getMessage(unsigned msg, float x = 0, float y = 0);
+  void onTextClick(float x, float y, bool force);
+  void makeSelection(float x, float y);
+  void onChangeCursorPos();
+  void onInputText(wchar_t ch);
+  void addLetter(wchar_t ch);
+  void onEnter();
+  void deleteSelection(bool rasterise);
+  void onChangeAlign(bool withUndo);
+  void onChangeFontSize();
+  void onChangeFontStyle();
+  void onChangeColor();
+  void onChangeAllText(int kind, bool withUndo);
+  void onChangeForSelection(int kind);
+  bool isSelectSame() const;
+  bool selectionEmpty() const;
+  // The selection with its start first: (ls, ps) to (le, pe).
+  void orderedSelection(int& ls, int& ps, int& le, int& pe) const;
+
+  // ---- Display (text_display.cpp) ----
+  // Whether canvas (x, y) lies inside the frame, or inside it grown by pad.
+  bool isMouseInPrect(float x, float y) const;
+  bool isMouseInPrect_pad(float x, float y, float pad) const;
+  // The caret blink, `seconds` since the last turn.
+  void calculateTimer(double seconds);
+  // The caret's segment from its ascender to its descender; stores its
+  // baseline point in caretX, caretY. False while no caret shows.
+  bool caretSegment(_vec2d& from, _vec2d& to);
+  // The selection's highlight, one frame per line (corners in `corners` order).
+  struct _quad {
+    _vec2d p[4];
+  };
+  std::vector<_quad> selectionQuads();
+
+  // ---- Rasterising (text_raster.cpp) ----
+  // Redraws the text into its layer of the current document.
+  void renderTextToLayer();
+
+  // ---- Transform (text_transform.cpp) ----
+  // The frame was dragged from `start` to `live` (corners in `corners`
+  // order): turn, scale and place the text to follow, then rasterise.
+  void confirmTransform(const _vec2d start[4], const _vec2d live[4]);
+  // A free transform was asked for: true when it was handled here (refused,
+  // or started as a transform of this text).
+  bool isSingleDclText_forCut();
+  // The document's free transform of this text was confirmed.
+  void confirmTransform();
+  // The image was resized: new size over old size per axis.
+  void confirmTransform_forImageResize(float factorX, float factorY);
+  void confirmTransform_forImageResize(float factor) { confirmTransform_forImageResize(factor, factor); }
 };
+
+// The longest prefix of s, read as UTF-8 code units, before its n-th lead unit.
+std::wstring utf8Wsubstr(const std::wstring& s, int n);

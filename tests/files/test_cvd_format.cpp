@@ -56,16 +56,16 @@ TEST_F(CvdFormat, FixtureDocumentSurvivesSaveAndOpen) {
   // The text keeps its block and its characters, one run each.
   const _mtext& t = b.layers[8].text;
   EXPECT_EQ(t.angle, 0.5);
-  EXPECT_EQ(t.position.x, 12);
-  EXPECT_EQ(t.nameFixed, 1);
+  EXPECT_EQ(t.posX, 12);
+  EXPECT_TRUE(t.nameKept);
   ASSERT_EQ(t.lines.size(), 1u);
   EXPECT_EQ(t.lines[0].align, 1);
   ASSERT_EQ(t.lines[0].runs.size(), 2u);
   EXPECT_EQ(t.lines[0].runs[0].text, L"H");
   EXPECT_EQ(t.lines[0].runs[1].text, L"i");
   EXPECT_EQ(t.lines[0].runs[1].family, L"Sans");
-  EXPECT_EQ(t.lines[0].runs[1].styleName, L"Bold");
-  EXPECT_EQ(t.lines[0].runs[1].color.b, 30);
+  EXPECT_EQ(t.lines[0].runs[1].style, L"Bold");
+  EXPECT_FLOAT_EQ(t.lines[0].runs[1].color.b * 255, 30);
   EXPECT_FLOAT_EQ(t.lines[0].runs[1].size, 30);
 }
 

@@ -9,11 +9,12 @@ namespace {
 _mtext textOf(const wchar_t* words, float size) {
   _mtext t;
   t.lines.resize(1);
-  _mtextrun run;
+  _msubstr run;
   run.text = words;
   run.size = size;
   t.lines[0].runs.push_back(run);
-  t.position = _vec2d{10, 20};
+  t.posX = 10;
+  t.posY = 20;
   return t;
 }
 
@@ -22,11 +23,11 @@ bool sameText(const _mtext& a, const _mtext& b) {
   for (size_t i = 0; i < a.lines.size(); ++i) {
     if (a.lines[i].runs.size() != b.lines[i].runs.size()) return false;
     for (size_t j = 0; j < a.lines[i].runs.size(); ++j) {
-      const _mtextrun &x = a.lines[i].runs[j], &y = b.lines[i].runs[j];
+      const _msubstr &x = a.lines[i].runs[j], &y = b.lines[i].runs[j];
       if (x.text != y.text || x.size != y.size) return false;
     }
   }
-  return a.position.x == b.position.x && a.position.y == b.position.y;
+  return a.posX == b.posX && a.posY == b.posY;
 }
 
 void makeTextLayer(_DOCUMENT& D, int slot, const wchar_t* words) {
