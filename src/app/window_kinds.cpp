@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "app/menu_bar.h"
+#include "app/abr_import.h"
 #include "app/app_globals.h"
 #include "app/keyboard.h"
 #include "app/keyboard_slots.h"
@@ -34,7 +35,10 @@
 #include "panels/blend_chooser/blend_chooser.h"
 #include "panels/brush_dynamics/dynamics_popup.h"
 #include "panels/brush_settings/brush_settings_panel.h"
+#include "panels/brushes/brush_menu.h"
 #include "panels/brushes/brushes_panel.h"
+#include "panels/capture/capture_window.h"
+#include "library/capture_form.h"
 #include "panels/colour_library_panel.h"
 #include "panels/curve_popup/curve_popup.h"
 #include "panels/hardness/hardness_popup.h"
@@ -96,6 +100,8 @@ constexpr _kindmembers kKinds[] = {
     {"SelectLayer", createObj_SelectLayer, drawObjects_SelectLayer, getMessage_SelectLayer},
     {"Animopt", createObj_Animopt, drawObjects_Animopt, getMessage_Animopt},
     {"Brushes", createObj_Brushes, drawObjects_Brushes, getMessage_Brushes},
+    {"RclickBrushes", createObj_RclickBrushes, drawObjects_RclickBrushes, getMessage_RclickBrushes},
+    {"Captureform", createObj_Captureform, drawObjects_Captureform, getMessage_Captureform},
     {"Brush", createObj_Brush, drawObjects_Brush, getMessage_Brush},
     {"Menu_Controls", createObj_Menu_Controls, drawObjects_Menu_Controls, getMessage_Menu_Controls},
     {"Menu_Graph", createObj_Menu_Graph, drawObjects_Menu_Graph, getMessage_Menu_Graph},
@@ -224,9 +230,27 @@ void connectOptionsBar() {
   };
 }
 
+// What the Brushes panel and its menu run of the application.
+void connectBrushesPanel() {
+  using brushespanel::actions;
+  actions.brushChange = [](int b) {
+    if (keybslots.brushChange) keybslots.brushChange(b);
+    else selectCurrentBrush(b);
+  };
+  actions.centerSheetOnCur = [](int w) {
+    if (keybslots.centerSheetOnCur) keybslots.centerSheetOnCur(w);
+  };
+  actions.importAbr = importAbr;
+  // Capturing the selection as a tip form or a texture (Selection menu and
+  // hot keys).
+  keybslots.captureMakeForm = capturewindow::capture;
+  keybslots.captureNewTextureName = [] { captureform.createNewRandNameForTex(); };
+}
+
 }  // namespace
 
 bool registerWindowKinds() {
+  connectBrushesPanel();
   connectOptionsBar();
   connectListInput();
   connectToolPalette();
