@@ -38,6 +38,7 @@
 #include "panels/brushes/brush_menu.h"
 #include "panels/brushes/brushes_panel.h"
 #include "panels/capture/capture_window.h"
+#include "panels/brush_presets/brush_presets.h"
 #include "panels/tip_forms/tip_forms_panel.h"
 #include "library/capture_form.h"
 #include "panels/colour_library_panel.h"
@@ -104,6 +105,7 @@ constexpr _kindmembers kKinds[] = {
     {"RclickBrushes", createObj_RclickBrushes, drawObjects_RclickBrushes, getMessage_RclickBrushes},
     {"Captureform", createObj_Captureform, drawObjects_Captureform, getMessage_Captureform},
     {"Brforms", createObj_Brforms, drawObjects_Brforms, getMessage_Brforms},
+    {"Brushpresets", createObj_Brushpresets, drawObjects_Brushpresets, getMessage_Brushpresets},
     {"Centersdvig", createObj_Centersdvig, drawObjects_Centersdvig, getMessage_Centersdvig},
     {"Brush", createObj_Brush, drawObjects_Brush, getMessage_Brush},
     {"Menu_Controls", createObj_Menu_Controls, drawObjects_Menu_Controls, getMessage_Menu_Controls},
