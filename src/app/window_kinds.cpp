@@ -38,6 +38,7 @@
 #include "panels/brushes/brush_menu.h"
 #include "panels/brushes/brushes_panel.h"
 #include "panels/capture/capture_window.h"
+#include "panels/brush_icons/icon_windows.h"
 #include "panels/textures/textures_panel.h"
 #include "panels/brush_presets/brush_presets.h"
 #include "panels/tip_forms/tip_forms_panel.h"
@@ -106,6 +107,8 @@ constexpr _kindmembers kKinds[] = {
     {"RclickBrushes", createObj_RclickBrushes, drawObjects_RclickBrushes, getMessage_RclickBrushes},
     {"Captureform", createObj_Captureform, drawObjects_Captureform, getMessage_Captureform},
     {"Brforms", createObj_Brforms, drawObjects_Brforms, getMessage_Brforms},
+    {"Brushgroupicons", createObj_Brushgroupicons, drawObjects_Brushgroupicons, getMessage_Brushgroupicons},
+    {"Brprev", createObj_Brprev, drawObjects_Brprev, getMessage_Brprev},
     {"Textures", createObj_Textures, drawObjects_Textures, getMessage_Textures},
     {"Brushpresets", createObj_Brushpresets, drawObjects_Brushpresets, getMessage_Brushpresets},
     {"Centersdvig", createObj_Centersdvig, drawObjects_Centersdvig, getMessage_Centersdvig},
