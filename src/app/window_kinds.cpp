@@ -19,6 +19,7 @@
 
 #include "app/menu_bar.h"
 #include "app/abr_import.h"
+#include "app/resource_imports.h"
 #include "app/app_globals.h"
 #include "app/keyboard.h"
 #include "app/keyboard_slots.h"
@@ -251,6 +252,9 @@ void connectBrushesPanel() {
     if (keybslots.centerSheetOnCur) keybslots.centerSheetOnCur(w);
   };
   actions.importAbr = importAbr;
+  tipforms::imports.importForm = importNewBrform;
+  tipforms::imports.importAbr = importAbr;
+  texturespanel::importTexture = importNewTexture;
   // Capturing the selection as a tip form or a texture (Selection menu and
   // hot keys).
   keybslots.captureMakeForm = capturewindow::capture;

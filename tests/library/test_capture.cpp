@@ -222,3 +222,22 @@ TEST_F(CaptureLibraryTest, FormsAreWrittenUnderRandomNamesAndAFailedWriteAddsNot
   EXPECT_EQ(numberOfTextures, textures);
   EXPECT_FALSE(messages().empty()) << "the failed write is reported";
 }
+
+TEST_F(CaptureLibraryTest, FolderNamesAreCheckedAndAFolderIsMadeOnce) {
+  const fs::path textures = userFolder() / "Brush" / "Textures";
+  fs::create_directories(textures);
+  for (const wchar_t* bad : {L"", L".", L"..", L"a/b", L".hidden", L"a\\b"}) {
+    EXPECT_EQ(createLibraryFolder(true, bad), -1) << std::wstring(bad).size();
+    EXPECT_EQ(createLibraryFolder(false, bad), -1);
+  }
+  EXPECT_TRUE(textureFolders.empty());
+  EXPECT_TRUE(fs::is_empty(textures));
+  ASSERT_EQ(createLibraryFolder(true, L"Stones"), 0);
+  EXPECT_TRUE(fs::is_directory(textures / "Stones"));
+  ASSERT_EQ(texarr.folders.size(), 1u);
+  EXPECT_EQ(texarr.folders[0].name, L"Stones");
+  EXPECT_EQ(createLibraryFolder(true, L"Stones"), -1) << "a folder is made once";
+  ASSERT_EQ(createLibraryFolder(false, L"Tips"), 0);
+  EXPECT_EQ(brformFolders, std::vector<std::wstring>{L"Tips"});
+  EXPECT_EQ(brformFolderCount, 1);
+}

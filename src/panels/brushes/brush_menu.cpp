@@ -260,8 +260,6 @@ void showBrushMenu() {
 void createObj_RclickBrushes(_wnd& w) {
   w.popup = 1;
   w.shown = 0;
-  w.w = kWidth;
-  w.captionH = 0;
   if (irf) {
     w.bodyColor = w.defaultBodyColor = irf->themeColors[kThemeLIGHTGRAY];
     w.innerColor = w.defaultInnerColor = irf->themeColors[kThemeDARKWHITE];

@@ -10,6 +10,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/localisation.h"
+#include "library/library_records.h"
 #include "gldraw/gldraw_globals.h"
 #include "platform/platform_globals.h"
 #include "selection/fills.h"
@@ -23,6 +24,8 @@
 #include "ui/wnd.h"
 
 namespace texturespanel {
+
+bool (*importTexture)(bool keepColour) = nullptr;
 
 bool addToPack(_texselfpack& pack, const std::wstring& name) {
   if (int(pack.names.size()) >= kPackSlots) return false;
@@ -159,6 +162,36 @@ void getMessage_Textures(_wnd& w, unsigned msg) {
   if (msg == kMsgComboChosen && irf->combobox.tag == 4 && irf->combobox.result >= 0 && brush) {
     brush->texPack.sequential = irf->combobox.result;
     w.dirty = 1;
+    return;
+  }
+  _combobox& box = irf->combobox;
+  const bool overList = irf->mouseInRect(gLists[0].x, gLists[0].y, gLists[0].width, gLists[0].height, w.id);
+  if ((msg == kMsgRightDown && overList) || clicked(0)) {
+    irf->dragFlag = 0;
+    box.Set(w.id, 200, 1, int(mousex), int(mousey));
+    for (int t : {412, 407}) box.addItem(text(t));
+    box.addRazdelitel();
+    for (int t : {415, 409}) box.addItem(text(t));
+    return;
+  }
+  if (msg == kMsgComboChosen && box.result >= 0 && (box.tag == 1 || box.tag == 3)) {
+    irf->modalOpen = 1;
+    if (box.tag == 1 && box.result == 0) {
+      box.Set(w.id, 150, 3, int(mousex), int(mousey));
+      box.addItem(text(575));
+      box.addItem(text(83));
+    } else if (box.tag == 1 && box.result == 1) {
+      box.SetNewfolder(w.id, int(mousex), int(mousey), 1);
+    } else if (box.tag == 3 && importTexture) {
+      if (importTexture(box.result == 1)) gLists[0].initForTextures();
+    }
+    return;
+  }
+  if (msg == kMsgComboNamed && box.tag == 1) {
+    irf->modalOpen = 1;
+    if (box.result == 0 && wnd && !wnd[kWndCombobox].edits.empty() &&
+        createLibraryFolder(true, wnd[kWndCombobox].edits[0].text) >= 0)
+      gLists[0].initForTextures();
     return;
   }
   gLists[0].getMessage(msg);

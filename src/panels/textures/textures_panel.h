@@ -26,4 +26,7 @@ bool removeFromPack(_texselfpack& pack);
 // keeps the kind of texture the brush uses.
 void confirm(_wnd& w, bool escape);
 
+// The import the texture menu runs, connected at start-up.
+extern bool (*importTexture)(bool keepColour);
+
 }  // namespace texturespanel

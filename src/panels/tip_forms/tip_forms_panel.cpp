@@ -13,6 +13,8 @@
 #include "foundation/localisation.h"
 #include "foundation/options.h"
 #include "foundation/tool_ids.h"
+#include "library/background_loader.h"
+#include "library/library_records.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
@@ -27,6 +29,8 @@
 #include "ui/wnd.h"
 
 namespace tipforms {
+
+_formimports imports;
 
 namespace {
 
@@ -175,8 +179,77 @@ void drawObjects_Brforms(_wnd& w) {
   for (_button& b : w.buttons) b.draw();
 }
 
+namespace {
+
+constexpr int kTagPacks = 0, kTagForms = 1, kTagImport = 3;
+
+// The menus of the form list and the pack list, and their answers.
+bool formMenus(_wnd& w, unsigned msg) {
+  if (!irf) return false;
+  _combobox& box = irf->combobox;
+  const bool overForms = irf->mouseInRect(gLists[0].x, gLists[0].y, gLists[0].width, gLists[0].height, w.id);
+  const bool overPacks = irf->mouseInRect(gLists[2].x, gLists[2].y, gLists[2].width, gLists[2].height, w.id);
+  if ((msg == kMsgRightDown && overForms) || w.buttons[4].getMessage(msg)) {
+    irf->dragFlag = 0;
+    box.Set(w.id, 200, kTagForms, int(mousex) - 100, int(mousey));
+    for (int t : {406, 407}) box.addItem(text(t));
+    box.addRazdelitel();
+    for (int t : {408, 409}) box.addItem(text(t));
+    box.addRazdelitel();
+    box.addItem(text(410));
+    return true;
+  }
+  if (msg == kMsgRightDown && overPacks) {
+    irf->dragFlag = 0;
+    box.Set(w.id, 200, kTagPacks, int(mousex) - 100, int(mousey));
+    for (int t : {411, 407}) box.addItem(text(t));
+    box.addRazdelitel();
+    for (int t : {413, 409}) box.addItem(text(t));
+    return true;
+  }
+  if (msg == kMsgComboChosen) {
+    irf->modalOpen = 1;
+    const int i = box.result;
+    if (i < 0) return true;
+    if (box.tag == kTagForms) {
+      bgloader.waitForLoadBrforms();
+      if (i == 0) {
+        box.Set(w.id, 200, kTagImport, int(mousex) - 100, int(mousey));
+        box.addItem(text(575));
+        box.addItem(L"RGBA");
+      } else if (i == 1) {
+        box.SetNewfolder(w.id, int(mousex), int(mousey), kTagForms);
+      } else if (i == 4 && imports.importAbr) {
+        imports.importAbr(true);
+      }
+    } else if (box.tag == kTagImport) {
+      if (imports.importForm && (i == 0 || i == 1)) imports.importForm(i == 1);
+    } else if (box.tag == kTagPacks) {
+      bgloader.waitForLoadBrforms();
+      if (i == 0) bfp.newPreset();
+      else if (i == 1) box.SetNewfolder(w.id, int(mousex) - 100, int(mousey), kTagPacks);
+      else if (i == 2 && bfp.currentPack != 0) bfp.deleteCurrentPreset();
+      else if (i == 3) bfp.deletePacksFolder();
+      gLists[2].initForBfpacks();
+    }
+    return true;
+  }
+  if (msg == kMsgComboNamed) {
+    irf->modalOpen = 1;
+    if (box.result != 0 || !wnd || wnd[kWndCombobox].edits.empty()) return true;
+    const std::wstring name = wnd[kWndCombobox].edits[0].text;
+    if (box.tag == kTagForms && createLibraryFolder(false, name) >= 0) gLists[0].initForBrforms(true);
+    if (box.tag == kTagPacks && bfp.createFolderForPacks(name)) gLists[2].initForBfpacks();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void getMessage_Brforms(_wnd& w, unsigned msg) {
   if (w.buttons.size() < 6) return;
+  if (formMenus(w, msg)) return;
   for (_sheet& s : gLists) s.getMessage(msg);
   _pack* pack = currentPack();
   const int p = bfp.currentPack;

@@ -41,4 +41,11 @@ void takeHandle(_formsdvig& f);
 // A dragged handle coordinate kept 10 units inside the drawing area.
 float clampHandle(float v);
 
+// The imports the forms menu runs, connected at start-up.
+struct _formimports {
+  bool (*importForm)(bool rgba) = nullptr;
+  bool (*importAbr)(bool fromFormPanel) = nullptr;
+};
+extern _formimports imports;
+
 }  // namespace tipforms
