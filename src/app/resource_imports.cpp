@@ -53,55 +53,8 @@ std::wstring stemOf(const std::wstring& path) {
   return deleteExtensionFromPath(path.substr(path.find_last_of(L"/\\") + 1));
 }
 
-_foldarrange* arranged(_arrlist& list, const std::wstring& folder) {
-  for (_foldarrange& f : list.folders)
-    if (f.name == folder) return &f;
-  return nullptr;
-}
 
 }  // namespace
-
-bool writePng(const std::wstring& full, const uint8_t* px, int w, int h, int channels) {
-  std::vector<uint8_t> png;
-  if (pngEncode(px, w, h, channels, png) && writeFileThroughTemporary(full, png)) return true;
-  MessageBoxW(0, (L"Can not write file " + full).c_str(), L"Error", 0);
-  return false;
-}
-
-int addBrformRecord(const std::wstring& rel, const std::wstring& full, int folder) {
-  const int n = numberOfBrforms;
-  {
-    _loaderpause pause;
-    if (int(brformf.size()) <= n) brformf.resize(size_t(n) + 1);
-    _brform& f = brformf[size_t(n)];
-    f = _brform();
-    f.relPath = rel;
-    f.fullPath = full;
-    f.name = deleteExtensionFromPath(rel.substr(rel.find(L'/') + 1));
-    f.loadData(full);
-    f.getWri();
-    f.present = 1;
-    f.folderIndex = folder;
-    numberOfBrforms = n + 1;
-    brform = &brformf[0];
-  }
-  brformf[size_t(n)].makeTexture(n);
-  shad.createBrformTexture(n);
-  if (_foldarrange* a = arranged(brformsarr, brformFolders[size_t(folder)]))
-    a->files.push_back({int32_t(a->files.size()), n, rel});
-  return n;
-}
-
-std::wstring freeTexturePath(const std::wstring& folder, const std::wstring& stem) {
-  auto taken = [](const std::wstring& rel) {
-    for (int i = 0; i < numberOfTextures && i < int(texturef.size()); ++i)
-      if (texturef[size_t(i)].relPath == rel) return true;
-    return false;
-  };
-  std::wstring rel = folder + L"/" + stem + L".png";
-  for (int k = 0; taken(rel); ++k) rel = folder + L"/" + stem + L" (" + std::to_wstring(k) + L").png";
-  return rel;
-}
 
 bool importNewTexture(bool keepColour) {
   _trail trail("importNewTexture");
@@ -127,24 +80,7 @@ bool importNewTexture(bool keepColour) {
   if (!writePng(full, keepColour ? p.px : grey.data(), p.w, p.h, keepColour ? p.channels : 1))
     return false;
 
-  const int n = numberOfTextures;
-  {
-    _loaderpause pause;
-    if (int(texturef.size()) <= n) texturef.resize(size_t(n) + 1);
-    _texture& t = texturef[size_t(n)];
-    t = _texture();
-    t.relPath = rel;
-    t.fullPath = full;
-    t.name = deleteExtensionFromPath(rel.substr(rel.find(L'/') + 1));
-    t.loadData(full);
-    t.getWri();
-    t.present = 1;
-    t.folderIndex = folder;
-    numberOfTextures = n + 1;
-  }
-  texturef[size_t(n)].makeTexture(n);
-  if (_foldarrange* a = arranged(texarr, textureFolders[size_t(folder)]))
-    a->files.push_back({int32_t(a->files.size()), n, rel});
+  const int n = addTextureRecord(rel, full, folder);
   if (irf) irf->currentTexture = n;
   if (_sheet* s = sheetOf(kTexturesWnd, 0)) s->initForTextures();
   texarr.saveList();

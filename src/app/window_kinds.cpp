@@ -20,6 +20,8 @@
 #include "app/frame_rendering.h"
 #include "app/menu_bar.h"
 #include "app/workspace_files.h"
+#include "app/abr_import.h"
+#include "app/resource_imports.h"
 #include "app/app_globals.h"
 #include "app/keyboard.h"
 #include "app/keyboard_slots.h"
@@ -41,7 +43,14 @@
 #include "panels/blend_chooser/blend_chooser.h"
 #include "panels/brush_dynamics/dynamics_popup.h"
 #include "panels/brush_settings/brush_settings_panel.h"
+#include "panels/brushes/brush_menu.h"
 #include "panels/brushes/brushes_panel.h"
+#include "panels/capture/capture_window.h"
+#include "panels/brush_icons/icon_windows.h"
+#include "panels/textures/textures_panel.h"
+#include "panels/brush_presets/brush_presets.h"
+#include "panels/tip_forms/tip_forms_panel.h"
+#include "library/capture_form.h"
 #include "panels/colour_library_panel.h"
 #include "panels/curve_popup/curve_popup.h"
 #include "panels/hardness/hardness_popup.h"
@@ -107,6 +116,14 @@ constexpr _kindmembers kKinds[] = {
     {"SelectLayer", createObj_SelectLayer, drawObjects_SelectLayer, getMessage_SelectLayer},
     {"Animopt", createObj_Animopt, drawObjects_Animopt, getMessage_Animopt},
     {"Brushes", createObj_Brushes, drawObjects_Brushes, getMessage_Brushes},
+    {"RclickBrushes", createObj_RclickBrushes, drawObjects_RclickBrushes, getMessage_RclickBrushes},
+    {"Captureform", createObj_Captureform, drawObjects_Captureform, getMessage_Captureform},
+    {"Brforms", createObj_Brforms, drawObjects_Brforms, getMessage_Brforms},
+    {"Brushgroupicons", createObj_Brushgroupicons, drawObjects_Brushgroupicons, getMessage_Brushgroupicons},
+    {"Brprev", createObj_Brprev, drawObjects_Brprev, getMessage_Brprev},
+    {"Textures", createObj_Textures, drawObjects_Textures, getMessage_Textures},
+    {"Brushpresets", createObj_Brushpresets, drawObjects_Brushpresets, getMessage_Brushpresets},
+    {"Centersdvig", createObj_Centersdvig, drawObjects_Centersdvig, getMessage_Centersdvig},
     {"Brush", createObj_Brush, drawObjects_Brush, getMessage_Brush},
     {"Menu_Controls", createObj_Menu_Controls, drawObjects_Menu_Controls, getMessage_Menu_Controls},
     {"Menu_Graph", createObj_Menu_Graph, drawObjects_Menu_Graph, getMessage_Menu_Graph},
@@ -270,11 +287,32 @@ void connectShortcuts() {
   keybslots.shortcutSearchText = shortcuts::searchText;
 }
 
+// What the Brushes panel and its menu run of the application.
+void connectBrushesPanel() {
+  using brushespanel::actions;
+  actions.brushChange = [](int b) {
+    if (keybslots.brushChange) keybslots.brushChange(b);
+    else selectCurrentBrush(b);
+  };
+  actions.centerSheetOnCur = [](int w) {
+    if (keybslots.centerSheetOnCur) keybslots.centerSheetOnCur(w);
+  };
+  actions.importAbr = importAbr;
+  tipforms::imports.importForm = importNewBrform;
+  tipforms::imports.importAbr = importAbr;
+  texturespanel::importTexture = importNewTexture;
+  // Capturing the selection as a tip form or a texture (Selection menu and
+  // hot keys).
+  keybslots.captureMakeForm = capturewindow::capture;
+  keybslots.captureNewTextureName = [] { captureform.createNewRandNameForTex(); };
+}
+
 }  // namespace
 
 bool registerWindowKinds() {
   connectPreferences();
   connectShortcuts();
+  connectBrushesPanel();
   connectOptionsBar();
   connectListInput();
   connectToolPalette();

@@ -4,6 +4,8 @@
 
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/text_drawing.h"
+#include "library/brush_categories.h"
+#include "library/library_globals.h"
 #include "ui/window_table.h"
 #include "ui_fixture.h"
 
@@ -57,9 +59,11 @@ TEST_F(InterfaceInitTest, EveryWindowHasItsTablesSizeKindAndFlags) {
       // to the caption's three; the colour panel has five buttons of its
       // own, the colour library eight, the layers panel sixteen, the tool
       // options bar its stock of 63; a custom panel has its 100 button
-      // slots; the brush settings panel ten of its own.
+      // slots; the brush settings panel ten of its own; the Brushes panel
+      // seven of its own and one per category.
       const bool custom = id == 23 || id == 27 || id == 28;
-      EXPECT_EQ(w.buttons.size(), id == 16 || id == 15 ? 17u
+      EXPECT_EQ(w.buttons.size(), id == 11 ? size_t(10 + brgroups.count)
+                                  : id == 16 || id == 15 ? 17u
                                   : id == 4            ? 8u
                                   : id == 0            ? 13u
                                   : id == 18           ? 63u

@@ -1,30 +1,76 @@
-// The Brushes panel's list and the rename commit.
+// The Brushes panel: layout of the strip, the list and the buttons, and
+// what each control runs.
 #include "panels/brushes/brushes_panel.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
+#include "brush/brush.h"
 #include "brush/brush_globals.h"
+#include "brush/brush_list_helpers.h"
+#include "brush/double_brush.h"
+#include "foundation/localisation.h"
 #include "foundation/tool_ids.h"
+#include "gldraw/gldraw_globals.h"
+#include "gldraw/primitives.h"
+#include "gldraw/text_drawing.h"
+#include "library/background_loader.h"
+#include "library/brush_categories.h"
+#include "library/brush_icons.h"
+#include "library/brush_library.h"
 #include "library/brush_list_state.h"
+#include "library/brush_packages.h"
 #include "library/library_globals.h"
+#include "panels/brushes/brush_menu.h"
+#include "panels/brushes/category_strip.h"
+#include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
 #include "ui/interface.h"
+#include "ui/messages.h"
+#include "ui/quick_windows.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/edit_field.h"
 #include "ui/widgets/list_control.h"
 #include "ui/widgets/list_items.h"
+#include "ui/window_ids.h"
 #include "ui/wnd.h"
+
+namespace brushespanel {
+
+_panelstate panel;
+_panelactions actions;
+
+}  // namespace brushespanel
+
+using namespace brushespanel;
 
 namespace {
 
 _sheet gList;
+constexpr const wchar_t* kApp = L"Corvendale";
+constexpr float kMargin = 4;
 
-void fitList(_wnd& w) {
-  gList.x = 0;
-  gList.y = w.captionH;
-  gList.width = w.w;
-  gList.height = std::max(0.0f, w.h - w.captionH);
+const wchar_t* text(int n) { return loc ? locText(n) : L""; }
+
+// Text 233 without its last character (it ends in a colon in the language
+// files).
+std::wstring hotkeyFilterText() {
+  std::wstring t = text(233);
+  if (!t.empty()) t.pop_back();
+  return t;
 }
+
+void brushChange(int b) {
+  if (actions.brushChange) actions.brushChange(b);
+  else selectCurrentBrush(b);
+}
+
+void centerOnCurrent() {
+  if (actions.centerSheetOnCur) actions.centerSheetOnCur(kWndBrushes);
+}
+
+bool hasButtons(const _wnd& w) { return w.buttons.size() >= size_t(kFirstCategory); }
 
 // The rows follow the brush list whenever the library rebuilt it.
 void keepRows() {
@@ -34,45 +80,494 @@ void keepRows() {
 // The typed name goes to the highlighted row: the selected folder or
 // separator, else the current brush.
 void commitRename(_edit& field) {
+  if (field.index != 0) return;
   const int i = brtool.getCbfs();
   if (i < 0 || i >= numberOfBrushes || i >= int(brushf.size()) || field.text.empty()) return;
   _brush& b = brushf[size_t(i)];
   if (b.name == field.text) return;
   b.name = field.text;
   b.savePending = 1;
-  if (wnd) wnd[11].dirty = 1;
+  if (wnd) wnd[kWndBrushes].dirty = 1;
+}
+
+void hide(_button& b) { b.x = -10000, b.y = -10000; }
+
+void place(_button& b, float x, float y, float size) { b.x = x, b.y = y, b.w = b.h = size; }
+
+float stripDepth(const _wnd& w) {
+  return panel.position == kStripTop ? panel.thickness - w.captionH : panel.thickness - kMargin;
+}
+
+// The strip's rectangle in window units.
+void stripRect(const _wnd& w, float& x, float& y, float& sw, float& sh) {
+  const float t = panel.thickness;
+  if (panel.position == kStripTop) x = kMargin, y = w.captionH, sw = w.w - 2 * kMargin, sh = t - w.captionH;
+  else if (panel.position == kStripLeft) x = kMargin, y = w.captionH, sw = t - kMargin, sh = w.h - w.captionH;
+  else x = w.w - t, y = w.captionH, sw = t - kMargin, sh = w.h - w.captionH;
+}
+
+struct _layout {
+  float listX = 0, listY = 0, listW = 0, listH = 0;
+  float bottomY = 0;
+  _striplayout strip;
+  _stripcells cells;
+};
+
+_layout layoutPanel(_wnd& w) {
+  _layout L;
+  panel.thickness = clampThickness(panel.position, panel.thickness);
+  const float title = 18;
+  const float t = panel.thickness;
+  if (panel.position == kStripTop) {
+    L.listX = kMargin, L.listW = w.w - 2 * kMargin, L.listY = t + 4 + title;
+  } else {
+    L.listY = w.captionH + 20;
+    L.listW = w.w - 2 * kMargin - t - 4;
+    L.listX = panel.position == kStripLeft ? t + 4 : kMargin;
+  }
+  float bottom = w.h - 34 - (brtool.searchOn ? 25 : 0);
+  L.listH = std::max(0.0f, bottom - L.listY);
+  L.bottomY = w.h - 26;
+  gList.x = L.listX, gList.y = L.listY, gList.width = std::max(0.0f, L.listW), gList.height = L.listH;
+
+  L.cells = stripCells(stripDepth(w));
+  L.strip = placeCategories(brgroups, L.cells);
+  panel.length = L.strip.length;
+  float sx, sy, sw, sh;
+  stripRect(w, sx, sy, sw, sh);
+  const float view = panel.position == kStripTop ? sw : sh;
+  panel.scroll = clampScroll(panel.scroll, view, panel.length);
+  if (!hasButtons(w)) return L;
+
+  for (int b = kFirstCategory; b < int(w.buttons.size()); ++b) hide(w.buttons[size_t(b)]);
+  const float inset = (L.cells.cell - L.cells.button) / 2;
+  for (const _stripplace& p : L.strip.places) {
+    const int b = kFirstCategory + p.category;
+    if (b >= int(w.buttons.size())) continue;
+    _button& btn = w.buttons[size_t(b)];
+    const float along = p.along + panel.scroll + inset, across = p.across + inset;
+    const bool visible = along + L.cells.button > 0 && along < view;
+    if (!visible) continue;
+    if (panel.position == kStripTop) place(btn, sx + along, sy + across, L.cells.button);
+    else place(btn, sx + across, sy + along, L.cells.button);
+    btn.pressed = p.category == currentGroup && !brtool.searchOn;
+    const int icon = p.category < int(brgroups.groups.size()) ? brgroups.groups[size_t(p.category)].icon : 0;
+    if (icon >= 0 && icon < int(groupiconf.size()) && groupiconf[size_t(icon)].texture) {
+      btn.iconIsTexture = 1;
+      btn.icon = int32_t(groupiconf[size_t(icon)].texture);
+    }
+  }
+
+  const float right = L.listX + L.listW;
+  for (int b = kNewBrush; b < kFirstCategory; ++b) hide(w.buttons[size_t(b)]);
+  if (!brtool.searchOn) {
+    place(w.buttons[kNewBrush], L.listX, L.bottomY, 16);
+    place(w.buttons[kDelete], L.listX + 22, L.bottomY, 16);
+    place(w.buttons[kMenu], L.listX + 44, L.bottomY, 16);
+  } else {
+    place(w.buttons[kFilter], L.listX, L.bottomY, 16);
+    w.buttons[kFilter].pressed = brtool.searchMode != 0;
+  }
+  place(w.buttons[kView], right - 22, L.bottomY, 16);
+  w.buttons[kView].pressed = !gList.grid;
+  place(w.buttons[kDragBrush], right - 44, L.bottomY, 16);
+  place(w.buttons[kSearch], right - 66, L.bottomY, 16);
+  w.buttons[kSearch].pressed = brtool.searchOn;
+
+  if (w.edits.size() >= 2) {
+    _edit& s = w.edits[1];
+    const float fh = irf ? irf->fontSize : 12;
+    const bool shown = brtool.searchOn && (brtool.searchMode == 0 || brtool.searchMode == 2);
+    s.x = shown ? L.listX : -2000;
+    s.y = shown ? L.bottomY - fh * 1.6f - 6 : -2000;
+    s.w = L.listW, s.h = fh * 1.6f;
+  }
+  return L;
+}
+
+void leaveSearch() {
+  brtool.searchOn = 0;
+  brtool.found.clear();
+  if (wnd && wnd[kWndBrushes].edits.size() >= 2 && wnd[kWndBrushes].edits[1].active())
+    wnd[kWndBrushes].edits[1].confirm();
+  if (tool == kToolEditField) tool = maintool;
+}
+
+void startSearch(_wnd& w) {
+  if (w.edits.size() < 2) return;
+  _edit& s = w.edits[1];
+  s.savedText = s.text;
+  brtool.searchOn = 1;
+  s.startInput();
+}
+
+// Display position of the category whose button lies under the pointer,
+// -1 none.
+int categoryUnderPointer(const _wnd& w) {
+  for (int b = kFirstCategory; b < int(w.buttons.size()); ++b) {
+    const _button& btn = w.buttons[size_t(b)];
+    if (btn.y < -1000 || !irf) continue;
+    if (irf->mouseInRect(btn.x, btn.y, btn.w, btn.h, w.id)) return b - kFirstCategory;
+  }
+  return -1;
+}
+
+void chooseCategory(_wnd& w, int g) {
+  if (g < 0 || g >= int(brgroups.groups.size())) return;
+  brtool.selFolder = brtool.selSeparator = -1;
+  if (currentGroup >= 0 && currentGroup < int(brgroups.groups.size()))
+    brgroups.groups[size_t(currentGroup)].scroll = int32_t(gList.scroll);
+  currentGroup = g;
+  gList.scroll = float(brgroups.groups[size_t(g)].scroll);
+  brtool.brbundle_reset();
+  if (brtool.searchOn) leaveSearch();
+  gList.initForBrushes();
+  w.dirty = 1;
+}
+
+void newBrush() {
+  dblb.backToMainBrush();
+  const int previous = currentBrush;
+  const int oldPartner = previous >= 0 && previous < int(brushf.size()) ? brushf[size_t(previous)].partner : -1;
+  createNewBrush1(false);
+  createNewBrush2();
+  const int n = currentBrush;
+  if (n < 0 || n >= int(brushf.size())) return;
+  if (brushf[size_t(n)].doubleOn) {
+    dblb.makeNewDoubleBrush(n);
+    const int p = brushf[size_t(n)].partner;
+    if (p >= 0 && p < int(brushf.size()) && oldPartner >= 0 && oldPartner < int(brushf.size())) {
+      _brush::copyBrush(&brushf[size_t(oldPartner)], &brushf[size_t(p)]);
+      brushf[size_t(p)].makeCircleFade();
+      brushf[size_t(p)].makeBrushPreviewBlack(false);
+      brushf[size_t(p)].savePending = 1;
+    }
+    brush = &brushf[size_t(n)];
+  }
+  brushf[size_t(n)].SaveDefaultBrush();
+  saveSingleBrush(n);
+  gList.initForBrushes();
+  centerOnCurrent();
+}
+
+void markCustomPanels() {
+  if (!wnd) return;
+  for (int id : {kWndCustom1, kWndCustom2, kWndCustom3, kWndBrushes}) wnd[id].dirty = 1;
+}
+
+int plainBrushesInCategory(int g, int except) {
+  int n = 0;
+  for (int i = 0; i < numberOfBrushes && i < int(brushf.size()); ++i) {
+    const _brush& b = brushf[size_t(i)];
+    if (i != except && b.group == g && !b.isFolder && !b.isSeparator && b.mainBrush == -1) ++n;
+  }
+  return n;
+}
+
+void resetRun(int mode, int kind) {
+  bgloader.waitForLoadAll();
+  brtool.resetAllBrushesToDefault(mode);
+  brtool.resetAllAction = kind;
+}
+
+// A chosen drop-down entry, by tag.
+void answerChoice(int tag, int index) {
+  if (index == -1) return;
+  switch (tag) {
+    case kTagFilter: brtool.searchMode = index; break;
+    case kTagSaveDefault:
+      if (index == 0) {
+        if (brush) brush->SaveDefaultBrush();
+      } else {
+        resetRun(index == 1 ? 1 : index == 2 ? 0 : 2, 33);
+      }
+      break;
+    case kTagReset:
+      if (index == 0) {
+        brtool.onLoadDefaultBrush_forUndo();
+        if (brush) {
+          brush->loadDefaultBrush();
+          brush->curPreset = -1;
+        }
+      } else {
+        resetRun(index == 1 ? 1 : index == 2 ? 0 : 2, 0);
+      }
+      break;
+    case kTagExport:
+      if (index >= 0 && index <= 2) exportBrushes(10 + index);
+      break;
+    case kTagImport:
+      if (index == 0 || index == 1) importBrushes(index, 0);
+      break;
+    default: break;
+  }
+}
+
+void renameCategory() {
+  if (!wnd || currentGroup < 0 || currentGroup >= int(brgroups.groups.size())) return;
+  const _wnd& box = wnd[kWndCombobox];
+  if (box.edits.empty() || box.edits[0].text.empty()) return;
+  brgroups.groups[size_t(currentGroup)].name = box.edits[0].text;
+  brgroups.saveIconForBrushgroup(currentGroup);
 }
 
 }  // namespace
+
+namespace brushespanel {
+
+bool isQuickWindow(const _wnd& w) { return fastwnd.isEnableIdw(w.id); }
+
+const wchar_t* filterText(int filter) {
+  static std::wstring t;
+  switch (filter) {
+    case 1: t = L"( " + hotkeyFilterText() + L" )"; break;
+    case 2: t = L"( " + std::wstring(text(710)) + L" )"; break;
+    case 3: t = L"( " + std::wstring(text(843)) + L" )"; break;
+    default: t.clear(); break;
+  }
+  return t.c_str();
+}
+
+bool deleteHighlighted() {
+  if (!brtool.brbundle.empty()) {
+    const size_t before = brtool.brbundle.size();
+    brtool.brbundle_deleteBrushes();
+    return brtool.brbundle.size() != before;
+  }
+  if (brtool.selFolder >= 0) {
+    brtool.deleteFolder();
+    return true;
+  }
+  if (brtool.selSeparator >= 0) {
+    brtool.deleteSeparator();
+    return true;
+  }
+  const int x = currentBrush;
+  if (x < 0 || x >= numberOfBrushes || x >= int(brushf.size())) return false;
+  // The only brush of its category stays: there is none to switch to.
+  if (plainBrushesInCategory(brushf[size_t(x)].group, x) == 0) return false;
+  const int next = brtool.returnBrushToSwitchAfterDelete(x);
+  if (next == kNoBrush) return false;
+  _brush& b = brushf[size_t(x)];
+  const int position = b.arrange;
+  b.group = -1;
+  brtool.brushesArrangeSdvig(position, -1);
+  b.deleteBrushFiles();
+  b.hotkey.clear();
+  b.isFolder = 0;
+  b.folder = -1;
+  brushChange(next);
+  return true;
+}
+
+void pressButton(_wnd& w, int button) {
+  const bool quick = isQuickWindow(w);
+  if (button >= kFirstCategory) {
+    chooseCategory(w, button - kFirstCategory);
+    return;
+  }
+  switch (button) {
+    case kNewBrush:
+      if (!brtool.searchOn) newBrush();
+      break;
+    case kDelete:
+      if (brtool.searchOn) break;
+      dblb.backToMainBrush();
+      if (MessageBoxMy(0, L"Are you sure?", kApp, 1) == 1) {
+        markCustomPanels();
+        deleteHighlighted();
+        gList.initForBrushes();
+      }
+      break;
+    case kMenu:
+      if (!brtool.searchOn && !quick) showBrushMenu();
+      break;
+    case kSearch:
+      if (brtool.searchOn || quick) leaveSearch();
+      else startSearch(w);
+      break;
+    case kFilter:
+      if (brtool.searchOn && irf && hasButtons(w)) {
+        const _button& b = w.buttons[kFilter];
+        irf->combobox.Set(kWndBrushes, 140, kTagFilter, int(w.x + b.x * w.zoom), int(w.y + b.y * w.zoom));
+        irf->combobox.addItem(text(107));
+        irf->combobox.addItem(hotkeyFilterText());
+        irf->combobox.addItem(text(710));
+        irf->combobox.addItem(text(843));
+      }
+      break;
+    case kView:
+      dblb.backToMainBrush();
+      gList.grid = !gList.grid;
+      gList.initForBrushes();
+      break;
+    case kDragBrush:
+      if (!quick) {
+        dblb.backToMainBrush();
+        tool = kToolDefineBrushKey;
+      }
+      break;
+    default: break;
+  }
+  w.dirty = 1;
+}
+
+}  // namespace brushespanel
 
 _sheet& brushesPanelList() { return gList; }
 
 void createObj_Brushes(_wnd& w) {
   gList.owner = w.id;
   gList.listIndex = 0;
-  fitList(w);
   gList.init();
   gList.dropPos = -1;
+  gList.scroll = 0;
   gList.initForBrushes();
   setWndSheets(w.id, &gList, 1);
-  w.edits.resize(1);
-  w.edits[0].owner = w.id;
-  w.edits[0].index = 0;
-  w.edits[0].y = -10000;
+  w.edits.resize(2);
+  for (int i = 0; i < 2; ++i) {
+    w.edits[size_t(i)].owner = w.id;
+    w.edits[size_t(i)].index = i;
+    w.edits[size_t(i)].x = -2000;
+    w.edits[size_t(i)].y = -10000;
+  }
+  w.edits[0].text = L"Untitled";
+  w.edits[0].savedText = L"Brush";
   setEditApply(w.id, commitRename);
+  brgroups.remakeGroupsBtns();
+  layoutPanel(w);
 }
 
 void drawObjects_Brushes(_wnd& w) {
   if (!w.layoutOnly && w.captionH > 0) w.drawCaption();
-  fitList(w);
+  if (w.buttons.size() != size_t(kFirstCategory + brgroups.count)) brgroups.remakeGroupsBtns();
+  if (brtool.searchOn && w.edits.size() >= 2) {
+    brtool.searchText = w.edits[1].text;
+    brtool.findBrushes();
+  }
   keepRows();
-  if (!w.edits.empty() && !w.edits[0].active()) w.edits[0].y = -10000;
+  if (!w.edits.empty() && !w.edits[0].active()) w.edits[0].x = -2000, w.edits[0].y = -10000;
+  const _layout L = layoutPanel(w);
+  const bool savedLayout = notRealDrawFl;
+  if (w.layoutOnly) notRealDrawFl = 1;
   gList.draw();
+  if (!notRealDrawFl && irf && hasButtons(w)) {
+    const _rgbaf ink = irf->themeColors[kThemeBLACK], line = irf->themeColors[kThemeDARKWHITE];
+    float sx, sy, sw, sh;
+    stripRect(w, sx, sy, sw, sh);
+    for (float along : L.strip.dividers) {
+      const float a = along + panel.scroll;
+      if (panel.position == kStripTop) drawRazdelitel(sx + a, sy + 2, sx + a, sy + sh - 2, line, 1);
+      else drawRazdelitel(sx + 2, sy + a, sx + sw - 2, sy + a, line, 1);
+    }
+    for (size_t b = kNewBrush; b < w.buttons.size(); ++b)
+      if (w.buttons[b].y > -1000) w.buttons[b].draw();
+    std::wstring title = brtool.searchOn ? text(824) : L"";
+    if (!brtool.searchOn && currentGroup >= 0 && currentGroup < int(brgroups.groups.size()))
+      title = brgroups.groups[size_t(currentGroup)].name;
+    drawText(L.listX + 2, L.listY - 5, 1, ink, title);
+    if (brtool.searchOn && brtool.searchMode != 0)
+      drawText(L.listX + 22, L.bottomY + 12, 1, ink, filterText(brtool.searchMode));
+  }
+  notRealDrawFl = savedLayout;
   w.drawWidgets();
 }
 
 void getMessage_Brushes(_wnd& w, unsigned msg) {
+  if (tool == kToolCategoryDrag) {
+    if (msg == kMsgLeftUp) {
+      if (panel.dropTarget >= 0 && panel.draggedCategory >= 0)
+        brgroups.swapGroup(panel.draggedCategory, panel.dropTarget);
+      panel.draggedCategory = panel.dropTarget = -1;
+      tool = maintool;
+      w.dirty = 1;
+    } else if (msg == kMsgMove) {
+      const int over = categoryUnderPointer(w);
+      if (over >= 0 && over < int(brgroups.groups.size())) panel.dropTarget = brgroups.groups[size_t(over)].arrange;
+      w.dirty = 1;
+    }
+    return;
+  }
+  if (tool == kToolEditField) {
+    if (brtool.searchOn && w.edits.size() >= 2) {
+      w.edits[1].getMessage(msg);
+      if (!w.edits[1].active()) tool = maintool;
+      w.dirty = 1;
+      return;
+    }
+    if (!w.edits.empty()) {
+      w.edits[0].getMessage(msg);
+      if (w.edits[0].x > -1000 && w.edits[0].active()) return;
+    }
+  }
+  const bool quick = isQuickWindow(w);
+  if (quick && brtool.searchOn) leaveSearch();
+  if (msg == kMsgRightDown && !brtool.searchOn && !quick) {
+    showBrushMenu();
+    return;
+  }
+  if (msg == kMsgComboChosen && irf) {
+    irf->modalOpen = 0;
+    answerChoice(irf->combobox.tag, irf->combobox.result);
+    w.dirty = 1;
+    return;
+  }
+  if (msg == kMsgComboNamed && irf) {
+    irf->modalOpen = 0;
+    if (irf->combobox.result == 0 && irf->combobox.tag == kTagReset) renameCategory();
+    w.dirty = 1;
+    return;
+  }
+  if (msg == kMsgLongPress) {
+    const int over = categoryUnderPointer(w);
+    if (over >= 0 && over == currentGroup) {
+      panel.draggedCategory = over;
+      panel.dropTarget = -1;
+      tool = kToolCategoryDrag;
+    }
+    return;
+  }
+  // The thickness zone at the strip's inner edge.
+  if (irf) {
+    float sx, sy, sw, sh;
+    stripRect(w, sx, sy, sw, sh);
+    const bool top = panel.position == kStripTop;
+    const float ex = top ? sx : panel.position == kStripLeft ? sx + sw - 7 : sx;
+    const float ey = top ? sy + sh - 7 : sy;
+    const float ew = top ? sw : 7, eh = top ? 7 : sh;
+    if (tool == kToolStripResize) {
+      const float px = (mousex - w.x) / std::max(w.zoom, 0.01f), py = (mousey - w.y) / std::max(w.zoom, 0.01f);
+      if (top) panel.thickness = py;
+      else if (panel.position == kStripLeft) panel.thickness = px;
+      else panel.thickness = w.w - px;
+      panel.thickness = clampThickness(panel.position, panel.thickness);
+      if (msg == kMsgLeftUp) tool = maintool;
+      w.dirty = 1;
+      return;
+    }
+    if (msg == kMsgLeftDown && irf->mouseInRect(ex, ey, ew, eh, w.id)) {
+      tool = kToolStripResize;
+      return;
+    }
+    if ((msg == kMsgWheelUp || msg == kMsgWheelDown) && irf->mouseInRect(sx, sy, sw, sh, w.id)) {
+      panel.scroll += msg == kMsgWheelUp ? 25 : -25;
+      w.dirty = 1;
+      return;
+    }
+  }
   w.getMessageStandart(msg);
+  if (hasButtons(w)) {
+    for (int b = kNewBrush; b < int(w.buttons.size()); ++b) {
+      _button& btn = w.buttons[size_t(b)];
+      if (btn.y < -1000) continue;
+      if (b >= kFirstCategory && msg == kMsgLeftDown && b - kFirstCategory == currentGroup && irf)
+        irf->waitpress.set(btn.x, btn.y, btn.w, btn.h, w.id);
+      if (btn.getMessage(msg)) {
+        pressButton(w, b);
+        return;
+      }
+    }
+  }
   w.getWidgetMessages(msg);
   if (tool == kToolEditField) return;
   keepRows();

@@ -1,6 +1,7 @@
-// The Brushes panel (window 11): until its category column and buttons
-// land, one list filling the window with the rows of the shown category,
-// and the rename field over a row's name.
+// The Brushes panel (window 11): the category strip, the list of the shown
+// category's brushes, folders and separators (or the search results), the
+// search field and filter, and the bottom row of buttons: new brush,
+// delete, list or grid view, drag the current brush, the context menu.
 #pragma once
 
 class _wnd;
@@ -11,3 +12,58 @@ void drawObjects_Brushes(_wnd& w);
 void getMessage_Brushes(_wnd& w, unsigned msg);
 // The panel's list.
 _sheet& brushesPanelList();
+
+namespace brushespanel {
+
+// Buttons after the three caption buttons; the category buttons follow.
+enum : int {
+  kNewBrush = 3,
+  kDelete = 4,
+  kView = 5,
+  kDragBrush = 6,
+  kMenu = 7,
+  kSearch = 8,
+  kFilter = 9,
+  kFirstCategory = 10,
+};
+
+// Drop-down and name-field tags the panel answers (the context menu opens
+// them with this panel as their owner).
+enum : int { kTagImport = 1, kTagExport = 2, kTagReset = 3, kTagSaveDefault = 4, kTagFilter = 15 };
+
+// The strip's position (category_strip.h), thickness, scroll and content
+// length, and the category drag.
+struct _panelstate {
+  int position = 1;
+  float thickness = 60;
+  float scroll = 0;
+  float length = 0;
+  int draggedCategory = -1;
+  int dropTarget = -1;
+  float pressX = 0, pressY = 0;
+  float hoverTime = 0;
+  int hoverCategory = -1;
+  int editedCategory = 0;  // the category whose icon window 48 sets
+};
+extern _panelstate panel;
+
+// What the panel runs of the application, connected at start-up; each
+// one is optional.
+struct _panelactions {
+  void (*brushChange)(int brush) = nullptr;
+  void (*centerSheetOnCur)(int window) = nullptr;
+  bool (*importAbr)(bool fromFormPanel) = nullptr;
+};
+extern _panelactions actions;
+
+// One press of a bottom-row or category button, as a click runs it.
+void pressButton(_wnd& w, int button);
+// Whether the panel is used as the quick window now.
+bool isQuickWindow(const _wnd& w);
+// The search title's filter text, "( ... )" or empty for filter 0.
+const wchar_t* filterText(int filter);
+// Deletes what the delete button deletes, without asking; false when
+// nothing could be deleted.
+bool deleteHighlighted();
+
+}  // namespace brushespanel

@@ -52,7 +52,7 @@ class BrushListTest : public LibraryTest {
     std::fill(std::begin(keyb.keys), std::end(keyb.keys), 0);
     makeCategory();
     _wnd& p = wnd[11];
-    p.x = 100, p.y = 100, p.w = 240, p.h = 423, p.captionH = 23, p.shown = 1, p.zoom = 1;
+    p.x = 100, p.y = 100, p.w = 248, p.h = 493, p.captionH = 23, p.shown = 1, p.zoom = 1;
     createObj_Brushes(p);
     irf->activeWnd = 11;
     notRealDrawFl = true;
@@ -108,8 +108,8 @@ class BrushListTest : public LibraryTest {
   // The pointer at (dx, dy) of row i, in screen pixels.
   void at(int i, float dx, float dy) {
     mouseoldx = mousex, mouseoldy = mousey;
-    mousex = 100 + row(i).x + dx;
-    mousey = 123 + row(i).y + dy;
+    mousex = 100 + list().x + row(i).x + dx;
+    mousey = 100 + list().y + row(i).y + dy;
   }
   void send(unsigned msg) { getMessage_Brushes(wnd[11], msg); }
   void click(int i, float dx = 60, float dy = 10) {
@@ -139,7 +139,7 @@ class BrushListTest : public LibraryTest {
     tool = kToolBrushRowDrag;
     irf->pointerCaptured = 1;
     brtool.dragItem = d;
-    mouseoldy = mousey = 123 + t + row(d).height / 2;
+    mouseoldy = mousey = 100 + list().y + t + row(d).height / 2;
     layout();
     return {list().dropPos, list().dragItem};
   }
@@ -223,14 +223,14 @@ TEST_F(BrushListTest, RenameStartsOnlyOnTheHighlightedRowInRowsAndNotWhileSearch
   EXPECT_FALSE(doubleClick(D));  // not the current brush
   EXPECT_TRUE(doubleClick(A));
   EXPECT_EQ(wnd[11].edits[0].text, L"A");
-  EXPECT_FLOAT_EQ(wnd[11].edits[0].x, row(A).textX - 2);
+  EXPECT_FLOAT_EQ(wnd[11].edits[0].x, row(A).textX + list().x - 2);
   list().grid = 1;
   layout();
   EXPECT_FALSE(doubleClick(A));
   list().grid = 0;
   layout();
   brtool.searchOn = 1;
-  brtool.searchText = L"A";
+  wnd[11].edits[1].text = brtool.searchText = L"A";
   layout();
   EXPECT_FALSE(doubleClick(A));
   // The typed name goes to the highlighted row.
@@ -303,7 +303,7 @@ TEST_F(BrushListTest, DraggingTheCurrentRowBelowTheLastMovesItThere) {
 
 TEST_F(BrushListTest, SearchingStartsNoDragAndModeTwoIgnoresTheRightEdge) {
   brtool.searchOn = 1;
-  brtool.searchText = L"D";
+  wnd[11].edits[1].text = brtool.searchText = L"D";
   listState.barMode = 2;
   layout();
   ASSERT_GE(row(D).x, 0);
@@ -344,12 +344,12 @@ TEST_F(BrushListTest, GridCellsAndANarrowGrid) {
   EXPECT_FLOAT_EQ(row(D).x, 40);
   EXPECT_FLOAT_EQ(list().contentHeight, 160);
   // Narrower than one cell: one column the list's width.
-  wnd[11].w = 30;
+  wnd[11].w = 38;
   layout();
   EXPECT_FLOAT_EQ(row(A).width, 30);
   EXPECT_FLOAT_EQ(row(D).x, 0);
   // A press with Shift on a cell toggles its tip and chooses nothing.
-  wnd[11].w = 240;
+  wnd[11].w = 248;
   layout();
   keyb.keys[kKeyShift] = 1;
   click(D, 10, 10);

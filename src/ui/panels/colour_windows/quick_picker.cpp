@@ -58,9 +58,10 @@ void stopTo(_gradientmini* g, _rgbaf c) {
 // The brush list's labels: every brush of the multi-selection, else the
 // selected folder or separator, else the current brush.
 void labelBrushes() {
-  const _rgbaf c{maincolor.r / 255, maincolor.g / 255, maincolor.b / 255, maincolor.a / 255};
+  // Labels hold 0..255 like the main colour; the brush is saved with it.
+  const _rgbaf c{maincolor.r, maincolor.g, maincolor.b, 255};
   auto label = [&](int i) {
-    if (i >= 0 && i < int(brushf.size())) brushf[size_t(i)].labelColor = c;
+    if (i >= 0 && i < int(brushf.size())) brushf[size_t(i)].labelColor = c, brushf[size_t(i)].savePending = 1;
   };
   if (!brtool.brbundle.empty()) {
     for (int i : brtool.brbundle) label(i);
@@ -148,7 +149,7 @@ void closeFastColorPicker(bool escape) {
       break;
     }
     case 11:
-      labelBrushes();
+      if (!escape) labelBrushes();
       setPopupState(false, -1);
       break;
     case 47:

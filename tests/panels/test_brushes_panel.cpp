@@ -1,0 +1,327 @@
+// The Brushes panel and its context menu on a small library of two
+// categories: the strip's cells and limits, what delete takes first, the
+// answers of the drop-downs, the search title, and the menu's items that
+// depend on labels, the multi-selection and the shown category.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "../library/library_test_support.h"
+#include "app/window_kinds.h"
+#include "foundation/localisation.h"
+#include "foundation/tool_ids.h"
+#include "gldraw/gldraw_globals.h"
+#include "panels/brushes/brush_menu.h"
+#include "panels/brushes/brushes_panel.h"
+#include "panels/brushes/category_strip.h"
+#include "platform/platform_globals.h"
+#include "ui/interface.h"
+#include "ui/panels/colour_windows/quick_picker.h"
+#include "ui/messages.h"
+#include "ui/ui_globals.h"
+#include "ui/widgets/list_control.h"
+#include "ui/window_ids.h"
+#include "ui/wnd.h"
+
+using namespace libtest;
+using namespace brushespanel;
+
+TEST(CategoryStrip, CellsLimitsAndSeparators) {
+  struct Case {
+    float depth;
+    int n;
+    float cell, button;
+  };
+  for (const Case& c : {Case{100, 4, 25, 20}, Case{30, 1, 30, 24}, Case{10, 1, 10, 8}, Case{0, 1, 1, 0.8f}}) {
+    const _stripcells s = stripCells(c.depth);
+    EXPECT_EQ(s.n, c.n) << c.depth;
+    EXPECT_FLOAT_EQ(s.cell, c.cell) << c.depth;
+    EXPECT_FLOAT_EQ(s.button, c.button) << c.depth;
+  }
+  struct Limit {
+    int position;
+    float asked, kept;
+  };
+  for (const Limit& l : {Limit{kStripTop, 20, 53}, Limit{kStripTop, 200, 130}, Limit{kStripLeft, 20, 33},
+                         Limit{kStripRight, 40, 40}, Limit{kStripRight, 131, 130}, Limit{kStripTop, 53, 53}})
+    EXPECT_FLOAT_EQ(clampThickness(l.position, l.asked), l.kept) << l.position << " " << l.asked;
+
+  // Five categories in cells of two; a separator before display position 3
+  // starts a new column after a gap of one button.
+  _brgroups g;
+  g.count = 5;
+  g.groups.resize(5);
+  for (int i = 0; i < 5; ++i) g.groups[size_t(i)].arrange = 4 - i;
+  g.seps.push_back({3});
+  const _striplayout L = placeCategories(g, stripCells(50));
+  ASSERT_EQ(L.places.size(), 5u);
+  std::vector<std::pair<float, float>> at;
+  for (const _stripplace& p : L.places) at.push_back({p.along, p.across});
+  EXPECT_EQ(L.places[0].category, 4);
+  EXPECT_EQ(at, (std::vector<std::pair<float, float>>{{0, 0}, {0, 25}, {25, 0}, {70, 0}, {70, 25}}));
+  ASSERT_EQ(L.dividers.size(), 1u);
+  EXPECT_FLOAT_EQ(L.length, 95);
+  EXPECT_FLOAT_EQ(clampScroll(-80, 60, L.length), -35);
+  EXPECT_FLOAT_EQ(clampScroll(10, 60, L.length), 0);
+}
+
+namespace {
+
+fs::path settings() { return userFolder() / "Brush" / "Settings"; }
+
+enum { A = 0, F = 1, B = 2, C = 3, S = 4, D = 5, E = 6 };
+
+int gAnswer = 1;
+int answer(const wchar_t* text, const wchar_t* caption, int type) {
+  answerYes(text, caption, type);
+  return gAnswer;
+}
+int gChooserCalls = 0;
+std::wstring countChooser(int, const std::wstring&) {
+  ++gChooserCalls;
+  return L"";
+}
+
+class BrushesPanelTest : public LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    registerWindowKinds();
+    irf = new _INTERFACE;
+    wnd = new _wnd[kWindowCount];
+    for (int i = 0; i < kWindowCount; i++) wnd[i].id = i, wnd[i].z = i, wnd[i].shown = 0;
+    gAnswer = 1;
+    messageBoxHook = answer;
+    gChooserCalls = 0;
+    fileChooserHook = countChooser;
+    tool = maintool = kToolBrush;
+    makeLibrary();
+    _wnd& p = wnd[kWndBrushes];
+    p.x = 100, p.y = 100, p.w = 240, p.h = 423, p.captionH = 23, p.shown = 1, p.zoom = 1;
+    createObj_Brushes(p);
+    createObj_RclickBrushes(wnd[kWndRclickBrushes]);
+    notRealDrawFl = true;
+  }
+  void TearDown() override {
+    notRealDrawFl = false;
+    setWndSheets(kWndBrushes, nullptr, 0);
+    brushesPanelList().setBrushItems(nullptr, 0);
+    delete[] wnd;
+    wnd = nullptr;
+    delete irf;
+    irf = nullptr;
+    fileChooserHook = nullptr;
+    brtool.searchOn = 0;
+    brtool.searchMode = 0;
+    brtool.searchText.clear();
+    tool = maintool = 0;
+    LibraryTest::TearDown();
+  }
+  // Category "7": A, F{B, C}, a separator, D, E; category "8": one brush.
+  // Every entry has its four files.
+  void makeLibrary() {
+    brgroups.groups.assign(2, _brushgroup{});
+    brgroups.count = 2;
+    for (int g = 0; g < 2; g++) {
+      brgroups.groups[size_t(g)].folder = std::to_wstring(7 + g);
+      brgroups.groups[size_t(g)].arrange = g;
+      fs::create_directories(settings() / std::to_string(7 + g));
+    }
+    brushf.assign(8, _brush{});
+    numberOfBrushes = 8;
+    const wchar_t* names = L"AFBCSDEG";
+    for (int i = 0; i < 8; i++) {
+      _brush& b = brushf[size_t(i)];
+      b.group = i == 7 ? 1 : 0, b.arrange = i == 7 ? 0 : i, b.name = std::wstring(1, names[i]);
+      b.relPath = std::to_wstring(b.group + 7) + L"/" + std::to_wstring(1000000 + i);
+      b.fullPath = (settings() / fs::path(b.relPath)).wstring();
+      b.getWri();
+      b.uniqueId = b.resId;
+      b.saveBrush((b.fullPath + L".dat").c_str());
+      for (const char* ext : {".cdat", ".pdat", ".idat"}) std::ofstream(fs::path(b.fullPath + L"") += ext) << "x";
+    }
+    brushf[F].isFolder = 1;
+    brushf[B].folder = brushf[C].folder = F;
+    brushf[S].isSeparator = 1;
+    currentGroup = 0;
+    selectCurrentBrush(A);
+  }
+  int filesOf(int i) {
+    int n = 0;
+    for (const char* ext : {".dat", ".cdat", ".pdat", ".idat"})
+      n += fs::exists(fs::path(brushf[size_t(i)].fullPath) += ext);
+    return n;
+  }
+  std::string present() {
+    std::string s;
+    for (int i = 0; i < 8; ++i)
+      if (filesOf(i) == 4) s += "AFBCSDEG"[i];
+    return s;
+  }
+  _wnd& panelWnd() { return wnd[kWndBrushes]; }
+  void send(unsigned msg) { getMessage_Brushes(panelWnd(), msg); }
+  void answerCombo(int tag, int index, unsigned msg = kMsgComboChosen) {
+    irf->combobox.tag = tag;
+    irf->combobox.result = index;
+    send(msg);
+  }
+};
+
+TEST_F(BrushesPanelTest, DeleteTakesTheSelectionThenFolderThenSeparatorThenTheBrush) {
+  brtool.brbundle = {D, E};
+  brtool.selFolder = F;
+  pressButton(panelWnd(), kDelete);
+  EXPECT_EQ(present(), "AFBCSG") << "the multi-selection goes, the selected folder stays";
+  EXPECT_EQ(brushf[D].group, -1);
+
+  gAnswer = 0;
+  brtool.selFolder = F;
+  pressButton(panelWnd(), kDelete);
+  EXPECT_EQ(present(), "AFBCSG") << "No changes nothing";
+
+  gAnswer = 1;
+  brtool.selSeparator = S;
+  brtool.selFolder = -1;
+  pressButton(panelWnd(), kDelete);
+  EXPECT_EQ(present(), "AFBCG");
+
+  selectCurrentBrush(B);
+  brtool.selFolder = brtool.selSeparator = -1;
+  const int before = brushf[C].arrange;
+  pressButton(panelWnd(), kDelete);
+  EXPECT_EQ(present().find('B'), std::string::npos);
+  EXPECT_EQ(brushf[B].group, -1);
+  EXPECT_TRUE(brushf[B].hotkey.empty());
+  EXPECT_EQ(brushf[C].arrange, before - 1) << "the gap closes";
+  EXPECT_NE(currentBrush, B);
+
+  // The only brush of category 8 stays.
+  currentGroup = 1;
+  selectCurrentBrush(7);
+  pressButton(panelWnd(), kDelete);
+  EXPECT_EQ(filesOf(7), 4);
+  EXPECT_EQ(brushf[7].group, 1);
+}
+
+TEST_F(BrushesPanelTest, AnswersByTag) {
+  answerCombo(kTagSaveDefault, 0);
+  EXPECT_TRUE(fs::exists(settings() / "7" / "Default" / "1000000.dat")) << "the current brush's default";
+
+  brush->size.val = 77;
+  brush->curPreset = 2;
+  const float kept = 5;
+  brushf[A].size.val = kept;
+  brushf[A].SaveDefaultBrush();
+  brushf[A].size.val = 77;
+  answerCombo(kTagReset, 0);
+  EXPECT_FLOAT_EQ(brushf[A].size.val, kept);
+  EXPECT_EQ(brushf[A].curPreset, -1);
+
+  answerCombo(kTagImport, 0);
+  EXPECT_EQ(gChooserCalls, 1) << "import asks for a package";
+  answerCombo(kTagExport, 1);
+  EXPECT_EQ(gChooserCalls, 2) << "export asks where to write";
+  answerCombo(kTagImport, -1);
+  EXPECT_EQ(gChooserCalls, 2) << "a cancelled drop-down does nothing";
+
+  answerCombo(kTagFilter, 3);
+  EXPECT_EQ(brtool.searchMode, 3);
+}
+
+TEST_F(BrushesPanelTest, SearchTitleAndNoMenuWhileSearching) {
+  createDefaultLanguageFile();
+  loadLoc();
+  std::wstring t233 = locText(233);
+  ASSERT_FALSE(t233.empty());
+  t233.pop_back();
+  EXPECT_EQ(std::wstring(filterText(1)), L"( " + t233 + L" )");
+  EXPECT_EQ(std::wstring(filterText(0)), L"");
+
+  pressButton(panelWnd(), kSearch);
+  EXPECT_EQ(brtool.searchOn, 1);
+  drawObjects_Brushes(panelWnd());
+  EXPECT_GT(panelWnd().edits[1].y, 0) << "filter 0 shows the field";
+  brtool.searchMode = 1;
+  drawObjects_Brushes(panelWnd());
+  EXPECT_LT(panelWnd().edits[1].y, -1000) << "filter 1 hides it";
+  tool = maintool;
+  send(kMsgRightDown);
+  EXPECT_EQ(wnd[kWndRclickBrushes].shown, 0);
+  pressButton(panelWnd(), kSearch);
+  EXPECT_EQ(brtool.searchOn, 0);
+  send(kMsgRightDown);
+  EXPECT_EQ(wnd[kWndRclickBrushes].shown, 1);
+}
+
+TEST_F(BrushesPanelTest, CategoryButtonsFollowTheCategories) {
+  drawObjects_Brushes(panelWnd());
+  EXPECT_EQ(panelWnd().buttons.size(), size_t(kFirstCategory + 2));
+  createNewBrushCategory();
+  drawObjects_Brushes(panelWnd());
+  EXPECT_EQ(panelWnd().buttons.size(), size_t(kFirstCategory + 3)) << "the button array grows";
+  brtool.brbundle = {D};
+  pressButton(panelWnd(), kFirstCategory + 1);
+  EXPECT_EQ(currentGroup, 1);
+  EXPECT_TRUE(brtool.brbundle.empty());
+}
+
+TEST_F(BrushesPanelTest, MenuItemsByState) {
+  _wnd& m = wnd[kWndRclickBrushes];
+  brushmenu::layout(m);
+  EXPECT_LT(m.items[13].x, brushmenu::kHidden + 1) << "grey labels only: no remove item";
+  brushf[A].labelColor = {200, 10, 10, 255};
+  brushmenu::layout(m);
+  EXPECT_GT(m.items[13].x, brushmenu::kHidden);
+  brushmenu::runItem(13);
+  EXPECT_FLOAT_EQ(brushf[A].labelColor.r, 180);
+  EXPECT_EQ(brushf[A].savePending, 1);
+
+  brushmenu::runItem(9);
+  EXPECT_EQ(irf->combobox.count, 3);
+  brtool.brbundle = {D, E};
+  brushmenu::runItem(10);
+  EXPECT_EQ(irf->combobox.count, 4) << "entry 823 with a multi-selection";
+  EXPECT_EQ(irf->combobox.tag, kTagSaveDefault);
+  brtool.brbundle.clear();
+
+  gAnswer = 0;
+  brushmenu::runItem(1);
+  EXPECT_EQ(brgroups.count, 2);
+  EXPECT_EQ(present(), "AFBCSDEG");
+  gAnswer = 1;
+  currentGroup = 1;
+  selectCurrentBrush(7);
+  brushmenu::runItem(1);
+  EXPECT_EQ(brgroups.count, 1);
+  EXPECT_FALSE(fs::exists(settings() / "8"));
+  EXPECT_EQ(currentGroup, 0);
+  EXPECT_EQ(brushf[size_t(currentBrush)].group, 0);
+
+  // Rename: only while the current brush is in the shown category.
+  selectCurrentBrush(D);
+  brushf[D].group = 5;
+  brushmenu::runItem(11);
+  EXPECT_NE(tool, kToolEditField);
+  brushf[D].group = 0;
+  brushmenu::runItem(11);
+  EXPECT_EQ(tool, kToolEditField);
+  EXPECT_EQ(panelWnd().edits[0].text, L"D");
+}
+
+TEST_F(BrushesPanelTest, LabelPickerLeavesThePaintingColour) {
+  maincolor = {10, 20, 30, 255};
+  brushf[A].labelColor = {200, 100, 50, 255};
+  brushmenu::runItem(12);
+  EXPECT_FLOAT_EQ(maincolor.r, 200) << "the picker starts from the label";
+  closeFastColorPicker(true);
+  EXPECT_FLOAT_EQ(maincolor.r, 10) << "cancelled: the painting colour is back";
+  EXPECT_FLOAT_EQ(brushf[A].labelColor.r, 200) << "cancelled: the label stays";
+  brushmenu::runItem(12);
+  maincolor = {0, 90, 0, 255};
+  closeFastColorPicker(false);
+  EXPECT_FLOAT_EQ(brushf[A].labelColor.g, 90) << "chosen: the label takes the colour, as 0..255";
+  EXPECT_FLOAT_EQ(maincolor.r, 10) << "chosen: the painting colour is back too";
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// The textures popup: the brush's texture pack edited within its 50 slots,
+// Escape in mode 0 keeping the kind of texture the brush uses, and the
+// fill texture of mode 2.
+#include <gtest/gtest.h>
+
+#include "brush/brush.h"
+#include "brush/brush_globals.h"
+#include "brush/textures.h"
+#include "panels/textures/textures_panel.h"
+#include "selection/fills.h"
+#include "ui/interface.h"
+#include "ui/ui_globals.h"
+#include "ui/wnd.h"
+
+using namespace texturespanel;
+
+TEST(TexturesPanel, PackEditsKeepTheirLimits) {
+  _texselfpack p;
+  p.names = {L"a"};
+  p.current = 0;
+  EXPECT_FALSE(removeFromPack(p)) << "one name stays";
+  ASSERT_TRUE(addToPack(p, L"b"));
+  ASSERT_TRUE(addToPack(p, L"c"));
+  EXPECT_EQ(p.names, (std::vector<std::wstring>{L"a", L"b", L"c"}));
+  EXPECT_EQ(p.current, 2);
+  ASSERT_TRUE(removeFromPack(p));
+  EXPECT_EQ(p.current, 1) << "the last removed: the new last is current";
+  ASSERT_TRUE(addToPack(p, L"d"));
+  EXPECT_EQ(p.names, (std::vector<std::wstring>{L"a", L"b", L"d"})) << "adding goes after it";
+  p.current = 0;
+  ASSERT_TRUE(addToPack(p, L"e"));
+  EXPECT_EQ(p.names[1], L"e");
+  p.names.assign(50, L"x");
+  EXPECT_FALSE(addToPack(p, L"y")) << "50 slots at most";
+  EXPECT_EQ(p.names.size(), 50u);
+}
+
+TEST(TexturesPanel, EscapeKeepsThePackAndModeTwoSetsTheFill) {
+  std::vector<_texture> saved;
+  saved.swap(texturef);
+  const int savedCount = numberOfTextures;
+  texturef.resize(3);
+  numberOfTextures = 3;
+  for (int i = 0; i < 3; ++i) texturef[size_t(i)].relPath = L"d/" + std::to_wstring(i) + L".png";
+  for (int i = 0; i < 3; ++i) texturef[size_t(i)].present = 1;
+  irf = new _INTERFACE;
+  _brush b;
+  _brush* savedBrush = brush;
+  brush = &b;
+  b.textureOn = 0;
+  b.texPack.names = {L"d/2.png", L"d/1.png", L"d/0.png"};
+  b.texPack.on = 1;
+  b.texPack.sequential = 1;
+  b.texPack.current = 1;
+  _wnd w;
+  w.panelParam = 0;
+  w.shown = 1;
+  confirm(w, true);
+  EXPECT_EQ(b.texPack.on, 1) << "Escape keeps the pack";
+  EXPECT_EQ(b.texPack.current, 0) << "stepped once from the last entry: the first, in order";
+  EXPECT_EQ(b.textureIndex, 2);
+  EXPECT_EQ(w.shown, 0);
+
+  b.texPack.on = 0;
+  irf->chosenTexture = 1;
+  confirm(w, true);
+  EXPECT_EQ(b.texPack.on, 0) << "without the pack Escape applies the chosen texture";
+  EXPECT_EQ(b.textureIndex, 1);
+
+  w.panelParam = 2;
+  irf->chosenTexture = 2;
+  filltex.texture = 0;
+  const int before = b.textureIndex;
+  confirm(w, false);
+  EXPECT_EQ(filltex.texture, 2);
+  EXPECT_EQ(b.textureIndex, before) << "mode 2 leaves the brush";
+
+  brush = savedBrush;
+  delete irf;
+  irf = nullptr;
+  texturef.swap(saved);
+  numberOfTextures = savedCount;
+}

@@ -1,0 +1,82 @@
+// The tip forms popup and the centre offset: pack slots removed and
+// inserted within their limits, a pack applied to the brush, and the
+// handle placed from the offset and read back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "brush/brush.h"
+#include "brush/brush_globals.h"
+#include "brush/form_packs.h"
+#include "panels/tip_forms/tip_forms_panel.h"
+
+using namespace tipforms;
+
+TEST(TipForms, PackSlotsKeepTheirLimits) {
+  _pack p;
+  p.count = 1;
+  p.forms[0] = 7;
+  int sel = 0;
+  EXPECT_FALSE(removeSlot(p, sel)) << "a pack of one form keeps it";
+  EXPECT_EQ(p.count, 1);
+
+  p.count = 3;
+  p.forms[0] = 1, p.forms[1] = 2, p.forms[2] = 3;
+  ASSERT_TRUE(insertAfter(p, 0, 9));
+  EXPECT_EQ(std::vector<int>(p.forms, p.forms + p.count), std::vector<int>({1, 9, 2, 3})) << "after the selected slot";
+  sel = 3;
+  ASSERT_TRUE(removeSlot(p, sel));
+  EXPECT_EQ(std::vector<int>(p.forms, p.forms + p.count), std::vector<int>({1, 9, 2}));
+  EXPECT_EQ(sel, 2) << "the last slot removed: the new last is selected";
+  sel = 0;
+  ASSERT_TRUE(removeSlot(p, sel));
+  EXPECT_EQ(std::vector<int>(p.forms, p.forms + p.count), std::vector<int>({9, 2}));
+  EXPECT_EQ(sel, 0);
+
+  p.count = 59;
+  EXPECT_FALSE(insertAfter(p, 58, 1)) << "59 forms take no more";
+  p.count = 58;
+  EXPECT_TRUE(insertAfter(p, 57, 1));
+  EXPECT_EQ(p.count, 59);
+}
+
+TEST(TipForms, HandleFromTheOffsetAndBack) {
+  _formsdvig f;
+  f.distance = 50, f.offsetAngle = 0;
+  placeHandle(f);
+  EXPECT_NEAR(f.spare1, 75, 1e-4);
+  EXPECT_NEAR(f.spare2, 125, 1e-4);
+  f.distance = 0, f.offsetAngle = 1;
+  takeHandle(f);
+  EXPECT_NEAR(f.distance, 50, 1e-4);
+  EXPECT_NEAR(f.offsetAngle, 0, 1e-4);
+  for (auto [v, kept] : {std::pair{-5.0f, 10.0f}, {9.0f, 10.0f}, {120.0f, 120.0f}, {241.0f, 240.0f}, {400.0f, 240.0f}})
+    EXPECT_FLOAT_EQ(clampHandle(v), kept) << v;
+}
+
+TEST(TipForms, UsingAPackWithNoSourceStepsItInOrder) {
+  std::vector<_brform> saved;
+  saved.swap(brformf);
+  const int savedCount = numberOfBrforms;
+  brformf.resize(3);
+  numberOfBrforms = 3;
+  for (int i = 0; i < 3; ++i) brformf[size_t(i)].relPath = L"d/" + std::to_wstring(i) + L".png";
+  std::vector<_pack> packs;
+  packs.swap(bfp.packs);
+  bfp.packs.resize(2);
+  bfp.packs[1].count = 2;
+  bfp.packs[1].forms[0] = 2, bfp.packs[1].forms[1] = 0;
+  _brush b;
+  b.formsPack.sequential = 0;
+  b.isBristle = 1;
+  for (auto& c : b.ctrl) c.usePressure = 0;
+  usePack(b, 1);
+  EXPECT_EQ(b.formPackRes, 1);
+  EXPECT_EQ(b.isBristle, 0);
+  EXPECT_EQ(b.formsPack.names, (std::vector<std::wstring>{L"d/2.png", L"d/0.png"}));
+  EXPECT_EQ(b.formsPack.sequential, 1);
+  EXPECT_EQ(b.ctrl[12].sourceIcon, 40);
+  bfp.packs.swap(packs);
+  brformf.swap(saved);
+  numberOfBrforms = savedCount;
+}
