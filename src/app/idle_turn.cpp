@@ -7,6 +7,7 @@
 
 #include "app/app_globals.h"
 #include "app/brush_tool.h"
+#include "app/colour_correction_slots.h"
 #include "app/documents.h"
 #include "app/fast_export_slots.h"
 #include "app/frame_rendering.h"
@@ -80,6 +81,7 @@ void periodicWork() {
   if (irf->brushResize == 1) brush->sizeChange(d.canvas.resizeStep, false);
   if (irf->brushResize == 2) brush->sizeChange(2 - d.canvas.resizeStep, false);
   selectionToolsIdle(FPSherz);
+  colourCorrectionTick();
 }
 
 // The first pass of an after-correction stroke is done: the engines draw the

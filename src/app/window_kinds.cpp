@@ -35,6 +35,7 @@
 #include "panels/brush_dynamics/dynamics_popup.h"
 #include "panels/brush_settings/brush_settings_panel.h"
 #include "panels/brushes/brushes_panel.h"
+#include "panels/colour_correction/colour_correction_windows.h"
 #include "panels/colour_library_panel.h"
 #include "panels/curve_popup/curve_popup.h"
 #include "panels/hardness/hardness_popup.h"
@@ -108,6 +109,9 @@ constexpr _kindmembers kKinds[] = {
     {"Swatches", createObj_Swatches, drawObjects_Swatches, getMessage_Swatches},
     {"Tools", createObj_Tools, drawObjects_Tools, getMessage_Tools},
     {"Up", createObj_Up, drawObjects_Up, getMessage_Up},
+    // Colour correction.
+    {"Fraw", createObj_Fraw, drawObjects_Fraw, getMessage_Fraw},
+    {"Frawc", createObj_Frawc, drawObjects_Frawc, getMessage_Frawc},
 };
 
 // What the lists read of the keyboard, the pointer and the hot-key table.
