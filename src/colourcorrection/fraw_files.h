@@ -30,6 +30,12 @@ bool readWholeFile(const std::wstring& path, std::vector<uint8_t>& out, size_t l
 // The export name: kept when its sixth character from the end is "." (a
 // five-letter extension), else ext appended.
 std::wstring bundleName(const std::wstring& name, const std::wstring& ext);
+// A bundle of named elements (names without the NNN_ prefix).
+struct _bundleelement {
+  std::wstring name;
+  std::vector<uint8_t> bytes;
+};
+std::vector<uint8_t> bundleBytes(const std::vector<_bundleelement>& elements);
 // Writes every ".dat" file of folder into a bundle at target (through a
 // temporary file); false with the reason.
 bool exportBundle(const std::wstring& folder, const std::wstring& target, std::wstring* error);

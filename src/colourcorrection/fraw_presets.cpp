@@ -97,17 +97,25 @@ std::wstring bundleName(const std::wstring& name, const std::wstring& ext) {
   return name + ext;
 }
 
-bool exportBundle(const std::wstring& folder, const std::wstring& target, std::wstring* error) {
+std::vector<uint8_t> bundleBytes(const std::vector<_bundleelement>& elements) {
   std::vector<uint8_t> out;
   ccrec::putI32(out, kColourBundleVersion);
-  for (const std::wstring& name : datFiles(folder)) {
-    std::vector<uint8_t> bytes;
-    if (!readWholeFile(folder + name, bytes, kMaxPresetBytes)) return fail(error, L"Error read file");
-    ccrec::putText(out, name.size() > 4 ? name.substr(4) : name);
-    ccrec::putI32(out, int32_t(bytes.size()));
-    ccrec::putBytes(out, bytes.data(), bytes.size());
+  for (const _bundleelement& e : elements) {
+    ccrec::putText(out, e.name);
+    ccrec::putI32(out, int32_t(e.bytes.size()));
+    ccrec::putBytes(out, e.bytes.data(), e.bytes.size());
   }
-  if (!writeFileThroughTemporary(target, out)) return fail(error, L"Error file name");
+  return out;
+}
+
+bool exportBundle(const std::wstring& folder, const std::wstring& target, std::wstring* error) {
+  std::vector<_bundleelement> elements;
+  for (const std::wstring& name : datFiles(folder)) {
+    _bundleelement& e = elements.emplace_back();
+    e.name = name.size() > 4 ? name.substr(4) : name;
+    if (!readWholeFile(folder + name, e.bytes, kMaxPresetBytes)) return fail(error, L"Error read file");
+  }
+  if (!writeFileThroughTemporary(target, bundleBytes(elements))) return fail(error, L"Error file name");
   return true;
 }
 
