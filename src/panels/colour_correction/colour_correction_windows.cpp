@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "colourcorrection/fraw.h"
+#include "colourcorrection/fraw_files.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
@@ -20,10 +21,14 @@
 #include "panels/layers/layer_panel_state.h"
 #include "panels/layers/layers_panel.h"
 #include "panels/panels_globals.h"
+#include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
+#include "platform/user_folders.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/ui_globals.h"
+#include "ui/widgets/list_control.h"
+#include "ui/widgets/list_kinds.h"
 #include "ui/widgets/slider_hooks.h"
 #include "ui/window_ids.h"
 #include "ui/wnd.h"
@@ -131,9 +136,16 @@ void takeResultFromGraph(int editor) {
   if (!fraw) return;
   if (editor >= 0 && editor < kEditors) {
     if (_graphminibase* c = curveOf(editor)) editors()[size_t(editor)].copyToGraphminibase(*c);
-    if (editor <= 3) fraw->rgbUsed = true;
-    else if (editor <= 6) fraw->hslUsed = true;
-    else if (editor <= 9) fraw->hsbUsed = true;
+    // A group counts as used while one of its curves differs from the
+    // neutral line (the editors hand over their curves also when reset).
+    auto anyEdited = [](int first, int last) {
+      for (int e = first; e <= last; ++e)
+        if (!fraw->isGraphSetAsDefault(*curveOf(e))) return true;
+      return false;
+    };
+    if (editor <= 3) fraw->rgbUsed = anyEdited(0, 3);
+    else if (editor <= 6) fraw->hslUsed = anyEdited(4, 6);
+    else if (editor <= 9) fraw->hsbUsed = anyEdited(7, 9);
   }
   raise();
 }
@@ -153,6 +165,11 @@ void resetGGgraphics(int group) {
 void bindControls() {
   bindAll(std::make_integer_sequence<int, 27>{});
   graphHandOver = [](const _graph& g) { takeResultFromGraph(g.target); };
+  frawPresetRows.count = [] { return fraw ? int(fraw->presets.size()) : 0; };
+  frawPresetRows.text = [](int i) {
+    return fraw && i >= 0 && i < int(fraw->presets.size()) ? fraw->presets[size_t(i)].name : std::wstring();
+  };
+  frawPresetRows.current = fraw ? &fraw->curPreset : nullptr;
 }
 
 void chooseChannel(int i) {
@@ -216,6 +233,94 @@ void drawMarker(float x, float y) {
 }
 
 bool tablesReady() { return fraw && fraw->tablesDone >= kTableSlices; }
+
+void loadMaskEditors() {
+  for (int e = 10; e <= 12; ++e)
+    if (_graphminibase* c = curveOf(e)) {
+      editors()[size_t(e)].copyFromGraphminibase(*c);
+      editors()[size_t(e)].calculatePoints();
+    }
+}
+
+void addMaskFromPresets(int index) {
+  if (index < 0 || index >= int(fraw->maskPresets.size()) || fraw->cnum() >= kMaxColourMasks) return;
+  fraw->addNewCustomMsk();
+  if (index > 0) {
+    std::wstring error;
+    if (!fraw->masks.back().loadFromFile(fraw->maskPresets[size_t(index)].path, &error))
+      MessageBoxMy(0, error.c_str(), L"Error", 0);
+  }
+  loadMaskEditors();
+  raise();
+}
+
+// The selected mask's menu: remove, save as a mask file, delete its file.
+void maskCommand(int index) {
+  if (fraw->curMask < 0 || fraw->curMask >= fraw->cnum()) return;
+  _colormaskrec& m = fraw->masks[size_t(fraw->curMask)];
+  std::wstring error;
+  switch (index) {
+    case 0: fraw->removeCurrentMsk(); break;
+    case 1:
+      if (!m.saveToFile(L"", &error)) MessageBoxMy(0, error.c_str(), L"Error", 0);
+      break;
+    case 2:
+      m.deleteFile();
+      fraw->removeCurrentMsk();
+      break;
+    default: return;
+  }
+  loadMaskEditors();
+  raise();
+}
+
+void presetCommand(int index) {
+  if (index == 0) importFrawPresets(1);
+  if (index == 1) exportFrawPresets();
+  if (index == 2) importFrawPresets(0);
+  if (index == 0 || index == 2) fraw->createPresetsList();
+}
+
+void page3Message(_wnd& w, unsigned msg) {
+  if (w.checkButtons[8].getMessage(msg)) fraw->maskPanelFlag = !fraw->maskPanelFlag, w.dirty = 1;
+  if (fraw->curMask >= 0 && fraw->curMask < fraw->cnum()) {
+    _colormaskrec& m = fraw->masks[size_t(fraw->curMask)];
+    for (int i = 26; i <= 28; ++i) w.polzuns[size_t(i)].getMessage(msg);
+    if (w.checkButtons[9].getMessage(msg)) {
+      m.rgbMode = !m.rgbMode;
+      m.maskShift1.val = m.maskShift2.val = m.maskShift3.val = 0.5f;
+      raise();
+    }
+    if (m.rgbMode && w.checkButtons[3].getMessage(msg)) m.rgbBalance = !m.rgbBalance, raise();
+    if (w.buttons[26].getMessage(msg) && irf) {
+      _combobox& combo = irf->combobox;
+      combo.Set(w.id, 250, 1, int(mousex) - 20, int(mousey) - 20);
+      combo.addItem(text(499));
+      combo.addItem(text(139));
+      combo.addItem(text(501));
+    }
+    if (fraw->maskPanelFlag) {
+      bool* use[3] = {&m.useHue, &m.useSat, &m.useLum};
+      for (int c = 0; c < 3; ++c)
+        if (w.checkButtons[size_t(5 + c)].getMessage(msg)) *use[c] = !*use[c], raise();
+      for (int c = 0; c < 3; ++c)
+        if (*use[c]) editors()[size_t(10 + c)].getMessage(msg);
+      if (m.useHue) w.polzuns[25].getMessage(msg);
+    }
+  }
+  for (int k = 0; k < fraw->cnum() && k < kMaxColourMasks; ++k)
+    if (w.buttons[size_t(15 + k)].getMessage(msg)) {
+      fraw->curMask = k;
+      loadMaskEditors();
+      w.dirty = 1;
+    }
+  if (fraw->cnum() < kMaxColourMasks && w.buttons[14].getMessage(msg) && irf) {
+    static_cast<_colormask*>(fraw)->createPresetsList();
+    _combobox& combo = irf->combobox;
+    combo.Set(w.id, 195, 0, int(mousex) - 50, int(mousey) - 50);
+    for (const _presetsList& e : fraw->maskPresets) combo.addItemIcon(e.name, 110);
+  }
+}
 
 }  // namespace
 
@@ -431,6 +536,140 @@ void drawPage2(_wnd& w, float m, float y) {
   }
 }
 
+_sheet& presetList() {
+  static _sheet list;
+  return list;
+}
+
+bool maskSelected() { return fraw->curMask >= 0 && fraw->curMask < fraw->cnum(); }
+
+void drawPage3(_wnd& w, float m, float y) {
+  const bool draw = !notRealDrawFl && irf;
+  y += 20;
+  for (int k = 15; k <= 26; ++k) w.buttons[size_t(k)].y = -10000;
+  for (int k = 0; k < fraw->cnum() && k < kMaxColourMasks; ++k) {
+    _button& b = w.buttons[size_t(15 + k)];
+    const _colormaskrec& mask = fraw->masks[size_t(k)];
+    b.x = m + 20, b.y = y, b.w = w.w - 2 * m - 40, b.h = 20;
+    b.text = mask.name;
+    b.pressed = fraw->curMask == k;
+    b.draw();
+    if (draw) {
+      drawRectSimple(b.x + 2, b.y + 2, 16, 16, _rgbaf{mask.color.r, mask.color.g, mask.color.b, 1});
+      if (mask.maskShift1.val != 0.5f || mask.maskShift2.val != 0.5f || mask.maskShift3.val != 0.5f)
+        drawRectSimple(b.x + b.w - 16, b.y + 6, 8, 8, irf->themeColors[kThemeRED]);
+    }
+    if (fraw->curMask == k) {
+      _button& menu = w.buttons[26];
+      menu.x = b.x + b.w + 5, menu.y = y, menu.w = 20, menu.h = 20;
+      menu.draw();
+    }
+    y += 22;
+  }
+  _button& add = w.buttons[14];
+  if (fraw->cnum() < kMaxColourMasks) {
+    add.x = 70, add.y = y, add.w = w.w - 140, add.h = 20;
+    add.draw();
+    y += 26;
+  } else {
+    add.y = -10000;
+  }
+  if (draw) drawRazdelitel(m, y, w.w - m, y, irf->themeColors[kThemeGRAY], 1);
+  y += 6;
+  _cheackbtn& panel = w.checkButtons[8];
+  panel.x = m, panel.y = y, panel.w = 150, panel.h = 16, panel.on = fraw->maskPanelFlag;
+  panel.draw();
+  y += 24;
+  for (int e = 10; e <= 12; ++e) editors()[size_t(e)].rectY = -10000;
+  w.polzuns[25].y = -10000;
+  if (fraw->maskPanelFlag && maskSelected()) {
+    _colormaskrec& mask = fraw->masks[size_t(fraw->curMask)];
+    const bool use[3] = {mask.useHue, mask.useSat, mask.useLum};
+    for (int c = 0; c < 3; ++c) {
+      _cheackbtn& b = w.checkButtons[size_t(5 + c)];
+      b.x = m, b.y = y, b.w = 150, b.h = 16, b.on = use[c];
+      b.draw();
+      y += 20;
+      if (!use[c]) continue;
+      _graph& g = editors()[size_t(10 + c)];
+      g.rectX = m, g.rectY = y, g.rectW = w.w - 2 * m, g.rectH = 50;
+      g.draw();
+      y += 60;
+      if (c == 0) {
+        _polzun& p = w.polzuns[25];
+        p.x = m - 3, p.y = y - 8, p.w = g.rectW + 6, p.h = 13;
+        p.draw();
+        y += 10;
+      }
+    }
+  }
+  if (draw) drawRazdelitel(m, y, w.w - m, y, irf->themeColors[kThemeGRAY], 1);
+  y += 6;
+  for (int i = 26; i <= 28; ++i) w.polzuns[size_t(i)].y = -10000;
+  w.checkButtons[9].y = w.checkButtons[3].y = -10000;
+  if (!maskSelected()) return;
+  const _colormaskrec& mask = fraw->masks[size_t(fraw->curMask)];
+  static std::wstring shiftNames[3];
+  const wchar_t* rgb[3] = {L"R", L"G", L"B"};
+  const int hcl[3] = {74, 75, 77};
+  for (int i = 0; i < 3; ++i) {
+    shiftNames[i] = mask.rgbMode ? std::wstring(rgb[i]) : text(hcl[i]);
+    _polzun& p = w.polzuns[size_t(26 + i)];
+    p.name = &shiftNames[i];
+    p.x = m, p.y = y, p.w = w.w - 2 * m, p.h = 35;
+    p.draw();
+    y += 35;
+  }
+  _cheackbtn& mode = w.checkButtons[9];
+  mode.w = 70, mode.h = 16, mode.x = w.w - m - 70, mode.y = y, mode.on = mask.rgbMode;
+  mode.draw();
+  if (mask.rgbMode) {
+    _cheackbtn& bal = w.checkButtons[3];
+    bal.x = m, bal.y = y, bal.h = 16, bal.w = 150, bal.on = mask.rgbBalance;
+    bal.draw();
+  }
+}
+
+void drawPage4(_wnd& w, float m, float y) {
+  _polzun& amount = w.polzuns[20];
+  amount.x = m, amount.y = y + 10, amount.w = w.w - 2 * m, amount.h = 50;
+  amount.draw();
+  y += 70;
+  if (!notRealDrawFl && irf) drawRectGrad(m + 2, y, w.w - 2 * m - 4, 30, fraw->mapGradient);
+  y += 45;
+  _cheackbtn& reverse = w.checkButtons[4];
+  reverse.x = m, reverse.y = y, reverse.h = 18, reverse.w = getTextLengthW(reverse.text) + 40;
+  reverse.on = fraw->gradMapReverse;
+  reverse.draw();
+  _cheack& source = w.items[0];
+  source.x = 260, source.y = y, source.w = 95, source.h = 18;
+  static const wchar_t* rgb[6] = {L"R", L"G", L"B", L"Max", L"Min", L"Mid"};
+  const int s = std::clamp(fraw->gradMapSource, 0, 8);
+  source.text = s < 3 ? text(s == 0 ? 74 : s == 1 ? 75 : 77) : std::wstring(rgb[s - 3]);
+  source.draw();
+  if (!notRealDrawFl && irf) {
+    const std::wstring label = text(505);
+    drawText(source.x - 4 - getTextLengthW(label), y + 13, 1, irf->themeColors[kThemeBLACK], label);
+  }
+}
+
+void drawPage5(_wnd& w, float m, float y) {
+  _sheet& list = presetList();
+  list.owner = w.id, list.listIndex = 1;
+  list.x = m + 5, list.y = y + 30, list.width = w.w - 2 * m - 10, list.height = 300;
+  list.draw();
+  const float by = list.y + list.height + 5;
+  _button& save = w.buttons[27];
+  save.x = list.x, save.y = by, save.w = save.h = 20;
+  save.draw();
+  _button& del = w.buttons[12];
+  del.x = save.x + 30, del.y = by, del.w = del.h = 20;
+  del.draw();
+  _button& menu = w.buttons[11];
+  menu.x = list.x + list.width - 20, menu.y = by, menu.w = menu.h = 20;
+  menu.draw();
+}
+
 void openDropDown(_wnd& w, const _cheack& item, int width, int tag, std::initializer_list<std::wstring> entries) {
   if (!irf) return;
   _combobox& combo = irf->combobox;
@@ -463,6 +702,9 @@ void drawObjects_Fraw(_wnd& w) {
     case 0: drawPage0(w, m, top); break;
     case 1: drawPage1(w, m, 43); break;
     case 2: drawPage2(w, m, top); break;
+    case 3: drawPage3(w, m, 43); break;
+    case 4: drawPage4(w, m, 43); break;
+    case 5: drawPage5(w, m, 43); break;
     default: break;
   }
   _button& reset = w.buttons[5];
@@ -486,6 +728,23 @@ void getMessage_Fraw(_wnd& w, unsigned msg) {
     for (_cheack& item : w.items) item.checked = 0;
     if (fraw->section == 1 && tag == 0) chooseChannel(index);
     if (fraw->section == 1 && tag == 1) chooseCurveMode(index);
+    if (fraw->section == 3 && tag == 0) addMaskFromPresets(index);
+    if (fraw->section == 3 && tag == 1) maskCommand(index);
+    if (fraw->section == 4 && tag == 1) {
+      if (index >= 0 && index <= 8) fraw->gradMapSource = index;
+      raise();
+    }
+    if (fraw->section == 5 && tag == 1) presetCommand(index);
+    w.dirty = 1;
+    return;
+  }
+  if (msg == kMsgComboNamed && irf && irf->combobox.owner == w.id) {
+    irf->modalOpen = 0;
+    if (fraw->section == 5 && irf->combobox.result != -1 && wnd && !wnd[kWndCombobox].edits.empty()) {
+      std::wstring error;
+      if (!fraw->savePreset(wnd[kWndCombobox].edits[0].text, &error)) MessageBoxMy(0, error.c_str(), L"Error", 0);
+      fraw->createPresetsList();
+    }
     w.dirty = 1;
     return;
   }
@@ -531,6 +790,44 @@ void getMessage_Fraw(_wnd& w, unsigned msg) {
       const int base = 7 + 3 * std::clamp(fraw->balanceRange, 0, 2);
       for (int i = base; i < base + 3; ++i) w.polzuns[size_t(i)].getMessage(msg);
       for (int i = 16; i <= 18; ++i) w.polzuns[size_t(i)].getMessage(msg);
+      break;
+    }
+    case 3: page3Message(w, msg); break;
+    case 4: {
+      w.polzuns[20].getMessage(msg);
+      if (w.checkButtons[4].getMessage(msg)) {
+        fraw->gradMapReverse = !fraw->gradMapReverse;
+        raise();
+      }
+      if (w.items[0].getMessage(msg)) {
+        static const wchar_t* rgb[6] = {L"R", L"G", L"B", L"Max", L"Min", L"Mid"};
+        openDropDown(w, w.items[0], 115, 1, {text(74), text(75), text(77), rgb[0], rgb[1], rgb[2], rgb[3], rgb[4], rgb[5]});
+      }
+      break;
+    }
+    case 5: {
+      const int before = fraw->curPreset;
+      presetList().getMessage(msg);
+      if (fraw->curPreset != before && fraw->curPreset >= 0) {
+        fraw->loadPreset();
+        for (int e = 0; e <= 9; ++e) editors()[size_t(e)].copyFromGraphminibase(*curveOf(e));
+        w.dirty = 1;
+      }
+      if (w.buttons[27].getMessage(msg) && irf) irf->combobox.SetNewfolder(w.id, int(mousex), int(mousey), 0);
+      if (w.buttons[12].getMessage(msg) && fraw->curPreset >= 0 && fraw->curPreset < int(fraw->presets.size())) {
+        myDeleteFile(fraw->presets[size_t(fraw->curPreset)].path);
+        fraw->resetAll();
+        resetGGgraphics(-1);
+        fraw->createPresetsList();
+        w.dirty = 1;
+      }
+      if (w.buttons[11].getMessage(msg) && irf) {
+        _combobox& combo = irf->combobox;
+        combo.Set(w.id, 200, 1, int(mousex) - 100, int(mousey));
+        combo.addItem(text(506));
+        combo.addItem(text(507));
+        combo.addItem(text(377));
+      }
       break;
     }
     default: break;
