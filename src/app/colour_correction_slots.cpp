@@ -9,6 +9,8 @@
 #include "app/app_globals.h"
 #include "app/keyboard.h"
 #include "app/keyboard_slots.h"
+#include "brush/brush_globals.h"
+#include "brush/curve_records.h"
 #include "colourcorrection/fraw.h"
 #include "document/composite_hold.h"
 #include "document/document.h"
@@ -25,6 +27,7 @@
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/ui_globals.h"
+#include "ui/widgets/list_control.h"
 #include "ui/window_ids.h"
 #include "ui/wnd.h"
 
@@ -63,6 +66,10 @@ void opened() {
     main.polzuns[0].gradient = fraw->tempGradient;
   }
   for (int e = 0; e <= 9; ++e) ccwin::resetGGgraphics(e <= 3 ? 0 : e <= 6 ? 1 : 2);
+  // The gradient map starts from the interface's current gradient; the
+  // correction keeps its own copy, so a preset never writes the user's list.
+  const int g = listState.gradientPreset;
+  if (g >= 0 && g < int(grmini.size())) copyGradientmini(grmini[size_t(g)], &fraw->mapGradient);
   fraw->savedMainTool = maintool;
   maintool = kToolColourCorrection;
   fraw->savedToolCursor = toolcursor;

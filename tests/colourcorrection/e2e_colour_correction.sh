@@ -2,11 +2,13 @@
 # Colour correction in the real program (1920 x 1080, fresh HOME), in one
 # program start. A keyboard preset gives colour correction F9, undo Ctrl+Z
 # and redo Ctrl+Y. With a few strokes painted, F9 opens the draft document
-# "Color correction" with the two correction windows and no other panel;
-# the brightness slider dragged right and Enter brighten the strokes; one
-# Ctrl+Z restores the screen exactly. Opening again, dragging and Escape
-# leave the screen exact and add no undo step: Ctrl+Y still brings the
-# confirmed correction back.
+# "Color correction" with the two correction windows; clicks wait for the
+# lookup tables. The brightness slider dragged right and Enter brighten the
+# strokes; one Ctrl+Z restores the canvas exactly. Opening again, dragging
+# and Escape leave the canvas exact and add no undo step: Ctrl+Y still
+# brings the confirmed correction back. A preset saved as "Warm" becomes a
+# numbered file, and the export through the save dialog writes
+# "looks.cvncc", beginning with int32 142.
 # Usage: e2e_colour_correction.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -31,8 +33,9 @@ mkdir -p "$home/Corvendale/Data"
 # The canvas part of two screenshots is the same, pixel for pixel (the
 # layer thumbnails of the panels are redrawn on their own time).
 same_canvas() {
-  [ "$(compare -metric AE <(convert "$work/$1.png" -crop 1000x600+300+200 png:-) \
-        <(convert "$work/$2.png" -crop 1000x600+300+200 png:-) null: 2>&1)" = "0" ]
+  convert "$work/$1.png" -crop 1000x600+300+200 +repage "$work/c1.png"
+  convert "$work/$2.png" -crop 1000x600+300+200 +repage "$work/c2.png"
+  [ "$(compare -metric AE "$work/c1.png" "$work/c2.png" null: 2>&1)" = "0" ]
 }
 brightness() {  # name x y: r + g + b
   read -r r g b <<<"$(pixel "$1" "$2" "$3")"
@@ -40,7 +43,7 @@ brightness() {  # name x y: r + g + b
 }
 # Window 58 opens at the right edge, vertically centred; its brightness
 # slider's track runs through y 440, its middle (the value 0.5) near x 1755.
-opened() { [ "$(pixel "$1" 1520 250)" != "$(pixel before 1520 250)" ]; }
+opened() { [ "$(pixel "$1" 1520 250)" != "$(pixel painted 1520 250)" ]; }
 closed() { ! opened "$1"; }
 brighter() { [ "$(brightness "$1" "$px" "$py")" -gt "$base" ]; }
 drag_brightness() {
@@ -69,8 +72,8 @@ echo "painted $(date +%T)"
 # whole picture composited afresh: the reference for what follows.
 hold_key F9
 until_shot opened1 opened opened1 || fail "the correction windows did not open"
-# The other panels are hidden (the layers panel stood at the right edge).
-[ "$(pixel opened1 1700 1000)" != "$(pixel painted 1700 1000)" ] || fail "the panels are still shown"
+# The side window stands at the top left, under the menu bar.
+[ "$(pixel opened1 100 60)" != "$(pixel painted 100 60)" ] || fail "the side window is not shown"
 for _ in $(seq 240); do [ -s "$home/Corvendale/Data/rgbtables.dat" ] && break; sleep 0.5; done
 [ -s "$home/Corvendale/Data/rgbtables.dat" ] || fail "the lookup tables were never finished"
 echo "tables $(date +%T)"
@@ -111,4 +114,44 @@ until_shot cancelled same_canvas cancelled before || fail "Escape did not leave 
 # No undo step was added: the confirmed correction can still be redone.
 hold_key ctrl+y
 until_shot redone brighter redone || fail "the cancelled correction took the redo step away"
+
+# Presets: on the presets page a preset saved as "Warm" becomes a numbered
+# file; the presets menu's export writes the bundle through the save dialog.
+hold_key F9
+until_shot opened4 opened opened4 || fail "the correction windows did not open a fourth time"
+sleep 1
+xdotool mousemove 1739 268 click 1   # the presets tab
+sleep 1
+ls "$home/Corvendale/Colors/Presets/" >"$work/presets_before"
+xdotool mousemove 1539 628 click 1   # save the settings as a new preset
+sleep 1.5
+xdotool type --delay 150 Warm
+hold_key Return
+warm=""
+for _ in $(seq 40); do
+  # The new file among those of the folder (the default presets are there
+  # since the first start, so its number follows theirs).
+  warm=$(ls "$home/Corvendale/Colors/Presets/" 2>/dev/null | grep -vxF -f "$work/presets_before" |
+    grep -E '^[0-9]{3}_Warm_[0-9]+\.dat$' | head -n1)
+  [ -n "$warm" ] && break
+  sleep 0.5
+done
+[ -n "$warm" ] || fail "no preset file Warm: $(ls "$home/Corvendale/Colors/Presets/")"
+echo "preset file $warm"
+xdotool mousemove 1891 628 click 1   # the presets menu
+sleep 1.5
+xdotool mousemove 1841 665 click 1   # its second entry: export
+box=""
+for _ in $(seq 100); do box=$(find_box) && break; sleep 0.2; done
+[ -n "$box" ] || fail "no save dialog came up"
+sleep 1
+shot dialog
+xdotool windowfocus --sync "$box" 2>/dev/null
+xdotool type --delay 50 "$home/looks"
+sleep 0.5
+xdotool key Return
+for _ in $(seq 40); do [ -s "$home/looks.cvncc" ] && break; sleep 0.5; done
+[ -s "$home/looks.cvncc" ] || fail "the export wrote no looks.cvncc"
+[ "$(head -c 4 "$home/looks.cvncc" | od -An -tx1 | tr -d ' ')" = "8e000000" ] || fail "looks.cvncc does not begin with 142"
+hold_key Escape
 echo "PASS"
