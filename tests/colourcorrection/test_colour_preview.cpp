@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../common/test_support.h"
+#include "../filters/filters_fixture.h"
 #include "colour_fixture.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -24,10 +25,6 @@
 
 namespace {
 
-using cctest::_px;
-using _tilesnap = std::map<int, std::vector<uint8_t>>;
-
-std::vector<std::wstring> messages;
 
 // A selected pixel: the corrected colour mixed in by the selection byte
 // (a full byte mixes by 255 x 0.0039215686, a hair below 1).
@@ -38,16 +35,12 @@ _px mixed(_px from, _px to, int byte) {
   return r;
 }
 
-class CorrectionTest : public ::testing::Test {
+// The filters' document fixture with a correction state that reads the
+// shared lookup tables as `fraw`.
+class CorrectionTest : public FilterTest {
  protected:
   void SetUp() override {
-    CV_REQUIRE_GL();
-    wnd = new _wnd[kWindowCount];
-    messages.clear();
-    messageBoxHook = [](const wchar_t* text, const wchar_t*, int) {
-      messages.push_back(text);
-      return 0;
-    };
+    FilterTest::SetUp();
     state = std::make_unique<cctest::_borrowed>();
     fraw = &state->f;
   }
@@ -55,51 +48,25 @@ class CorrectionTest : public ::testing::Test {
     if (fraw && fraw->running) fraw->disableEsc();
     fraw = nullptr;
     state.reset();
-    messageBoxHook = nullptr;
-    delete[] doc;
-    doc = nullptr;
-    cd = 1;
-    delete[] wnd;
-    wnd = nullptr;
+    FilterTest::TearDown();
   }
 
   _fraw& f() { return state->f; }
-  _DOCUMENT& open(int width, int height, int layers = 1) {
-    doc = new _DOCUMENT[kDocumentCount];
-    for (int i = 0; i < kDocumentCount; ++i) doc[i].docIndex = i;
-    cd = 1;
-    doc[1].init(width, height, layers);
-    return doc[1];
+  // Document 1 with the given number of layers.
+  _DOCUMENT& openWith(int width, int height, int layers) {
+    _DOCUMENT& doc1 = open(width, height);
+    doc1.deleteDoc();
+    doc1.init(width, height, layers);
+    return doc1;
   }
-  _DOCUMENT& d() { return doc[1]; }
-
-  static void paint(_layer& l, int x1, int y1, int x2, int y2, _px c) {
-    for (int y = y1; y < y2; ++y)
-      for (int x = x1; x < x2; ++x) {
-        const int64_t gx = x + l.offsetX, gy = y + l.offsetY;
-        uint8_t* t = l.tileForWrite(int(gx >> tilegrid::tileShift), int(gy >> tilegrid::tileShift));
-        std::memcpy(t + ((gy & tilegrid::tileMask) * tilegrid::tileSize + (gx & tilegrid::tileMask)) * 4,
-                    c.data(), 4);
-      }
+  // Paints and reads layer slot s (it becomes the current layer).
+  void paintLayer(int s, int x1, int y1, int x2, int y2, _px c) {
+    d().currentLayer = s;
+    paint(x1, y1, x2, y2, c);
   }
-  static _px pixel(const _layer& l, int x, int y) {
-    const int64_t gx = x + l.offsetX, gy = y + l.offsetY;
-    const uint8_t* t = l.tiles[int(gx >> 7) + (int(gy >> 7) << 9)].pixels;
-    if (!t) return {0, 0, 0, 0};
-    const uint8_t* p = t + ((gy & 127) * 128 + (gx & 127)) * 4;
-    return {p[0], p[1], p[2], p[3]};
-  }
-  static _tilesnap snapshot(const _layer& l) {
-    _tilesnap s;
-    for (int i = 0; i < tilegrid::gridSlots; ++i)
-      if (l.tiles[i].pixels) s[i].assign(l.tiles[i].pixels, l.tiles[i].pixels + tilegrid::tileBytes);
-    return s;
-  }
-  void setMask(const std::vector<uint8_t>& m) {
-    delete[] d().selection;
-    d().selection = new uint8_t[m.size()];
-    std::memcpy(d().selection, m.data(), m.size());
-    d().selectionActive = 1;
+  _px pixelOf(int s, int x, int y) {
+    d().currentLayer = s;
+    return pixel(x, y);
   }
   // A correction that visibly changes colours.
   void brighten() {
@@ -164,7 +131,7 @@ TEST(CorrectionReduce, EdgesAndTransparentSources) {
 
 TEST_F(CorrectionTest, PreviewMixesBySelectionValue) {
   open(8, 8);
-  paint(d().layers[0], 0, 0, 8, 8, _px{120, 90, 60, 255});
+  paint(0, 0, 8, 8, _px{120, 90, 60, 255});
   std::vector<uint8_t> m(64, 0);
   for (int y = 0; y < 8; ++y) m[y * 8 + 1] = 255, m[y * 8 + 2] = 128;
   setMask(m);
@@ -187,34 +154,33 @@ TEST_F(CorrectionTest, PreviewMixesBySelectionValue) {
 
 TEST_F(CorrectionTest, ConfirmKeepsUnselectedPixelsAndAlphaAndUndoesExactly) {
   open(300, 200);
-  _layer& l = d().layers[0];
-  paint(l, 0, 0, 300, 200, _px{150, 80, 40, 255});
-  paint(l, 0, 0, 300, 20, _px{150, 80, 40, 100});
+  paint(0, 0, 300, 200, _px{150, 80, 40, 255});
+  paint(0, 0, 300, 20, _px{150, 80, 40, 100});
   std::vector<uint8_t> m(300 * 200, 0);
   for (int y = 0; y < 200; ++y)
     for (int x = 150; x < 300; ++x) m[y * 300 + x] = 255;
   setMask(m);
   d().bundle.slots = {0};
-  const _tilesnap before = snapshot(l);
+  const _tilesnap before = snapshot();
   const int steps = d().ctrlz.pos;
   brighten();
   f().applyToLayers(d());
   EXPECT_EQ(d().ctrlz.pos, steps + 1);
-  EXPECT_EQ(pixel(l, 10, 100), (_px{150, 80, 40, 255}));
+  EXPECT_EQ(pixel(10, 100), (_px{150, 80, 40, 255}));
   const _px c = cctest::corrected(f(), _px{150, 80, 40, 255});
   EXPECT_NE(c, (_px{150, 80, 40, 255}));
-  EXPECT_EQ(pixel(l, 200, 100), mixed(_px{150, 80, 40, 255}, c, 255));
-  EXPECT_EQ(pixel(l, 200, 10)[3], 100);
-  const _tilesnap after = snapshot(l);
+  EXPECT_EQ(pixel(200, 100), mixed(_px{150, 80, 40, 255}, c, 255));
+  EXPECT_EQ(pixel(200, 10)[3], 100);
+  const _tilesnap after = snapshot();
   d().ctrlz.undo(d().ctrlz.pos - 1, true);
-  EXPECT_EQ(snapshot(l), before);
+  EXPECT_EQ(snapshot(), before);
   d().ctrlz.undo(d().ctrlz.pos, false);
-  EXPECT_EQ(snapshot(l), after);
+  EXPECT_EQ(snapshot(), after);
 }
 
 TEST_F(CorrectionTest, AllLayersSkipsFoldersAndMasksAndKeepsTheBundle) {
-  open(64, 64, 3);
-  for (int s = 0; s < 3; ++s) paint(d().layers[s], 0, 0, 64, 64, _px{100, 100, 100, 255});
+  openWith(64, 64, 3);
+  for (int s = 0; s < 3; ++s) paintLayer(s, 0, 0, 64, 64, _px{100, 100, 100, 255});
   d().layers[2].isMask = 1;
   d().bundle.slots = {1};
   d().currentLayer = 1;
@@ -222,9 +188,9 @@ TEST_F(CorrectionTest, AllLayersSkipsFoldersAndMasksAndKeepsTheBundle) {
   f().target = 1;
   f().applyToLayers(d());
   const _px c = cctest::corrected(f(), _px{100, 100, 100, 255});
-  EXPECT_EQ(pixel(d().layers[0], 5, 5), c);
-  EXPECT_EQ(pixel(d().layers[1], 5, 5), c);
-  EXPECT_EQ(pixel(d().layers[2], 5, 5), (_px{100, 100, 100, 255}));
+  EXPECT_EQ(pixelOf(0, 5, 5), c);
+  EXPECT_EQ(pixelOf(1, 5, 5), c);
+  EXPECT_EQ(pixelOf(2, 5, 5), (_px{100, 100, 100, 255}));
   EXPECT_EQ(d().bundle.slots, std::vector<int32_t>{1});
 }
 
@@ -232,14 +198,13 @@ TEST_F(CorrectionTest, PooledConfirmEqualsTheMainThreadLoop) {
   auto run = [&](bool pool) {
     delete[] doc;
     open(1280, 1280);
-    _layer& l = d().layers[0];
     for (int y = 0; y < 1280; y += 64)
       for (int x = 0; x < 1280; x += 64)
-        paint(l, x, y, x + 64, y + 64, _px{uint8_t(x / 5), uint8_t(y / 5), uint8_t((x + y) / 10), 255});
+        paint(x, y, x + 64, y + 64, _px{uint8_t(x / 5), uint8_t(y / 5), uint8_t((x + y) / 10), 255});
     d().bundle.slots = {0};
     opt.multiThread = pool ? 1 : 0;
     f().applyToLayers(d());
-    return snapshot(l);
+    return snapshot();
   };
   brighten();
   f().sliders[kSlotHslHue].val = 0.3f;
@@ -256,8 +221,8 @@ TEST_F(CorrectionTest, PooledConfirmEqualsTheMainThreadLoop) {
 
 TEST_F(CorrectionTest, StartOpensADraftAndCancelChangesNothing) {
   open(400, 300);
-  paint(d().layers[0], 0, 0, 400, 300, _px{10, 200, 30, 255});
-  const _tilesnap before = snapshot(d().layers[0]);
+  paint(0, 0, 400, 300, _px{10, 200, 30, 255});
+  const _tilesnap before = snapshot();
   const int steps = d().ctrlz.pos;
   ASSERT_TRUE(f().Start());
   EXPECT_TRUE(f().running);
@@ -272,12 +237,12 @@ TEST_F(CorrectionTest, StartOpensADraftAndCancelChangesNothing) {
   EXPECT_EQ(cd, 1);
   EXPECT_FALSE(doc[2].isOpen());
   EXPECT_EQ(d().ctrlz.pos, steps);
-  EXPECT_EQ(snapshot(d().layers[0]), before);
+  EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(CorrectionTest, ConfirmUsesTheNewestValuesAndDeletesOnlyTheDraft) {
   open(200, 100);
-  paint(d().layers[0], 0, 0, 200, 100, _px{90, 90, 160, 255});
+  paint(0, 0, 200, 100, _px{90, 90, 160, 255});
   ASSERT_TRUE(f().Start());
   const int draft = f().draftDoc;
   f().calculatePreview();
@@ -291,8 +256,8 @@ TEST_F(CorrectionTest, ConfirmUsesTheNewestValuesAndDeletesOnlyTheDraft) {
   EXPECT_TRUE(doc[draft + 1].isOpen());
   EXPECT_EQ(cd, 1);
   f().calculate();
-  EXPECT_EQ(pixel(d().layers[0], 20, 20), cctest::corrected(f(), _px{90, 90, 160, 255}));
-  EXPECT_NE(pixel(d().layers[0], 20, 20), (_px{90, 90, 160, 255}));
+  EXPECT_EQ(pixel(20, 20), cctest::corrected(f(), _px{90, 90, 160, 255}));
+  EXPECT_NE(pixel(20, 20), (_px{90, 90, 160, 255}));
 }
 
 TEST_F(CorrectionTest, RefusedOpeningsChangeNothing) {

@@ -424,32 +424,27 @@ void createObj_Fraw(_wnd& w) {
 
 namespace {
 
+// Sliders stacked from y, each 50 high and the page wide; the y below them.
+float stackSliders(_wnd& w, float m, float y, std::initializer_list<int> sliders) {
+  for (int i : sliders) {
+    _polzun& p = w.polzuns[size_t(i)];
+    p.x = m, p.y = y, p.w = w.w - 2 * m, p.h = 50;
+    p.draw();
+    y += 50;
+  }
+  return y;
+}
+
+void separator(_wnd& w, float m, float y) {
+  if (!notRealDrawFl && irf) drawRazdelitel(m, y, w.w - m, y, irf->themeColors[kThemeGRAY], 1);
+}
+
 void drawPage0(_wnd& w, float m, float y) {
-  const float W = w.w - 2 * m;
-  for (int i : {0, 1}) {
-    _polzun& p = w.polzuns[size_t(i)];
-    p.x = m, p.y = y, p.w = W, p.h = 50;
-    p.draw();
-    y += 50;
-  }
-  y += 10;
-  if (!notRealDrawFl && irf) drawRazdelitel(m, y, m + W, y, irf->themeColors[kThemeGRAY], 1);
-  y += 3;
-  for (int i = 2; i <= 6; ++i) {
-    _polzun& p = w.polzuns[size_t(i)];
-    p.x = m, p.y = y, p.w = W, p.h = 50;
-    p.draw();
-    y += 50;
-  }
-  y += 10;
-  if (!notRealDrawFl && irf) drawRazdelitel(m, y, m + W, y, irf->themeColors[kThemeGRAY], 1);
-  y += 10;
-  for (int i : {29, 30}) {
-    _polzun& p = w.polzuns[size_t(i)];
-    p.x = m, p.y = y, p.w = W, p.h = 50;
-    p.draw();
-    y += 50;
-  }
+  y = stackSliders(w, m, y, {0, 1}) + 10;
+  separator(w, m, y);
+  y = stackSliders(w, m, y + 3, {2, 3, 4, 5, 6}) + 10;
+  separator(w, m, y);
+  stackSliders(w, m, y + 10, {29, 30});
 }
 
 // The first and last editor of the curve group shown.
@@ -506,14 +501,8 @@ void drawPage1(_wnd& w, float m, float y) {
 }
 
 void drawPage2(_wnd& w, float m, float y) {
-  const float W = w.w - 2 * m;
   const int base = 7 + 3 * std::clamp(fraw->balanceRange, 0, 2);
-  for (int i = base; i < base + 3; ++i) {
-    _polzun& p = w.polzuns[size_t(i)];
-    p.x = m, p.y = y, p.w = W, p.h = 50;
-    p.draw();
-    y += 50;
-  }
+  y = stackSliders(w, m, y, {base, base + 1, base + 2});
   for (int c = 0; c < 3; ++c) {
     _cheackbtn& b = w.checkButtons[size_t(c)];
     b.h = 18, b.w = getTextLengthW(b.text) + 40, b.y = y;
@@ -526,14 +515,8 @@ void drawPage2(_wnd& w, float m, float y) {
   rel.x = m, rel.y = y, rel.h = 18, rel.w = getTextLengthW(rel.text) + 40, rel.on = fraw->channelBalance;
   rel.draw();
   y += 48;
-  if (!notRealDrawFl && irf) drawRazdelitel(m, y, m + W, y, irf->themeColors[kThemeGRAY], 1);
-  y += 20;
-  for (int i = 16; i <= 18; ++i) {
-    _polzun& p = w.polzuns[size_t(i)];
-    p.x = m, p.y = y, p.w = W, p.h = 50;
-    p.draw();
-    y += 50;
-  }
+  separator(w, m, y);
+  stackSliders(w, m, y + 20, {16, 17, 18});
 }
 
 _sheet& presetList() {
