@@ -28,6 +28,7 @@
 #include "ui/messages.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/list_control.h"
+#include "ui/widgets/list_items.h"
 #include "ui/widgets/list_kinds.h"
 #include "ui/widgets/slider_hooks.h"
 #include "ui/window_ids.h"
@@ -639,6 +640,13 @@ void drawPage4(_wnd& w, float m, float y) {
 void drawPage5(_wnd& w, float m, float y) {
   _sheet& list = presetList();
   list.owner = w.id, list.listIndex = 1;
+  // One list item per preset.
+  const int n = int(fraw->presets.size());
+  if (list.itemCount != n) {
+    _item* a = n > 0 ? new _item[size_t(n)] : nullptr;
+    for (int i = 0; i < n; ++i) a[i].owner = w.id, a[i].listIndex = 1;
+    list.setItems(a, n);
+  }
   list.x = m + 5, list.y = y + 30, list.width = w.w - 2 * m - 10, list.height = 300;
   list.draw();
   const float by = list.y + list.height + 5;
