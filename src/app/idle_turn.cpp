@@ -8,6 +8,7 @@
 #include "app/app_globals.h"
 #include "app/brush_tool.h"
 #include "app/deferred_hotkeys.h"
+#include "app/colour_correction_slots.h"
 #include "app/documents.h"
 #include "app/fast_export_slots.h"
 #include "app/frame_rendering.h"
@@ -97,6 +98,7 @@ void periodicWork() {
   usageStatisticsTurn();
   if (d.layers && d.currentLayer >= 0 && d.currentLayer < kLayerSlots)
     d.layers[d.currentLayer].text.calculateTimer(FPSherz);
+  colourCorrectionTick();
 }
 
 // The first pass of an after-correction stroke is done: the engines draw the

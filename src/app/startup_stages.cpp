@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/aids_slots.h"
+#include "app/colour_correction_slots.h"
 #include "app/geometry_slots.h"
 #include "app/app_globals.h"
 #include "app/colour_slots.h"
@@ -184,6 +185,7 @@ void stage3() {
   connectSelectionCommands();
   connectAidsSlots();
   connectGeometrySlots();
+  connectColourCorrection();
   connectWorkspace();
   mtry.addToStrLabel("keyb init OK");
   registerWindowKinds();

@@ -51,6 +51,7 @@
 #include "panels/brush_presets/brush_presets.h"
 #include "panels/tip_forms/tip_forms_panel.h"
 #include "library/capture_form.h"
+#include "panels/colour_correction/colour_correction_windows.h"
 #include "panels/colour_library_panel.h"
 #include "panels/curve_popup/curve_popup.h"
 #include "panels/hardness/hardness_popup.h"
@@ -142,6 +143,9 @@ constexpr _kindmembers kKinds[] = {
     {"NewVersion", createObj_NewVersion, drawObjects_NewVersion, getMessage_NewVersion},
     {"Tablet", createObj_Tablet, drawObjects_Tablet, getMessage_Tablet},
     {"Statistic", createObj_Statistic, drawObjects_Statistic, getMessage_Statistic},
+    // Colour correction.
+    {"Fraw", createObj_Fraw, drawObjects_Fraw, getMessage_Fraw},
+    {"Frawc", createObj_Frawc, drawObjects_Frawc, getMessage_Frawc},
 };
 
 // What the lists read of the keyboard, the pointer and the hot-key table.

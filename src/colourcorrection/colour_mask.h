@@ -60,6 +60,14 @@ class _colormaskrec {
   // one element of a preset), advancing *used by the bytes it took. On any
   // fault the record is left as it was and false returned with the reason.
   bool readRecord(const uint8_t* data, size_t size, size_t* used, std::wstring* error);
+  // Appends the mask record.
+  void writeRecord(std::vector<uint8_t>& out) const;
+  // Writes the mask as a new file "NNN_<name>_<random>.dat" in the folder
+  // (the user's "Colors/Cmask/" when empty); false with the reason when the
+  // name cannot be a file name or the file cannot be written.
+  bool saveToFile(const std::wstring& folder = L"", std::wstring* error = nullptr) const;
+  // Deletes the file the mask was loaded from; nothing for a mask without one.
+  void deleteFile();
 };
 
 // The mask list; the colour correction state derives from it.
@@ -80,4 +88,15 @@ class _colormask {
   // Afterwards a is limited to 0..255, the hue wrapped by 255, chroma and
   // luma limited.
   void calculatePixel_rgb(_hsl* x, _rgbaf* a, int count) const;
+
+  // Rebuilds maskPresets: the built-in "Custom" entry, then the mask files
+  // of "Colors/Cmask/" whose name and colour read.
+  void createPresetsList();
+  // Appends a default mask "Custom <n>" and selects it; nothing at 10 masks.
+  void addNewCustomMsk();
+  // Erases the selected mask; the last one becomes selected, -1 when none.
+  void removeCurrentMsk();
 };
+
+// Masks a correction holds at most.
+constexpr int kMaxColourMasks = 10;

@@ -17,6 +17,9 @@
 #include "colourcorrection/colour_models.h"
 #include "foundation/types.h"
 
+class _DOCUMENT;
+class _layer;
+
 // Slider slots of `_fraw::sliders`.
 enum : int {
   kSlotTemperature = 0,
@@ -209,8 +212,103 @@ class _fraw : public _colormask {
   // Mean luma of width x height RGBA pixels weighted by alpha, into midLum.
   void calcMidLum(const uint8_t* pixels, int width, int height);
 
+  // ---- Draft preview and apply (fraw_preview.cpp, fraw_apply.cpp) ----
+  int32_t draftDoc = -1;        // slot of the draft document while open, else -1
+  int32_t previewW = 0, previewH = 0;  // draft size
+  _gradientmini mapGradient;    // the gradient the gradient map uses, owned here
+  bool startedOnce = false;     // a Start of this program run got past its checks
+
+  // The preview scale at opening: the kept one unless it is -1 or gives
+  // less than 512 pixels on the longer side; otherwise 1024 / longer side
+  // for documents longer than 1024, else 1.
+  static float chooseScale(float kept, int width, int height);
+  // The scales the side window offers for a document: 1, then 4096, 2048,
+  // 1024 and 512 over the longer side for each of them it exceeds.
+  static std::vector<float> scaleChoices(int width, int height);
+  // "512x384 (50%)": the scaled width and height and the percentage.
+  static std::wstring getTextOfscale(float scale, int width, int height);
+  // Reduces a W x H RGBA canvas buffer into w x h by splatting every source
+  // pixel bilinearly (colour averaged over visible pixels only), then
+  // sharpens when the scale is not 1. False when the work memory is not
+  // there (out untouched).
+  static bool reduce(const uint8_t* canvas, int W, int H, float s, uint8_t* out, int w, int h);
+  // One reduced buffer of the document: kind -5 the layers up to arrange
+  // position `to` on the background, flattened on white; -1 the layer
+  // bundle; -2 the layers above it; 0 the layers 0..to.
+  bool makeReducedBuffer(_DOCUMENT& d, int kind, int to, uint8_t* out);
+  // Reallocates and fills the four draft buffers from the source document
+  // and the mean luma; false (buffers released) when memory is short.
+  bool makeData();
+  void releaseDraftBuffers();
+  // Corrects the draft rows [from, to) of dstBuf from srcBuf.
+  void previewRows(int from, int to);
+  static void calculatePreview_coreTHREAD(int k);
+  // Composes pixels with the layers below and above into render (draft size).
+  void composeInto(const uint8_t* pixels, uint8_t* render) const;
+  // Composes into the draft document and hands it to the display.
+  void createAndDrawRenderData(const uint8_t* pixels);
+  // Recomputes the tables and the draft view.
+  void calculatePreview();
+  // Corrects the tiles [from, to) of the published tile box of one layer.
+  static void confirm_coreTHREAD(int k);
+  // Corrects the target layers of d in place as one undo step (kind 22).
+  void applyToLayers(_DOCUMENT& d);
+
+  // ---- Lifecycle (fraw_session.cpp) ----
+  // Opens colour correction on the current document. False when refused:
+  // a LAB document (silently), no free document slot or not enough memory
+  // (with a message); nothing is changed then.
+  bool Start();
+  // Opens the draft document in the first free slot 1..9 and makes it current.
+  bool newDraftDoc(int width, int height);
+  bool createAndCopyNewDoc();
+  // Deletes the remembered draft document (only that slot) and makes the
+  // source document current again.
+  void deleteDraft();
+  // Applies the correction and closes.
+  void confirm();
+  // Closes without applying.
+  void disableEsc();
+  // Section resets.
+  void resetCurrentSection();
+  void resetAll();
+  // A curve is the neutral line of relativeCurves.
+  bool isGraphSetAsDefault(const _graphminibase& g) const;
+  // Page differs from its neutral state.
+  bool isSectionChanged(int section) const;
+
+  // ---- Presets on disk (fraw_presets.cpp) ----
+  // Rebuilds `presets` from "Colors/Presets/*.dat" (files whose caption
+  // reads), in file-name order.
+  void createPresetsList();
+  // Writes the current state as a new preset file; false with the reason
+  // when the caption cannot be a file name or the file cannot be written.
+  bool savePreset(const std::wstring& caption, std::wstring* error = nullptr);
+  // Loads the preset at curPreset; a file that is damaged anywhere changes
+  // nothing (false, with the reason).
+  bool loadPreset(std::wstring* error = nullptr);
+  // The preset record of the current state.
+  std::vector<uint8_t> presetBytes(const std::wstring& caption) const;
+  // Reads a preset record into the state; all or nothing.
+  bool readPreset(const uint8_t* data, size_t size, std::wstring* error);
+
  private:
   void releaseTables();
 };
+
+// What colour correction asks of the interface above it; set by the
+// program (the windows, the tool, the canvas upload), empty in tests.
+struct _frawhooks {
+  // Before opening: waits for a save, ends quick mask, asks about text
+  // layers; false refuses.
+  bool (*prepare)(_DOCUMENT& d) = nullptr;
+  void (*opened)() = nullptr;  // windows shown, tool set
+  void (*closed)() = nullptr;  // windows restored
+  // The document's render buffer is to be shown as it is.
+  void (*upload)(_DOCUMENT& d) = nullptr;
+  // The target layers of d were corrected.
+  void (*applied)(_DOCUMENT& d) = nullptr;
+};
+extern _frawhooks frawHooks;
 
 extern _fraw* fraw;

@@ -8,82 +8,34 @@
 
 #include "colourcorrection/colour_mask.h"
 #include "brush/curve_records.h"
+#include "colourcorrection/record_io.h"
 #include "platform/user_folders.h"
+
+using ccrec::fail;
+using ccrec::readCurve;
 
 namespace {
 
-class _recordreader {
- public:
-  _recordreader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  size_t left() const { return size_ - pos_; }
-  size_t pos() const { return pos_; }
-  bool take(void* out, size_t n) {
-    if (n > left()) return false;
-    if (n == 0) return true;
-    std::memcpy(out, data_ + pos_, n);
-    pos_ += n;
-    return true;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-};
-
-bool fail(std::wstring* error, const wchar_t* why) {
-  if (error) *error = why;
-  return false;
-}
-
-bool readFloat(_recordreader& in, float& v, bool unitRange) {
-  if (!in.take(&v, 4) || !std::isfinite(v)) return false;
-  return !unitRange || (v >= 0 && v <= 1);
-}
-
-bool readCurve(_recordreader& in, _graphminibase& curve, std::wstring* error) {
-  int32_t n = 0;
-  if (!in.take(&n, 4)) return fail(error, L"the file ends inside a curve");
-  if (n < 0 || n > kMaxCurveRecordPoints || size_t(n) * sizeof(_graphpoint) > in.left())
-    return fail(error, L"a curve's point count does not fit the file");
-  std::vector<_graphpoint> points(static_cast<size_t>(n));
-  for (_graphpoint& p : points) {
-    in.take(&p, sizeof p);
-    const double v[6] = {p.x, p.y, p.inx, p.iny, p.outx, p.outy};
-    for (double d : v)
-      if (!std::isfinite(d)) return fail(error, L"a curve point is not a number");
-  }
-  curve.points = std::move(points);
-  curve.count = n;
-  return true;
-}
+// Mask names longer than this are not names.
+constexpr int32_t kMaxNameChars = 1000;
 
 }  // namespace
 
 bool _colormaskrec::readRecord(const uint8_t* data, size_t size, size_t* used, std::wstring* error) {
-  _recordreader in(data, size);
+  ccrec::_reader in(data, size);
   _colormaskrec r = *this;
   int32_t version = 0;
   if (!in.take(&version, 4)) return fail(error, L"the file is too short");
   if (version != kColourMaskVersion) return fail(error, L"the file has an unknown version");
-  int32_t chars = 0;
-  if (!in.take(&chars, 4)) return fail(error, L"the file ends before the name");
-  if (chars < 0 || size_t(chars) > in.left() / 2) return fail(error, L"the name's length does not fit the file");
-  std::vector<uint16_t> text(static_cast<size_t>(chars));
-  in.take(text.data(), text.size() * 2);
-  r.name.clear();
-  for (uint16_t c : text) {
-    if (c == 0) break;  // the text ends at its first character 0
-    r.name.push_back(wchar_t(c));
-  }
+  if (!ccrec::readText(in, r.name, kMaxNameChars, error)) return false;
   float col[3];
   for (float& c : col)
-    if (!readFloat(in, c, false)) return fail(error, L"the colour is missing or not a number");
+    if (!in.f32(c)) return fail(error, L"the colour is missing or not a number");
   uint8_t flags[3];
   if (!in.take(flags, 3)) return fail(error, L"the file ends before the selection flags");
   float shifts[4];
   for (float& s : shifts)
-    if (!readFloat(in, s, true)) return fail(error, L"a shift is missing or outside 0 to 1");
+    if (!in.f32(s, true)) return fail(error, L"a shift is missing or outside 0 to 1");
   if (!readCurve(in, r.hueCurve, error) || !readCurve(in, r.satCurve, error) ||
       !readCurve(in, r.lumCurve, error))
     return false;
@@ -127,4 +79,16 @@ bool _colormaskrec::loadFromFile(const std::wstring& path, std::wstring* error) 
   filePath = path;
   maskShift1.val = maskShift2.val = maskShift3.val = 0.5f;
   return true;
+}
+
+void _colormaskrec::writeRecord(std::vector<uint8_t>& out) const {
+  using namespace ccrec;
+  putI32(out, kColourMaskVersion);
+  putText(out, name);
+  putF32(out, color.r), putF32(out, color.g), putF32(out, color.b);
+  putByte(out, useHue), putByte(out, useSat), putByte(out, useLum);
+  putF32(out, maskShift1.val), putF32(out, maskShift2.val), putF32(out, maskShift3.val);
+  putF32(out, hueOffset.val);
+  putCurve(out, hueCurve), putCurve(out, satCurve), putCurve(out, lumCurve);
+  putByte(out, rgbMode), putByte(out, rgbBalance);
 }

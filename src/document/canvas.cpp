@@ -3,6 +3,8 @@
 // stroke, and the magnification filter.
 #include "document/canvas.h"
 
+#include "document/composite_hold.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -113,6 +115,8 @@ void _canvas::normalizePutxPuty() {
 
 // ---- Upload -----------------------------------------------------------------------
 
+bool (*compositeHeld)(const _DOCUMENT& d) = nullptr;
+
 void _canvas::layerToData() {
   if (cm == 1) return;  // the double brush's engine uploads nothing
   _DOCUMENT* d = ownerOf(this);
@@ -126,7 +130,7 @@ void _canvas::layerToData() {
     return;
   }
   try {
-    d->makeRenderData();
+    if (!compositeHeld || !compositeHeld(*d)) d->makeRenderData();
     if (textures && staging) {
       glEnable(GL_TEXTURE_2D);
       const bool mipmaps = !opt.canvasFlag;

@@ -1,5 +1,7 @@
 #include "library/library_folders.h"
 
+#include "colourcorrection/fraw_files.h"
+
 #include "library/background_loader.h"
 
 #include <cstdio>
@@ -187,6 +189,12 @@ void createCorvendaleDefaults() {
     importBrushes(3, 0);
   }
   createCorvendaleFolders(0);
+  // The colour-correction masks and presets of the installed bundles, when
+  // the user has none (the bundles are optional installation data).
+  if (ccfiles::datFiles(ccfiles::masksFolder()).empty() && FileExistsWchar(getExePath(L"/Defaults/ccorm.cvnccm")))
+    importColormaskrecPresets(0);
+  if (ccfiles::datFiles(ccfiles::presetsFolder()).empty() && FileExistsWchar(getExePath(L"/Defaults/ccor.cvncc")))
+    importFrawPresets(0);
 }
 
 // ---- Scans -----------------------------------------------------------------------------

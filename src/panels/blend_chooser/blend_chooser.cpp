@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "colourcorrection/fraw.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "gldraw/gldraw_globals.h"
@@ -178,6 +179,12 @@ void getMessage_BlendModes(_wnd& w, unsigned msg) {
       preview(*d, j);
     if (!b.getMessage(msg)) continue;
     if (opener == 1 && d) chooseForLayers(*d, j);
+    if (opener == 4 && fraw) {  // the colour correction's mode
+      fraw->blendMode = j;
+      fraw->recalc = 1;
+      std::atomic_thread_fence(std::memory_order_seq_cst);
+      if (wnd) wnd[58].dirty = wnd[59].dirty = 1;
+    }
     closeChooser(w);
     return;
   }

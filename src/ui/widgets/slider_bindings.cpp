@@ -27,12 +27,13 @@
 
 namespace {
 
-// Parameters bound by the panels themselves.
+// Parameters bound by the panels themselves (the colour correction alone
+// binds 27).
 struct _hookrow {
   int id;
   _sliderhook hook;
 };
-_hookrow gHooks[32];
+_hookrow gHooks[64];
 int gHookCount = 0;
 
 constexpr float kPi = 3.14159265358979f;
