@@ -33,7 +33,7 @@ struct _hookrow {
   int id;
   _sliderhook hook;
 };
-_hookrow gHooks[64];
+_hookrow gHooks[128];
 int gHookCount = 0;
 
 constexpr float kPi = 3.14159265358979f;
