@@ -9,6 +9,7 @@
 
 #include "app/aids_slots.h"
 #include "app/geometry_slots.h"
+#include "app/liquify_slots.h"
 #include "app/app_globals.h"
 #include "app/colour_slots.h"
 #include "app/fast_export_slots.h"
@@ -181,6 +182,7 @@ void stage3() {
   connectSelectionCommands();
   connectAidsSlots();
   connectGeometrySlots();
+  connectLiquify();
   connectWorkspace();
   mtry.addToStrLabel("keyb init OK");
   registerWindowKinds();

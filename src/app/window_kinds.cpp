@@ -21,6 +21,7 @@
 #include "app/app_globals.h"
 #include "app/keyboard.h"
 #include "app/keyboard_slots.h"
+#include "deform/liquify.h"
 #include "dialogs/about/about_box.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/tool_ids.h"
@@ -179,8 +180,14 @@ void connectOptionsBar() {
   static constexpr auto call = [](void (*f)()) {
     if (f) f();
   };
-  actions.undo = [] { call(keybslots.ctrlz); };
-  actions.redo = [] { call(keybslots.ctrly); };
+  actions.undo = [] {
+    if (liq.active) liq.doCtrlz();
+    else call(keybslots.ctrlz);
+  };
+  actions.redo = [] {
+    if (liq.active) liq.doCtrly();
+    else call(keybslots.ctrly);
+  };
   actions.setCursor = [](int c) { toolcursor = c; };
   actions.cropActive = [] { return keybslots.cropActive && keybslots.cropActive(); };
   actions.liquifyActive = [] { return keybslots.liquifyActive && keybslots.liquifyActive(); };
