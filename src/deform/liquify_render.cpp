@@ -128,11 +128,12 @@ int _liquify::addPixVert(int a, int b) {
 
 namespace {
 
-// An edge walked from `from` by `link` until `to`: its length measure and
-// its interior points.
+// An edge walked from `from` by `link` until `to`: its length measure, the
+// number of its interior points and the middle one of them.
 struct _edge {
   float measure = 0;
-  std::vector<int32_t> interior;
+  int interior = 0;
+  int middle = -1;
   bool ok = true;
 };
 
@@ -147,13 +148,18 @@ _edge walkEdge(const _liquify& l, int from, int to, Link link) {
       return e;
     }
     e.measure += l.gipl(i, next);
-    if (next != to) e.interior.push_back(next);
+    if (next != to) ++e.interior;
     i = next;
+  }
+  if (e.interior > 0) {
+    // The interior point number ceil(k / 2), counted from `from`.
+    int k = (e.interior + 1) / 2;
+    i = from;
+    while (k-- > 0) i = link(l.points[size_t(i)]);
+    e.middle = i;
   }
   return e;
 }
-
-int middle(const _edge& e) { return e.interior[(e.interior.size() + 1) / 2 - 1]; }
 
 const auto kRight = [](const _liqpix& p) { return p.right; };
 const auto kDown = [](const _liqpix& p) { return p.down; };
@@ -166,11 +172,11 @@ void _liquify::proverkaAdd(int a, float t) {
   auto budgetLeft = [this] { return insertBudget > 0 && frameLeft > 0; };
   auto onHor = [&](int from, int to) {
     const _edge e = walkEdge(*this, from, to, kRight);
-    return e.interior.empty() ? addPixHor(from, to) : middle(e);
+    return e.interior == 0 ? addPixHor(from, to) : e.middle;
   };
   auto onVert = [&](int from, int to) {
     const _edge e = walkEdge(*this, from, to, kDown);
-    return e.interior.empty() ? addPixVert(from, to) : middle(e);
+    return e.interior == 0 ? addPixVert(from, to) : e.middle;
   };
   // Vertical cuts: the top edge, then the bottom edge, while too long.
   for (int pass = 0; pass < 2; ++pass) {
