@@ -11,6 +11,7 @@
 
 #include "app/app_globals.h"
 #include "app/documents.h"
+#include "app/geometry_slots.h"
 #include "app/keyboard.h"
 #include "app/keyboard_internal.h"
 #include "app/keyboard_slots.h"
@@ -222,14 +223,6 @@ void framingMouse() {
     if (odd % 2) cursor = cursor == 2 ? 13 : 2;
   }
   setCursor(cursor);
-}
-
-_point toWindow(const _DOCUMENT& d, float x, float y) {
-  const _canvas& c = d.canvas;
-  if (d.mirrorView) x = float(c.width) - x;
-  const float a = c.angle * 3.14159265f / 180.0f;
-  return {c.posx + c.scale * (x * std::cos(a) - y * std::sin(a)),
-          c.posy + c.scale * (x * std::sin(a) + y * std::cos(a))};
 }
 
 }  // namespace

@@ -42,6 +42,7 @@
 #include "panels/layer_menu/layer_menu.h"
 #include "panels/layer_picker/layer_picker.h"
 #include "panels/layers/layers_panel.h"
+#include "panels/liquify/liquify_panel.h"
 #include "panels/stabiliser_options/stabiliser_options.h"
 #include "panels/swatches/swatches_panel.h"
 #include "panels/texture_blend/texture_blend.h"
@@ -98,6 +99,7 @@ constexpr _kindmembers kKinds[] = {
     {"Animopt", createObj_Animopt, drawObjects_Animopt, getMessage_Animopt},
     {"Brushes", createObj_Brushes, drawObjects_Brushes, getMessage_Brushes},
     {"Brush", createObj_Brush, drawObjects_Brush, getMessage_Brush},
+    {"Liquify", createObj_Liquify, drawObjects_Liquify, getMessage_Liquify},
     {"Menu_Controls", createObj_Menu_Controls, drawObjects_Menu_Controls, getMessage_Menu_Controls},
     {"Menu_Graph", createObj_Menu_Graph, drawObjects_Menu_Graph, getMessage_Menu_Graph},
     {"StabOptions", createObj_StabOptions, drawObjects_StabOptions, getMessage_StabOptions},

@@ -74,55 +74,43 @@ void mixColour(_liqpix& n, const _liqpix& a, const _liqpix& b) {
 
 }  // namespace
 
-int _liquify::addPixHor(int a, int b) {
+namespace {
+
+// Inserts a point halfway along the link from a to b: horizontal links a
+// left of b, vertical ones a above b.
+int insertBetween(_liquify& l, int a, int b, bool horizontal) {
   // A stroke's step must hold the buckets of both neighbours, whose links
   // change, so that undo gives them back their old links.
-  if (!undo.closed) {
-    undo.addlBufBefore(*this, getNxNy(points[size_t(a)].x, points[size_t(a)].y));
-    undo.addlBufBefore(*this, getNxNy(points[size_t(b)].x, points[size_t(b)].y));
+  if (!l.undo.closed) {
+    l.undo.addlBufBefore(l, _liquify::getNxNy(l.points[size_t(a)].x, l.points[size_t(a)].y));
+    l.undo.addlBufBefore(l, _liquify::getNxNy(l.points[size_t(b)].x, l.points[size_t(b)].y));
   }
-  const int n = getNewPixN();
-  _liqpix& p = points[size_t(n)];
-  const _liqpix &A = points[size_t(a)], &B = points[size_t(b)];
-  p.right = b;
-  p.left = a;
-  p.down = p.up = -1;
+  const int n = l.getNewPixN();
+  _liqpix& p = l.points[size_t(n)];
+  _liqpix &A = l.points[size_t(a)], &B = l.points[size_t(b)];
+  if (horizontal) {
+    p.right = b, p.left = a, p.down = p.up = -1;
+    A.right = n, B.left = n;
+  } else {
+    p.down = b, p.up = a, p.right = p.left = -1;
+    A.down = n, B.up = n;
+  }
   p.x = (A.x + B.x) / 2;
   p.y = (A.y + B.y) / 2;
   p.sx = (A.sx + B.sx) / 2;
   p.sy = (A.sy + B.sy) / 2;
-  points[size_t(a)].right = n;
-  points[size_t(b)].left = n;
-  if (resampling) getRGBA(n);
-  else mixColour(p, points[size_t(a)], points[size_t(b)]);
-  --insertBudget;
-  --frameLeft;
+  if (l.resampling) l.getRGBA(n);
+  else mixColour(p, A, B);
+  --l.insertBudget;
+  --l.frameLeft;
   return n;
 }
 
-int _liquify::addPixVert(int a, int b) {
-  if (!undo.closed) {
-    undo.addlBufBefore(*this, getNxNy(points[size_t(a)].x, points[size_t(a)].y));
-    undo.addlBufBefore(*this, getNxNy(points[size_t(b)].x, points[size_t(b)].y));
-  }
-  const int n = getNewPixN();
-  _liqpix& p = points[size_t(n)];
-  const _liqpix &A = points[size_t(a)], &B = points[size_t(b)];
-  p.down = b;
-  p.up = a;
-  p.right = p.left = -1;
-  p.x = (A.x + B.x) / 2;
-  p.y = (A.y + B.y) / 2;
-  p.sx = (A.sx + B.sx) / 2;
-  p.sy = (A.sy + B.sy) / 2;
-  points[size_t(a)].down = n;
-  points[size_t(b)].up = n;
-  if (resampling) getRGBA(n);
-  else mixColour(p, points[size_t(a)], points[size_t(b)]);
-  --insertBudget;
-  --frameLeft;
-  return n;
-}
+}  // namespace
+
+int _liquify::addPixHor(int a, int b) { return insertBetween(*this, a, b, true); }
+
+int _liquify::addPixVert(int a, int b) { return insertBetween(*this, a, b, false); }
 
 // ---- Splitting cells -----------------------------------------------------------------
 

@@ -186,7 +186,6 @@ void _liquify::make() {
     if (sl >= 0 && sl < kLayerSlots) d.layers[sl].visible = 0;
   if (d.bundle.slots.empty()) d.layers[d.currentLayer].visible = 0;
   remakeGrid(R);
-  d.rebuildRenderData_split0();
   d.refresh();
 }
 

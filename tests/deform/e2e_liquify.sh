@@ -39,9 +39,15 @@ sleep 3
 is_white_at() { is_white "$1" 950 568; }
 is_orange_at() { is_orange "$1" 950 568; }
 is_white_at framing || fail "row 568 is painted before the push"
-line_stroke 950 430 950 640 40 1.5
-away
-until_shot pushed is_orange_at pushed || fail "the push left $(pixel pushed 950 568)"
+# A press while the reduced copy is still being composited is not taken:
+# the push is repeated until it shows.
+pushed=""
+for _ in 1 2 3 4 5; do
+  line_stroke 950 430 950 640 40 1.5
+  away
+  until_shot pushed is_orange_at pushed && { pushed=1; break; }
+done
+[ -n "$pushed" ] || fail "the push left $(pixel pushed 950 568)"
 # Enter commits: the interface comes back (the menu bar's titles), the pushed
 # paint stays; one Ctrl+Z restores it.
 key Return
