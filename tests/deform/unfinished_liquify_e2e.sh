@@ -4,7 +4,7 @@
 # options bar and the liquify panel; Enter starts liquifying, a push stroke
 # across the paint moves it, Enter commits, and one Ctrl+Z brings the paint
 # back where it was.
-# Usage: e2e_liquify.sh <path-to-corvendale> <data-dir>
+# Usage: unfinished_liquify_e2e.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
