@@ -10,6 +10,7 @@
 #include "aids/shift_line.h"
 #include "app/app_globals.h"
 #include "app/keyboard.h"
+#include "app/liquify_slots.h"
 #include "brush/brush_globals.h"
 #include "document/canvas_view.h"
 #include "document/document.h"
@@ -51,6 +52,7 @@ bool pointerOverPanel() { return irf && irf->activeWnd >= 0; }
 
 bool denyAction() {
   const _layer* l = doc ? currentLayer() : nullptr;
+  if (l && liquifyAllowsHiddenLayer()) return false;
   return !l || l->locked || !l->visible;
 }
 
@@ -61,8 +63,9 @@ int toolBrush_onMouseLeftDown(float x, float y) {
   _layer* l = currentLayer();
   if (!l || denyAction()) return 1;
   const float s = brush->stab.strength.val;
-  if (pointerOverPanel() || l->isFolder || (l->visible && l->locked) || !l->visible) return 1;
-  if (l->visible && doc[cd].bundle.slots.size() > 1) {
+  const bool liquifying = liquifyAllowsHiddenLayer();
+  if (pointerOverPanel() || (!liquifying && (l->isFolder || (l->visible && l->locked) || !l->visible))) return 1;
+  if (!liquifying && l->visible && doc[cd].bundle.slots.size() > 1) {
     wacom->penDown = 0;
     std::atomic_thread_fence(std::memory_order_seq_cst);
     return 1;

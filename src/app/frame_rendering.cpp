@@ -2,6 +2,7 @@
 // canvas program, with the overlays of the brush tool around it.
 #include "app/selection_command_slots.h"
 #include "app/frame_rendering.h"
+#include "app/liquify_slots.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -360,6 +361,7 @@ void render() {
   drawAids();
   drawCrop();
   drawTextOverlays();
+  drawLiquifyFrame();
   if (tool == kToolBrush) drawCursor();
   if (opt.cursorFlag1 || (wacom && wacom->penDown) || tool == kToolBrushResize ||
       irf->brushResize || tool == kToolSliderDrag || !pointerOverPanel())

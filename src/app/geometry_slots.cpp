@@ -45,6 +45,8 @@ float handleHalfSize(const _DOCUMENT& d) {
   return 7.0f * s / std::max(d.canvas.scale, 0.0001f);
 }
 
+}  // namespace
+
 // A canvas point in window pixels, through the view's pan, turn and zoom.
 _point toWindow(const _DOCUMENT& d, float x, float y) {
   const _canvas& c = d.canvas;
@@ -53,8 +55,6 @@ _point toWindow(const _DOCUMENT& d, float x, float y) {
   return {c.posx + c.scale * (x * std::cos(a) - y * std::sin(a)),
           c.posy + c.scale * (x * std::sin(a) + y * std::cos(a))};
 }
-
-}  // namespace
 
 void connectGeometrySlots() {
   keybslots.imageRotate = [](int kind) {

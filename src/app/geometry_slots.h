@@ -1,6 +1,7 @@
 // The whole-image operations and the crop tool in the program: their
 // keyboard slots, the crop tool's pointer events and its canvas overlay.
 #pragma once
+#include "foundation/types.h"
 
 // Fills the keyboard's slots of the image operations and the crop tool.
 void connectGeometrySlots();
@@ -8,3 +9,7 @@ void connectGeometrySlots();
 void cropMouse(unsigned msg);
 // The crop frame over the canvas, when the crop tool shows one.
 void drawCrop();
+
+class _DOCUMENT;
+// A canvas point in window pixels, through the view's pan, turn and zoom.
+_point toWindow(const _DOCUMENT& d, float x, float y);

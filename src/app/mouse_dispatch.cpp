@@ -9,6 +9,7 @@
 
 #include "app/aids_slots.h"
 #include "app/geometry_slots.h"
+#include "app/liquify_slots.h"
 #include "app/app_globals.h"
 #include "app/brush_tool.h"
 #include "app/keyboard.h"
@@ -82,6 +83,7 @@ void onMouseMove(float x, float y) {
   irf->sendMessage(kMsgMove);
   aidsMouse(kMsgMove);
   cropMouse(kMsgMove);
+  liquifyMouseMove();
   // After the interface has seen the move, so that it knows the window under the pointer.
   selectionToolsMove();
   textMouse(kMsgMove);

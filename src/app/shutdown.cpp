@@ -10,6 +10,7 @@
 #include "app/app_globals.h"
 #include "app/fast_export_slots.h"
 #include "app/keyboard.h"
+#include "deform/liquify_seam.h"
 #include "app/recording_hooks.h"
 #include "app/spine.h"
 #include "brush/brush_globals.h"
@@ -102,6 +103,9 @@ void releaseObjects() {
 
 void shutdownProgram() {
   _trail trail("onWndClose");
+  // Liquify ends first, so that the layout, the brush and the document are
+  // saved as they were before it.
+  liquifyLeave();
   if (mtryslots.waitForSaving) mtryslots.waitForSaving();
   stopThreads();
   stopRecordingServices();

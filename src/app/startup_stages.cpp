@@ -10,6 +10,7 @@
 #include "app/aids_slots.h"
 #include "app/colour_correction_slots.h"
 #include "app/geometry_slots.h"
+#include "app/liquify_slots.h"
 #include "app/app_globals.h"
 #include "app/colour_slots.h"
 #include "app/fast_export_slots.h"
@@ -186,6 +187,7 @@ void stage3() {
   connectAidsSlots();
   connectGeometrySlots();
   connectColourCorrection();
+  connectLiquify();
   connectWorkspace();
   mtry.addToStrLabel("keyb init OK");
   registerWindowKinds();

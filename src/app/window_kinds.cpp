@@ -25,6 +25,7 @@
 #include "app/app_globals.h"
 #include "app/keyboard.h"
 #include "app/keyboard_slots.h"
+#include "deform/liquify.h"
 #include "dialogs/about/about_box.h"
 #include "dialogs/keyboard/shortcuts_dialog.h"
 #include "dialogs/preferences/preferences_dialog.h"
@@ -58,6 +59,7 @@
 #include "panels/layer_menu/layer_menu.h"
 #include "panels/layer_picker/layer_picker.h"
 #include "panels/layers/layers_panel.h"
+#include "panels/liquify/liquify_panel.h"
 #include "panels/stabiliser_options/stabiliser_options.h"
 #include "panels/swatches/swatches_panel.h"
 #include "panels/texture_blend/texture_blend.h"
@@ -126,6 +128,7 @@ constexpr _kindmembers kKinds[] = {
     {"Brushpresets", createObj_Brushpresets, drawObjects_Brushpresets, getMessage_Brushpresets},
     {"Centersdvig", createObj_Centersdvig, drawObjects_Centersdvig, getMessage_Centersdvig},
     {"Brush", createObj_Brush, drawObjects_Brush, getMessage_Brush},
+    {"Liquify", createObj_Liquify, drawObjects_Liquify, getMessage_Liquify},
     {"Menu_Controls", createObj_Menu_Controls, drawObjects_Menu_Controls, getMessage_Menu_Controls},
     {"Menu_Graph", createObj_Menu_Graph, drawObjects_Menu_Graph, getMessage_Menu_Graph},
     {"StabOptions", createObj_StabOptions, drawObjects_StabOptions, getMessage_StabOptions},
@@ -223,8 +226,14 @@ void connectOptionsBar() {
   static constexpr auto call = [](void (*f)()) {
     if (f) f();
   };
-  actions.undo = [] { call(keybslots.ctrlz); };
-  actions.redo = [] { call(keybslots.ctrly); };
+  actions.undo = [] {
+    if (liq.active) liq.doCtrlz();
+    else call(keybslots.ctrlz);
+  };
+  actions.redo = [] {
+    if (liq.active) liq.doCtrly();
+    else call(keybslots.ctrly);
+  };
   actions.setCursor = [](int c) { toolcursor = c; };
   actions.cropActive = [] { return keybslots.cropActive && keybslots.cropActive(); };
   actions.liquifyActive = [] { return keybslots.liquifyActive && keybslots.liquifyActive(); };

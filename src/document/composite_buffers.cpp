@@ -10,6 +10,7 @@
 
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
+#include "deform/liquify_seam.h"
 #include "document/compositing_internal.h"
 #include "document/document_globals.h"
 #include "foundation/colours.h"
@@ -77,10 +78,17 @@ void _DOCUMENT::makeRenderData() {
   // The free transform's lifted pixels show at the current layer's place; a
   // mask's preview buffer is made before the mask is composited with it.
   const bool maskPreview = cut.active && (cur.isMask || quickMask.on);
+  // While liquifying, the mesh is rendered right after the liquified layer.
+  const int liquified = liquifyLayer(*this);
+  if (liquified >= 0 && !liquifyShowBelow()) fillRectByBgc(renderdata, c.putx1, c.puty1, c.putx2, c.puty2);
   for (int p = cur.arrange; p < st.count; ++p) {
     if (p == cur.arrange && maskPreview) cutAddcutdFast();
     addLayer(st.at(p));
     if (p == cur.arrange && cut.active && !maskPreview) cutAddcutdFast();
+    if (liquified >= 0 && st.at(p) == liquified) {
+      liquifyRender(*this);
+      if (!liquifyShowAbove()) break;
+    }
   }
   clearOptDisabled();
 }

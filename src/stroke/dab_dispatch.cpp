@@ -10,6 +10,7 @@
 #include "app/keyboard.h"
 #include "brush/bristles.h"
 #include "brush/brush_globals.h"
+#include "deform/liquify_seam.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
@@ -52,6 +53,11 @@ void _mazok::drawTo(float x, float y, _layer& layer) {
   _trail trail("drawTo");
   _brush& b = *brush;
   ++dabCount;
+  // While liquifying the dab moves the mesh instead of painting.
+  if (liquifyPainting()) {
+    liquifyDab(x, y);
+    return;
+  }
   if (b.cloneMode) {
     myclone.dabX = x;
     myclone.dabY = y;

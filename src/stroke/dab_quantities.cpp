@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "brush/brush_globals.h"
+#include "deform/liquify_seam.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/colours.h"
@@ -73,7 +74,7 @@ void _mazok::Calculates(float dist, float segLen, int n) {
   calculateVorssize(dist, segLen, n);
   calculateBrformcolor(dist, segLen, n);
   _brush& b = *brush;
-  if (!b.spacingAbsolute) b.spacing.val2 = b.size.val2 / 500 * b.spacing.val2;
+  if (!b.spacingAbsolute && !liquifyPainting()) b.spacing.val2 = b.size.val2 / 500 * b.spacing.val2;
   if (b.spacing.val2 < 1) b.spacing.val2 = 1;
   b.formsdvig.calcRandReverse();
 }
@@ -217,7 +218,8 @@ void _mazok::calculateStabilizer(float dist, float segLen, int n) {
 
 void _mazok::calculateSpacing(float dist, float segLen, int n) {
   _brush& b = *brush;
-  b.spacing.val2 = mixRange(b.spacing, calculateMain(dist, segLen, n, 5));
+  b.spacing.val2 = liquifyPainting() ? liquifySpacing(points, dist, segLen, n)
+                                     : mixRange(b.spacing, calculateMain(dist, segLen, n, 5));
   if (b.spacing.val2 < 1) b.spacing.val2 = 1;
 }
 

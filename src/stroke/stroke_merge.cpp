@@ -11,6 +11,7 @@
 #include "aids/mirror.h"
 #include "brush/brush_globals.h"
 #include "brush/recent_brushes.h"
+#include "deform/liquify_seam.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/wrap_around.h"
@@ -139,6 +140,13 @@ _tilespan spanOf(const _layer& layer, int tx, int ty, int x1, int y1, int x2, in
 
 void _mazok::mlayerToClayer() {
   if (this != &mazok[0] || !doc || cd < 0 || !brush) return;
+  // A liquify stroke painted nothing: it only closes liquify's step.
+  if (liquifyPainting()) {
+    liquifyStrokeEnd();
+    emptyRect(strokeRect);
+    emptyRect(stepRect);
+    return;
+  }
   _DOCUMENT& d = doc[cd];
   if (!d.isOpen() || !d.ldataf || d.currentLayer < 0 || d.currentLayer >= kLayerSlots) return;
   _trail trail("mlayerToClayer");
