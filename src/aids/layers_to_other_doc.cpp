@@ -283,7 +283,10 @@ bool _layersMoveToOtherDocs::make(_DOCUMENT& T, _DOCUMENT& S) {
     if (L.isText) {
       N.isText = 1;
       N.text = L.text;
-      N.text.position = {double(N.offsetX - shiftX), double(N.offsetY - shiftY)};
+      // The anchor follows the content to its new grid offset.
+      N.text.layoutOffX = L.offsetX, N.text.layoutOffY = L.offsetY;
+      N.text.correctPpx(N.offsetX, N.offsetY);
+      N.text.layerIndex = slot;
     }
     if (!L.isFolder && L.tiles && !L.minmaxtile.empty())
       for (int row = std::max(0, L.minmaxtile.minY); row <= std::min(gridTiles - 1, L.minmaxtile.maxY); ++row)

@@ -352,12 +352,12 @@ void shinelUpload() {
 void shinelRect(int& x, int& y, int& right, int& bottom) {
   x = y = 0, right = WindowWidth, bottom = WindowHeight;
   if (!irf || !irf->panelsShown) return;
-  if (irf->optionsBarShown && wnd) y = int(wnd[18].y + float(Scale(18)) * wnd[18].height);
+  if (wnd && wnd[18].shown) y = int(wnd[18].y + float(Scale(18)) * wnd[18].height);
   float left = 0, rightMargin = 0;
   for (int c = 0; c < 3; ++c)
-    if (irf->columns[c].shown) left += 3 + irf->columns[c].width;
+    if (!irf->margs[c].isEmpty()) left += irf->margs[c].w + 4;
   for (int c = 3; c < 6; ++c)
-    if (irf->columns[c].shown) rightMargin += 3 + irf->columns[c].width;
+    if (!irf->margs[c].isEmpty()) rightMargin += irf->margs[c].w + 4;
   x = int(left);
   right = WindowWidth - int(rightMargin);
 }

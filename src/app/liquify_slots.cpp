@@ -65,11 +65,9 @@ void hidePanels() {
     _margsettings m;
     m.count = irf->margs[c].count;
     for (int k = 0; k < 20; ++k) m.ids[k] = irf->margs[c].ids[k];
-    m.shown = irf->columns[c].shown;
     liq.margSettings.push_back(m);
     for (int k = 0; k < 20; ++k) irf->margs[c].ids[k] = -1;
     irf->margs[c].count = 0;
-    irf->columns[c].shown = 0;
   }
 }
 
@@ -84,7 +82,6 @@ void restorePanels() {
     const _margsettings& m = liq.margSettings[c];
     irf->margs[c].count = m.count;
     for (int k = 0; k < 20; ++k) irf->margs[c].ids[k] = m.ids[k];
-    irf->columns[c].shown = uint8_t(m.shown);
   }
 }
 
@@ -119,7 +116,7 @@ void hidePanel() {
 
 float topBand() {
   float top = wndScaledHeight(kWndTopMenu) + 30;
-  if (irf && irf->barDockedTop && irf->optionsBarShown) top += wndScaledHeight(kWndUp);
+  if (irf && irf->barDockedTop && wnd && wnd[kWndUp].shown) top += wndScaledHeight(kWndUp);
   return top;
 }
 
@@ -165,7 +162,7 @@ bool liquifyKeys(bool keyDown) {
     keybint::resetZoom();
   bool matched = false;
   static constexpr int kView[] = {kHkPan, kHkZoomIn, kHkZoomOut, 5, 6, 8, 0, 135, 62, 64, 65, 1, 35};
-  const bool listOpen = irf && irf->popupOpen;
+  const bool listOpen = irf && irf->modalOpen;
   for (int i = 0; i < kHotkeyCount; ++i) {
     if (!keyb.defkeyPressed(i)) continue;
     if (listOpen && i != kHkZoomIn && i != kHkZoomOut) continue;
