@@ -22,6 +22,8 @@
 #include "app/keyboard.h"
 #include "app/keyboard_slots.h"
 #include "dialogs/about/about_box.h"
+#include "dialogs/new_document/new_document_dialog.h"
+#include "dialogs/size_dialogs/size_dialogs.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/tool_ids.h"
 #include "document/document.h"
@@ -108,6 +110,10 @@ constexpr _kindmembers kKinds[] = {
     {"Swatches", createObj_Swatches, drawObjects_Swatches, getMessage_Swatches},
     {"Tools", createObj_Tools, drawObjects_Tools, getMessage_Tools},
     {"Up", createObj_Up, drawObjects_Up, getMessage_Up},
+    // New documents.
+    {"FileNew", createObj_FileNew, drawObjects_FileNew, getMessage_FileNew},
+    {"Imageresize", createObj_Imageresize, drawObjects_Imageresize, getMessage_Imageresize},
+    {"Canvasresize", createObj_Canvasresize, drawObjects_Canvasresize, getMessage_Canvasresize},
 };
 
 // What the lists read of the keyboard, the pointer and the hot-key table.
