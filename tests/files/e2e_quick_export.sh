@@ -110,6 +110,8 @@ wait_file "$out/Untitled_002.jpg" || fail "the second export did not write Untit
 # ---- A second document: 5 typed as the width is stored as 8; Enter exports ------
 program_keys ctrl+n
 sleep 1
+program_keys Return
+sleep 1
 xdotool mousemove 960 540
 program_keys shift+alt+s
 sleep 1
