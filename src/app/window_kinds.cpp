@@ -43,6 +43,7 @@
 #include "panels/layer_menu/layer_menu.h"
 #include "panels/layer_picker/layer_picker.h"
 #include "panels/layers/layers_panel.h"
+#include "panels/navigator/navigator_panel.h"
 #include "panels/stabiliser_options/stabiliser_options.h"
 #include "panels/swatches/swatches_panel.h"
 #include "panels/texture_blend/texture_blend.h"
@@ -114,6 +115,8 @@ constexpr _kindmembers kKinds[] = {
     {"FileNew", createObj_FileNew, drawObjects_FileNew, getMessage_FileNew},
     {"Imageresize", createObj_Imageresize, drawObjects_Imageresize, getMessage_Imageresize},
     {"Canvasresize", createObj_Canvasresize, drawObjects_Canvasresize, getMessage_Canvasresize},
+    // The view.
+    {"Navigator", createObj_Navigator, drawObjects_Navigator, getMessage_Navigator},
 };
 
 // What the lists read of the keyboard, the pointer and the hot-key table.

@@ -424,7 +424,8 @@ void drawObjects_FileNew(_wnd& w) {
   if (paper.on) place(paperBtn, paper.x + paper.w + 5, paper.y + 7 - 12.5f, 25, 25);
   else paperBtn.y = -10000;
   if (w.layoutOnly || notRealDrawFl) return;
-  const _rgbaf ink = theme(kThemeWHITE), line = theme(kThemeGRAY);
+  const _rgbaf ink = theme(kThemeBLACK), line = theme(kThemeDARKWHITE);
+  drawRectSimple(0, 0, W, H, theme(kThemeLIGHTGRAY));
   const std::wstring presetLabel = L"Preset:";
   drawText(preset.x - getTextLengthW(presetLabel) - 28, 33, 1, ink, presetLabel);
   drawRazdelitel(20, 185, W - 20, 185, line, 1);

@@ -125,6 +125,7 @@ void drawCommon(_wnd& w) {
   for (int k : {kEditWidth, kEditHeight}) w.edits[size_t(k)].integer = newfile.sizeUnit == kUnitPixels;
   w.items[0].text = unitText(newfile.sizeUnit);
   if (w.layoutOnly || notRealDrawFl) return;
+  if (irf) drawRectSimple(0, 0, w.w, w.h, irf->themeColors[kThemeLIGHTGRAY]);
   w.items[0].draw();
   for (_edit& e : w.edits) e.draw();
   for (_button& b : w.buttons) b.draw();
