@@ -2,7 +2,8 @@
 # The new-document window in the real program (1920 x 1080, fresh HOME):
 # Ctrl+N opens it, a width and a height typed into its fields, a black
 # background chosen, Enter makes the document: the canvas shown at 100 %
-# has the typed size and is black.
+# has the typed size and is black. Then a drag in the navigator moves the
+# main view.
 # Usage: e2e_new_document.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -58,3 +59,18 @@ height=$(run_length made y 960 540 "0 0 0")
 [ "$width" -ge 398 ] && [ "$width" -le 402 ] || fail "the new canvas is $width pixels wide"
 [ "$height" -ge 298 ] && [ "$height" -le 302 ] || fail "the new canvas is $height pixels high"
 echo "new canvas $width x $height"
+shot navigator_before
+[ "$(pixel navigator_before 1120 540)" = "0 0 0" ] || fail "the canvas does not reach x 1120 before the drag"
+
+# ---- A drag in the navigator moves the main view ----------------------------
+xdotool mousemove 1772 470
+sleep 0.2
+xdotool mousedown 1
+for x in $(seq 1775 5 1840); do xdotool mousemove "$x" 470; sleep 0.1; done
+xdotool mouseup 1
+sleep 1
+away
+# The press brings the canvas right of the preview's centre to the view's
+# centre: the canvas moves left.
+moved() { [ "$(pixel "$1" 1120 540)" != "0 0 0" ] && [ "$(pixel "$1" 760 540)" = "0 0 0" ]; }
+until_shot navigator_after moved navigator_after || fail "the drag in the navigator left the view where it was"
