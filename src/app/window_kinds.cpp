@@ -22,6 +22,7 @@
 #include "app/keyboard.h"
 #include "app/keyboard_slots.h"
 #include "dialogs/about/about_box.h"
+#include "dialogs/document_properties/document_properties.h"
 #include "dialogs/new_document/new_document_dialog.h"
 #include "dialogs/size_dialogs/size_dialogs.h"
 #include "foundation/foundation_globals.h"
@@ -115,6 +116,7 @@ constexpr _kindmembers kKinds[] = {
     {"FileNew", createObj_FileNew, drawObjects_FileNew, getMessage_FileNew},
     {"Imageresize", createObj_Imageresize, drawObjects_Imageresize, getMessage_Imageresize},
     {"Canvasresize", createObj_Canvasresize, drawObjects_Canvasresize, getMessage_Canvasresize},
+    {"Docprop", createObj_Docprop, drawObjects_Docprop, getMessage_Docprop},
     // The view.
     {"Navigator", createObj_Navigator, drawObjects_Navigator, getMessage_Navigator},
 };
