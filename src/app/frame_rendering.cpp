@@ -14,6 +14,7 @@
 #include "app/recording_hooks.h"
 #include "app/fast_export_slots.h"
 #include "app/file_commands.h"
+#include "app/tab_previews.h"
 #include "brush/brush_globals.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -344,6 +345,7 @@ void renderAfter() {
   autosave.calculate(autosaveIdle());
   drawPsdSavingProgressBar();
   drawQuickExportResult();
+  drawDocmenuprevs();
   tooltips.draw();
   drawCursors();
   if (showFps) {

@@ -13,6 +13,7 @@
 #include "app/brush_tool.h"
 #include "app/keyboard.h"
 #include "app/selection_command_slots.h"
+#include "app/tab_previews.h"
 #include "brush/brush_globals.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -72,6 +73,7 @@ void onMouseMove(float x, float y) {
   cropMouse(kMsgMove);
   // After the interface has seen the move, so that it knows the window under the pointer.
   selectionToolsMove();
+  drawDocmenuprevs_onMouseMove();
   if (tool == kToolEyedropper && !pointerOverPanel()) doc[cd].canvas.pickColor();
 }
 
