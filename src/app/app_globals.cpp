@@ -4,6 +4,8 @@
 #include "app/file_commands.h"
 #include "app/keyboard.h"
 #include "app/keyboard_slots.h"
+#include "dialogs/new_document/new_document_dialog.h"
+#include "dialogs/size_dialogs/size_dialogs.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/undo_commands.h"
@@ -24,10 +26,12 @@ constinit _keybslots keybslots{
     .showMenuWnd = [](int w, int x, int y) { showMenuWnd(w, x, y); },
     .ctrlz = [] { ctrlz(); },
     .ctrly = [] { ctrly(); },
-    .newDocWnd = [] { newDocumentFromDefaults(); },
+    .newDocWnd = [] { newDocWnd(); },
     .closeDoc = [](int index, bool ask) { closeDoc(index, ask); },
     .switchToNextDocument = [] { switchToNextDocument(); },
     .switchToPreviousDocument = [] { switchToPreviousDocument(); },
+    .startCanvasResizeWnd = [] { startCanvasResizeWnd(); },
+    .startImageResizeWnd = [] { startImageResizeWnd(); },
     .enterToSolo = [](int slot) { doc[cd].solo.enterToSolo(slot); },
     .exitFromSolo = [] { doc[cd].solo.exitFromSolo(); },
     .enterToIsolate = [](int slot, bool) { doc[cd].solo.enterToIsolate(slot, false, true); },

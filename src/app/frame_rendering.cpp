@@ -15,6 +15,7 @@
 #include "app/recording_hooks.h"
 #include "app/fast_export_slots.h"
 #include "app/file_commands.h"
+#include "app/tab_previews.h"
 #include "brush/brush_globals.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -377,6 +378,7 @@ void renderAfter() {
   autosave.calculate(autosaveIdle());
   drawPsdSavingProgressBar();
   drawQuickExportResult();
+  drawDocmenuprevs();
   tooltips.draw();
   drawCursors();
   if (showFps) {

@@ -14,6 +14,7 @@
 #include "app/brush_tool.h"
 #include "app/keyboard.h"
 #include "app/selection_command_slots.h"
+#include "app/tab_previews.h"
 #include "brush/brush_globals.h"
 #include "document/usage_stats.h"
 #include "document/document.h"
@@ -87,6 +88,7 @@ void onMouseMove(float x, float y) {
   // After the interface has seen the move, so that it knows the window under the pointer.
   selectionToolsMove();
   textMouse(kMsgMove);
+  drawDocmenuprevs_onMouseMove();
   if (tool == kToolEyedropper && !pointerOverPanel()) doc[cd].canvas.pickColor();
 }
 

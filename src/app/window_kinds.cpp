@@ -30,6 +30,9 @@
 #include "dialogs/keyboard/shortcuts_dialog.h"
 #include "dialogs/preferences/preferences_dialog.h"
 #include "dialogs/statistics/statistics_window.h"
+#include "dialogs/document_properties/document_properties.h"
+#include "dialogs/new_document/new_document_dialog.h"
+#include "dialogs/size_dialogs/size_dialogs.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/strings.h"
 #include "platform/user_folders.h"
@@ -60,6 +63,7 @@
 #include "panels/layer_picker/layer_picker.h"
 #include "panels/layers/layers_panel.h"
 #include "panels/liquify/liquify_panel.h"
+#include "panels/navigator/navigator_panel.h"
 #include "panels/stabiliser_options/stabiliser_options.h"
 #include "panels/swatches/swatches_panel.h"
 #include "panels/texture_blend/texture_blend.h"
@@ -149,6 +153,13 @@ constexpr _kindmembers kKinds[] = {
     // Colour correction.
     {"Fraw", createObj_Fraw, drawObjects_Fraw, getMessage_Fraw},
     {"Frawc", createObj_Frawc, drawObjects_Frawc, getMessage_Frawc},
+    // New documents.
+    {"FileNew", createObj_FileNew, drawObjects_FileNew, getMessage_FileNew},
+    {"Imageresize", createObj_Imageresize, drawObjects_Imageresize, getMessage_Imageresize},
+    {"Canvasresize", createObj_Canvasresize, drawObjects_Canvasresize, getMessage_Canvasresize},
+    {"Docprop", createObj_Docprop, drawObjects_Docprop, getMessage_Docprop},
+    // The view.
+    {"Navigator", createObj_Navigator, drawObjects_Navigator, getMessage_Navigator},
 };
 
 // What the lists read of the keyboard, the pointer and the hot-key table.

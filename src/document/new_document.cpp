@@ -2,9 +2,12 @@
 
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "script/script.h"
+#include "script/script_globals.h"
+#include "ui/redraw.h"
 
 int newDoc(int width, int height, const std::wstring& name) {
-  if (!doc) return -1;
+  if (!doc || (script && script->deny())) return -1;
   for (int i = 1; i <= 9; ++i) {
     if (doc[i].isOpen()) continue;
     doc[i].docIndex = i;
@@ -12,6 +15,7 @@ int newDoc(int width, int height, const std::wstring& name) {
     if (!doc[i].isOpen()) return -1;
     doc[i].modified = 0;
     cd = i;
+    markWndDirty(kWndNavigator);
     return i;
   }
   return -1;

@@ -32,8 +32,9 @@ away
 until_shot doc1 is_orange doc1 950 500 || fail "the stroke in document 1 is $(pixel doc1 950 500)"
 sleep 2
 
-# ---- Ctrl+N: document 2, blank, then its own stroke -----------------------------
+# ---- Ctrl+N and Enter in the new-document window: document 2, blank, then its own stroke
 key ctrl+n
+key Return
 until_shot doc2_new is_white doc2_new 950 500 || fail "the new document shows document 1's stroke: $(pixel doc2_new 950 500)"
 stroke 620
 away

@@ -25,6 +25,7 @@
 #include "ui/interface.h"
 #include "ui/menu_layout.h"
 #include "ui/messages.h"
+#include "ui/window_ids.h"
 #include "ui/window_table.h"
 #include "ui/wnd.h"
 
@@ -415,8 +416,14 @@ TEST_F(MenuBarTest, TabsSwitchCloseAndShowChanges) {
 TEST_F(MenuBarTest, FileNewAddsADocumentAndThePopupFollowsTheList) {
   int before = 0;
   for (int k = 1; k <= 9; k++) before += doc[k].isOpen();
+  doc[cd].modified = 2;  // a changed document stays: the new one is added beside it
   _wnd& file = openTitle(0);
   clickItem(file, 0);
+  // The new-document window opens; Enter in it makes the document.
+  _wnd& fileNew = wnd[kWndFileNew];
+  ASSERT_TRUE(fileNew.shown);
+  wndRow(kWndFileNew).message(fileNew, kMsgConfirm);
+  EXPECT_FALSE(fileNew.shown);
   int after = 0;
   for (int k = 1; k <= 9; k++) after += doc[k].isOpen();
   EXPECT_EQ(after, before + 1);

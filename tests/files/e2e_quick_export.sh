@@ -110,6 +110,8 @@ wait_file "$out/Untitled_002.jpg" || fail "the second export did not write Untit
 # ---- A second document: 5 typed as the width is stored as 8; Enter exports ------
 program_keys ctrl+n
 sleep 1
+program_keys Return
+sleep 1
 xdotool mousemove 960 540
 program_keys shift+alt+s
 sleep 1
@@ -124,7 +126,14 @@ xdotool type --delay 50 "5"
 click 300 640
 shot width
 program_keys Return
-wait_file "$out/Untitled_003.jpg" || fail "Enter did not export"
+# The second document is named "Untitled 1" by the new-document window.
+third=""
+for _ in $(seq 60); do
+  third=$(ls "$out" | grep -v '^Untitled_00[12]\.jpg$' | grep '\.jpg$' | head -n1)
+  [ -n "$third" ] && break
+  sleep 0.5
+done
+[ -n "$third" ] || fail "Enter did not export: $(ls "$out" | tr '\n' ' ')"
 send_close
 wait_exit 60 || fail "the program did not end"
 /usr/bin/python3 - "$home/Corvendale/Data/fexp.dat" <<'PY' || fail "the settings file does not hold what was chosen"

@@ -1,0 +1,269 @@
+// The new-document, image size and canvas size windows: fields, units,
+// presets, refusals and the documents they make or change.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../common/test_support.h"
+#include "../ui/ui_fixture.h"
+#include "dialogs/new_document/new_document_dialog.h"
+#include "dialogs/size_dialogs/size_dialogs.h"
+#include "document/canvas_presets.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "document/image_geometry.h"
+#include "foundation/localisation.h"
+#include "foundation/options.h"
+#include "platform/platform_globals.h"
+#include "platform/user_folders.h"
+#include "script/script.h"
+#include "script/script_globals.h"
+#include "ui/messages.h"
+#include "ui/window_ids.h"
+#include "ui/window_table.h"
+
+namespace {
+
+struct _box {
+  std::wstring text, caption;
+};
+std::vector<_box> boxes;
+
+class DocumentDialogsTest : public UiTest {
+ protected:
+  void SetUp() override {
+    CV_REQUIRE_GL();
+    UiTest::SetUp();
+    messageBoxHook = [](const wchar_t* t, const wchar_t* c, int) {
+      boxes.push_back({t ? t : L"", c ? c : L""});
+      return 1;
+    };
+    boxes.clear();
+    ASSERT_TRUE(GETProfilePath());
+    myCreateFolder(std::wstring(profilePath));
+    myCreateFolder(std::wstring(profilePath) + L"Data");
+    savedSteps = opt.undoSteps.val, savedMemory = opt.undoMemory.val;
+    opt.undoSteps.val = 100, opt.undoMemory.val = 4000;
+    canvpres = _canvaspresets();
+    newfile.unit = newfile.sizeUnit = 0;
+    newfile.lastWidth = newfile.lastHeight = 0;
+    newfile.settings.bgMode = 0;
+    doc = new _DOCUMENT[kDocumentCount];
+    for (int i = 0; i < kDocumentCount; ++i) doc[i].docIndex = i;
+    cd = 1;
+    doc[1].newCanvas(1000, 800, L"Untitled");
+    doc[1].modified = 2;
+    for (int id : {kWndCombobox, kWndFileNew, kWndImageresize, kWndCanvasresize}) wndRow(id).create(wnd[id]);
+    if (!script) script = new _script, ownScript = true;
+  }
+  void TearDown() override {
+    if (ownScript) delete script, script = nullptr;
+    delete[] doc;
+    doc = nullptr;
+    cd = 1;
+    opt.undoSteps.val = savedSteps, opt.undoMemory.val = savedMemory;
+    canvpres = _canvaspresets();
+    UiTest::TearDown();
+  }
+  _wnd& w(int id) { return wnd[id]; }
+  void send(int id, unsigned msg) {
+    w(id).layoutOnly = 1;
+    wndRow(id).draw(w(id));
+    w(id).layoutOnly = 0;
+    wndRow(id).message(w(id), msg);
+  }
+  void choose(int id, int tag, int item) {
+    irf->combobox.owner = id, irf->combobox.tag = tag, irf->combobox.result = item;
+    send(id, kMsgComboChosen);
+  }
+  // Types text into field k of window id and confirms it.
+  void type(int id, int k, const std::wstring& t) {
+    _edit& e = w(id).edits[size_t(k)];
+    e.startInput();
+    e.text = t;
+    e.confirm();
+  }
+  void clickButton(int id, int i) {
+    send(id, kMsgMove);
+    const _button& b = w(id).buttons[size_t(i)];
+    const float x = w(id).x + b.x + b.w / 2, y = w(id).y + b.y + b.h / 2;
+    mouseoldx = mousex = mousestartx = x, mouseoldy = mousey = mousestarty = y;
+    send(id, kMsgMove);
+    pen.penDown = 1;
+    send(id, kMsgLeftDown);
+    pen.penDown = 0;
+    send(id, kMsgLeftUp);
+  }
+  float number(int id, int k) { return w(id).edits[size_t(k)].number; }
+  std::wstring text(int id, int k) { return w(id).edits[size_t(k)].text; }
+
+  float savedSteps = 0, savedMemory = 0;
+  bool ownScript = false;
+};
+
+}  // namespace
+
+TEST_F(DocumentDialogsTest, APresetAndOkMakeItsDocument) {
+  canvpres.selected = canvpres.defaultIndex;  // as start-up leaves it
+  newDocWnd();
+  ASSERT_TRUE(w(kWndFileNew).shown);
+  EXPECT_EQ(number(kWndFileNew, 1), 1600) << "the default preset's size the first time";
+  EXPECT_EQ(text(kWndFileNew, 0), L"Untitled 1");
+  choose(kWndFileNew, 0, 2);
+  EXPECT_EQ(w(kWndFileNew).items[0].text, L"1920x1080 (Full HD)");
+  EXPECT_EQ(text(kWndFileNew, 1), L"1920");
+  choose(kWndFileNew, 2, 1);  // black background
+  EXPECT_EQ(newfile.settings.bgMode, 1);
+  send(kWndFileNew, kMsgConfirm);
+  EXPECT_FALSE(w(kWndFileNew).shown);
+  ASSERT_EQ(cd, 2);
+  EXPECT_EQ(doc[2].canvas.width, 1920);
+  EXPECT_EQ(doc[2].canvas.height, 1080);
+  EXPECT_EQ(doc[2].bgMode, 1);
+  EXPECT_EQ(doc[2].bgColor.packed(), (_rgba{0, 0, 0, 255}).packed());
+  EXPECT_EQ(doc[2].name, L"Untitled 1");
+  EXPECT_EQ(doc[1].canvas.width, 1000) << "the changed document stays";
+  EXPECT_EQ(newfile.lastWidth, 1920);
+}
+
+TEST_F(DocumentDialogsTest, TheUntouchedStartDocumentIsReplaced) {
+  doc[1].modified = 1;
+  newDocWnd();
+  type(kWndFileNew, 1, L"640");
+  type(kWndFileNew, 2, L"480");
+  send(kWndFileNew, kMsgConfirm);
+  EXPECT_EQ(cd, 1);
+  EXPECT_EQ(doc[1].canvas.width, 640);
+  EXPECT_EQ(doc[1].canvas.height, 480);
+  EXPECT_FALSE(doc[2].isOpen());
+}
+
+TEST_F(DocumentDialogsTest, TypedSizesAreKeptInPixels) {
+  newDocWnd();
+  choose(kWndFileNew, 1, 2);  // millimetres
+  type(kWndFileNew, 1, L"25.4");
+  EXPECT_FLOAT_EQ(number(kWndFileNew, 1), 72);
+  choose(kWndFileNew, 1, 0);
+  EXPECT_EQ(text(kWndFileNew, 1), L"72");
+  const float h = number(kWndFileNew, 2);
+  type(kWndFileNew, 3, L"144");
+  EXPECT_FLOAT_EQ(number(kWndFileNew, 1), 144);
+  EXPECT_FLOAT_EQ(number(kWndFileNew, 2), 2 * h);
+  EXPECT_EQ(text(kWndFileNew, 1), L"144");
+}
+
+TEST_F(DocumentDialogsTest, ASizeOutsideTheLimitWarnsAndTheDialogStays) {
+  newDocWnd();
+  type(kWndFileNew, 1, L"7");
+  send(kWndFileNew, kMsgConfirm);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, L"Warning");
+  EXPECT_EQ(boxes[0].text, L"Canvas size must be from 8 to 30000 pixels");
+  EXPECT_TRUE(w(kWndFileNew).shown);
+  EXPECT_FALSE(doc[2].isOpen());
+}
+
+TEST_F(DocumentDialogsTest, PresetsAreAddedUpToThirtySixAndDeletingKeepsTheDefault) {
+  newDocWnd();
+  while (canvpres.items.size() < 35) canvpres.items.push_back(canvpres.items[0]);
+  clickButton(kWndFileNew, 2);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(irf->combobox.owner, kWndFileNew) << "the name prompt opens";
+  // The name prompt answers.
+  irf->combobox.owner = kWndFileNew, irf->combobox.tag = 2, irf->combobox.result = 0;
+  wnd[kWndCombobox].edits.resize(1);
+  wnd[kWndCombobox].edits[0].text = L"Mine";
+  send(kWndFileNew, kMsgComboNamed);
+  ASSERT_EQ(canvpres.items.size(), 36u);
+  EXPECT_EQ(canvpres.items.back().name, L"Mine");
+  EXPECT_EQ(canvpres.selected, 35);
+  wnd[kWndCombobox].shown = 0;
+  clickButton(kWndFileNew, 2);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, L"Too many presets");
+  EXPECT_EQ(boxes[0].caption, L"Corvendale");
+  EXPECT_EQ(canvpres.items.size(), 36u);
+  _canvaspresets read;
+  ASSERT_TRUE(read.loadPresetsList());
+  EXPECT_EQ(read.items.size(), 36u);
+  // Deleting a preset before the default leaves the same preset the default.
+  canvpres = _canvaspresets();
+  choose(kWndFileNew, 0, 3);
+  ASSERT_EQ(canvpres.selected, 3);
+  clickButton(kWndFileNew, 3);
+  EXPECT_EQ(canvpres.items.size(), 12u);
+  EXPECT_EQ(canvpres.defaultIndex, 7);
+  EXPECT_EQ(canvpres.items[7].name.rfind(L"1600x900*", 0), 0u);
+  EXPECT_EQ(canvpres.selected, -1);
+}
+
+TEST_F(DocumentDialogsTest, APresetChosenOnATallScreenStopsMatching) {
+  newDocWnd();
+  WindowWidth = 1080, WindowHeight = 1920;
+  choose(kWndFileNew, 0, 2);
+  EXPECT_EQ(number(kWndFileNew, 1), 1080);
+  EXPECT_EQ(number(kWndFileNew, 2), 1920);
+  send(kWndFileNew, kMsgMove);
+  EXPECT_EQ(w(kWndFileNew).items[0].text, std::wstring(locText(540)));
+  EXPECT_EQ(canvpres.selected, -1);
+}
+
+TEST_F(DocumentDialogsTest, CanvasSizeWithTheCentreAnchorIsOneStep) {
+  startCanvasResizeWnd();
+  ASSERT_TRUE(w(kWndCanvasresize).shown);
+  EXPECT_EQ(text(kWndCanvasresize, 0), L"1000");
+  const int steps = doc[1].ctrlz.pos;
+  const int64_t x0 = doc[1].layers[doc[1].currentLayer].offsetX;
+  type(kWndCanvasresize, 0, L"995");
+  send(kWndCanvasresize, kMsgConfirm);
+  EXPECT_FALSE(w(kWndCanvasresize).shown);
+  EXPECT_EQ(doc[1].canvas.width, 995);
+  EXPECT_EQ(doc[1].ctrlz.pos, steps + 1);
+  EXPECT_EQ(doc[1].layers[doc[1].currentLayer].offsetX, x0 + 2) << "x offset -2 moves the layers by +2";
+}
+
+TEST_F(DocumentDialogsTest, PercentAndProportionsInTheImageSizeDialog) {
+  newfile.unit = kUnitMillimetres;
+  newfile.sizeUnit = kUnitPercent;
+  startImageResizeWnd();
+  EXPECT_EQ(text(kWndImageresize, 0), L"100.00");
+  type(kWndImageresize, 0, L"50");
+  EXPECT_FLOAT_EQ(number(kWndImageresize, 0), 500);
+  EXPECT_FLOAT_EQ(number(kWndImageresize, 1), 400);
+  send(kWndImageresize, kMsgConfirm);
+  EXPECT_EQ(doc[1].canvas.width, 500);
+  EXPECT_EQ(doc[1].canvas.height, 400);
+  EXPECT_EQ(newfile.unit, kUnitMillimetres) << "percent is not the new-document unit";
+  // 1000 x 500, pixels: 2000 typed shows 1000 in the height at once.
+  doc[1].newCanvas(1000, 500, L"Untitled");
+  newfile.sizeUnit = kUnitPixels;
+  startImageResizeWnd();
+  _edit& width = w(kWndImageresize).edits[0];
+  width.startInput();
+  width.text = L"2000";
+  send(kWndImageresize, kMsgChar);
+  EXPECT_EQ(text(kWndImageresize, 1), L"1000");
+  width.confirm();
+  EXPECT_FLOAT_EQ(number(kWndImageresize, 1), 1000);
+  // 72 to 144 dpi doubles the pixels.
+  startImageResizeWnd();
+  type(kWndImageresize, 2, L"144");
+  EXPECT_FLOAT_EQ(number(kWndImageresize, 0), 2000);
+  EXPECT_FLOAT_EQ(number(kWndImageresize, 1), 1000);
+}
+
+TEST_F(DocumentDialogsTest, ResizesAreRefusedWhileAScriptRecords) {
+  script->mode = 3;
+  for (int id : {kWndCanvasresize, kWndImageresize}) {
+    boxes.clear();
+    id == kWndCanvasresize ? startCanvasResizeWnd() : startImageResizeWnd();
+    type(id, 0, L"900");
+    send(id, kMsgConfirm);
+    EXPECT_TRUE(w(id).shown) << id;
+    EXPECT_EQ(doc[1].canvas.width, 1000) << id;
+    ASSERT_EQ(boxes.size(), 1u) << id;
+    EXPECT_EQ(boxes[0].caption, L"Warning");
+  }
+  script->mode = 0;
+}
