@@ -34,8 +34,6 @@ namespace {
 // The largest paper texture a file may carry, in pixels.
 constexpr int64_t kMaxTexturePixels = int64_t(8192) * 8192;
 
-uint8_t toByte(float v) { return uint8_t(std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255)); }
-
 }  // namespace
 
 bool cvdSafeName(const std::wstring& part) {

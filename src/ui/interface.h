@@ -26,18 +26,18 @@ constexpr int kCursorSlots = 50;
 
 class _INTERFACE {
  public:
-  // ---- Routing and drawing state of the window framework ----
-  // A panel chose the cursor during this pointer move: the hover search does
-  // not force the arrow (the reference and palette panels raise it; the
-  // cursor choice clears it when it completes).
-  uint8_t cursorHeld = 0;
+  // ---- Routing state of the window framework ----
+  int32_t activeWnd = -1;       // the window that receives the pointer messages, -1 none
+  uint8_t modalOpen = 0;        // a menu, dialog or popup is open
+  uint8_t pointerCaptured = 0;  // a window or widget holds the pointer until release
+  // Older names of the three fields above, still used by other subsystems.
+  int32_t& activeWindow = activeWnd;
+  uint8_t& popupOpen = modalOpen;
+  uint8_t& widgetCapture = pointerCaptured;
   float savedWndZoom = -1;      // zoom of the window a message is delivered to, -1 none
   double grabX = 0, grabY = 0;  // pointer minus the active window's corner at the last press
   float menuBarTimer = 0;
   float moveResendTimer = 0;
-  // The arrow keys step the current layer's blend mode (set by the blend-mode
-  // chooser); every left press clears it.
-  uint8_t blendModeKeys = 0;
   float caretTimer = 0;
   float messageWndZoom = 1;
   uint8_t uiLocked = 0;         // the layout is locked
@@ -48,22 +48,12 @@ class _INTERFACE {
   int32_t layerChangeRequest = -1;
   int32_t customEditPanel = -1;
   float uiScale = 1;            // interface scale
+  float& scale = uiScale;
   _property scalePercent{100, 100, 0, 500};  // the interface-scale slider (parameter 159)
   _combobox combobox;           // the shared drop-down (window 44)
   int32_t windowCount = 80;
   uint8_t brushListPick = 0;
-  uint32_t cursorTex[kCursorSlots] = {};   // cursor textures by cursor number
-  int32_t activeWnd = -1;       // the window that receives the pointer messages, -1 none
-  float fontSize = 12;          // interface font size, points
-  uint32_t* iconTex = nullptr;  // icon textures by icon number; 30 the checkerboard tile
-  uint8_t pointerCaptured = 0;  // a window or widget holds the pointer until release
-  // What the captured operation drags: the resize edge, the edited field of
-  // text input (-55 the value editor), a handle or stop of a widget; 159 the
-  // interface-scale slider of the preferences window.
-  int32_t dragIndex = -1;
   int32_t dragSub = -1;
-  int32_t currentWnd = 0;       // the window being drawn or receiving a message, -1 none
-  uint8_t modalOpen = 0;        // a menu, dialog or popup is open
   uint8_t panelsShown = 1;
   uint32_t sharedPanelTexA = 0;  // 4096 x 4096
   uint32_t sharedPanelTexB = 0;  // 1024 wide x 2048 high
@@ -78,20 +68,6 @@ class _INTERFACE {
   int32_t maxTexSize = 4096;    // the driver's largest texture clamped to 4096..8192
   float panelMargin = 10;
   float contentLeft = 0;        // left content offset of the captions
-  _rgbaf themeColors[kThemeColours] = {
-      defc_WHITE, defc_LIGHTWHITE, defc_DARKWHITE, defc_GRAY,     defc_DARKGRAY,
-      defc_LIGHTGRAY, defc_SHINE, defc_BLACK,     defc_SELECTION, defc_RED,
-      defc_DARKBLACK, defc_LIGHTBLACK, defc_BGROUND, defc_RWHITE, defc_RBLACK};
-  // What the drawing primitives read besides: the preferences window's scale
-  // while its scale slider is dragged (-1 none), the average character width
-  // `setWndsFont` measures, the cut corner of drop-down menus in pixels, the
-  // sliders' colour gradient and the gradient preset chosen in the gradients
-  // panel (-1 none).
-  float heldScale = -1;
-  float charWidth = 6.2f;
-  int32_t menuCorner = 8;
-  _gradientmini sliderGradient;
-  int32_t gradientPreset = -1;
 
   _INTERFACE();
   ~_INTERFACE();
@@ -121,6 +97,13 @@ class _INTERFACE {
   // The window placement's windowed flag and restore rectangle.
   uint8_t windowed = 0;
   int64_t restoreLeft = 0, restoreTop = 0, restoreRight = 0, restoreBottom = 0;
+  // The six dock columns: 0..2 on the left, 3..5 on the right.
+  struct _dockcolumn {
+    uint8_t shown = 0;
+    float width = 0;
+  };
+  _dockcolumn columns[6];
+  uint8_t optionsBarShown = 1;         // the tool options bar (window 18) is shown
   float navigatorZoom = 1.0f;          // the navigator's zoom slider
   float navigatorRotation = 0;         // the navigator's rotation slider
   int32_t referenceDoc = -1;           // document shown in the reference panel, -1 none
@@ -130,7 +113,7 @@ class _INTERFACE {
   float qmaskOpacity = 0.4f;
   float isolateOpacity = 0.2f;
 
-  // ---- Settings the hot keys read and write ----
+  // ---- What the keyboard reads and writes (minimal until the window framework lands) ----
   uint8_t dragFlag = 0;          // an interaction holds the input
   // The entry whose chord is being defined, the slider being stepped or
   // defined, or the eyedropper's pick state.
@@ -148,10 +131,28 @@ class _INTERFACE {
   uint8_t rectEllipse = 0;       // the rectangle tool draws ellipses
   uint8_t arrangeSwap = 0;       // a window-order swap is under way
   uint8_t sliderFine = 0;        // the dragged slider moves finely
+  uint8_t blendModeKeys = 0;     // the arrows step the current layer's blend mode
   // Option bytes toggled by the hot keys kHkDrawingAids, kHkPickCurrentLayerOnly,
   // kHkSmoothDabs, kHkNavigatorGrey and kHkReferenceGrey.
   uint8_t aidsOption = 0, pickOption = 0, dabOption = 0, navigatorOption = 0,
           referenceOption = 0;
+
+  // ---- What the drawing layer reads (minimal until the window framework lands) ----
+  int32_t currentWnd = 0;        // the window being drawn, -1 none
+  int32_t dragIndex = -1;        // what the captured widget drags; 159 the interface-scale slider
+  float heldScale = -1;          // the preferences window's scale during that drag, -1 none
+  float fontSize = 12;           // interface font size, points
+  float charWidth = 6.2f;        // average character width, interface units
+  int32_t menuCorner = 8;        // the cut corner of drop-down menus, pixels
+  uint32_t cursorTex[kCursorSlots] = {};   // cursor textures by cursor number
+  uint32_t* iconTex = nullptr;   // icon textures by icon number; 30 the checkerboard tile
+  uint8_t cursorHeld = 0;        // raised by the reference and palette panels
+  _rgbaf themeColors[kThemeColours] = {
+      defc_WHITE, defc_LIGHTWHITE, defc_DARKWHITE, defc_GRAY,     defc_DARKGRAY,
+      defc_LIGHTGRAY, defc_SHINE, defc_BLACK,     defc_SELECTION, defc_RED,
+      defc_DARKBLACK, defc_LIGHTBLACK, defc_BGROUND, defc_RWHITE, defc_RBLACK};
+  _gradientmini sliderGradient;  // the sliders' colour gradient
+  int32_t gradientPreset = -1;   // gradient preset chosen in the gradients panel, -1 none
 
   // ---- Brush textures and library choices (brush/image_scaling.h, brush/form_packs.h) ----
   // The prepared brush texture of each stroke engine cm: the longer side it

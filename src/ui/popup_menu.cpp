@@ -3,6 +3,7 @@
 #include "platform/drawn_cursor.h"
 #include "platform/platform_globals.h"
 #include "ui/interface.h"
+#include "ui/popup_menu.h"
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"
 
@@ -34,4 +35,24 @@ void showMenuWnd(int id, int x, int y) {
   irf->modalOpen = 1;
   setMyCursor_after(0);
   setMyCursor_after_complete();
+}
+
+void setUpPopupWnd(_wnd& w) {
+  w.popup = 1;
+  w.shown = 0;
+  if (!irf) return;
+  w.bodyColor = w.defaultBodyColor = irf->themeColors[kThemeLIGHTGRAY];
+  w.innerColor = w.defaultInnerColor = irf->themeColors[kThemeDARKWHITE];
+}
+
+void addPlainItems(_wnd& w, int count, float height) {
+  w.items.assign(size_t(count), _cheack());
+  for (int i = 0; i < count; ++i) {
+    _cheack& c = w.items[size_t(i)];
+    c.owner = w.id;
+    c.index = i;
+    c.checkable = 0;
+    c.checked = 0;
+    c.h = height;
+  }
 }

@@ -15,6 +15,7 @@
 #include "platform/platform_globals.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
+#include "ui/popup_menu.h"
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"
 
@@ -127,13 +128,8 @@ void blendChooserMark(int mode) {
 }
 
 void createObj_BlendModes(_wnd& w) {
-  w.popup = 1;
-  w.shown = 0;
+  setUpPopupWnd(w);
   w.w = 140, w.h = 506;
-  if (irf) {
-    w.bodyColor = w.defaultBodyColor = irf->themeColors[kThemeLIGHTGRAY];
-    w.innerColor = w.defaultInnerColor = irf->themeColors[kThemeDARKWHITE];
-  }
   w.buttons.assign(kBlendModes, _button());
   for (int j = 0; j < kBlendModes; ++j) {
     _button& b = w.buttons[size_t(j)];

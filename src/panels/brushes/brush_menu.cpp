@@ -23,6 +23,7 @@
 #include "ui/colour_state.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
+#include "ui/popup_menu.h"
 #include "ui/theme_editing.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/list_control.h"
@@ -258,22 +259,11 @@ void showBrushMenu() {
 }
 
 void createObj_RclickBrushes(_wnd& w) {
-  w.popup = 1;
-  w.shown = 0;
-  if (irf) {
-    w.bodyColor = w.defaultBodyColor = irf->themeColors[kThemeLIGHTGRAY];
-    w.innerColor = w.defaultInnerColor = irf->themeColors[kThemeDARKWHITE];
-  }
-  w.items.assign(kItems, _cheack());
+  setUpPopupWnd(w);
+  addPlainItems(w, kItems, 16);
   for (int i = 0; i < kItems; ++i) {
-    _cheack& c = w.items[size_t(i)];
-    c.owner = w.id;
-    c.index = i;
-    c.checkable = 0;
-    c.checked = 0;
-    c.text = text(kRows[i].text);
-    c.icon = kRows[i].icon;
-    c.h = 16;
+    w.items[size_t(i)].text = text(kRows[i].text);
+    w.items[size_t(i)].icon = kRows[i].icon;
   }
 }
 

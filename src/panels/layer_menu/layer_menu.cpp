@@ -24,6 +24,7 @@
 #include "ui/colour_state.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
+#include "ui/popup_menu.h"
 #include "ui/theme_editing.h"
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"
@@ -216,23 +217,12 @@ void closeMenu(_wnd& w) {
 }  // namespace
 
 void createObj_rclickLayer(_wnd& w) {
-  w.popup = 1;
-  w.shown = 0;
+  setUpPopupWnd(w);
   w.x = 10, w.y = 20;
-  if (irf) {
-    w.bodyColor = w.defaultBodyColor = irf->themeColors[kThemeLIGHTGRAY];
-    w.innerColor = w.defaultInnerColor = irf->themeColors[kThemeDARKWHITE];
-  }
-  w.items.assign(kItems, _cheack());
+  addPlainItems(w, kItems, 16);
   for (int i = 0; i < kItems; ++i) {
-    _cheack& c = w.items[size_t(i)];
-    c.owner = w.id;
-    c.index = i;
-    c.checkable = 0;
-    c.checked = 0;
-    c.text = text(kRows[i].text);
-    c.icon = kRows[i].icon;
-    c.h = 16;
+    w.items[size_t(i)].text = text(kRows[i].text);
+    w.items[size_t(i)].icon = kRows[i].icon;
   }
 }
 

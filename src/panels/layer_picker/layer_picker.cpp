@@ -13,6 +13,7 @@
 #include "panels/layers/layers_panel.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
+#include "ui/popup_menu.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/layer_list.h"
 #include "ui/widgets/list_control.h"
@@ -106,21 +107,9 @@ void scrollToCurrent(_DOCUMENT& d) {
 }  // namespace
 
 void createObj_SelectLayer(_wnd& w) {
-  w.popup = 1;
-  w.shown = 0;
+  setUpPopupWnd(w);
   w.x = 10, w.y = 20;
-  if (irf) {
-    w.bodyColor = w.defaultBodyColor = irf->themeColors[kThemeLIGHTGRAY];
-    w.innerColor = w.defaultInnerColor = irf->themeColors[kThemeDARKWHITE];
-  }
-  w.items.assign(kLayerSlots, _cheack());
-  for (int i = 0; i < kLayerSlots; ++i) {
-    _cheack& c = w.items[size_t(i)];
-    c.owner = w.id;
-    c.index = i;
-    c.checkable = 0;
-    c.h = 14;
-  }
+  addPlainItems(w, kLayerSlots, 14);
 }
 
 void drawObjects_SelectLayer(_wnd& w) {
