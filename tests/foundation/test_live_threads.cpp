@@ -91,7 +91,8 @@ TEST_F(LiveThreads, AQuickCloseAndReopenNeverRunsTwoThreads) {
     m.startThreadBg(0);
     // Reopened without a close: the old thread ends first.
     m.startThreadBg(0);
-    std::this_thread::sleep_for(milliseconds(2));
+    // The new thread runs (on a busy machine that can take a while).
+    ASSERT_TRUE(within([] { return balance.inside == 1; }, seconds(5)));
     m.stopThreadBg();
   }
   EXPECT_EQ(balance.mostInside.load(), 1);

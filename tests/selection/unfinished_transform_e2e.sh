@@ -107,8 +107,7 @@ echo "quick move $SECONDS"
 key v
 xdotool mousemove 960 500; sleep 0.6
 drag 960 500 1000 500
-plain_shot quickmoved
-is_orange quickmoved 1095 500 || fail "the quick move did not move the pixels: $(pixel quickmoved 1095 500)"
+until_shot quickmoved is_orange quickmoved 1095 500 || fail "the quick move did not move the pixels: $(pixel quickmoved 1095 500)"
 is_white quickmoved 870 500 || fail "the quick move left pixels behind: $(pixel quickmoved 870 500)"
 key ctrl+z
 plain_shot quick_undone
