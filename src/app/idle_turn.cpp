@@ -188,7 +188,13 @@ bool stepStrokes() {
       continue;
     }
     if (!endOfRun()) return false;
-    if (cd != 0) doc[cd].timelapse.createImageAndSendToEncoder();
+    // The stroke's last dabs reach the canvas textures at the next upload:
+    // the time-lapse frame waits for it, or it would miss the stroke's end.
+    if (cd != 0) {
+      _DOCUMENT& d = doc[cd];
+      if (d.needUpload.load()) d.timelapse.needToMakeNow();
+      else d.timelapse.createImageAndSendToEncoder();
+    }
   }
   return true;
 }

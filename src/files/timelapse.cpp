@@ -169,6 +169,9 @@ std::wstring _timelapsevideo::finalFileName() const {
 void _timelapsevideo::Stop() {
   if (!recording) return;
   _trail trail("timelapse stop");
+  // A change still waiting for its frame gets it: the video ends on the
+  // picture as it was left.
+  if (frameWanted && mayCapture()) captureFrame();
   waitForEncoder();
   encoder.finish();
   std::vector<uint8_t>().swap(frameBuffer);

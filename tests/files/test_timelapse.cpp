@@ -1,5 +1,6 @@
 // Time-lapse video: the encoder and joiner checked with ffprobe, the
 // recorder's frame sizes, names and stamps, and the options file.
+#include <gmock/gmock.h>
 #include <sys/stat.h>
 
 #include <array>
@@ -279,6 +280,13 @@ TEST_F(Timelapse, TheRecorderTakesFramesOnlyFromTheCurrentDocument) {
   ASSERT_TRUE(doc[2].timelapse.recording);
   doc[2].timelapse.Stop();
   EXPECT_FALSE(present(three));
+  // A change still waiting for its frame when the recording stops gets it.
+  doc[2].timelapse.startAutorec();
+  const std::string four = narrow(doc[2].timelapse.path);
+  doc[2].timelapse.needToMakeNow();
+  doc[2].timelapse.Stop();
+  ASSERT_TRUE(present(four));
+  EXPECT_THAT(probe(four), ::testing::EndsWith(",1"));
 }
 
 TEST_F(Timelapse, NothingToJoinKeepsTheRecordingRunning) {

@@ -18,7 +18,7 @@ namespace {
 TEST(WindowKinds, EveryListedKindHasItsRowsAndUnknownKindsNone) {
   EXPECT_TRUE(registerWindowKinds());
   EXPECT_NE(wndRow(kWndAbout).message, nullptr);
-  EXPECT_EQ(wndRow(kWndNavigator).message, nullptr);
+  EXPECT_EQ(wndRow(kWndCustom1).message, nullptr);  // a kind listed without a handler
   const struct {
     const char* kind;
     int rows;
