@@ -188,12 +188,13 @@ bool stepStrokes() {
       continue;
     }
     if (!endOfRun()) return false;
-    // The stroke's last dabs reach the canvas textures at the next upload:
-    // the time-lapse frame waits for it, or it would miss the stroke's end.
+    // A time-lapse frame for each stroke, taken after the stroke's last dabs
+    // reached the canvas textures (the upload would come later this turn).
     if (cd != 0) {
       _DOCUMENT& d = doc[cd];
-      if (d.needUpload.load()) d.timelapse.needToMakeNow();
-      else d.timelapse.createImageAndSendToEncoder();
+      const int framesBefore = d.timelapse.frameCount;
+      if (d.timelapse.recording && d.needUpload.load() && aftcor != 2) d.canvas.drawSubImage();
+      if (d.timelapse.frameCount == framesBefore) d.timelapse.createImageAndSendToEncoder();
     }
   }
   return true;

@@ -54,12 +54,18 @@ xdotool click 1
 sleep 1
 away
 key F11           # symmetry off again, so the axes leave the screenshot
+# Paint within 4 pixels: the page's centre is measured on the screen, where
+# the right column's edge is drawn over the page's last pixels.
+dab_near() {  # name x y
+  convert "$work/$1.png" -crop "9x9+$(($2 - 4))+$(($3 - 4))" -depth 8 txt:- |
+    grep -v '^#' | grep -qv 'white\|#FFFFFF'
+}
 check() {
   local a x y
   for a in 0 36 72 108 144 180 216 252 288 324; do
     x=$(awk -v a="$a" -v c="$cx" 'BEGIN { printf "%d", c + 200 * cos(a * 3.14159265 / 180) + 0.5 }')
     y=$(awk -v a="$a" -v c="$cy" 'BEGIN { printf "%d", c + 200 * sin(a * 3.14159265 / 180) + 0.5 }')
-    painted_near "$1" "$x" "$y" || return 1
+    dab_near "$1" "$x" "$y" || return 1
   done
   return 0
 }

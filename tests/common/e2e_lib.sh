@@ -239,13 +239,22 @@ painted_near() {  # name x y
 # on the darker background): sets cx and cy.
 canvas_centre() {  # name
   local top bottom left right
-  _white_extent() {  # geometry of a one-pixel line, coordinate (1 x, 2 y)
-    convert "$work/$1.png" -crop "$2" -depth 8 txt:- | grep '#FFFFFF' |
-      sed -n '1p;$p' | sed 's/:.*//' | tr ',' ' ' | awk -v c="$3" '{print $c}' | tr '\n' ' '
+  # The first and last coordinate of the white run through the screen's
+  # centre on a one-pixel line (coordinate 1 x, 2 y): white panels beside
+  # the canvas (the navigator's preview) are not the canvas, and a line of
+  # up to three pixels drawn over the page (a column's edge) does not end it.
+  _white_extent() {  # name, geometry, coordinate, the screen's centre on it
+    convert "$work/$1.png" -crop "$2" -depth 8 txt:- | grep -v '^#' | sed 's/:.*#/ #/' |
+      tr ',' ' ' | awk -v c="$3" -v mid="$4" '
+        function done() { if (run && first <= mid && last >= mid) { print first, last; found = 1; exit } }
+        { v = $c
+          if ($3 ~ /^#FFFFFF/) { if (!run) first = v; run = 1; last = v }
+          else if (run && v - last > 3) { done(); run = 0 } }
+        END { if (!found) done() }'
   }
-  read -r top bottom <<<"$(_white_extent "$1" 1x1080+960+0 2)"
+  read -r top bottom <<<"$(_white_extent "$1" 1x1080+960+0 2 540)"
   cy=$(((top + bottom + 1) / 2))
-  read -r left right <<<"$(_white_extent "$1" 1920x1+0+$cy 1)"
+  read -r left right <<<"$(_white_extent "$1" 1920x1+0+$cy 1 960)"
   cx=$(((left + right + 1) / 2))
   [ -n "$left" ] && [ -n "$top" ]
 }

@@ -27,26 +27,28 @@ dark_core() {  # name, x, y
   return 1
 }
 click() { xdotool mousemove "$1" "$2"; sleep 0.3; xdotool click 1; sleep 1; }
-# The library window opens floating at (200, 200): the list's rows are 25 px
-# from y 263, the colour square 35 px right of the window's edge.
+# The library window opens floating at y 200, just right of the docked
+# columns (x 306): the list's rows are 25 px from y 263, the colour square
+# 31 px right of the window's edge.
 open_library() {
   click 260 9
   click 310 350
   away
 }
-swatch_x=230
+wx=306        # the window's left edge
+swatch_x=$((wx + 31))
 row_y() { echo $((263 + 25 * $1)); }  # the middle of row n from the top
 
 start_to_canvas
 open_library
 until_shot lib is_white lib "$swatch_x" "$(row_y 1)" || fail "no default library: row 1 is not White"
 # The new colour: the first child of "Greys", orange.
-click 217 475
+click $((wx + 18)) 475
 away
 until_shot added is_orange added "$swatch_x" "$(row_y 1)" ||
   fail "no orange colour under Greys: $(pixel added "$swatch_x" "$(row_y 1)")"
 # "Black" is now row 6; its name is the place to click.
-click 280 "$(row_y 6)"
+click $((wx + 74)) "$(row_y 6)"
 away
 line_stroke 600 700 1000 700 20 1
 until_shot stroke dark_core stroke 800 700 || fail "the stroke is not black: $(pixel stroke 800 700)"

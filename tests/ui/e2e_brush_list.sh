@@ -29,13 +29,15 @@ drag() {  # from x y, to x y
 # The current row ends in a red bar at the list's right edge.
 marker_at() {  # name, row
   local r g b
-  read -r r g b <<<"$(pixel "$1" 287 $((row0 + 45 * $2)))"
+  read -r r g b <<<"$(pixel "$1" 283 "$(row_y "$2")")"
   [ "$r" -ge 230 ] && [ "$g" -ge 150 ] && [ "$g" -le 225 ] && [ "$b" -le 170 ]
 }
-row0=107       # the middle of the first row of the docked panel (x 44 to 303)
-row_y() { echo $((row0 + 45 * $1)); }
+row0=165       # the middle of the first row of the docked panel (x 44 to 300), under its strip
+# Three rows show whole; the fourth only as its top edge above the bottom row
+# of buttons, enough to click and to see its marker.
+row_y() { if [ "$1" -ge 3 ]; then echo 280; else echo $((row0 + 44 * $1)); fi; }
 # The rows' names and previews as a checksum, to tell two orders apart.
-rows_sum() { convert "$work/$1.png" -crop "190x180+92+86" -depth 8 rgb:- | md5sum | cut -d' ' -f1; }
+rows_sum() { convert "$work/$1.png" -crop "190x176+92+144" -depth 8 rgb:- | md5sum | cut -d' ' -f1; }
 # A shot once the rows stopped changing (previews fill in behind the first
 # frames).
 settled_rows() {  # name
@@ -71,7 +73,7 @@ is_orange erased 850 500 || fail "the eraser took more than its own stroke"
 xdotool mousemove 160 $(row_y 0) click 1
 sleep 1.5
 xdotool mousedown 1
-for y in $(seq $(($(row_y 0) + 4)) 8 $(($(row_y 3) + 10))); do
+for y in $(seq $(($(row_y 0) + 4)) 8 $(($(row_y 3) + 2))); do
   xdotool mousemove 160 "$y"
   sleep 0.1
 done

@@ -71,6 +71,13 @@ until_shot redone is_orange redone 950 500 || fail "Edit > Redo did not bring th
 file_x=${tx[0]}
 click "$file_x" 10
 click $((file_x + 30)) 36
+# File > New opens the new-document window; Enter takes its settings.
+for _ in $(seq 15); do
+  sleep 1
+  xdotool key Return
+  shot new_doc
+  is_white new_doc 950 500 && break
+done
 away
 until_shot new_doc is_white new_doc 950 500 || fail "File > New shows $(pixel new_doc 950 500)"
 # The first tab starts 18 units after the separators behind the last title.

@@ -28,13 +28,18 @@ drag() {  # x1 y1 x2 y2
   done
   sleep 0.3; xdotool mouseup 1; sleep 1
 }
+# The navigator dropped at (600, 700): its caption and the dark band above its
+# preview (the preview itself shows the white page).
+navigator_at() {  # name
+  ! is_white "$1" 650 704 && ! is_white "$1" 650 720
+}
 # The layout 1 picture: captions where the columns put them, canvas free.
 layout1() {  # name
   lit "$1" 70 14 50 66 || fail "$1: no Brushes caption at the top of the second left column"
   lit "$1" 70 14 1628 66 || fail "$1: no colour picker caption at the top of the right column"
   is_white "$1" 320 540 || fail "$1: the canvas does not start beside the left columns"
   is_white "$1" 1600 540 || fail "$1: the canvas does not reach the right column"
-  ! is_white "$1" 1700 900 || fail "$1: nothing in the right column"
+  ! is_white "$1" 1714 1042 || fail "$1: nothing in the right column"
   ! is_white "$1" 150 540 || fail "$1: nothing in the left columns"
 }
 
@@ -56,7 +61,7 @@ nav_y=$(convert "$work/first.png" -crop 60x1000+1634+80 +repage -colorspace Gray
 drag 1700 "$nav_y" 600 700
 away
 shot floating
-! is_white floating 650 850 || fail "the navigator dragged onto the canvas does not show there"
+navigator_at floating || fail "the navigator dragged onto the canvas does not show there"
 close_program
 [ -f "$home/Corvendale/Data/Workspace/1/wnds.dat" ] || fail "no wnds.dat after closing"
 
@@ -66,14 +71,14 @@ wait_canvas || fail "no canvas after the restart"
 away
 sleep 1
 shot restarted
-! is_white restarted 650 850 || fail "the moved navigator did not come back after the restart"
+navigator_at restarted || fail "the moved navigator did not come back after the restart"
 
 # ---- Dragged onto the right column it docks ---------------------------------------
 drag 580 705 1700 960
 away
 shot docked
-is_white docked 650 850 || fail "the navigator did not leave the canvas when dropped on the right column"
-! is_white docked 1700 900 || fail "the right column is empty after the drop"
+is_white docked 650 704 || fail "the navigator did not leave the canvas when dropped on the right column"
+! is_white docked 1714 1042 || fail "the right column is empty after the drop"
 
 # ---- Workspace 3, then workspace 1 as it was left ------------------------------------
 xdotool key F7
@@ -87,6 +92,6 @@ sleep 2
 away
 shot ws1
 layout1 ws1
-is_white ws1 650 850 || fail "workspace 1 did not come back as it was left"
+is_white ws1 650 704 || fail "workspace 1 did not come back as it was left"
 close_program
 echo "PASS"
