@@ -180,13 +180,14 @@ TEST_F(WarpTest, PreviewShowsTheLiftedPixels) {
 
 TEST_F(WarpTest, IdentityCommitIsOneLinkedUndoStep) {
   open(64, 64, 2);
-  for (int y = 20; y < 40; ++y)
-    for (int x = 20; x < 40; ++x) {
+  for (int y = 20; y < 41; ++y)
+    for (int x = 20; x < 41; ++x) {
       const uint8_t c[4] = {uint8_t(x * 6), uint8_t(y * 5), 90, 255};
       paintPixel(L(), x, y, c);
     }
   const auto original = layerBytes(L(), 64, 64);
-  setMask(rectMask(64, 64, 20, 20, 40, 40));
+  // A side of 21 splits into whole thirds: the flat mesh lands on whole pixels.
+  setMask(rectMask(64, 64, 20, 20, 41, 41));
   ASSERT_TRUE(d().Cut());
   const auto lifted = layerBytes(L(), 64, 64);
   warpOnBtnPress(d());
@@ -204,8 +205,10 @@ TEST_F(WarpTest, IdentityCommitIsOneLinkedUndoStep) {
   EXPECT_EQ(z.bufs[z.pos - 2].kind, 13);
   EXPECT_EQ(z.bufs[z.pos - 1].kind, 11);
   EXPECT_EQ(z.bufs[z.pos - 1].v[4], ctrlzlink::transform);
+  // As for the plain transform, one undo returns to before the lift.
   undoOnce();
-  EXPECT_TRUE(layerBytes(L(), 64, 64) == lifted);
+  EXPECT_TRUE(layerBytes(L(), 64, 64) == original);
+  EXPECT_FALSE(layerBytes(L(), 64, 64) == lifted);
 }
 
 TEST_F(WarpTest, CommitKeepsOffCanvasPixelsAndSumsTwoLayers) {
@@ -241,9 +244,9 @@ TEST_F(WarpTest, EverythingPushedOffDropsTheSelectionAndFarHandlesStayBounded) {
   warpCommit(d());
   EXPECT_EQ(d().selection, nullptr);
   EXPECT_FALSE(d().selectionActive);
-  undoOnce();
+  undoOnce();  // the commit and the lift
   EXPECT_EQ(sel(25, 25), 255);
-  undoOnce();  // and the lift
+  EXPECT_EQ(pixelAt(L(), 25, 25)[0], 255);
 
   // An edge handle 100000 px away: the commit stays within the tile grid and the region.
   ASSERT_TRUE(d().Cut());
