@@ -532,32 +532,50 @@ void warpCommit(_DOCUMENT& d) {
   d.ctrlz.addBufBundle(true);
   const int record13 = d.ctrlz.pos - 1;
   const bool rebuild = !c.noSelection;
-  uint8_t* old = nullptr;
-  if (rebuild) {
-    old = d.selection;
-    d.selectionOutline.clear();
-    d.selection = new uint8_t[size_t(W) * H]();
-  }
+  uint8_t* old = d.selection;
+  uint8_t* fresh = nullptr;
   bool clipped = false;
+  try {
+    if (rebuild) fresh = new uint8_t[size_t(W) * H]();
+    for (int slot : d.bundle.slots) {
+      if (slot < 0 || slot >= kLayerSlots) continue;
+      _layer& l = d.layers[slot];
+      clipped = clipped || l.clipping;
+      if (l.isFolder || l.isText || !l.liftedPixels) continue;
+      for (int y = ry1; any && y < ry2; y += band) {
+        const int y2 = std::min(ry2, y + band);
+        w.prepareAccum(rx1, y - kOverlap, rx2, y2 + kOverlap);
+        const double inf = std::numeric_limits<double>::infinity();
+        w.resampleFull(l.liftedPixels, -inf, -inf, inf, inf);
+        compositeRows(d, l, w, y, y2, fresh);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    // A tile that cannot be had: every layer goes back to its tiles from
+    // before, and the warp stays open.
+    delete[] fresh;
+    _ctrlz& z = d.ctrlz;
+    z.addBufBundle(false);
+    z.removeBufBundle(record13, true);
+    for (int r = record13; r < z.pos; ++r) z.deleteBufFast(r);
+    z.pos = z.top = record13;
+    MessageBoxMy(0, L"There is not enough memory to warp these pixels.", L"", 0);
+    return;
+  }
+  if (rebuild) {
+    d.selection = fresh;
+    d.selectionOutline.clear();
+  } else {
+    old = nullptr;
+  }
   for (int slot : d.bundle.slots) {
     if (slot < 0 || slot >= kLayerSlots) continue;
     _layer& l = d.layers[slot];
-    clipped = clipped || l.clipping;
-    if (l.isText) {
-      delete[] l.liftedPixels;
-      l.liftedPixels = nullptr;
-      continue;
-    }
     if (l.isFolder || !l.liftedPixels) continue;
-    for (int y = ry1; any && y < ry2; y += band) {
-      const int y2 = std::min(ry2, y + band);
-      w.prepareAccum(rx1, y - kOverlap, rx2, y2 + kOverlap);
-      const double inf = std::numeric_limits<double>::infinity();
-      w.resampleFull(l.liftedPixels, -inf, -inf, inf, inf);
-      compositeRows(d, l, w, y, y2, rebuild ? d.selection : nullptr);
-    }
+    const bool written = !l.isText;
     delete[] l.liftedPixels;
     l.liftedPixels = nullptr;
+    if (!written) continue;
     l.optSetFullBox();
     for (int ty = std::max(0, l.minmaxtile.minY); ty <= std::min(tilegrid::gridTiles - 1, l.minmaxtile.maxY); ++ty)
       for (int tx = std::max(0, l.minmaxtile.minX); tx <= std::min(tilegrid::gridTiles - 1, l.minmaxtile.maxX); ++tx)
