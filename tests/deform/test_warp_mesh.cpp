@@ -360,3 +360,26 @@ TEST(WarpResample, OnlyTurnedEdgesAreFeathered) {
   EXPECT_GT(partialPixels(turned, &far), 100);
   EXPECT_LT(far, 2.5);
 }
+
+TEST(WarpResample, CoarsePreviewCoversTheMeshAndClosesSingleGaps) {
+  const int n = 60;
+  const std::vector<uint8_t> src = solid(n, n, 0, 200, 0, 255);
+  _warptool w = makeTool(rect(10, 10, 130, 130), n, n);  // twice the size
+  w.fast = true;
+  w.step = 5;
+  w.calculate();
+  const int W = 150, H = 150;
+  std::vector<uint8_t> canvas(size_t(W) * H * 4, 9);
+  ASSERT_TRUE(w.prepareAccum(w.outx1, w.outy1, w.outx2, w.outy2));
+  w.addcutdFast_superfast(src.data(), canvas.data(), W, H, 0, 0, W, H);
+  int green = 0, untouched = 0;
+  for (int y = 15; y < 120; ++y)
+    for (int x = 15; x < 120; ++x) {
+      const uint8_t* p = &canvas[(size_t(y) * W + x) * 4];
+      green += p[1] == 200;
+      untouched += p[1] == 9;
+    }
+  EXPECT_EQ(untouched, 0);
+  EXPECT_EQ(green, 105 * 105);
+  EXPECT_EQ(canvas[(size_t(5) * W + 5) * 4 + 1], 9);
+}

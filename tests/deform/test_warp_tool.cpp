@@ -7,6 +7,7 @@
 
 #include "../selection/selection_fixture.h"
 #include "deform/warp_tool.h"
+#include "foundation/maths.h"
 #include "foundation/tool_ids.h"
 #include "platform/platform_globals.h"
 #include "selection/free_transform.h"
@@ -258,4 +259,36 @@ TEST_F(WarpTest, EverythingPushedOffDropsTheSelectionAndFarHandlesStayBounded) {
   EXPECT_FALSE(C().active);
   EXPECT_GE(L().minmaxtile.minX, 0);
   EXPECT_GE(L().minmaxtile.minY, 0);
+}
+
+TEST_F(WarpTest, RotationPresetsAndFrameCommandsAreSteps) {
+  liftAndWarp();
+  d().canvas.scale = 1;
+  // A drag from far outside the mesh turns it about the centre.
+  const _vec2d c0 = W().corners[0];
+  _cutinput hover = at({25, 200}, {25, 200}, false);
+  EXPECT_EQ(warpMessage(d(), 512, hover, kToolTransform), kToolWarpRotate);
+  drag({25, 200}, {-150, 25});
+  EXPECT_NEAR(getgipd(W().corners[0], {25, 25}), getgipd(c0, {25, 25}), 1e-3);
+  EXPECT_GT(getgipd(W().corners[0], c0), 10);
+  EXPECT_NEAR(C().corner[0].x, W().corners[0].x, 1e-9);
+  C().stepUndo.ctrlz(d());
+  EXPECT_NEAR(W().corners[0].x, c0.x, 1e-6);
+  // A preset is one step: undo gives the free mesh back.
+  warpSwitchToMode(d(), 4);
+  EXPECT_EQ(W().mode, 4);
+  const _vec2d bulged = W().handles[0];
+  EXPECT_GT(getgipd(bulged, {20, 10}), 5);
+  C().stepUndo.ctrlz(d());
+  EXPECT_EQ(W().mode, 0);
+  EXPECT_NEAR(W().handles[0].x, 20, 1e-6);
+  // The frame's flip mirrors the mesh's coordinates about the centre.
+  W().handles[0].y -= 6;
+  C().flip(d(), false);
+  EXPECT_NEAR(W().handles[0].x, 30, 1e-6);
+  EXPECT_NEAR(W().handles[0].y, 4, 1e-6);
+  EXPECT_NEAR(W().corners[0].x, 40, 1e-6);
+  C().stepUndo.ctrlz(d());
+  EXPECT_NEAR(W().handles[0].x, 20, 1e-6);
+  EXPECT_NEAR(W().corners[0].x, 10, 1e-6);
 }
