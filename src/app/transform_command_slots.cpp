@@ -11,6 +11,8 @@
 #include "app/keyboard_internal.h"
 #include "app/keyboard_slots.h"
 #include "app/selection_command_slots.h"
+#include "app/warp_slots.h"
+#include "deform/warp_tool.h"
 #include "document/canvas_view.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -75,6 +77,7 @@ void canvasCursor(int slot) {
 }  // namespace
 
 void connectTransformCommands() {
+  connectWarpCommands();
   keybslots.startTransform = [] {
     if (_DOCUMENT* d = currentDoc()) {
       if (d->Cut()) canvasCursor(8);
@@ -166,6 +169,13 @@ void selectionToolsMove() {
   if (!d) return;
   _cut& c = d->cut;
   const _cutinput in = pointerInput();
+  if (c.active && warpActive(c)) {
+    const int before = tool;
+    tool = c.getMessage(*d, 512, in, tool);
+    if (!in.button && tool != before)
+      keybint::showCursor(tool == kToolWarpHover ? 8 : tool == kToolWarpRotate ? 14 : 2);
+    return;
+  }
   if (c.active) {
     const int before = tool;
     if (!in.button && !frameTool(tool) && tool != kToolPan && tool != kToolZoom) return;
@@ -188,6 +198,7 @@ void drawTransformFrame() {
   _DOCUMENT* d = currentDoc();
   if (!d || !d->cut.active || d->cut.overSelection) return;
   _cut& c = d->cut;
+  if (drawWarpOverlay(*d)) return;
   glLineWidth(1);
   for (int k = 0; k < 4; ++k) {
     const _vec2d a = c.corner[k], b = c.corner[(k + 1) % 4];

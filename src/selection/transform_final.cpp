@@ -21,6 +21,7 @@
 #include "foundation/worker_pool.h"
 #include "history/ctrlz.h"
 #include "history/undo_records.h"
+#include "deform/warp_tool.h"
 #include "selection/free_transform.h"
 #include "selection/selection_ops.h"
 #include "selection/transform_internal.h"
@@ -204,6 +205,10 @@ void _DOCUMENT::cutAddcutdFinal_coreTHREAD(int worker) {
 void _DOCUMENT::cutAddcutdFinal() {
   _cut& c = cut;
   if (!c.active || !isOpen()) return;
+  if (warpActive(c)) {
+    warpCommit(*this);
+    return;
+  }
   for (_vec2d& p : c.corner) p.x = std::round(p.x), p.y = std::round(p.y);
   c.calculateMinMax(*this);
   if (c.gizmoMode && !c.pixelsLifted) return;
@@ -285,11 +290,18 @@ void _DOCUMENT::cutAddcutdFinal() {
     l.makePreviewTexture();
   }
   finalMask = nullptr;
+  finishTransformWrite(*this, old, rebuild, clipped, record13);
+}
+
+void finishTransformWrite(_DOCUMENT& d, uint8_t* old, bool rebuild, bool clipped, int record13) {
+  _ctrlz& ctrlz = d.ctrlz;
+  _cut& c = d.cut;
+  const int W = d.canvas.width, H = d.canvas.height;
   ctrlz.addBufBundle(false);
-  refresh();
-  if (clipped) remakeUnderlayerInstant();
+  d.refresh();
+  if (clipped) d.remakeUnderlayerInstant();
   if (c.bundleWidened) {
-    if (!bundle.lock) bundle.reset();
+    if (!d.bundle.lock) d.bundle.reset();
     if (ctrlz.bufs && record13 >= 0) ctrlz.bufs[record13].v[2] = 1;
   }
   if (rebuild) {
@@ -303,25 +315,25 @@ void _DOCUMENT::cutAddcutdFinal() {
         }
     };
     int64_t first, last;
-    span(selection, first, last);
+    span(d.selection, first, last);
     if (first >= 0) {
-      ctrlz.selection(int(first), int(last + 1), selection);
-      selectionActive = 1;
-      prepareSelect();
+      ctrlz.selection(int(first), int(last + 1), d.selection);
+      d.selectionActive = 1;
+      d.prepareSelect();
     } else {
       int64_t of, ol;
       span(old, of, ol);
       if (of >= 0) ctrlz.selection(int(of), int(ol + 1), old, 0, 0, old);
-      delete[] selection;
-      selection = nullptr;
-      selectionActive = 0;
-      selectionOutline.clear();
+      delete[] d.selection;
+      d.selection = nullptr;
+      d.selectionActive = 0;
+      d.selectionOutline.clear();
     }
     delete[] old;
     if (ctrlz.bufs && ctrlz.pos >= 1) ctrlz.bufs[ctrlz.pos - 1].v[4] = ctrlzlink::transform;
   }
-  freeLiftBuffers(*this);
-  endTransformState(*this);
+  freeLiftBuffers(d);
+  endTransformState(d);
   markWndDirty(37);
-  timelapse.needToMakeNow();
+  d.timelapse.needToMakeNow();
 }

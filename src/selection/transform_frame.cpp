@@ -7,6 +7,7 @@
 #include "document/document.h"
 #include "foundation/maths.h"
 #include "foundation/tool_ids.h"
+#include "deform/warp_tool.h"
 #include "selection/free_transform.h"
 
 namespace {
@@ -143,6 +144,7 @@ int _cut::selectTool(const _cutinput& in, float zoom, bool mirrored, int* cursor
 // ======== Pointer ===================================================================
 
 int _cut::getMessage(_DOCUMENT& d, unsigned msg, const _cutinput& in, int tool) {
+  if (warpActive(*this)) return warpMessage(d, msg, in, tool);
   if (msg == 513) {
     axisLock = -1;
     for (int k = 0; k < 4; ++k) cornerPress[k] = corner[k];
@@ -428,6 +430,10 @@ void _cut::fitToCanvas(_DOCUMENT& d) {
 
 void _cut::rotate(_DOCUMENT& d, float radians) {
   if (!active) return;
+  if (warpActive(*this)) {
+    warpRotate(d, radians);
+    return;
+  }
   stepUndo.before(*this);
   calculateCenter();
   for (int k = 0; k < 4; ++k) {
@@ -440,6 +446,10 @@ void _cut::rotate(_DOCUMENT& d, float radians) {
 
 void _cut::flip(_DOCUMENT& d, bool vertical) {
   if (!active) return;
+  if (warpActive(*this)) {
+    warpFlip(d, vertical);
+    return;
+  }
   stepUndo.before(*this);
   calculateCenter();
   for (int k = 0; k < 4; ++k) {

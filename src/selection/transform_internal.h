@@ -49,3 +49,7 @@ int previewBlockFactor(int minX, int minY, int maxX, int maxY);
 // the worker pool: from 200 rows with the pool on, never in wrap-around mode
 // (wrapped rows of a tall frame could meet on one canvas row).
 bool cutFinalOnPool(int rows);
+// The end of a confirmation after the layers were written: the undo record
+// closed, the selection rebuilt from the new mask (the old one freed), the
+// lifted buffers freed and the transform ended.
+void finishTransformWrite(_DOCUMENT& d, uint8_t* oldMask, bool rebuild, bool clipped, int record);

@@ -15,6 +15,7 @@
 #include "history/undo_records.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
+#include "deform/warp_tool.h"
 #include "selection/free_transform.h"
 #include "selection/transform_internal.h"
 #include "ui/redraw.h"
@@ -35,6 +36,7 @@ void freeLiftBuffers(_DOCUMENT& d) {
 
 void endTransformState(_DOCUMENT& d) {
   _cut& c = d.cut;
+  warpCancel(c);
   c.active = c.noSelection = c.pixelsLifted = c.gizmoMode = 0;
   c.overSelection = 0;
   tool = maintool = c.prevtool;

@@ -15,6 +15,7 @@
 #include "foundation/maths.h"
 #include "history/ctrlz.h"
 #include "history/undo_records.h"
+#include "deform/warp_tool.h"
 #include "selection/free_transform.h"
 #include "selection/selection_ops.h"
 #include "selection/transform_internal.h"
@@ -58,6 +59,10 @@ void _DOCUMENT::cutAddcutdFast() {
   _trail trail("cutAddcutdFast");
   if (cut.overSelection) {
     cutAddcutdFastForSel();
+    return;
+  }
+  if (warpActive(cut)) {
+    warpPreview(*this);
     return;
   }
   if (!cut.convex()) return;

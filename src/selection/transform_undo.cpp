@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "deform/warp_tool.h"
 #include "document/document.h"
 #include "foundation/tool_ids.h"
 #include "selection/free_transform.h"
@@ -40,11 +41,13 @@ void _cutundo::before(const _cut& c) {
   records.resize(size_t(step) + 1);  // drops every redo step
   records[size_t(step)] = _cutundobuf{};
   snapshot(c, records[size_t(step)].before);
+  warpUndoSnapshot(c, step, false);
 }
 
 void _cutundo::after(const _cut& c) {
   if (step < 0 || size_t(step) >= records.size()) return;
   snapshot(c, records[size_t(step)].after);
+  warpUndoSnapshot(c, step, true);
   ++step;
 }
 
@@ -52,6 +55,7 @@ void _cutundo::getMessage(_DOCUMENT& d, unsigned msg, int tool) {
   _cut& c = d.cut;
   if (!c.active || c.overSelection) return;
   if (msg == 513) {
+    if (warpActive(c)) return;  // the warp opens its step before the press moves the mesh
     dragOpen = false;
     if (tool == kToolTransform || tool == kToolTransformScale || tool == kToolTransformRotate ||
         tool == kToolWarpHandleDrag || tool == kToolWarpFreeMove || tool == kToolWarpRotate ||
@@ -79,6 +83,7 @@ void _cutundo::und(_DOCUMENT& d, int index, bool undo) {
   c.pivot = h.pivot;
   c.pivotSwitch = h.pivotSwitch;
   c.calculateMinMax(d);
+  warpUndoRestore(d, index, undo);
   step = undo ? index : std::min(index + 1, int(records.size()));
   markWndDirty(18);
 }
