@@ -65,6 +65,7 @@
 #include "panels/liquify/liquify_panel.h"
 #include "panels/navigator/navigator_panel.h"
 #include "panels/stabiliser_options/stabiliser_options.h"
+#include "panels/script/script_panel.h"
 #include "panels/swatches/swatches_panel.h"
 #include "panels/texture_blend/texture_blend.h"
 #include "platform/platform_globals.h"
@@ -139,6 +140,8 @@ constexpr _kindmembers kKinds[] = {
     {"Texblend", createObj_Texblend, drawObjects_Texblend, getMessage_Texblend},
     {"Hardness", createObj_Hardness, drawObjects_Hardness, getMessage_Hardness},
     {"Custom1", createObj_Custom1, nullptr, nullptr},
+    // Drawing scripts.
+    {"Script", createObj_Script, drawObjects_Script, getMessage_Script},
     // Colour sources.
     {"Colorlib", createObj_Colorlib, drawObjects_Colorlib, getMessage_Colorlib},
     {"Swatches", createObj_Swatches, drawObjects_Swatches, getMessage_Swatches},
