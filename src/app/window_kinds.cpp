@@ -40,6 +40,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "selection/lasso_tool.h"
+#include "selection/selection_ops.h"
 #include "selection/transform_internal.h"
 #include "brush/brush_list_helpers.h"
 #include "library/brush_list_state.h"
@@ -334,9 +335,18 @@ void connectBrushesPanel() {
   keybslots.captureNewTextureName = [] { captureform.createNewRandNameForTex(); };
 }
 
+// The script's hot keys: a selection step of the keyboard, and the
+// playback's stop and run.
+void connectScript() {
+  keybslots.scriptSelectionStep = recordSelectStep;
+  keybslots.scriptPlaybackStop = scriptpanel::stop;
+  keybslots.scriptPlaybackRun = scriptpanel::play;
+}
+
 }  // namespace
 
 bool registerWindowKinds() {
+  connectScript();
   connectPreferences();
   connectShortcuts();
   connectBrushesPanel();
