@@ -220,6 +220,8 @@ class _script {
   void addRecord_fillOperation();
   void play_selectOperation();
   void play_fillOperation();
+  // A confirmed transform or quick move, scaled by rw and rh.
+  void playTransform(const _action& a, float rw, float rh);
 
   // ---- Colour correction (script_colour.cpp) ----
   void addRecord_colorcorrection();

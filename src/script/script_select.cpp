@@ -19,6 +19,9 @@
 namespace {
 
 constexpr int kSelectOps = 15;
+// The caller's number of a quick move of the selected pixels.
+constexpr int kQuickMove = 333;
+constexpr size_t kWarpValues = 40;
 // Fill textures are scaled within these sides.
 constexpr float kMinTile = 1, kMaxTile = 4096;
 // Lasso points a replay may hand to the selection.
@@ -138,6 +141,17 @@ void _script::addRecord_selectOperation() {
     case 8:
       a.ivals = {iargs[1] != 0, iargs[2] != 0};
       break;
+    case 10: {
+      const _cut& c = d.cut;
+      a.ivals = {c.distortSwitch, int(c.pivot.x), int(c.pivot.y), iargs[1] == kQuickMove ? kQuickMove : 0};
+      writeBundle(a);
+      a.ivals.insert(a.ivals.end(), {c.gizmoMode, 0, c.gizmoOrigin[0], c.gizmoOrigin[1]});
+      for (const _vec2d& p : c.corner) a.fvals.insert(a.fvals.end(), {float(p.x), float(p.y)});
+      for (const _vec2d& p : c.gizmoSrc) a.fvals.insert(a.fvals.end(), {float(p.x), float(p.y)});
+      // No warp mesh: the transform carries none.
+      a.dvals.assign(kWarpValues, 0.0);
+      break;
+    }
     default:
       break;
   }
@@ -174,6 +188,33 @@ void _script::addRecord_fillOperation() {
     default:
       break;
   }
+}
+
+void _script::playTransform(const _action& a, float rw, float rh) {
+  _DOCUMENT& d = current();
+  // [mode, pivot x, pivot y, caller], the bundle, then [gizmo, warp, origin x, y].
+  if (a.ivals.size() < 5 || a.fvals.size() < 16 || !finiteAll(a.fvals, 0, 16)) return;
+  const int32_t n = a.ivals[4];
+  if (n < 1 || size_t(n) + 9 > a.ivals.size()) return;
+  // Frames lifted from a quadrilateral and warped frames are not replayed.
+  if (a.ivals[size_t(n) + 5] != 0 || a.ivals[size_t(n) + 6] != 0) return;
+  if (!readBundle(a, 4) || !d.Cut()) {
+    d.bundle.reset();
+    return;
+  }
+  _cut& c = d.cut;
+  c.distortSwitch = a.ivals[0] != 0;
+  c.pivot = {double(a.ivals[1]) * rw, double(a.ivals[2]) * rh};
+  for (int i = 0; i < 4; ++i)
+    c.corner[i] = {double(a.fvals[2 * size_t(i)]) * rw, double(a.fvals[2 * size_t(i) + 1]) * rh};
+  c.calculateMinMax(d);
+  if (a.ivals[3] == kQuickMove)
+    d.cutAddcutdFastFinal();
+  else
+    d.cutAddcutdFinal();
+  // A frame that cannot be applied puts the pixels back.
+  if (c.active) c.disableEsc(d);
+  d.bundle.reset();
 }
 
 void _script::play_selectOperation() {
@@ -249,6 +290,7 @@ void _script::play_selectOperation() {
       if (a.ivals.size() >= 2) setClipBoard(a.ivals[0] != 0, a.ivals[1] != 0);
       break;
     case 9: getClipBoard(); break;
+    case 10: playTransform(a, rw, rh); break;
     case 14: d.Reselect(); break;
     default: break;
   }

@@ -123,6 +123,34 @@ TEST_F(SelectActionTest, ACopyIsNoHistoryStepAndACutIs) {
   script->stopRecord();
 }
 
+TEST_F(SelectActionTest, AQuickMoveReplaysAsAQuickMove) {
+  script->startRecord();
+  stroke(60, 100, 140, 100);
+  rect(kToolRectSelect, 40, 80, 160, 120);
+  ASSERT_TRUE(d().Cut());
+  d().cut.Move(d(), 100, 50);
+  d().cutAddcutdFastFinal();
+  script->stopRecord();
+  const _action* a = last(9, 10);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->ivals[3], 333);
+  EXPECT_EQ(a->dvals.size(), 40u);
+  auto pixels = [this] {
+    std::vector<uint32_t> px;
+    for (int y = 0; y < 300; y += 2)
+      for (int x = 0; x < 300; x += 2) px.push_back(d().getPixelFromLayer(x, y, d().currentLayer));
+    return px;
+  };
+  const std::vector<uint32_t> recorded = pixels();
+  EXPECT_EQ(d().getPixelFromLayer(100, 100, d().currentLayer) >> 24, 0u);
+  EXPECT_NE(d().getPixelFromLayer(200, 150, d().currentLayer) >> 24, 0u);
+
+  openDoc(2, 300, 300);
+  ASSERT_TRUE(playAll());
+  EXPECT_FALSE(d().cut.active);
+  EXPECT_EQ(pixels(), recorded);
+}
+
 TEST_F(SelectActionTest, BrokenRecordsReplayNothing) {
   d().selectDisable();
   struct Case {
@@ -139,6 +167,7 @@ TEST_F(SelectActionTest, BrokenRecordsReplayNothing) {
       {9, 0, {12345, 0, 0}, {}},                          // no layer at that position
       {10, 1, {0, 10, 10}, {30}},
       {10, 2, {0, 999, 0, 0, 10, 10, 0}, {}},             // stops that are not there
+      {9, 10, {0, 0, 0, 333, 5, 0}, std::vector<float>(16, 1.0f)},  // a bundle past the list
       {9, 77, {}, {}},
       {10, -3, {}, {}},
   };
