@@ -7,6 +7,7 @@
 #include "platform/platform_globals.h"
 #include "script_fixture.h"
 #include "selection/clipboard.h"
+#include "selection/fills.h"
 #include "selection/selection_globals.h"
 
 namespace {
@@ -149,6 +150,36 @@ TEST_F(SelectActionTest, AQuickMoveReplaysAsAQuickMove) {
   ASSERT_TRUE(playAll());
   EXPECT_FALSE(d().cut.active);
   EXPECT_EQ(pixels(), recorded);
+}
+
+TEST_F(SelectActionTest, AGradientReplaysItsOwnStopsAndLeavesThePreset) {
+  const std::vector<_gradientmini> kept = grmini;
+  grmini.assign(1, _gradientmini());
+  for (int i = 0; i < 2; ++i) {
+    _gradstop& s = grmini[0].stops[i];
+    s.kind = 0, s.pos = float(i), s.a = 1;
+    s.r = i ? 1.0f : 0.0f, s.g = 0.5f, s.b = i ? 0.0f : 1.0f;
+  }
+  grmini[0].count = 2;
+  gradglob.gradient = 0, gradglob.kind = 0, gradglob.blendMode = 0;
+  gradglob.startX = 0, gradglob.startY = 0, gradglob.endX = 300, gradglob.endY = 0;
+  script->startRecord();
+  gradglob.putGradient();
+  script->stopRecord();
+  const _action* a = last(10, 2);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->ivals[1], 2);
+  EXPECT_EQ(a->fvals.size(), 14u);
+  const uint32_t recorded = d().getPixelFromLayer(250, 150, d().currentLayer);
+
+  // The preset changes after the recording.
+  grmini[0].stops[1].r = 0, grmini[0].stops[1].g = 1;
+  openDoc(2, 300, 300);
+  ASSERT_TRUE(playAll());
+  EXPECT_EQ(d().getPixelFromLayer(250, 150, d().currentLayer), recorded);
+  EXPECT_EQ(grmini[0].stops[1].g, 1.0f);
+  EXPECT_EQ(grmini[0].stops[1].r, 0.0f);
+  grmini = kept;
 }
 
 TEST_F(SelectActionTest, BrokenRecordsReplayNothing) {
