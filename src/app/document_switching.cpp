@@ -122,9 +122,8 @@ void switchTo(bool next) {
 void switchToNextDocument() { switchTo(true); }
 void switchToPreviousDocument() { switchTo(false); }
 
-bool newDocumentFromDefaults() {
-  _trail trail("newDocumentFromDefaults");
-  if (!doc || (script && script->deny())) return false;
+bool newDocumentOfSize(int width, int height, const std::wstring& name) {
+  if (!doc) return false;
   int freeSlot = -1;
   for (int i = kFirstUserDoc; i <= kLastUserDoc && freeSlot < 0; ++i)
     if (!doc[i].isOpen()) freeSlot = i;
@@ -132,20 +131,27 @@ bool newDocumentFromDefaults() {
     MessageBoxW(0, L"Nine documents are open: close one to make a new document.", L"", 0);
     return false;
   }
-  const _canvaspresetslist preset = canvpres.getDefaultList();
-  int W = 0, H = 0;
-  canvpres.getDefaultWH(W, H);
   const int from = cd;
   if (isOpenSlot(from)) doc[from].deleteDocSwap();
-  if (newDoc(W, H, preset.docName) < 0) {
+  if (newDoc(width, height, name) < 0) {
     cd = from;
     changeDocMem();
     uploadWhole(doc[cd]);
     return false;
   }
   _DOCUMENT& d = doc[cd];
-  d.dpi = preset.dpi;
   d.centerCanvas();
   uploadWhole(d);
+  return true;
+}
+
+bool newDocumentFromDefaults() {
+  _trail trail("newDocumentFromDefaults");
+  if (!doc || (script && script->deny())) return false;
+  const _canvaspresetslist preset = canvpres.getDefaultList();
+  int W = 0, H = 0;
+  canvpres.getDefaultWH(W, H);
+  if (!newDocumentOfSize(W, H, preset.docName)) return false;
+  doc[cd].dpi = preset.dpi;
   return true;
 }

@@ -19,6 +19,10 @@ int nextDocumentSlot(int current, bool next);
 // A document of the default preset in the first free slot, made current;
 // false (nothing changed) when all nine slots are taken.
 bool newDocumentFromDefaults();
+// A document of the given size and name in the first free slot, made current
+// and shown whole; false (nothing changed) when all nine slots are taken or
+// it could not be made.
+bool newDocumentOfSize(int width, int height, const std::wstring& name);
 
 // ---- Closing (document_closing.cpp) ----
 // Closes the document in slot `index`; with `ask` a changed document asks

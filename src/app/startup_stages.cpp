@@ -12,6 +12,7 @@
 #include "app/geometry_slots.h"
 #include "app/liquify_slots.h"
 #include "app/app_globals.h"
+#include "app/documents.h"
 #include "app/colour_slots.h"
 #include "app/fast_export_slots.h"
 #include "app/frame_rendering.h"
@@ -87,6 +88,7 @@ void fillScriptHooks() {
     }
   };
   scripthooks.colorDop = [](int r, int g, int b) { colorDop(uint8_t(r), uint8_t(g), uint8_t(b)); };
+  scripthooks.newDoc = [](int width, int height) { return newDocumentOfSize(width, height, L"Untitled"); };
 }
 
 constexpr int kBrushListSize = 10;

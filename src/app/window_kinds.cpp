@@ -40,6 +40,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "selection/lasso_tool.h"
+#include "selection/selection_ops.h"
 #include "selection/transform_internal.h"
 #include "brush/brush_list_helpers.h"
 #include "library/brush_list_state.h"
@@ -65,6 +66,7 @@
 #include "panels/liquify/liquify_panel.h"
 #include "panels/navigator/navigator_panel.h"
 #include "panels/stabiliser_options/stabiliser_options.h"
+#include "panels/script/script_panel.h"
 #include "panels/swatches/swatches_panel.h"
 #include "panels/texture_blend/texture_blend.h"
 #include "platform/platform_globals.h"
@@ -139,6 +141,8 @@ constexpr _kindmembers kKinds[] = {
     {"Texblend", createObj_Texblend, drawObjects_Texblend, getMessage_Texblend},
     {"Hardness", createObj_Hardness, drawObjects_Hardness, getMessage_Hardness},
     {"Custom1", createObj_Custom1, nullptr, nullptr},
+    // Drawing scripts.
+    {"Script", createObj_Script, drawObjects_Script, getMessage_Script},
     // Colour sources.
     {"Colorlib", createObj_Colorlib, drawObjects_Colorlib, getMessage_Colorlib},
     {"Swatches", createObj_Swatches, drawObjects_Swatches, getMessage_Swatches},
@@ -331,9 +335,18 @@ void connectBrushesPanel() {
   keybslots.captureNewTextureName = [] { captureform.createNewRandNameForTex(); };
 }
 
+// The script's hot keys: a selection step of the keyboard, and the
+// playback's stop and run.
+void connectScript() {
+  keybslots.scriptSelectionStep = recordSelectStep;
+  keybslots.scriptPlaybackStop = scriptpanel::stop;
+  keybslots.scriptPlaybackRun = scriptpanel::play;
+}
+
 }  // namespace
 
 bool registerWindowKinds() {
+  connectScript();
   connectPreferences();
   connectShortcuts();
   connectBrushesPanel();

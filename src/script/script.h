@@ -7,7 +7,9 @@
 // Files: script_record.cpp (state machine, stroke action), script_brush.cpp
 // (brush actions), script_state.cpp (colour, aids, view flip, clone, quick
 // mask), script_layers.cpp (layer, hierarchy and document-settings actions),
-// script_play.cpp (playback, undo and redo).
+// script_play.cpp (playback, undo and redo), script_file.cpp (script files),
+// script_texts.cpp (the panel's action texts), script_select.cpp (selection
+// and fill actions), script_colour.cpp (the colour-correction action).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -195,6 +197,43 @@ class _script {
   bool canStepBack() const;
   // The panel's step button: one action, then playback stops.
   void playStep();
+
+  // ---- Script files (script_file.cpp) ----
+  // Writes the script through a temporary file; false (with a message) when
+  // it could not be written.
+  bool save(const std::wstring& path);
+  // Asks for a name (".cvnscript" added when missing) and saves; `saved`
+  // only when the file was written.
+  bool saveAs();
+  // Reads a script file (an empty path asks for one). The current script is
+  // replaced only by a file read whole; a damaged file, an unknown version
+  // or a file that cannot be opened is reported and changes nothing.
+  bool load(const std::wstring& path);
+  // A library brush for slot s, whose brush the library does not have.
+  void replaceByOverBrush(int s);
+
+  // ---- The panel's texts (script_texts.cpp) ----
+  std::wstring getActionText(int index) const;
+
+  // ---- Selections and fills (script_select.cpp) ----
+  void addRecord_selectOperation();
+  void addRecord_fillOperation();
+  void play_selectOperation();
+  void play_fillOperation();
+  // A confirmed transform or quick move, scaled by rw and rh.
+  void playTransform(const _action& a, float rw, float rh);
+
+  // ---- Colour correction (script_colour.cpp) ----
+  void addRecord_colorcorrection();
+  // Appends a curve's record to the list of the action at `pos` from *at.
+  void graphminibaseToParamf(const _graphminibase* g, int* at);
+  // Reads a curve's record of the action at `pos` from *at; false when the
+  // list does not hold it.
+  bool graphminibaseFromParamf(_graphminibase* g, int* at) const;
+  // Sets colour correction's state from a correction action; false (and
+  // nothing changed) when the action's list is damaged.
+  bool applyColorcorrection(const _action& a) const;
+  void play_colorcorrection();
 
  private:
   // The action at `pos`, growing the list to hold it.

@@ -88,12 +88,15 @@ void _script::play() {
       case 6: play_changeGuidesParam(); break;
       case 7: play_changeMirParam(); break;
       case 8: play_layerOperation(); break;
+      case 9: play_selectOperation(); break;
+      case 10: play_fillOperation(); break;
       case 11: play_reverse(); break;
       case 12: play_clone(); break;
+      case 13: play_colorcorrection(); break;
       case 14: play_hir(); break;
       case 15: play_docset(); break;
       case 16: play_qmask(); break;
-      default: break;  // selections, fills and colour correction replay elsewhere
+      default: break;
     }
     ++pos;
     position.val = position.val2 = float(pos);

@@ -147,15 +147,14 @@ void _script::addRecord(int type) {
       addRecord_hir();
       break;
     case 9:
-    case 10:
-    case 13: {
-      // Selection, fill and colour-correction actions keep the caller's values.
-      _action& a = fresh(type, 1);
-      a.subtype = iargs[0];
-      a.ivals.assign(iargs.begin(), iargs.end());
-      a.fvals.assign(fargs.begin(), fargs.end());
+      addRecord_selectOperation();
       break;
-    }
+    case 10:
+      addRecord_fillOperation();
+      break;
+    case 13:
+      addRecord_colorcorrection();
+      break;
     default:
       return;
   }

@@ -63,6 +63,11 @@ void mergeFill(int x1, int y1, int x2, int y2, int mode) {
 
 void _DOCUMENT::Paint(int x, int y, int variant) {
   if (!isOpen()) return;
+  if (script) {
+    // The script records where the wand was clicked.
+    script->iargs[1] = x;
+    script->iargs[2] = y;
+  }
   recordSelectStep(6);
   const int W = canvas.width, H = canvas.height;
   if (x < 0 || y < 0 || x >= W || y >= H) return;

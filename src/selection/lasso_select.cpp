@@ -10,6 +10,8 @@
 #include "foundation/maths.h"
 #include "foundation/path_simplify.h"
 #include "history/undo_records.h"
+#include "script/script.h"
+#include "script/script_globals.h"
 #include "selection/fills.h"
 #include "selection/lasso_mask.h"
 #include "selection/selection_globals.h"
@@ -185,6 +187,11 @@ void _DOCUMENT::selectLasso(int variant) {
   cut.lassoPts.shrink_to_fit();
   if (pts.empty()) return;
   simplifyVEC2Dvector(pts, 0.2);
+  if (script && script->mode == 3) {
+    // The script records the path as it is closed.
+    script->fargs.clear();
+    for (const _vec2d& p : pts) script->fargs.insert(script->fargs.end(), {float(p.x), float(p.y)});
+  }
   recordSelectStep(4);
   bool touches = false;
   const size_t n = pts.size();

@@ -23,6 +23,8 @@
 #include "history/undo_records.h"
 #include "deform/warp_tool.h"
 #include "selection/free_transform.h"
+#include "script/script.h"
+#include "script/script_globals.h"
 #include "selection/selection_ops.h"
 #include "selection/transform_internal.h"
 #include "ui/redraw.h"
@@ -214,6 +216,8 @@ void _DOCUMENT::cutAddcutdFinal() {
   if (c.gizmoMode && !c.pixelsLifted) return;
   _trail trail("cutAddcutdFinal");
   if (!c.convex()) return;
+  // The script replays a confirmed transform by this number.
+  if (script) script->iargs[1] = 0;
   recordSelectStep(10);
   const int W = canvas.width, H = canvas.height;
   const _finalframe f = frameOf(*this);

@@ -17,6 +17,8 @@
 #include "history/undo_records.h"
 #include "deform/warp_tool.h"
 #include "selection/free_transform.h"
+#include "script/script.h"
+#include "script/script_globals.h"
 #include "selection/selection_ops.h"
 #include "selection/transform_internal.h"
 #include "ui/redraw.h"
@@ -138,6 +140,8 @@ void _DOCUMENT::cutAddcutdFastFinal() {
   _cut& c = cut;
   if (!c.active || !c.convex()) return;
   _trail trail("cutAddcutdFastFinal");
+  // The script replays a quick move by this number.
+  if (script) script->iargs[1] = 333;
   recordSelectStep(10);
   const int W = canvas.width, H = canvas.height;
   const int x0 = c.bounds[0], y0 = c.bounds[1];
