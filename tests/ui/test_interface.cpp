@@ -33,9 +33,9 @@ TEST_F(InterfaceInitTest, EveryWindowHasItsTablesSizeKindAndFlags) {
     if (!r.kind) continue;
     EXPECT_EQ(w.id, id);
     EXPECT_EQ(w.z, id);
-    // Liquify and the document properties start at the size their own
-    // windows give; the layout pass sizes them when they open.
-    if (id != kWndLiquify && id != kWndDocprop) {
+    // Liquify, the document properties and the Script panel start at the
+    // size their own windows give; the layout pass sizes them when they open.
+    if (id != kWndLiquify && id != kWndDocprop && id != kWndScript) {
       EXPECT_EQ(w.w, r.w) << id;
       EXPECT_EQ(w.h, r.h) << id;
     }
@@ -66,7 +66,8 @@ TEST_F(InterfaceInitTest, EveryWindowHasItsTablesSizeKindAndFlags) {
       // options bar its stock of 63; a custom panel has its 100 button
       // slots; the brush settings panel ten of its own; the Brushes panel
       // seven of its own and one per category; the navigator four of its
-      // own, liquify eleven, colour correction twenty-six.
+      // own, liquify eleven, colour correction twenty-six, the Script panel
+      // eight.
       const bool custom = id == 23 || id == 27 || id == 28;
       EXPECT_EQ(w.buttons.size(), id == 11 ? size_t(10 + brgroups.count)
                                   : id == 16 || id == 15 ? 17u
@@ -78,6 +79,7 @@ TEST_F(InterfaceInitTest, EveryWindowHasItsTablesSizeKindAndFlags) {
                                   : id == kWndNavigator ? 7u
                                   : id == kWndLiquify  ? 14u
                                   : id == kWndFraw     ? 29u
+                                  : id == kWndScript   ? 11u
                                   : custom             ? 100u
                                                        : 3u)
           << id;
