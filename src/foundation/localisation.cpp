@@ -144,9 +144,10 @@ void relabel(const std::vector<std::wstring>& oldTexts, std::wstring& caption) {
   }
 }
 
-// Every check item of every window, and its buttons, round check buttons
-// and section headers, so the menu bar's titles and every button caption follow the
-// switch at once; their empty captions (icon-only buttons) stay empty.
+// Every check item of every window, and its buttons, round check buttons,
+// section headers, slider names and caption, so the menu bar's titles and
+// the panels follow the switch at once; empty captions (icon-only buttons)
+// stay empty.
 void relabelCaptions(const std::vector<std::wstring>& oldTexts) {
   for (int id = 0; id < kWindowCount; id++) {
     _wnd& w = wnd[id];
@@ -157,6 +158,10 @@ void relabelCaptions(const std::vector<std::wstring>& oldTexts) {
       if (!c.text.empty()) relabel(oldTexts, c.text);
     for (_wndgroup& g : w.groups)
       if (!g.title.empty()) relabel(oldTexts, g.title);
+    // A slider's name lives in its panel's own table of names.
+    for (_polzun& p : w.polzuns)
+      if (p.name && !p.name->empty()) relabel(oldTexts, *const_cast<std::wstring*>(p.name));
+    relabel(oldTexts, w.caption);
   }
 }
 
