@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/trycatch.h"
@@ -133,12 +134,23 @@ void takeLine(const wchar_t (&line)[kLocTextChars]) {
   }
 }
 
+// The number each caption was given at the last switch. A language may use
+// one word for two texts (Korean for both "Layer" and "Layers"); the caption
+// then goes back to the number it had, not to the first with that word.
+std::unordered_map<const std::wstring*, int> captionNumbers;
+
 // Gives a caption that is one of the old texts the new text of the same
 // number; a typed caption stays.
 void relabel(const std::vector<std::wstring>& oldTexts, std::wstring& caption) {
+  const auto known = captionNumbers.find(&caption);
+  if (known != captionNumbers.end() && oldTexts[size_t(known->second)] == caption) {
+    caption = loc + known->second * kLocTextChars;
+    return;
+  }
   for (int j = 0; j < kLocTexts; j++) {
-    if (oldTexts[j] == caption) {
+    if (oldTexts[size_t(j)] == caption) {
       caption = loc + j * kLocTextChars;
+      captionNumbers[&caption] = j;
       return;
     }
   }

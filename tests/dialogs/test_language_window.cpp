@@ -123,6 +123,24 @@ TEST_F(LanguageWindow, TheMenuBarTitlesFollowTheSwitch) {
   EXPECT_EQ(bar.buttons[kBarFirstTitle].text, L"File");
 }
 
+// Korean has one word for "Layer" and "Layers", German one for "Brush" and
+// "Brushes": a start in German, then Korean, then English, still gives each
+// caption its own text back.
+TEST_F(LanguageWindow, ACaptionKeepsItsTextThroughLanguagesWithFewerWords) {
+  language::choose(6);
+  _wnd& bar = wnd[kWndTopMenu];
+  createObj_TopMenu(bar);  // made in German, as after a restart
+  _wnd& brushes = wnd[11];
+  brushes.caption = locText(78);
+  ASSERT_EQ(brushes.caption, L"Pinsel");
+  language::choose(10);
+  EXPECT_EQ(bar.buttons[size_t(barTitleButton(3))].text, L"레이어");
+  language::choose(0);
+  EXPECT_EQ(bar.buttons[size_t(barTitleButton(3))].text, L"Layer");
+  EXPECT_EQ(bar.buttons[size_t(barTitleButton(2))].text, L"Image");
+  EXPECT_EQ(brushes.caption, L"Brushes");
+}
+
 TEST_F(LanguageWindow, TheFontsAreMadeAgainForTheNewScript) {
   CV_REQUIRE_GL();
   setWndsFont();

@@ -16,6 +16,7 @@
 #include "ui/tooltips.h"
 #include "ui/ui_globals.h"
 #include "ui/window_ids.h"
+#include "ui/window_table.h"
 #include "ui/wnd.h"
 
 namespace language {
@@ -48,8 +49,17 @@ void choose(int i) {
     // The CJK fonts bring their own text size; the other scripts keep the
     // size they find, so leaving a CJK language gives the usual size back.
     const bool hadOwnSize = fontForScript(YaHei).fontSize != 0;
+    // A window still captioned with its table text gets that text anew: the
+    // table knows its number even where the language has one word for two.
+    bool tableCaption[kWindowCount] = {};
+    for (int id = 0; wnd && id < kWindowCount; id++) {
+      const _wndrow& r = wndRow(id);
+      tableCaption[id] = r.kind && r.captionText >= 0 && wnd[id].caption == locText(r.captionText);
+    }
     loadLoc();
     if (wnd && irf) {
+      for (int id = 0; id < kWindowCount; id++)
+        if (tableCaption[id]) wnd[id].caption = locText(wndRow(id).captionText);
       for (int id = 0; id < kWindowCount; id++) {
         delete wnd[id].font;
         wnd[id].font = nullptr;
