@@ -60,12 +60,8 @@ void choose(int i) {
     if (wnd && irf) {
       for (int id = 0; id < kWindowCount; id++)
         if (tableCaption[id]) wnd[id].caption = locText(wndRow(id).captionText);
-      for (int id = 0; id < kWindowCount; id++) {
-        delete wnd[id].font;
-        wnd[id].font = nullptr;
-        wnd[id].fontFaceSize = 0;
-        wnd[id].dirty = 1;
-      }
+      releaseWndsFonts();
+      for (int id = 0; id < kWindowCount; id++) wnd[id].dirty = 1;
       if (hadOwnSize && fontForScript(YaHei).fontSize == 0) irf->fontSize = kDefaultFontSize;
       setWndsFont();
     }
