@@ -28,6 +28,7 @@
 #include "deform/liquify.h"
 #include "dialogs/about/about_box.h"
 #include "dialogs/keyboard/shortcuts_dialog.h"
+#include "dialogs/language/language_window.h"
 #include "dialogs/preferences/preferences_dialog.h"
 #include "dialogs/statistics/statistics_window.h"
 #include "dialogs/document_properties/document_properties.h"
@@ -154,6 +155,7 @@ constexpr _kindmembers kKinds[] = {
     {"NewVersion", createObj_NewVersion, drawObjects_NewVersion, getMessage_NewVersion},
     {"Tablet", createObj_Tablet, drawObjects_Tablet, getMessage_Tablet},
     {"Statistic", createObj_Statistic, drawObjects_Statistic, getMessage_Statistic},
+    {"Language", createObj_Language, drawObjects_Language, getMessage_Language},
     // Colour correction.
     {"Fraw", createObj_Fraw, drawObjects_Fraw, getMessage_Fraw},
     {"Frawc", createObj_Frawc, drawObjects_Frawc, getMessage_Frawc},

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/trycatch.h"
@@ -133,18 +134,46 @@ void takeLine(const wchar_t (&line)[kLocTextChars]) {
   }
 }
 
-// Gives every check item of every window whose caption is one of the old
-// texts the new text of the same number; typed captions stay.
+// The number each caption was given at the last switch. A language may use
+// one word for two texts (Korean for both "Layer" and "Layers"); the caption
+// then goes back to the number it had, not to the first with that word.
+std::unordered_map<const std::wstring*, int> captionNumbers;
+
+// Gives a caption that is one of the old texts the new text of the same
+// number; a typed caption stays.
+void relabel(const std::vector<std::wstring>& oldTexts, std::wstring& caption) {
+  const auto known = captionNumbers.find(&caption);
+  if (known != captionNumbers.end() && oldTexts[size_t(known->second)] == caption) {
+    caption = loc + known->second * kLocTextChars;
+    return;
+  }
+  for (int j = 0; j < kLocTexts; j++) {
+    if (oldTexts[size_t(j)] == caption) {
+      caption = loc + j * kLocTextChars;
+      captionNumbers[&caption] = j;
+      return;
+    }
+  }
+}
+
+// Every check item of every window, and its buttons, round check buttons,
+// section headers, slider names and caption, so the menu bar's titles and
+// the panels follow the switch at once; empty captions (icon-only buttons)
+// stay empty.
 void relabelCaptions(const std::vector<std::wstring>& oldTexts) {
   for (int id = 0; id < kWindowCount; id++) {
-    for (_cheack& item : wnd[id].items) {
-      for (int j = 0; j < kLocTexts; j++) {
-        if (oldTexts[j] == item.text) {
-          item.text = loc + j * kLocTextChars;
-          break;
-        }
-      }
-    }
+    _wnd& w = wnd[id];
+    for (_cheack& item : w.items) relabel(oldTexts, item.text);
+    for (_button& b : w.buttons)
+      if (!b.text.empty()) relabel(oldTexts, b.text);
+    for (_cheackbtn& c : w.checkButtons)
+      if (!c.text.empty()) relabel(oldTexts, c.text);
+    for (_wndgroup& g : w.groups)
+      if (!g.title.empty()) relabel(oldTexts, g.title);
+    // A slider's name lives in its panel's own table of names.
+    for (_polzun& p : w.polzuns)
+      if (p.name && !p.name->empty()) relabel(oldTexts, *const_cast<std::wstring*>(p.name));
+    relabel(oldTexts, w.caption);
   }
 }
 
@@ -161,23 +190,33 @@ void loadLoc() {
   std::fill(loc, loc + kLocTexts * kLocTextChars, L'\0');
 
   char name[20];
-  if (!readLanguageTxt(name)) MessageBoxW(0, L"Can not load language.txt", L"Application", 0);
+  const bool named = readLanguageTxt(name);
+  if (!named) MessageBoxW(0, L"Can not load language.txt", L"Application", 0);
 
-  // Without a match there is no language file to read.
-  YaHei = 0;
-  std::wstring languageFile;
-  if (const _language* lang = findLanguage(name)) {
-    languageFile = getExePath(lang->file);
-    YaHei = lang->yaHei;
+  // A choice that names no language (a hand-edited file, or the name with a
+  // line end after it) would leave every caption empty: English is used then.
+  const _language* lang = findLanguage(name);
+  if (!lang) {
+    if (named) MessageBoxW(0, L"language.txt names no known language: English is used", L"Application", 0);
+    lang = findLanguage("English");
   }
+  YaHei = lang->yaHei;
+  const std::wstring languageFile = getExePath(lang->file);
 
   std::wstring text;
-  if (languageFile.empty() || !readUtf8File(languageFile, text)) {
+  if (!readUtf8File(languageFile, text)) {
     MessageBoxW(0, L"Can not load language file", L"Application", 0);
   } else {
     size_t pos = 0;
     wchar_t line[kLocTextChars];
-    while (readLine(text, pos, line)) takeLine(line);
+    bool lineStart = true;
+    while (readLine(text, pos, line)) {
+      // The rest of a line longer than one read is no line of its own: read
+      // as one, the '#' that closes its text would be taken for a number
+      // sign and clear text 0.
+      if (lineStart) takeLine(line);
+      lineStart = text[pos - 1] == L'\n';
+    }
   }
   locLoaded = true;
 

@@ -58,7 +58,7 @@ constexpr _rows tableRows() {
     {39, "Texblend", A, 0, 0, 140, 100, 100, 100, 23, P, 0, 0, 0, -1, L"Pannel"},
     {40, "About", A, 0, 0, 356, 150, 100, 100, 0, P | S | M, 10, 0, 0, -1, L"Pannel"},
     {41, "NewVersion", B, 0, 0, 356, 160, 100, 100, 0, P | S, 10, 0, 0, -1, L"Pannel"},
-    {42, "Language", A, 0, 0, 190, 200, 100, 100, 0, P | S, 0, 0, 0, -1, L"Pannel"},
+    {42, "Language", A, 0, 0, 170, 264, 100, 100, 0, P | S, 0, 0, 0, -1, L"Pannel"},
     {43, nullptr, OWN, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, nullptr},
     {44, "Combobox", B, 0, 0, 190, 200, 100, 100, 0, P | S, 0, 0, 0, -1, L"Pannel"},
     {45, "Tablet", A, 0, 0, 190, 200, 100, 100, 0, P | S, 0, 0, 0, -1, L"Pannel"},

@@ -172,4 +172,146 @@ TEST(LanguageFiles, EnglishTipFileHasOneWellFormedTipPerLine) {
   }
 }
 
+// ---- The other languages against English ---------------------------------------
+
+const char* const kTranslations[] = {"German",  "French", "Spanish",  "Italian", "Portuguese",
+                                     "Polish",  "Russian", "Japanese", "Chinese", "Korean"};
+
+// The printf conversions of a text ("%d", "%s", "%.2f"), in order; a '%'
+// not followed by a conversion ("100%", "100 %") is none.
+std::vector<std::u32string> formatMarkers(const std::u32string& t) {
+  static const std::u32string flags = U"-+#0", conversions = U"diouxXeEfgGsScp";
+  std::vector<std::u32string> out;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i] != U'%') continue;
+    size_t j = i + 1;
+    while (j < t.size() && (flags.find(t[j]) != std::u32string::npos || isDigit(t[j]) || t[j] == U'.'))
+      ++j;
+    if (j < t.size() && conversions.find(t[j]) != std::u32string::npos) {
+      out.push_back(t.substr(i, j - i + 1));
+      i = j;
+    }
+  }
+  return out;
+}
+
+// What the code joins a text with: its leading blanks, and its trailing run
+// of blanks and colons ("Brush: " + name, "Keys for " + name, "Hot keys:").
+std::u32string leadingBlanks(const std::u32string& t) {
+  return t.substr(0, t.find_first_not_of(U' '));
+}
+std::u32string trailingJoin(const std::u32string& t) {
+  size_t end = t.find_last_not_of(U" :");
+  return end == std::u32string::npos ? t : t.substr(end + 1);
+}
+
+std::string utf8(const std::u32string& s) {
+  std::string out;
+  for (char32_t c : s) {
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6)), out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | (c >> 12)), out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | (c >> 18)), out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F)), out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// Compares one language's texts with English's: the same numbers, the same
+// format markers and the same joins at either end. Gives the failures.
+std::vector<std::string> compareWithEnglish(const std::map<int, std::u32string>& english,
+                                            const std::map<int, std::u32string>& other) {
+  std::vector<std::string> faults;
+  for (const auto& [n, en] : english) {
+    auto t = other.find(n);
+    if (t == other.end()) {
+      faults.push_back("text " + std::to_string(n) + " is missing");
+      continue;
+    }
+    if (formatMarkers(t->second) != formatMarkers(en))
+      faults.push_back("text " + std::to_string(n) + " changes the format markers of \"" +
+                       utf8(en) + "\"");
+    if (leadingBlanks(t->second) != leadingBlanks(en) || trailingJoin(t->second) != trailingJoin(en))
+      faults.push_back("text " + std::to_string(n) + " \"" + utf8(t->second) +
+                       "\" does not begin and end as \"" + utf8(en) + "\" does");
+  }
+  for (const auto& [n, t] : other)
+    if (!english.count(n)) faults.push_back("text " + std::to_string(n) + " is not in English");
+  return faults;
+}
+
+TEST(LanguageFiles, ComparisonWithEnglishCatchesEveryKindOfFault) {
+  const std::map<int, std::u32string> english = {
+      {1, U"Brush: "}, {2, U"Hot keys:"}, {3, U"%d layers"}, {4, U"Zoom 100%"}, {5, U"Save"}};
+  struct Case {
+    const char* what;
+    std::map<int, std::u32string> other;
+    size_t faults;
+  };
+  const Case cases[] = {
+      {"faithful", {{1, U"Pinsel: "}, {2, U"Tasten:"}, {3, U"%d Ebenen"}, {4, U"Zoom 100 %"}, {5, U"Sichern"}}, 0},
+      {"missing text", {{1, U"Pinsel: "}, {2, U"Tasten:"}, {3, U"%d Ebenen"}, {4, U"Zoom"}}, 1},
+      {"extra text", {{1, U"Pinsel: "}, {2, U"Tasten:"}, {3, U"%d Ebenen"}, {4, U"Zoom"}, {5, U"S"}, {6, U"x"}}, 1},
+      {"lost blank", {{1, U"Pinsel:"}, {2, U"Tasten:"}, {3, U"%d Ebenen"}, {4, U"Zoom"}, {5, U"S"}}, 1},
+      {"lost colon", {{1, U"Pinsel: "}, {2, U"Tasten"}, {3, U"%d Ebenen"}, {4, U"Zoom"}, {5, U"S"}}, 1},
+      {"changed marker", {{1, U"Pinsel: "}, {2, U"Tasten:"}, {3, U"%s Ebenen"}, {4, U"Zoom"}, {5, U"S"}}, 1},
+      {"leading blank", {{1, U"Pinsel: "}, {2, U"Tasten:"}, {3, U"%d Ebenen"}, {4, U"Zoom"}, {5, U" S"}}, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(compareWithEnglish(english, c.other).size(), c.faults) << c.what;
+}
+
+// Every language gives every English text, keeping what the code relies on.
+TEST(LanguageFiles, EveryLanguageTranslatesEveryEnglishText) {
+  std::map<int, std::u32string> english;
+  parseLanguageFile(fs::path(cvtest::dataDir()) / "Local/English.txt", english);
+  if (HasFatalFailure()) return;
+  for (const char* language : kTranslations) {
+    SCOPED_TRACE(language);
+    std::map<int, std::u32string> texts;
+    parseLanguageFile(fs::path(cvtest::dataDir()) / "Local" / (std::string(language) + ".txt"), texts);
+    if (HasFatalFailure()) return;
+    for (const std::string& fault : compareWithEnglish(english, texts)) ADD_FAILURE() << fault;
+  }
+}
+
+// The tip addresses of a tip file, checked for form as the English file is.
+std::set<std::tuple<int, int, int>> tipAddresses(const fs::path& path) {
+  std::set<std::tuple<int, int, int>> addresses;
+  std::vector<std::u32string> lines = readLines(path);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::u32string& l = lines[i];
+    SCOPED_TRACE("line " + std::to_string(i + 1));
+    bool wellFormed = l.size() >= 15 && l.size() < kTipLine && l.back() == U'#' &&
+                      l.find(U'#', 13) == l.size() - 1;
+    for (size_t at : {0u, 4u, 8u, 12u}) wellFormed = wellFormed && l[at] == U'#';
+    for (size_t at : {1u, 5u, 9u})
+      wellFormed = wellFormed && isDigit(l[at]) && isDigit(l[at + 1]) && isDigit(l[at + 2]);
+    EXPECT_TRUE(wellFormed) << "not of the form #WWW#KKK#III#text#";
+    if (!wellFormed) continue;
+    auto address = std::make_tuple(threeDigits(l, 1), threeDigits(l, 5), threeDigits(l, 9));
+    EXPECT_TRUE(addresses.insert(address).second) << "a second tip for the same widget";
+  }
+  return addresses;
+}
+
+TEST(LanguageFiles, EveryLanguageHasATipForEveryEnglishTip) {
+  const fs::path tips = fs::path(cvtest::dataDir()) / "Tooltips";
+  const auto english = tipAddresses(tips / "t-English.txt");
+  for (const char* language : kTranslations) {
+    SCOPED_TRACE(language);
+    const auto other = tipAddresses(tips / ("t-" + std::string(language) + ".txt"));
+    for (const auto& [w, k, i] : english)
+      EXPECT_TRUE(other.count({w, k, i})) << "no tip for window " << w << " kind " << k << " id " << i;
+    for (const auto& [w, k, i] : other)
+      EXPECT_TRUE(english.count({w, k, i})) << "a tip English lacks: " << w << " " << k << " " << i;
+  }
+}
+
 }  // namespace

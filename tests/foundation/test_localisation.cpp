@@ -97,31 +97,65 @@ TEST_F(LanguageTest, LinesOfALanguageFile) {
   for (const Case& c : cases) EXPECT_EQ(std::wstring(locText(c.n)), c.text) << "text " << c.n;
 }
 
-TEST_F(LanguageTest, NoLanguageFileLeavesEveryTextEmpty) {
+// A "language.txt" that names no language would leave every caption empty:
+// English is loaded instead, and the user is told.
+TEST_F(LanguageTest, AChoiceOfNoLanguageLoadsEnglishAndSaysSo) {
+  const std::wstring noLanguage = L"language.txt names no known language: English is used";
   struct Case {
+    const char* what;
     const char* languageTxt;  // nullptr: no "language.txt"
+    std::string bytes;
     std::vector<std::wstring> messages;
   };
   const Case cases[] = {
-      {"Klingon", {L"Can not load language file"}},
-      {"English\n", {L"Can not load language file"}},  // the name must end the file
-      {"Italian", {L"Can not load language file"}},    // known, but not installed
-      {nullptr, {L"Can not load language.txt", L"Can not load language file"}},
+      {"unknown name", "", "Klingon", {noLanguage}},
+      {"name and a line end", "", "German\n", {noLanguage}},
+      {"lower case", "", "english", {noLanguage}},
+      {"empty file", "", "", {noLanguage}},
+      {"10,000 bytes", "", std::string(10000, 'G'), {noLanguage}},
+      {"no file", nullptr, "", {L"Can not load language.txt"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.languageTxt ? c.languageTxt : "(none)");
-    choose("English");
+    SCOPED_TRACE(c.what);
+    choose("German");
     loadLoc();
-    ASSERT_FALSE(allEmpty());
+    ASSERT_EQ(std::wstring(locText(100)), L"Öffnen");
     if (c.languageTxt)
-      choose(c.languageTxt);
+      choose(c.bytes);
     else
       fs::remove(user / "language.txt");
     shown.clear();
     loadLoc();
     EXPECT_EQ(shown, c.messages);
-    EXPECT_TRUE(allEmpty());
+    EXPECT_EQ(std::wstring(locText(100)), L"Open");
+    EXPECT_EQ(std::wstring(locText(594)), L"Please wait");
+    EXPECT_EQ(YaHei, 0);
   }
+}
+
+TEST_F(LanguageTest, AMissingLanguageFileLeavesEveryTextEmpty) {
+  choose("Italian");  // a language, but not installed here
+  loadLoc();
+  EXPECT_EQ(shown, std::vector<std::wstring>{L"Can not load language file"});
+  EXPECT_TRUE(allEmpty());
+}
+
+// Bad lines cost nothing but themselves: a line far longer than one read, a
+// broken UTF-8 sequence, a number out of range.
+TEST_F(LanguageTest, ABadLineCostsNoOtherText) {
+  std::ofstream(data / "Local/German.txt", std::ios::binary)
+      << "#000#Pinsel#\n"
+      << "#001#" << std::string(10000, 'x') << "#\n"
+      << "#002#Zw\xC3\x28i#\n"
+      << "#999#x#\n"
+      << "#003#Drei#\n";
+  choose("German");
+  loadLoc();
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(std::wstring(locText(0)), L"Pinsel");
+  EXPECT_EQ(std::wstring(locText(1)), std::wstring(249, L'x'));
+  EXPECT_EQ(std::wstring(locText(2)), L"Zw\xFFFD(i");
+  EXPECT_EQ(std::wstring(locText(3)), L"Drei");
 }
 
 TEST_F(LanguageTest, FontFamilyFollowsTheLanguage) {
