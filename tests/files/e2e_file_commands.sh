@@ -95,15 +95,16 @@ wait_window || fail "the window never came up again"
 wait_canvas || fail "no white canvas after the restart"
 program_key ctrl+o
 answer_chooser "$work/pic.cvd" alt+Home
-sleep 2
 away
-shot opened
 # The composite is rebuilt from the layers: allow the rounding of one blend.
 close_to() {  # "r g b" "r g b"
   read -r a b c <<<"$1"
   read -r d e f <<<"$2"
   [ $(( (a - d) * (a - d) <= 4 && (b - e) * (b - e) <= 4 && (c - f) * (c - f) <= 4 )) = 1 ]
 }
+# On a busy machine the file takes a while to open and show.
+opened_shows_stroke() { close_to "$(pixel opened 950 500)" "$(pixel painted 950 500)"; }
+until_shot opened opened_shows_stroke || true
 for at in "950 500" "1050 500" "900 540" "700 500"; do
   set -- $at
   close_to "$(pixel opened "$1" "$2")" "$(pixel painted "$1" "$2")" ||

@@ -42,14 +42,19 @@ echo "stroke rows: before $thin, after $wide"
 [ "$wide" -gt $((thin * 5)) ] || fail "the stroke did not follow the size slider ($thin -> $wide rows)"
 # The opacity slider's dynamics button, the popup's pressure item and OK.
 icon() { convert "$work/$1.png" -crop 18x18+61+639 +repage -depth 8 rgb:- | md5sum; }
+popup_shown() { [ "$(pixel "$1" 100 972)" != "$(pixel slider 100 972)" ]; }
 dynamics_toggle_pressure() {
-  xdotool mousemove 70 648; sleep 0.3; xdotool click 1; sleep 1
-  shot "$1_popup"
-  [ "$(pixel "$1_popup" 100 972)" != "$(pixel slider 100 972)" ] || fail "no dynamics popup ($1)"
+  xdotool mousemove 70 648; sleep 0.3; xdotool click 1
+  until_shot "$1_popup" popup_shown "$1_popup" || fail "no dynamics popup ($1)"
   xdotool mousemove 120 640; sleep 0.3; xdotool click 1; sleep 0.5
   xdotool mousemove 138 972; sleep 0.3; xdotool click 1; sleep 1
   away
-  shot "$1"
+  # The popup closes with OK.
+  for _ in $(seq 20); do
+    shot "$1"
+    popup_shown "$1" || break
+    sleep 0.5
+  done
 }
 with_pressure=$(icon slider)
 dynamics_toggle_pressure no_pressure
