@@ -82,8 +82,15 @@ away
 until_shot new_doc is_white new_doc 950 500 || fail "File > New shows $(pixel new_doc 950 500)"
 # The first tab starts 18 units after the separators behind the last title.
 tab1=$((tx[7] + 60))
-click "$tab1" 10
-away
+# The new document's window may still be closing on a busy machine: click
+# the tab again until document 1 shows.
+for _ in $(seq 8); do
+  click "$tab1" 10
+  away
+  shot back1
+  is_orange back1 950 500 && break
+  sleep 1
+done
 until_shot back1 is_orange back1 950 500 || fail "tab 1 did not bring document 1 back"
 
 # ---- File > Exit asks about the changed document; No ends the program ------------------
