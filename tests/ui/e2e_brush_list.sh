@@ -82,7 +82,10 @@ xdotool mouseup 1
 sleep 0.5
 away
 until_shot moved marker_at moved 3 || fail "the dragged row did not land last"
-# The new first row made current, so the list looks as it will after a restart.
+# The drag scrolled the short list: back to its top, and the new first row
+# made current, so the list looks as it will after a restart.
+for _ in 1 2 3 4 5 6; do xdotool mousemove 160 200 click 4; sleep 0.3; done
+sleep 1
 xdotool mousemove 160 $(row_y 0) click 1
 sleep 0.5
 away
