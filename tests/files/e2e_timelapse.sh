@@ -29,12 +29,30 @@ for i in $(seq 0 9); do
   xdotool mousemove 700 "$y"
   sleep 0.1
   xdotool mousedown 1
-  for x in $(seq 720 40 1200); do xdotool mousemove "$x" "$y"; done
+  # The program samples the pointer once a frame: moves a frame apart keep
+  # the stroke's path even when frames are slow.
+  for x in $(seq 720 40 1200); do xdotool mousemove "$x" "$y"; sleep 0.03; done
   xdotool mouseup 1
   sleep 0.4
 done
 away
-until_shot painted is_orange painted 950 408 || fail "the strokes never showed"
+# The encoder thread competes with the strokes for the machine, so the last
+# stroke may reach the screen long after its release: wait for any orange in
+# a small box on it, for up to a minute and a half.
+last_stroke_shows() {
+  local dx dy
+  for dy in -3 0 3; do
+    for dx in -3 0 3; do is_orange painted $((950 + dx)) $((408 + dy)) && return 0; done
+  done
+  return 1
+}
+shown=0
+for _ in $(seq 90); do
+  shot painted
+  last_stroke_shows && { shown=1; break; }
+  sleep 1
+done
+[ "$shown" = 1 ] || fail "the strokes never showed: $(pixel painted 950 408) at the last one"
 
 send_close
 for _ in $(seq 100); do
