@@ -4,6 +4,7 @@
 
 #include <GL/glew.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>

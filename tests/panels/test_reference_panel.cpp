@@ -17,6 +17,7 @@
 #include "foundation/lab_tables.h"
 #include "foundation/localisation.h"
 #include "foundation/tool_ids.h"
+#include "gldraw/gldraw_globals.h"
 #include "panels/reference/reference_panel.h"
 #include "ui/messages.h"
 #include "ui/window_ids.h"
@@ -136,6 +137,10 @@ TEST_F(ReferencePanelTest, ChoosingAgainRefitsAndClosingShowsNone) {
   EXPECT_FLOAT_EQ(reference::view.scale, scale);
   EXPECT_FLOAT_EQ(reference::view.viewX, x);
   EXPECT_EQ(doc[2].canvas.textures, textures) << "nothing rebuilt";
+  // The caption buttons are every panel's: options, collapse, close.
+  EXPECT_EQ(ref().buttons[0].icon, 0);
+  EXPECT_EQ(ref().buttons[1].icon, 15);
+  EXPECT_EQ(ref().buttons[2].icon, 14);
   // The chooser's none button is "None", as every other none.
   EXPECT_EQ(wnd[kWndDocs].buttons[0].text, std::wstring(locText(107)));
   doc[2].deleteDoc();

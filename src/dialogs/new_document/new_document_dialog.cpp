@@ -25,6 +25,8 @@
 #include "gldraw/text_drawing.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
+#include "platform/x11_window.h"
+#include "selection/clipboard.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/panels/colour_windows/quick_picker.h"
@@ -334,6 +336,14 @@ void newDocWnd() {
   dpi.text = std::to_wstring(docDpi);
   width.number = float(newfile.lastWidth);
   height.number = float(newfile.lastHeight);
+  // A copied picture proposes its own size, unless it is a mere sliver.
+  int cw = 0, ch = 0;
+  if (clip.hasContent && clip.width > 10 && clip.height > 10) {
+    cw = clip.width, ch = clip.height;
+  } else if (getClipBoard_os_size(cw, ch) == 0 || cw <= 10 || ch <= 10) {
+    cw = ch = 0;
+  }
+  if (cw > 0 && ch > 0) width.number = float(cw), height.number = float(ch);
   writeSizeTexts(w);
   // The background and colour mode of the current document.
   if (doc[cd].isOpen()) {
