@@ -24,6 +24,7 @@
 #include "stroke/stroke_globals.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
+#include "ui/popup_menu.h"
 #include "ui/redraw.h"
 #include "ui/ui_globals.h"
 #include "ui/window_ids.h"
@@ -326,8 +327,7 @@ void getMessage_Ref(_wnd& w, unsigned msg) {
 }
 
 void createObj_Docs(_wnd& w) {
-  w.popup = 1;
-  w.shown = 0;
+  setUpPopupWnd(w);
   w.w = 140, w.h = 206;
   w.buttons.assign(12, _button());
   for (size_t i = 0; i < w.buttons.size(); ++i) {
