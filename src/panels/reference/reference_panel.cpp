@@ -293,7 +293,6 @@ void getMessage_Ref(_wnd& w, unsigned msg) {
   }
   const int r = referenced();
   if (!openDoc(r) || irf->pointerCaptured || !pointerOverPicture(w)) return;
-  irf->cursorHeld = 1;
   const bool down = held();
   // Picking: from the referenced document's composite under the pointer.
   if ((keyHeld(kHkEyedropper) || (maintool == kToolEyedropper && !keyHeld(kHkFastZoom))) &&
