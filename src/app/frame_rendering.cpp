@@ -124,6 +124,8 @@ float markBrightness(const _rgba& c, bool lab) {
 
 }  // namespace
 
+bool canvasGreyFl = false;
+
 void renderCanvasNew() {
   _DOCUMENT& d = doc[cd];
   _canvas& c = d.canvas;
@@ -165,7 +167,7 @@ void renderCanvasNew() {
   uniform1i(program, "grid", opt.canvasRenderFlag && zoom > 8 ? 1 : 0);
   uniform1f(program, "texsize", float(c.texSize));
   uniform1i(program, "colormode", d.colorMode);
-  uniform1i(program, "blackwhiteFl", 0);
+  uniform1i(program, "blackwhiteFl", canvasGreyFl ? 1 : 0);
   uniform1i(program, "dcdtex_enable", paperOn ? 1 : 0);
   if (paperOn) {
     const int bpp = paper.textureIndex >= 0 && size_t(paper.textureIndex) < texturef.size()

@@ -17,6 +17,8 @@ void render();
 void renderCanvas();
 // The canvas tiles of the current document through the canvas program.
 void renderCanvasNew();
+// Raised by the panels that show a document in grey, for one render.
+extern bool canvasGreyFl;
 // The canvas border line of a rotated or scaled view.
 void renderCanvas_obvodka();
 // The centre mark of the rotate tool.

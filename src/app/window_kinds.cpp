@@ -17,6 +17,7 @@
 
 #include <cmath>
 
+#include "app/documents.h"
 #include "app/frame_rendering.h"
 #include "app/menu_bar.h"
 #include "app/workspace_files.h"
@@ -66,6 +67,7 @@
 #include "panels/layers/layers_panel.h"
 #include "panels/liquify/liquify_panel.h"
 #include "panels/navigator/navigator_panel.h"
+#include "panels/reference/reference_panel.h"
 #include "panels/stabiliser_options/stabiliser_options.h"
 #include "panels/script/script_panel.h"
 #include "panels/swatches/swatches_panel.h"
@@ -166,6 +168,8 @@ constexpr _kindmembers kKinds[] = {
     {"Docprop", createObj_Docprop, drawObjects_Docprop, getMessage_Docprop},
     // The view.
     {"Navigator", createObj_Navigator, drawObjects_Navigator, getMessage_Navigator},
+    {"Ref", reference::createObj_Ref, reference::drawObjects_Ref, reference::getMessage_Ref},
+    {"Docs", reference::createObj_Docs, reference::drawObjects_Docs, reference::getMessage_Docs},
 };
 
 // What the lists read of the keyboard, the pointer and the hot-key table.
@@ -345,9 +349,26 @@ void connectScript() {
   keybslots.scriptPlaybackRun = scriptpanel::play;
 }
 
+// What the reference panel draws and picks with.
+void connectReference() {
+  using reference::links;
+  links.renderCanvas = [](bool grey) {
+    canvasGreyFl = grey;
+    renderCanvas();
+    canvasGreyFl = false;
+  };
+  links.changeDocMem = changeDocMem;
+  links.hotkeyHeld = [](int e) { return keyb.defkeyPressed(e) != 0; };
+  links.setMainColour = [](uint8_t r, uint8_t g, uint8_t b) {
+    if (keybslots.colorDop) keybslots.colorDop(r, g, b);
+    else maincolor = _rgbaf{float(r), float(g), float(b), 255};
+  };
+}
+
 }  // namespace
 
 bool registerWindowKinds() {
+  connectReference();
   connectScript();
   connectPreferences();
   connectShortcuts();

@@ -2,8 +2,12 @@
 # The new-document window in the real program (1920 x 1080, fresh HOME):
 # Ctrl+N opens it, a width and a height typed into its fields, a black
 # background chosen, Enter makes the document: the canvas shown at 100 %
-# has the typed size and is black. Then a drag in the navigator moves the
-# main view.
+# has the typed size and is black; a width of 7 first brings the size
+# warning's box and leaves the window open. Then a drag in the navigator moves the
+# main view. Then the preset "1920x1080 (Full HD)" and OK make a white
+# 16:9 document, and the reference panel, shown from the View menu, takes
+# the black document from its chooser: the pick key and a click in it make
+# the main colour black.
 # Usage: e2e_new_document.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -35,11 +39,21 @@ xdotool mousemove 960 540
 sleep 0.2
 xdotool key ctrl+n
 sleep 2
-shot dialog
-[ "$(pixel dialog 230 210)" != "255 255 255" ] || fail "Ctrl+N showed no window over the canvas"
+is_dialog() { [ "$(pixel "$1" 230 210)" != "255 255 255" ]; }
+until_shot dialog is_dialog dialog || fail "Ctrl+N showed no window over the canvas"
+
+click_at() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; sleep 0.5; }
+
+# ---- Width 7 and OK: the size warning, and the window stays ------------------
+click_at 360 299
+xdotool type --delay 80 7
+click_at 363 530
+# The platform's box shows the text without the caption; the box is the sign.
+answer_box Return
+away
+until_shot stays is_dialog stays || fail "the window closed after the warning"
 
 # ---- 400 x 300 typed, a black background, Enter ------------------------------
-click_at() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; sleep 0.5; }
 click_at 360 299
 xdotool type --delay 80 400
 click_at 360 329
@@ -74,3 +88,52 @@ away
 # centre: the canvas moves left.
 moved() { [ "$(pixel "$1" 1120 540)" != "0 0 0" ] && [ "$(pixel "$1" 760 540)" = "0 0 0" ]; }
 until_shot navigator_after moved navigator_after || fail "the drag in the navigator left the view where it was"
+
+is_black_at() { [ "$(pixel "$1" "$2" "$3")" = "0 0 0" ]; }
+
+# ---- The preset "1920x1080 (Full HD)" and OK -------------------------------
+press_at() { xdotool mousemove "$1" "$2"; sleep 0.4; xdotool mousedown 1; sleep 0.3; xdotool mouseup 1; sleep 1.5; }
+xdotool mousemove 960 540
+sleep 0.2
+xdotool key ctrl+n
+sleep 2
+press_at 420 229           # the preset list, rows 22 px apart from y 193
+press_at 390 237           # its third row
+shot preset
+xdotool key Return
+sleep 1
+away
+# The new canvas is fitted into the view: white, 16 wide to 9 high.
+wide() {
+  local w h
+  w=$(run_length "$1" x 960 540 "255 255 255")
+  h=$(run_length "$1" y 960 540 "255 255 255")
+  [ "$h" -gt 100 ] && [ $((w * 100 / h)) -ge 170 ] && [ $((w * 100 / h)) -le 186 ]
+}
+until_shot full_hd wide full_hd ||
+  fail "no 16:9 white canvas after the preset: $(run_length full_hd x 960 540 "255 255 255") x $(run_length full_hd y 960 540 "255 255 255")"
+
+# ---- The reference panel shows the black document; a pick takes black -----
+swatch="$(pixel full_hd 1639 100)"
+[ "$swatch" != "0 0 0" ] || fail "the main colour is black before the pick"
+press_at 260 9             # View
+press_at 305 306           # Reference: floating right of the docked column at y 200
+away
+press_at 400 237           # its document opener
+shot chooser
+press_at 380 276           # the chooser's row of document 1
+away
+# The 400 x 300 document fitted into the 178 x 227 picture area from (317, 253).
+until_shot reference is_black_at reference 406 366 || fail "the reference panel does not show the black document: $(pixel reference 406 366)"
+xdotool mousemove 406 366
+sleep 0.3
+xdotool keydown ctrl
+sleep 0.3
+xdotool mousedown 1
+sleep 0.3
+xdotool mouseup 1
+sleep 0.3
+xdotool keyup ctrl
+away
+until_shot picked is_black_at picked 1639 100 || fail "the pick left the main colour at $(pixel picked 1639 100)"
+echo "PASS"

@@ -17,7 +17,9 @@
 #include "foundation/options.h"
 #include "platform/platform_globals.h"
 #include "platform/user_folders.h"
+#include "foundation/lab_tables.h"
 #include "script/script.h"
+#include "selection/clipboard.h"
 #include "script/script_globals.h"
 #include "ui/messages.h"
 #include "ui/window_ids.h"
@@ -266,4 +268,41 @@ TEST_F(DocumentDialogsTest, ResizesAreRefusedWhileAScriptRecords) {
     EXPECT_EQ(boxes[0].caption, L"Warning");
   }
   script->mode = 0;
+}
+
+TEST_F(DocumentDialogsTest, ACopiedPictureProposesItsSizeUnlessASliver) {
+  struct Row {
+    int w, h, wantW, wantH;
+  } rows[] = {{12, 5, 1600, 900}, {5, 40, 1600, 900}, {40, 30, 40, 30}};
+  const bool had = clip.hasContent;
+  const int cw = clip.width, ch = clip.height;
+  for (const Row& r : rows) {
+    clip.hasContent = true, clip.width = r.w, clip.height = r.h;
+    newDocWnd();
+    EXPECT_EQ(number(kWndFileNew, 1), r.wantW) << r.w << "x" << r.h;
+    EXPECT_EQ(number(kWndFileNew, 2), r.wantH) << r.w << "x" << r.h;
+    send(kWndFileNew, kMsgCancel);
+  }
+  clip.hasContent = had, clip.width = cw, clip.height = ch;
+}
+
+TEST_F(DocumentDialogsTest, ALabDocumentShowsWhitePaperAsWhite) {
+  ASSERT_TRUE(_mlab::haveTables());
+  newDocWnd();
+  newfile.settings.colorMode = 1;
+  send(kWndFileNew, kMsgConfirm);
+  ASSERT_EQ(cd, 2);
+  _DOCUMENT& d = doc[2];
+  ASSERT_TRUE(d.isColorModeLAB());
+  d.refresh();
+  d.canvas.putx1 = 0, d.canvas.puty1 = 0, d.canvas.putx2 = d.canvas.width, d.canvas.puty2 = d.canvas.height;
+  d.canvas.drawSubImage();
+  ASSERT_NE(d.renderdata, nullptr);
+  const uint8_t* p = d.renderdata + (size_t(d.canvas.height / 2) * size_t(d.canvas.width) + 10) * 4;
+  _rgba shown;
+  _mlab::LAB2RGB_table(_rgba{p[0], p[1], p[2], 255}, &shown);
+  EXPECT_GE(shown.r, 254);
+  EXPECT_GE(shown.g, 254);
+  EXPECT_GE(shown.b, 254);
+  newfile.settings.colorMode = 0;
 }

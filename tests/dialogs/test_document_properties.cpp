@@ -2,12 +2,21 @@
 // one undo step and one script action, its height and the texture size.
 #include <gtest/gtest.h>
 
+#include <GL/glew.h>
+
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "../common/test_support.h"
 #include "../ui/ui_fixture.h"
+#include "brush/brush_globals.h"
+#include "brush/textures.h"
 #include "dialogs/document_properties/document_properties.h"
+#include "dialogs/document_properties/paper_preview.h"
+#include "dialogs/new_document/new_document_dialog.h"
 #include "document/doc_settings.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -125,4 +134,148 @@ TEST_F(DocumentPropertiesTest, HeightFollowsTheTextureAndSmallSizesBecomeTen) {
   EXPECT_EQ(d().paperTexture.sizeValue.val, 10);
   EXPECT_EQ(d().paperTexture.size, 10);
   d().paperTexture.enabled = 0;
+}
+
+namespace {
+
+// The new-document window's paper preview: window 67 edits the settings of
+// the document to be made, on two small library textures of its own.
+class PaperPreviewTest : public DocumentPropertiesTest {
+ protected:
+  void SetUp() override {
+    DocumentPropertiesTest::SetUp();
+    if (IsSkipped()) return;
+    w().shown = 0;
+    savedTextures = std::move(texturef);
+    savedCount = numberOfTextures;
+    texturef.assign(2, _texture());
+    for (int i = 0; i < 2; ++i) {
+      _texture& t = texturef[size_t(i)];
+      t.name = i == 0 ? L"Grain" : L"Canvas";
+      t.width = t.height = 16;
+      t.grey = grey[i];
+      for (int k = 0; k < 256; ++k) grey[i][k] = uint8_t(k * (i + 3));
+    }
+    numberOfTextures = 2;
+    wndRow(kWndFileNew).create(wnd[kWndFileNew]);
+    wnd[kWndFileNew].edits[1].number = 1600, wnd[kWndFileNew].edits[2].number = 900;
+    resetPreview();
+    nftex.edited.tex.enabled = newfile.settings.tex.enabled = 1;
+  }
+  void TearDown() override {
+    resetPreview();
+    newfile.settings.tex.enabled = 0;
+    texturef = std::move(savedTextures);
+    numberOfTextures = savedCount;
+    DocumentPropertiesTest::TearDown();
+  }
+  static void resetPreview() {
+    nftex.cancel();
+    const _docset fresh;
+    equateDocsets(&nftex.edited, &fresh);
+    equateDocsets(&nftex.saved, &fresh);
+  }
+  void click(_cheackbtn& c) {
+    mousex = mousestartx = w().x + c.x + 5, mousey = mousestarty = w().y + c.y + 5;
+    send(kMsgMove);
+    pen.penDown = 1;
+    send(kMsgLeftDown);
+    pen.penDown = 0;
+    send(kMsgLeftUp);
+  }
+
+  uint8_t grey[2][256] = {};
+  std::vector<_texture> savedTextures;
+  int32_t savedCount = 0;
+};
+
+}  // namespace
+
+TEST_F(PaperPreviewTest, CancelAfterEverySliderRestoresEveryValueAndTheTexture) {
+  nftex.Start();
+  ASSERT_TRUE(nftex.active);
+  EXPECT_TRUE(w().shown);
+  EXPECT_FALSE(wnd[kWndFileNew].shown);
+  EXPECT_EQ(w().w, 1024) << "the preview's own size";
+  EXPECT_NE(nftex.paperTex, 0u);
+  const _doctex& t = nftex.edited.tex;
+  const float before[7] = {t.sizeValue.val, t.contrast.val,    t.brightness.val, t.offsetX.val,
+                           t.offsetY.val,   t.underOpacity.val, t.overOpacity.val};
+  const float values[7] = {700, 150, 40, 0.25f, 0.75f, 0.3f, 0.6f};
+  send(kMsgMove);
+  for (int i = 0; i < 7; ++i) w().polzuns[size_t(i)].setParam(values[i]);
+  EXPECT_EQ(t.size, 700);
+  EXPECT_FLOAT_EQ(t.overOpacity.val, 0.6f);
+  nftex.edited.tex.textureIndex = 1;  // as the texture chooser leaves it
+  send(kMsgCancel);
+  EXPECT_FALSE(nftex.active);
+  EXPECT_FALSE(w().shown);
+  EXPECT_TRUE(wnd[kWndFileNew].shown) << "the new-document window comes back";
+  const float after[7] = {t.sizeValue.val, t.contrast.val,    t.brightness.val, t.offsetX.val,
+                          t.offsetY.val,   t.underOpacity.val, t.overOpacity.val};
+  for (int i = 0; i < 7; ++i) EXPECT_FLOAT_EQ(after[i], before[i]) << "slider " << i;
+  EXPECT_EQ(t.textureIndex, 0);
+  EXPECT_EQ(nftex.paperTex, 0u);
+  // OK hands the edited settings to the new document instead.
+  nftex.Start();
+  send(kMsgMove);
+  w().polzuns[0].setParam(300);
+  nftex.edited.tex.textureIndex = 1;
+  send(kMsgConfirm);
+  EXPECT_FALSE(nftex.active);
+  EXPECT_EQ(newfile.settings.tex.size, 300);
+  EXPECT_EQ(newfile.settings.tex.textureIndex, 1);
+  EXPECT_EQ(d().paperTexture.enabled, 0) << "the current document is left alone";
+}
+
+TEST_F(PaperPreviewTest, TheDocumentsProportionsFitTheFrame) {
+  struct Row {
+    float docW, docH;
+  } rows[] = {{30000, 8}, {8, 30000}, {1600, 900}};
+  for (const Row& r : rows) {
+    const _previewfit f = fitPreview(984, 700, r.docW, r.docH);
+    EXPECT_LE(f.w, 984.001f);
+    EXPECT_LE(f.h, 700.001f);
+    EXPECT_TRUE(std::fabs(f.w - 984) < 0.01f || std::fabs(f.h - 700) < 0.01f) << r.docW << "x" << r.docH;
+    EXPECT_NEAR(f.w / f.h, r.docW / r.docH, r.docW / r.docH * 1e-3f);
+    EXPECT_NEAR(f.x * 2 + f.w, 984, 0.01f) << "centred";
+    EXPECT_NEAR(f.y * 2 + f.h, 700, 0.01f);
+  }
+  const _previewfit wide = fitPreview(984, 700, 30000, 8);
+  EXPECT_FLOAT_EQ(wide.w, 984);
+  EXPECT_LT(wide.h, 3) << "a few pixels high at most";
+}
+
+TEST_F(PaperPreviewTest, MirroringChangesTheWrapModeNotThePicture) {
+  nftex.Start();
+  ASSERT_NE(nftex.pictureTex, 0u) << "the installed sample picture";
+  const uint32_t picture = nftex.pictureTex, paper = nftex.paperTex;
+  send(kMsgMove);
+  _cheackbtn& mirror = w().checkButtons[4];
+  ASSERT_GT(mirror.y, -1000);
+  click(mirror);
+  EXPECT_EQ(nftex.edited.tex.mirrored, 1);
+  EXPECT_EQ(nftex.pictureTex, picture);
+  EXPECT_EQ(nftex.paperTex, paper);
+  for (int m : {1, 0}) {
+    nftex.edited.tex.mirrored = uint8_t(m);
+    nftex.draw(40);
+    GLint wrap = 0;
+    glBindTexture(GL_TEXTURE_2D, nftex.paperTex);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    EXPECT_EQ(wrap, m ? GL_MIRRORED_REPEAT : GL_REPEAT);
+  }
+}
+
+TEST_F(PaperPreviewTest, WithoutTheSamplePictureThereIsNoPicture) {
+  const char* was = std::getenv("CORVENDALE_DATA");
+  const std::string keep = was ? was : "";
+  setenv("CORVENDALE_DATA", "/nonexistent-corvendale-data", 1);
+  nftex.Start();
+  if (was) setenv("CORVENDALE_DATA", keep.c_str(), 1);
+  else unsetenv("CORVENDALE_DATA");
+  EXPECT_TRUE(nftex.active);
+  EXPECT_EQ(nftex.pictureTex, 0u);
+  EXPECT_EQ(nftex.picWidth, 0);
+  nftex.draw(40);  // draws without it
 }

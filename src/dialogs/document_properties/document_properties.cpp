@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dialogs/document_properties/paper_preview.h"
 #include "document/doc_settings.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -12,6 +13,7 @@
 #include "foundation/localisation.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
+#include "gldraw/shader_shapes.h"
 #include "gldraw/text_drawing.h"
 #include "platform/platform_globals.h"
 #include "script/script.h"
@@ -47,7 +49,13 @@ std::wstring text(int n) { return loc ? std::wstring(locText(n)) : std::wstring(
 _rgbaf theme(int slot) { return irf ? irf->themeColors[slot] : _rgbaf{1, 1, 1, 1}; }
 
 _DOCUMENT* current() { return doc && cd >= 0 && doc[cd].isOpen() ? &doc[cd] : nullptr; }
-_doctex* paper() { return current() ? &current()->paperTexture : nullptr; }
+// What the window edits: the new document's paper while the preview is
+// open, else the current document's.
+bool previewing() { return nftex.active != 0; }
+_doctex* paper() {
+  if (previewing()) return &nftex.edited.tex;
+  return current() ? &current()->paperTexture : nullptr;
+}
 
 bool ready(const _wnd& w) {
   return w.buttons.size() >= 4 && w.items.size() >= 4 && w.checkButtons.size() >= 5 && w.polzuns.size() >= 7;
@@ -70,7 +78,7 @@ _property* paperValue(int id) {
 
 void refreshDocument() {
   _DOCUMENT* d = current();
-  if (!d) return;
+  if (!d || previewing()) return;
   d->remakeUnderlayerInstant();
   d->refresh();
   d->canvas.putx1 = 0, d->canvas.puty1 = 0;
@@ -87,6 +95,7 @@ void pixelOffsets(_doctex& t) {
 void rebuild() {
   _doctex* t = paper();
   if (!t || !t->enabled) return;
+  if (previewing()) return nftex.makeTex(t->size);
   t->makeData(t->size);
   pixelOffsets(*t);
   refreshDocument();
@@ -163,6 +172,14 @@ void confirm(_wnd& w) {
   if (script) script->addRecord(15);
 }
 
+// The texture panel as the chooser of the paper's library texture.
+void openTextureChooser(_wnd& w, int mode, int current) {
+  if (!wnd || !irf) return;
+  wnd[kWndTextures].panelParam = mode;
+  irf->chosenTexture = current;
+  showMenuWnd(kWndTextures, int(w.x), int(w.y + w.h * Scale(w.id) / 2));
+}
+
 void openBlendList(_wnd& w, int tag) {
   _combobox& c = irf->combobox;
   c.Set(w.id, 200, tag, int(mousex - 50), int(mousey - 20));
@@ -218,12 +235,26 @@ void createObj_Docprop(_wnd& w) {
 }
 
 void drawObjects_Docprop(_wnd& w) {
+  const bool pv = previewing();
   _DOCUMENT* d = current();
-  if (!ready(w) || !d) return;
-  if (w.shown && !gOpened) openDocumentProperties();
-  const _doctex& t = d->paperTexture;
-  const float W = 380, x0 = 20;
-  w.w = W, w.h = t.enabled ? 430 : 170;
+  if (!ready(w) || (!d && !pv)) return;
+  if (!pv && w.shown && !gOpened) openDocumentProperties();
+  const _doctex& t = *paper();
+  const float x0 = pv ? 300 : 20;
+  if (pv) {
+    // The preview takes what the screen gives it.
+    const float z = w.zoom > 0 ? w.zoom : 1;
+    w.w = 1024, w.h = 1000;
+    const float s = Scale(w.id);
+    if (w.x + w.w * s > float(WindowWidth) - 100) {
+      w.x = 100;
+      w.w = (float(WindowWidth) - 200) / z;
+    }
+    if (w.y + w.h * s > float(WindowHeight) - 100) w.h = std::max(200.0f, (float(WindowHeight) - 100 - w.y) / z);
+  } else {
+    w.w = 380, w.h = t.enabled ? 430 : 170;
+  }
+  const float W = w.w;
   const bool draw = !w.layoutOnly && !notRealDrawFl && irf;
   const _rgbaf ink = theme(kThemeBLACK), line = theme(kThemeDARKWHITE);
   if (draw) drawRectSimple(0, 0, w.w, w.h, theme(kThemeLIGHTGRAY));
@@ -237,27 +268,29 @@ void drawObjects_Docprop(_wnd& w) {
   _cheackbtn& on = w.checkButtons[kChkPaper];
   on.w = getTextLengthW(on.text) + 40, on.h = 14, on.x = W / 2 - on.w / 2, on.y = 58;
   on.on = t.enabled;
-  float y = 58 + 14 + 8;
+  if (pv) hide(bg), hide(swatch), hide(on);
+  float y = pv ? 40 : 58 + 14 + 8;
   w.items[1].y = -10000;
   // The texture rows.
   for (_polzun& p : w.polzuns) hide(p);
   for (int i = kChkInvert; i <= kChkMirror; ++i) hide(w.checkButtons[size_t(i)]);
   hide(w.items[kItemUnder]), hide(w.items[kItemOver]), hide(w.buttons[kBtnTexture]);
+  float pictureTop = 40;
   if (t.enabled) {
-    y += 10;
-    _button& pv = w.buttons[kBtnTexture];
-    pv.x = W - 54 - x0, pv.y = y, pv.w = pv.h = 54;
+    if (!pv) y += 10;
+    _button& pv54 = w.buttons[kBtnTexture];
+    pv54.x = W - 54 - x0, pv54.y = y, pv54.w = pv54.h = 54;
     auto slider = [&](int i, float x, float sy, float sw, float sh) {
       _polzun& p = w.polzuns[size_t(i)];
       p.x = x, p.y = sy, p.w = sw, p.h = sh;
     };
-    slider(0, x0, y, pv.x - 10 - x0, 30);
+    slider(0, x0, y, pv54.x - 10 - x0, 30);
     y += 30 + 8;
     _cheackbtn& inv = w.checkButtons[kChkInvert];
     inv.x = x0, inv.y = y, inv.w = 100, inv.h = 14, inv.on = t.invert;
     _cheackbtn& mir = w.checkButtons[kChkMirror];
-    mir.x = x0 + 110, mir.y = y, mir.w = pv.x - 20 - mir.x, mir.h = 14, mir.on = t.mirrored;
-    y = std::max(y + 14, pv.y + 54) + 10;
+    mir.x = x0 + 110, mir.y = y, mir.w = pv54.x - 20 - mir.x, mir.h = 14, mir.on = t.mirrored;
+    y = std::max(y + 14, pv54.y + 54) + 10;
     const float sep1 = y;
     y += 10;
     slider(2, x0, y, W / 2 - x0, 30), slider(1, W / 2, y, W / 2 - x0, 30);
@@ -276,6 +309,7 @@ void drawObjects_Docprop(_wnd& w) {
     };
     if (t.underOn) blendRow(kItemUnder, 5, s + 12, t.underBlend);
     if (t.overOn) blendRow(kItemOver, 6, s + 42, t.overBlend);
+    pictureTop = s + 71;
     if (draw) {
       drawRazdelitel(10, sep1, W - 10, sep1, line, 1);
       drawRazdelitel(10, s, W - 10, s, line, 1);
@@ -285,20 +319,24 @@ void drawObjects_Docprop(_wnd& w) {
   w.buttons[kBtnCancel].x = W / 2 + 7, w.buttons[kBtnCancel].y = w.h - 40;
   for (int i : {kBtnOk, kBtnCancel}) w.buttons[size_t(i)].w = 60, w.buttons[size_t(i)].h = 20;
   if (!draw) return;
-  const std::wstring label = text(631);
-  drawText(W / 2 - 10 - getTextLengthW(label), 20 + irf->fontSize, 1, ink, label);
-  drawRazdelitel(10, 48, W - 10, 48, line, 1);
-  drawRazdelitel(10, 58 + 14 + 8, W - 10, 58 + 14 + 8, line, 1);
-  _rgba c = gWorking.bgColor;
-  if (d->isColorModeLAB() && _mlab::haveTables()) {
-    _rgba out;
-    _mlab::LAB2RGB_table(c, &out);
-    c = out;
+  if (!pv) {
+    const std::wstring label = text(631);
+    drawText(W / 2 - 10 - getTextLengthW(label), 20 + irf->fontSize, 1, ink, label);
+    drawRazdelitel(10, 48, W - 10, 48, line, 1);
+    drawRazdelitel(10, 58 + 14 + 8, W - 10, 58 + 14 + 8, line, 1);
+    _rgba c = gWorking.bgColor;
+    if (d->isColorModeLAB() && _mlab::haveTables()) {
+      _rgba out;
+      _mlab::LAB2RGB_table(c, &out);
+      c = out;
+    }
+    const _rgbaf sw = gWorking.bgMode == 0 ? _rgbaf{1, 1, 1, 1}
+                      : gWorking.bgMode == 1 ? _rgbaf{0, 0, 0, 1}
+                                             : _rgbaf{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1};
+    drawRectSimple(swatch.x, swatch.y, 18, 18, sw);
+  } else {
+    nftex.draw(pictureTop);
   }
-  const _rgbaf sw = gWorking.bgMode == 0 ? _rgbaf{1, 1, 1, 1}
-                    : gWorking.bgMode == 1 ? _rgbaf{0, 0, 0, 1}
-                                           : _rgbaf{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, 1};
-  drawRectSimple(swatch.x, swatch.y, 18, 18, sw);
   for (_cheack& it : w.items)
     if (it.y > -1000) it.draw();
   for (_cheackbtn& cb : w.checkButtons)
@@ -307,19 +345,22 @@ void drawObjects_Docprop(_wnd& w) {
     if (p.y > -1000) p.draw();
   for (_button& b : w.buttons)
     if (b.y > -1000 && b.index != kBtnSwatch) b.draw();
+  const _button& tb = w.buttons[kBtnTexture];
+  if (t.enabled && tb.y > -1000) shirf.drawTexpreview(tb.x, tb.y, tb.w, tb.h, t.textureIndex, 1);
 }
 
 void getMessage_Docprop(_wnd& w, unsigned msg) {
+  const bool pv = previewing();
   _DOCUMENT* d = current();
-  if (!ready(w) || !d || !irf) return;
-  if (w.shown && !gOpened) openDocumentProperties();
+  if (!ready(w) || (!d && !pv) || !irf) return;
+  if (!pv && w.shown && !gOpened) openDocumentProperties();
   _combobox& combo = irf->combobox;
   const bool chosen = msg == kMsgComboChosen && combo.owner == w.id && combo.result >= 0;
   if (chosen && w.shown) irf->modalOpen = 1;
-  _doctex& t = d->paperTexture;
+  _doctex& t = *paper();
   w.dirty = 1;
   // 1. The paper texture on or off.
-  if (w.checkButtons[kChkPaper].getMessage(msg)) {
+  if (!pv && w.checkButtons[kChkPaper].getMessage(msg)) {
     if (t.enabled) t.doDisable();
     else t.doEnable();
     refreshDocument();
@@ -331,7 +372,12 @@ void getMessage_Docprop(_wnd& w, unsigned msg) {
       w.polzuns[size_t(i)].getMessage(msg);
     }
     if (w.checkButtons[kChkInvert].getMessage(msg)) t.invert ^= 1, rebuild();
-    if (w.checkButtons[kChkMirror].getMessage(msg)) t.mirrored ^= 1, rebuild();
+    if (w.checkButtons[kChkMirror].getMessage(msg)) {
+      t.mirrored ^= 1;
+      // The preview only wraps the other way; its picture stays.
+      if (!pv) rebuild();
+    }
+    if (w.buttons[kBtnTexture].getMessage(msg)) openTextureChooser(w, pv ? 3 : 1, t.textureIndex);
     if (w.checkButtons[kChkUnder].getMessage(msg)) t.underOn ^= 1, refreshDocument();
     if (w.checkButtons[kChkOver].getMessage(msg)) t.overOn ^= 1, refreshDocument();
     if (t.underOn && w.items[kItemUnder].getMessage(msg)) openBlendList(w, kTagUnder);
@@ -339,7 +385,19 @@ void getMessage_Docprop(_wnd& w, unsigned msg) {
     if (chosen && (combo.tag == kTagUnder || combo.tag == kTagOver) && combo.result < 5) {
       (combo.tag == kTagUnder ? t.underBlend : t.overBlend) = kBlendModes[combo.result];
       refreshDocument();
+      if (pv) swapArrange(w.z);
     }
+  }
+  if (pv) {
+    if (msg == kMsgCancel || w.buttons[kBtnCancel].getMessage(msg)) {
+      w.shown = 0;
+      return nftex.cancel();
+    }
+    if (msg == kMsgConfirm || w.buttons[kBtnOk].getMessage(msg)) {
+      w.shown = 0;
+      return nftex.confirm();
+    }
+    return;
   }
   // 5. The background.
   if (w.items[kItemBackground].getMessage(msg)) {

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cwchar>
 
+#include "brush/brush_globals.h"
+#include "brush/textures.h"
+#include "dialogs/document_properties/paper_preview.h"
 #include "document/canvas_presets.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -17,9 +20,13 @@
 #include "foundation/tool_ids.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
+#include "gldraw/shader_shapes.h"
+#include "library/background_loader.h"
 #include "gldraw/text_drawing.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
+#include "platform/x11_window.h"
+#include "selection/clipboard.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/panels/colour_windows/quick_picker.h"
@@ -109,6 +116,13 @@ void matchPreset(_wnd& w) {
   w.dirty = 1;
 }
 
+// The index of the library texture named name; 0 when none is.
+int textureNamed(const std::wstring& name) {
+  for (int i = 0; i < numberOfTextures && i < int(texturef.size()); ++i)
+    if (texturef[size_t(i)].name == name) return i;
+  return 0;
+}
+
 void choosePreset(_wnd& w, int n) {
   const _canvaspresetslist& p = canvpres.items[size_t(n)];
   _edit& dpi = w.edits[kEditDpi];
@@ -123,6 +137,14 @@ void choosePreset(_wnd& w, int n) {
   dpi.text = std::to_wstring(p.dpi);
   canvpres.selected = n;
   equateDocsets(&newfile.settings, &p.docset);
+  if (p.docset.tex.enabled) {
+    equateDocsets(&nftex.edited, &p.docset);
+    const int t = textureNamed(p.texName);
+    nftex.edited.tex.textureIndex = newfile.settings.tex.textureIndex = t;
+    bgloader.onChooseTexture(t);
+  } else {
+    nftex.edited.tex.enabled = 0;
+  }
   writeSizeTexts(w);
   if (WindowHeight > WindowWidth) swapSides(w);
 }
@@ -137,6 +159,10 @@ void addPreset(_wnd& w, const std::wstring& name) {
   p.unit = newfile.unit;
   p.dpi = int(w.edits[kEditDpi].number);
   equateDocsets(&p.docset, &newfile.settings);
+  if (newfile.settings.tex.enabled && numberOfTextures > 0 && !texturef.empty()) {
+    const int t = std::clamp(nftex.edited.tex.textureIndex, 0, std::min(numberOfTextures, int(texturef.size())) - 1);
+    p.texName = texturef[size_t(t)].name;
+  }
   canvpres.items.push_back(p);
   canvpres.savePresetsList();
   canvpres.selected = int32_t(canvpres.items.size()) - 1;
@@ -310,6 +336,14 @@ void newDocWnd() {
   dpi.text = std::to_wstring(docDpi);
   width.number = float(newfile.lastWidth);
   height.number = float(newfile.lastHeight);
+  // A copied picture proposes its own size, unless it is a mere sliver.
+  int cw = 0, ch = 0;
+  if (clip.hasContent && clip.width > 10 && clip.height > 10) {
+    cw = clip.width, ch = clip.height;
+  } else if (getClipBoard_os_size(cw, ch) == 0 || cw <= 10 || ch <= 10) {
+    cw = ch = 0;
+  }
+  if (cw > 0 && ch > 0) width.number = float(cw), height.number = float(ch);
   writeSizeTexts(w);
   // The background and colour mode of the current document.
   if (doc[cd].isOpen()) {
@@ -439,6 +473,7 @@ void drawObjects_FileNew(_wnd& w) {
     if (b.visible && b.y > -1000) b.draw();
   drawRectSimple(swatch.x, swatch.y, swatch.w, swatch.h, swatchColour());
   drawRect(swatch.x, swatch.y, swatch.w, swatch.h, line, 1);
+  if (paper.on) shirf.drawTexpreview(paperBtn.x, paperBtn.y, paperBtn.w, paperBtn.h, nftex.edited.tex.textureIndex, 1);
 }
 
 void getMessage_FileNew(_wnd& w, unsigned msg) {
@@ -456,7 +491,15 @@ void getMessage_FileNew(_wnd& w, unsigned msg) {
   }
   w.dirty = 1;
   // 2., 3. The paper texture.
-  if (w.checkButtons[0].getMessage(msg)) newfile.settings.tex.enabled = !newfile.settings.tex.enabled;
+  if (w.checkButtons[0].getMessage(msg)) {
+    bgloader.onChooseTexture(nftex.edited.tex.textureIndex);
+    newfile.settings.tex.enabled = !newfile.settings.tex.enabled;
+    nftex.edited.tex.enabled = newfile.settings.tex.enabled;
+  }
+  if (newfile.settings.tex.enabled && w.buttons[kBtnPaper].getMessage(msg)) {
+    nftex.Start();
+    return;
+  }
   // 4. The background swatch: the quick picker starts from it.
   if (w.buttons[kBtnSwatch].getMessage(msg)) {
     quickTargets.newDocument = &newfile.settings;

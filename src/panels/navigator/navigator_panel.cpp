@@ -12,6 +12,7 @@
 #include "document/canvas_view.h"
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "selection/free_transform.h"
 #include "foundation/localisation.h"
 #include "foundation/tool_ids.h"
 #include "gldraw/gldraw_globals.h"
@@ -60,7 +61,7 @@ void makePicture(const _DOCUMENT& d, int& pw, int& ph) {
     for (int x = 0; x < pw; ++x) {
       const size_t sx = size_t(std::min(W - 1, int((float(x) + 0.5f) * float(W) / float(pw))));
       const uint8_t* p = row + sx * 4;
-      if (navigatorOptions.grey) {
+      if (irf && irf->navigatorOption) {
         const uint8_t g = uint8_t((p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8);
         out[0] = out[1] = out[2] = g;
       } else {
@@ -139,6 +140,11 @@ void navigatorMoveView(_canvas& view, bool mirrored, float mx, float my, const _
   view.posy -= r * d * std::sin(phi + a);
 }
 
+bool liveRedrawNow() {
+  const bool held = wacom && wacom->penDown;
+  return !(tool == kToolMoveLayer && held && !(doc && doc[cd].cut.active));
+}
+
 void createObj_Navigator(_wnd& w) {
   w.w = 300, w.h = 300;
   w.x = float(DisplayWidth) - 305;
@@ -169,6 +175,7 @@ void drawObjects_Navigator(_wnd& w) {
   if (w.layoutOnly || !ready(w)) return;
   if (w.captionH > 0) w.drawCaption();
   if (w.collapsed) return;
+  if (navigatorOptions.liveUpdate && liveRedrawNow()) w.keepDirtyOnce = 1;
   placeControls(w);
   _DOCUMENT* d = current();
   const _navlayout l = navigatorLayout(w, d ? d->canvas.width : 0, d ? d->canvas.height : 0);

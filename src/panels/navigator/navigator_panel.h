@@ -8,9 +8,10 @@
 class _wnd;
 class _canvas;
 
+// The options of the panel's options popup; the grey preview is the
+// interface's `navigatorOption` (its hot key toggles it too).
 struct _navigatoroptions {
   uint8_t viewFrame = 1;   // the frame is drawn and a press moves the view
-  uint8_t grey = 0;        // the preview in grey
   uint8_t liveUpdate = 0;  // redrawn every frame
 };
 extern _navigatoroptions navigatorOptions;
@@ -35,6 +36,10 @@ _navframe navigatorFrame(const _navlayout& l);
 // (mx, my); visibleWidth is the visible area's width in window pixels.
 void navigatorMoveView(_canvas& view, bool mirrored, float mx, float my, const _navframe& f,
                        float visibleWidth);
+
+// Whether a panel that follows the canvas live redraws this frame: not
+// while the move tool drags layers outside a free transform.
+bool liveRedrawNow();
 
 void createObj_Navigator(_wnd& w);
 void drawObjects_Navigator(_wnd& w);

@@ -1,6 +1,8 @@
 // The window list bar and the window options popup.
 #include "../ui_fixture.h"
 #include "gldraw/gldraw_globals.h"
+#include "panels/navigator/navigator_panel.h"
+#include "panels/reference/reference_panel.h"
 #include "ui/messages.h"
 #include "ui/panels/window_list/window_list.h"
 #include "ui/panels/window_options/window_options.h"
@@ -64,6 +66,48 @@ TEST_F(WindowPanelsTest, OptionsPopupEditsItsOwner) {
   irf->sendMessage(kMsgCancel);
   EXPECT_FALSE(p.shown);
   EXPECT_EQ(o.opacity, before);
+}
+
+TEST_F(WindowPanelsTest, OptionsPopupSwitchesTheNavigatorAndReferenceOptions) {
+  navigatorOptions = _navigatoroptions();
+  reference::options = reference::_refoptions();
+  _wnd& p = wnd[17];
+  p.x = 100, p.y = 100, p.shown = 1;
+  irf->activeWnd = 17;
+  irf->modalOpen = 1;
+  auto click = [&](int check) {
+    notRealDrawFl = true;
+    wndRow(17).draw(p);
+    notRealDrawFl = false;
+    const _cheackbtn& c = p.checkButtons[size_t(check)];
+    ASSERT_TRUE(c.visible) << check;
+    press(100 + c.x + 3, 100 + c.y + 3);
+    release();
+  };
+  // The navigator: the frame (shown as "Hide view frame"), grey, live update.
+  irf->optionsOwner = 8;
+  panel(8, 400, 100, 300, 300);
+  click(4);
+  EXPECT_EQ(navigatorOptions.viewFrame, 0);
+  click(7);
+  EXPECT_EQ(irf->navigatorOption, 1);
+  click(12);
+  EXPECT_EQ(navigatorOptions.liveUpdate, 1);
+  // The reference panel: grey and live update, and no frame option.
+  irf->optionsOwner = 37;
+  panel(37, 400, 100, 200, 300);
+  click(7);
+  EXPECT_EQ(irf->referenceOption, 1);
+  EXPECT_EQ(irf->navigatorOption, 1) << "each panel keeps its own";
+  click(12);
+  EXPECT_EQ(reference::options.liveUpdate, 1);
+  EXPECT_FALSE(p.checkButtons[4].visible);
+  ASSERT_FALSE(p.items.empty());
+  irf->combobox.owner = 17, irf->combobox.tag = 0, irf->combobox.result = 2;
+  wndRow(17).message(p, kMsgComboChosen);
+  EXPECT_EQ(reference::options.mirrorMode, 2);
+  navigatorOptions = _navigatoroptions();
+  reference::options = reference::_refoptions();
 }
 
 TEST_F(WindowPanelsTest, ListBarGridAndLock) {

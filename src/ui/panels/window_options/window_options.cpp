@@ -7,6 +7,9 @@
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
+#include "panels/navigator/navigator_panel.h"
+#include "platform/platform_globals.h"
+#include "panels/reference/reference_panel.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/ui_globals.h"
@@ -34,6 +37,27 @@ uint8_t* ownerFlag(_wnd& o, int k) {
     case 1: return &o.hoverZoom;
     default: return &o.zoomable;
   }
+}
+
+// The navigator's and the reference panel's own options: check buttons 4
+// (the view frame, shown as its opposite), 7 (black and white) and 12 (live
+// update), and for the reference its mirror list.
+constexpr int kChkHideFrame = 4, kChkGrey = 7, kChkLive = 12;
+constexpr int kMirrorTexts[3] = {666, 665, 717};
+constexpr int kTagMirror = 0;
+
+uint8_t* viewOption(int owner, int check) {
+  if (!irf) return nullptr;
+  if (owner == 8) {
+    if (check == kChkHideFrame) return &navigatorOptions.viewFrame;
+    if (check == kChkGrey) return &irf->navigatorOption;
+    if (check == kChkLive) return &navigatorOptions.liveUpdate;
+  }
+  if (owner == 37) {
+    if (check == kChkGrey) return &irf->referenceOption;
+    if (check == kChkLive) return &reference::options.liveUpdate;
+  }
+  return nullptr;
 }
 
 void placeButton(_wnd& w, _button& b, float& y) {
@@ -101,6 +125,10 @@ void createObj_Wndoptions(_wnd& w) {
     b.index = i;
     b.visible = i < 2;
   }
+  w.items.assign(1, _cheack());
+  _cheack& mirror = w.items[0];
+  mirror.owner = w.id, mirror.index = 0, mirror.checkable = 0, mirror.framed = 1, mirror.icon = 107;
+  mirror.y = -10000;
 }
 
 void drawObjects_Wndoptions(_wnd& w) {
@@ -121,6 +149,7 @@ void drawObjects_Wndoptions(_wnd& w) {
     drawRazdelitel(5, y, W - 5, y, line, 1);
     y += 5;
   };
+  for (size_t i = 3; i < w.checkButtons.size(); ++i) w.checkButtons[i].visible = 0;
   check(0, *ownerFlag(o, 0));
   separator();
   for (int i : {0, 2}) {
@@ -133,6 +162,23 @@ void drawObjects_Wndoptions(_wnd& w) {
   check(2, *ownerFlag(o, 2));
   placeButton(w, w.buttons[0], y);
   placeButton(w, w.buttons[1], y);
+  if (!w.items.empty()) w.items[0].y = -10000;
+  if (owner == 8 || owner == 37) {
+    separator();
+    if (owner == 8) check(kChkHideFrame, !navigatorOptions.viewFrame);
+    check(kChkGrey, *viewOption(owner, kChkGrey));
+    if (owner == 37 && !w.items.empty()) {
+      _cheack& mirror = w.items[0];
+      const std::wstring label = text(716);
+      const float lw = getTextLengthW(label) + 10;
+      drawText(5, y + irf->fontSize, 1, irf->themeColors[kThemeBLACK], label);
+      mirror.x = 5 + lw, mirror.y = y, mirror.w = W - 10 - lw, mirror.h = 18;
+      mirror.text = text(kMirrorTexts[std::clamp(reference::options.mirrorMode, 0, 2)]);
+      mirror.draw();
+      y += 23;
+    }
+    check(kChkLive, *viewOption(owner, kChkLive));
+  }
 
   // The Brush section: its buttons are there; the ones whose work belongs to
   // the brush library do nothing yet.
@@ -187,6 +233,25 @@ void getMessage_Wndoptions(_wnd& w, unsigned msg) {
     w.dirty = 1;
   }
   if (w.buttons[1].getMessage(msg)) o.resetColors();
+  for (int i : {kChkHideFrame, kChkGrey, kChkLive}) {
+    uint8_t* v = viewOption(owner, i);
+    if (!v || !w.checkButtons[size_t(i)].visible || !w.checkButtons[size_t(i)].getMessage(msg)) continue;
+    *v = *v ? 0 : 1;
+    o.dirty = 1;
+    w.dirty = 1;
+  }
+  if (owner == 37 && !w.items.empty()) {
+    _combobox& combo = irf->combobox;
+    if (w.items[0].y > -1000 && w.items[0].getMessage(msg)) {
+      combo.Set(w.id, 200, kTagMirror, int(mousex - 50), int(mousey - 20));
+      for (int t : kMirrorTexts) combo.addItem(text(t));
+    }
+    if (msg == kMsgComboChosen && combo.owner == w.id && combo.tag == kTagMirror && combo.result >= 0) {
+      reference::options.mirrorMode = std::clamp(combo.result, 0, 2);
+      o.dirty = 1;
+      w.dirty = 1;
+    }
+  }
   if (owner == 0) {
     for (int i : {2, 3, 6}) w.buttons[size_t(i)].getMessage(msg);
     if (w.buttons[4].getMessage(msg)) {
