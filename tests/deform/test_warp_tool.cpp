@@ -166,6 +166,17 @@ TEST_F(WarpTest, MirrorXMovesThePartnerCorner) {
   EXPECT_NEAR(W().corners[1].x, 50, 1e-9);
   EXPECT_NEAR(W().corners[0].x, 0, 1e-3);
   EXPECT_NEAR(W().corners[2].x, 40, 1e-9);
+  // A press whose previous pointer position lies far away (the pointer
+  // jumped onto the corner) moves no partner and no handle by that distance.
+  for (auto [where, kind] : {std::pair{_vec2d{50, 10}, 0}, {_vec2d{30, 10}, 1}}) {
+    const _warptool before = W();
+    _cutinput press = at(where, {500, 900}, true);
+    EXPECT_EQ(warpMessage(d(), 513, press, kToolWarpHover), kToolWarpHandleDrag);
+    EXPECT_EQ(W().dragKind, kind);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(getgipd(W().corners[k], before.corners[k]), 0, 1e-9) << kind << k;
+    for (int k = 0; k < 8; ++k) EXPECT_NEAR(getgipd(W().handles[k], before.handles[k]), 0, 1e-9) << kind << k;
+    C().stepUndo.getMessage(d(), 514, kToolWarpHandleDrag);
+  }
 }
 
 TEST_F(WarpTest, PreviewShowsTheLiftedPixels) {
@@ -186,6 +197,19 @@ TEST_F(WarpTest, PreviewShowsTheLiftedPixels) {
   EXPECT_EQ(d().renderdata[(size_t(6) * 64 + 25) * 4], 255);
   EXPECT_EQ(d().renderdata[(size_t(25) * 64 + 25) * 4], 255);
   EXPECT_EQ(d().renderdata[(size_t(2) * 64 + 25) * 4], 0);
+  // The preview's path by the frame's perimeter: 4000 full, 7000 coarse at
+  // step 5, 15000 at step 10.
+  warpSwitchToMode(d(), 0);
+  for (auto [side, step] : {std::pair{1000.0, 0.0}, {1750.0, 5.0}, {3750.0, 10.0}}) {
+    const _vec2d frame[4] = {{0, 0}, {side, 0}, {side, side}, {0, side}};
+    W().resetPosition(frame);
+    std::memset(d().renderdata, 0, size_t(64) * 64 * 4);
+    d().refresh();
+    warpPreview(d());
+    EXPECT_EQ(W().fast, step > 0) << side;
+    if (step > 0) EXPECT_EQ(W().step, step) << side;
+    EXPECT_EQ(d().renderdata[(size_t(20) * 64 + 20) * 4], 255) << side;
+  }
 }
 
 TEST_F(WarpTest, IdentityCommitIsOneLinkedUndoStep) {
