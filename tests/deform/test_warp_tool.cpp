@@ -207,7 +207,9 @@ TEST_F(WarpTest, PreviewShowsTheLiftedPixels) {
     d().refresh();
     warpPreview(d());
     EXPECT_EQ(W().fast, step > 0) << side;
-    if (step > 0) EXPECT_EQ(W().step, step) << side;
+    if (step > 0) {
+      EXPECT_EQ(W().step, step) << side;
+    }
     EXPECT_EQ(d().renderdata[(size_t(20) * 64 + 20) * 4], 255) << side;
   }
 }
