@@ -61,15 +61,17 @@ canvas_differing() {
   convert "$work/$2.png" -crop 1300x600+310+240 +repage "$work/$2_c.png"
   compare -metric AE "$work/$1_c.png" "$work/$2_c.png" null: 2>&1 | awk '{print int($1)}'
 }
+# The pixels of a screenshot around the square, one "x y r g b" a line.
+dump() {  # name
+  convert "$work/$1.png" -crop 260x260+830+370 +repage -depth 8 txt:- |
+    awk -F'[ ,:()]+' 'NR > 1 { print $1 + 830, $2 + 370, $3, $4, $5 }' >"$work/$1.txt"
+}
 # The mesh's inner curves (drawn black and white) cross the orange square
 # on its thirds, x = 927 and 993, y = 467 and 533: at 8 of 10 sample points
-# along each, a pixel within one of the curve is not orange. One read of
-# the screenshot's pixels around the square.
+# along each, a pixel within one of the curve is not orange.
 has_mesh() {  # name
-  convert "$work/$1.png" -crop 260x260+830+370 +repage -depth 8 txt:- |
-    awk -F'[ ,:()]+' 'NR > 1 {
-        o[($1 + 830) "," ($2 + 370)] = $3 >= 230 && $4 <= 190 && $5 <= 150 && $3 - $5 >= 100
-      }
+  dump "$1"
+  awk '{ o[$1 "," $2] = $3 >= 230 && $4 <= 190 && $5 <= 150 && $3 - $5 >= 100 }
       function crossed(x, y, dx, dy,   k) {
         for (k = -1; k <= 1; k++) if (!o[(x + k * dy) "," (y + k * dx)]) return 1
         return 0
@@ -88,13 +90,22 @@ has_mesh() {  # name
           for (t = 870; t <= 1050; t += 20) h += crossed(t, at2[i], 1, 0)
           if (h < 8) exit 1
         }
-      }'
+      }' "$work/$1.txt"
 }
-
-# A point's mark (a square with a grey outline, r = g = b) within 6 px of (x, y).
-mark_near() {  # name x y
-  convert "$work/$1.png" -crop "13x13+$(($2 - 6))+$(($3 - 6))" +repage -depth 8 txt:- |
-    awk -F'[ ,:()]+' 'NR > 1 && $3 == $4 && $4 == $5 && $3 >= 60 && $3 <= 180 { found = 1 } END { exit !found }'
+# The points of "x,y x,y ..." without a mark (a square with a grey outline,
+# r = g = b) within 6 px, in the dump of the screenshot.
+unmarked() {  # name points
+  awk -v points="$2" '$3 == $4 && $4 == $5 && $3 >= 60 && $3 <= 180 { grey[$1 "," $2] = 1 }
+      END {
+        n = split(points, p, " ")
+        for (i = 1; i <= n; i++) {
+          split(p[i], c, ",")
+          found = 0
+          for (dy = -6; dy <= 6 && !found; dy++)
+            for (dx = -6; dx <= 6 && !found; dx++) found = grey[(c[1] + dx) "," (c[2] + dy)]
+          if (!found) printf "%s ", p[i]
+        }
+      }' "$work/$1.txt"
 }
 
 echo "start $SECONDS"
@@ -112,10 +123,8 @@ key F11
 away
 until_shot mesh has_mesh mesh || fail "the mesh's inner curves are not shown over the square"
 # The four corners and the eight edge handles on the thirds of the sides.
-for c in "860 400" "927 400" "993 400" "1060 400" "1060 467" "1060 533" "1060 600" \
-  "993 600" "927 600" "860 600" "860 533" "860 467"; do
-  mark_near mesh $c || fail "no mark of the mesh at $c"
-done
+missing=$(unmarked mesh "860,400 927,400 993,400 1060,400 1060,467 1060,533 1060,600 993,600 927,600 860,600 860,533 860,467")
+[ -z "$missing" ] || fail "no mark of the mesh at $missing"
 
 echo "mirror $SECONDS"
 xdotool mousemove 1060 400; sleep 0.5
