@@ -340,7 +340,10 @@ int warpMessage(_DOCUMENT& d, unsigned msg, const _cutinput& in, int tool) {
   if (tool == kToolPan || tool == kToolRotateView || tool == kToolZoom) return tool;
   const float zoom = zoomOf(d);
   const int r = int(7.0f / zoom);
-  const _vec2d p = in.p, q = in.o, step{p.x - q.x, p.y - q.y};
+  // The press is the gesture's first step, with no movement of its own: the
+  // pointer's previous position may lie anywhere (it jumped there), and its
+  // distance would fling a handle or a mirrored partner.
+  const _vec2d p = in.p, q = msg == 513 ? in.p : in.o, step{p.x - q.x, p.y - q.y};
   if (!in.button && s.grabbing && warpGesture(tool)) s.grabbing = false, tool = kToolTransform;
   if (msg == 513) {
     const float R = 7.0f / zoom;

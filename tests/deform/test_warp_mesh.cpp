@@ -306,6 +306,53 @@ TEST(WarpResample, FlatMeshReproducesThePixels) {
   EXPECT_EQ(canvas[(size_t(20) * W + 40) * 4], 7);
 }
 
+TEST(WarpResample, GizmoMapsTheGridOntoTheFrameQuad) {
+  // The bilinear map takes the lifted rectangle's corners to the quad's,
+  // shifted so that its smallest x and y are 0; the middle to their mean.
+  const _vec2d q[4] = {{5, 3}, {25, 1}, {30, 18}, {2, 20}};
+  _warptool g;
+  g.calcGizmo(q, 40, 30);
+  ASSERT_TRUE(g.gizmoOn);
+  const struct {
+    double c, r;
+    int x, y;
+  } points[] = {{0, 0, 3, 2}, {40, 0, 23, 0}, {40, 30, 28, 17}, {0, 30, 0, 19}, {20, 15, 14, 10}};
+  for (const auto& p : points) {
+    int sx = -1, sy = -1;
+    g.gizmoSource(p.c, p.r, &sx, &sy);
+    EXPECT_EQ(sx, p.x) << p.c << "," << p.r;
+    EXPECT_EQ(sy, p.y) << p.c << "," << p.r;
+  }
+  g.calcGizmo(q, 0, 30);
+  EXPECT_FALSE(g.gizmoOn);
+  g.calcGizmo(q, 40, 30);
+  g.calcGizmo(nullptr, 40, 30);
+  EXPECT_FALSE(g.gizmoOn);
+
+  // A quad over the top-left quarter: every splat and cell sample reads the
+  // red corner through the map, so the whole warped picture is red.
+  const int n = 20;
+  std::vector<uint8_t> src = solid(n, n, 0, 0, 255, 255);
+  for (int r = 0; r < 12; ++r)
+    for (int c = 0; c < 12; ++c) src[(size_t(r) * n + c) * 4] = 255, src[(size_t(r) * n + c) * 4 + 2] = 0;
+  for (const Frame& f : {rect(10, 10, 30, 30), rect(10, 10, 50, 50)}) {
+    _warptool w = makeTool(f, n, n);
+    const _vec2d quarter[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    w.calcGizmo(quarter, n, n);
+    resample(w, src.data());
+    int covered = 0;
+    for (int y = int(f.c[0].y) + 1; y < int(f.c[2].y) - 1; ++y)
+      for (int x = int(f.c[0].x) + 1; x < int(f.c[2].x) - 1; ++x) {
+        const float* s = &w.accum[size_t(w.accAt(x, y))];
+        if (s[3] == 0) continue;
+        ++covered;
+        ASSERT_NEAR(s[0], 255, 3) << x << "," << y;
+        ASSERT_NEAR(s[2], 0, 3) << x << "," << y;
+      }
+    EXPECT_GT(covered, 300);
+  }
+}
+
 TEST(WarpResample, StretchedMeshLeavesNoHoleAndTransparencyDoesNotTint) {
   const int cols = 12, rows = 9;
   std::vector<uint8_t> src = solid(cols, rows, 255, 0, 0, 255);
@@ -382,4 +429,22 @@ TEST(WarpResample, CoarsePreviewCoversTheMeshAndClosesSingleGaps) {
   EXPECT_EQ(untouched, 0);
   EXPECT_EQ(green, 105 * 105);
   EXPECT_EQ(canvas[(size_t(5) * W + 5) * 4 + 1], 9);
+
+  // A handle that is not a number: the cells it reaches give no samples
+  // (the others may still draw), and the full path splats none of them.
+  _warptool bad = makeTool(rect(10, 10, 130, 130), n, n);
+  bad.handles[0].x = std::nan("");
+  bad.fast = true;
+  bad.step = 5;
+  bad.calculate();
+  std::vector<uint8_t> clean(size_t(W) * H * 4, 9);
+  ASSERT_TRUE(bad.prepareAccum(0, 0, W, H));
+  bad.addcutdFast_superfast(src.data(), clean.data(), W, H, 0, 0, W, H);
+  // (A closed gap blends at alpha 255 x 1/255, a hair under 1: 199.)
+  for (size_t k = 1; k < clean.size(); k += 4) ASSERT_TRUE(clean[k] == 9 || clean[k] >= 199) << k / 4 << ": " << int(clean[k]);
+  bad.fast = false;
+  bad.calculate();
+  ASSERT_TRUE(bad.prepareAccum(0, 0, W, H));
+  bad.resampleFull(src.data(), -1e9, -1e9, 1e9, 1e9);
+  for (size_t k = 0; k < bad.accum.size(); ++k) ASSERT_TRUE(std::isfinite(bad.accum[k])) << k;
 }

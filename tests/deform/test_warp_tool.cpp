@@ -166,6 +166,17 @@ TEST_F(WarpTest, MirrorXMovesThePartnerCorner) {
   EXPECT_NEAR(W().corners[1].x, 50, 1e-9);
   EXPECT_NEAR(W().corners[0].x, 0, 1e-3);
   EXPECT_NEAR(W().corners[2].x, 40, 1e-9);
+  // A press whose previous pointer position lies far away (the pointer
+  // jumped onto the corner) moves no partner and no handle by that distance.
+  for (auto [where, kind] : {std::pair{_vec2d{50, 10}, 0}, {_vec2d{30, 10}, 1}}) {
+    const _warptool before = W();
+    _cutinput press = at(where, {500, 900}, true);
+    EXPECT_EQ(warpMessage(d(), 513, press, kToolWarpHover), kToolWarpHandleDrag);
+    EXPECT_EQ(W().dragKind, kind);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(getgipd(W().corners[k], before.corners[k]), 0, 1e-9) << kind << k;
+    for (int k = 0; k < 8; ++k) EXPECT_NEAR(getgipd(W().handles[k], before.handles[k]), 0, 1e-9) << kind << k;
+    C().stepUndo.getMessage(d(), 514, kToolWarpHandleDrag);
+  }
 }
 
 TEST_F(WarpTest, PreviewShowsTheLiftedPixels) {
@@ -177,6 +188,30 @@ TEST_F(WarpTest, PreviewShowsTheLiftedPixels) {
   EXPECT_EQ(d().renderdata[(size_t(39) * 64 + 39) * 4], 255);
   EXPECT_EQ(d().renderdata[(size_t(9) * 64 + 15) * 4], 0);
   EXPECT_EQ(d().renderdata[(size_t(15) * 64 + 40) * 4], 0);
+  // Sphere from the mode list bulges the top edge out to about y = 3.7.
+  EXPECT_EQ(d().renderdata[(size_t(6) * 64 + 25) * 4], 0);
+  warpSwitchToMode(d(), 1);
+  std::memset(d().renderdata, 0, size_t(64) * 64 * 4);
+  d().refresh();
+  warpPreview(d());
+  EXPECT_EQ(d().renderdata[(size_t(6) * 64 + 25) * 4], 255);
+  EXPECT_EQ(d().renderdata[(size_t(25) * 64 + 25) * 4], 255);
+  EXPECT_EQ(d().renderdata[(size_t(2) * 64 + 25) * 4], 0);
+  // The preview's path by the frame's perimeter: 4000 full, 7000 coarse at
+  // step 5, 15000 at step 10.
+  warpSwitchToMode(d(), 0);
+  for (auto [side, step] : {std::pair{1000.0, 0.0}, {1750.0, 5.0}, {3750.0, 10.0}}) {
+    const _vec2d frame[4] = {{0, 0}, {side, 0}, {side, side}, {0, side}};
+    W().resetPosition(frame);
+    std::memset(d().renderdata, 0, size_t(64) * 64 * 4);
+    d().refresh();
+    warpPreview(d());
+    EXPECT_EQ(W().fast, step > 0) << side;
+    if (step > 0) {
+      EXPECT_EQ(W().step, step) << side;
+    }
+    EXPECT_EQ(d().renderdata[(size_t(20) * 64 + 20) * 4], 255) << side;
+  }
 }
 
 TEST_F(WarpTest, IdentityCommitIsOneLinkedUndoStep) {
@@ -249,16 +284,72 @@ TEST_F(WarpTest, EverythingPushedOffDropsTheSelectionAndFarHandlesStayBounded) {
   EXPECT_EQ(sel(25, 25), 255);
   EXPECT_EQ(pixelAt(L(), 25, 25)[0], 255);
 
-  // An edge handle 100000 px away: the commit stays within the tile grid and the region.
+  // An edge handle dragged 100000 px away: the preview's work arrays stay
+  // within the canvas and its margin, the commit writes only tiles near the
+  // canvas, all inside the grid.
   ASSERT_TRUE(d().Cut());
   warpOnBtnPress(d());
   ASSERT_TRUE(warpActive(C()));
-  W().handles[0].y -= 100000;
-  W().handles[1].x += 100000;
+  d().canvas.scale = 1;
+  EXPECT_EQ(drag({30, 10}, {100030, -99990}), kToolWarpHandleDrag);
+  EXPECT_NEAR(W().handles[1].x, 100030, 1e-9);
+  d().refresh();
+  warpPreview(d());
+  EXPECT_LE(W().accum.size(), size_t(64 + 32) * (64 + 32) * 4);
   warpCommit(d());
   EXPECT_FALSE(C().active);
-  EXPECT_GE(L().minmaxtile.minX, 0);
-  EXPECT_GE(L().minmaxtile.minY, 0);
+  const int home = tilegrid::gridMargin >> tilegrid::tileShift;
+  EXPECT_FALSE(L().minmaxtile.empty());
+  EXPECT_GE(L().minmaxtile.minX, home - 1);
+  EXPECT_GE(L().minmaxtile.minY, home - 1);
+  EXPECT_LE(L().minmaxtile.maxX, home + 1);
+  EXPECT_LE(L().minmaxtile.maxY, home + 1);
+}
+
+// What a commit writes for the kinds of layers a bundle can hold: new tiles
+// of a mask take its empty value, a folder is left alone while its
+// neighbour is warped.
+TEST_F(WarpTest, CommitByLayerKind) {
+  const uint8_t grey[4] = {128, 128, 128, 255};
+  const struct {
+    const char* what;
+    bool mask, maskBlack, folder;
+    std::vector<uint8_t> offCanvas;  // an untouched pixel of a new tile left of the canvas
+  } cases[] = {
+      {"mask on white", true, false, false, {255, 255, 255, 255}},
+      {"mask on black", true, true, false, {0, 0, 0, 255}},
+      {"folder beside a layer", false, false, true, {0, 0, 0, 0}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    open(64, 64, 2);
+    const int other = otherSlot();
+    ASSERT_GE(other, 0);
+    L().isMask = k.mask, L().maskBlack = k.maskBlack;
+    paintRect(L(), 10, 10, 40, 40, grey);
+    if (k.folder) d().layers[other].isFolder = 1;
+    else paintRect(d().layers[other], 10, 10, 40, 40, kRed);
+    d().bundle.slots = {d().currentLayer, other};
+    setMask(rectMask(64, 64, 10, 10, 40, 40));
+    ASSERT_TRUE(d().Cut());
+    ASSERT_TRUE(warpIsSupport(d()));
+    warpOnBtnPress(d());
+    // The mesh 30 px to the left: a third of the pixels lands in the tiles left of the canvas.
+    _cutinput cmd;
+    cmd.cmd = true;
+    drag({25, 25}, {-5, 25}, cmd);
+    warpCommit(d());
+    ASSERT_FALSE(C().active);
+    EXPECT_EQ(pixelAt(L(), -5, 25), std::vector<uint8_t>(grey, grey + 4));
+    EXPECT_EQ(pixelAt(L(), -60, 25), k.offCanvas);
+    if (k.folder) {
+      EXPECT_TRUE(d().layers[other].minmaxtile.empty());
+    } else {
+      EXPECT_EQ(pixelAt(d().layers[other], -5, 25), std::vector<uint8_t>(kRed, kRed + 4));
+    }
+    delete[] doc;
+    doc = nullptr;
+  }
 }
 
 TEST_F(WarpTest, RotationPresetsAndFrameCommandsAreSteps) {
