@@ -184,6 +184,30 @@ TEST_F(PlaybackTest, UndoingTwoStrokesThenDrawingKeepsTheBrushChangeBetweenThem)
   EXPECT_EQ(script->pos, script->count);
 }
 
+// The press of the next stroke asks the script for the colour: only a brush
+// that mixes with the canvas, after an undo, records the main colour.
+TEST_F(PlaybackTest, AfterAnUndoOnlyAMixingBrushRecordsTheMainColourAgain) {
+  for (bool mixing : {false, true}) {
+    SCOPED_TRACE(mixing);
+    openDoc(1, 300, 300);
+    script->init();
+    brushf[0].pickUp = mixing;
+    script->startRecord();
+    stroke(50, 100, 250, 100);
+    stroke(50, 200, 250, 200);
+    script->undo();
+    const int at = script->pos;
+    maincolor = {0, 0, 255, 255};
+    script->colorAfterCtrlz();
+    EXPECT_EQ(script->pos, mixing ? at + 1 : at);
+    if (mixing) {
+      EXPECT_EQ(script->actions[size_t(at)].type, 4);
+    }
+    script->stopRecord();
+  }
+  brushf[0].pickUp = 0;
+}
+
 TEST_F(PlaybackTest, UndoAndRedoMoveOverHistorySteps) {
   // Positions: 0 colour (no step), 1 stroke, 2 brush value (no step), 3 stroke,
   // 4 and 5 brush values.

@@ -1,0 +1,169 @@
+#!/bin/bash
+# The Script panel in the real program (1920 x 1080, fresh HOME), in one
+# program start. A keyboard preset written before the start gives the Script
+# panel F8, a new layer F7 and fitting the canvas to the window F6 (with undo,
+# brush tool, deselect, fill and the rectangle selection at their usual
+# chords). Recorded: two strokes, a new layer, a stroke on it, a rectangle
+# filled with Alt+Backspace, Ctrl+D. The panel's save goes through the save
+# dialog: the file begins with int32 247. With "create canvas" on, rewind and
+# play make a new document that ends equal to the original (switching back
+# with Ctrl+Tab, both fitted to the window). Play at the end starts again
+# from the first action.
+# Usage: e2e_script_panel.sh <path-to-corvendale> <data-dir>
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
+[ -x "$prog" ] || { echo "missing $prog"; exit 1; }
+use_display 1920x1080
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+
+home="$work/home"
+mkdir -p "$home/Corvendale/Data"
+{
+  printf '\x6b\x00\x00\x00'
+  for i in $(seq 0 106); do
+    case $i in
+      0) printf '\x57\xc8\xc8\xc8' ;;    # fit the canvas: F6
+      10) printf '\x7b\x41\xc8\xc8' ;;   # undo: Ctrl+Z
+      13) printf '\x29\xc8\xc8\xc8' ;;   # brush tool: B
+      18) printf '\x7b\x2b\xc8\xc8' ;;   # deselect: Ctrl+D
+      43) printf '\x04\x0a\xc8\xc8' ;;   # fill: Alt+Backspace
+      51) printf '\x58\xc8\xc8\xc8' ;;   # new layer: F7
+      54) printf '\x34\xc8\xc8\xc8' ;;   # rectangle selection: M
+      106) printf '\x59\xc8\xc8\xc8' ;;  # Script panel: F8
+      *) printf '\xc8\xc8\xc8\xc8' ;;
+    esac
+  done
+} >"$home/Corvendale/Data/prs1.kbd"
+
+# The panel opens at (306, 200), 220 wide: 155 high without a script, 340
+# with one. Its bottom row of 18-pixel buttons lies 8 pixels above the
+# bottom; open and save sit at the right. "create canvas" is the second
+# check of the tall panel.
+short_row=338
+tall_row=523
+record_x=323 stop_x=346 play_x=369 rewind_x=438 save_x=509
+create_x=320 create_y=371
+click() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; }
+
+# The middle of the fitted canvas, clear of the panels on either side.
+crop_canvas() { convert "$work/$1.png" -crop 760x520+580+300 +repage "$work/$1_c.png"; }
+ae() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
+same_canvas() {
+  crop_canvas "$1"
+  crop_canvas "$2"
+  [ "$(ae "$1_c" "$2_c")" = "0" ]
+}
+# Screenshot NAME differs from screenshot REF somewhere in the given area.
+area_changed() {  # name ref geometry
+  convert "$work/$1.png" -crop "$3" +repage "$work/a1.png"
+  convert "$work/$2.png" -crop "$3" +repage "$work/a2.png"
+  [ "$(ae a1 a2)" != "0" ]
+}
+# Two screenshots in a row agree in the area: the program has finished
+# drawing what it was given.
+settled() {  # name geometry
+  shot "$1_prev"
+  sleep 0.3
+  shot "$1"
+  convert "$work/$1_prev.png" -crop "$2" +repage "$work/a1.png"
+  convert "$work/$1.png" -crop "$2" +repage "$work/a2.png"
+  [ "$(ae a1 a2)" = "0" ]
+}
+# A stroke whose dabs have all reached the screen before the next input.
+painted_stroke() {  # x1 y1 x2 y2
+  line_stroke "$1" "$2" "$3" "$4" 20 0
+  away
+  until_shot stroke painted_near stroke "$3" "$4" || fail "the stroke to ($3, $4) did not show"
+  until_shot stroke settled stroke 1000x500+600+250 || fail "the canvas kept changing"
+}
+
+start_to_canvas
+shot before
+hold_key F8
+until_shot panel area_changed panel before 220x155+306+200 || fail "the Script panel did not open"
+
+# ---- Record ----
+click "$record_x" "$short_row"
+painted_stroke 700 300 1400 350
+painted_stroke 700 450 1400 500
+shot layers_before
+hold_key F7
+until_shot layers area_changed layers layers_before 1920x1080+0+0 || fail "no new layer"
+painted_stroke 700 600 1400 650
+hold_key m
+xdotool mousemove 900 700 mousedown 1
+for x in 950 1000 1050 1100; do xdotool mousemove "$x" $((700 + (x - 900) / 2)); sleep 0.05; done
+xdotool mouseup 1
+away
+xdotool keydown alt key BackSpace keyup alt
+until_shot filled painted_near filled 1000 750 || fail "Alt+Backspace did not fill the rectangle"
+is_white filled 1000 850 || fail "the fill ran past the rectangle"
+xdotool key ctrl+d
+hold_key b
+click "$stop_x" "$short_row"
+away
+until_shot recorded area_changed recorded before 220x100+306+360 || fail "stopping left no script in the panel"
+
+# ---- Save through the panel and the save dialog ----
+click "$save_x" "$tall_row"
+box=""
+for _ in $(seq 150); do box=$(find_box) && break; sleep 0.2; done
+[ -n "$box" ] || fail "no save dialog"
+shot save_dialog
+xdotool windowfocus --sync "$box" 2>/dev/null
+xdotool key ctrl+a
+xdotool type --delay 20 "$work/drawing"
+xdotool key Return
+for _ in $(seq 100); do [ -s "$work/drawing.cvnscript" ] && break; sleep 0.2; done
+[ -s "$work/drawing.cvnscript" ] || fail "no drawing.cvnscript: $(ls "$work")"
+[ "$(od -An -tu4 -N4 "$work/drawing.cvnscript" | tr -d ' ')" = "247" ] || fail "the file does not begin with 247"
+for _ in $(seq 50); do find_box >/dev/null || break; sleep 0.2; done
+
+# The original, fitted to the window as the made document will be.
+hold_key F6
+away
+until_shot original settled original 1000x600+500+250 || fail "the fitted original kept changing"
+
+# ---- With "create canvas" on, rewind and play onto a new document ----
+shot checks_before
+click "$create_x" "$create_y"
+away
+until_shot checks area_changed checks checks_before 200x20+310+362 || fail "the create-canvas check did not turn on"
+click "$rewind_x" "$tall_row"
+click "$play_x" "$tall_row"
+away
+played=0
+for _ in $(seq 120); do
+  sleep 0.5
+  hold_key F6
+  shot played
+  same_canvas original played && { played=1; break; }
+done
+[ "$played" = 1 ] || fail "the replayed canvas never equalled the original"
+# The replay is a document of its own: the original is still there.
+xdotool key ctrl+Tab
+hold_key F6
+away
+until_shot switched settled switched 1000x600+500+250 || fail "the switched view kept changing"
+same_canvas played switched || fail "the original and the replay differ"
+area_changed before switched 760x520+580+300 || fail "the canvases are blank"
+
+# ---- Play at the end starts again from the first action ----
+xdotool key ctrl+Tab
+shot at_end
+click "$play_x" "$tall_row"
+away
+until_shot replaying area_changed replaying at_end 220x60+306+220 || fail "play at the end did not start again"
+# Every open document may ask about its changes: each is answered "No".
+send_close
+for _ in $(seq 300); do
+  kill -0 "$prog_pid" 2>/dev/null || break
+  if box=$(find_box); then
+    xdotool windowfocus --sync "$box" 2>/dev/null
+    xdotool key alt+n
+    sleep 0.5
+  fi
+  sleep 0.2
+done
+wait_exit 30 || fail "the program did not end after the close request"
+echo "PASS"
