@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "brush/brush_globals.h"
+#include "deform/warp_tool.h"
 #include "document/document.h"
 #include "filters/filters_globals.h"
 #include "document/document_globals.h"
@@ -173,13 +174,25 @@ void _script::addRecord_selectOperation() {
       break;
     case 10: {
       const _cut& c = d.cut;
-      a.ivals = {c.distortSwitch, int(c.pivot.x), int(c.pivot.y), iargs[1] == kQuickMove ? kQuickMove : 0};
+      const bool warped = warpActive(c);
+      a.ivals = {c.distortSwitch, int(c.pivot.x), int(c.pivot.y),
+                 !warped && iargs[1] == kQuickMove ? kQuickMove : 0};
       writeBundle(a);
-      a.ivals.insert(a.ivals.end(), {c.gizmoMode, 0, c.gizmoOrigin[0], c.gizmoOrigin[1]});
+      a.ivals.insert(a.ivals.end(), {c.gizmoMode, warped, c.gizmoOrigin[0], c.gizmoOrigin[1]});
       for (const _vec2d& p : c.corner) a.fvals.insert(a.fvals.end(), {float(p.x), float(p.y)});
       for (const _vec2d& p : c.gizmoSrc) a.fvals.insert(a.fvals.end(), {float(p.x), float(p.y)});
-      // No warp mesh: the transform carries none.
       a.dvals.assign(kWarpValues, 0.0);
+      if (warped) {
+        // The mesh as its corners, edge handles and inner handles, as floats.
+        const _warptool& w = warpOf(c);
+        size_t k = 0;
+        auto put = [&](const _vec2d& p) {
+          a.dvals[k++] = double(float(p.x));
+          a.dvals[k++] = double(float(p.y));
+        };
+        for (const _vec2d& p : w.corners) put(p);
+        for (int i = 0; i < 8; ++i) put(w.handles[i]), put(w.innerHandles[i]);
+      }
       break;
     }
     case 11: {
@@ -258,8 +271,14 @@ void _script::playTransform(const _action& a, float rw, float rh) {
   if (a.ivals.size() < 5 || a.fvals.size() < 16 || !finiteAll(a.fvals, 0, 16)) return;
   const int32_t n = a.ivals[4];
   if (n < 1 || size_t(n) + 9 > a.ivals.size()) return;
-  // Frames lifted from a quadrilateral and warped frames are not replayed.
-  if (a.ivals[size_t(n) + 5] != 0 || a.ivals[size_t(n) + 6] != 0) return;
+  // Frames lifted from a quadrilateral are not replayed: the program makes none.
+  if (a.ivals[size_t(n) + 5] != 0) return;
+  const bool warped = a.ivals[size_t(n) + 6] != 0;
+  if (warped) {
+    if (a.dvals.size() < kWarpValues) return;
+    for (size_t i = 0; i < kWarpValues; ++i)
+      if (!std::isfinite(a.dvals[i])) return;
+  }
   if (!readBundle(a, 4) || !d.Cut()) {
     d.bundle.reset();
     return;
@@ -270,7 +289,23 @@ void _script::playTransform(const _action& a, float rw, float rh) {
   for (int i = 0; i < 4; ++i)
     c.corner[i] = {double(a.fvals[2 * size_t(i)]) * rw, double(a.fvals[2 * size_t(i) + 1]) * rh};
   c.calculateMinMax(d);
-  if (a.ivals[3] == kQuickMove)
+  if (warped) {
+    if (!warpStart(d)) {
+      c.disableEsc(d);
+      d.bundle.reset();
+      return;
+    }
+    _warptool& w = warpOf(c);
+    size_t k = 0;
+    auto take = [&](_vec2d& p) {
+      p.x = a.dvals[k++] * rw;
+      p.y = a.dvals[k++] * rh;
+    };
+    for (_vec2d& p : w.corners) take(p);
+    for (int i = 0; i < 8; ++i) take(w.handles[i]), take(w.innerHandles[i]);
+    warpSetRefreshRect(d);
+  }
+  if (!warped && a.ivals[3] == kQuickMove)
     d.cutAddcutdFastFinal();
   else
     d.cutAddcutdFinal();

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "deform/warp_tool.h"
 #include "filters/filters_globals.h"
 #include "foundation/tool_ids.h"
 #include "platform/platform_globals.h"
@@ -150,6 +151,40 @@ TEST_F(SelectActionTest, AQuickMoveReplaysAsAQuickMove) {
   const std::vector<uint32_t> recorded = pixels();
   EXPECT_EQ(d().getPixelFromLayer(100, 100, d().currentLayer) >> 24, 0u);
   EXPECT_NE(d().getPixelFromLayer(200, 150, d().currentLayer) >> 24, 0u);
+
+  openDoc(2, 300, 300);
+  ASSERT_TRUE(playAll());
+  EXPECT_FALSE(d().cut.active);
+  EXPECT_EQ(pixels(), recorded);
+}
+
+TEST_F(SelectActionTest, AWarpedFrameReplaysItsMesh) {
+  script->startRecord();
+  stroke(60, 100, 140, 100);
+  rect(kToolRectSelect, 40, 80, 160, 120);
+  ASSERT_TRUE(d().Cut());
+  warpOnBtnPress(d());
+  ASSERT_TRUE(warpActive(d().cut));
+  _warptool& w = warpOf(d().cut);
+  w.corners[2].x += 40, w.corners[2].y += 30;
+  w.handles[3].y += 25;
+  d().cutAddcutdFinal();
+  script->stopRecord();
+  ASSERT_FALSE(d().cut.active);
+  const _action* a = last(9, 10);
+  ASSERT_NE(a, nullptr);
+  ASSERT_GE(a->ivals.size(), 5u);
+  const size_t n = size_t(a->ivals[4]);
+  ASSERT_GT(a->ivals.size(), n + 6);
+  EXPECT_EQ(a->ivals[n + 6], 1);
+  EXPECT_EQ(a->ivals[3], 0);
+  auto pixels = [this] {
+    std::vector<uint32_t> px;
+    for (int y = 0; y < 300; y += 2)
+      for (int x = 0; x < 300; x += 2) px.push_back(d().getPixelFromLayer(x, y, d().currentLayer));
+    return px;
+  };
+  const std::vector<uint32_t> recorded = pixels();
 
   openDoc(2, 300, 300);
   ASSERT_TRUE(playAll());
