@@ -183,12 +183,13 @@ void _script::addRecord_selectOperation() {
       for (const _vec2d& p : c.gizmoSrc) a.fvals.insert(a.fvals.end(), {float(p.x), float(p.y)});
       a.dvals.assign(kWarpValues, 0.0);
       if (warped) {
-        // The mesh as its corners, edge handles and inner handles, as floats.
+        // The mesh as its corners, edge handles and inner handles, at full
+        // precision: a replay then bends the pixels exactly as the commit did.
         const _warptool& w = warpOf(c);
         size_t k = 0;
         auto put = [&](const _vec2d& p) {
-          a.dvals[k++] = double(float(p.x));
-          a.dvals[k++] = double(float(p.y));
+          a.dvals[k++] = p.x;
+          a.dvals[k++] = p.y;
         };
         for (const _vec2d& p : w.corners) put(p);
         for (int i = 0; i < 8; ++i) put(w.handles[i]), put(w.innerHandles[i]);

@@ -43,6 +43,8 @@ short_row=338
 tall_row=523
 record_x=323 stop_x=346 play_x=369 rewind_x=438 save_x=509
 create_x=320 create_y=371
+# The right end of the position bar and its colour when full.
+bar_x=485 bar_y=341 bar_full="255 193 136"
 click() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; }
 
 # The middle of the fitted canvas, clear of the panels on either side.
@@ -132,28 +134,34 @@ until_shot checks area_changed checks checks_before 200x20+310+362 || fail "the 
 click "$rewind_x" "$tall_row"
 click "$play_x" "$tall_row"
 away
-played=0
-for _ in $(seq 120); do
-  sleep 0.5
-  hold_key F6
-  shot played
-  same_canvas original played && { played=1; break; }
-done
-[ "$played" = 1 ] || fail "the replayed canvas never equalled the original"
-# The replay is a document of its own: the original is still there.
+# The position bar fills to its right end when the last action has played.
+until_bar_full() {
+  for _ in $(seq 240); do
+    shot "$1"
+    [ "$(pixel "$1" "$bar_x" "$bar_y")" = "$bar_full" ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+until_bar_full played || fail "the playback did not reach the end"
+area_changed played original 300x18+560+0 || fail "no new document tab"
+hold_key F6
+away
+until_shot played settled played 1000x600+500+250 || fail "the replayed canvas kept changing"
+same_canvas original played || fail "the replayed canvas differs from the original"
+area_changed before played 760x520+580+300 || fail "the canvases are blank"
+# The replay is a document of its own: the original is still there, unchanged.
 xdotool key ctrl+Tab
 hold_key F6
 away
 until_shot switched settled switched 1000x600+500+250 || fail "the switched view kept changing"
-same_canvas played switched || fail "the original and the replay differ"
-area_changed before switched 760x520+580+300 || fail "the canvases are blank"
+same_canvas original switched || fail "the original changed"
 
 # ---- Play at the end starts again from the first action ----
-xdotool key ctrl+Tab
-shot at_end
 click "$play_x" "$tall_row"
 away
-until_shot replaying area_changed replaying at_end 220x60+306+220 || fail "play at the end did not start again"
+until_shot replaying area_changed replaying switched 300x18+560+0 || fail "play at the end did not start again"
+until_bar_full replayed || fail "the second playback did not reach the end"
 # Every open document may ask about its changes: each is answered "No".
 send_close
 for _ in $(seq 300); do

@@ -2,6 +2,7 @@
 // file could bring them: each is skipped or clamped and playback goes on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "aids/aids_globals.h"
@@ -93,6 +94,7 @@ TEST_F(LayerActionTest, ABundleMoveAFlipAndAnInvertReplay) {
         for (int x = 0; x < 300; x += 3) px.push_back(d().getPixelFromLayer(x, y, d().findId(arrange)));
     return px;
   };
+  d().ctrlz.clearAllCtrlzMemory();
   script->startRecord();
   stroke(40, 100, 200, 100);
   newLayer();
@@ -104,7 +106,9 @@ TEST_F(LayerActionTest, ABundleMoveAFlipAndAnInvertReplay) {
   d().bundle.reset();
   invertLayer(d());
   script->stopRecord();
-  EXPECT_EQ(subtypesOf(8), (std::vector<int>{0, 16, 17, 25}));
+  std::vector<int> ops = subtypesOf(8);
+  ops.erase(std::remove(ops.begin(), ops.end(), 2), ops.end());  // the new layer becoming current
+  ASSERT_EQ(ops, (std::vector<int>{0, 16, 17, 25}));
   for (int i = 0; i < script->count; ++i)
     if (script->actions[size_t(i)].type == 8 && script->actions[size_t(i)].subtype == 16) {
       const std::vector<int32_t>& v = script->actions[size_t(i)].ivals;
@@ -116,21 +120,26 @@ TEST_F(LayerActionTest, ABundleMoveAFlipAndAnInvertReplay) {
   const std::vector<uint32_t> recorded = picture();
 
   openDoc(2, 300, 300);
+  d().ctrlz.clearAllCtrlzMemory();
   ASSERT_TRUE(playAll());
   EXPECT_EQ(picture(), recorded);
 
-  // Only the move: on 600 x 600 with fitting both layers go twice as far.
+  // Only the move: on 600 x 600 with fitting the current layer goes twice as
+  // far (members below the current layer stay, as in the drag).
   int move = 0;
   while (!(script->actions[size_t(move)].type == 8 && script->actions[size_t(move)].subtype == 16)) ++move;
   openDoc(2, 600, 600);
+  d().ctrlz.clearAllCtrlzMemory();
   newLayer();
   script->pos = move;
   script->fitCanvas = true;
-  const int64_t x0 = d().layers[d().findId(0)].offsetX, y1 = d().layers[d().findId(1)].offsetY;
+  const _layer& top = d().layers[d().findId(1)];
+  const int64_t x0 = top.offsetX, y0 = top.offsetY;
   script->mode = 0;
+  d().rebuildUnder = 0;
   script->play();
-  EXPECT_EQ(d().layers[d().findId(0)].offsetX - x0, 60);
-  EXPECT_EQ(d().layers[d().findId(1)].offsetY - y1, -24);
+  EXPECT_EQ(top.offsetX - x0, 60);
+  EXPECT_EQ(top.offsetY - y0, -24);
 }
 
 TEST_F(LayerActionTest, ARenameReplaysTheExactName) {

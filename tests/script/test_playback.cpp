@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "document/undo_commands.h"
 #include "history/undo_records.h"
 #include "script_fixture.h"
 
@@ -190,12 +191,15 @@ TEST_F(PlaybackTest, AfterAnUndoOnlyAMixingBrushRecordsTheMainColourAgain) {
   for (bool mixing : {false, true}) {
     SCOPED_TRACE(mixing);
     openDoc(1, 300, 300);
+    d().ctrlz.clearAllCtrlzMemory();
     script->init();
     brushf[0].pickUp = mixing;
     script->startRecord();
     stroke(50, 100, 250, 100);
     stroke(50, 200, 250, 200);
-    script->undo();
+    d().needUpload.store(0);
+    ctrlz();
+    ASSERT_LE(d().ctrlz.pos, d().ctrlz.top);
     const int at = script->pos;
     maincolor = {0, 0, 255, 255};
     script->colorAfterCtrlz();
