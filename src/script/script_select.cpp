@@ -399,7 +399,8 @@ void _script::play_selectOperation() {
       break;
     case 13:
       // The drag's own offset: it does not follow the canvas size.
-      if (a.fvals.size() >= 4 && finiteAll(a.fvals, 0, 4)) {
+      if (a.fvals.size() >= 4 && finiteAll(a.fvals, 0, 4) &&
+          std::all_of(a.fvals.begin(), a.fvals.begin() + 4, [](float v) { return std::fabs(v) < 1e7f; })) {
         _cut& c = d.cut;
         c.selDragRef = {double(a.fvals[2]), double(a.fvals[3])};
         c.selDragMoved = {double(a.fvals[0]) - a.fvals[2], double(a.fvals[1]) - a.fvals[3]};

@@ -43,6 +43,8 @@ short_row=338
 tall_row=523
 record_x=323 stop_x=346 play_x=369 rewind_x=438 save_x=509
 create_x=320 create_y=371
+# The brush panel's "Pick up color under brush" check.
+pickup_x=69 pickup_y=736
 # The right end of the position bar and its colour when full.
 bar_x=485 bar_y=341 bar_full="255 193 136"
 click() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; }
@@ -80,6 +82,13 @@ painted_stroke() {  # x1 y1 x2 y2
 }
 
 start_to_canvas
+shot before
+# The pencil picks up the colour under it from the picture as the screen
+# last showed it, which a replay cannot repeat dab for dab: the check is
+# turned off first.
+click "$pickup_x" "$pickup_y"
+away
+until_shot pickup area_changed pickup before 200x20+50+726 || fail "the pick-up check did not turn off"
 shot before
 hold_key F8
 until_shot panel area_changed panel before 220x155+306+200 || fail "the Script panel did not open"

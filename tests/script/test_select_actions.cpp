@@ -312,6 +312,7 @@ TEST_F(SelectActionTest, BrokenRecordsReplayNothing) {
       {9, 11, {0, 0, 1, 0, 3}, std::vector<float>(16, 0.5f)},    // samples past the list
       {9, 12, {}, {0.5f, 0.5f, 0.2f}},
       {9, 13, {}, {1, 2, 3}},
+      {9, 13, {}, {3e9f, 0, 0, 0}},                      // a drag no int holds
       {10, 3, {}, {100, 100, 100}},
       {10, 4, {}, std::vector<float>(13, 120.0f)},
       {10, 5, {}, {0.5f}},
