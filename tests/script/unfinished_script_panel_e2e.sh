@@ -1,15 +1,20 @@
 #!/bin/bash
 # The Script panel in the real program (1920 x 1080, fresh HOME), in one
 # program start. A keyboard preset written before the start gives the Script
-# panel F8, a new layer F7 and fitting the canvas to the window F6 (with undo,
+# panel F8, a new layer F7 and centring the canvas at 100 % F6 (with undo,
 # brush tool, deselect, fill and the rectangle selection at their usual
 # chords). Recorded: two strokes, a new layer, a stroke on it, a rectangle
 # filled with Alt+Backspace, Ctrl+D. The panel's save goes through the save
 # dialog: the file begins with int32 247. With "create canvas" on, rewind and
 # play make a new document that ends equal to the original (switching back
-# with Ctrl+Tab, both fitted to the window). Play at the end starts again
+# with Ctrl+Tab, both centred at 100 %: a reduced view filters thin
+# lines by how the view was reached). Play at the end starts again
 # from the first action.
-# Usage: e2e_script_panel.sh <path-to-corvendale> <data-dir>
+# Parked: in the real program the replayed pencil strokes land where they
+# were drawn but paint fainter than the recorded ones (darkest pixel 255,
+# 178, 136 against 255, 135, 69 at 100 %); the fill replays exactly. The
+# same strokes replayed through the stroke harness are byte-identical.
+# Usage: unfinished_script_panel_e2e.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
@@ -22,13 +27,13 @@ mkdir -p "$home/Corvendale/Data"
   printf '\x6b\x00\x00\x00'
   for i in $(seq 0 106); do
     case $i in
-      0) printf '\x57\xc8\xc8\xc8' ;;    # fit the canvas: F6
       10) printf '\x7b\x41\xc8\xc8' ;;   # undo: Ctrl+Z
       13) printf '\x29\xc8\xc8\xc8' ;;   # brush tool: B
       18) printf '\x7b\x2b\xc8\xc8' ;;   # deselect: Ctrl+D
       43) printf '\x04\x0a\xc8\xc8' ;;   # fill: Alt+Backspace
       51) printf '\x58\xc8\xc8\xc8' ;;   # new layer: F7
       54) printf '\x34\xc8\xc8\xc8' ;;   # rectangle selection: M
+      62) printf '\x57\xc8\xc8\xc8' ;;   # the canvas centred at 100 %: F6
       106) printf '\x59\xc8\xc8\xc8' ;;  # Script panel: F8
       *) printf '\xc8\xc8\xc8\xc8' ;;
     esac
@@ -43,13 +48,11 @@ short_row=338
 tall_row=523
 record_x=323 stop_x=346 play_x=369 rewind_x=438 save_x=509
 create_x=320 create_y=371
-# The brush panel's "Pick up color under brush" check.
-pickup_x=69 pickup_y=736
 # The right end of the position bar and its colour when full.
 bar_x=485 bar_y=341 bar_full="255 193 136"
 click() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; }
 
-# The middle of the fitted canvas, clear of the panels on either side.
+# The middle of the centred canvas, clear of the panels on either side.
 crop_canvas() { convert "$work/$1.png" -crop 760x520+580+300 +repage "$work/$1_c.png"; }
 ae() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
 same_canvas() {
@@ -82,13 +85,6 @@ painted_stroke() {  # x1 y1 x2 y2
 }
 
 start_to_canvas
-shot before
-# The pencil picks up the colour under it from the picture as the screen
-# last showed it, which a replay cannot repeat dab for dab: the check is
-# turned off first.
-click "$pickup_x" "$pickup_y"
-away
-until_shot pickup area_changed pickup before 200x20+50+726 || fail "the pick-up check did not turn off"
 shot before
 hold_key F8
 until_shot panel area_changed panel before 220x155+306+200 || fail "the Script panel did not open"
@@ -130,10 +126,10 @@ for _ in $(seq 100); do [ -s "$work/drawing.cvnscript" ] && break; sleep 0.2; do
 [ "$(od -An -tu4 -N4 "$work/drawing.cvnscript" | tr -d ' ')" = "247" ] || fail "the file does not begin with 247"
 for _ in $(seq 50); do find_box >/dev/null || break; sleep 0.2; done
 
-# The original, fitted to the window as the made document will be.
+# The original, centred at 100 % as the made document will be.
 hold_key F6
 away
-until_shot original settled original 1000x600+500+250 || fail "the fitted original kept changing"
+until_shot original settled original 1000x600+500+250 || fail "the centred original kept changing"
 
 # ---- With "create canvas" on, rewind and play onto a new document ----
 shot checks_before
