@@ -7,13 +7,12 @@
 # filled with Alt+Backspace, Ctrl+D. The panel's save goes through the save
 # dialog: the file begins with int32 247. With "create canvas" on, rewind and
 # play make a new document that ends equal to the original (switching back
-# with Ctrl+Tab, both centred at 100 %: a reduced view filters thin
-# lines by how the view was reached). Play at the end starts again
-# from the first action.
+# with Ctrl+Tab, both centred at 100 %). Play at the end starts again from
+# the first action.
 # Parked: in the real program the replayed pencil strokes land where they
-# were drawn but paint fainter than the recorded ones (darkest pixel 255,
-# 178, 136 against 255, 135, 69 at 100 %); the fill replays exactly. The
-# same strokes replayed through the stroke harness are byte-identical.
+# were drawn but paint visibly fainter than the recorded ones, also with the
+# brush's colour pick-up off; the fill replays exactly. The same brush
+# replayed through the stroke harness is byte-identical.
 # Usage: unfinished_script_panel_e2e.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
