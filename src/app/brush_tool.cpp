@@ -22,6 +22,8 @@
 #include "foundation/trycatch.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
+#include "script/script.h"
+#include "script/script_globals.h"
 #include "stroke/mazok.h"
 #include "stroke/stroke_globals.h"
 #include "ui/interface.h"
@@ -77,6 +79,8 @@ int toolBrush_onMouseLeftDown(float x, float y) {
     wnd[kWndBrush].dirty = 1;
   }
   brush->stab.followFactor = std::pow(1 - s, 1.5f);
+  // After an undo, a canvas-mixing brush may hold a colour the script never recorded.
+  if (script) script->colorAfterCtrlz();
 
   _point press = calPoint(x, y);
   // With the magnet the stroke starts on the ruler's anchor.

@@ -117,8 +117,8 @@ const _bparam kParams[80] = {
     CV_INT(gradientMode, plain),           // 50
     CV_FLAG(useGradient, plain),           // 51
     CV_INT(gradientSetting, plain),        // 52
-    CV_FLAG(hardnessCurveOn, plain),       // 53
-    CV_FLAG(hardnessNoise, plain),         // 54
+    CV_FLAG(strokeFlags[0], plain),        // 53: the rope stabilizer
+    CV_FLAG(strokeFlags[1], plain),        // 54: its anchor
     CV_FLAG(invertMask, plain),            // 55
     CV_FLAG(preserveDirt, plain),          // 56
     CV_FLAG(textureRandomSize, plain),     // 57
@@ -127,7 +127,7 @@ const _bparam kParams[80] = {
     CV_INT(formColorMode, plain),          // 60
     _bparam{},                             // 61: the partner is kept by the library
     CV_FLAG(textureMirror, plain),         // 62
-    CV_FLAG(pickUp, plain),                // 63
+    CV_FLAG(ownBlend, plain),              // 63: mix with the layer
     CV_FLAG(dirty, plain),                 // 64
     CV_FLAG(jitterBySize, plain),          // 65
     CV_FLAG(jitterRandomDirection, plain), // 66
@@ -135,14 +135,14 @@ const _bparam kParams[80] = {
     CV_FLAG(textureOn, plain),             // 68
     _bparam{},                             // 69: tip form, by resource id
     CV_FLAG(doubleOn, plain),              // 70
-    CV_FLAG(ownBlend, plain),              // 71
+    CV_FLAG(pickUp, plain),                // 71: pick up the colour under the brush
     CV_INT(tipKind, tipKind),              // 72
     CV_INT(blendMode, blendMode),          // 73
     CV_FLAG(isBristle, plain),             // 74
     CV_FLAG(eraser, plain),                // 75
     _bparam{},                             // 76: colour gradient
     _bparam{},                             // 77: form offset
-    CV_FLAG(textureAffectsColor, plain),   // 78
+    CV_FLAG(follow[0], plain),             // 78: the partner masks the brush
     CV_FLAG(cloneMode, plain),             // 79
 };
 #undef CV_VAL

@@ -6,6 +6,7 @@
 
 #include "colourcorrection/fraw.h"
 #include "foundation/trycatch.h"
+#include "panels/colour_correction/colour_correction_windows.h"
 #include "script/script.h"
 
 namespace {
@@ -222,6 +223,9 @@ void _script::play_colorcorrection() {
   _ccimage probe;
   if (!readImage(a.fvals, probe) || !fraw->Start()) return;
   applyColorcorrection(a);
+  // The window shows the curves the replay set, as after opening a preset.
+  for (int e = 0; e < ccwin::kEditors; ++e)
+    if (const _graphminibase* c = ccwin::curveOf(e)) ccwin::editors()[size_t(e)].copyFromGraphminibase(*c);
   for (int i = 0; i < kTableTicks && fraw->tablesDone < kTableSlices; ++i) fraw->createTables();
   if (fraw->tablesDone < kTableSlices) {
     fraw->disableEsc();

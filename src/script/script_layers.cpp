@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "aids/aids_globals.h"
+#include "aids/layer_snapping.h"
 #include "document/doc_settings.h"
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "document/image_geometry.h"
 #include "document/layer.h"
 #include "document/layer_actions.h"
 #include "document/layer_merge.h"
@@ -93,6 +96,13 @@ void _script::addRecord_layerOperation() {
       if (d.ctrlz.bufs && d.ctrlz.pos > 0) {
         const _ctrlzbuf& b = d.ctrlz.bufs[d.ctrlz.pos - 1];
         a.ivals = {b.v[2] - b.v[0], b.v[3] - b.v[1]};
+      }
+      break;
+    case 16:
+      // The bundle drag's record holds the current layer's offsets before and after.
+      if (d.ctrlz.bufs && d.ctrlz.pos > 0 && d.ctrlz.bufs[d.ctrlz.pos - 1].kind == 17) {
+        const _ctrlzbuf& b = d.ctrlz.bufs[d.ctrlz.pos - 1];
+        a.ivals = {b.v[2], b.v[0], b.v[3], b.v[1]};
       }
       break;
     case 30:
@@ -260,10 +270,27 @@ void _script::playLayerOperation(_action& a) {
       bundleReset();
       break;
     }
-    case 16:
-      // A dragged selection of layers: replayed as its offsets.
+    case 16: {
+      if (!readBundle(a, 4) || !liveSlot(d, d.currentLayer)) return bundleReset();
+      const double dx = double(widthRatio()) * (double(a.ivals[2]) - a.ivals[0]);
+      const double dy = double(heightRatio()) * (double(a.ivals[3]) - a.ivals[1]);
+      if (!(std::abs(dx) < 1e7 && std::abs(dy) < 1e7)) return bundleReset();
+      d.ctrlz.moveLayerBundleBefore();
+      // The keyboard step's path moves the bundle to an exact offset, unsnapped.
+      const uint8_t keyb = lsnap.keybMove;
+      const float kx = lsnap.keybX, ky = lsnap.keybY;
+      lsnap.keybMove = 1;
+      lsnap.keybX = float(-std::lround(dx)), lsnap.keybY = float(-std::lround(dy));
+      d.bundle.layersMoveMove(0, 0);
+      lsnap.keybMove = keyb, lsnap.keybX = kx, lsnap.keybY = ky;
+      d.ctrlz.moveLayerBundleAfter();
+      d.refresh();
+      bundleReset();
       break;
+    }
     case 17:
+      flipLayers(d, a.ivals[0] != 0, true);
+      bundleReset();
       break;
     case 18: {
       const int s = d.findId(a.ivals[0]);
@@ -289,6 +316,9 @@ void _script::playLayerOperation(_action& a) {
       break;
     case 24:
       mergeGroup(d);
+      break;
+    case 25:
+      invertLayer(d);
       break;
     case 26:
       dropToDownLayer(d);

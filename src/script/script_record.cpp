@@ -11,6 +11,7 @@
 #include "document/layer.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/trycatch.h"
+#include "history/undo_records.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
@@ -249,7 +250,10 @@ void _script::addTmpStroke() {
 void _script::colorAfterCtrlz() {
   if (mode != 3 || !doc || !brush || !brush->pickUp) return;
   _DOCUMENT& d = doc[cd];
-  if (d.ctrlz.pos >= d.ctrlz.top || mazok[0].pointsPublished.load() != 0) return;
+  // An undone step that could be redone lies at pos, up to top.
+  const _ctrlz& h = d.ctrlz;
+  const bool redo = h.bufs && h.pos >= 0 && h.pos <= h.top && h.pos < h.recordCount && h.bufs[h.pos].kind != -1;
+  if (!redo || mazok[0].pointsPublished.load() != 0) return;
   if (pos > 0 && pos <= int(actions.size()) && actions[size_t(pos - 1)].type == 5 && areaPicked) {
     const int kept = pos;
     --pos;

@@ -6,13 +6,17 @@
 #include <cmath>
 
 #include "brush/brush_globals.h"
+#include "deform/warp_tool.h"
 #include "document/document.h"
+#include "filters/filters_globals.h"
 #include "document/document_globals.h"
 #include "foundation/trycatch.h"
 #include "platform/platform_globals.h"
 #include "script/script.h"
 #include "selection/clipboard.h"
+#include "selection/colour_range.h"
 #include "selection/fills.h"
+#include "selection/refine_edge.h"
 #include "selection/selection_globals.h"
 #include "ui/redraw.h"
 
@@ -106,6 +110,33 @@ struct _filltexsettings {
   }
 };
 
+// Colour range from its recorded options, ranges and samples, confirmed at once.
+void playColourRange(const _action& a) {
+  if (a.ivals.size() < 5 || a.fvals.size() < 8) return;
+  const int32_t n = a.ivals[4];
+  if (n < 0 || n > _colorrange::kMaxSamples || a.fvals.size() < 8 + 3 * size_t(n) ||
+      !finiteAll(a.fvals, 0, 8 + 3 * size_t(n)))
+    return;
+  crange.start(_rgba{});
+  if (!crange.active) return;
+  crange.invertWeights = a.ivals[0] != 0;
+  crange.addSamples = a.ivals[1] != 0;
+  crange.fromLayer = a.ivals[2] != 0;
+  crange.combineMode = std::clamp(a.ivals[3], 0, 2);
+  const auto upper = [](float v) { return std::clamp(v, 0.5f, 1.0f); };
+  const auto lower = [](float v) { return std::clamp(v, 0.0f, 0.5f); };
+  crange.hueRange.val = upper(a.fvals[0]), crange.hueRange.min = lower(a.fvals[1]);
+  crange.satRange.val = upper(a.fvals[2]), crange.satRange.min = lower(a.fvals[3]);
+  crange.briRange.val = upper(a.fvals[4]), crange.briRange.min = lower(a.fvals[5]);
+  crange.softness.val = std::clamp(a.fvals[6], 0.0f, 1.0f);
+  crange.samples.assign(size_t(n), _hsb{});
+  for (int32_t i = 0; i < n; ++i)
+    crange.samples[size_t(i)] = {a.fvals[8 + 3 * size_t(i)], a.fvals[9 + 3 * size_t(i)], a.fvals[10 + 3 * size_t(i)]};
+  crange.makeData();
+  crange.calculate();
+  crange.confirm();
+}
+
 }  // namespace
 
 void _script::addRecord_selectOperation() {
@@ -143,13 +174,46 @@ void _script::addRecord_selectOperation() {
       break;
     case 10: {
       const _cut& c = d.cut;
-      a.ivals = {c.distortSwitch, int(c.pivot.x), int(c.pivot.y), iargs[1] == kQuickMove ? kQuickMove : 0};
+      const bool warped = warpActive(c);
+      a.ivals = {c.distortSwitch, int(c.pivot.x), int(c.pivot.y),
+                 !warped && iargs[1] == kQuickMove ? kQuickMove : 0};
       writeBundle(a);
-      a.ivals.insert(a.ivals.end(), {c.gizmoMode, 0, c.gizmoOrigin[0], c.gizmoOrigin[1]});
+      a.ivals.insert(a.ivals.end(), {c.gizmoMode, warped, c.gizmoOrigin[0], c.gizmoOrigin[1]});
       for (const _vec2d& p : c.corner) a.fvals.insert(a.fvals.end(), {float(p.x), float(p.y)});
       for (const _vec2d& p : c.gizmoSrc) a.fvals.insert(a.fvals.end(), {float(p.x), float(p.y)});
-      // No warp mesh: the transform carries none.
       a.dvals.assign(kWarpValues, 0.0);
+      if (warped) {
+        // The mesh as its corners, edge handles and inner handles, at full
+        // precision: a replay then bends the pixels exactly as the commit did.
+        const _warptool& w = warpOf(c);
+        size_t k = 0;
+        auto put = [&](const _vec2d& p) {
+          a.dvals[k++] = p.x;
+          a.dvals[k++] = p.y;
+        };
+        for (const _vec2d& p : w.corners) put(p);
+        for (int i = 0; i < 8; ++i) put(w.handles[i]), put(w.innerHandles[i]);
+      }
+      break;
+    }
+    case 11: {
+      const int32_t n = int32_t(std::min<size_t>(crange.samples.size(), _colorrange::kMaxSamples));
+      a.ivals = {crange.invertWeights, crange.addSamples, crange.fromLayer, crange.combineMode, n};
+      a.fvals = {crange.hueRange.val, crange.hueRange.min, crange.satRange.val, crange.satRange.min,
+                 crange.briRange.val, crange.briRange.min, crange.softness.val, 0.0f};
+      for (int32_t i = 0; i < n; ++i) {
+        const _hsb& c = crange.samples[size_t(i)];
+        a.fvals.insert(a.fvals.end(), {c.h, c.s, c.b});
+      }
+      break;
+    }
+    case 12:
+      a.fvals = {refedge.expand, refedge.contract, refedge.smooth, refedge.feather, refedge.contrast};
+      break;
+    case 13: {
+      const _cut& c = d.cut;
+      a.fvals = {float(c.selDragRef.x + c.selDragMoved.x), float(c.selDragRef.y + c.selDragMoved.y),
+                 float(c.selDragRef.x), float(c.selDragRef.y)};
       break;
     }
     default:
@@ -185,6 +249,18 @@ void _script::addRecord_fillOperation() {
       }
       break;
     }
+    case 3:
+      a.fvals = {ctrlu.bri.val, ctrlu.hue.val, ctrlu.sat.val, ctrlu.extra.val,
+                 ctrlu.sath.val, ctrlu.satm.val, ctrlu.sats.val};
+      break;
+    case 4:
+      a.fvals = {ctrlb.b0.val, ctrlb.b1.val, ctrlb.b2.val, ctrlb.g0.val, ctrlb.g1.val,
+                 ctrlb.g2.val, ctrlb.r0.val, ctrlb.r1.val, ctrlb.r2.val, ctrlb.brightness.val,
+                 ctrlb.contrast.val, ctrlb.highlights.val, ctrlb.midtones.val, ctrlb.shadows.val};
+      break;
+    case 5:
+      a.fvals = {fblur.amount.val, float(fblur.mode)};
+      break;
     default:
       break;
   }
@@ -196,8 +272,14 @@ void _script::playTransform(const _action& a, float rw, float rh) {
   if (a.ivals.size() < 5 || a.fvals.size() < 16 || !finiteAll(a.fvals, 0, 16)) return;
   const int32_t n = a.ivals[4];
   if (n < 1 || size_t(n) + 9 > a.ivals.size()) return;
-  // Frames lifted from a quadrilateral and warped frames are not replayed.
-  if (a.ivals[size_t(n) + 5] != 0 || a.ivals[size_t(n) + 6] != 0) return;
+  // Frames lifted from a quadrilateral are not replayed: the program makes none.
+  if (a.ivals[size_t(n) + 5] != 0) return;
+  const bool warped = a.ivals[size_t(n) + 6] != 0;
+  if (warped) {
+    if (a.dvals.size() < kWarpValues) return;
+    for (size_t i = 0; i < kWarpValues; ++i)
+      if (!std::isfinite(a.dvals[i])) return;
+  }
   if (!readBundle(a, 4) || !d.Cut()) {
     d.bundle.reset();
     return;
@@ -208,7 +290,23 @@ void _script::playTransform(const _action& a, float rw, float rh) {
   for (int i = 0; i < 4; ++i)
     c.corner[i] = {double(a.fvals[2 * size_t(i)]) * rw, double(a.fvals[2 * size_t(i) + 1]) * rh};
   c.calculateMinMax(d);
-  if (a.ivals[3] == kQuickMove)
+  if (warped) {
+    if (!warpStart(d)) {
+      c.disableEsc(d);
+      d.bundle.reset();
+      return;
+    }
+    _warptool& w = warpOf(c);
+    size_t k = 0;
+    auto take = [&](_vec2d& p) {
+      p.x = a.dvals[k++] * rw;
+      p.y = a.dvals[k++] * rh;
+    };
+    for (_vec2d& p : w.corners) take(p);
+    for (int i = 0; i < 8; ++i) take(w.handles[i]), take(w.innerHandles[i]);
+    warpSetRefreshRect(d);
+  }
+  if (!warped && a.ivals[3] == kQuickMove)
     d.cutAddcutdFastFinal();
   else
     d.cutAddcutdFinal();
@@ -291,6 +389,24 @@ void _script::play_selectOperation() {
       break;
     case 9: getClipBoard(); break;
     case 10: playTransform(a, rw, rh); break;
+    case 11: playColourRange(a); break;
+    case 12:
+      if (a.fvals.size() >= 5 && finiteAll(a.fvals, 0, 5)) {
+        float v[5];
+        for (int i = 0; i < 5; ++i) v[i] = std::clamp(a.fvals[size_t(i)], 0.0f, 1.0f);
+        refedge.replay(v);
+      }
+      break;
+    case 13:
+      // The drag's own offset: it does not follow the canvas size.
+      if (a.fvals.size() >= 4 && finiteAll(a.fvals, 0, 4) &&
+          std::all_of(a.fvals.begin(), a.fvals.begin() + 4, [](float v) { return std::fabs(v) < 1e7f; })) {
+        _cut& c = d.cut;
+        c.selDragRef = {double(a.fvals[2]), double(a.fvals[3])};
+        c.selDragMoved = {double(a.fvals[0]) - a.fvals[2], double(a.fvals[1]) - a.fvals[3]};
+        c.moveSelection(d, 514, _cutinput{});
+      }
+      break;
     case 14: d.Reselect(); break;
     default: break;
   }
@@ -366,6 +482,24 @@ void _script::play_fillOperation() {
       gradglob = kept;
       break;
     }
+    case 3:
+      if (a.fvals.size() >= 7 && finiteAll(a.fvals, 0, 7)) {
+        float v[7];
+        for (int i = 0; i < 7; ++i) v[i] = std::clamp(a.fvals[size_t(i)], 0.0f, 200.0f);
+        ctrlu.replay(v);
+      }
+      break;
+    case 4:
+      if (a.fvals.size() >= 14 && finiteAll(a.fvals, 0, 14)) {
+        float v[14];
+        for (int i = 0; i < 14; ++i) v[i] = std::clamp(a.fvals[size_t(i)], 0.0f, 200.0f);
+        ctrlb.replay(v);
+      }
+      break;
+    case 5:
+      if (a.fvals.size() >= 2 && finiteAll(a.fvals, 0, 2))
+        fblur.replay(std::clamp(a.fvals[0], 0.0f, 1.0f), a.fvals[1] != 0 ? 1 : 0);
+      break;
     default: break;
   }
 }

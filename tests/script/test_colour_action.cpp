@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "colourcorrection/fraw.h"
+#include "panels/colour_correction/colour_correction_windows.h"
 #include "script_fixture.h"
 
 namespace {
@@ -93,6 +94,39 @@ TEST_F(ColourActionTest, MasksAndLongCurvesReplayAsRecorded) {
   _graphminibase g;
   ASSERT_TRUE(script->graphminibaseFromParamf(&g, &at));
   EXPECT_EQ(g.points.size(), fraw->curves[0].points.size());
+}
+
+// A correction over a stroke, recorded and replayed on an equal document,
+// gives the same pixels; the window's editors show the replayed curves.
+TEST_F(ColourActionTest, ACorrectionReplaysToTheSamePixelsAndShowsItsCurves) {
+  auto layer = [this] {
+    std::vector<uint32_t> px;
+    for (int y = 0; y < 300; y += 3)
+      for (int x = 0; x < 300; x += 3) px.push_back(d().getPixelFromLayer(x, y, d().currentLayer));
+    return px;
+  };
+  script->init();
+  script->startRecord();
+  stroke(40, 150, 260, 150);
+  ASSERT_TRUE(fraw->Start());
+  _graphminibase& red = fraw->curves[kCurveRgbMaster + 1];
+  red.points = {curvePoint(0, 0), curvePoint(0.4, 0.8), curvePoint(1, 1)};
+  red.count = 3;
+  fraw->rgbUsed = true;
+  fraw->setPolzunParam(185, 0.85f);
+  while (fraw->tablesDone < kTableSlices) fraw->createTables();
+  fraw->confirm();
+  script->stopRecord();
+  ASSERT_FALSE(subtypesOf(13).empty());
+  const std::vector<uint32_t> recorded = layer();
+
+  openDoc(2, 300, 300);
+  ccwin::editors()[1].copyFromGraphminibase(_graphminibase());
+  ASSERT_TRUE(playAll());
+  EXPECT_FALSE(fraw->running);
+  EXPECT_EQ(cd, 2);
+  EXPECT_EQ(layer(), recorded);
+  EXPECT_EQ(ccwin::editors()[1].count, 3);
 }
 
 TEST_F(ColourActionTest, DamagedListsChangeNothing) {

@@ -2,8 +2,12 @@
 // file could bring them: each is skipped or clamped and playback goes on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "aids/aids_globals.h"
+#include "aids/layer_snapping.h"
+#include "document/image_geometry.h"
 #include "document/layer.h"
 #include "script_fixture.h"
 
@@ -69,6 +73,73 @@ TEST_F(LayerActionTest, ALayerMoveReplaysScaledByTheCanvasRatio) {
     EXPECT_EQ(m.offsetX - bx, fit ? 60 : 30);
     EXPECT_EQ(m.offsetY - by, fit ? -24 : -12);
   }
+}
+
+// Two painted layers moved together, flipped and inverted replay onto a
+// fresh document to the same pixels; on a canvas twice as large the move
+// doubles.
+TEST_F(LayerActionTest, ABundleMoveAFlipAndAnInvertReplay) {
+  auto bundleMove = [this](int dx, int dy) {
+    d().ctrlz.moveLayerBundleBefore();
+    lsnap.keybMove = 1;
+    lsnap.keybX = float(-dx), lsnap.keybY = float(-dy);
+    d().bundle.layersMoveMove(0, 0);
+    lsnap.keybMove = 0, lsnap.keybX = lsnap.keybY = 0;
+    d().ctrlz.moveLayerBundleAfter();
+  };
+  auto picture = [this] {
+    std::vector<uint32_t> px;
+    for (int arrange : {0, 1})
+      for (int y = 0; y < 300; y += 3)
+        for (int x = 0; x < 300; x += 3) px.push_back(d().getPixelFromLayer(x, y, d().findId(arrange)));
+    return px;
+  };
+  d().ctrlz.clearAllCtrlzMemory();
+  script->startRecord();
+  stroke(40, 100, 200, 100);
+  newLayer();
+  stroke(60, 200, 220, 220);
+  d().bundle.slots = {d().findId(0), d().findId(1)};
+  bundleMove(30, -12);
+  d().bundle.slots = {d().findId(0), d().findId(1)};
+  flipLayers(d(), true, true);
+  d().bundle.reset();
+  invertLayer(d());
+  script->stopRecord();
+  std::vector<int> ops = subtypesOf(8);
+  ops.erase(std::remove(ops.begin(), ops.end(), 2), ops.end());  // the new layer becoming current
+  ASSERT_EQ(ops, (std::vector<int>{0, 16, 17, 25}));
+  for (int i = 0; i < script->count; ++i)
+    if (script->actions[size_t(i)].type == 8 && script->actions[size_t(i)].subtype == 16) {
+      const std::vector<int32_t>& v = script->actions[size_t(i)].ivals;
+      ASSERT_GE(v.size(), 7u);
+      EXPECT_EQ(v[2] - v[0], 30);
+      EXPECT_EQ(v[3] - v[1], -12);
+      EXPECT_EQ(v[4], 2);
+    }
+  const std::vector<uint32_t> recorded = picture();
+
+  openDoc(2, 300, 300);
+  d().ctrlz.clearAllCtrlzMemory();
+  ASSERT_TRUE(playAll());
+  EXPECT_EQ(picture(), recorded);
+
+  // Only the move: on 600 x 600 with fitting the current layer goes twice as
+  // far (members below the current layer stay, as in the drag).
+  int move = 0;
+  while (!(script->actions[size_t(move)].type == 8 && script->actions[size_t(move)].subtype == 16)) ++move;
+  openDoc(2, 600, 600);
+  d().ctrlz.clearAllCtrlzMemory();
+  newLayer();
+  script->pos = move;
+  script->fitCanvas = true;
+  const _layer& top = d().layers[d().findId(1)];
+  const int64_t x0 = top.offsetX, y0 = top.offsetY;
+  script->mode = 0;
+  d().rebuildUnder = 0;
+  script->play();
+  EXPECT_EQ(top.offsetX - x0, 60);
+  EXPECT_EQ(top.offsetY - y0, -24);
 }
 
 TEST_F(LayerActionTest, ARenameReplaysTheExactName) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "document/undo_commands.h"
 #include "history/undo_records.h"
 #include "script_fixture.h"
 
@@ -182,6 +183,33 @@ TEST_F(PlaybackTest, UndoingTwoStrokesThenDrawingKeepsTheBrushChangeBetweenThem)
   stroke(500, 500, 700, 600);
   EXPECT_EQ(kinds(), (Kinds{14, 8, 15, 4, 1, 3, 6, 7, 2, 0}));
   EXPECT_EQ(script->pos, script->count);
+}
+
+// The press of the next stroke asks the script for the colour: only a brush
+// that mixes with the canvas, after an undo, records the main colour.
+TEST_F(PlaybackTest, AfterAnUndoOnlyAMixingBrushRecordsTheMainColourAgain) {
+  for (bool mixing : {false, true}) {
+    SCOPED_TRACE(mixing);
+    openDoc(1, 300, 300);
+    d().ctrlz.clearAllCtrlzMemory();
+    script->init();
+    brushf[0].pickUp = mixing;
+    script->startRecord();
+    stroke(50, 100, 250, 100);
+    stroke(50, 200, 250, 200);
+    d().needUpload.store(0);
+    ctrlz();
+    ASSERT_LE(d().ctrlz.pos, d().ctrlz.top);
+    const int at = script->pos;
+    maincolor = {0, 0, 255, 255};
+    script->colorAfterCtrlz();
+    EXPECT_EQ(script->pos, mixing ? at + 1 : at);
+    if (mixing) {
+      EXPECT_EQ(script->actions[size_t(at)].type, 4);
+    }
+    script->stopRecord();
+  }
+  brushf[0].pickUp = 0;
 }
 
 TEST_F(PlaybackTest, UndoAndRedoMoveOverHistorySteps) {

@@ -69,6 +69,31 @@ TEST_F(ScriptTest, ManyChangesBeforeOneStrokeAllFindRoom) {
   EXPECT_GT(script->actions.size(), size_t(script->count));
 }
 
+// The brush panel's checks go under the numbers whose texts the Script panel
+// shows for them.
+TEST_F(ScriptTest, BrushChecksAreRecordedUnderTheirPanelNumbers) {
+  script->startRecord();
+  stroke(100, 100, 300, 200);
+  _brush& b = brushf[0];
+  const std::pair<uint8_t*, int> cases[] = {
+      {&b.strokeFlags[0], 53}, {&b.strokeFlags[1], 54}, {&b.ownBlend, 63}, {&b.pickUp, 71}, {&b.follow[0], 78}};
+  for (auto [flag, number] : cases) {
+    SCOPED_TRACE(number);
+    *flag = *flag ? 0 : 1;
+    const int before = script->count;
+    for (int i = 0; i < 10 && script->compareBrushParams() == 0; ++i) {
+    }
+    ASSERT_EQ(script->count, before + 1);
+    const _action& a = script->actions[size_t(before)];
+    EXPECT_EQ(a.type, 2);
+    EXPECT_EQ(a.subtype, number);
+    EXPECT_EQ(a.fvals, (std::vector<float>{float(!*flag), float(*flag)}));
+    *flag = *flag ? 0 : 1;
+    script->compareBrushParams();
+  }
+  script->stopRecord();
+}
+
 TEST_F(ScriptTest, ABrushMetAgainWritesOnlyTheChange) {
   script->startRecord();
   stroke(100, 100, 300, 200);

@@ -3,10 +3,16 @@
 // and broken records skipped.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "deform/warp_tool.h"
+#include "filters/filters_globals.h"
 #include "foundation/tool_ids.h"
 #include "platform/platform_globals.h"
 #include "script_fixture.h"
 #include "selection/clipboard.h"
+#include "selection/colour_range.h"
+#include "selection/refine_edge.h"
 #include "selection/fills.h"
 #include "selection/selection_globals.h"
 
@@ -152,6 +158,40 @@ TEST_F(SelectActionTest, AQuickMoveReplaysAsAQuickMove) {
   EXPECT_EQ(pixels(), recorded);
 }
 
+TEST_F(SelectActionTest, AWarpedFrameReplaysItsMesh) {
+  script->startRecord();
+  stroke(60, 100, 140, 100);
+  rect(kToolRectSelect, 40, 80, 160, 120);
+  ASSERT_TRUE(d().Cut());
+  warpOnBtnPress(d());
+  ASSERT_TRUE(warpActive(d().cut));
+  _warptool& w = warpOf(d().cut);
+  w.corners[2].x += 40, w.corners[2].y += 30;
+  w.handles[3].y += 25;
+  d().cutAddcutdFinal();
+  script->stopRecord();
+  ASSERT_FALSE(d().cut.active);
+  const _action* a = last(9, 10);
+  ASSERT_NE(a, nullptr);
+  ASSERT_GE(a->ivals.size(), 5u);
+  const size_t n = size_t(a->ivals[4]);
+  ASSERT_GT(a->ivals.size(), n + 6);
+  EXPECT_EQ(a->ivals[n + 6], 1);
+  EXPECT_EQ(a->ivals[3], 0);
+  auto pixels = [this] {
+    std::vector<uint32_t> px;
+    for (int y = 0; y < 300; y += 2)
+      for (int x = 0; x < 300; x += 2) px.push_back(d().getPixelFromLayer(x, y, d().currentLayer));
+    return px;
+  };
+  const std::vector<uint32_t> recorded = pixels();
+
+  openDoc(2, 300, 300);
+  ASSERT_TRUE(playAll());
+  EXPECT_FALSE(d().cut.active);
+  EXPECT_EQ(pixels(), recorded);
+}
+
 TEST_F(SelectActionTest, AGradientReplaysItsOwnStopsAndLeavesThePreset) {
   const std::vector<_gradientmini> kept = grmini;
   grmini.assign(1, _gradientmini());
@@ -182,6 +222,75 @@ TEST_F(SelectActionTest, AGradientReplaysItsOwnStopsAndLeavesThePreset) {
   grmini = kept;
 }
 
+// Adjustments, colour range, refine edge and a dragged selection outline,
+// recorded over a stroke and replayed onto a fresh canvas of the same size,
+// give the same layer and the same selection.
+TEST_F(SelectActionTest, AdjustmentsAndRefinementsReplayToTheSamePixels) {
+  struct Case {
+    const char* name;
+    int type, subtype;
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"hue and saturation", 10, 3, [] {
+         const float v[7] = {120, 160, 40, 100, 100, 90, 110};
+         ctrlu.replay(v);
+       }},
+      {"colour balance", 10, 4, [] {
+         float v[14];
+         for (int i = 0; i < 14; ++i) v[i] = 100;
+         v[0] = 160, v[6] = 40, v[9] = 130;
+         ctrlb.replay(v);
+       }},
+      {"blur", 10, 5, [] { fblur.replay(0.05f, 0); }},
+      {"colour range", 9, 11, [] {
+         crange.start(_rgba{255, 0, 0, 255});
+         crange.hueRange.val = 0.7f;
+         crange.confirm();
+       }},
+      {"refine edge", 9, 12, [this] {
+         rect(kToolRectSelect, 60, 60, 200, 200);
+         const float v[5] = {0.8f, 0.5f, 0.3f, 0.2f, 0};
+         refedge.replay(v);
+       }},
+      {"dragged outline", 9, 13, [this] {
+         rect(kToolRectSelect, 60, 60, 200, 200);
+         d().cut.selDragRef = {100, 100};
+         d().cut.selDragMoved = {25, -15};
+         d().cut.moveSelection(d(), 514, _cutinput{});
+       }},
+  };
+  auto layer = [this] {
+    std::vector<uint32_t> px;
+    for (int y = 0; y < 300; y += 3)
+      for (int x = 0; x < 300; x += 3) px.push_back(d().getPixelFromLayer(x, y, d().currentLayer));
+    return px;
+  };
+  auto mask = [this] {
+    const _DOCUMENT& dd = d();
+    return dd.selection && dd.selectionActive ? std::vector<uint8_t>(dd.selection, dd.selection + 300 * 300)
+                                              : std::vector<uint8_t>();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    openDoc(1, 300, 300);
+    script->init();
+    script->startRecord();
+    stroke(40, 150, 260, 150);
+    c.act();
+    script->stopRecord();
+    ASSERT_NE(last(c.type, c.subtype), nullptr);
+    EXPECT_EQ(last(c.type, c.subtype)->step, 1);
+    const std::vector<uint32_t> recorded = layer();
+    const std::vector<uint8_t> selection = mask();
+
+    openDoc(2, 300, 300);
+    ASSERT_TRUE(playAll());
+    EXPECT_EQ(layer(), recorded);
+    EXPECT_EQ(mask(), selection);
+  }
+}
+
 TEST_F(SelectActionTest, BrokenRecordsReplayNothing) {
   d().selectDisable();
   struct Case {
@@ -199,6 +308,14 @@ TEST_F(SelectActionTest, BrokenRecordsReplayNothing) {
       {10, 1, {0, 10, 10}, {30}},
       {10, 2, {0, 999, 0, 0, 10, 10, 0}, {}},             // stops that are not there
       {9, 10, {0, 0, 0, 333, 5, 0}, std::vector<float>(16, 1.0f)},  // a bundle past the list
+      {9, 11, {0, 0, 1, 0, 11}, std::vector<float>(41, 0.5f)},   // eleven samples
+      {9, 11, {0, 0, 1, 0, 3}, std::vector<float>(16, 0.5f)},    // samples past the list
+      {9, 12, {}, {0.5f, 0.5f, 0.2f}},
+      {9, 13, {}, {1, 2, 3}},
+      {9, 13, {}, {3e9f, 0, 0, 0}},                      // a drag no int holds
+      {10, 3, {}, {100, 100, 100}},
+      {10, 4, {}, std::vector<float>(13, 120.0f)},
+      {10, 5, {}, {0.5f}},
       {9, 77, {}, {}},
       {10, -3, {}, {}},
   };

@@ -1,12 +1,18 @@
 #!/bin/bash
 # The Script panel in the real program (1920 x 1080, fresh HOME), in one
 # program start. A keyboard preset written before the start gives the Script
-# panel F8 and a new layer F7 (with undo, brush tool, deselect, fill and the
-# rectangle selection at their usual chords). Recorded: two strokes, a new
-# layer, a stroke on it, a rectangle filled with Alt+Backspace, Ctrl+D. The
-# panel's save goes through the save dialog: the file begins with int32 247.
-# With "create canvas" on, rewind and play make a new document that ends
-# equal to the original (switching back with Ctrl+Tab).
+# panel F8, a new layer F7 and centring the canvas at 100 % F6 (with undo,
+# brush tool, deselect, fill and the rectangle selection at their usual
+# chords). Recorded: two strokes, a new layer, a stroke on it, a rectangle
+# filled with Alt+Backspace, Ctrl+D. The panel's save goes through the save
+# dialog: the file begins with int32 247. With "create canvas" on, rewind and
+# play make a new document that ends equal to the original (switching back
+# with Ctrl+Tab, both centred at 100 %). Play at the end starts again from
+# the first action.
+# Parked: in the real program the replayed pencil strokes land where they
+# were drawn but paint visibly fainter than the recorded ones, also with the
+# brush's colour pick-up off; the fill replays exactly. The same brush
+# replayed through the stroke harness is byte-identical.
 # Usage: unfinished_script_panel_e2e.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -26,6 +32,7 @@ mkdir -p "$home/Corvendale/Data"
       43) printf '\x04\x0a\xc8\xc8' ;;   # fill: Alt+Backspace
       51) printf '\x58\xc8\xc8\xc8' ;;   # new layer: F7
       54) printf '\x34\xc8\xc8\xc8' ;;   # rectangle selection: M
+      62) printf '\x57\xc8\xc8\xc8' ;;   # the canvas centred at 100 %: F6
       106) printf '\x59\xc8\xc8\xc8' ;;  # Script panel: F8
       *) printf '\xc8\xc8\xc8\xc8' ;;
     esac
@@ -34,78 +41,141 @@ mkdir -p "$home/Corvendale/Data"
 
 # The panel opens at (306, 200), 220 wide: 155 high without a script, 340
 # with one. Its bottom row of 18-pixel buttons lies 8 pixels above the
-# bottom; open and save sit at the right.
+# bottom; open and save sit at the right. "create canvas" is the second
+# check of the tall panel.
 short_row=338
 tall_row=523
 record_x=323 stop_x=346 play_x=369 rewind_x=438 save_x=509
-click() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; sleep 0.5; }
-# The canvas part of two screenshots (right of the panel) is the same.
+create_x=320 create_y=371
+# The right end of the position bar and its colour when full.
+bar_x=485 bar_y=341 bar_full="255 193 136"
+click() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; }
+
+# The middle of the centred canvas, clear of the panels on either side.
+crop_canvas() { convert "$work/$1.png" -crop 760x520+580+300 +repage "$work/$1_c.png"; }
+ae() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
 same_canvas() {
-  convert "$work/$1.png" -crop 900x640+600+200 +repage "$work/c1.png"
-  convert "$work/$2.png" -crop 900x640+600+200 +repage "$work/c2.png"
-  [ "$(compare -metric AE "$work/c1.png" "$work/c2.png" null: 2>&1)" = "0" ]
+  crop_canvas "$1"
+  crop_canvas "$2"
+  [ "$(ae "$1_c" "$2_c")" = "0" ]
 }
-differs() { [ "$(pixel "$1" "$2" "$3")" != "$(pixel before "$2" "$3")" ]; }
-tall() { differs "$1" 320 500; }
+# Screenshot NAME differs from screenshot REF somewhere in the given area.
+area_changed() {  # name ref geometry
+  convert "$work/$1.png" -crop "$3" +repage "$work/a1.png"
+  convert "$work/$2.png" -crop "$3" +repage "$work/a2.png"
+  [ "$(ae a1 a2)" != "0" ]
+}
+# Two screenshots in a row agree in the area: the program has finished
+# drawing what it was given.
+settled() {  # name geometry
+  shot "$1_prev"
+  sleep 0.3
+  shot "$1"
+  convert "$work/$1_prev.png" -crop "$2" +repage "$work/a1.png"
+  convert "$work/$1.png" -crop "$2" +repage "$work/a2.png"
+  [ "$(ae a1 a2)" = "0" ]
+}
+# A stroke whose dabs have all reached the screen before the next input.
+painted_stroke() {  # x1 y1 x2 y2
+  line_stroke "$1" "$2" "$3" "$4" 20 0
+  away
+  until_shot stroke painted_near stroke "$3" "$4" || fail "the stroke to ($3, $4) did not show"
+  until_shot stroke settled stroke 1000x500+600+250 || fail "the canvas kept changing"
+}
 
 start_to_canvas
 shot before
 hold_key F8
-until_shot panel differs panel 400 330 || fail "the Script panel did not open"
+until_shot panel area_changed panel before 220x155+306+200 || fail "the Script panel did not open"
 
+# ---- Record ----
 click "$record_x" "$short_row"
-line_stroke 700 300 1400 350 20 1
-line_stroke 700 450 1400 500 20 1
+painted_stroke 700 300 1400 350
+painted_stroke 700 450 1400 500
+shot layers_before
 hold_key F7
-sleep 1
-line_stroke 700 600 1400 650 20 1
+until_shot layers area_changed layers layers_before 1920x1080+0+0 || fail "no new layer"
+painted_stroke 700 600 1400 650
 hold_key m
 xdotool mousemove 900 700 mousedown 1
 for x in 950 1000 1050 1100; do xdotool mousemove "$x" $((700 + (x - 900) / 2)); sleep 0.05; done
 xdotool mouseup 1
-sleep 1
+away
 xdotool keydown alt key BackSpace keyup alt
-sleep 1
+until_shot filled painted_near filled 1000 750 || fail "Alt+Backspace did not fill the rectangle"
+is_white filled 1000 850 || fail "the fill ran past the rectangle"
 xdotool key ctrl+d
-sleep 1
 hold_key b
 click "$stop_x" "$short_row"
-until_shot recorded tall recorded || fail "stopping left no script in the panel"
 away
-shot original
-painted_near original 1050 325 || fail "the first stroke is missing"
-painted_near original 1000 740 || fail "the filled rectangle is missing"
+until_shot recorded area_changed recorded before 220x100+306+360 || fail "stopping left no script in the panel"
 
-# Save through the panel and the save dialog.
+# ---- Save through the panel and the save dialog ----
 click "$save_x" "$tall_row"
 box=""
-for _ in $(seq 100); do box=$(find_box) && break; sleep 0.2; done
+for _ in $(seq 150); do box=$(find_box) && break; sleep 0.2; done
 [ -n "$box" ] || fail "no save dialog"
-sleep 0.5
+shot save_dialog
 xdotool windowfocus --sync "$box" 2>/dev/null
 xdotool key ctrl+a
 xdotool type --delay 20 "$work/drawing"
 xdotool key Return
-for _ in $(seq 50); do [ -s "$work/drawing.cvnscript" ] && break; sleep 0.2; done
+for _ in $(seq 100); do [ -s "$work/drawing.cvnscript" ] && break; sleep 0.2; done
 [ -s "$work/drawing.cvnscript" ] || fail "no drawing.cvnscript: $(ls "$work")"
 [ "$(od -An -tu4 -N4 "$work/drawing.cvnscript" | tr -d ' ')" = "247" ] || fail "the file does not begin with 247"
+for _ in $(seq 50); do find_box >/dev/null || break; sleep 0.2; done
 
-# With "create canvas" on, rewind and play onto a new document.
-sleep 1
-click 320 371
+# The original, centred at 100 % as the made document will be.
+hold_key F6
+away
+until_shot original settled original 1000x600+500+250 || fail "the centred original kept changing"
+
+# ---- With "create canvas" on, rewind and play onto a new document ----
+shot checks_before
+click "$create_x" "$create_y"
+away
+until_shot checks area_changed checks checks_before 200x20+310+362 || fail "the create-canvas check did not turn on"
 click "$rewind_x" "$tall_row"
 click "$play_x" "$tall_row"
 away
-played=0
-for _ in $(seq 40); do
-  sleep 1
-  shot played
-  same_canvas original played && { played=1; break; }
-done
-[ "$played" = 1 ] || fail "the replayed canvas never equalled the original"
+# The position bar fills to its right end when the last action has played.
+until_bar_full() {
+  for _ in $(seq 240); do
+    shot "$1"
+    [ "$(pixel "$1" "$bar_x" "$bar_y")" = "$bar_full" ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+until_bar_full played || fail "the playback did not reach the end"
+area_changed played original 300x18+560+0 || fail "no new document tab"
+hold_key F6
+away
+until_shot played settled played 1000x600+500+250 || fail "the replayed canvas kept changing"
+same_canvas original played || fail "the replayed canvas differs from the original"
+area_changed before played 760x520+580+300 || fail "the canvases are blank"
+# The replay is a document of its own: the original is still there, unchanged.
 xdotool key ctrl+Tab
-sleep 2
-shot switched
-same_canvas played switched || fail "the original and the replay differ"
-close_program
+hold_key F6
+away
+until_shot switched settled switched 1000x600+500+250 || fail "the switched view kept changing"
+same_canvas original switched || fail "the original changed"
+
+# ---- Play at the end starts again from the first action ----
+click "$play_x" "$tall_row"
+away
+until_shot replaying area_changed replaying switched 300x18+560+0 || fail "play at the end did not start again"
+until_bar_full replayed || fail "the second playback did not reach the end"
+# Every open document may ask about its changes: each is answered "No".
+send_close
+for _ in $(seq 300); do
+  kill -0 "$prog_pid" 2>/dev/null || break
+  if box=$(find_box); then
+    xdotool windowfocus --sync "$box" 2>/dev/null
+    xdotool key alt+n
+    sleep 0.5
+  fi
+  sleep 0.2
+done
+wait_exit 30 || fail "the program did not end after the close request"
 echo "PASS"
