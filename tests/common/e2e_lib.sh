@@ -183,6 +183,39 @@ until_shot() {  # name, check...
   return 1
 }
 
+# The screenshot NAME until the region GEOMETRY ("WxH+X+Y") of it differs
+# from that of screenshot REF, for up to the seconds given (default 30): a
+# command ran when the picture changed.
+until_changed() {  # name ref geometry [seconds]
+  local i
+  for i in $(seq $((${4:-30} * 2))); do
+    shot "$1"
+    [ "$(compare -metric AE "$work/$1.png[$3]" "$work/$2.png[$3]" null: 2>&1)" != 0 ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+# A keyboard preset "Data/prs1.kbd" in the home folder before the program
+# starts: every one of the 175 entries without keys but those given, each
+# as entry=key,key.. with the program's key indices (A 40, F1 82, Ctrl 123,
+# Shift 8, Del 28, End 17, Up 20, Down 22).
+write_preset() {  # home, entry=keys...
+  local home=$1
+  shift
+  mkdir -p "$home/Corvendale/Data"
+  python3 - "$home/Corvendale/Data/prs1.kbd" "$@" <<'PY' || fail "could not write the keyboard preset"
+import struct, sys
+chords = {}
+for arg in sys.argv[2:]:
+    entry, keys = arg.split('=')
+    chords[int(entry)] = [int(k) for k in keys.split(',')]
+out = struct.pack('<i', 175)
+for i in range(175):
+    out += bytes((chords.get(i, []) + [200] * 4)[:4])
+open(sys.argv[1], 'wb').write(out)
+PY
+}
+
 # ---- Message boxes -----------------------------------------------------------
 
 # The open message box: a visible window that is neither the program's nor

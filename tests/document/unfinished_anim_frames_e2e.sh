@@ -1,9 +1,13 @@
 #!/bin/bash
-# Animation frames in the real program (1920 x 1080, no window manager):
-# three layers made from the Layer menu with a patch each at its own place, the frame keys (Ctrl+Up, Ctrl+Down) showing
-# one layer at a time, wrapping round. Kept out of the test run: it takes
-# minutes under the sanitizers on a loaded machine.
-# Usage: unfinished_anim_frames_e2e.sh <path-to-corvendale> <data-dir>
+# Animation frames in the real program (1920 x 1080, no window manager, one
+# start): three layers, each with a patch of its own colour at its own
+# place (orange, blue, black), made with the keys of a keyboard preset
+# written before the start. The frame keys (Ctrl+Up, Ctrl+Down) show one
+# layer at a time, wrapping round the stack; with one onion frame below
+# chosen in the animation options window, the frame below shows through,
+# paler, and the one below that not at all. The choice is stored at once in
+# "Data/anopt.dat".
+# Usage: e2e_anim_frames.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
@@ -11,47 +15,93 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 use_display 1920x1080
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
-key() { xdotool key "$@"; sleep 1.5; }
-click() { xdotool mousemove "$1" "$2"; sleep 0.3; xdotool click 1; sleep 1; }
-# A patch of strokes around (x, 500).
-patch() {
-  for y in $(seq 490 5 510); do line_stroke $(($1 - 40)) "$y" $(($1 + 40)) "$y" 4 0.2; done
-}
-# Which of the three places show paint: "o" orange on any of the patch's
-# rows (a stroke may come out thin under load), "-" white on all of them.
-place() {
-  local y white=1
-  for y in 490 495 500 505 510; do
-    is_orange "$1" "$2" "$y" && { echo -n o; return; }
-    is_white "$1" "$2" "$y" || white=0
+key() { for k in "$@"; do hold_key "$k"; done; }
+drag() {  # x1 y1 x2 y2
+  xdotool mousemove "$1" "$2"; sleep 0.2
+  xdotool mousedown 1; sleep 0.2
+  for i in 1 2 3 4 5 6; do
+    xdotool mousemove $(($1 + ($3 - $1) * i / 6)) $(($2 + ($4 - $2) * i / 6)); sleep 0.05
   done
-  if [ "$white" -eq 1 ]; then echo -n -; else echo -n "?"; fi
+  xdotool mouseup 1
+  away
+}
+click() { xdotool mousemove "$1" "$2"; sleep 0.3; xdotool click 1; }
+# What the place at (x, 500) shows: o orange, b blue, k black, - white
+# paper, p a pale tint of blue (onion skin), ? anything else.
+place() {  # name x
+  case "$(pixel "$1" "$2" 500)" in
+    "255 90 0") echo -n o ;;
+    "0 165 255") echo -n b ;;
+    "0 0 0") echo -n k ;;
+    "255 255 255") echo -n - ;;
+    *)
+      local r g b
+      read -r r g b <<<"$(pixel "$1" "$2" 500)"
+      if [ "$b" -eq 255 ] && [ "$r" -gt 0 ] && [ "$r" -lt 255 ] && [ "$g" -gt 165 ]; then echo -n p; else echo -n "?"; fi ;;
+  esac
 }
 places() { echo "$(place "$1" 700)$(place "$1" 950)$(place "$1" 1200)"; }
 shows() { [ "$(places "$1")" = "$2" ]; }  # name, expected
 after_key() {  # name, expected, keys...
   local name=$1 expected=$2
   shift 2
-  away
   key "$@"
   until_shot "$name" shows "$name" "$expected" || fail "after $* the places show $(places "$name"), not $expected"
 }
+# A patch around (x, 500) filled with the main colour, left selected.
+patch() {  # x
+  key F10
+  drag $(($1 - 40)) 480 $(($1 + 40)) 520
+  key F11
+}
 
+# Key indices: A 40, F1 82, Ctrl 123, Up 20, Down 22. Deselect Ctrl+D (18),
+# fill F11 (43), new layer N (51), rectangle selection F10 (54), invert
+# Ctrl+I (115), black and white D (136), frames Ctrl+Up (146), Ctrl+Down (147).
+home="$work/home"
+write_preset "$home" 18=123,43 43=92 51=53 54=91 115=123,48 136=43 146=123,20 147=123,22
 start_to_canvas
+options="$home/Corvendale/Data/anopt.dat"
+
 # ---- Three layers, one patch each -----------------------------------------------
-# Layer > New layer, the menu's first item.
-new_layer() { click 148 10; click 178 36; away; sleep 1; }
 patch 700
-new_layer
+until_shot first shows first o-- || fail "the first patch shows $(places first)"
+key ctrl+d n
+sleep 1
 patch 950
-new_layer
+until_shot second shows second oo- || fail "the second patch shows $(places second)"
+key ctrl+i
+until_shot inverted shows inverted ob- || fail "the second patch was not inverted: $(places inverted)"
+key ctrl+d n d
+sleep 1
 patch 1200
-away
-until_shot painted shows painted ooo || fail "the patches show $(places painted)"
+until_shot painted shows painted obk || fail "the patches show $(places painted)"
+key ctrl+d
 
 # ---- The frame keys show one layer at a time, wrapping round ----------------------
-after_key frame_down -o- ctrl+Down
+after_key frame_down -b- ctrl+Down
 after_key frame_bottom o-- ctrl+Down
-after_key frame_wrapped --o ctrl+Down
+after_key frame_wrapped --k ctrl+Down
 after_key frame_up o-- ctrl+Up
+
+# ---- One onion frame below: the frame below shows through ------------------------
+# Other > Animation options, the window's "Onion skin below" list, "1".
+click "$OTHER_X" 10
+sleep 1
+click "$OTHER_X" "$ANIM_ITEM_Y"
+until_shot options_window true || fail "no screenshot"
+click "$ONION_X" "$ONION_Y"
+sleep 1
+click "$ONION_X" "$ONION_ONE_Y"
+for _ in $(seq 60); do
+  [ "$(od -An -tu1 -j18 -N1 "$options" 2>/dev/null | tr -d ' ')" = 1 ] && break
+  sleep 0.5
+done
+[ "$(od -An -tu1 -j18 -N1 "$options" 2>/dev/null | tr -d ' ')" = 1 ] || fail "the onion choice was not stored"
+shot onion_chosen
+# OK closes the window and leaves solo view: every layer shows.
+click "$OK_X" "$OK_Y"
+away
+until_shot closed shows closed obk || fail "after closing the options the places show $(places closed)"
+after_key onion_top -pk ctrl+Down
 echo "PASS"

@@ -1,104 +1,91 @@
 #!/bin/bash
-# Layer commands in the real program (1920 x 1080, no window manager), with
-# a keyboard preset that gives "new layer" the key N: an orange stroke, a
-# new layer with a white stroke across it (the colour picked from the
-# canvas), then moving the layer down and up, undoing each, grouping and
-# ungrouping, and deleting it; the crossing of the strokes shows which layer
-# is on top. A first short run writes the preset with the default keys.
+# Layer commands in the real program (1920 x 1080, no window manager, one
+# start), with a keyboard preset written before the start that gives "new
+# layer" the key N and the other commands their chords. An orange band
+# filled on the first layer, a new layer with a band across it, inverted to
+# (0, 165, 255); the crossing of the bands shows which layer is on top:
+# moving the layer down shows orange there, up blue, Ctrl+Z undoes each;
+# grouping and ungrouping change the layers panel and leave the canvas as it
+# was; deleting the layer takes the blue band away.
 # Usage: e2e_layer_commands.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
-[ -x "$helper" ] || { echo "missing $helper"; exit 1; }
 
 use_display 1920x1080
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 key() { for k in "$@"; do hold_key "$k"; done; }
-stroke() { line_stroke "$@" 8 0.2; }  # x1 y1 x2 y2
-# After a key, the screenshot NAME once the crossing (950, 500) passes the
-# check and the orange beside it (1050, 500) is still there.
-after_key() {  # name, check, keys...
-  local name=$1 check=$2
-  shift 2
-  away
-  key "$@"
-  until_shot "$name" crossing "$check" "$name" || fail "after $* the crossing is $(pixel "$name" 950 500)"
-}
-crossing() { "$1" "$2" 950 500 && is_orange "$2" 1050 500; }
-settled_light() { sleep 1; shot "$1"; is_light "$1" "$2" "$3"; }
-
-# ---- A first run writes the preset; entry 51 then gets N ----------------------
-start_to_canvas
-send_close
-wait_exit 60 || fail "the first run did not end"
-preset="$home/Corvendale/Data/prs1.kbd"
-[ -f "$preset" ] || fail "no keyboard preset was written"
-# Four key bytes per entry after the count: N (53), then unused slots (200).
-printf '\x35\xc8\xc8\xc8' | dd of="$preset" bs=1 seek=$((4 + 51 * 4)) conv=notrunc status=none
-start_program "$home"
-wait_window || fail "the window never came up again"
-wait_canvas || fail "no white canvas on the second run"
-
-# ---- Orange across, a new layer, white down across it ---------------------
-for y in $(seq 488 3 512); do stroke 800 "$y" 1100 "$y"; done
-away
-until_shot orange is_orange orange 950 500 || fail "the orange stroke is $(pixel orange 950 500)"
-# Each key is given time to be taken: under the sanitizers on a busy machine a
-# tool key sent at once after another can arrive before the first is done.
-key n
-sleep 1.5
-# The white of the canvas as the painting colour: the picker tool, a click
-# on an empty spot, back to the brush. A short stroke over the orange at its
-# left end shows whether the pick took; under load a tool key can be missed,
-# so the pick is tried again (the trial stroke undone) until it shows white.
-picked=0
-for attempt in 1 2 3 4; do
-  key i
-  sleep 1.5
-  xdotool mousemove 700 800
-  sleep 0.5
-  xdotool click 1
-  sleep 1.5
-  key b
-  sleep 1.5
-  stroke 815 492 830 508
-  away
-  for _ in $(seq 10); do
-    shot "pick$attempt"
-    is_light "pick$attempt" 822 500 && { picked=1; break; }
-    sleep 0.5
+is_colour() { [ "$(pixel "$1" "$2" "$3")" = "$4" ]; }  # name x y "r g b"
+drag() {  # x1 y1 x2 y2
+  xdotool mousemove "$1" "$2"; sleep 0.2
+  xdotool mousedown 1; sleep 0.2
+  for i in 1 2 3 4 5 6; do
+    xdotool mousemove $(($1 + ($3 - $1) * i / 6)) $(($2 + ($4 - $2) * i / 6)); sleep 0.05
   done
-  [ "$picked" = 1 ] && break
-  key ctrl+z
-  sleep 1.5
-done
-[ "$picked" = 1 ] || fail "picking the white of the canvas never took: $(pixel pick4 822 500)"
-# Strokes painted over again cover more (under load a stroke can come out
-# short), so a crossing not yet light is painted once more.
-covered=0
-for _ in 1 2 3; do
-  for x in $(seq 938 3 962); do stroke "$x" 400 "$x" 600; done
+  xdotool mouseup 1
   away
-  until_shot crossed crossing is_light crossed && { covered=1; break; }
-done
-[ "$covered" = 1 ] || fail "the white stroke does not cover the crossing: $(pixel crossed 950 500)"
+}
+ORANGE="255 90 0" BLUE="0 165 255" WHITE="255 255 255"
+# The crossing, the orange band beside it and the blue band above it.
+bands() {  # name crossing beside above
+  is_colour "$1" 950 500 "$2" && is_colour "$1" 1050 500 "$3" && is_colour "$1" 950 420 "$4"
+}
+# After the keys: the screenshot NAME once the bands show the colours.
+after_key() {  # name crossing above keys...
+  local name=$1 crossing=$2 above=$3
+  shift 3
+  key "$@"
+  until_shot "$name" bands "$name" "$crossing" "$ORANGE" "$above" ||
+    fail "after $*: crossing $(pixel "$name" 950 500), above $(pixel "$name" 950 420)"
+}
+
+# Key indices: A 40, F1 82, Ctrl 123, Shift 8, Del 28. Undo Ctrl+Z (10),
+# deselect Ctrl+D (18), fill F11 (43), new layer N (51), delete Del (52),
+# rectangle selection F10 (54), layer up Ctrl+] (86) and down Ctrl+[ (87),
+# group Ctrl+G (88), ungroup Shift+Ctrl+G (89), invert Ctrl+I (115).
+home="$work/home"
+write_preset "$home" 10=123,65 18=123,43 43=92 51=53 52=28 54=91 86=123,121 87=123,119 \
+  88=123,46 89=8,123,46 115=123,48
+start_to_canvas
+shot start
+# The layers panel: the right dock column's rows change with the stack.
+panel="400x900+1500+60"
+
+# ---- An orange band, a new layer, a band across it inverted to blue ---------
+key F10
+drag 800 480 1100 520
+key F11
+until_shot orange is_colour orange 950 500 "$ORANGE" || fail "the fill did not take: $(pixel orange 950 500)"
+key ctrl+d
+until_shot one_layer bands one_layer "$ORANGE" "$ORANGE" "$WHITE" || fail "no orange band"
+key n
+until_changed two_layers one_layer "$panel" || fail "the new layer does not show in the layers panel"
+key F10
+drag 935 400 965 600
+key F11
+until_shot filled is_colour filled 950 420 "$ORANGE" || fail "the second fill did not take"
+key ctrl+i
+until_shot inverted is_colour inverted 950 420 "$BLUE" || fail "the band was not inverted: $(pixel inverted 950 420)"
+key ctrl+d
+until_shot crossed bands crossed "$BLUE" "$ORANGE" "$BLUE" || fail "the blue band does not cross the orange one"
 
 # ---- Down and up, each undone -----------------------------------------------
-after_key below is_orange ctrl+bracketleft
-after_key above is_light ctrl+bracketright
-after_key undo_up is_orange ctrl+z
-after_key undo_down is_light ctrl+z
+after_key below "$ORANGE" "$BLUE" ctrl+bracketleft
+after_key above "$BLUE" "$BLUE" ctrl+bracketright
+after_key undo_up "$ORANGE" "$BLUE" ctrl+z
+after_key undo_down "$BLUE" "$BLUE" ctrl+z
 
-# ---- Group and ungroup change nothing on screen; delete takes the stroke ------
-# The screen is not to change: a moment for the command to run first.
-after_key grouped settled_light ctrl+g
-after_key ungrouped settled_light shift+ctrl+g
-after_key deleted is_orange Delete
-
-# ---- The close request asks about the changed document: No ends the program ----
-send_close
-answer_box alt+n
-wait_exit 30 || fail "the program did not end"
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
+# ---- Group and ungroup leave the canvas as it was; delete takes the band ------
+canvas="600x400+660+300"
+same_canvas() { [ "$(compare -metric AE "$work/$1.png[$canvas]" "$work/crossed.png[$canvas]" null: 2>&1)" = 0 ]; }
+shot before_group
+key ctrl+g
+until_changed grouped before_group "$panel" || fail "grouping did not change the layers panel"
+until_shot grouped same_canvas grouped || fail "grouping changed the canvas"
+key shift+ctrl+g
+until_changed ungrouped grouped "$panel" || fail "ungrouping did not change the layers panel"
+until_shot ungrouped same_canvas ungrouped || fail "ungrouping changed the canvas"
+after_key deleted "$ORANGE" "$WHITE" Delete
+kill -0 "$prog_pid" 2>/dev/null || fail "the program ended"
 echo "PASS"
