@@ -67,6 +67,18 @@ pixel() {
     awk '{printf "%d %d %d\n", $1, $2, $3}'
 }
 is_white() { [ "$(pixel "$1" "$2" "$3")" = "255 255 255" ]; }
+# The colours of several pixels of a screenshot, one "r g b" line each, read
+# in one pass over the file.
+colours() {  # name x y [x y ...]
+  local name=$1 fmt="" c
+  shift
+  while [ $# -ge 2 ]; do
+    for c in r g b; do fmt="$fmt%[fx:int(255*p{$1,$2}.$c+0.5)] "; done
+    fmt="$fmt\n"
+    shift 2
+  done
+  convert "$work/$name.png" -format "$fmt" info: | sed 's/ $//'
+}
 
 # ---- The program -------------------------------------------------------------
 
@@ -115,6 +127,17 @@ hold_key() {  # keys (as xdotool names them, e.g. n or ctrl+z)
   xdotool keydown "$1"
   sleep 0.25
   xdotool keyup "$1"
+}
+# A chord held for a quarter second and let go key first, modifiers last,
+# as a person does: a release with modifiers still down runs the chord that
+# is left (Shift let go first from Shift+Ctrl+G would run Ctrl+G).
+hold_chord() {  # keys joined by + (e.g. shift+ctrl+g)
+  local keys up=() i
+  IFS=+ read -ra keys <<<"$1"
+  for ((i = ${#keys[@]} - 1; i >= 0; i--)); do up+=("${keys[i]}"); done
+  xdotool keydown "$1"
+  sleep 0.25
+  xdotool keyup "${up[@]}"
 }
 # The pointer in the bottom left corner of a 1920 x 1080 screen, off the
 # canvas and the panels.

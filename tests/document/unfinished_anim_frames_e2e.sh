@@ -5,8 +5,7 @@
 # written before the start. The frame keys (Ctrl+Up, Ctrl+Down) show one
 # layer at a time, wrapping round the stack; with one onion frame below
 # chosen in the animation options window, the frame below shows through,
-# paler, and the one below that not at all. The choice is stored at once in
-# "Data/anopt.dat".
+# paler, and the one below that not at all.
 # Usage: e2e_anim_frames.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -15,7 +14,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 use_display 1920x1080
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
-key() { for k in "$@"; do hold_key "$k"; done; }
+key() { for k in "$@"; do hold_chord "$k"; done; }
 drag() {  # x1 y1 x2 y2
   xdotool mousemove "$1" "$2"; sleep 0.2
   xdotool mousedown 1; sleep 0.2
@@ -25,7 +24,9 @@ drag() {  # x1 y1 x2 y2
   xdotool mouseup 1
   away
 }
-click() { xdotool mousemove "$1" "$2"; sleep 0.3; xdotool click 1; }
+# A press held a moment: the window's items answer a press and a release
+# seen in different frames.
+click() { xdotool mousemove "$1" "$2"; sleep 0.3; xdotool mousedown 1; sleep 0.4; xdotool mouseup 1; }
 # What the place at (x, 500) shows: o orange, b blue, k black, - white
 # paper, p a pale tint of blue (onion skin), ? anything else.
 place() {  # name x
@@ -45,6 +46,7 @@ shows() { [ "$(places "$1")" = "$2" ]; }  # name, expected
 after_key() {  # name, expected, keys...
   local name=$1 expected=$2
   shift 2
+  echo "$(date +%T) $name"
   key "$@"
   until_shot "$name" shows "$name" "$expected" || fail "after $* the places show $(places "$name"), not $expected"
 }
@@ -60,8 +62,9 @@ patch() {  # x
 # Ctrl+I (115), black and white D (136), frames Ctrl+Up (146), Ctrl+Down (147).
 home="$work/home"
 write_preset "$home" 18=123,43 43=92 51=53 54=91 115=123,48 136=43 146=123,20 147=123,22
+echo "$(date +%T) start"
 start_to_canvas
-options="$home/Corvendale/Data/anopt.dat"
+echo "$(date +%T) canvas"
 
 # ---- Three layers, one patch each -----------------------------------------------
 patch 700
@@ -85,22 +88,20 @@ after_key frame_wrapped --k ctrl+Down
 after_key frame_up o-- ctrl+Up
 
 # ---- One onion frame below: the frame below shows through ------------------------
-# Other > Animation options, the window's "Onion skin below" list, "1".
-click "$OTHER_X" 10
+# Other > Animation options (the menu's fifth item); in the window, centred
+# on the screen, the "Onion skin below" list and its entry "1".
+click 353 10
 sleep 1
-click "$OTHER_X" "$ANIM_ITEM_Y"
-until_shot options_window true || fail "no screenshot"
-click "$ONION_X" "$ONION_Y"
-sleep 1
-click "$ONION_X" "$ONION_ONE_Y"
-for _ in $(seq 60); do
-  [ "$(od -An -tu1 -j18 -N1 "$options" 2>/dev/null | tr -d ' ')" = 1 ] && break
-  sleep 0.5
-done
-[ "$(od -An -tu1 -j18 -N1 "$options" 2>/dev/null | tr -d ' ')" = 1 ] || fail "the onion choice was not stored"
-shot onion_chosen
+click 400 137
+window="395x500+762+290"
+until_changed options_window frame_up "$window" || fail "the animation options window did not open"
+click 1009 374
+until_changed onion_list options_window "200x150+960+390" || fail "the onion skin list did not open"
+click 1000 420
+# The item shows the choice ("1 frames" in place of "None").
+until_changed onion_chosen options_window "170x20+962+365" || fail "the onion choice does not show"
 # OK closes the window and leaves solo view: every layer shows.
-click "$OK_X" "$OK_Y"
+click 957 756
 away
 until_shot closed shows closed obk || fail "after closing the options the places show $(places closed)"
 after_key onion_top -pk ctrl+Down

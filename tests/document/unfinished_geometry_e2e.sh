@@ -23,7 +23,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 use_display 1920x1080
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
-key() { for k in "$@"; do hold_key "$k"; done; sleep 0.3; }
+key() { for k in "$@"; do hold_chord "$k"; done; sleep 0.3; }
 # The canvas area of two screenshots is the same (the layer thumbnails
 # elsewhere may lag a frame behind).
 same() {
@@ -43,6 +43,9 @@ drag() {  # x1 y1 x2 y2
   xdotool mouseup 1
   away
 }
+# A press held a moment: the window's buttons answer a press and a release
+# seen in different frames.
+click() { xdotool mousemove "$1" "$2"; sleep 0.3; xdotool mousedown 1; sleep 0.4; xdotool mouseup 1; }
 is_colour() {  # name x y "r g b"
   [ "$(pixel "$1" "$2" "$3")" = "$4" ]
 }
@@ -188,14 +191,12 @@ until_shot twiceback same twiceback blocks || fail "undoing the half turns chang
 
 # ---- Image size at half the width: the canvas shown halves; undo restores it ----------
 key F12
-until_changed size_window twiceback "356x200+782+300" || fail "no image size window"
-measure_window
-click "$WIDTH_X" "$WIDTH_Y"
-xdotool type --delay 150 "$((w0 / 2))"
+# The window opens at the top left of the canvas: its width field, then OK.
+until_changed size_window twiceback "356x200+200+200" || fail "no image size window"
+click 345 280
+xdotool type --delay 200 "$((w0 / 2))"
 sleep 0.5
-key Return
-sleep 0.5
-click "$OK_X" "$OK_Y"
+click 339 378
 away
 key End
 until_shot halved sized halved $((w0 / 2)) $((h0 / 2)) || fail "the image size did not halve the canvas"

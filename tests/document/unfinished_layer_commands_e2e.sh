@@ -15,7 +15,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 use_display 1920x1080
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
-key() { for k in "$@"; do hold_key "$k"; done; }
+key() { for k in "$@"; do hold_chord "$k"; done; }
 is_colour() { [ "$(pixel "$1" "$2" "$3")" = "$4" ]; }  # name x y "r g b"
 drag() {  # x1 y1 x2 y2
   xdotool mousemove "$1" "$2"; sleep 0.2
@@ -29,12 +29,13 @@ drag() {  # x1 y1 x2 y2
 ORANGE="255 90 0" BLUE="0 165 255" WHITE="255 255 255"
 # The crossing, the orange band beside it and the blue band above it.
 bands() {  # name crossing beside above
-  is_colour "$1" 950 500 "$2" && is_colour "$1" 1050 500 "$3" && is_colour "$1" 950 420 "$4"
+  [ "$(colours "$1" 950 500 1050 500 950 420 | tr '\n' ' ')" = "$2 $3 $4 " ]
 }
 # After the keys: the screenshot NAME once the bands show the colours.
 after_key() {  # name crossing above keys...
   local name=$1 crossing=$2 above=$3
   shift 3
+  echo "$(date +%T) $name"
   key "$@"
   until_shot "$name" bands "$name" "$crossing" "$ORANGE" "$above" ||
     fail "after $*: crossing $(pixel "$name" 950 500), above $(pixel "$name" 950 420)"
@@ -47,10 +48,12 @@ after_key() {  # name crossing above keys...
 home="$work/home"
 write_preset "$home" 10=123,65 18=123,43 43=92 51=53 52=28 54=91 86=123,121 87=123,119 \
   88=123,46 89=8,123,46 115=123,48
+echo "$(date +%T) start"
 start_to_canvas
+echo "$(date +%T) canvas"
 shot start
 # The layers panel: the right dock column's rows change with the stack.
-panel="400x900+1500+60"
+panel="300x400+1620+680"
 
 # ---- An orange band, a new layer, a band across it inverted to blue ---------
 key F10
@@ -78,14 +81,21 @@ after_key undo_down "$BLUE" "$BLUE" ctrl+z
 
 # ---- Group and ungroup leave the canvas as it was; delete takes the band ------
 canvas="600x400+660+300"
-same_canvas() { [ "$(compare -metric AE "$work/$1.png[$canvas]" "$work/crossed.png[$canvas]" null: 2>&1)" = 0 ]; }
+same_canvas() { [ "$(compare -metric AE "$work/$1.png[$canvas]" "$work/before_group.png[$canvas]" null: 2>&1)" = 0 ]; }
 shot before_group
 key ctrl+g
 until_changed grouped before_group "$panel" || fail "grouping did not change the layers panel"
 until_shot grouped same_canvas grouped || fail "grouping changed the canvas"
+# The layer stays current after grouping; ungrouping acts on the current
+# folder, chosen by its row in the layers panel, the top one.
+xdotool mousemove 1710 770; sleep 0.3; xdotool click 1
+away
+until_changed folder_chosen grouped "$panel" || fail "the folder's row was not chosen"
 key shift+ctrl+g
-until_changed ungrouped grouped "$panel" || fail "ungrouping did not change the layers panel"
-until_shot ungrouped same_canvas ungrouped || fail "ungrouping changed the canvas"
+# The panel shows the two layers as before the grouping.
+same_panel() { [ "$(compare -metric AE "$work/$1.png[$panel]" "$work/before_group.png[$panel]" null: 2>&1)" = 0 ]; }
+until_shot ungrouped same_panel ungrouped || fail "ungrouping did not give the two layers back"
+same_canvas ungrouped || fail "ungrouping changed the canvas"
 after_key deleted "$ORANGE" "$WHITE" Delete
 kill -0 "$prog_pid" 2>/dev/null || fail "the program ended"
 echo "PASS"
