@@ -29,10 +29,18 @@ key() { for k in "$@"; do hold_chord "$k"; done; sleep 0.3; }
 same() {
   [ "$(compare -metric AE "$work/$1.png[$box]" "$work/$2.png[$box]" null: 2>&1)" = 0 ]
 }
-# First and last offsets of white along a one-pixel line of a screenshot.
-white_span() {  # name geometry column(1 x, 2 y)
-  convert "$work/$1.png" -crop "$2" -depth 8 txt:- | grep '#FFFFFF' |
-    sed -n '1p;$p' | sed 's/:.*//' | tr ',' ' ' | awk -v c="$3" '{print $c}' | tr '\n' ' '
+# The canvas along a one-pixel line of a screenshot: the first and last
+# offset of the run through the point MID that is not the workspace's
+# colour (31, 31, 31), kept within the canvas view (x 305 to 1615, y 60 and
+# below); the content painted on the canvas does not end it.
+white_span() {  # name geometry column(1 x, 2 y) mid
+  convert "$work/$1.png" -crop "$2" -depth 8 txt:- | grep -v '^#' | sed 's/:.*#/ #/' | tr ',' ' ' |
+    awk -v c="$3" -v mid="$4" '
+      { v = $c; lo = c == 1 ? 305 : 60; hi = c == 1 ? 1615 : 1079
+        if (v < lo || v > hi) next
+        if ($3 ~ /^#1F1F1F/) { if (v < mid) first = -1; else if (v > mid) { print first, last; found = 1; exit } }
+        else { if (first < 0 || first == "") first = v; last = v } }
+      END { if (!found && first != "" && first >= 0) print first, last }'
 }
 drag() {  # x1 y1 x2 y2
   xdotool mousemove "$1" "$2"; sleep 0.3
@@ -73,9 +81,9 @@ xdotool search --name "^Corvendale Studio$" windowfocus --sync 2>/dev/null
 away
 # The canvas box on the screen: its white extent through the middle.
 measure() {  # name; sets left right top bottom box
-  read -r top bottom <<<"$(white_span "$1" 1x1080+960+0 2)"
+  read -r top bottom <<<"$(white_span "$1" 1x1080+960+0 2 540)"
   local cy=$(((top + bottom) / 2))
-  read -r left right <<<"$(white_span "$1" 1920x1+0+$cy 1)"
+  read -r left right <<<"$(white_span "$1" 1920x1+0+$cy 1 960)"
   [ -n "${left:-}" ] && [ -n "${bottom:-}" ] || fail "no canvas found on $1"
   box="$((right - left + 1))x$((bottom - top + 1))+$left+$top"
 }
@@ -86,9 +94,9 @@ near_size() {  # w h
   [ $((w - $1)) -le 0 ] && [ $((w - $1)) -ge -1 ] && [ $((h - $2)) -le 0 ] && [ $((h - $2)) -ge -1 ]
 }
 sized() {  # name w h
-  read -r top bottom <<<"$(white_span "$1" 1x1080+960+0 2)"
+  read -r top bottom <<<"$(white_span "$1" 1x1080+960+0 2 540)"
   [ -n "${top:-}" ] || return 1
-  read -r left right <<<"$(white_span "$1" 1920x1+0+$(((top + bottom) / 2)) 1)"
+  read -r left right <<<"$(white_span "$1" 1920x1+0+$(((top + bottom) / 2)) 1 960)"
   [ -n "${left:-}" ] && near_size "$2" "$3"
 }
 fill_rect() {  # x1 y1 x2 y2 on the screen
@@ -113,8 +121,9 @@ is_orange_at() { is_colour "$1" "$2" "$3" "255 90 0"; }  # name x y
 key End
 settled page
 big="$box"
-echo "page: canvas $big"
+echo "$(date +%T) page: canvas $big"
 
+echo "$(date +%T) crop"
 # ---- Crop: the canvas becomes the frame, holding what was inside it ------------------
 fill_rect $((left + 50)) $((top + 40)) $((left + 150)) $((top + 100))
 until_shot before_crop is_orange_at before_crop $((left + 100)) $((top + 70)) ||
@@ -147,6 +156,7 @@ measure redone
 fill_rect $((left + 300)) $((top + 20)) $((left + 340)) $((top + 200))
 until_shot blocks is_orange_at blocks $((left + 320)) $((top + 150)) || fail "the tall block is not filled"
 
+echo "$(date +%T) invert"
 # ---- Invert and its undo ---------------------------------------------------------------
 key ctrl+i
 until_shot inverted is_colour inverted $((left + 70)) $((top + 50)) "0 165 255" ||
@@ -155,6 +165,7 @@ is_white inverted $((left + 200)) $((top + 150)) || fail "the paper did not stay
 key ctrl+z
 until_shot uninverted same uninverted blocks || fail "undo of invert does not give the picture back"
 
+echo "$(date +%T) flip"
 # ---- Flip of the layer: the blocks swap, mirrored about their common centre ------------
 # Content spans left+20 .. left+339 on the screen: x goes to (2 left + 359) - x.
 key F3
@@ -166,6 +177,7 @@ is_orange_at flipped $((mx - (left + 70))) $((top + 50)) || fail "the first bloc
 key ctrl+z
 until_shot unflipped same unflipped blocks || fail "undo of the flip does not give the picture back"
 
+echo "$(date +%T) quarter turn"
 # ---- Quarter turn clockwise: H x W, the top-left block near the top-right --------------
 small="$box" w0=$((right - left + 1)) h0=$((bottom - top + 1))
 sl=$left st=$top
@@ -179,6 +191,7 @@ key ctrl+z
 box="$small"
 until_shot unturned same unturned blocks || fail "undo of the turn does not give the picture back"
 
+echo "$(date +%T) half turns"
 # ---- Two half turns are the identity; undo takes each back ----------------------------
 key F7
 until_shot half is_white half $((sl + 70)) $((st + 50)) || fail "the half turn did not move the block"
@@ -189,6 +202,7 @@ until_shot twiceone is_white twiceone $((sl + 70)) $((st + 50)) || fail "undoing
 key ctrl+z
 until_shot twiceback same twiceback blocks || fail "undoing the half turns changed the picture"
 
+echo "$(date +%T) image size"
 # ---- Image size at half the width: the canvas shown halves; undo restores it ----------
 key F12
 # The window opens at the top left of the canvas: its width field, then OK.
