@@ -67,6 +67,18 @@ pixel() {
     awk '{printf "%d %d %d\n", $1, $2, $3}'
 }
 is_white() { [ "$(pixel "$1" "$2" "$3")" = "255 255 255" ]; }
+# The colours of several pixels of a screenshot, one "r g b" line each, read
+# in one pass over the file.
+colours() {  # name x y [x y ...]
+  local name=$1 fmt="" c
+  shift
+  while [ $# -ge 2 ]; do
+    for c in r g b; do fmt="$fmt%[fx:int(255*p{$1,$2}.$c+0.5)] "; done
+    fmt="$fmt\n"
+    shift 2
+  done
+  convert "$work/$name.png" -format "$fmt" info: | sed 's/ $//'
+}
 
 # ---- The program -------------------------------------------------------------
 
@@ -115,6 +127,17 @@ hold_key() {  # keys (as xdotool names them, e.g. n or ctrl+z)
   xdotool keydown "$1"
   sleep 0.25
   xdotool keyup "$1"
+}
+# A chord held for a quarter second and let go key first, modifiers last,
+# as a person does: a release with modifiers still down runs the chord that
+# is left (Shift let go first from Shift+Ctrl+G would run Ctrl+G).
+hold_chord() {  # keys joined by + (e.g. shift+ctrl+g)
+  local keys up=() i
+  IFS=+ read -ra keys <<<"$1"
+  for ((i = ${#keys[@]} - 1; i >= 0; i--)); do up+=("${keys[i]}"); done
+  xdotool keydown "$1"
+  sleep 0.25
+  xdotool keyup "${up[@]}"
 }
 # The pointer in the bottom left corner of a 1920 x 1080 screen, off the
 # canvas and the panels.
@@ -181,6 +204,39 @@ until_shot() {  # name, check...
     sleep 0.5
   done
   return 1
+}
+
+# The screenshot NAME until the region GEOMETRY ("WxH+X+Y") of it differs
+# from that of screenshot REF, for up to the seconds given (default 30): a
+# command ran when the picture changed.
+until_changed() {  # name ref geometry [seconds]
+  local i
+  for i in $(seq $((${4:-30} * 2))); do
+    shot "$1"
+    [ "$(compare -metric AE "$work/$1.png[$3]" "$work/$2.png[$3]" null: 2>&1)" != 0 ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+# A keyboard preset "Data/prs1.kbd" in the home folder before the program
+# starts: every one of the 175 entries without keys but those given, each
+# as entry=key,key.. with the program's key indices (A 40, F1 82, Ctrl 123,
+# Shift 8, Del 28, End 17, Up 20, Down 22).
+write_preset() {  # home, entry=keys...
+  local home=$1
+  shift
+  mkdir -p "$home/Corvendale/Data"
+  python3 - "$home/Corvendale/Data/prs1.kbd" "$@" <<'PY' || fail "could not write the keyboard preset"
+import struct, sys
+chords = {}
+for arg in sys.argv[2:]:
+    entry, keys = arg.split('=')
+    chords[int(entry)] = [int(k) for k in keys.split(',')]
+out = struct.pack('<i', 175)
+for i in range(175):
+    out += bytes((chords.get(i, []) + [200] * 4)[:4])
+open(sys.argv[1], 'wb').write(out)
+PY
 }
 
 # ---- Message boxes -----------------------------------------------------------

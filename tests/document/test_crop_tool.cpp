@@ -1,8 +1,12 @@
 // The crop tool: drawing and editing the frame, confirming with and
 // without deleting the pixels outside, and the undo of a deleting crop.
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "document/crop_tool.h"
+#include "foundation/worker_pool.h"
 #include "geometry_fixture.h"
 
 namespace {
@@ -126,6 +130,31 @@ TEST_F(CropTest, DeletingOutsideGivesMasksTheirEmptyValueAndKeepsTextLayers) {
   EXPECT_EQ(pixelAt(layer(1), -1, 10), (_px{255, 255, 255, 255}));
   EXPECT_EQ(pixelAt(layer(1), 0, 10), (_px{0, 0, 0, 255}));
   EXPECT_EQ(pixelAt(layer(2), -90, -90), kBlue);
+}
+
+TEST_F(CropTest, ADeletingCropWaitsForTheBackgroundSaveBeforeFreeingTiles) {
+  open(400, 300, 1);
+  fillRect(layer(0), 0, 0, 400, 300, kRed);
+  const _layer& l = layer(0);
+  const int outside = int((l.offsetX + 10) >> tilegrid::tileShift) +
+                      int(((l.offsetY + 10) >> tilegrid::tileShift) << tilegrid::gridShift);
+  ASSERT_NE(l.tiles[outside].pixels, nullptr);
+  deleteOutside = true;
+  draw(200, 200, 390, 290);
+  // A save of this document in flight: the writer still reads the tile
+  // outside the frame until it lets the document go.
+  mthr.saver.docIndex.store(cd);
+  std::atomic<bool> keptWhileSaving{false};
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    keptWhileSaving = l.tiles[outside].pixels != nullptr;
+    mthr.saver.docIndex.store(-1);
+  });
+  const bool cropped = crop.makeCrop(d());
+  writer.join();
+  ASSERT_TRUE(cropped);
+  EXPECT_TRUE(keptWhileSaving.load());
+  EXPECT_EQ(l.tiles[outside].pixels, nullptr);
 }
 
 TEST_F(CropTest, ShiftSquaresCornerDragsOnly) {

@@ -66,6 +66,28 @@ TEST_F(GeometryTest, UndoAndRedoOfAResizeAreByteIdentical) {
   EXPECT_EQ(stateOf(layer(1)), b1);
 }
 
+TEST_F(GeometryTest, AnEnlargementToManyMoreTilesIsRecordedWhole) {
+  // One opaque tile becomes 30 x 30 of them: the undo step holds every
+  // copy, so undo gives the single tile back and redo all 900.
+  open(128, 128, 1);
+  fillRect(layer(0), 0, 0, 128, 128, _px{40, 80, 120, 255});
+  const _layerstate before = stateOf(layer(0));
+  ASSERT_TRUE(imageResize(d(), 128.0f / 3840, 128.0f / 3840, 3840, 3840));
+  const _layerstate after = stateOf(layer(0));
+  EXPECT_GE(after.tiles.size(), 900u);
+  for (int xy : {0, 1919, 3800}) {
+    const _px p = pixelAt(layer(0), xy, xy);
+    EXPECT_EQ(p.a, 255) << xy;
+    EXPECT_NEAR(p.b, 120, 1) << xy;
+  }
+  undoOnce();
+  EXPECT_EQ(d().canvas.width, 128);
+  EXPECT_EQ(stateOf(layer(0)), before);
+  redoOnce();
+  EXPECT_EQ(d().canvas.width, 3840);
+  EXPECT_EQ(stateOf(layer(0)), after);
+}
+
 TEST_F(GeometryTest, ThePoolAndOneThreadResampleAlike) {
   auto resized = [&](bool pool) {
     open(200, 100, 1);

@@ -342,6 +342,67 @@ TEST_F(LayerMerge, RenderedMergesMakeOneNewLayer) {
   EXPECT_EQ(pixel(d().layers[slot], 5, 5), 0u) << "layers outside the folder stay out";
 }
 
+TEST_F(LayerMerge, ASelectionHoldingAFolderIsRenderedIntoOneLayer) {
+  // The folder's member lies under the layer above it; the layer below the
+  // selection stays out of the render and in the stack.
+  build({{"A", 'l'}, {"B", 'l', "F"}, {"F", 'f'}, {"C", 'l'}});
+  paint("A", 0, 0, 10, 10, {9, 9, 9, 255});
+  paint("B", 20, 20, 30, 30, {1, 2, 3, 255});
+  paint("C", 25, 25, 40, 40, {4, 5, 6, 255});
+  select({"B", "F", "C"});
+  const _state before = state();
+  collapseLayer(d());
+  EXPECT_EQ(stack(), "A B");
+  EXPECT_EQ(current(), "B");
+  const _layer& n = d().layers[d().currentLayer];
+  EXPECT_FALSE(n.isFolder);
+  EXPECT_EQ(pixel(n, 22, 22), packed({1, 2, 3, 255}));
+  EXPECT_EQ(pixel(n, 27, 27), packed({4, 5, 6, 255}));
+  EXPECT_EQ(pixel(n, 38, 38), packed({4, 5, 6, 255}));
+  EXPECT_EQ(pixel(n, 5, 5), 0u);
+  EXPECT_EQ(at("A", 5, 5), packed({9, 9, 9, 255}));
+  expectUndoRedo(before);
+}
+
+TEST_F(LayerMerge, ARenderTooLargeIsRefusedWithAMessage) {
+  // Content at two opposite corners of the tile grid: the render would span
+  // the whole grid, 65536 pixels a side.
+  using tilegrid::gridPixels;
+  const std::function<void(LayerMerge&)> setups[] = {
+      [](LayerMerge& t) {
+        t.build({{"A", 'l'}, {"B", 'c'}, {"C", 'c'}});
+        t.select({"A", "B", "C"});
+      },
+      [](LayerMerge& t) {
+        t.build({{"A", 'l', "F"}, {"B", 'l', "F"}, {"F", 'f'}});
+        t.select({"A", "B", "F"});
+      },
+      [](LayerMerge& t) {
+        t.build({{"A", 'l', "F"}, {"B", 'l', "F"}, {"F", 'f'}});
+        t.d().currentLayer = t.S("F");
+        t.d().bundle.slots.assign(1, t.S("F"));
+      },
+  };
+  for (size_t i = 0; i < std::size(setups); ++i) {
+    SCOPED_TRACE(i);
+    setups[i](*this);
+    _layer& a = L("A");
+    _layer& b = L("B");
+    const int ax = int(-a.offsetX), ay = int(-a.offsetY);
+    const int bx = int(gridPixels - 1 - b.offsetX), by = int(gridPixels - 1 - b.offsetY);
+    paint("A", ax, ay, ax + 1, ay + 1, {1, 2, 3, 255});
+    paint("B", bx, by, bx + 1, by + 1, {4, 5, 6, 255});
+    const _state before = state();
+    const int pos = d().ctrlz.pos;
+    messageSeen.clear();
+    if (i < 2) collapseLayer(d());
+    else mergeGroup(d());
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(d().ctrlz.pos, pos);
+    EXPECT_FALSE(messageSeen.empty());
+  }
+}
+
 // ---- Drop -------------------------------------------------------------------
 
 TEST_F(LayerMerge, DropWithASelection) {
