@@ -228,6 +228,23 @@ close_program() {
   wait_exit 60 || fail "the program did not end after the close request"
 }
 
+# The same through File > Exit (no test helper needed): answers "No" when
+# the program asks about the document, and waits for its end.
+exit_by_menu() {
+  xdotool mousemove 20 10; sleep 0.3; xdotool click 1; sleep 0.8
+  xdotool mousemove 50 335; sleep 0.3; xdotool click 1
+  for _ in $(seq 100); do
+    kill -0 "$prog_pid" 2>/dev/null || break
+    if box=$(find_box); then
+      xdotool windowfocus --sync "$box" 2>/dev/null
+      xdotool key alt+n
+      break
+    fi
+    sleep 0.1
+  done
+  wait_exit 60 || fail "the program did not end after File > Exit"
+}
+
 # ---- Canvas positions ----------------------------------------------------------
 
 # Some pixel of the 5 x 5 square around (x, y) of screenshot NAME is not white.

@@ -85,5 +85,5 @@ hold_key Escape
 away
 until_shot scaled eval '! is_white scaled 360 700 && ! is_white scaled 1550 700' ||
   fail "the dock columns did not widen: $(pixel scaled 360 700) / $(pixel scaled 1550 700)"
-close_program
+exit_by_menu
 echo "PASS"
