@@ -229,10 +229,11 @@ close_program() {
 }
 
 # The same through File > Exit (no test helper needed): answers "No" when
-# the program asks about the document, and waits for its end.
-exit_by_menu() {
-  xdotool mousemove 20 10; sleep 0.3; xdotool click 1; sleep 0.8
-  xdotool mousemove 50 335; sleep 0.3; xdotool click 1
+# the program asks about the document, and waits for its end. The places of
+# File and Exit can be given for another interface scale.
+exit_by_menu() {  # [file_x file_y exit_x exit_y]
+  xdotool mousemove "${1:-20}" "${2:-10}"; sleep 0.3; xdotool click 1; sleep 0.8
+  xdotool mousemove "${3:-50}" "${4:-335}"; sleep 0.3; xdotool click 1
   for _ in $(seq 100); do
     kill -0 "$prog_pid" 2>/dev/null || break
     if box=$(find_box); then

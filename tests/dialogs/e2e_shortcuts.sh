@@ -22,13 +22,15 @@ start_to_canvas
 sleep 1
 preset="$home/Corvendale/Data/prs1.kbd"
 
-# The dialog: 430 x 500, centred at y 30; its list starts 40 below its top.
+# The dialog: 430 x 500, centred at y 30. In its list the Tools folder
+# comes first; its ninth row, "Fill", shows at y 230.
 dlg_x=745
 dlg_y=30
-fill_y=$((dlg_y + fill_row))
+fill_y=230
+# File > Keyboard shortcuts.
 open_keys() {
   click 20 10
-  click 60 "$keys_item_y"
+  click 60 255
   away
 }
 inside_before=$(pixel canvas 960 300)
@@ -38,7 +40,7 @@ until_shot keys pixel_isnt keys 960 300 "$inside_before" || fail "no shortcuts d
 # ---- A chord defined in the dialog runs its command ---------------------------------
 xdotool mousemove 850 "$fill_y"
 sleep 0.3
-xdotool click --repeat 2 --delay 80 1
+xdotool click --repeat 2 --delay 150 1
 sleep 0.8
 shot defining
 xdotool keydown F12
@@ -63,7 +65,7 @@ open_keys
 until_shot keys2 pixel_isnt keys2 960 300 "$inside_before" || fail "the dialog did not open again"
 xdotool mousemove 850 "$fill_y"
 sleep 0.3
-xdotool click --repeat 2 --delay 80 1
+xdotool click --repeat 2 --delay 150 1
 sleep 0.8
 hold_key Escape
 sleep 1
@@ -80,7 +82,7 @@ is_white after_clear 960 600 || fail "F12 still runs the fill after its chord wa
 # ---- Export to "keys": "keys.cvnkbd", the active preset file itself ----------------------
 open_keys
 until_shot keys3 pixel_isnt keys3 960 300 "$inside_before" || fail "the dialog did not open a third time"
-click $((dlg_x + 430 - 45)) $((dlg_y + 20))
+click $((dlg_x + 385)) $((dlg_y + 20))
 box=""
 for _ in $(seq 200); do box=$(find_box) && break; sleep 0.1; done
 [ -n "$box" ] || fail "no save chooser came up"

@@ -63,12 +63,18 @@ titles=$(convert "$work/bar.png" -crop 760x8+0+6 +repage -colorspace Gray -thres
 read -r -a tx <<<"$titles"
 [ "${#tx[@]}" -ge 8 ] || fail "found ${#tx[@]} titles on the bar: $titles"
 other_x=${tx[7]}
-# Item i of the Other menu (a separator before item 3).
+# Item i of the Other menu: Help, About, Check for updates, a separator,
+# Statistics.
 other_item() {  # index
-  local y=$((34 + 25 * $1))
-  [ "$1" -ge 3 ] && y=$((y + 1))
+  local ys=(35 57 79 108)
   click "$other_x" 10
-  click $((other_x + 30)) "$y"
+  click $((other_x + 45)) "${ys[$1]}"
+}
+# The first row from the top where two screenshots differ in column x.
+first_diff_row() {  # name1 name2 x
+  paste <(convert "$work/$1.png" -crop "1x1080+$3+0" -depth 8 txt:- | grep -v '^#' | sed 's/.*#/#/') \
+        <(convert "$work/$2.png" -crop "1x1080+$3+0" -depth 8 txt:- | grep -v '^#' | sed 's/.*#/#/') |
+    awk '$1 != $2 { print NR - 1; exit }'
 }
 
 # ---- Statistics: the times run with no input ---------------------------------------
@@ -83,30 +89,33 @@ hold_key Escape
 until_shot stats_closed is_white stats_closed 960 540 || fail "Escape left the statistics window open"
 
 # ---- About: the version text, any release closes it -------------------------------------
+shot before_about
 other_item 1
 away
-until_shot about pixel_isnt about 960 540 "255 255 255" || fail "no about window"
-click 960 540
+until_shot about region_differs before_about about 356x150+200+200 || fail "no about window"
+click 380 300
 away
-until_shot about_closed is_white about_closed 960 540 || fail "a click left the about window open"
+until_shot about_closed eval '! region_differs before_about about_closed 356x150+200+200' ||
+  fail "a click left the about window open"
 
 # ---- New version: served a newer version, window 41 opens ---------------------------------
 other_item 2
 away
-until_shot newer pixel_isnt newer 960 80 "$(pixel about_closed 960 80)" || fail "no new-version window"
+until_shot newer region_differs about_closed newer 356x1080+782+0 || fail "no new-version window"
 grep -q "linuxversion.ini" "$work/site.log" || fail "the local site was not asked"
+top=$(first_diff_row about_closed newer 800)
+[ -n "$top" ] || fail "the new-version window has no top edge"
 hold_key Escape
 sleep 1
 shot newer_escape
-pixel_is newer_escape 960 80 "$(pixel newer 960 80)" || fail "Escape closed the new-version window"
-# Button 0, 210 x 20, 60 above the window's lower edge (the window is 160 high
-# at y 0 of the screen's middle column).
-click 960 "$new_button0_y"
+region_differs about_closed newer_escape 356x160+782+"$top" || fail "Escape closed the new-version window"
+# Button 0: 210 x 20, 60 above the lower edge of the 160 high window.
+click 960 $((top + 110))
 away
 for _ in $(seq 40); do [ -s "$work/browser.txt" ] && break; sleep 0.25; done
 [ -s "$work/browser.txt" ] || fail "the first button started no browser"
 [ "$(cat "$work/browser.txt")" = "https://$site/help.html" ] || fail "the browser got: $(cat "$work/browser.txt")"
-until_shot newer_closed pixel_is newer_closed 960 80 "$(pixel about_closed 960 80)" ||
+until_shot newer_closed eval '! region_differs about_closed newer_closed 356x160+782+'"$top" ||
   fail "the first button left the new-version window open"
 
 # ---- The statistics file: the exit writes it, a second start counts a run ----------------------

@@ -598,6 +598,13 @@ void drawObjects_Settings(_wnd& w) {
 
 void getMessage_Settings(_wnd& w, unsigned msg) {
   if (!ready(w) || !irf) return;
+  // A number being typed into a slider takes the keys first: its Enter and
+  // Escape end the typing, not the dialog.
+  w.sliderEditor.owner = w.id;
+  if (w.sliderEditor.active()) {
+    w.sliderEditor.getMessage(msg);
+    if (msg != kMsgLeftDown) return;
+  }
   // Placement first, so that the controls of the page answer where they show.
   {
     const bool saved = notRealDrawFl;
