@@ -27,6 +27,20 @@ preset="$home/Corvendale/Data/prs1.kbd"
 dlg_x=745
 dlg_y=30
 fill_y=230
+# A double click on the Fill row starts a definition: the row is outlined in
+# red. A double click the loaded program did not see as one is given again.
+define_fill() {
+  local try
+  for try in 1 2 3 4 5; do
+    xdotool mousemove 850 "$fill_y"
+    sleep 0.3
+    xdotool click --repeat 2 --delay 150 1
+    sleep 1
+    shot defining
+    pixel_is defining 900 $((fill_y - 7)) "145 101 101" && return 0
+  done
+  fail "the double click on the Fill row started no definition"
+}
 # File > Keyboard shortcuts.
 open_keys() {
   click 20 10
@@ -38,11 +52,7 @@ open_keys
 until_shot keys pixel_isnt keys 960 300 "$inside_before" || fail "no shortcuts dialog"
 
 # ---- A chord defined in the dialog runs its command ---------------------------------
-xdotool mousemove 850 "$fill_y"
-sleep 0.3
-xdotool click --repeat 2 --delay 150 1
-sleep 0.8
-shot defining
+define_fill
 xdotool keydown F12
 sleep 0.4
 xdotool keydown Return
@@ -63,10 +73,7 @@ until_shot unfilled is_white unfilled 960 600 || fail "undo did not take the fil
 # ---- Escape during a definition clears the chord and leaves the dialog open ------------
 open_keys
 until_shot keys2 pixel_isnt keys2 960 300 "$inside_before" || fail "the dialog did not open again"
-xdotool mousemove 850 "$fill_y"
-sleep 0.3
-xdotool click --repeat 2 --delay 150 1
-sleep 0.8
+define_fill
 hold_key Escape
 sleep 1
 shot escaped
