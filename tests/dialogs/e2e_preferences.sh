@@ -72,17 +72,18 @@ cmp -s "$opt" "$work/by_escape.dat" || fail "OK wrote other bytes than Escape"
 # A number typed into a slider: a double click on its number, the digits,
 # then a press on the empty part of the page list ends the typing.
 # The number's field is dark while it takes text; a double click the loaded
-# program did not see as one is given again.
+# program did not see as one is given again, with another pause between its clicks (the program
+# counts the pause in its own frames).
 type_into() {  # x y digits
   local try
-  for try in 1 2 3 4 5; do
+  for try in 150 90 200 120 60 170 100 220; do
     xdotool mousemove "$1" "$2"
     sleep 0.3
-    xdotool click --repeat 2 --delay 150 1
+    xdotool click --repeat 2 --delay "$try" 1
     sleep 1
     shot typing
     pixel_isnt typing $(($1 - 17)) $(($2 - 3)) "47 51 51" && break
-    [ "$try" = 5 ] && fail "the slider's number at ($1, $2) never took text"
+    [ "$try" = 220 ] && fail "the slider's number at ($1, $2) never took text"
   done
   xdotool type --delay 80 "$3"
   sleep 0.3

@@ -28,13 +28,14 @@ dlg_x=745
 dlg_y=30
 fill_y=230
 # A double click on the Fill row starts a definition: the row is outlined in
-# red. A double click the loaded program did not see as one is given again.
+# red. A double click the loaded program did not see as one is given again, with another pause between its clicks (the program
+# counts the pause in its own frames).
 define_fill() {
   local try
-  for try in 1 2 3 4 5; do
+  for try in 150 90 200 120 60 170 100 220; do
     xdotool mousemove 850 "$fill_y"
     sleep 0.3
-    xdotool click --repeat 2 --delay 150 1
+    xdotool click --repeat 2 --delay "$try" 1
     sleep 1
     shot defining
     pixel_is defining 900 $((fill_y - 7)) "145 101 101" && return 0
