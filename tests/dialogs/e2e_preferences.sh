@@ -71,7 +71,7 @@ cmp -s "$opt" "$work/by_escape.dat" || fail "OK wrote other bytes than Escape"
 
 # A number typed into a slider: a double click on its number, the digits,
 # then a press on the empty part of the page list ends the typing.
-# The number's field is dark while it takes text; a double click the loaded
+# The number's field is dark, its selected text blue-grey, while it takes text; a double click the loaded
 # program did not see as one is given again, with another pause between its clicks (the program
 # counts the pause in its own frames).
 type_into() {  # x y digits
@@ -82,7 +82,7 @@ type_into() {  # x y digits
     xdotool click --repeat 2 --delay "$try" 1
     sleep 1
     shot typing
-    pixel_isnt typing $(($1 - 17)) $(($2 - 3)) "47 51 51" && break
+    convert "$work/typing.png" -crop 60x16+$(($1 - 45))+$(($2 - 10)) txt:- | grep -qE '#151C22|#506A83' && break
     [ "$try" = 220 ] && fail "the slider's number at ($1, $2) never took text"
   done
   xdotool type --delay 80 "$3"
