@@ -119,7 +119,9 @@ echo "file manager got: $(cat "$work/opened.txt")"
 # Autosave off: the slider and the folder button go, the rest moves up.
 click 535 50
 away
-until_shot page4_off pixel_isnt page4_off 600 102 "$(pixel page4 600 102)" ||
+# The folder button's row (the folder's path) is empty then.
+folder_row() { convert "$work/$1.png" -crop 300x22+530+91 +repage -depth 8 rgb:- | md5sum; }
+until_shot page4_off eval '[ "$(folder_row page4_off)" != "$(folder_row page4)" ]' ||
   fail "with autosave off page 4 still shows its folder button"
 click 535 50
 away
