@@ -31,6 +31,8 @@
 
 namespace {
 
+constexpr unsigned kKeyUpMessage = 257;
+
 Atom wmDeleteWindow = 0;
 
 // Key codes of the editing keys that produce no character in an edit field.
@@ -91,6 +93,9 @@ void windowEvent(XEvent& e) {
     case KeyRelease:
       keyb.onKeyUp(e.xkey.keycode);
       if (tool != kToolEditField) keyb.sendCommand(false);
+      // The key-up message: the shortcuts dialog waits for it before the
+      // next Escape may close it.
+      if (irf) irf->sendMessage(kKeyUpMessage);
       break;
     case ButtonPress:
       if (e.xbutton.button == Button1) {

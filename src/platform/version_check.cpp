@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 
 #include "platform/message_boxes.h"
@@ -49,14 +50,30 @@ bool isNewerVersion(const wchar_t* served, const wchar_t* own) {
 
 int32_t newVersionWindowRequests = 0;
 
-std::string vendorSiteHost() {
-  const char* env = std::getenv("CORVENDALE_SITE");
-  return (env && *env) ? std::string(env) : std::string(kVendorHost);
+namespace {
+
+// A host on this machine, with or without a port: the only place a test
+// may point the check at.
+bool isLoopbackHost(const std::string& host) {
+  for (const char* name : {"127.0.0.1", "localhost"}) {
+    const size_t n = std::strlen(name);
+    if (host.compare(0, n, name) != 0) continue;
+    if (host.size() == n) return true;
+    if (host[n] != ':' || host.size() == n + 1 || host.size() > n + 6) return false;
+    for (size_t i = n + 1; i < host.size(); i++)
+      if (host[i] < '0' || host[i] > '9') return false;
+    return true;
+  }
+  return false;
 }
 
-// Minimal until the new-version window lands: the request is recorded, the
-// window marked shown, and the interface told a popup is up. Raising it in
-// the drawing order comes with the window framework.
+}  // namespace
+
+std::string vendorSiteHost() {
+  const char* env = std::getenv("CORVENDALE_SITE");
+  return (env && isLoopbackHost(env)) ? std::string(env) : std::string(kVendorHost);
+}
+
 void openNewVersionWindow() {
   newVersionWindowRequests++;
   openPopupWnd(kWndNewVersion);

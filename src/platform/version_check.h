@@ -8,8 +8,10 @@
 #include <string_view>
 
 // The host of the vendor's web site: the environment variable
-// CORVENDALE_SITE when it is set and not empty (tests point it at a local
-// server, as "127.0.0.1:port"), else the built-in host.
+// CORVENDALE_SITE when it names a server on this machine ("127.0.0.1" or
+// "localhost", with or without ":port"; tests point it at a local server),
+// else the built-in host. No setting sends the check or the browser to
+// another site.
 std::string vendorSiteHost();
 
 // When report is true the check reports every outcome from now on; then the

@@ -13,6 +13,8 @@ void openPopupWnd(int id) {
   if (wnd) {
     wnd[id].shown = 1;
     wnd[id].dirty = 1;
+    // Drawn above every other window and the first to take input.
+    if (irf) swapArrange(wnd[id].z);
   }
   if (irf) {
     irf->activeWnd = id;

@@ -7,7 +7,7 @@
 // and the interface scale; 0 before the windows exist.
 float wndScaledHeight(int id);
 
-// Shows window `id` and makes it the active popup.
+// Shows window `id`, raises it to the top and makes it the active popup.
 void openPopupWnd(int id);
 // Whether window `id` is shown; false before the windows exist.
 bool wndShown(int id);

@@ -284,6 +284,24 @@ close_program() {
   wait_exit 60 || fail "the program did not end after the close request"
 }
 
+# The same through File > Exit (no test helper needed): answers "No" when
+# the program asks about the document, and waits for its end. The places of
+# File and Exit can be given for another interface scale.
+exit_by_menu() {  # [file_x file_y exit_x exit_y]
+  xdotool mousemove "${1:-20}" "${2:-10}"; sleep 0.3; xdotool click 1; sleep 0.8
+  xdotool mousemove "${3:-50}" "${4:-335}"; sleep 0.3; xdotool click 1
+  for _ in $(seq 100); do
+    kill -0 "$prog_pid" 2>/dev/null || break
+    if box=$(find_box); then
+      xdotool windowfocus --sync "$box" 2>/dev/null
+      xdotool key alt+n
+      break
+    fi
+    sleep 0.1
+  done
+  wait_exit 60 || fail "the program did not end after File > Exit"
+}
+
 # ---- Canvas positions ----------------------------------------------------------
 
 # Some pixel of the 5 x 5 square around (x, y) of screenshot NAME is not white.

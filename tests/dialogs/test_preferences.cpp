@@ -138,6 +138,25 @@ TEST_F(Preferences, EscapeClosesAndSavesExactlyAsOk) {
   EXPECT_EQ(optionsFile(), byEscape);
 }
 
+TEST_F(Preferences, ANumberTypedIntoASliderTakesEnterAndLeavesTheDialogOpen) {
+  preferences::open();
+  opt.settingsItem = 2;
+  layout();
+  w().sliderEditor.owner = kWndSettings;
+  w().sliderEditor.start(245);
+  ASSERT_TRUE(w().sliderEditor.active());
+  w().sliderEditor.text = L"100";
+  getMessage_Settings(w(), kMsgConfirm);
+  EXPECT_TRUE(w().shown);
+  irf->keyCode = 36;  // Return
+  getMessage_Settings(w(), kMsgKeyDown);
+  EXPECT_FALSE(w().sliderEditor.active());
+  EXPECT_FLOAT_EQ(opt.maxBrushSize.val, 400);
+  EXPECT_TRUE(w().shown);
+  getMessage_Settings(w(), kMsgConfirm);
+  EXPECT_FALSE(w().shown);
+}
+
 TEST_F(Preferences, WithAutosaveOffPageFourHidesItsSliderAndFolderAndMovesUp) {
   opt.settingsItem = 4;
   autosave.enabled = true;

@@ -16,6 +16,7 @@
 #include "dialogs/statistics/statistics_window.h"
 #include "document/usage_stats.h"
 #include "platform/launchers.h"
+#include "platform/version_check.h"
 #include "ui/messages.h"
 #include "ui/window_ids.h"
 
@@ -128,6 +129,21 @@ TEST_F(SmallWindows, NewVersionIgnoresEscapeAndItsFirstButtonOpensTheHelpPage) {
   }
   setenv("PATH", oldPath.c_str(), 1);
   EXPECT_EQ(got, helpPageAddress() + "\n");
+}
+
+TEST_F(SmallWindows, TheVersionCheckRaisesTheNewVersionWindowAboveEveryOther) {
+  _wnd& w = wnd[kWndNewVersion];
+  w.shown = 0;
+  irf->activeWnd = 0;
+  irf->modalOpen = 0;
+  openNewVersionWindow();
+  EXPECT_TRUE(w.shown);
+  EXPECT_TRUE(w.dirty);
+  EXPECT_EQ(w.z, irf->windowCount - 1);
+  EXPECT_EQ(irf->activeWnd, kWndNewVersion);
+  EXPECT_TRUE(irf->modalOpen);
+  for (int i = 0; i < irf->windowCount; i++)
+    if (i != kWndNewVersion) EXPECT_LT(wnd[i].z, w.z) << i;
 }
 
 }  // namespace

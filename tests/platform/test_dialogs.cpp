@@ -298,9 +298,9 @@ TEST_F(Launchers, FallBackToTheNamedProgramsWithoutXdgOpen) {
   fakeProgram("firefox");
   fakeProgram("nautilus");
   useOnlyFakes();
-  setenv("CORVENDALE_SITE", "help.test", 1);
+  setenv("CORVENDALE_SITE", "localhost:8123", 1);
   EXPECT_EQ(ShellExecute(0, nullptr, nullptr, nullptr, nullptr, 0), 1);
-  EXPECT_EQ(waitForRecord(), "firefox 1\nhttps://help.test/help.html\n");
+  EXPECT_EQ(waitForRecord(), "firefox 1\nhttps://localhost:8123/help.html\n");
   unsetenv("CORVENDALE_SITE");
   std::remove(record_.c_str());
   openExplorerAtPath(L"/some folder");

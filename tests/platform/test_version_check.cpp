@@ -239,12 +239,21 @@ TEST_F(VersionCheck, NoServerIsReportedWhenAsked) {
   EXPECT_EQ(shownMessages[0], L"No internet connection or server not respond");
 }
 
-TEST(VendorSite, HostIsTheBuiltInOneUnlessOverridden) {
+TEST(VendorSite, HostIsTheBuiltInOneUnlessALocalServerIsNamed) {
   unsetenv("CORVENDALE_SITE");
   EXPECT_FALSE(vendorSiteHost().empty());
   EXPECT_EQ(vendorSiteHost().find('/'), std::string::npos);
-  setenv("CORVENDALE_SITE", "127.0.0.1:8", 1);
-  EXPECT_EQ(vendorSiteHost(), "127.0.0.1:8");
+  const std::string builtIn = vendorSiteHost();
+  struct Case { const char* env; bool taken; } cases[] = {
+      {"127.0.0.1:8", true},        {"localhost:43210", true}, {"127.0.0.1", true},
+      {"", false},                  {"example.org", false},    {"127.0.0.1.example.org", false},
+      {"127.0.0.1:80/x", false},    {"localhost:", false},     {"127.0.0.1:1234567", false},
+      {"localhostile.org", false},
+  };
+  for (const Case& c : cases) {
+    setenv("CORVENDALE_SITE", c.env, 1);
+    EXPECT_EQ(vendorSiteHost(), c.taken ? std::string(c.env) : builtIn) << c.env;
+  }
   unsetenv("CORVENDALE_SITE");
 }
 

@@ -11,11 +11,12 @@
 #include "ui/wnd.h"
 
 namespace about {
+// Short enough to fit the 356-wide box from where each line starts.
 const wchar_t* const kLines[4] = {
-    L"Corvendale, raster painting for artists",
-    L"Made by the Corvendale developers",
-    L"Shared under the licence that comes with it",
-    L"Help and news on the Corvendale web site",
+    L"Corvendale Studio",
+    L"Raster painting for artists on Linux",
+    L"By the Corvendale developers",
+    L"Free software; see its licence",
 };
 }  // namespace about
 
@@ -82,7 +83,7 @@ void drawObjects_NewVersion(_wnd& w) {
   w.h = 160;
   if (w.layoutOnly || !irf || w.buttons.size() < 2) return;
   w.x = float(WindowWidth) / 2 - w.w / 2;
-  const _rgbaf c = irf->themeColors[kThemeWHITE];
+  const _rgbaf c = irf->themeColors[kThemeBLACK];
   drawText(135, 30, 1, c, text(263));
   drawText(45, w.h / 2 - 20, 1, c, text(264));
   _button& go = w.buttons[0];

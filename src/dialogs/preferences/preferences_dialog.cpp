@@ -1,5 +1,7 @@
 #include "dialogs/preferences/preferences_dialog.h"
 
+#include <GL/glew.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -159,6 +161,22 @@ void markAllDirty() {
 }
 
 bool gpuUsable() { return shad.shadersReady != 0; }
+
+// The canvas textures of the current document take the minifying filter of
+// the option at once; mipmaps are made again when they come back on, as the
+// uploads made without them left them stale.
+void applyCanvasFiltering() {
+  if (!doc || cd < 0 || cd >= kDocumentCount || !doc[cd].isOpen()) return;
+  const _canvas& c = doc[cd].canvas;
+  if (!c.textures) return;
+  const bool mipmaps = !opt.canvasFlag;
+  for (int i = 0; i < c.texCountX * c.texCountY; i++) {
+    if (c.textures[i] == 0) continue;
+    glBindTexture(GL_TEXTURE_2D, c.textures[i]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    if (mipmaps && glGenerateMipmap) glGenerateMipmap(GL_TEXTURE_2D);
+  }
+}
 
 // GPU painting switched; the engine's textures and the brush's bristles follow.
 void switchGpuPainting() {
@@ -580,6 +598,13 @@ void drawObjects_Settings(_wnd& w) {
 
 void getMessage_Settings(_wnd& w, unsigned msg) {
   if (!ready(w) || !irf) return;
+  // A number being typed into a slider takes the keys first: its Enter and
+  // Escape end the typing, not the dialog.
+  w.sliderEditor.owner = w.id;
+  if (w.sliderEditor.active()) {
+    w.sliderEditor.getMessage(msg);
+    if (msg != kMsgLeftDown) return;
+  }
   // Placement first, so that the controls of the page answer where they show.
   {
     const bool saved = notRealDrawFl;
@@ -689,7 +714,10 @@ void getMessage_Settings(_wnd& w, unsigned msg) {
     default:
       slider(0);
       slider(4);
-      if (check(0)) opt.canvasFlag ^= 1;
+      if (check(0)) {
+        opt.canvasFlag ^= 1;
+        applyCanvasFiltering();
+      }
       toggle(23);
       if (gpuUsable()) {
         if (check(6)) switchGpuPainting();

@@ -94,7 +94,7 @@ void drawObjects_Statistic(_wnd& w) {
   }
   if (w.layoutOnly || !irf || w.buttons.empty()) return;
   w.drawCaption();
-  const _rgbaf c = irf->themeColors[kThemeWHITE];
+  const _rgbaf c = irf->themeColors[kThemeBLACK];
   const _rgbaf line = irf->themeColors[kThemeDARKWHITE];
   const float fh = irf->fontSize + 10;
   const float top = w.captionH;
