@@ -122,9 +122,9 @@ _liftbox liftBox(const _mtext& t, const _layer& l) {
   return b;
 }
 
-// The most pixels a lifted text may take (a 16384-pixel text turned by 45
-// degrees fits): beyond it the transform is refused rather than half done.
-constexpr int64_t kMaxLiftPixels = int64_t(1) << 29;
+// The most pixels a lifted text may take (8192 x 8192, 256 MB): beyond it
+// the transform is refused rather than left without memory halfway.
+constexpr int64_t kMaxLiftPixels = int64_t(1) << 26;
 
 }  // namespace
 
