@@ -320,6 +320,7 @@ TEST_F(TextEdit, CommandsThatNeedPlainPixelsAskFirst) {
   makeText(0, {lineOf(L"Hi")}, 40, 100).renderTextToLayer();
   asked = 0;
   d().selectDisable();
+  d().rebuildUnder = 0;  // no rebuild pending, as between turns
   clearCurrentLayerContent();
   EXPECT_EQ(asked, 1);
   EXPECT_FALSE(layer(0).isText);
