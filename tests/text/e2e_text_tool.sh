@@ -99,8 +99,9 @@ read -r px1 py1 px2 py2 <<<"$pasted"
 # The free transform carries the pasted text as text: dragged by (60, 40)
 # and applied, the same letters lie that much further on.
 hold_key ctrl+t
-cx=$(((px1 + px2) / 2))
-cy=$(((py1 + py2) / 2))
+# Inside the frame, clear of its centre mark (which moves the pivot).
+cx=$(((3 * px1 + px2) / 4))
+cy=$(((py1 + 3 * py2) / 4))
 line_stroke "$cx" "$cy" $((cx + 60)) $((cy + 40)) 12 0.5
 hold_key Return
 away
