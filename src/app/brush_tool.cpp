@@ -26,6 +26,8 @@
 #include "script/script_globals.h"
 #include "stroke/mazok.h"
 #include "stroke/stroke_globals.h"
+#include "text/text_globals.h"
+#include "text/text_tool.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
 #include "ui/window_ids.h"
@@ -67,6 +69,10 @@ int toolBrush_onMouseLeftDown(float x, float y) {
   const float s = brush->stab.strength.val;
   const bool liquifying = liquifyAllowsHiddenLayer();
   if (pointerOverPanel() || (!liquifying && (l->isFolder || (l->visible && l->locked) || !l->visible))) return 1;
+  if (!liquifying && mttool.denyStrong()) {
+    wacom->penDown = 0;  // this press is dropped: the next one paints plain pixels
+    return 1;
+  }
   if (!liquifying && l->visible && doc[cd].bundle.slots.size() > 1) {
     wacom->penDown = 0;
     std::atomic_thread_fence(std::memory_order_seq_cst);

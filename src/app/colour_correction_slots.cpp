@@ -24,6 +24,8 @@
 #include "platform/platform_globals.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
+#include "text/text_globals.h"
+#include "text/text_tool.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/ui_globals.h"
@@ -36,7 +38,7 @@ namespace {
 bool prepare(_DOCUMENT& d) {
   mthr.saver.waitForFileSaving();
   if (d.quickMask.on && keybslots.quickMaskConfirm) keybslots.quickMaskConfirm(true);
-  return true;
+  return !mttool.deny();
 }
 
 void opened() {

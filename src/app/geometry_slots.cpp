@@ -25,6 +25,8 @@
 #include "gldraw/text_drawing.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
+#include "text/text_globals.h"
+#include "text/text_tool.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/ui_globals.h"
@@ -61,7 +63,8 @@ void connectGeometrySlots() {
     if (_DOCUMENT* d = currentDoc()) imageRotate(*d, kind);
   };
   keybslots.flip = [](bool horizontal, bool record) {
-    if (_DOCUMENT* d = currentDoc()) flipLayers(*d, horizontal, record);
+    _DOCUMENT* d = currentDoc();
+    if (d && !mttool.denyFolderWithText() && !mttool.deny()) flipLayers(*d, horizontal, record);
   };
   keybslots.invert = [] {
     if (_DOCUMENT* d = currentDoc()) invertLayer(*d);

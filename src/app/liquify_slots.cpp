@@ -35,6 +35,8 @@
 #include "script/script_globals.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
+#include "text/text_globals.h"
+#include "text/text_tool.h"
 #include "ui/interface.h"
 #include "ui/redraw.h"
 #include "ui/ui_globals.h"
@@ -299,6 +301,7 @@ void connectLiquify() {
   liqui.message = [](const wchar_t* text) { MessageBoxW(0, text, L"Corvendale", 0); };
   liqui.topBand = topBand;
   liqui.scriptDeny = [] { return script && script->deny(); };
+  liqui.textDeny = [] { return mttool.deny(); };
   liq.altHeld = [] { return keystate.keys[kKeyAlt] != 0; };
   // Strokes take the CPU path while liquify runs.
   static bool (*earlier)() = nullptr;

@@ -16,6 +16,8 @@
 #include "script/script_globals.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
+#include "text/text_globals.h"
+#include "text/text_tool.h"
 #include "ui/redraw.h"
 
 using namespace tilegrid;
@@ -204,7 +206,7 @@ void clippingLayerOnOff() {
 
 void clearCurrentLayerContent() {
   _DOCUMENT* d = current();
-  if (!d) return;
+  if (!d || mttool.deny()) return;
   if (d->bundle.cnum() >= 2 || d->layers[d->currentLayer].isFolder) {
     clearCurrentLayerContent_bundle();
     return;

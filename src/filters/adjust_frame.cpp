@@ -10,6 +10,8 @@
 #include "foundation/worker_pool.h"
 #include "script/script.h"
 #include "script/script_globals.h"
+#include "text/text_globals.h"
+#include "text/text_tool.h"
 #include "ui/redraw.h"
 
 using namespace tilegrid;
@@ -24,6 +26,7 @@ _DOCUMENT* adjustableDocument() {
 bool prepareToAdjust(_DOCUMENT& d) {
   mthr.saver.waitForFileSaving();
   if (d.quickMask.on) d.quickMask.Confirm(true);
+  if (mttool.deny()) return false;  // text layers are adjusted only as plain pixels
   return !d.layers[d.currentLayer].isMask;
 }
 

@@ -10,6 +10,8 @@
 #include "script/script_globals.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
+#include "text/text_globals.h"
+#include "text/text_tool.h"
 #include "ui/redraw.h"
 
 using namespace tilegrid;
@@ -33,6 +35,7 @@ inline int lumaOf(const uint8_t* p, bool lab) {
 
 bool _colortoalpha::make() {
   if (script && script->deny()) return false;
+  if (mttool.deny()) return false;
   _DOCUMENT* dp = adjustableDocument();
   if (!dp) return false;
   _DOCUMENT& d = *dp;

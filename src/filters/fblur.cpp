@@ -17,6 +17,8 @@
 #include "platform/message_boxes.h"
 #include "script/script.h"
 #include "script/script_globals.h"
+#include "text/text_globals.h"
+#include "text/text_tool.h"
 #include "ui/redraw.h"
 
 using namespace tilegrid;
@@ -53,7 +55,7 @@ void _fblur::stackblurJob(uint8_t* buf, unsigned w, unsigned h, unsigned r) { st
 
 bool _fblur::start() {
   _DOCUMENT* dp = adjustableDocument();
-  if (!dp || active) return false;
+  if (!dp || active || mttool.deny()) return false;
   _DOCUMENT& d = *dp;
   mthr.saver.waitForFileSaving();
   _layer& l = d.layers[d.currentLayer];

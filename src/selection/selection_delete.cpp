@@ -11,6 +11,8 @@
 #include "selection/selection_ops.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
+#include "text/text_globals.h"
+#include "text/text_tool.h"
 #include "ui/redraw.h"
 
 using namespace tilegrid;
@@ -58,7 +60,7 @@ void reduceLayer(_DOCUMENT& d, _layer& l, const _rectd& r, bool greyMode, int to
 
 void _DOCUMENT::deleteAllFromSelection() {
   if (!isOpen() || !selectionActive || !selection) return;
-  if (layers[currentLayer].isText) return;  // a text layer is not erased as pixels
+  if (mttool.deny()) return;  // a text layer is erased only as plain pixels
   if (bundle.cnum() <= 1) {
     const _layer& l = layers[currentLayer];
     if (!l.visible || l.isFolder) return;

@@ -211,6 +211,7 @@ void _DOCUMENT::cutAddcutdFinal() {
     warpCommit(*this);
     return;
   }
+  if (layers[currentLayer].text.transforming) return layers[currentLayer].text.confirmTransform();
   for (_vec2d& p : c.corner) p.x = std::round(p.x), p.y = std::round(p.y);
   c.calculateMinMax(*this);
   if (c.gizmoMode && !c.pixelsLifted) return;

@@ -127,11 +127,9 @@ bool _DOCUMENT::Cut() {
   _trail trail("Cut");
   if (!isOpen() || cut.active) return false;
   mthr.saver.waitForFileSaving();
-  if (textInBundle(*this)) {
-    // Text layers keep their text: they are not lifted as pixels.
-    if (selection && selectionActive) MessageBoxW(0, L"You cannot use selection with text", L"", 0);
-    return false;
-  }
+  // A text layer alone is transformed as text; among others it is not lifted.
+  if (layers[currentLayer].text.isSingleDclText_forCut()) return cut.active != 0;
+  if (textInBundle(*this)) return false;
   cut.gizmoMode = 0;
   cut.pixelsLifted = 1;
   cut.bundleWidened = prepareBundle(*this);
@@ -260,6 +258,7 @@ bool _DOCUMENT::CutLayer() {
 
 void _cut::disableEsc(_DOCUMENT& d) {
   if (!active) return;
+  if (d.layers && d.layers[d.currentLayer].text.transforming) return d.layers[d.currentLayer].text.cancelTransform();
   if (pixelsLifted) {
     // The lift's own history records go: undone, then freed.
     _ctrlz& z = d.ctrlz;

@@ -62,6 +62,9 @@ class _mtext {
   _vec2d corners[4];          // top-left, top-right, bottom-right, bottom-left
   bool nameKept = false;      // the user named the layer; confirming keeps the name
   bool fontMissing = false;   // some run or line names a font that is not installed
+  // The document's free transform holds this text's frame; its layer's tiles
+  // are empty until the transform ends. Not kept in files.
+  bool transforming = false;
 
   // Empties the text and its edit state; angle, corners, layout offsets,
   // fontMissing and layerIndex stay.
@@ -141,8 +144,11 @@ class _mtext {
   // A free transform was asked for: true when it was handled here (refused,
   // or started as a transform of this text).
   bool isSingleDclText_forCut();
-  // The document's free transform of this text was confirmed.
+  // The document's free transform of this text was confirmed: one undo
+  // step, the text rasterised where the frame went, the transform ended.
   void confirmTransform();
+  // The transform was cancelled: the text shows where it was.
+  void cancelTransform();
   // The image was resized: new size over old size per axis.
   void confirmTransform_forImageResize(float factorX, float factorY);
   void confirmTransform_forImageResize(float factor) { confirmTransform_forImageResize(factor, factor); }

@@ -274,4 +274,5 @@ void _mtext::init() {
   selAnchorLine = selEndLine = selAnchorPos = selEndPos = 0;
   posX = posY = caretLine = caretPos = 0;
   nameKept = false;
+  transforming = false;
 }

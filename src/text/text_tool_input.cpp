@@ -12,6 +12,7 @@
 #include "foundation/foundation_globals.h"
 #include "foundation/tool_ids.h"
 #include "history/ctrlz.h"
+#include "platform/drawn_cursor.h"
 #include "platform/platform_globals.h"
 #include "script/script.h"
 #include "script/script_globals.h"
@@ -36,6 +37,18 @@ bool editingNow(_DOCUMENT& d) {
 // Windows over which a press does not end the edit: the colour picker, the
 // tool options bar, the drop-down list, the quick colour picker, the font list.
 bool keepsEdit(int w) { return w == 4 || w == 18 || w == 44 || w == 60 || w == 71; }
+
+// The tool's own cursor, the text cursor over a text's frame.
+constexpr int32_t kCursorTool = 34;
+constexpr int32_t kCursorOverText = 32;
+constexpr int32_t kCursorEditing = 0;
+
+// The hover cursor of one text layer: the text cursor while the pointer
+// rests on its frame (grown by 1.5) and no window has it.
+void setCursorOnMouseMove(const _mtext& t, float x, float y) {
+  if (t.isTextLayer() && textpointer.activeWindow == -1 && t.isMouseInPrect_pad(x, y, 1.5f))
+    setMyCursor_after(kCursorOverText);
+}
 
 }  // namespace
 
@@ -77,6 +90,21 @@ void _mtexttool::getMessage(unsigned msg) {
   if (tool != kToolText) return;
   recalcFonts();
   if (_mtext* t = currentText(*d)) t->correctPpx();
+
+  if (msg == 512 && textpointer.held) {
+    setMyCursor_after_complete();
+  } else if (msg == 512 && textpointer.activeWindow == -1) {
+    // Over a window the window's own cursor stays.
+    setMyCursor_after(editingNow(*d) ? kCursorEditing : kCursorTool);
+    for (int a = d->layersCount - 1; a >= 0; --a) {
+      const int s = d->findId(a);
+      if (s < 0 || s >= kLayerSlots || !d->layers[s].isText) continue;
+      if (editingNow(*d) && s != d->currentLayer) continue;
+      d->layers[s].text.correctPpx();
+      setCursorOnMouseMove(d->layers[s].text, p.x, p.y);
+    }
+    setMyCursor_after_complete();
+  }
 
   if (msg == 513 && !editingNow(*d) && textpointer.activeWindow == -1) {
     if (families.empty()) return;  // without fonts no text can be placed

@@ -1,17 +1,30 @@
-// A text follows geometry: a dragged frame turns, scales and moves the block;
-// an image resize scales its sizes and anchor. The letters stay editable and
-// are rasterised again afterwards.
+// A text follows geometry: the document's free transform carries the text's
+// own frame and, confirmed, turns, scales and moves the block; an image
+// resize scales its sizes and anchor. The letters stay editable and are
+// rasterised again afterwards.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <new>
 
+#include "aids/aids_globals.h"
+#include "aids/layer_snapping.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
+#include "document/tile_grid.h"
 #include "foundation/maths.h"
+#include "foundation/tool_ids.h"
+#include "history/ctrlz.h"
 #include "platform/message_boxes.h"
+#include "platform/platform_globals.h"
+#include "selection/free_transform.h"
+#include "selection/transform_internal.h"
 #include "text/text_globals.h"
 #include "text/text_internal.h"
 #include "text/text_raster.h"
 #include "text/text_tool.h"
+#include "ui/redraw.h"
 
 namespace {
 
@@ -87,6 +100,34 @@ void _mtext::confirmTransform_forImageResize(float factorX, float factorY) {
   rasterise(*this);
 }
 
+namespace {
+
+// The frame's bounding box, grown by 2 for the antialiased edges and kept on
+// the tile grid of the layer.
+struct _liftbox {
+  int64_t x = 0, y = 0, w = 0, h = 0;
+};
+
+_liftbox liftBox(const _mtext& t, const _layer& l) {
+  double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
+  for (const _vec2d& c : t.corners)
+    x1 = std::min(x1, c.x), y1 = std::min(y1, c.y), x2 = std::max(x2, c.x), y2 = std::max(y2, c.y);
+  const double lo = -double(l.offsetX), hi = double(tilegrid::gridPixels) - double(l.offsetX);
+  const double top = -double(l.offsetY), bottom = double(tilegrid::gridPixels) - double(l.offsetY);
+  _liftbox b;
+  b.x = int64_t(std::floor(std::clamp(x1 - 2, lo, hi)));
+  b.y = int64_t(std::floor(std::clamp(y1 - 2, top, bottom)));
+  b.w = int64_t(std::ceil(std::clamp(x2 + 2, lo, hi))) - b.x;
+  b.h = int64_t(std::ceil(std::clamp(y2 + 2, top, bottom))) - b.y;
+  return b;
+}
+
+// The most pixels a lifted text may take (8192 x 8192, 256 MB): beyond it
+// the transform is refused rather than left without memory halfway.
+constexpr int64_t kMaxLiftPixels = int64_t(1) << 26;
+
+}  // namespace
+
 bool _mtext::isSingleDclText_forCut() {
   _DOCUMENT* d = textint::currentDoc();
   if (!d) return false;
@@ -94,10 +135,92 @@ bool _mtext::isSingleDclText_forCut() {
     MessageBoxW(0, L"You cannot use selection with text", L"Corvendale", 0);
     return true;
   }
-  return false;
+  _layer* l = textint::layerOf(*this);
+  if (!l || !l->isText || layerIndex != d->currentLayer || d->bundle.cnum() > 1) return false;
+  // Without fonts the text cannot be laid out again afterwards.
+  if (mttool.families.empty() || d->cut.active) return true;
+
+  rebind(*this);
+  correctPpx();
+  getAllTextRect();
+  lsnap.onCutStart(*d);
+  _cut& c = d->cut;
+  c.stepUndo.onStart();
+  const _liftbox b = liftBox(*this, *l);
+  if (b.w <= 0 || b.h <= 0 || b.w * b.h > kMaxLiftPixels) return true;
+
+  // The lifted copy the frame carries: the text's pixels in its box.
+  freeLiftBuffers(*d);
+  d->cutPixels = new (std::nothrow) uint8_t[size_t(b.w) * size_t(b.h) * 4]();
+  if (!d->cutPixels) return true;
+  for (int64_t j = 0; j < b.h; ++j)
+    for (int64_t i = 0; i < b.w; ++i)
+      if (const uint8_t* p = cutpx::pixel(*l, b.x + i, b.y + j)) {
+        uint8_t* o = d->cutPixels + (size_t(j) * size_t(b.w) + size_t(i)) * 4;
+        std::memcpy(o, p, 4);
+        o[3] = uint8_t(o[3] * l->opacity);
+      }
+
+  if (d->bundle.slots.empty()) d->bundle.addToBundle(d->currentLayer);
+  c.gizmoMode = 1;
+  c.pixelsLifted = 1;
+  c.noSelection = 1;
+  c.bundleWidened = 0;
+  c.overSelection = 0;
+  c.pivotAnchor = -1;
+  c.liftW = int32_t(b.w);
+  c.liftH = int32_t(b.h);
+  for (int k = 0; k < 4; ++k) {
+    c.corner[k] = c.cornerGrab[k] = c.cornerLift[k] = corners[k];
+    c.gizmoSrc[k] = {corners[k].x - double(b.x), corners[k].y - double(b.y)};
+  }
+  c.gizmoOrigin[0] = int32_t(b.x);
+  c.gizmoOrigin[1] = int32_t(b.y);
+  c.calculateCenter();
+  c.pivot = c.center;
+  c.calculateMinMax(*d);
+  c.active = 1;
+  c.prevtool = maintool;
+  maintool = tool = kToolTransform;
+  transforming = true;
+
+  // The lifted copy shows the text until the transform ends.
+  l->freeTiles();
+  l->calculateOpt();
+  l->layerpixelsRectValid = 0;
+  d->refresh();
+  markWndDirty(18);
+  return true;
 }
 
 void _mtext::confirmTransform() {
   _DOCUMENT* d = textint::currentDoc();
-  if (d) confirmTransform(d->cut.cornerLift, d->cut.corner);
+  _layer* l = textint::layerOf(*this);
+  if (!d || !l) return;
+  _cut& c = d->cut;
+  transforming = false;
+  const int kept = d->currentLayer;
+  d->currentLayer = layerIndex;
+  // One step holding the text before and after the transform.
+  d->ctrlz.text(true, false);
+  confirmTransform(c.cornerLift, c.corner);
+  d->ctrlz.text(false, false);
+  d->currentLayer = kept;
+  freeLiftBuffers(*d);
+  endTransformState(*d);
+  l->makePreviewTexture();
+  d->refresh();
+}
+
+void _mtext::cancelTransform() {
+  _DOCUMENT* d = textint::currentDoc();
+  transforming = false;
+  if (!d) return;
+  if (textint::layerOf(*this)) {
+    rebind(*this);
+    rasterise(*this);
+  }
+  freeLiftBuffers(*d);
+  endTransformState(*d);
+  d->refresh();
 }

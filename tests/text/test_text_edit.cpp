@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "document/layer_actions.h"
+#include "filters/adjust_frame.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/key_ids.h"
 #include "foundation/key_state.h"
@@ -289,5 +290,40 @@ TEST_F(TextEdit, RasterisingOnTheUsersWordIsOneStepThatGivesTheTextBack) {
   d().ctrlz.undo(d().ctrlz.pos - 1, true);
   EXPECT_TRUE(layer(1).isText);
   EXPECT_FALSE(layer(0).isText);
+  messageBoxHook = nullptr;
+}
+
+TEST_F(TextEdit, CommandsThatNeedPlainPixelsAskFirst) {
+  static int answer = 0, asked = 0;
+  messageBoxHook = [](const wchar_t*, const wchar_t*, int) {
+    ++asked;
+    return answer;
+  };
+  open(400, 300, 1);
+  _mtext& t = makeText(0, {lineOf(L"Hi")}, 40, 100);
+  t.renderTextToLayer();
+  d().selectAll();
+  // Declined: the text stays a text, its pixels untouched.
+  answer = 0, asked = 0;
+  EXPECT_FALSE(prepareToAdjust(d()));
+  d().deleteAllFromSelection();
+  clearCurrentLayerContent();
+  EXPECT_EQ(asked, 3);
+  EXPECT_TRUE(layer(0).isText);
+  EXPECT_FALSE(layer(0).minmaxtile.empty());
+  // A painting press asks and is dropped either way; on Yes the layer is plain.
+  answer = 1;
+  EXPECT_TRUE(mttool.denyStrong());
+  EXPECT_FALSE(layer(0).isText);
+  EXPECT_FALSE(mttool.denyStrong());
+  // Accepted: rasterised, then the command acts on the plain pixels.
+  makeText(0, {lineOf(L"Hi")}, 40, 100).renderTextToLayer();
+  asked = 0;
+  d().selectDisable();
+  d().rebuildUnder = 0;  // no rebuild pending, as between turns
+  clearCurrentLayerContent();
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(layer(0).isText);
+  EXPECT_TRUE(layer(0).minmaxtile.empty());
   messageBoxHook = nullptr;
 }

@@ -1,10 +1,12 @@
 // Rasterising texts into their layers, the rasterising target's growth, and
-// texts following transforms and image resizes.
+// texts following the free transform and image resizes.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <cmath>
 
+#include "history/ctrlz.h"
+#include "selection/free_transform.h"
 #include "text/text_raster.h"
 #include "text_fixture.h"
 
@@ -215,4 +217,55 @@ TEST_F(TextTest, TransformsTurnAndScaleTheText) {
   EXPECT_EQ(t.lines[0].size, kTextMaxSize);
   t.confirmTransform_forImageResize(1e-12f, 1);
   EXPECT_EQ(t.lines[0].size, kTextMinSize);
+}
+
+TEST_F(TextTest, TheFreeTransformCarriesATextLayerAsTextInOneStep) {
+  open(800, 600, 2);
+  d().layersCount = 2;
+  _mtext& t = makeText(1, {lineOf(L"Ab")}, 200, 200);
+  d().currentLayer = 1;
+  t.renderTextToLayer();
+  const std::vector<int> before = alphaBox(layer(1), 800, 600);
+  const float size = t.lines[0].runs[0].size;
+  const int pos = d().ctrlz.pos;
+  _cut& c = d().cut;
+
+  // Started: the frame is the text's, the lifted copy shows instead of the tiles.
+  ASSERT_TRUE(d().Cut());
+  EXPECT_TRUE(c.active);
+  EXPECT_TRUE(t.transforming);
+  EXPECT_TRUE(layer(1).minmaxtile.empty());
+  ASSERT_NE(d().cutPixels, nullptr);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(c.corner[k].x, t.corners[k].x);
+    EXPECT_EQ(c.cornerLift[k].y, t.corners[k].y);
+  }
+  // Cancelled: the text is back as it was and the history untouched.
+  c.disableEsc(d());
+  EXPECT_FALSE(c.active);
+  EXPECT_FALSE(t.transforming);
+  EXPECT_EQ(alphaBox(layer(1), 800, 600), before);
+  EXPECT_EQ(d().ctrlz.pos, pos);
+  EXPECT_EQ(d().cutPixels, nullptr);
+
+  // A quarter turn of the frame, confirmed: the text turns, its sizes stay.
+  ASSERT_TRUE(d().Cut());
+  c.rotate(d(), float(kPi / 2));
+  d().cutAddcutdFinal();
+  EXPECT_FALSE(c.active);
+  EXPECT_FALSE(t.transforming);
+  EXPECT_NEAR(t.angle, kPi / 2, 1e-5);
+  EXPECT_EQ(t.lines[0].runs[0].size, size);
+  EXPECT_EQ(d().ctrlz.pos, pos + 1);
+  const std::vector<int> turned = alphaBox(layer(1), 800, 600);
+  ASSERT_LT(turned[0], turned[2]);
+  EXPECT_GT(turned[3] - turned[1], turned[2] - turned[0]);  // the letters run down the canvas
+  d().ctrlz.undo(d().ctrlz.pos - 1, true);
+  EXPECT_EQ(t.angle, 0);
+  EXPECT_EQ(alphaBox(layer(1), 800, 600), before);
+
+  // With an image layer beside it, the text is not taken as text.
+  d().bundle.slots = {0, 1};
+  EXPECT_FALSE(t.isSingleDclText_forCut());
+  EXPECT_FALSE(c.active);
 }
