@@ -379,8 +379,9 @@ TEST_F(LanguageFit, AnOverlongTextIsFound) {
   const Case cases[] = {
       {82, "window 5 (FileNew, as it opens), button 1, text 82 "},
       {110, "window 5 (FileNew, as it opens), field label 1, text 110 "},
-      {677, "window 66 (Hardness, as it opens), check button 0, text 677 "},
-      {100, "window 7 (Menu_File, as it opens), check item"},
+      {267, "window 2 (Menu_Controls, as it opens), check button 2, text 267 "},
+      {792, "window 75 (Video, as it opens), slider 1, text 792 "},
+      {646, "window 20 (Settings, as it opens), check item 8, text 646 "},
   };
   choose("German");
   setWndsFont();
