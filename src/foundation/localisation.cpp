@@ -157,9 +157,9 @@ void relabel(const std::vector<std::wstring>& oldTexts, std::wstring& caption) {
 }
 
 // Every check item of every window, and its buttons, round check buttons,
-// section headers, slider names and caption, so the menu bar's titles and
-// the panels follow the switch at once; empty captions (icon-only buttons)
-// stay empty.
+// section headers, slider names, field labels and caption, so the menu
+// bar's titles and the panels follow the switch at once; empty captions
+// (icon-only buttons) stay empty.
 void relabelCaptions(const std::vector<std::wstring>& oldTexts) {
   for (int id = 0; id < kWindowCount; id++) {
     _wnd& w = wnd[id];
@@ -173,6 +173,9 @@ void relabelCaptions(const std::vector<std::wstring>& oldTexts) {
     // A slider's name lives in its panel's own table of names.
     for (_polzun& p : w.polzuns)
       if (p.name && !p.name->empty()) relabel(oldTexts, *const_cast<std::wstring*>(p.name));
+    // So does a field's label.
+    for (_edit& e : w.edits)
+      if (e.label && !e.label->empty()) relabel(oldTexts, *const_cast<std::wstring*>(e.label));
     relabel(oldTexts, w.caption);
   }
 }

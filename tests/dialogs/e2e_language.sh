@@ -11,7 +11,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 use_display 1920x1080
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
-click() { xdotool mousemove "$1" "$2"; sleep 0.3; xdotool click 1; sleep 0.8; }
+# Every click is followed by a wait on what it opens or writes.
+click() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; }
 # The titles of the menu bar, as a picture.
 bar() { convert "$work/$1.png" -crop 700x20+0+0 +repage "$work/$1-bar.png"; }
 same() { [ "$(compare -metric AE "$work/$1-bar.png" "$work/$2-bar.png" null: 2>&1)" = 0 ]; }
@@ -24,11 +25,11 @@ rest_on_new_layer() {  # screenshot name
   xdotool mousemove 1634 1062
   sleep 0.3
   xdotool mousemove 1635 1062
-  for _ in $(seq 40); do
-    sleep 0.5
+  for _ in $(seq 60); do
     shot "$1"
     [ "$(convert "$work/$1.png" -crop 900x480+1020+600 +repage -fill black +opaque "rgb(255,243,188)" \
       -fill white -opaque "rgb(255,243,188)" -format "%[fx:round(mean*w*h)]" info:)" -gt 300 ] && break
+    sleep 0.3
   done
   tip_box "$1"
   away

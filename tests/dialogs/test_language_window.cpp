@@ -11,6 +11,7 @@
 
 #include "../ui/ui_fixture.h"
 #include "app/menu_bar.h"
+#include "dialogs/new_document/new_document_dialog.h"
 #include "dialogs/language/language_window.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/localisation.h"
@@ -121,6 +122,21 @@ TEST_F(LanguageWindow, TheMenuBarTitlesFollowTheSwitch) {
   EXPECT_EQ(bar.buttons[kBarFirstTitle].text, L"Datei");
   language::choose(0);
   EXPECT_EQ(bar.buttons[kBarFirstTitle].text, L"File");
+}
+
+// The labels before the new-document dialog's fields are relabelled with
+// the rest: they are kept by the dialog, not by the texts.
+TEST_F(LanguageWindow, FieldLabelsFollowTheSwitch) {
+  _wnd& dialog = wnd[kWndFileNew];
+  createObj_FileNew(dialog);
+  ASSERT_EQ(dialog.edits.size(), 4u);
+  ASSERT_NE(dialog.edits[1].label, nullptr);
+  EXPECT_EQ(*dialog.edits[1].label, L"Width");
+  language::choose(6);
+  EXPECT_EQ(*dialog.edits[1].label, L"Breite");
+  EXPECT_EQ(*dialog.edits[2].label, L"Höhe");
+  language::choose(0);
+  EXPECT_EQ(*dialog.edits[1].label, L"Width");
 }
 
 // Korean has one word for "Layer" and "Layers", German one for "Brush" and
