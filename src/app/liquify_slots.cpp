@@ -20,6 +20,7 @@
 #include "document/canvas_view.h"
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "foundation/exit_hooks.h"
 #include "foundation/hotkey_ids.h"
 #include "foundation/key_ids.h"
 #include "foundation/maths.h"
@@ -300,6 +301,7 @@ void connectLiquify() {
   liqui.topBand = topBand;
   liqui.scriptDeny = [] { return script && script->deny(); };
   liq.altHeld = [] { return keystate.keys[kKeyAlt] != 0; };
+  emergencyLeaveModes = liquifyLeave;
   // Strokes take the CPU path while liquify runs.
   static bool (*earlier)() = nullptr;
   earlier = shad.adjustmentActive;
