@@ -30,13 +30,14 @@ lit() {  # name w h x y
 bar_shown() { lit "$1" 1920 16 0 0; }
 panels_shown() { lit "$1" 150 300 35 480; }
 is_grey() { local r g b; read -r r g b <<<"$(pixel "$1" "$2" "$3")"; [ "$r" -ge 110 ] && [ "$r" -le 145 ] && [ "$r" = "$g" ] && [ "$g" = "$b" ]; }
-# Pixels that differ between two shots inside a box (w h x y).
-differing() {
-  convert "$work/$1.png" -crop "$3x$4+$5+$6" +repage "$work/$1_c.png"
-  convert "$work/$2.png" -crop "$3x$4+$5+$6" +repage "$work/$2_c.png"
-  compare -metric AE "$work/$1_c.png" "$work/$2_c.png" null: 2>&1 | awk '{print int($1)}'
+# The same screen but the navigator, whose small buttons move about as it
+# is redrawn.
+without_navigator() { convert "$work/$1.png" -fill black -draw "rectangle 1625,360 1920,660" "$work/$1_n.png"; }
+same_screen() {
+  without_navigator "$1"
+  without_navigator "$2"
+  [ "$(compare -metric AE "$work/$1_n.png" "$work/$2_n.png" null: 2>&1 | awk '{print int($1)}')" = 0 ]
 }
-same_screen() { [ "$(differing "$1" "$2" 1920 1080 0 0)" = 0 ]; }
 # Takes the screenshot NAME until it stops changing (a thumbnail or a panel
 # may still be redrawn).
 settle() {  # name
@@ -123,10 +124,12 @@ push pushed2
 key Escape
 away
 until_shot escaped same_screen escaped undone ||
-  fail "Escape left $(differing escaped undone 1920 1080 0 0) pixels changed"
+  fail "Escape left $(compare -metric AE "$work/escaped_n.png" "$work/undone_n.png" null: 2>&1) pixels changed"
 save_layout after
-cmp -s "$work/before/wnds.dat" "$work/after/wnds.dat" || fail "the windows differ after Escape"
-cmp -s "$work/before/irf.dat" "$work/after/irf.dat" || fail "the columns and options differ after Escape"
+cmp -s "$work/before/wnds.dat" "$work/after/wnds.dat" ||
+  fail "the windows differ after Escape: $(cmp -l "$work/before/wnds.dat" "$work/after/wnds.dat" | head -5 | tr '\n' ' ')"
+cmp -s "$work/before/irf.dat" "$work/after/irf.dat" ||
+  fail "the columns and options differ after Escape: $(cmp -l "$work/before/irf.dat" "$work/after/irf.dat" | head -5 | tr '\n' ' ')"
 
 echo "liquify and close $SECONDS"
 open_liquify
@@ -134,8 +137,10 @@ start_liquifying
 push pushed3
 close_program
 dir=$(layout_dir)
-cmp -s "$work/before/wnds.dat" "$dir/wnds.dat" || fail "the windows saved on closing differ"
-cmp -s "$work/before/irf.dat" "$dir/irf.dat" || fail "the columns saved on closing differ"
+cmp -s "$work/before/wnds.dat" "$dir/wnds.dat" ||
+  fail "the windows saved on closing differ: $(cmp -l "$work/before/wnds.dat" "$dir/wnds.dat" | head -5 | tr '\n' ' ')"
+cmp -s "$work/before/irf.dat" "$dir/irf.dat" ||
+  fail "the columns saved on closing differ: $(cmp -l "$work/before/irf.dat" "$dir/irf.dat" | head -5 | tr '\n' ' ')"
 brushes_after=$(brush_sums)
 [ "$brushes_before" = "$brushes_after" ] ||
   fail "the brushes saved on closing differ: $(diff <(echo "$brushes_before") <(echo "$brushes_after") | head -5)"

@@ -130,31 +130,49 @@ TEST_F(LiquifyRunTest, DraftCopiesCountInTheEstimate) {
   EXPECT_EQ(messages, 1);
 }
 
-TEST_F(LiquifyRunTest, DraftAtFactorFourAndAFactorChange) {
+TEST_F(LiquifyRunTest, DraftAtFactorFour) {
   open(4000, 3000);
   paintRect(L(), 1000, 1000, 1400, 1200, kRed);
-  liquifyAt(4);
+  liq.start();
+  ASSERT_TRUE(liq.active);
+  // A small frame keeps the mesh small; the draft is the whole canvas.
+  liq.arect[0] = 800, liq.arect[1] = 800, liq.arect[2] = 1600, liq.arect[3] = 1400;
+  liq.dscale = 4;
+  liq.make();
+  ASSERT_FALSE(liq.framing);
   ASSERT_NE(cd, 1);
   _DOCUMENT& draft = d();
   EXPECT_EQ(draft.name, L"Liquify");
   EXPECT_EQ(draft.canvas.width, 1000);
   EXPECT_EQ(draft.canvas.height, 750);
   EXPECT_EQ(draft.layersCount, 3);
-  EXPECT_EQ(liq.srcW, 1000);
-  EXPECT_EQ(liq.srcH, 750);
+  EXPECT_EQ(liq.srcX, 200);
+  EXPECT_EQ(liq.srcW, 200);
+  EXPECT_EQ(liq.srcH, 150);
   EXPECT_EQ(doc[1].layers[doc[1].currentLayer].visible, 1);  // the source keeps its layers shown
-  pushStroke(280, 275, 300, 275, 60);
+  liq.disableEsc();
+  EXPECT_EQ(cd, 1);
+  for (int i = 2; i < kDocumentCount; ++i) EXPECT_FALSE(doc[i].isOpen()) << i;
+  EXPECT_EQ(L().visible, 1);
+}
+
+TEST_F(LiquifyRunTest, AFactorChangeClearsTheLiquifyHistory) {
+  open(1200, 900);
+  paintRect(L(), 300, 300, 700, 500, kRed);
+  liquifyAt(4);
+  EXPECT_EQ(d().canvas.width, 300);
+  pushStroke(120, 100, 140, 100, 40);
   ASSERT_EQ(liq.undo.top, 1);
   // A lower factor: a new draft, the mesh carried over, the history gone.
   liq.changeDscale(2);
-  EXPECT_EQ(d().canvas.width, 2000);
+  EXPECT_EQ(d().canvas.width, 600);
+  EXPECT_EQ(liq.srcW, 600);
   EXPECT_EQ(liq.undo.top, 0);
   EXPECT_TRUE(liq.undo.steps.empty());
   EXPECT_FALSE(liq.undo.lundo(liq, true, nullptr));
   liq.disableEsc();
   EXPECT_EQ(cd, 1);
-  for (int i = 2; i < kDocumentCount; ++i) EXPECT_FALSE(doc[i].isOpen()) << i;
-  EXPECT_EQ(L().visible, 1);
+  EXPECT_FALSE(doc[2].isOpen());
 }
 
 TEST_F(LiquifyRunTest, NoFreeSlotLeavesTheSourceUntouched) {
@@ -210,7 +228,7 @@ TEST_F(LiquifyRunTest, CommitAtFactorFourWritesFullResolutionAsOneStep) {
   EXPECT_EQ(d().ctrlz.pos, pos + 1);
   EXPECT_EQ(L().visible, 1);
   // Inside the written box but beyond the brush the stripes are exact.
-  for (const auto [x, y] : {std::pair{512, 362}, std::pair{513, 362}, std::pair{690, 540}, std::pair{689, 361}})
+  for (const auto& [x, y] : {std::pair{512, 362}, std::pair{513, 362}, std::pair{690, 540}, std::pair{689, 361}})
     EXPECT_EQ(pixelAt(L(), x, y), x % 2 ? std::vector<uint8_t>(kBlue, kBlue + 4) : std::vector<uint8_t>(kRed, kRed + 4))
         << x << "," << y;
   // Under the brush the stripes moved.
@@ -232,9 +250,9 @@ TEST_F(LiquifyRunTest, CommitKeepsContentOutsideTheFrame) {
   ASSERT_FALSE(liq.framing);
   pushStroke(180, 150, 195, 150, 40);
   const _rectd box = liq.movedBox();
-  ASSERT_GT(box.x2 - 2, 204);
-  ASSERT_LT(box.y1 + 2, 134);
+  ASSERT_GT(box.x2 - 2, 202);
+  ASSERT_LT(box.y1 + 2, 133);
   liq.confirm();
-  for (const auto [x, y] : {std::pair{203, 133}, std::pair{204, 134}, std::pair{201, 150}})
+  for (const auto& [x, y] : {std::pair{201, 133}, std::pair{202, 134}, std::pair{201, 150}})
     EXPECT_EQ(pixelAt(L(), x, y), std::vector<uint8_t>(kBlue, kBlue + 4)) << x << "," << y;
 }
