@@ -9,6 +9,7 @@
 #include "app/documents.h"
 #include "app/keyboard_slots.h"
 #include "app/spine.h"
+#include "deform/liquify_seam.h"
 #include "document/usage_stats.h"
 #include "document/canvas_presets.h"
 #include "document/document.h"
@@ -182,6 +183,9 @@ int _mydialogbox::takeResult(int answer) {
 
 void _closealldocs::start() {
   if (!doc) return;
+  // Liquify ends first: its draft is no document to ask about, and the
+  // source is asked about and saved with its layers shown again.
+  liquifyLeave();
   // (Quick mask is left and a recorded script offered for saving here once
   // they exist.)
   for (int i = kFirstUserDoc; i <= kLastUserDoc; ++i) {

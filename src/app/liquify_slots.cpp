@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/app_globals.h"
 #include "app/documents.h"
@@ -20,6 +21,7 @@
 #include "document/canvas_view.h"
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "foundation/exit_hooks.h"
 #include "foundation/hotkey_ids.h"
 #include "foundation/key_ids.h"
 #include "foundation/maths.h"
@@ -46,6 +48,16 @@
 namespace {
 
 bool madePanelTexture = false;
+// The Liquify panel's place and size outside liquify, put back when it
+// ends, so that the layout saved afterwards is the one saved before.
+float panelPlace[4] = {0, 0, 0, 0};
+// Every panel's place and size before liquify: a hidden panel's size may be
+// laid out anew while liquify runs, and the layout saved afterwards must be
+// the one saved before.
+struct _place {
+  float x, y, w, h;
+};
+std::vector<_place> panelPlaces;
 
 void setCursor(int c) {
   toolcursor = c;
@@ -58,8 +70,10 @@ void hidePanels() {
   if (!wnd || !irf) return;
   liq.wndSettings.clear();
   liq.margSettings.clear();
+  panelPlaces.clear();
   for (int i = 0; i < kWindowCount; ++i) {
     liq.wndSettings.push_back(_wndsettings{wnd[i].shown, wnd[i].dock});
+    panelPlaces.push_back(_place{wnd[i].x, wnd[i].y, wnd[i].w, wnd[i].h});
     wnd[i].shown = 0;
     wnd[i].dock = -1;
   }
@@ -79,6 +93,10 @@ void restorePanels() {
     wnd[i].shown = uint8_t(liq.wndSettings[i].shown);
     wnd[i].dock = liq.wndSettings[i].column;
     wnd[i].dirty = 1;
+    if (i < panelPlaces.size() && int(i) != kWndLiquify) {
+      const _place& p = panelPlaces[i];
+      wnd[i].x = p.x, wnd[i].y = p.y, wnd[i].w = p.w, wnd[i].h = p.h;
+    }
   }
   for (size_t c = 0; c < liq.margSettings.size() && c < 6; ++c) {
     const _margsettings& m = liq.margSettings[c];
@@ -94,6 +112,7 @@ void showPanel() {
     wnd[id].dirty = 1;
   }
   _wnd& w = wnd[kWndLiquify];
+  panelPlace[0] = w.x, panelPlace[1] = w.y, panelPlace[2] = w.w, panelPlace[3] = w.h;
   if (!w.texture) {
     w.createTextureForWnd();
     madePanelTexture = true;
@@ -114,6 +133,7 @@ void hidePanel() {
     madePanelTexture = false;
   }
   w.shown = 0;
+  w.x = panelPlace[0], w.y = panelPlace[1], w.w = panelPlace[2], w.h = panelPlace[3];
 }
 
 float topBand() {
@@ -303,6 +323,7 @@ void connectLiquify() {
   liqui.scriptDeny = [] { return script && script->deny(); };
   liqui.textDeny = [] { return mttool.deny(); };
   liq.altHeld = [] { return keystate.keys[kKeyAlt] != 0; };
+  emergencyLeaveModes = liquifyLeave;
   // Strokes take the CPU path while liquify runs.
   static bool (*earlier)() = nullptr;
   earlier = shad.adjustmentActive;

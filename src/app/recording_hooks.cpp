@@ -6,6 +6,7 @@
 #include "app/app_globals.h"
 #include "app/frame_rendering.h"
 #include "app/keyboard_slots.h"
+#include "deform/liquify_seam.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "files/autosave.h"
@@ -137,8 +138,10 @@ void joinFinished() {
 bool autosaveIdle() {
   if (!doc || !irf || !wacom) return false;
   const _DOCUMENT& d = doc[cd];
+  // Liquify hides the panels and the layers and lends the brush: nothing
+  // is saved while it runs.
   return !d.canvas.strokeActive.load() && !d.rebuildUnder && !irf->dragFlag && tool == maintool &&
-         !d.cut.active && !wacom->penDown && !filterPreviewOpen();
+         !d.cut.active && !wacom->penDown && !filterPreviewOpen() && !liquifyActive();
 }
 
 void startRecordingServices() {

@@ -179,6 +179,9 @@ class _liquify {
   void fitTo(int which);
   // The estimate in MB of the framed area, and whether it may be made.
   static float memoryEstimate(const float r[4]);
+  // The MB of the three full-size copies a reduced draft of a W x H canvas
+  // is made from, the content's over `bundle`.
+  static float draftEstimate(int W, int H, _rectd bundle);
   bool checkMemory();
   // The megabytes the label shows.
   static int labelMegabytes(const float r[4]);
@@ -239,6 +242,13 @@ class _liquify {
   // unchanged) when that fails.
   static bool addToLayer(const float* buf, _rectd r, _layer& layer, int margin,
                          const uint8_t* selection, int w, int h, _rectd frame);
+  // Gives the layer every tile that r less `margin` reaches, listing the
+  // slots it allocated in `fresh`; false (none kept) when one cannot be had.
+  static bool prepareTiles(_rectd r, _layer& layer, int margin, std::vector<int>& fresh);
+  // Writes the mesh into every listed layer over `box` as one undo step;
+  // false, with the layers and the history as they were, when the memory
+  // for it cannot be had.
+  bool commitLayers(_DOCUMENT& d, _rectd box, const std::vector<int32_t>& slots);
   // The box of the moved points, grown by 2; empty when none moved.
   _rectd movedBox() const;
   // Fills srcPixels over arectInt from a layer of d.

@@ -68,38 +68,68 @@ _rectd _liquify::movedBox() const {
 
 // ---- Writing into a layer ------------------------------------------------------------
 
+namespace {
+
+// The tile span of the written area r less `margin`, clipped to the grid;
+// false when nothing of it lies on the grid.
+struct _tilespan {
+  int64_t wx1, wx2, wy1, wy2;
+  int c1, c2, r1, r2;
+};
+
+bool spanOf(_rectd r, const _layer& layer, int margin, _tilespan& s) {
+  s.wx1 = r.x1 + margin, s.wx2 = r.x2 - margin, s.wy1 = r.y1 + margin, s.wy2 = r.y2 - margin;
+  if (s.wx1 >= s.wx2 || s.wy1 >= s.wy2) return false;
+  const int64_t gx1 = std::max<int64_t>(0, s.wx1 + layer.offsetX), gx2 = std::min<int64_t>(gridPixels, s.wx2 + layer.offsetX);
+  const int64_t gy1 = std::max<int64_t>(0, s.wy1 + layer.offsetY), gy2 = std::min<int64_t>(gridPixels, s.wy2 + layer.offsetY);
+  if (gx1 >= gx2 || gy1 >= gy2) return false;
+  s.c1 = int(gx1 >> tileShift), s.c2 = int((gx2 - 1) >> tileShift);
+  s.r1 = int(gy1 >> tileShift), s.r2 = int((gy2 - 1) >> tileShift);
+  return true;
+}
+
+void freeFresh(_layer& layer, const std::vector<int>& fresh) {
+  for (const int slot : fresh) {
+    delete[] layer.tiles[slot].pixels;
+    layer.tiles[slot].pixels = nullptr;
+  }
+  if (!fresh.empty()) layer.calculateMinmaxtileAll();
+}
+
+}  // namespace
+
+bool _liquify::prepareTiles(_rectd r, _layer& layer, int margin, std::vector<int>& fresh) {
+  if (!layer.tiles) return false;
+  _tilespan s;
+  if (!spanOf(r, layer, margin, s)) return true;
+  try {
+    for (int row = s.r1; row <= s.r2; ++row)
+      for (int col = s.c1; col <= s.c2; ++col) {
+        const int slot = col + (row << gridShift);
+        if (layer.tiles[slot].pixels) continue;
+        layer.tileForWrite(col, row);
+        fresh.push_back(slot);
+      }
+  } catch (const std::bad_alloc&) {
+    freeFresh(layer, fresh);
+    fresh.clear();
+    return false;
+  }
+  return true;
+}
+
 bool _liquify::addToLayer(const float* buf, _rectd r, _layer& layer, int margin, const uint8_t* selection,
                           int w, int h, _rectd frame) {
   if (!buf || !layer.tiles) return false;
   _trail trail("addToLayer");
   const int rowLen = r.x2 - r.x1;
-  const int64_t wx1 = r.x1 + margin, wx2 = r.x2 - margin, wy1 = r.y1 + margin, wy2 = r.y2 - margin;
-  if (wx1 >= wx2 || wy1 >= wy2) return true;
-  // The grid span of the written area, clipped to the grid.
-  const int64_t gx1 = std::max<int64_t>(0, wx1 + layer.offsetX), gx2 = std::min<int64_t>(gridPixels, wx2 + layer.offsetX);
-  const int64_t gy1 = std::max<int64_t>(0, wy1 + layer.offsetY), gy2 = std::min<int64_t>(gridPixels, wy2 + layer.offsetY);
-  if (gx1 >= gx2 || gy1 >= gy2) return true;
-  const int c1 = int(gx1 >> tileShift), c2 = int((gx2 - 1) >> tileShift);
-  const int r1 = int(gy1 >> tileShift), r2 = int((gy2 - 1) >> tileShift);
-
+  _tilespan sp;
+  if (!spanOf(r, layer, margin, sp)) return true;
+  const int64_t wx1 = sp.wx1, wx2 = sp.wx2, wy1 = sp.wy1, wy2 = sp.wy2;
+  const int c1 = sp.c1, c2 = sp.c2, r1 = sp.r1, r2 = sp.r2;
   // Every tile first, so that a failed allocation leaves the layer as it was.
   std::vector<int> fresh;
-  try {
-    for (int row = r1; row <= r2; ++row)
-      for (int col = c1; col <= c2; ++col) {
-        const int slot = col + (row << gridShift);
-        if (layer.tiles[slot].pixels) continue;
-        fresh.push_back(slot);
-        layer.tileForWrite(col, row);
-      }
-  } catch (const std::bad_alloc&) {
-    for (int slot : fresh) {
-      delete[] layer.tiles[slot].pixels;
-      layer.tiles[slot].pixels = nullptr;
-    }
-    layer.calculateMinmaxtileAll();
-    return false;
-  }
+  if (!prepareTiles(r, layer, margin, fresh)) return false;
 
   for (int row = r1; row <= r2; ++row)
     for (int col = c1; col <= c2; ++col) {
@@ -143,7 +173,14 @@ bool _liquify::addToLayer(const float* buf, _rectd r, _layer& layer, int margin,
 void _liquify::confirm() {
   if (!active || framing) return;
   _trail trail("confirm");
-  if (dscale != 1) changeDscale(1);
+  try {
+    if (dscale != 1) changeDscale(1);
+  } catch (const std::bad_alloc&) {
+    // The full-size mesh does not fit: nothing was written, liquify ends.
+    if (liqui.message) liqui.message(L"Not enough memory to apply liquify.");
+    disableEsc();
+    return;
+  }
   if (!doc || cd < 0 || !doc[cd].isOpen()) {
     disableEsc();
     return;
@@ -154,40 +191,71 @@ void _liquify::confirm() {
     disableEsc();
     return;
   }
-  const int W = box.x2 - box.x1, H = box.y2 - box.y1;
-  std::vector<float> colour, weight;
-  std::vector<int32_t> slots = d.bundle.slots;
-  if (slots.empty()) slots.push_back(d.currentLayer);
-  try {
-    colour.reserve(size_t(W) * size_t(H) * 4);
-    weight.reserve(size_t(W) * size_t(H) * 4);
-  } catch (const std::bad_alloc&) {
+  std::vector<int32_t> slots;
+  for (const int s : d.bundle.slots.empty() ? std::vector<int32_t>{d.currentLayer} : d.bundle.slots)
+    if (s >= 0 && s < kLayerSlots && !d.layers[s].isFolder && d.layers[s].tiles) slots.push_back(s);
+  if (!commitLayers(d, box, slots)) {
     if (liqui.message) liqui.message(L"Not enough memory to apply liquify.");
-    return;  // liquify goes on; nothing was written
+    return;  // liquify goes on; no layer and no step changed
   }
+  disableEsc();
+  markWndDirty(kWndLayers);
+  markWndDirty(kWndNavigator);
+}
+
+bool _liquify::commitLayers(_DOCUMENT& d, _rectd box, const std::vector<int32_t>& slots) {
+  const size_t W = size_t(box.x2 - box.x1), H = size_t(box.y2 - box.y1);
+  std::vector<float> colour, weight;
+  // What the writing needs is had before the first layer changes: both
+  // arrays, every tile the box reaches in every layer, the undo copies.
+  std::vector<std::vector<int>> fresh(slots.size());
+  auto giveBack = [&] {
+    for (size_t k = 0; k < slots.size(); ++k) freeFresh(d.layers[slots[k]], fresh[k]);
+  };
+  try {
+    colour.reserve(W * H * 4);
+    weight.reserve(W * H * 4);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (size_t k = 0; k < slots.size(); ++k)
+    if (!prepareTiles(box, d.layers[slots[k]], 2, fresh[k])) {
+      giveBack();
+      return false;
+    }
+  // A step whose copies could not be had is taken out of the history again.
+  const int32_t posBefore = d.ctrlz.pos;
+  auto dropStep = [&] {
+    if (d.ctrlz.pos > posBefore) {
+      d.ctrlz.deleteBufFast(d.ctrlz.pos - 1);
+      d.ctrlz.pos = posBefore;
+      d.ctrlz.top = posBefore - 1;
+    }
+    giveBack();
+  };
+  d.ctrlz.makeBufBundle(box.x1, box.y1, box.x2, box.y2, 18, slots);
+  try {
+    d.ctrlz.addBufBundle(true);
+  } catch (const std::bad_alloc&) {
+    dropStep();
+    return false;
+  }
+
   resampling = true;
   srcX = arectInt[0];
   srcY = arectInt[1];
   srcW = arectInt[2] - arectInt[0];
   srcH = arectInt[3] - arectInt[1];
   const _rectd frame{arectInt[0], arectInt[1], arectInt[2], arectInt[3]};
-
-  d.ctrlz.makeBufBundle(box.x1, box.y1, box.x2, box.y2, 18, slots);
-  d.ctrlz.addBufBundle(true);
   for (const int s : slots) {
-    if (s < 0 || s >= kLayerSlots) continue;
     _layer& l = d.layers[s];
-    if (l.isFolder || !l.tiles) continue;
     fillSource(d, l, false);
     for (int i = 0; i < pointCount; ++i) {
       const _liqpix& p = points[size_t(i)];
       if (p.x >= box.x1 && p.x <= box.x2 && p.y >= box.y1 && p.y <= box.y2) getRGBA(i);
     }
     splat(colour, weight, box.x1, box.y1, box.x2, box.y2, true);
-    if (!addToLayer(colour.data(), box, l, 2, d.selection, d.canvas.width, d.canvas.height, frame)) {
-      if (liqui.message) liqui.message(L"Not enough memory to apply liquify.");
-      break;
-    }
+    addToLayer(colour.data(), box, l, 2, d.selection, d.canvas.width, d.canvas.height, frame);
     const int64_t gx1 = std::max<int64_t>(0, box.x1 + l.offsetX), gx2 = std::min<int64_t>(gridPixels - 1, box.x2 + l.offsetX);
     const int64_t gy1 = std::max<int64_t>(0, box.y1 + l.offsetY), gy2 = std::min<int64_t>(gridPixels - 1, box.y2 + l.offsetY);
     for (int64_t ty = gy1 >> tileShift; ty <= (gy2 >> tileShift); ++ty)
@@ -198,9 +266,14 @@ void _liquify::confirm() {
   }
   std::vector<float>().swap(colour);
   std::vector<float>().swap(weight);
-  d.ctrlz.addBufBundle(false);
   resampling = false;
-  disableEsc();
-  markWndDirty(kWndLayers);
-  markWndDirty(kWndNavigator);
+  try {
+    d.ctrlz.addBufBundle(false);
+  } catch (const std::bad_alloc&) {
+    // The layers go back to the copies taken before.
+    if (d.ctrlz.pos > posBefore) d.ctrlz.removeBufBundle(d.ctrlz.pos - 1, true);
+    dropStep();
+    return false;
+  }
+  return true;
 }

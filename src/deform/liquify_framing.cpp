@@ -48,8 +48,24 @@ float _liquify::memoryEstimate(const float r[4]) {
   return std::fabs(r[2] - r[0]) * 40 * (1.f / 1024) * (std::fabs(r[3] - r[1]) * (1.f / 1024));
 }
 
+float _liquify::draftEstimate(int W, int H, _rectd bundle) {
+  const double full = double(std::max(W, 0)) * double(std::max(H, 0));
+  const double content = double(std::max(bundle.x2 - bundle.x1, 0)) * double(std::max(bundle.y2 - bundle.y1, 0));
+  return float((2 * full + content) * 4 / (1024.0 * 1024.0));
+}
+
 bool _liquify::checkMemory() {
-  if (memoryEstimate(arect) > 3000) {
+  float estimate = memoryEstimate(arect);
+  // A reduced draft is made from three full-size copies of the source: what
+  // lies below, the content and what lies above.
+  if (dscale != 1 && doc && cd >= 0 && doc[cd].isOpen()) {
+    _DOCUMENT& d = doc[cd];
+    _rectd b = d.getLbundleRect();
+    const bool loneMask = d.bundle.slots.size() == 1 && d.layers[d.bundle.slots[0]].isMask;
+    if (loneMask) b = _rectd{0, 0, d.canvas.width, d.canvas.height};
+    estimate += draftEstimate(d.canvas.width, d.canvas.height, b);
+  }
+  if (estimate > 3000) {
     if (liqui.message) liqui.message(L"Too large area. Please reduce size.");
     return false;
   }

@@ -129,6 +129,18 @@ void _liquify::remakeGrid(_rectd r) {
   insertBudget = int64_t(n) * 4 + 4000000;
 }
 
+// A point the brush moves stays on the layer grid, so that the commit never
+// reaches beyond the tiles a layer has.
+namespace {
+
+void keepOnGrid(_liqpix& p) {
+  constexpr float lo = -float(gridMargin), hi = float(gridPixels - gridMargin - 1);
+  p.x = std::clamp(p.x, lo, hi);
+  p.y = std::clamp(p.y, lo, hi);
+}
+
+}  // namespace
+
 // ---- Spacing -------------------------------------------------------------------------
 
 float _liquify::spacingFor(float v) { return v >= 1 ? 19.8f : 20 * v; }
@@ -208,6 +220,7 @@ void _liquify::getMessage(float px, float py, const _point* raw, int n, float si
         if (mode == 0) {
           p.x += A * P;
           p.y += B * P;
+          keepOnGrid(p);
           continue;
         }
         if (mode < 1 || mode > 3) continue;
@@ -221,6 +234,7 @@ void _liquify::getMessage(float px, float py, const _point* raw, int n, float si
         else angle = alt ? beta + M_PI + M_PI / 2 : beta + M_PI / 2;
         p.x = float(p.x + P * std::cos(angle));
         p.y = float(p.y + P * std::sin(angle));
+        keepOnGrid(p);
       }
     }
 }

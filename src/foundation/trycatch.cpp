@@ -8,6 +8,7 @@
 #include <string>
 
 #include "document/document.h"
+#include "foundation/exit_hooks.h"
 #include "document/document_globals.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
@@ -101,6 +102,8 @@ void _trycatch::saveLogToFile() {
   }
 }
 
+void (*emergencyLeaveModes)() = nullptr;
+
 // ---- Error handler ----------------------------------------------------------
 
 namespace {
@@ -173,6 +176,7 @@ void _trycatch::emergencyExit() {
   std::wstring text = L"Critical ERROR. See details in " + crashLogFolder() +
                       L"\n Try to save your work...";
   MessageBoxW(0, text.c_str(), L"Error", 0);
+  runRepair(emergencyLeaveModes);
   saveModifiedDocuments();
   try {
     if (mtryslots.saveWorkSpace) mtryslots.saveWorkSpace();

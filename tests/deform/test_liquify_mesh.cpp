@@ -209,6 +209,21 @@ TEST(LiquifyBrush, BucketsHoldEveryPositionWithinTheGrid) {
   EXPECT_EQ(l->points[0].x, 0);
 }
 
+TEST(LiquifyBrush, PointsStayOnTheLayerGridAndAFirstDabStartsAtThePointer) {
+  // A strip at the grid's right edge pushed further right.
+  auto l = meshOf(55280, 0, 16, 40);
+  for (int i = 0; i < 30; ++i) dab(*l, 55280, 20, 55340, 20, 200);
+  float largest = 0;
+  for (const _liqpix& p : l->points) largest = std::max(largest, p.x);
+  EXPECT_EQ(largest, 65536 - 10240 - 1);
+  // A stroke's first dab with no raw point yet starts from the pointer.
+  auto m = meshOf(0, 0, 64, 64);
+  m->getMessage(30, 30, nullptr, 0, 40, 255, 1);
+  EXPECT_EQ(m->oldX, 30);
+  EXPECT_EQ(m->oldY, 30);
+  EXPECT_EQ(m->points[size_t(at(*m, 34, 30))].x, 34);
+}
+
 // ---- Rendering -------------------------------------------------------------------------
 
 TEST(LiquifyRender, UnmovedMeshRendersTheSourceExactly) {
