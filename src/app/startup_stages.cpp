@@ -40,6 +40,7 @@
 #include "foundation/trycatch.h"
 #include "foundation/worker_pool.h"
 #include "library/gradient_library.h"
+#include "panels/colour_correction/colour_correction_windows.h"
 #include "panels/colour_library.h"
 #include "panels/panels_globals.h"
 #include "library/background_loader.h"
@@ -89,6 +90,7 @@ void fillScriptHooks() {
   };
   scripthooks.colorDop = [](int r, int g, int b) { colorDop(uint8_t(r), uint8_t(g), uint8_t(b)); };
   scripthooks.newDoc = [](int width, int height) { return newDocumentOfSize(width, height, L"Untitled"); };
+  scripthooks.showCorrectionCurves = ccwin::loadCurveEditors;
 }
 
 constexpr int kBrushListSize = 10;

@@ -6,8 +6,8 @@
 
 #include "colourcorrection/fraw.h"
 #include "foundation/trycatch.h"
-#include "panels/colour_correction/colour_correction_windows.h"
 #include "script/script.h"
+#include "script/script_hooks.h"
 
 namespace {
 
@@ -224,8 +224,7 @@ void _script::play_colorcorrection() {
   if (!readImage(a.fvals, probe) || !fraw->Start()) return;
   applyColorcorrection(a);
   // The window shows the curves the replay set, as after opening a preset.
-  for (int e = 0; e < ccwin::kEditors; ++e)
-    if (const _graphminibase* c = ccwin::curveOf(e)) ccwin::editors()[size_t(e)].copyFromGraphminibase(*c);
+  if (scripthooks.showCorrectionCurves) scripthooks.showCorrectionCurves();
   for (int i = 0; i < kTableTicks && fraw->tablesDone < kTableSlices; ++i) fraw->createTables();
   if (fraw->tablesDone < kTableSlices) {
     fraw->disableEsc();

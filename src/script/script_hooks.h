@@ -18,6 +18,8 @@ struct _scripthooks {
   void (*afterPlayback)() = nullptr;
   // Autosaves a finished recording.
   void (*autosave)() = nullptr;
+  // The colour-correction window's curve editors take the curves a replay set.
+  void (*showCorrectionCurves)() = nullptr;
 };
 
 extern _scripthooks scripthooks;

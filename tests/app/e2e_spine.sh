@@ -57,9 +57,11 @@ stroke() {  # y
 }
 stroke 500
 stroke 580
-sleep 1
 away
-shot strokes
+# Under load the program may take a while to paint both strokes; neither may
+# be lost, so wait for both before looking closer.
+both_strokes() { is_orange strokes 950 500 && is_orange strokes 950 580; }
+until_shot strokes both_strokes strokes
 is_orange strokes 950 500 || fail "the first stroke is $(pixel strokes 950 500) at its middle"
 is_orange strokes 950 580 || fail "the second stroke is $(pixel strokes 950 580) at its middle"
 is_white strokes 950 540 || fail "between the strokes the canvas is $(pixel strokes 950 540)"

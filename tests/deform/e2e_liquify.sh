@@ -67,7 +67,15 @@ start_liquifying() {
   away
   until_shot framed is_grey framed 400 300 || fail "the frame did not shrink to the paint: $(pixel framed 400 300)"
   key Return
-  until_shot liquifying is_white liquifying 400 300 || fail "Enter did not start liquifying: $(pixel liquifying 400 300)"
+  # Enter builds the mesh and the draft, which takes a while under the
+  # sanitizers on a busy machine: the dim stays until it is done.
+  local i
+  for i in $(seq 90); do
+    shot liquifying
+    is_white liquifying 400 300 && return 0
+    sleep 1
+  done
+  fail "Enter did not start liquifying: $(pixel liquifying 400 300)"
 }
 # A push stroke down across the band, until its paint shows below it.
 is_orange_at() { is_orange "$1" 950 568; }

@@ -142,8 +142,11 @@ TEST_F(SmallWindows, TheVersionCheckRaisesTheNewVersionWindowAboveEveryOther) {
   EXPECT_EQ(w.z, irf->windowCount - 1);
   EXPECT_EQ(irf->activeWnd, kWndNewVersion);
   EXPECT_TRUE(irf->modalOpen);
-  for (int i = 0; i < irf->windowCount; i++)
-    if (i != kWndNewVersion) EXPECT_LT(wnd[i].z, w.z) << i;
+  for (int i = 0; i < irf->windowCount; i++) {
+    if (i != kWndNewVersion) {
+      EXPECT_LT(wnd[i].z, w.z) << i;
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "colourcorrection/fraw.h"
 #include "panels/colour_correction/colour_correction_windows.h"
+#include "script/script_hooks.h"
 #include "script_fixture.h"
 
 namespace {
@@ -122,7 +123,10 @@ TEST_F(ColourActionTest, ACorrectionReplaysToTheSamePixelsAndShowsItsCurves) {
 
   openDoc(2, 300, 300);
   ccwin::editors()[1].copyFromGraphminibase(_graphminibase());
-  ASSERT_TRUE(playAll());
+  scripthooks.showCorrectionCurves = ccwin::loadCurveEditors;
+  const bool played = playAll();
+  scripthooks.showCorrectionCurves = nullptr;
+  ASSERT_TRUE(played);
   EXPECT_FALSE(fraw->running);
   EXPECT_EQ(cd, 2);
   EXPECT_EQ(layer(), recorded);

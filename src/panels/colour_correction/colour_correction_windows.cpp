@@ -235,6 +235,11 @@ void drawMarker(float x, float y) {
 
 bool tablesReady() { return fraw && fraw->tablesDone >= kTableSlices; }
 
+void ccwin::loadCurveEditors() {
+  for (int e = 0; e < kEditors; ++e)
+    if (const _graphminibase* c = curveOf(e)) editors()[size_t(e)].copyFromGraphminibase(*c);
+}
+
 void loadMaskEditors() {
   for (int e = 10; e <= 12; ++e)
     if (_graphminibase* c = curveOf(e)) {

@@ -25,6 +25,9 @@ std::array<_graph, kEditors>& editors();
 // The curve of `fraw` an editor edits, or null (mask curves without a
 // selected mask).
 _graphminibase* curveOf(int editor);
+// Every editor takes the curve of `fraw` it edits, as after a replayed
+// correction.
+void loadCurveEditors();
 // Stores an edited curve and marks its group used; raises the recompute.
 void takeResultFromGraph(int editor);
 // Resets a curve group (0 RGB, 1 HSL, 2 HSB, -1 all) in `fraw` and in the
