@@ -15,6 +15,7 @@
 #include "document/image_geometry.h"
 #include "foundation/localisation.h"
 #include "foundation/options.h"
+#include "gldraw/primitives.h"
 #include "platform/platform_globals.h"
 #include "platform/user_folders.h"
 #include "foundation/lab_tables.h"
@@ -305,4 +306,24 @@ TEST_F(DocumentDialogsTest, ALabDocumentShowsWhitePaperAsWhite) {
   EXPECT_GE(shown.g, 254);
   EXPECT_GE(shown.b, 254);
   newfile.settings.colorMode = 0;
+}
+
+TEST_F(DocumentDialogsTest, TheSizeWindowsOpenCentredWithTheirLabelsBeforeTheFields) {
+  const int savedWidth = WindowWidth;
+  WindowWidth = 1600;
+  for (int id : {kWndImageresize, kWndCanvasresize}) {
+    w(id).x = 200;
+    id == kWndCanvasresize ? startCanvasResizeWnd() : startImageResizeWnd();
+    ASSERT_TRUE(w(id).shown) << id;
+    EXPECT_FLOAT_EQ(w(id).x, 800 - 178 * Scale(id)) << id;
+    send(id, kMsgMove);
+    // Width and height 60 left of their fields, the resolution 80.
+    const int gaps[3] = {60, 60, 80};
+    for (int k = 0; k < 3; ++k) {
+      const _edit& e = w(id).edits[size_t(k)];
+      EXPECT_EQ(e.labelX, int(e.x) - gaps[k]) << id << " field " << k;
+    }
+    send(id, kMsgCancel);
+  }
+  WindowWidth = savedWidth;
 }
