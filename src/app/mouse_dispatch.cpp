@@ -23,6 +23,7 @@
 #include "foundation/options.h"
 #include "foundation/tool_ids.h"
 #include "foundation/trycatch.h"
+#include "panels/reference/reference_panel.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
 #include "script/script.h"
@@ -227,6 +228,8 @@ void onRightMouseUp() {
 
 void onMouseWheel(float delta, bool precise) {
   _trail trail("onMouseWheel");
+  // A notch of the wheel counts as the 120 units of a fine-grained delta.
+  reference::zoomRef(precise ? delta : delta * 120);
   irf->sendMessage(delta > 0 ? kMsgWheelUp : kMsgWheelDown);
   if (wheelZoomsCanvas()) {
     smoothzoom = precise ? float(int(std::fabs(delta)) / 10) * opt.zoomSmooth.val

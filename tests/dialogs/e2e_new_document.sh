@@ -7,7 +7,7 @@
 # main view. Then the preset "1920x1080 (Full HD)" and OK make a white
 # 16:9 document, and the reference panel, shown from the View menu, takes
 # the black document from its chooser: the pick key and a click in it make
-# the main colour black.
+# the main colour black, and the wheel over it zooms the picture in.
 # Usage: e2e_new_document.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -32,13 +32,11 @@ run_length() {  # name axis x y colour
 }
 
 start_to_canvas
-sleep 1
 
 # ---- Ctrl+N opens the window --------------------------------------------------
 xdotool mousemove 960 540
 sleep 0.2
 xdotool key ctrl+n
-sleep 2
 is_dialog() { [ "$(pixel "$1" 230 210)" != "255 255 255" ]; }
 until_shot dialog is_dialog dialog || fail "Ctrl+N showed no window over the canvas"
 
@@ -62,7 +60,6 @@ sleep 0.5
 click_at 430 409
 click_at 420 425
 xdotool key Return
-sleep 1
 away
 
 # ---- The new canvas: black, 400 x 300 at 100 % -------------------------------
@@ -82,7 +79,6 @@ sleep 0.2
 xdotool mousedown 1
 for x in $(seq 1775 5 1840); do xdotool mousemove "$x" 470; sleep 0.1; done
 xdotool mouseup 1
-sleep 1
 away
 # The press brings the canvas right of the preview's centre to the view's
 # centre: the canvas moves left.
@@ -95,13 +91,14 @@ is_black_at() { [ "$(pixel "$1" "$2" "$3")" = "0 0 0" ]; }
 press_at() { xdotool mousemove "$1" "$2"; sleep 0.4; xdotool mousedown 1; sleep 0.3; xdotool mouseup 1; sleep 1.5; }
 xdotool mousemove 960 540
 sleep 0.2
+shot before_new
 xdotool key ctrl+n
-sleep 2
+# The window comes over the preset list's place.
+until_changed dialog2 before_new "200x60+320+200" || fail "the second Ctrl+N showed no window"
 press_at 420 229           # the preset list, rows 22 px apart from y 193
 press_at 390 237           # its third row
 shot preset
 xdotool key Return
-sleep 1
 away
 # The new canvas is fitted into the view: white, 16 wide to 9 high.
 wide() {
@@ -136,4 +133,16 @@ sleep 0.3
 xdotool keyup ctrl
 away
 until_shot picked is_black_at picked 1639 100 || fail "the pick left the main colour at $(pixel picked 1639 100)"
+
+# ---- The wheel over the reference zooms its picture in ---------------------
+# The fitted 400 x 300 document is about 133 pixels high in the panel;
+# measured left of the pointer, which the screenshots show. Three notches
+# zoom about the pointer by 1.12 each, the picture's top soon clipped.
+before=$(run_length picked y 340 366 "0 0 0")
+xdotool mousemove 406 366
+sleep 0.3
+for n in 1 2 3; do xdotool click 4; sleep 0.2; done
+taller() { [ "$(run_length "$1" y 340 366 "0 0 0")" -ge $((before * 6 / 5)) ]; }
+until_shot wheel taller wheel || fail "the wheel left the reference $(run_length wheel y 340 366 "0 0 0") high (was $before)"
+echo "reference zoomed from $before to $(run_length wheel y 340 366 "0 0 0") pixels high"
 echo "PASS"

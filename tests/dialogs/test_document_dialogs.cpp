@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "../common/test_support.h"
+#include "../gldraw/gl_target.h"
 #include "../ui/ui_fixture.h"
+#include "app/frame_rendering.h"
 #include "dialogs/new_document/new_document_dialog.h"
 #include "dialogs/size_dialogs/size_dialogs.h"
 #include "document/canvas_presets.h"
@@ -15,6 +17,10 @@
 #include "document/image_geometry.h"
 #include "foundation/localisation.h"
 #include "foundation/options.h"
+#include "gldraw/gldraw_globals.h"
+#include "stroke/mshaders.h"
+#include "stroke/stroke_globals.h"
+#include "gldraw/primitives.h"
 #include "platform/platform_globals.h"
 #include "platform/user_folders.h"
 #include "foundation/lab_tables.h"
@@ -305,4 +311,77 @@ TEST_F(DocumentDialogsTest, ALabDocumentShowsWhitePaperAsWhite) {
   EXPECT_GE(shown.g, 254);
   EXPECT_GE(shown.b, 254);
   newfile.settings.colorMode = 0;
+}
+
+// A stroke in blue in a LAB document made by the window (its LAB bytes, as
+// the brush lays the main colour down) reaches the screen in blue's hue,
+// beside paper that reaches it white.
+TEST_F(DocumentDialogsTest, ALabDocumentShowsABlueStrokeInBluesHue) {
+  ASSERT_TRUE(_mlab::haveTables());
+  newDocWnd();
+  newfile.settings.colorMode = 1;
+  send(kWndFileNew, kMsgConfirm);
+  newfile.settings.colorMode = 0;
+  ASSERT_EQ(cd, 2);
+  _DOCUMENT& d = doc[2];
+  ASSERT_TRUE(d.isColorModeLAB());
+  _rgba blue;
+  _mlab::RGB2LAB_table(_rgba{0, 0, 255, 255}, &blue);
+  _layer& l = d.layers[d.currentLayer];
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const int64_t gx = x + l.offsetX, gy = y + l.offsetY;
+      uint8_t* p = l.tileForWrite(int(gx >> 7), int(gy >> 7)) + ((gy & 127) * 128 + (gx & 127)) * 4;
+      p[0] = blue.r, p[1] = blue.g, p[2] = blue.b, p[3] = 255;
+    }
+  l.optSetFullBox();
+  l.calculateMinmaxtileAll();
+  l.calculateOpt();
+  shad.preinit();  // the shared quad the canvas pass draws its tiles with
+  if (!shirf.enabled) shirf.init();
+  ASSERT_TRUE(shirf.enabled);
+  d.remakeUnderlayerInstant();
+  d.refresh();
+  _canvas& c = d.canvas;
+  c.putx1 = 0, c.puty1 = 0, c.putx2 = c.width, c.puty2 = c.height;
+  c.drawSubImage();
+  ASSERT_NE(c.textures, nullptr);
+  c.posx = c.posy = 0, c.scale = 1, c.angle = 0;
+  const int savedW = WindowWidth, savedH = WindowHeight;
+  WindowWidth = 256, WindowHeight = 128;
+  gltest::Pixel stroke, paper;
+  {
+    gltest::Target t(256, 128);
+    ASSERT_TRUE(t.complete());
+    renderCanvas();
+    glFinish();
+    stroke = t.at(32, 64), paper = t.at(200, 64);
+  }
+  WindowWidth = savedW, WindowHeight = savedH;
+  EXPECT_GE(paper.r, 254);
+  EXPECT_GE(paper.g, 254);
+  EXPECT_GE(paper.b, 254);
+  EXPECT_GE(stroke.b, 245) << stroke.r << " " << stroke.g << " " << stroke.b;
+  EXPECT_LE(stroke.r, 12);
+  EXPECT_LE(stroke.g, 12);
+}
+
+TEST_F(DocumentDialogsTest, TheSizeWindowsOpenCentredWithTheirLabelsBeforeTheFields) {
+  const int savedWidth = WindowWidth;
+  WindowWidth = 1600;
+  for (int id : {kWndImageresize, kWndCanvasresize}) {
+    w(id).x = 200;
+    id == kWndCanvasresize ? startCanvasResizeWnd() : startImageResizeWnd();
+    ASSERT_TRUE(w(id).shown) << id;
+    EXPECT_FLOAT_EQ(w(id).x, 800 - 178 * Scale(id)) << id;
+    send(id, kMsgMove);
+    // Width and height 60 left of their fields, the resolution 80.
+    const int gaps[3] = {60, 60, 80};
+    for (int k = 0; k < 3; ++k) {
+      const _edit& e = w(id).edits[size_t(k)];
+      EXPECT_EQ(e.labelX, int(e.x) - gaps[k]) << id << " field " << k;
+    }
+    send(id, kMsgCancel);
+  }
+  WindowWidth = savedWidth;
 }

@@ -1,5 +1,6 @@
 // The document settings window: live changes that Cancel takes back, OK as
-// one undo step and one script action, its height and the texture size.
+// one undo step and one script action, its height, the texture size and
+// the texture chooser scrolled to the paper's texture.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
@@ -12,6 +13,7 @@
 
 #include "../common/test_support.h"
 #include "../ui/ui_fixture.h"
+#include "gldraw/gldraw_globals.h"
 #include "brush/brush_globals.h"
 #include "brush/textures.h"
 #include "dialogs/document_properties/document_properties.h"
@@ -21,9 +23,12 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/options.h"
+#include "library/library_globals.h"
 #include "script/script.h"
 #include "script/script_globals.h"
 #include "ui/messages.h"
+#include "ui/widgets/list_control.h"
+#include "ui/widgets/list_items.h"
 #include "ui/widgets/slider.h"
 #include "ui/window_ids.h"
 #include "ui/window_table.h"
@@ -86,23 +91,6 @@ class DocumentPropertiesTest : public UiTest {
 
 }  // namespace
 
-TEST_F(DocumentPropertiesTest, CancelTakesBackTheLiveChangesWithoutAStep) {
-  const std::vector<uint8_t> before = composite();
-  ASSERT_FALSE(before.empty());
-  const int steps = d().ctrlz.pos;
-  choose(2, 1);  // black, at once
-  EXPECT_EQ(d().bgMode, 1);
-  EXPECT_NE(composite(), before);
-  d().paperTexture.underBlend = 5, d().paperTexture.overBlend = 13;  // as the lists set them
-  send(kMsgCancel);
-  EXPECT_FALSE(w().shown);
-  EXPECT_EQ(d().bgMode, 0);
-  EXPECT_EQ(d().paperTexture.underBlend, 3);
-  EXPECT_EQ(d().paperTexture.overBlend, 12);
-  EXPECT_EQ(composite(), before);
-  EXPECT_EQ(d().ctrlz.pos, steps);
-}
-
 TEST_F(DocumentPropertiesTest, OkIsOneUndoStepAndOneScriptAction) {
   const int steps = d().ctrlz.pos, actions = script->count;
   choose(2, 1);
@@ -138,14 +126,12 @@ TEST_F(DocumentPropertiesTest, HeightFollowsTheTextureAndSmallSizesBecomeTen) {
 
 namespace {
 
-// The new-document window's paper preview: window 67 edits the settings of
-// the document to be made, on two small library textures of its own.
-class PaperPreviewTest : public DocumentPropertiesTest {
+// The texture library replaced by two small textures of the test's own.
+class LibraryTexturesTest : public DocumentPropertiesTest {
  protected:
   void SetUp() override {
     DocumentPropertiesTest::SetUp();
     if (IsSkipped()) return;
-    w().shown = 0;
     savedTextures = std::move(texturef);
     savedCount = numberOfTextures;
     texturef.assign(2, _texture());
@@ -157,6 +143,28 @@ class PaperPreviewTest : public DocumentPropertiesTest {
       for (int k = 0; k < 256; ++k) grey[i][k] = uint8_t(k * (i + 3));
     }
     numberOfTextures = 2;
+  }
+  void TearDown() override {
+    d().paperTexture.destroy();
+    d().paperTexture.enabled = 0;
+    texturef = std::move(savedTextures);
+    numberOfTextures = savedCount;
+    DocumentPropertiesTest::TearDown();
+  }
+
+  uint8_t grey[2][256] = {};
+  std::vector<_texture> savedTextures;
+  int32_t savedCount = 0;
+};
+
+// The new-document window's paper preview: window 67 edits the settings of
+// the document to be made, on two small library textures of its own.
+class PaperPreviewTest : public LibraryTexturesTest {
+ protected:
+  void SetUp() override {
+    LibraryTexturesTest::SetUp();
+    if (IsSkipped()) return;
+    w().shown = 0;
     wndRow(kWndFileNew).create(wnd[kWndFileNew]);
     wnd[kWndFileNew].edits[1].number = 1600, wnd[kWndFileNew].edits[2].number = 900;
     resetPreview();
@@ -165,9 +173,7 @@ class PaperPreviewTest : public DocumentPropertiesTest {
   void TearDown() override {
     resetPreview();
     newfile.settings.tex.enabled = 0;
-    texturef = std::move(savedTextures);
-    numberOfTextures = savedCount;
-    DocumentPropertiesTest::TearDown();
+    LibraryTexturesTest::TearDown();
   }
   static void resetPreview() {
     nftex.cancel();
@@ -183,13 +189,103 @@ class PaperPreviewTest : public DocumentPropertiesTest {
     pen.penDown = 0;
     send(kMsgLeftUp);
   }
-
-  uint8_t grey[2][256] = {};
-  std::vector<_texture> savedTextures;
-  int32_t savedCount = 0;
 };
 
 }  // namespace
+
+// Background, texture size and blend modes all change the document at
+// once; Cancel takes every one back, the texture at its old size.
+TEST_F(LibraryTexturesTest, CancelTakesBackTheLiveChangesWithoutAStep) {
+  send(kMsgCancel);  // opened again over a textured paper
+  _doctex& t = d().paperTexture;
+  t.textureIndex = 0;
+  t.doEnable();
+  ASSERT_EQ(t.size, 512);
+  showMenuWnd(kWndDocprop, 100, 100);
+  send(kMsgMove);
+  const std::vector<uint8_t> before = composite();
+  ASSERT_FALSE(before.empty());
+  const std::vector<uint8_t> paperBefore(t.paperData, t.paperData + size_t(t.width) * size_t(t.height) * size_t(t.channels()));
+  const int steps = d().ctrlz.pos;
+  _polzun& size = w().polzuns[0];
+  ASSERT_EQ(size.paramId, 229);
+  size.setParam(40);
+  size.onEndMove();  // as a released drag ends it
+  EXPECT_EQ(t.size, 40);
+  EXPECT_NE(composite(), before) << "the smaller texture shows at once";
+  choose(2, 1);  // black, at once
+  EXPECT_EQ(d().bgMode, 1);
+  d().paperTexture.underBlend = 5, d().paperTexture.overBlend = 13;  // as the lists set them
+  send(kMsgCancel);
+  EXPECT_FALSE(w().shown);
+  EXPECT_EQ(d().bgMode, 0);
+  EXPECT_EQ(t.underBlend, 3);
+  EXPECT_EQ(t.overBlend, 12);
+  EXPECT_EQ(t.size, 512);
+  EXPECT_FLOAT_EQ(t.sizeValue.val, 512);
+  ASSERT_TRUE(t.enabled && t.paperData);
+  EXPECT_EQ(std::vector<uint8_t>(t.paperData, t.paperData + paperBefore.size()), paperBefore);
+  EXPECT_EQ(composite(), before);
+  EXPECT_EQ(d().ctrlz.pos, steps);
+}
+
+// The texture preview opens the library as the paper's chooser, scrolled
+// so that the paper's texture stands in the middle of the list.
+TEST_F(LibraryTexturesTest, TheChooserScrollsToThePapersTexture) {
+  texturef.assign(60, _texture());
+  for (size_t i = 0; i < texturef.size(); ++i) {
+    texturef[i].name = L"T" + std::to_wstring(i);
+    texturef[i].width = texturef[i].height = 16;
+    texturef[i].grey = grey[0];
+    texturef[i].present = 1;
+  }
+  numberOfTextures = 60;
+  const std::vector<std::wstring> folders = textureFolders;
+  textureFolders.assign(1, L"Paper");
+  _wnd& lib = wnd[kWndTextures];
+  wndRow(kWndTextures).create(lib);
+  lib.w = 300, lib.h = 300;
+  _sheet* list = sheetOf(kWndTextures, 0);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->folderCount, 1);
+  list->folders[0].open = 1;
+  send(kMsgCancel);
+  _doctex& t = d().paperTexture;
+  for (int entry : {50, 0, 59}) {
+    t.textureIndex = entry;
+    t.doEnable();
+    list->scroll = 0;
+    lib.shown = 0;
+    showMenuWnd(kWndDocprop, 100, 100);
+    send(kMsgMove);
+    const _button& b = w().buttons[3];
+    mousex = mousestartx = w().x + b.x + b.w / 2, mousey = mousestarty = w().y + b.y + b.h / 2;
+    send(kMsgMove);
+    pen.penDown = 1;
+    send(kMsgLeftDown);
+    pen.penDown = 0;
+    send(kMsgLeftUp);
+    ASSERT_TRUE(lib.shown) << entry;
+    notRealDrawFl = true;
+    wndRow(kWndTextures).draw(lib);
+    notRealDrawFl = false;
+    const _item& it = list->items[entry];
+    ASSERT_GT(list->contentHeight, list->height * 2) << "a list longer than its window";
+    if (entry == 0) {
+      EXPECT_FLOAT_EQ(list->scroll, 0) << "the top stays at the top";
+    } else if (entry == 59) {
+      EXPECT_FLOAT_EQ(list->scroll, list->height - list->contentHeight) << "the end stays at the bottom";
+    } else {
+      EXPECT_NEAR(it.y + it.height / 2, list->height / 2, 1) << entry;
+    }
+    EXPECT_GE(it.y, 0) << entry;
+    EXPECT_LE(it.y + it.height, list->height + 1) << entry;
+    lib.shown = 0;
+    send(kMsgCancel);
+  }
+  irf->modalOpen = 0;
+  textureFolders = folders;
+}
 
 TEST_F(PaperPreviewTest, CancelAfterEverySliderRestoresEveryValueAndTheTexture) {
   nftex.Start();

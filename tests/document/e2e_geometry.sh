@@ -205,12 +205,12 @@ until_shot twiceback same twiceback blocks || fail "undoing the half turns chang
 echo "$(date +%T) image size"
 # ---- Image size at half the width: the canvas shown halves; undo restores it ----------
 key F12
-# The window opens at the top left of the canvas: its width field, then OK.
-until_changed size_window twiceback "356x200+200+200" || fail "no image size window"
-click 345 280
+# The window opens across the middle of the screen: its width field, then OK.
+until_changed size_window twiceback "356x200+782+200" || fail "no image size window"
+click 927 280
 xdotool type --delay 200 "$((w0 / 2))"
 sleep 0.5
-click 339 378
+click 921 378
 away
 key End
 until_shot halved sized halved $((w0 / 2)) $((h0 / 2)) || fail "the image size did not halve the canvas"

@@ -192,3 +192,65 @@ TEST_F(ReferencePanelTest, SwitchingToTheReferenceAndBackRebuildsNoTexture) {
   EXPECT_EQ(irf->referenceDoc, -1);
   EXPECT_EQ(doc[2].canvas.textures, nullptr);
 }
+
+TEST_F(ReferencePanelTest, TheWheelZoomsOnlyWhileThePanelIsActiveAndThePenIsUp) {
+  reference::choose(2);
+  float x = 0, y = 0;
+  pointAt(100, 50, x, y);
+  mousex = mousestartx = x, mousey = mousestarty = y;
+  mouseoldx = x, mouseoldy = y;
+  maintool = kToolBrush;
+  irf->activeWnd = kWndRef;
+  struct Row {
+    float delta;
+    bool active, penDown;
+    float factor;
+  } rows[] = {{120, true, false, 1.12f}, {-60, true, false, 0.94f}, {120, false, false, 1},
+              {120, true, true, 1}};
+  for (const Row& row : rows) {
+    irf->activeWnd = row.active ? kWndRef : kWndDocs;
+    pen.penDown = row.penDown;
+    const float before = reference::view.scale;
+    reference::zoomRef(row.delta);
+    EXPECT_NEAR(reference::view.scale, before * row.factor, before * 1e-4f)
+        << row.delta << (row.active ? " active" : "") << (row.penDown ? " pen down" : "");
+    EXPECT_EQ(pen.penDown, row.penDown);
+    EXPECT_EQ(maintool, kToolBrush) << "the tool comes back";
+    EXPECT_FLOAT_EQ(mouseoldx, x);
+  }
+  pen.penDown = 0;
+  irf->activeWnd = -1;
+}
+
+TEST_F(ReferencePanelTest, TheChooserOpensUnderTheOpenerOrWhereTheCustomPanelIs) {
+  doc[3].newCanvas(50, 50, L"Sketch");
+  _wnd& docs = wnd[kWndDocs];
+  const _cheack& o = ref().items[0];
+  wnd[kWndCustom1].x = 600, wnd[kWndCustom1].y = 420;
+  struct Row {
+    int relay;
+    float x, y;
+  } rows[] = {{-1, ref().x + o.x, ref().y + o.y + o.h}, {kWndCustom1, 600, 420}};
+  for (const Row& row : rows) {
+    reference::relayCustomWnd = row.relay;
+    docs.shown = 0;
+    mousex = mousestartx = ref().x + o.x + 5, mousey = mousestarty = ref().y + o.y + 5;
+    send(kMsgMove);
+    pen.penDown = 1;
+    send(kMsgLeftDown);
+    pen.penDown = 0;
+    send(kMsgLeftUp);
+    ASSERT_TRUE(docs.shown) << "relay " << row.relay;
+    EXPECT_NEAR(docs.x, row.x, 1) << "relay " << row.relay;
+    EXPECT_NEAR(docs.y, row.y, 1) << "relay " << row.relay;
+    // Its rows: none, then the open documents in slot order.
+    docs.layoutOnly = 1;
+    wndRow(kWndDocs).draw(docs);
+    docs.layoutOnly = 0;
+    EXPECT_EQ(docs.buttons[1].text, L"Painting");
+    EXPECT_FLOAT_EQ(docs.buttons[3].y, docs.buttons[2].y + 18);
+  }
+  reference::relayCustomWnd = -1;
+  irf->modalOpen = 0;
+  docs.shown = 0;
+}

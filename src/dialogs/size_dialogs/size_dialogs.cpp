@@ -89,7 +89,6 @@ void createCommon(_wnd& w, int widthText, int heightText, int buttons) {
     e.maxValue = i == kEditDpi ? 7000 : 37000;
     e.integer = i == kEditDpi;
     e.label = &l[i];
-    e.labelX = i == kEditDpi ? 80 : 60;
   }
   w.edits[kEditDpi].number = 72, w.edits[kEditDpi].text = L"72";
   w.items.assign(1, _cheack());
@@ -118,7 +117,11 @@ void close(_wnd& w) {
   w.shown = 0;
 }
 
-void place(_edit& e, float x, float y, float cw) { e.x = x, e.y = y, e.w = cw, e.h = 18; }
+// A field and its label, which stands labelGap left of it.
+void place(_edit& e, float x, float y, float cw, float labelGap) {
+  e.x = x, e.y = y, e.w = cw, e.h = 18;
+  e.labelX = int(x - labelGap);
+}
 void place(_button& b, float x, float y, float bw, float bh) { b.x = x, b.y = y, b.w = bw, b.h = bh; }
 
 void drawCommon(_wnd& w) {
@@ -159,6 +162,10 @@ bool checkedSize(_wnd& w, int& W, int& H) {
   return true;
 }
 
+// Both windows open across the middle of the program's window, whatever
+// its width was when they were made.
+int centredX(const _wnd& w) { return int(float(WindowWidth) / 2 - Scale(w.id) * 356 / 2); }
+
 void takeResolution(_wnd& w, _DOCUMENT& d) {
   const int dpi = myround(w.edits[kEditDpi].number);
   if (dpi != d.dpi && dpi >= 1) d.dpi = dpi;
@@ -178,7 +185,7 @@ void startImageResizeWnd() {
   if (!ready(w, 3)) return;
   fill(w);
   w.buttons[kBtnProportions].pressed = 1;
-  showMenuWnd(kWndImageresize, int(w.x), int(w.y));
+  showMenuWnd(kWndImageresize, centredX(w), int(w.y));
   if (irf) irf->modalOpen = 1;
   w.dirty = 1;
 }
@@ -190,7 +197,7 @@ void startCanvasResizeWnd() {
   if (!ready(w, kFirstAnchor + kAnchors)) return;
   fill(w);
   for (int i = 0; i < kAnchors; ++i) w.buttons[size_t(kFirstAnchor + i)].pressed = i == kCentreAnchor;
-  showMenuWnd(kWndCanvasresize, int(float(WindowWidth) / 2 - Scale(w.id) * 356 / 2), int(w.y));
+  showMenuWnd(kWndCanvasresize, centredX(w), int(w.y));
   if (irf) irf->modalOpen = 1;
   w.dirty = 1;
 }
@@ -211,9 +218,9 @@ void drawObjects_Imageresize(_wnd& w) {
   place(w.buttons[kBtnCancel], W / 2 + 7, H - 30, 60, 20);
   _cheack& u = w.items[0];
   u.x = W / 2 - 50, u.y = 40, u.w = 120, u.h = 18;
-  place(w.edits[kEditWidth], W / 2 - 50, 70, 120);
-  place(w.edits[kEditHeight], W / 2 - 50, 100, 120);
-  place(w.edits[kEditDpi], W / 2 - 50, 130, 40);
+  place(w.edits[kEditWidth], W / 2 - 50, 70, 120, 60);
+  place(w.edits[kEditHeight], W / 2 - 50, 100, 120, 60);
+  place(w.edits[kEditDpi], W / 2 - 50, 130, 40, 80);
   place(w.buttons[kBtnProportions], W / 2 - 50 + 130, 70 + 9 + 5, 20, 20);
   drawCommon(w);
 }
@@ -274,9 +281,9 @@ void drawObjects_Canvasresize(_wnd& w) {
   place(w.buttons[kBtnCancel], W / 2 + 7, H - 30, 60, 20);
   _cheack& u = w.items[0];
   u.x = W / 2 - 50, u.y = 30, u.w = 120, u.h = 18;
-  place(w.edits[kEditWidth], W / 2 - 50, 60, 60);
-  place(w.edits[kEditHeight], W / 2 - 50, 90, 60);
-  place(w.edits[kEditDpi], W / 2 - 50, 120, 40);
+  place(w.edits[kEditWidth], W / 2 - 50, 60, 60, 60);
+  place(w.edits[kEditHeight], W / 2 - 50, 90, 60, 60);
+  place(w.edits[kEditDpi], W / 2 - 50, 120, 40, 80);
   for (int i = 0; i < kAnchors; ++i)
     place(w.buttons[size_t(kFirstAnchor + i)], 150 + float(i % 3) * 25, 150 + float(i / 3) * 25, 20, 20);
   drawCommon(w);

@@ -35,6 +35,7 @@ namespace reference {
 _refoptions options;
 _refview view;
 _links links;
+int32_t relayCustomWnd = -1;
 
 namespace {
 
@@ -287,7 +288,10 @@ void getMessage_Ref(_wnd& w, unsigned msg) {
   if (w.items[0].getMessage(msg) && !(doc[cd].isOpen() && doc[cd].rebuildUnder)) {
     const float s = Scale(w.id);
     const _cheack& o = w.items[0];
-    showMenuWnd(kWndDocs, int(w.x + o.x * s), int(w.y + (o.y + o.h) * s));
+    int x = int(w.x + o.x * s), y = int(w.y + (o.y + o.h) * s);
+    if (relayCustomWnd >= 0 && relayCustomWnd < kWindowCount)
+      x = int(wnd[relayCustomWnd].x), y = int(wnd[relayCustomWnd].y);
+    showMenuWnd(kWndDocs, x, y);
     irf->modalOpen = 1;
     markWndDirty(kWndDocs);
   }
@@ -323,6 +327,22 @@ void getMessage_Ref(_wnd& w, unsigned msg) {
   }
   w.dirty = 1;
   swap.keep();
+}
+
+void zoomRef(float delta) {
+  if (!irf || !wnd || !wacom || irf->activeWnd != kWndRef || wacom->penDown) return;
+  _wnd& w = wnd[kWndRef];
+  const int tool = maintool;
+  const float oldx = mouseoldx, startx = mousestartx, starty = mousestarty;
+  maintool = kToolZoom;
+  mousestartx = mousex, mousestarty = mousey;
+  mouseoldx = mousex - delta / 10;
+  wacom->penDown = 1;
+  getMessage_Ref(w, kMsgMove);
+  wacom->penDown = 0;
+  maintool = tool;
+  mouseoldx = oldx, mousestartx = startx, mousestarty = starty;
+  markWndDirty(kWndRef);
 }
 
 void createObj_Docs(_wnd& w) {

@@ -43,8 +43,17 @@ struct _links {
 };
 extern _links links;
 
+// The custom panel (23, 27 or 28) a copied control's message came
+// through, else -1: the chooser then opens where that panel is.
+extern int32_t relayCustomWnd;
+
 // Fits the referenced document into the picture area; nothing without one.
 void fitCanvas();
+
+// The wheel over the panel: while it is the active window and the pen is
+// up, a zoom drag of delta / 10 pixels to the right (left when negative)
+// about the pointer.
+void zoomRef(float delta);
 
 // The canvas point of the referenced document under a point of the picture
 // area, in the area's pixels, through the panel's view (scale, position,
