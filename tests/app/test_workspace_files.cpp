@@ -491,6 +491,15 @@ TEST_F(WorkspaceTest, TheGlobalPressureCurveIsSavedAndReadAtStart) {
   loadWorkSpace();
   ASSERT_EQ(globalPressureCurve.count, 3);
   EXPECT_DOUBLE_EQ(globalPressureCurve.points[1].y, 0.3);
+  // Resetting the interface puts the defaults file back: the straight line,
+  // also when the curve popup never read the presets.
+  appPath(L"Data/graph.dat");
+  std::filesystem::copy_file(std::filesystem::path(cvtest::dataDir() + "/Defaults/graph.dat"),
+                             std::filesystem::path(std::wstring(strPath)),
+                             std::filesystem::copy_options::overwrite_existing);
+  curvepopup::reloadSlots();
+  EXPECT_EQ(globalPressureCurve.count, 2);
+  EXPECT_EQ(mapGlobalPressure(0.3f), 0.3f);
 }
 
 TEST_F(WorkspaceTest, AGraphFileThatCannotBeWrittenIsReportedAndTheLayoutStillSaved) {

@@ -69,13 +69,13 @@ void ensureSlots() {
 }
 
 void reloadSlots() {
-  if (graphminis.size() < size_t(kSlots)) return;  // the first use reads the file
   _graphminibase read[kSlots];
   _graphminibase pressure;
   if (!appPath(L"Data/graph.dat") || !readGraphFile(strPath, read, kSlots, &pressure)) return;
   // A reset replaced the whole file, the pressure curve with the presets.
   globalPressureCurve = pressure;
   remakePressureIcon();
+  if (graphminis.size() < size_t(kSlots)) return;  // the first use reads the presets
   for (int i = 0; i < kSlots; i++) {
     _graphmini& g = graphminis[size_t(i)];
     static_cast<_graphminibase&>(g) = read[i];

@@ -33,8 +33,8 @@ extern _curvelink lgraph;
 
 // The 50 slots exist, read from "Data/graph.dat" the first time.
 void ensureSlots();
-// Reads the slots again from "Data/graph.dat" when they were read before (after
-// a reset replaced the file).
+// Reads the global pressure curve again from "Data/graph.dat", and the slots
+// when they were read before (after a reset replaced the file).
 void reloadSlots();
 _graph& editor();
 int currentSlot();
