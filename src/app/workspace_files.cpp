@@ -22,6 +22,7 @@
 #include "brush/brush_list_helpers.h"
 #include "brush/curve_records.h"
 #include "brush/curves.h"
+#include "brush/input_curve.h"
 #include "brush/picture_file.h"
 #include "document/usage_stats.h"
 #include "foundation/foundation_globals.h"
@@ -824,15 +825,14 @@ void loadIrf() {
 void saveWorkSpace() {
   _trail trail("saveWorkSpace");
   saveBrushes();
-  // The preset curves, once the curve popup has read them (the artist may
-  // have edited them); the pressure curve of the file is kept as it is. A
-  // file the popup never read is left alone, also after a reset replaced it.
+  // The preset curves and the global pressure curve, once the curve popup
+  // has read the presets (only the popup edits either). A file the popup
+  // never read is left alone, also after a reset replaced it.
   if (graphminis.size() >= size_t(kCurvePresets)) {
     const std::wstring graph = dataFile(L"Data/graph.dat");
-    _graphminibase presets[kCurvePresets], pressure, unused[kCurvePresets];
-    readGraphFile(graph.c_str(), unused, kCurvePresets, &pressure);
+    _graphminibase presets[kCurvePresets];
     for (int i = 0; i < kCurvePresets; ++i) presets[i] = graphminis[size_t(i)];
-    if (!writeGraphFile(graph.c_str(), presets, kCurvePresets, &pressure))
+    if (!writeGraphFile(graph.c_str(), presets, kCurvePresets, &globalPressureCurve))
       MessageBoxMy(0, graph.c_str(), L"Can not save file", 0);
   }
   saveIrf();
@@ -846,6 +846,13 @@ void saveWorkSpace() {
 void loadWorkSpace() {
   _trail trail("loadWorkSpace");
   loadCurFile(dataFile(L"Data/cur.dat"));
+  // The stroke engine reads the global pressure curve from the first dab;
+  // the presets wait for the curve popup. A missing or damaged file keeps
+  // the straight line.
+  {
+    _graphminibase unused[kCurvePresets];
+    readGraphFile(dataFile(L"Data/graph.dat").c_str(), unused, kCurvePresets, &globalPressureCurve);
+  }
   loadIrf();
   mttool.load();
 }

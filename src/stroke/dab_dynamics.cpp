@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "brush/brush_globals.h"
+#include "brush/input_curve.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/maths.h"
@@ -61,7 +62,7 @@ float _mazok::calculateMain(float dist, float segLen, int n, int control) {
       if (p >= 1) p = 0.999f;
       if (p < 0.001f) p = 0.001f;
     }
-    d = std::fmin(curveAt(c, kPressureGraph, p), 0.999f);
+    d = std::fmin(curveAt(c, kPressureGraph, mapGlobalPressure(p)), 0.999f);
   }
   if (c.useTiltDirection) {
     const float prev = (n == 0 || std::abs(n - tiltDirPointIndex) > 1 || n < 1)

@@ -13,6 +13,7 @@
 #include "../ui/ui_fixture.h"
 #include "app/workspace_files.h"
 #include "brush/curve_records.h"
+#include "brush/input_curve.h"
 #include "panels/curve_popup/curve_popup.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
@@ -464,6 +465,41 @@ TEST_F(WorkspaceTest, EditedPresetCurvesAreSavedWithTheWorkspace) {
   ASSERT_TRUE(readGraphFile(graph.c_str(), read, kCurvePresets, &pressure));
   EXPECT_NE(read[3].points[0].y, 0.5);
   graphminis.clear();
+}
+
+// The global pressure curve edited in the preferences is written after the
+// presets and is what the next start reads for the stroke engine.
+TEST_F(WorkspaceTest, TheGlobalPressureCurveIsSavedAndReadAtStart) {
+  struct Restore {
+    ~Restore() {
+      globalPressureCurve = _graphminibase();
+      graphminis.clear();
+    }
+  } restore;
+  loadWorkSpace();
+  curvepopup::ensureSlots();
+  setCurve(globalPressureCurve, {curvePoint(0, 1), curvePoint(0.5, 0.3), curvePoint(1, 0)});
+  saveWorkSpace();
+  _graphminibase read[kCurvePresets];
+  _graphminibase pressure;
+  appPath(L"Data/graph.dat");
+  ASSERT_TRUE(readGraphFile(strPath, read, kCurvePresets, &pressure));
+  ASSERT_EQ(pressure.count, 3);
+  EXPECT_DOUBLE_EQ(pressure.points[1].y, 0.3);
+  globalPressureCurve = _graphminibase();
+  graphminis.clear();
+  loadWorkSpace();
+  ASSERT_EQ(globalPressureCurve.count, 3);
+  EXPECT_DOUBLE_EQ(globalPressureCurve.points[1].y, 0.3);
+  // Resetting the interface puts the defaults file back: the straight line,
+  // also when the curve popup never read the presets.
+  appPath(L"Data/graph.dat");
+  std::filesystem::copy_file(std::filesystem::path(cvtest::dataDir() + "/Defaults/graph.dat"),
+                             std::filesystem::path(std::wstring(strPath)),
+                             std::filesystem::copy_options::overwrite_existing);
+  curvepopup::reloadSlots();
+  EXPECT_EQ(globalPressureCurve.count, 2);
+  EXPECT_EQ(mapGlobalPressure(0.3f), 0.3f);
 }
 
 TEST_F(WorkspaceTest, AGraphFileThatCannotBeWrittenIsReportedAndTheLayoutStillSaved) {

@@ -1,6 +1,7 @@
 #!/bin/bash
 # The preferences dialog in the real program (1920 x 1080, fresh HOME):
-# File > Preferences opens it at (400, 30); Escape closes it and writes
+# File > Preferences opens it at (400, 30); its pressure-curve icon opens
+# the curve popup in its place and Escape brings it back; Escape closes it and writes
 # "Data/opt.dat", and closing it with Enter or with its OK button writes the
 # same bytes; on page 2 an undo-step count typed as 1 is stored as 2 and a
 # maximum brush size typed as 100 as 400; the autosave folder button of
@@ -42,6 +43,18 @@ shot before
 inside_before=$(pixel before 700 250)
 open_prefs
 until_shot prefs pixel_isnt prefs 700 250 "$inside_before" || fail "no preferences window at (400, 30)"
+
+# The pressure-curve icon of page 0 opens the curve popup at the pointer
+# (180 x 340, below the dialog's lower edge) in the dialog's place; Escape
+# brings the dialog back.
+pixel_is() { [ "$(pixel "$1" "$2" "$3")" = "$4" ]; }
+click 540 232
+away
+until_shot curve pixel_isnt curve 630 520 "$(pixel prefs 630 520)" || fail "no curve popup from the pressure-curve icon"
+pixel_isnt curve 800 250 "$(pixel prefs 800 250)" || fail "the preferences stayed open beside the curve popup"
+hold_key Escape
+until_shot curve_closed pixel_is curve_closed 630 520 "$(pixel prefs 630 520)" || fail "Escape left the curve popup open"
+until_shot prefs_back pixel_is prefs_back 700 250 "$(pixel prefs 700 250)" || fail "the preferences did not come back"
 
 # Escape closes it and writes the options.
 rm -f "$opt"

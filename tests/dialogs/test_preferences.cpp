@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -15,14 +16,21 @@
 #include <vector>
 
 #include "../ui/ui_fixture.h"
+#include "app/workspace_files.h"
+#include "brush/brush_globals.h"
+#include "brush/input_curve.h"
 #include "dialogs/preferences/preferences_dialog.h"
 #include "files/autosave.h"
 #include "files/files_globals.h"
 #include "foundation/localisation.h"
 #include "foundation/options.h"
+#include "panels/curve_popup/curve_popup.h"
+#include "panels/gradients/gradient_presets.h"
 #include "platform/user_folders.h"
 #include "ui/messages.h"
+#include "ui/widgets/curve_editor.h"
 #include "ui/window_ids.h"
+#include "ui/window_table.h"
 
 namespace fs = std::filesystem;
 
@@ -222,6 +230,85 @@ TEST_F(Preferences, AFolderButtonStartsTheFileManagerWithTheFolderAlone) {
   std::string expected;
   for (wchar_t c : autosave.getPath(false)) expected += char(c);
   EXPECT_EQ(got, expected + "\n");
+}
+
+// Page 0's curve button opens the curve popup on the global pressure curve;
+// page 1's gradient bar hands the interface gradient to the gradients panel,
+// and the panel's choice for opener -3 colours the sliders and is kept in
+// the workspace's "irfcolors.dat".
+TEST_F(Preferences, TheCurveAndGradientButtonsEditTheProgramWideCurveAndGradient) {
+  struct Restore {
+    ~Restore() {
+      globalPressureCurve = _graphminibase();
+      graphminis.clear();
+      grmini.clear();
+    }
+  } restore;
+  createObj_Menu_Graph(wnd[3]);
+  setCurve(globalPressureCurve, {curvePoint(0, 1), curvePoint(0.5, 0.6), curvePoint(1, 0)});
+  opt.settingsItem = 0;
+  w().shown = 1;
+  layout();
+  const _button& curve = w().buttons[preferences::kButtonCurve];
+  ASSERT_TRUE(curve.visible);
+  click(curve.x + curve.w / 2, curve.y + curve.h / 2);
+  EXPECT_FALSE(w().shown);
+  EXPECT_TRUE(wnd[3].shown);
+  EXPECT_EQ(curvepopup::target(), curvepopup::kTargetPressure);
+  ASSERT_EQ(curvepopup::editor().count, 3);
+  EXPECT_NEAR(curvepopup::editor().points[1].y, 0.6, 1e-12);
+
+  _gradientmini two;
+  two.count = 3;
+  for (int i = 0; i < 3; i++) {
+    two.stops[i].pos = float(i) / 2;
+    two.stops[i].r = 0.1f * float(i + 1), two.stops[i].g = 0.5f, two.stops[i].b = 1, two.stops[i].a = 1;
+  }
+  grmini.assign(2, _gradientmini());
+  grmini[1].count = two.count;
+  std::copy(std::begin(two.stops), std::end(two.stops), grmini[1].stops);
+  irf->sliderGradient.stops[0].r = 0.75f;
+  preferences::uiprefs.gradientFlag = 1;
+  opt.settingsItem = 1;
+  w().shown = 1;
+  layout();
+  const _button& bar = w().buttons[preferences::kButtonGradient];
+  ASSERT_TRUE(bar.visible);
+  click(bar.x + bar.w / 2, bar.y + bar.h / 2);
+  if (wndRow(kWndGradient).message) {
+    EXPECT_FALSE(w().shown);
+    EXPECT_TRUE(wnd[kWndGradient].shown);
+    EXPECT_EQ(wnd[kWndGradient].gradientOpener, kOpenerSliders);
+    EXPECT_FLOAT_EQ(grmini[0].stops[0].r, 0.75f);
+  } else {
+    // No panel routines yet: a popup without a way out is not opened.
+    EXPECT_TRUE(w().shown);
+    EXPECT_FALSE(wnd[kWndGradient].shown);
+  }
+  preferences::uiprefs.gradientFlag = 0;
+
+  w().shown = 0;
+  applyGradientPreset(kOpenerSliders, 1);
+  EXPECT_EQ(irf->sliderGradient.count, 3);
+  for (int i = 0; i < 3; i++) {
+    EXPECT_FLOAT_EQ(irf->sliderGradient.stops[i].r, two.stops[i].r) << i;
+    EXPECT_FLOAT_EQ(irf->sliderGradient.stops[i].pos, two.stops[i].pos) << i;
+  }
+  EXPECT_TRUE(w().shown);
+  EXPECT_EQ(irf->activeWnd, kWndSettings);
+  EXPECT_TRUE(wnd[40].dirty);
+  applyGradientPreset(kOpenerSliders, 2);  // no such preset
+  EXPECT_EQ(irf->sliderGradient.count, 3);
+
+  const fs::path colours = fs::path(cvtest::homeDir()) / "irfcolors.dat";
+  {
+    const Bytes b = irfColorsFileBytes();
+    std::ofstream(colours, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  }
+  irf->sliderGradient = _gradientmini();
+  ASSERT_TRUE(loadIrfColorsFile(colours.wstring()));
+  EXPECT_EQ(irf->sliderGradient.count, 3);
+  EXPECT_FLOAT_EQ(irf->sliderGradient.stops[2].r, 0.3f);
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include "../ui/ui_fixture.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
+#include "brush/input_curve.h"
 #include "panels/brush_dynamics/dynamics_popup.h"
 #include "panels/curve_popup/curve_popup.h"
 #include "panels/hardness/hardness_popup.h"
 #include "ui/messages.h"
 #include "ui/widgets/curve_editor.h"
+#include "ui/window_ids.h"
 
 namespace {
 
@@ -64,6 +66,39 @@ TEST_F(CurvePopupTest, PresetEditedAndEscapedIsStoredEverywhere) {
   EXPECT_EQ(curvepopup::lgraph.target, 0);
   EXPECT_EQ(curvepopup::lgraph.control, 1);
   EXPECT_EQ(curvepopup::liveCurve(0, 0, curvepopup::lgraph.control), &live);
+}
+
+// Opened from the preferences dialog: the popup works on the global pressure
+// curve, stores the edit there on OK and goes back to the dialog, leaving
+// the brush and the curve window's link alone.
+TEST_F(CurvePopupTest, GlobalPressureTargetStoresTheProgramCurveAndReturnsToPreferences) {
+  struct Restore {
+    ~Restore() { globalPressureCurve = _graphminibase(); }
+  } restore;
+  setCurve(globalPressureCurve, {curvePoint(0, 1), curvePoint(0.4, 0.7), curvePoint(1, 0)});
+  const _graphminibase hardness = brushf[0].hardnessCurve;
+  wnd[kWndSettings].shown = 1;
+  wnd[kWndSettings].x = 400, wnd[kWndSettings].y = 30;
+  curvepopup::openGlobalPressure(120, 140);
+  EXPECT_EQ(wnd[kWndSettings].shown, 0);
+  EXPECT_EQ(wnd[3].shown, 1);
+  EXPECT_EQ(curvepopup::target(), curvepopup::kTargetPressure);
+  _graph& e = curvepopup::editor();
+  ASSERT_EQ(e.count, 3);
+  EXPECT_NEAR(e.points[1].y, 0.7, 1e-12);
+  e.points[1].y = 0.2;  // the edit
+  getMessage_Menu_Graph(wnd[3], kMsgCancel);  // Escape keeps the edit like OK
+  ASSERT_EQ(globalPressureCurve.count, 3);
+  EXPECT_NEAR(globalPressureCurve.points[1].y, 0.2, 1e-12);
+  EXPECT_NEAR(graphminis[0].points[1].y, 0.2, 1e-12);
+  EXPECT_EQ(wnd[3].shown, 0);
+  EXPECT_EQ(wnd[kWndSettings].shown, 1);
+  EXPECT_EQ(irf->activeWnd, kWndSettings);
+  EXPECT_FLOAT_EQ(wnd[kWndSettings].x, 400);
+  EXPECT_EQ(wnd[2].shown, 0);
+  EXPECT_EQ(curvepopup::lgraph.on, 0);
+  EXPECT_EQ(brushf[0].hardnessCurve.count, hardness.count);
+  EXPECT_EQ(brushf[0].ctrl[0].graphEdited[kPressureGraph], 0);
 }
 
 TEST_F(CurvePopupTest, HardnessTargetStoresTheBrushCurve) {

@@ -2,6 +2,7 @@
 // blur accumulator's grid.
 #include <cmath>
 
+#include "brush/input_curve.h"
 #include "stroke/blur_accumulator.h"
 #include "stroke_harness.h"
 
@@ -31,6 +32,59 @@ TEST_F(DynamicsTest, PressureOfOneEvaluatesAs0999AndSwitchedOffControlsGiveOne) 
   c.off = 1;
   EXPECT_FLOAT_EQ(mazok[0].calculateMain(5, 10, 0, 0), 1);
   EXPECT_FLOAT_EQ(mazok[0].calculateMain(5, 10, 0, 1), 1);  // control without a source
+}
+
+// The program-wide pressure curve comes before the control's own: a bent one
+// sizes the dab as its height says, the straight line (built or as the
+// defaults file stores it) passes the pressure through exactly.
+TEST_F(DynamicsTest, TheGlobalPressureCurveShapesThePressureBeforeTheControlCurve) {
+  struct Restore {
+    ~Restore() { globalPressureCurve = _graphminibase(); }
+  } restore;
+  // The straight line gives back every pressure exactly, built as here or as
+  // the defaults file stores it; its search alone would land a hair beside.
+  for (float p : {0.001f, 0.123f, 0.3f, 0.5f, 0.77f, 0.999f}) {
+    EXPECT_EQ(mapGlobalPressure(p), p) << p;
+    setCurve(globalPressureCurve, {curvePoint(0, 1), curvePoint(1, 0)});
+    EXPECT_EQ(mapGlobalPressure(p), p) << p;
+    globalPressureCurve = _graphminibase();
+  }
+  segment(0.3f);
+  _brush& b = brushf[0];
+  b.size = {100, 100, 0, 1000};
+  _control& c = b.ctrl[0];
+  c.usePressure = 1;
+  setCurve(c.graph[kPressureGraph], {curvePoint(0, 1), curvePoint(0.6, 0.3), curvePoint(1, 0)});
+  const float direct = 1 - float(c.graph[kPressureGraph].returnXY(0.3f).y);
+  EXPECT_EQ(mazok[0].calculateMain(5, 10, 0, 0), direct);
+  setCurve(globalPressureCurve, {curvePoint(0, 1), curvePoint(1, 0)});
+  EXPECT_EQ(mazok[0].calculateMain(5, 10, 0, 0), direct);
+  mazok[0].Calculates(5, 10, 0);
+  const float plain = b.size.val2;
+
+  segment(0.5f);
+  c.graph[kPressureGraph] = _graphminibase();  // the control passes its input on
+  struct Case {
+    std::initializer_list<_graphpoint> curve;
+    float size;
+  };
+  const Case cases[] = {
+      {{curvePoint(0, 0.8), curvePoint(1, 0.8)}, 20},  // flat: every pressure the same
+      {{curvePoint(0, 1), curvePoint(0.5, 0.2), curvePoint(1, 0)}, 80},
+      {{curvePoint(0, 1), curvePoint(0.5, 0.9), curvePoint(1, 0)}, 10},
+  };
+  for (const Case& k : cases) {
+    setCurve(globalPressureCurve, k.curve);
+    mazok[0].Calculates(5, 10, 0);
+    EXPECT_NEAR(b.size.val2, k.size, 1.5f) << k.size;
+  }
+  globalPressureCurve = _graphminibase();
+  mazok[0].Calculates(5, 10, 0);
+  EXPECT_NEAR(b.size.val2, 50, 1.5f);
+  segment(0.3f);
+  setCurve(c.graph[kPressureGraph], {curvePoint(0, 1), curvePoint(0.6, 0.3), curvePoint(1, 0)});
+  mazok[0].Calculates(5, 10, 0);
+  EXPECT_EQ(b.size.val2, plain);
 }
 
 TEST_F(DynamicsTest, HueShiftTurnsTheDabColour) {

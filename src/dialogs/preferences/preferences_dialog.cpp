@@ -27,6 +27,8 @@
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
+#include "panels/curve_popup/curve_popup.h"
+#include "panels/gradients/gradient_presets.h"
 #include "panels/stabiliser_options/stabiliser_options.h"
 #include "platform/launchers.h"
 #include "platform/platform_globals.h"
@@ -39,6 +41,7 @@
 #include "ui/widgets/slider.h"
 #include "ui/widgets/slider_hooks.h"
 #include "ui/window_ids.h"
+#include "ui/window_table.h"
 #include "ui/wnd.h"
 
 namespace preferences {
@@ -161,6 +164,21 @@ void markAllDirty() {
 }
 
 bool gpuUsable() { return shad.shadersReady != 0; }
+
+// The gradients panel edits the interface gradient as the first preset of
+// its list and hands the one the user takes back through opener -3. Until
+// the panel has its own routines there is no way out of it, so it is not
+// opened.
+void openInterfaceGradient(_wnd& w) {
+  if (grmini.empty() || !wnd || !wndRow(kWndGradient).message) return;
+  _gradientmini& first = grmini[0];
+  first.count = std::clamp(irf->sliderGradient.count, int32_t(0), int32_t(_gradientmini::kMaxStops));
+  std::copy(std::begin(irf->sliderGradient.stops), std::end(irf->sliderGradient.stops), first.stops);
+  first.makeTexture();
+  wnd[kWndGradient].gradientOpener = kOpenerSliders;
+  w.shown = 0;
+  showMenuWnd(kWndGradient, int(mousex), int(mousey));
+}
 
 // The canvas textures of the current document take the minifying filter of
 // the option at once; mipmaps are made again when they come back on, as the
@@ -406,7 +424,10 @@ void layoutPage(_wnd& w, bool draw) {
           b.text = autosave.getPathCut(r.index == kButtonStepsFolder);
         if (r.index == kButtonCurve) {
           b.x = 128, b.y = y, b.w = b.h = 20;
-          if (draw) drawText(155, y + 14, 1, textColour, text(433));
+          if (draw) {
+            b.icon = int32_t(curvepopup::pressureIconTexture()), b.iconIsTexture = 1;
+            drawText(155, y + 14, 1, textColour, text(433));
+          }
         } else if (r.index == kButtonResetColours) {
           b.w = getTextLengthW(b.text) + 20, b.h = 18;
           b.x = kLeft + (right - kLeft) / 2 - b.w / 2, b.y = y;
@@ -650,7 +671,7 @@ void getMessage_Settings(_wnd& w, unsigned msg) {
     case 0:
       for (int i : {1, 2, 3, 10}) slider(i);
       item(2);
-      button(kButtonCurve);
+      if (button(kButtonCurve)) curvepopup::openGlobalPressure(int(mousex), int(mousey));
       toggle(1);
       toggle(14);
       if (button(kButtonStabiliser)) {
@@ -663,7 +684,7 @@ void getMessage_Settings(_wnd& w, unsigned msg) {
         uiprefs.gradientFlag ^= 1;
         markAllDirty();
       }
-      button(kButtonGradient);
+      if (button(kButtonGradient)) openInterfaceGradient(w);
       if (check(4)) {
         uiprefs.listFlag ^= 1;
         markAllDirty();

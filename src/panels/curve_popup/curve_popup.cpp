@@ -7,6 +7,7 @@
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "brush/curve_records.h"
+#include "brush/input_curve.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
@@ -18,6 +19,7 @@
 #include "ui/ui_globals.h"
 #include "ui/widgets/curve_editor.h"
 #include "ui/widgets/list_control.h"
+#include "ui/window_ids.h"
 #include "ui/wnd.h"
 
 namespace curvepopup {
@@ -29,6 +31,13 @@ namespace {
 _graph gEditor;
 _sheet gList;
 int gSlot = 0, gTarget = 0;
+// The icon of the global pen-pressure curve shown by the preferences dialog.
+_graphmini gPressureIcon;
+
+void remakePressureIcon() {
+  static_cast<_graphminibase&>(gPressureIcon) = globalPressureCurve;
+  if (gPressureIcon.iconTexture) gPressureIcon.makeGraphTexture();
+}
 
 // A dynamics target: the control curve it names and the source item of the
 // dynamics popup that feeds it; graph -1 for other targets.
@@ -60,10 +69,13 @@ void ensureSlots() {
 }
 
 void reloadSlots() {
-  if (graphminis.size() < size_t(kSlots)) return;  // the first use reads the file
   _graphminibase read[kSlots];
   _graphminibase pressure;
   if (!appPath(L"Data/graph.dat") || !readGraphFile(strPath, read, kSlots, &pressure)) return;
+  // A reset replaced the whole file, the pressure curve with the presets.
+  globalPressureCurve = pressure;
+  remakePressureIcon();
+  if (graphminis.size() < size_t(kSlots)) return;  // the first use reads the presets
   for (int i = 0; i < kSlots; i++) {
     _graphmini& g = graphminis[size_t(i)];
     static_cast<_graphminibase&>(g) = read[i];
@@ -116,6 +128,23 @@ void open(int t, int x, int y) {
   if (wnd) showMenuWnd(3, x, y);
 }
 
+void openGlobalPressure(int x, int y) {
+  ensureSlots();
+  _graphmini& work = graphminis[0];
+  static_cast<_graphminibase&>(work) = globalPressureCurve;
+  if (work.iconTexture) work.makeGraphTexture();
+  if (wnd) wnd[kWndSettings].shown = 0;
+  open(kTargetPressure, x, y);
+}
+
+uint32_t pressureIconTexture() {
+  if (!gPressureIcon.iconTexture) {
+    gPressureIcon.initTexture();
+    remakePressureIcon();
+  }
+  return gPressureIcon.iconTexture;
+}
+
 void chooseSlot(int slot) {
   if (slot < 0 || slot >= kSlots) return;
   storeEditorInSlot();
@@ -140,6 +169,16 @@ void store(_wnd& w) {
     if (irf) irf->modalOpen = 0, irf->activeWnd = 0;
     if (wnd) wnd[0].dirty = 1, wnd[2].shown = 0;
     w.shown = 0;
+    return;
+  }
+  if (gTarget == kTargetPressure) {
+    globalPressureCurve = slot;
+    remakePressureIcon();
+    w.shown = 0;
+    if (wnd) {
+      const _wnd& settings = wnd[kWndSettings];
+      showMenuWnd(kWndSettings, int(settings.x), int(settings.y));
+    }
     return;
   }
   const _targetcurve* c = dynamicsTarget(gTarget);

@@ -2,7 +2,8 @@
 // target with the curve editor and the 50 curve slots (slot 0 the working
 // copy, 1 to 49 presets), and stores it on OK or Escape: targets 0, 1, 2, 3,
 // 5, 13 and 14 are the source curves of the control open in the dynamics
-// popup, 20 the brush's hardness curve.
+// popup, 20 the brush's hardness curve, 21 the global pen-pressure curve of
+// the preferences dialog.
 #pragma once
 #include <cstdint>
 
@@ -18,6 +19,7 @@ namespace curvepopup {
 
 constexpr int kSlots = 50;
 constexpr int kTargetHardness = 20;
+constexpr int kTargetPressure = 21;
 
 // The last stored dynamics curve: its brush, control and target, so the
 // link keeps to that curve when the popup later opens on another slider.
@@ -31,8 +33,8 @@ extern _curvelink lgraph;
 
 // The 50 slots exist, read from "Data/graph.dat" the first time.
 void ensureSlots();
-// Reads the slots again from "Data/graph.dat" when they were read before (after
-// a reset replaced the file).
+// Reads the global pressure curve again from "Data/graph.dat", and the slots
+// when they were read before (after a reset replaced the file).
 void reloadSlots();
 _graph& editor();
 int currentSlot();
@@ -43,10 +45,17 @@ _graphminibase* liveCurve(int target, int brush, int control);
 // Shows the popup at (x, y) on the working copy in slot 0, loaded into the
 // editor, for the given target.
 void open(int target, int x, int y);
+// The preferences dialog's pressure-curve button: the global pen-pressure
+// curve becomes the working copy in slot 0 and the popup opens on it at
+// (x, y) with target 21; the dialog hides until the popup closes.
+void openGlobalPressure(int x, int y);
+// The 64 x 64 icon of the global pen-pressure curve, made on first use.
+uint32_t pressureIconTexture();
 // Stores the editor's curve into the current slot and loads slot `slot`.
 void chooseSlot(int slot);
 // OK or Escape: stores the curve into the slot and the live curve, copies
 // the slot into slot 0 and links the curve window to a dynamics target.
+// Target 21 goes back to the preferences dialog instead.
 void store(_wnd& w);
 
 }  // namespace curvepopup

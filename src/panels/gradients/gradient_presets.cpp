@@ -7,11 +7,17 @@
 #include "brush/brush_globals.h"
 #include "brush/gradients.h"
 #include "foundation/strings.h"
+#include "gldraw/gldraw_globals.h"
+#include "gldraw/shader_shapes.h"
 #include "library/gradient_library.h"
 #include "platform/platform_globals.h"
 #include "platform/user_folders.h"
 #include "selection/fills.h"
+#include "ui/interface.h"
 #include "ui/redraw.h"
+#include "ui/ui_globals.h"
+#include "ui/window_ids.h"
+#include "ui/wnd.h"
 
 namespace {
 
@@ -90,5 +96,17 @@ void applyGradientPreset(int opener, int preset) {
   } else if (opener == kOpenerGradientTool) {
     gradglob.gradient = preset;
     markWndDirty(18);
+  } else if (opener == kOpenerSliders && irf) {
+    // Only the colours: the interface gradient is no preset of the list.
+    _gradientmini& ui = irf->sliderGradient;
+    ui.count = std::clamp(g.count, int32_t(0), int32_t(_gradientmini::kMaxStops));
+    std::copy(g.stops, g.stops + _gradientmini::kMaxStops, ui.stops);
+    // Back to the preferences dialog that opened the panel.
+    if (wnd) {
+      const _wnd& settings = wnd[kWndSettings];
+      showMenuWnd(kWndSettings, int(settings.x), int(settings.y));
+    }
+    for (int i = 0; i < kWindowCount; i++) markWndDirty(i);
+    shirf.createSlidersGradTexture();
   }
 }

@@ -30,5 +30,6 @@ bool isBareGradientName(const std::wstring& name);
 // Who opened the gradient editor.
 enum : int { kOpenerBrush = -1, kOpenerGradientTool = -2, kOpenerSliders = -3 };
 // OK from the editor: the brush takes the preset's index and stops, the
-// gradient tool its index.
+// gradient tool its index, the interface's slider gradient its stops (then
+// the preferences dialog shows again and every window is redrawn).
 void applyGradientPreset(int opener, int preset);
