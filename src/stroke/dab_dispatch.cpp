@@ -2,6 +2,7 @@
 // the scaled form), its position rounding, the colour pick-up of mixing and
 // blur brushes, the dab operation of the brush kind, and the brush colour
 // put back for the next dab.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "app/keyboard.h"
 #include "brush/bristles.h"
 #include "brush/brush_globals.h"
+#include "brush/image_scaling.h"
 #include "deform/liquify_seam.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -22,6 +24,8 @@
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "stroke/stroke_internal.h"
+#include "ui/interface.h"
+#include "ui/ui_globals.h"
 
 namespace {
 
@@ -46,6 +50,39 @@ bool fillWhileDrawing(_brush& b, bool cpuBristles) {
   return true;
 }
 
+// What the prepared brush texture of each engine was last made from here.
+// Brush selection does not prepare it and the texture list borrows slot 0
+// for its previews, so the slot may hold nothing, another brush's texture
+// or another size.
+struct _preparedtexture {
+  const uint8_t* grey = nullptr;
+  int32_t index = -1, size = 0;
+  float brightness = 0, contrast = 0;
+  uint8_t invert = 0, mirror = 0;
+  bool operator==(const _preparedtexture&) const = default;
+};
+_preparedtexture prepared[2];
+
+// Has the brush's own texture prepared at the size it paints with, before
+// the dab reads it.
+void prepareBrushTexture(const _brush& b, int k) {
+  if (!irf || k < 0 || k > 1 || b.textureIndex < 0 || b.textureIndex >= numberOfTextures ||
+      size_t(b.textureIndex) >= texturef.size())
+    return;
+  _preparedtexture want;
+  want.grey = irf->brushTexSize[k] > 0 ? irf->brushTexGrey[k] : nullptr;
+  want.index = b.textureIndex;
+  want.size = std::clamp(int(b.textureScale.val2), 1, 4096);
+  want.brightness = b.textureBrightness.val;
+  want.contrast = b.textureContrast.val;
+  want.invert = b.textureScalerOpt;
+  want.mirror = b.textureMirror;
+  if (want.grey && irf->brushTexSize[k] == want.size && want == prepared[k]) return;
+  scaleTexture(want.size, want.index);
+  want.grey = irf->brushTexGrey[k];
+  prepared[k] = want;
+}
+
 }  // namespace
 
 void _mazok::drawTo(float x, float y, _layer& layer) {
@@ -64,7 +101,10 @@ void _mazok::drawTo(float x, float y, _layer& layer) {
   }
 
   // Texture.
-  if (b.textureOn) shad.createBrushTexture(cm);
+  if (b.textureOn) {
+    prepareBrushTexture(b, cm);
+    shad.createBrushTexture(cm);
+  }
   for (int32_t& o : b.textureOffset) o = o < 0 ? 0 : (o > 999999 ? 999999 : o);
 
   // Bristle colours tinted for this dab, put back afterwards.
