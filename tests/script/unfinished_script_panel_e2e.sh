@@ -9,10 +9,6 @@
 # play make a new document that ends equal to the original (switching back
 # with Ctrl+Tab, both centred at 100 %). Play at the end starts again from
 # the first action.
-# Parked: in the real program the replayed pencil strokes land where they
-# were drawn but paint visibly fainter than the recorded ones, also with the
-# brush's colour pick-up off; the fill replays exactly. The same brush
-# replayed through the stroke harness is byte-identical.
 # Usage: unfinished_script_panel_e2e.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -96,7 +92,10 @@ shot layers_before
 hold_key F7
 until_shot layers area_changed layers layers_before 1920x1080+0+0 || fail "no new layer"
 painted_stroke 700 600 1400 650
+# The rectangle tool must be current before the drag, or the drag paints.
+shot tools_before
 hold_key m
+until_shot tools area_changed tools tools_before 24x30+0+143 || fail "M did not choose the rectangle selection"
 xdotool mousemove 900 700 mousedown 1
 for x in 950 1000 1050 1100; do xdotool mousemove "$x" $((700 + (x - 900) / 2)); sleep 0.05; done
 xdotool mouseup 1
