@@ -2,7 +2,6 @@
 // the scaled form), its position rounding, the colour pick-up of mixing and
 // blur brushes, the dab operation of the brush kind, and the brush colour
 // put back for the next dab.
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,7 +10,6 @@
 #include "app/keyboard.h"
 #include "brush/bristles.h"
 #include "brush/brush_globals.h"
-#include "brush/image_scaling.h"
 #include "deform/liquify_seam.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -20,12 +18,11 @@
 #include "foundation/hotkey_ids.h"
 #include "foundation/trycatch.h"
 #include "stroke/clone_source.h"
+#include "stroke/dab_internal.h"
 #include "stroke/mazok.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "stroke/stroke_internal.h"
-#include "ui/interface.h"
-#include "ui/ui_globals.h"
 
 namespace {
 
@@ -48,39 +45,6 @@ bool fillWhileDrawing(_brush& b, bool cpuBristles) {
   if (cpuBristles && b.vors)
     for (int i = 0; i <= b.vorsCount; ++i) b.vors[i].color = full;
   return true;
-}
-
-// What the prepared brush texture of each engine was last made from here.
-// Brush selection does not prepare it and the texture list borrows slot 0
-// for its previews, so the slot may hold nothing, another brush's texture
-// or another size.
-struct _preparedtexture {
-  const uint8_t* grey = nullptr;
-  int32_t index = -1, size = 0;
-  float brightness = 0, contrast = 0;
-  uint8_t invert = 0, mirror = 0;
-  bool operator==(const _preparedtexture&) const = default;
-};
-_preparedtexture prepared[2];
-
-// Has the brush's own texture prepared at the size it paints with, before
-// the dab reads it.
-void prepareBrushTexture(const _brush& b, int k) {
-  if (!irf || k < 0 || k > 1 || b.textureIndex < 0 || b.textureIndex >= numberOfTextures ||
-      size_t(b.textureIndex) >= texturef.size())
-    return;
-  _preparedtexture want;
-  want.grey = irf->brushTexSize[k] > 0 ? irf->brushTexGrey[k] : nullptr;
-  want.index = b.textureIndex;
-  want.size = std::clamp(int(b.textureScale.val2), 1, 4096);
-  want.brightness = b.textureBrightness.val;
-  want.contrast = b.textureContrast.val;
-  want.invert = b.textureScalerOpt;
-  want.mirror = b.textureMirror;
-  if (want.grey && irf->brushTexSize[k] == want.size && want == prepared[k]) return;
-  scaleTexture(want.size, want.index);
-  want.grey = irf->brushTexGrey[k];
-  prepared[k] = want;
 }
 
 }  // namespace
