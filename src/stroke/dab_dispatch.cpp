@@ -18,6 +18,7 @@
 #include "foundation/hotkey_ids.h"
 #include "foundation/trycatch.h"
 #include "stroke/clone_source.h"
+#include "stroke/dab_internal.h"
 #include "stroke/mazok.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
@@ -64,7 +65,10 @@ void _mazok::drawTo(float x, float y, _layer& layer) {
   }
 
   // Texture.
-  if (b.textureOn) shad.createBrushTexture(cm);
+  if (b.textureOn) {
+    prepareBrushTexture(b, cm);
+    shad.createBrushTexture(cm);
+  }
   for (int32_t& o : b.textureOffset) o = o < 0 ? 0 : (o > 999999 ? 999999 : o);
 
   // Bristle colours tinted for this dab, put back afterwards.
