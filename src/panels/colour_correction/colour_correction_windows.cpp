@@ -217,6 +217,11 @@ void chooseScale(int i) {
   fraw->createAndDrawRenderData(fraw->srcBuf);
 }
 
+void loadCurveEditors() {
+  for (int e = 0; e < kEditors; ++e)
+    if (const _graphminibase* c = curveOf(e)) editors()[size_t(e)].copyFromGraphminibase(*c);
+}
+
 }  // namespace ccwin
 
 using namespace ccwin;
@@ -234,11 +239,6 @@ void drawMarker(float x, float y) {
 }
 
 bool tablesReady() { return fraw && fraw->tablesDone >= kTableSlices; }
-
-void ccwin::loadCurveEditors() {
-  for (int e = 0; e < kEditors; ++e)
-    if (const _graphminibase* c = curveOf(e)) editors()[size_t(e)].copyFromGraphminibase(*c);
-}
 
 void loadMaskEditors() {
   for (int e = 10; e <= 12; ++e)
