@@ -18,7 +18,6 @@
 #include "foundation/hotkey_ids.h"
 #include "foundation/trycatch.h"
 #include "stroke/clone_source.h"
-#include "stroke/dab_internal.h"
 #include "stroke/mazok.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
@@ -65,10 +64,7 @@ void _mazok::drawTo(float x, float y, _layer& layer) {
   }
 
   // Texture.
-  if (b.textureOn) {
-    prepareBrushTexture(b, cm);
-    shad.createBrushTexture(cm);
-  }
+  if (b.textureOn) shad.createBrushTexture(cm);
   for (int32_t& o : b.textureOffset) o = o < 0 ? 0 : (o > 999999 ? 999999 : o);
 
   // Bristle colours tinted for this dab, put back afterwards.

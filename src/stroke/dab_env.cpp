@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "brush/brush_globals.h"
-#include "brush/image_scaling.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer_internal.h"
@@ -25,43 +24,10 @@ uint64_t xorshf96() {
 }
 
 namespace {
-// What the prepared brush texture of each engine was last made from here.
-// Brush selection does not prepare it and the texture list borrows slot 0
-// for its previews, so the slot may hold nothing, another brush's texture
-// or another size.
-struct _preparedtexture {
-  const uint8_t* grey = nullptr;
-  int32_t index = -1, size = 0;
-  float brightness = 0, contrast = 0;
-  uint8_t invert = 0, mirror = 0;
-  bool operator==(const _preparedtexture&) const = default;
-};
-_preparedtexture prepared[2];
-
 // The double brush's partner-paints switch. Minimal until the double brush
 // lands: the partner always paints, so no double brush is in mask mode.
 bool partnerPaints(const _brush&) { return true; }
 }  // namespace
-
-// Has the brush's own texture prepared at the size it paints with, before
-// the dab reads it.
-void prepareBrushTexture(const _brush& b, int k) {
-  if (!irf || k < 0 || k > 1 || b.textureIndex < 0 || b.textureIndex >= numberOfTextures ||
-      size_t(b.textureIndex) >= texturef.size())
-    return;
-  _preparedtexture want;
-  want.grey = irf->brushTexSize[k] > 0 ? irf->brushTexGrey[k] : nullptr;
-  want.index = b.textureIndex;
-  want.size = std::clamp(int(b.textureScale.val2), 1, 4096);
-  want.brightness = b.textureBrightness.val;
-  want.contrast = b.textureContrast.val;
-  want.invert = b.textureScalerOpt;
-  want.mirror = b.textureMirror;
-  if (want.grey && irf->brushTexSize[k] == want.size && want == prepared[k]) return;
-  scaleTexture(want.size, want.index);
-  want.grey = irf->brushTexGrey[k];
-  prepared[k] = want;
-}
 
 bool doubleBrushMaskMode() {
   if (currentBrush < 0 || size_t(currentBrush) >= brushf.size()) return false;

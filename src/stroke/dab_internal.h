@@ -13,11 +13,6 @@ class _layer;
 // reseeded: the hardness noise pattern depends on everything painted before.
 uint64_t xorshf96();
 
-class _brush;
-// Has the brush's own texture prepared for engine k at the size it paints
-// with, unless the prepared one already is.
-void prepareBrushTexture(const _brush& b, int k);
-
 // The stroke buffer's value of a pixel that still stands for the layer's own
 // pixel in direct mode.
 constexpr uint16_t kUntouched[4] = {0, 1, 0, 0};

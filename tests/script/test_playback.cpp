@@ -7,13 +7,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/brush_tool.h"
-#include "brush/textures.h"
 #include "document/undo_commands.h"
 #include "history/undo_records.h"
 #include "script_fixture.h"
-#include "ui/interface.h"
-#include "ui/ui_globals.h"
 
 namespace {
 
@@ -88,73 +84,6 @@ TEST_F(PlaybackTest, AJitteryStrokeReplaysToTheSamePixelsOnAFreshDocument) {
   EXPECT_FLOAT_EQ(brushf[0].size.val, 60);
   EXPECT_FLOAT_EQ(brushf[0].jitter.val, 0);
   EXPECT_FALSE(script->restoreAtEnd);
-}
-
-// Strokes made the way the program makes them: the brush tool's press and
-// release around the main loop's turns, with a textured brush whose texture
-// nothing prepared beforehand (as after a start, where selecting a brush
-// leaves the prepared texture alone).
-class LivePlaybackTest : public PlaybackTest {
- protected:
-  void SetUp() override {
-    PlaybackTest::SetUp();
-    if (HasFatalFailure() || IsSkipped()) return;
-    keptIrf = irf;
-    irf = &ui;
-    texturef.assign(1, _texture());
-    _texture& t = texturef[0];
-    t.width = t.height = 64;
-    t.channels = 1;
-    t.present = 1;
-    t.grey = new uint8_t[64 * 64];
-    for (int i = 0; i < 64 * 64; ++i) t.grey[i] = uint8_t((i * 37 + (i / 64) * 91) % 256);
-    numberOfTextures = 1;
-    _brush& b = brushf[0];
-    b.textureOn = 1;
-    b.textureIndex = 0;
-    b.textureScale = {40, 40, 1, 1000};
-    b.texture = {1, 1, 0, 1};
-    b.textureBrightness = b.textureContrast = {100, 100, 0, 200};
-  }
-  void TearDown() override {
-    for (int k = 0; k < 2; ++k) {
-      delete[] ui.brushTexGrey[k];
-      delete[] ui.brushTexColour[k];
-    }
-    for (_texture& t : texturef) t.destructor();
-    texturef.clear();
-    numberOfTextures = 0;
-    irf = keptIrf;
-    PlaybackTest::TearDown();
-  }
-
-  void liveStroke(float x0, float y0, float x1, float y1) {
-    ASSERT_EQ(toolBrush_onMouseLeftDown(x0, y0), 0);
-    const int steps = 12;
-    for (int i = 1; i <= steps; ++i) turn(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
-    ASSERT_EQ(toolBrush_onMouseLeftUp(x1, y1), 1);
-    finish(x1, y1);
-    d().canvas.strokeActive.store(0);
-  }
-
-  _INTERFACE ui;
-  _INTERFACE* keptIrf = nullptr;
-};
-
-TEST_F(LivePlaybackTest, ATexturedStrokeFromTheBrushToolReplaysToTheSamePixels) {
-  openDoc(1, 400, 300);
-  script->startRecord();
-  liveStroke(40, 60, 360, 110);
-  liveStroke(50, 220, 350, 170);
-  script->stopRecord();
-  // The strokes painted with the brush's own texture at its size.
-  EXPECT_EQ(ui.brushTexSize[0], 40);
-  const std::vector<uint32_t> recorded = layerPixels(1);
-
-  openDoc(2, 400, 300);
-  ASSERT_TRUE(playAll());
-  EXPECT_EQ(script->pos, script->count);
-  EXPECT_TRUE(layerPixels(2) == recorded) << "replayed pixels differ";
 }
 
 TEST_F(PlaybackTest, FittingScalesPointsAndSizeToTheNewCanvas) {
