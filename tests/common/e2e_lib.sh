@@ -272,6 +272,11 @@ answer_box() {  # keys
 # and waits for its end.
 close_program() {
   send_close
+  answer_no_until_exit "the close request"
+}
+# Answers "No" when the program asks about the document, then waits for its
+# end after what asked it to (named in the failure).
+answer_no_until_exit() {  # what
   for _ in $(seq 100); do
     kill -0 "$prog_pid" 2>/dev/null || break
     if box=$(find_box); then
@@ -281,7 +286,7 @@ close_program() {
     fi
     sleep 0.1
   done
-  wait_exit 60 || fail "the program did not end after the close request"
+  wait_exit 60 || fail "the program did not end after $1"
 }
 
 # The same through File > Exit (no test helper needed): answers "No" when
@@ -290,16 +295,7 @@ close_program() {
 exit_by_menu() {  # [file_x file_y exit_x exit_y]
   xdotool mousemove "${1:-20}" "${2:-10}"; sleep 0.3; xdotool click 1; sleep 0.8
   xdotool mousemove "${3:-50}" "${4:-335}"; sleep 0.3; xdotool click 1
-  for _ in $(seq 100); do
-    kill -0 "$prog_pid" 2>/dev/null || break
-    if box=$(find_box); then
-      xdotool windowfocus --sync "$box" 2>/dev/null
-      xdotool key alt+n
-      break
-    fi
-    sleep 0.1
-  done
-  wait_exit 60 || fail "the program did not end after File > Exit"
+  answer_no_until_exit "File > Exit"
 }
 
 # ---- Canvas positions ----------------------------------------------------------

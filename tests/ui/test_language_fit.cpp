@@ -354,23 +354,19 @@ class LanguageFit : public UiTest {
   int opened = 0;  // drop-down lists the openers opened
 };
 
-// One language a test, so the languages spread over the test run's shards.
-class LanguageFitEach : public LanguageFit, public ::testing::WithParamInterface<const char*> {};
-
-TEST_P(LanguageFitEach, EveryCaptionFitsItsControl) {
-  const char* language = GetParam();
-  choose(language);
-  setWndsFont();
-  for (float scale : {1.0f, 1.5f})
-    for (const std::string& m : misfits(language, scale)) ADD_FAILURE() << m;
-  // Each opener gave its lists at each scale.
-  EXPECT_GE(opened, 22 * 2);
+TEST_F(LanguageFit, EveryCaptionFitsItsControlInEveryLanguage) {
+  _fontchoice made{};
+  for (const char* language : kLanguages) {
+    choose(language);
+    const _fontchoice font = fontForScript(YaHei);
+    if (!made.file || std::wstring(font.file) != made.file || font.charWidth != made.charWidth) setWndsFont();
+    made = font;
+    for (float scale : {1.0f, 1.5f})
+      for (const std::string& m : misfits(language, scale)) ADD_FAILURE() << m;
+  }
+  // Each opener gave its lists in each language at each scale.
+  EXPECT_GE(opened, 22 * 4);
 }
-
-INSTANTIATE_TEST_SUITE_P(Languages, LanguageFitEach, ::testing::ValuesIn(kLanguages),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           return std::string(info.param);
-                         });
 
 // The room each kind of control gives its caption: a German text made
 // three times as long no longer fits, and the check names the language,
