@@ -216,7 +216,11 @@ TEST_F(SelectActionTest, AGradientReplaysItsOwnStopsAndLeavesThePreset) {
   grmini[0].stops[1].r = 0, grmini[0].stops[1].g = 1;
   openDoc(2, 300, 300);
   ASSERT_TRUE(playAll());
-  EXPECT_EQ(d().getPixelFromLayer(250, 150, d().currentLayer), recorded);
+  // The gradient dithers with a fresh seed at each fill: the replay matches
+  // within one level per channel, far from the changed preset's green.
+  const uint32_t played = d().getPixelFromLayer(250, 150, d().currentLayer);
+  for (int shift = 0; shift < 32; shift += 8)
+    EXPECT_NEAR(int((played >> shift) & 255), int((recorded >> shift) & 255), 1) << shift;
   EXPECT_EQ(grmini[0].stops[1].g, 1.0f);
   EXPECT_EQ(grmini[0].stops[1].r, 0.0f);
   grmini = kept;
