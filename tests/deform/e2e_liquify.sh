@@ -77,20 +77,40 @@ start_liquifying() {
   done
   fail "Enter did not start liquifying: $(pixel liquifying 400 300)"
 }
-# A push stroke down across the band, until its paint shows below it.
-is_orange_at() { is_orange "$1" 950 568; }
+# Push strokes down across the band until its paint shows well below it.
+# How far one stroke carries the paint follows the pointer's speed, which a
+# loaded machine makes uneven, so up to four strokes are given. The check is
+# made 15 px lower than after the commit: the liquify view shows the canvas
+# that much further down than the painting view.
+# The band's lower edge is the pencil's pale grain: a tint of the paint over
+# white, not its full colour.
+tinted() {  # name x y
+  local r g b
+  read -r r g b <<<"$(pixel "$1" "$2" "$3")"
+  [ "$r" -ge 230 ] && [ "$b" -le 205 ] && [ $((r - b)) -ge 40 ] && [ $((g - b)) -ge 10 ]
+}
+is_orange_at() { tinted "$1" 950 568; }
+pushed_far() { tinted "$1" 950 583; }
 push() {
-  line_stroke 950 430 950 640 40 0.3
-  away
-  until_shot "$1" is_orange_at "$1" || fail "the push left $(pixel "$1" 950 568)"
+  local i
+  for i in 1 2 3 4; do
+    line_stroke 950 430 950 640 40 0.3
+    away
+    for _ in $(seq 16); do
+      shot "$1"
+      pushed_far "$1" && return 0
+      sleep 0.5
+    done
+  done
+  fail "four pushes left $(pixel "$1" 950 583)"
 }
 
 echo "start $SECONDS"
 start_to_canvas
-# A band of paint: strokes 2 pixels apart.
+# A band of paint: strokes 3 pixels apart.
 for y in $(seq 496 3 541); do line_stroke 700 "$y" 1200 "$y" 10 0.05; done
 away
-until_shot painted is_orange painted 950 520 || fail "the paint is $(pixel painted 950 520)"
+until_shot painted tinted painted 950 520 || fail "the paint is $(pixel painted 950 520)"
 
 echo "liquify and OK $SECONDS"
 open_liquify
@@ -103,7 +123,7 @@ committed() { panels_shown "$1" && is_orange_at "$1"; }
 until_shot committed committed committed || fail "no commit: $(pixel committed 950 568)"
 key ctrl+z
 away
-undone() { is_white "$1" 950 568 && is_orange "$1" 950 530; }
+undone() { is_white "$1" 950 568 && tinted "$1" 950 530; }
 until_shot undone undone undone || fail "Ctrl+Z left $(pixel undone 950 568)"
 settle undone || fail "the screen keeps changing after Ctrl+Z"
 
