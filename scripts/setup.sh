@@ -37,7 +37,12 @@ cv_install_packages() {
 cv_build() {
   local dir="$1"; shift
   local launcher=()
-  command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    # Paths below the tree are hashed relative to it, so a fresh clone in
+    # another folder reuses the objects of an earlier build.
+    export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=true
+  fi
   cmake -S "$ROOT" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
   cmake --build "$dir" -j "$(nproc)"
 }

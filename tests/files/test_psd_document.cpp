@@ -341,7 +341,7 @@ TEST_F(PsdDocumentTest, PeersReadWhatWeWrite) {
   cd = 1;
   ASSERT_TRUE(savePsdFormat(path));
   const std::string out = narrow(dir);
-  const std::string command = "/usr/bin/python3 " CV_TEST_SOURCE_DIR "/tests/files/tools/psd_describe.py '" +
+  const std::string command = "/usr/bin/python3 " + cvtest::sourceDir() + "/tests/files/tools/psd_describe.py '" +
                               narrow(path) + "' '" + out + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::ifstream in(out + "layers.txt");

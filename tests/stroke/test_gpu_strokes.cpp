@@ -263,7 +263,7 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
 
 TEST_F(GpuStrokeTest, TheDefaultHardRoundAgrees) {
   const std::string settings =
-      std::string(CV_TEST_BUILD_DIR) + "/tools/default_library/home/Corvendale/Brush/Settings/Painting/100201";
+      cvtest::buildDir() + "/tools/default_library/home/Corvendale/Brush/Settings/Painting/100201";
   if (!std::filesystem::exists(settings + ".dat")) GTEST_SKIP() << "no default library built";
   const _strokecase c{"default hard round", 40, 1, 255, 1, false, false, 150, 300, 700, 300, false};
   for (int k : {1, 2}) {

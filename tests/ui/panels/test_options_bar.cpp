@@ -1,6 +1,9 @@
 // The tool options bar: which row shows, where its controls go, the
 // selection-mode switch, the sample flags and the modal OK and cancel.
 #include "../ui_fixture.h"
+#include "aids/aids_globals.h"
+#include "aids/layer_snapping.h"
+#include "document/crop_tool.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/tool_ids.h"
@@ -138,8 +141,8 @@ TEST_F(OptionsBarTest, RowsByState) {
     std::vector<int> want;
   };
   const Case cases[] = {
-      {kToolBrush, true, false, {kBtnOk, kBtnCancel}},
-      {kToolLasso, true, false, {kBtnOk, kBtnCancel}},
+      {kToolBrush, true, false, {kBtnOk, kBtnCancel, kBtnMagnet}},
+      {kToolLasso, true, false, {kBtnOk, kBtnCancel, kBtnMagnet}},
       {kToolLasso, false, true, {kBtnUndo, kBtnRedo}},
       {kToolRectSelect, false, false,
        {kBtnUndo, kBtnRedo, kBtnRect, kBtnEllipse, kBtnProportions, kBtnModeAdd, kBtnModeSubtract,
@@ -179,6 +182,40 @@ TEST_F(OptionsBarTest, PickerAndSampleCheckButtonsFlipTheirFlags) {
   clickCheck(kCheckSampleAll);
   EXPECT_EQ(selopt.sampleAll, 1);
   EXPECT_EQ(selopt.sampleReference, 0);
+}
+
+TEST_F(OptionsBarTest, CropRowFlipsDeleteOutsideAndSnappingBesideOkAndCancel) {
+  static int cropped;
+  cropped = 0;
+  actions.cropOk = [] { ++cropped; };
+  cropOn = true;
+  crop.deleteOutside = false;
+  lsnap.enabled = 1;
+  layout();
+  const _cheackbtn& check = wnd[18].checkButtons[kCheckDeleteOutside];
+  const _button& cancel = wnd[18].buttons[kBtnCancel];
+  const _button& magnet = wnd[18].buttons[kBtnMagnet];
+  EXPECT_EQ(check.x, cancel.x + 83);
+  EXPECT_FALSE(check.on);
+  EXPECT_GT(magnet.x, check.x + check.w);
+  EXPECT_TRUE(magnet.pressed);
+  EXPECT_EQ(wnd[18].w, magnet.x + 36);
+  const float cx = wnd[18].x + check.x + 5, cy = wnd[18].y + check.y + check.h / 2;
+  moveTo(cx, cy);
+  press(cx, cy);
+  release();
+  EXPECT_TRUE(crop.deleteOutside);
+  layout();
+  EXPECT_TRUE(wnd[18].checkButtons[kCheckDeleteOutside].on);
+  click(kBtnMagnet);
+  EXPECT_EQ(lsnap.enabled, 0);
+  EXPECT_FALSE(wnd[18].buttons[kBtnMagnet].pressed);
+  EXPECT_EQ(cropped, 0);  // neither option confirms the crop
+  click(kBtnOk);
+  EXPECT_EQ(cropped, 1);
+  EXPECT_TRUE(crop.deleteOutside);  // the crop reads it; the option stays
+  crop.deleteOutside = false;
+  lsnap.enabled = 1;
 }
 
 TEST_F(OptionsBarTest, AlignButtonsActOnlyWhenTheLayersCanBeAligned) {

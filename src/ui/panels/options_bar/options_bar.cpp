@@ -48,7 +48,8 @@ constexpr StockButton kStock[] = {
     {42, 131, true, true, nullptr},   {45, 133, false, true, nullptr},
     {46, 134, false, true, nullptr},  {47, 135, false, true, nullptr},
     {48, 136, false, true, nullptr},  {49, 137, false, true, nullptr},
-    {50, 138, false, true, nullptr},   {60, 202, true, true, nullptr},
+    {50, 138, false, true, nullptr},  {51, 139, true, true, nullptr},
+    {60, 202, true, true, nullptr},
     {62, 152, true, true, nullptr},
 };
 

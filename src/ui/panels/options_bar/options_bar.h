@@ -22,12 +22,16 @@ enum : int {
   kBtnOk = 18, kBtnCancel = 19,
   kBtnTransformSelection = 22, kBtnDeselect = 23, kBtnProportions = 25,
   kBtnModeAdd = 27, kBtnModeSubtract = 28, kBtnDeleteSelected = 35,
-  kBtnAntialias = 42, kBtnAlignLeft = 45, kBtnAlignBottom = 50, kBtnModeIntersect = 60,
+  kBtnAntialias = 42, kBtnAlignLeft = 45, kBtnAlignBottom = 50, kBtnMagnet = 51,
+  kBtnModeIntersect = 60,
 };
 
 // Check buttons of the stock used so far: the fill's and wand's sample
-// flags and the colour picker's two options.
-enum : int { kCheckSampleReference = 0, kCheckPickLayerOnly = 1, kCheckPickBar = 2, kCheckSampleAll = 3 };
+// flags, the colour picker's two options and the crop's delete-outside.
+enum : int {
+  kCheckSampleReference = 0, kCheckPickLayerOnly = 1, kCheckPickBar = 2, kCheckSampleAll = 3,
+  kCheckDeleteOutside = 13,
+};
 constexpr int kCheckButtonCount = 14;
 
 // The colour picker draws the main and second colour beside the cursor

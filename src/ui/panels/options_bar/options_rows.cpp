@@ -1,14 +1,18 @@
 // The rows of the tool options bar built so far: the modal OK and cancel
-// rows, the leading undo and redo, the selection and fill rows, the
+// rows with the crop's options, the leading undo and redo, the selection and fill rows, the
 // selection actions and the quick-mask group.
 #include "ui/panels/options_bar/options_rows.h"
 
 #include <vector>
 
+#include "aids/aids_globals.h"
+#include "aids/layer_snapping.h"
+#include "document/crop_tool.h"
 #include "foundation/localisation.h"
 #include "foundation/tool_ids.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
+#include "gldraw/text_drawing.h"
 #include "platform/platform_globals.h"
 #include "selection/selection_globals.h"
 #include "ui/interface.h"
@@ -150,6 +154,23 @@ void layout(_wnd& w, const State& s) {
     captionButtons();
     return;
   }
+  if (extras.row == Row::kCrop) {
+    // OK and cancel, the delete-outside check button and the magnet that
+    // switches layer snapping.
+    placeOkCancel(w, O);
+    const float cancelX = w.buttons[kBtnCancel].x;
+    const float checkX = cancelX + 83;
+    placeCheck(w, kCheckDeleteOutside, checkX, 14, crop.deleteOutside);
+    // As wide as its label measures, so the label is never cut short.
+    _cheackbtn& check = w.checkButtons[kCheckDeleteOutside];
+    if (const float label = getTextLengthW(check.text); label > 0) check.w = label + 38;
+    const float checkW = check.w;
+    place(w, kBtnMagnet, cancelX + 75 + checkW + 15, 8, 28, 28);
+    w.buttons[kBtnMagnet].pressed = lsnap.enabled != 0;
+    sizeBar(w, s, w.buttons[kBtnMagnet].x + 36, 0);
+    captionButtons();
+    return;
+  }
   if (extras.row != Row::kTool) {
     width = placeOkCancel(w, O);
     sizeBar(w, s, width, 0);
@@ -286,6 +307,19 @@ void message(_wnd& w, unsigned msg, const State& s) {
       return;
     }
     if (clicked(w, kBtnDeleteSelected, msg)) run(actions.deleteSelected);
+  }
+  // The crop's own options beside its OK and cancel.
+  if (extras.row == Row::kCrop) {
+    if (checkClicked(w, kCheckDeleteOutside, msg)) {
+      crop.deleteOutside = !crop.deleteOutside;
+      barChanged();
+      return;
+    }
+    if (clicked(w, kBtnMagnet, msg)) {
+      lsnap.enabled = !lsnap.enabled;
+      barChanged();
+      return;
+    }
   }
   switch (extras.row) {
     case Row::kTransform:
