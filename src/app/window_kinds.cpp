@@ -27,6 +27,7 @@
 #include "app/keyboard.h"
 #include "app/keyboard_slots.h"
 #include "deform/liquify.h"
+#include "deform/warp_tool.h"
 #include "dialogs/about/about_box.h"
 #include "dialogs/keyboard/shortcuts_dialog.h"
 #include "dialogs/language/language_window.h"
@@ -287,8 +288,18 @@ void connectOptionsBar() {
       case 20: d.cut.fitToCanvas(d); break;
       case 16: d.cut.rotate(d, float(M_PI / 2)); break;
       case 17: d.cut.rotate(d, -float(M_PI / 2)); break;
+      case optionsbar::kBtnProportions: d.cut.proportionSwitch = !d.cut.proportionSwitch; break;
+      case optionsbar::kBtnCorner: d.cut.distortSwitch = !d.cut.distortSwitch; break;
+      case optionsbar::kBtnAnchor: d.cut.setPivotSwitch(d, !d.cut.pivotSwitch); break;
+      case optionsbar::kBtnWarp: warpOnBtnPress(d); break;
       default: break;
     }
+  };
+  actions.warpMirror = [](int choice) {
+    if (doc && cd >= 0 && doc[cd].cut.active) warpSetMirror(doc[cd], choice == 1 || choice == 3, choice >= 2);
+  };
+  actions.warpPreset = [](int mode) {
+    if (doc && cd >= 0 && doc[cd].cut.active) warpSwitchToMode(doc[cd], mode);
   };
   actions.align = [](int how) {
     if (doc && cd >= 0) doc[cd].Align(how);

@@ -10,6 +10,8 @@
 #include "gldraw/primitives.h"
 #include "selection/lasso_tool.h"
 #include "selection/selection_globals.h"
+#include "ui/interface.h"
+#include "ui/messages.h"
 #include "ui/panels/options_bar/options_bar.h"
 #include "ui/window_table.h"
 
@@ -242,14 +244,52 @@ TEST_F(OptionsBarTest, TransformRowOffersItsCommandsAndNothingElse) {
   actions.transformCommand = [](int b) { command = b; };
   _DOCUMENT& d = open(64, 64);
   d.cut.active = 1;
+  d.cut.proportionSwitch = 1;
   maintool = kToolBrush;
+  lsnap.enabled = 1;
   layout();
-  EXPECT_EQ(placedButtons(), (std::vector<int>{14, 15, 16, 17, kBtnOk, kBtnCancel, 20}));
+  // Nothing lifted: no warp button.
+  EXPECT_EQ(placedButtons(), (std::vector<int>{14, 15, 16, 17, kBtnOk, kBtnCancel, 20, kBtnProportions,
+                                               kBtnCorner, kBtnMagnet, kBtnAnchor}));
+  EXPECT_TRUE(wnd[18].buttons[kBtnProportions].pressed);
+  EXPECT_FALSE(wnd[18].buttons[kBtnCorner].pressed);
+  EXPECT_GT(wnd[18].buttons[kBtnProportions].x, wnd[18].buttons[kBtnCancel].x + 60);
   click(17);
   EXPECT_EQ(command, 17);
   click(kBtnUndo);  // not offered while the transform runs
   EXPECT_EQ(command, 17);
+  for (int b : {kBtnProportions, kBtnCorner, kBtnAnchor}) {
+    click(b);
+    EXPECT_EQ(command, b);
+  }
+  click(kBtnMagnet);
+  EXPECT_EQ(lsnap.enabled, 0);
+  lsnap.enabled = 1;
   d.cut.active = 0;
+  d.cut.proportionSwitch = 0;
+}
+
+TEST_F(OptionsBarTest, WarpListsAnswerTheirActionsAndACancelledListChangesNothing) {
+  static int mirror, preset;
+  mirror = preset = -1;
+  actions.warpMirror = [](int c) { mirror = c; };
+  actions.warpPreset = [](int m) { preset = m; };
+  _combobox& combo = irf->combobox;
+  auto answer = [&](int tag, int result) {
+    combo.owner = 18, combo.tag = tag, combo.result = result;
+    wndRow(18).message(wnd[18], kMsgComboChosen);
+  };
+  answer(kTagWarpMirror, -1);
+  answer(kTagWarpPreset, -1);
+  EXPECT_EQ(mirror, -1);
+  EXPECT_EQ(preset, -1);
+  answer(kTagWarpMirror, 3);
+  EXPECT_EQ(mirror, 3);
+  answer(kTagWarpPreset, 4);
+  EXPECT_EQ(preset, 4);
+  answer(kTagWarpPreset, 7);  // no such preset
+  EXPECT_EQ(preset, 4);
+  combo.owner = -1;
 }
 
 TEST_F(OptionsBarTest, SelectionActionsAndModeClicks) {

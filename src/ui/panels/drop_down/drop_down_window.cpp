@@ -37,7 +37,10 @@ void createObj_Combobox(_wnd& w) {
   for (_cheack& c : w.items) {
     c.owner = w.id;
     c.checkable = 0;
-    if (irf) c.textColor = irf->themeColors[kThemeWHITE];
+    // The rows take WHITE as their colour; their text is the interface's
+    // text colour (BLACK), which reads on the list's LIGHTBLACK: WHITE is a
+    // half-transparent grey that all but vanishes there.
+    if (irf) c.frameColor = irf->themeColors[kThemeWHITE], c.textColor = irf->themeColors[kThemeBLACK];
   }
   w.edits.assign(1, _edit());
   w.edits[0].owner = w.id;
@@ -65,7 +68,7 @@ void drawObjects_Combobox(_wnd& w) {
     w.buttons[0].x = w.w / 2 - 65, w.buttons[1].x = w.w / 2 + 10;
     for (_button& b : w.buttons) b.y = w.h - 28, b.w = 55, b.h = 18, b.visible = 1;
     if (w.layoutOnly) return;
-    drawText(20, 30, 1, irf->themeColors[kThemeWHITE], text(419));
+    drawText(20, 30, 1, irf->themeColors[kThemeBLACK], text(419));
     e.draw();
     for (_button& b : w.buttons) b.draw();
     return;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "deform/warp_tool.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/localisation.h"
@@ -49,6 +50,7 @@ constexpr StockButton kStock[] = {
     {46, 134, false, true, nullptr},  {47, 135, false, true, nullptr},
     {48, 136, false, true, nullptr},  {49, 137, false, true, nullptr},
     {50, 138, false, true, nullptr},  {51, 139, true, true, nullptr},
+    {57, 183, true, true, nullptr},   {58, 191, true, true, nullptr},
     {60, 202, true, true, nullptr},
     {62, 152, true, true, nullptr},
 };
@@ -122,6 +124,14 @@ State currentState() {
   if (_DOCUMENT* d = current()) {
     s.polygonInProgress = d->cut.lassoOpen && d->cut.lassoPolygonal && selopt.polygonal;
     s.transformActive = d->cut.active;
+    if (d->cut.active) {
+      s.proportions = d->cut.proportionSwitch, s.distort = d->cut.distortSwitch;
+      s.pivot = d->cut.pivotSwitch;
+      s.warp = warpActive(d->cut);
+      s.warpOffered = s.warp || warpIsSupport(*d);
+      const _warptool& wt = warpOf(d->cut);
+      s.mirrorX = wt.mirrorX, s.mirrorY = wt.mirrorY, s.warpPreset = wt.mode;
+    }
     s.selection = d->selectionActive;
     s.quickMask = d->quickMask.on;
     if (maintool == kToolMoveLayer) s.canAlign = d->Align_can();
@@ -171,6 +181,17 @@ void createObj_Up(_wnd& w) {
     c.index = i;
     c.h = 15;
     c.text = locText(kCheckTexts[i]);
+  }
+  // The warp mirror and preset lists open from framed items.
+  w.items.assign(kItemCount, _cheack());
+  for (int i = 0; i < kItemCount; i++) {
+    _cheack& c = w.items[size_t(i)];
+    c.owner = w.id;
+    c.index = i;
+    c.checkable = 0;
+    c.framed = 1;
+    c.icon = 107;
+    c.h = 18;
   }
   w.buttons[kBtnDeselect].iconColor = {1, 0.35f, 0.35f, 1};
   for (int i = kBtnAlignLeft; i <= kBtnAlignBottom; i++) w.buttons[size_t(i)].iconInset = 2;

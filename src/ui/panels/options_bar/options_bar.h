@@ -20,11 +20,16 @@ enum : int {
   kBtnUndo = 4, kBtnRedo = 5,
   kBtnLassoFree = 9, kBtnLassoPolygon = 10, kBtnRect = 11, kBtnEllipse = 12,
   kBtnOk = 18, kBtnCancel = 19,
-  kBtnTransformSelection = 22, kBtnDeselect = 23, kBtnProportions = 25,
+  kBtnTransformSelection = 22, kBtnDeselect = 23, kBtnProportions = 25, kBtnCorner = 26,
   kBtnModeAdd = 27, kBtnModeSubtract = 28, kBtnDeleteSelected = 35,
   kBtnAntialias = 42, kBtnAlignLeft = 45, kBtnAlignBottom = 50, kBtnMagnet = 51,
-  kBtnModeIntersect = 60,
+  kBtnWarp = 57, kBtnAnchor = 58, kBtnModeIntersect = 60,
 };
+
+// Drop-down items of the bar: the warp mirror and the warp preset, and the
+// tags of their lists.
+enum : int { kItemWarpMirror = 9, kItemWarpPreset = 10, kItemCount = 11 };
+enum : int { kTagWarpMirror = 10, kTagWarpPreset = 11 };
 
 // Check buttons of the stock used so far: the fill's and wand's sample
 // flags, the colour picker's two options and the crop's delete-outside.
@@ -51,6 +56,12 @@ struct State {
   bool selection = false;
   bool quickMask = false;
   bool canAlign = false;  // the layer selection can be aligned
+  // The free transform's switches, its warp mode and whether warp can be
+  // entered; the warp mirror flags and preset (0 free .. 6 Arc).
+  bool proportions = false, distort = false, pivot = false;
+  bool warp = false, warpOffered = false;
+  bool mirrorX = false, mirrorY = false;
+  int warpPreset = 0;
 };
 
 Row chooseRow(const State& s);
@@ -88,8 +99,12 @@ struct Actions {
   void (*align)(int how) = nullptr;       // 0 left .. 5 bottom
   // Button 14 or 15 flips the transform horizontally or vertically (not
   // while a text layer is selected), 20 fits it to the canvas, 16 and 17
-  // rotate it by +90 and -90 degrees.
+  // rotate it by +90 and -90 degrees; 25 and 26 switch keeping proportions
+  // and moving corners alone, 58 the anchor point, 57 enters or leaves warp.
   void (*transformCommand)(int button) = nullptr;
+  // The warp lists' choices: mirror 0 none, 1 X, 2 Y, 3 XY; preset 0..6.
+  void (*warpMirror)(int choice) = nullptr;
+  void (*warpPreset)(int mode) = nullptr;
 };
 extern Actions actions;
 

@@ -3,6 +3,7 @@
 // selection actions and the quick-mask group.
 #include "ui/panels/options_bar/options_rows.h"
 
+#include <string>
 #include <vector>
 
 #include "aids/aids_globals.h"
@@ -15,7 +16,9 @@
 #include "gldraw/text_drawing.h"
 #include "platform/platform_globals.h"
 #include "selection/selection_globals.h"
+#include "ui/hover_glow.h"
 #include "ui/interface.h"
+#include "ui/messages.h"
 #include "ui/redraw.h"
 #include "ui/ui_globals.h"
 #include "ui/window_ids.h"
@@ -33,9 +36,14 @@ struct Picture {
   float x, y;
   int icon;
 };
+struct Label {
+  float x, y;
+  std::wstring text;
+};
 struct Extras {
   std::vector<float> separators;
   std::vector<Picture> pictures;
+  std::vector<Label> labels;
   float secondLine = -1;
   Row row = Row::kTool;
   bool liquify = false;
@@ -56,6 +64,20 @@ float placeCheck(_wnd& w, int index, float x, float y, bool on) {
 void place(_wnd& w, int index, float x, float y, float bw, float bh) {
   _button& b = w.buttons[size_t(index)];
   b.x = x, b.y = y, b.w = bw, b.h = bh;
+}
+
+// The warp presets' names: free (custom), Sphere, Fisheye, Arch, Bulge,
+// Flag and Arc.
+const wchar_t* presetName(int mode) {
+  switch (mode) {
+    case 1: return locText(684);
+    case 2: return locText(685);
+    case 3: return locText(686);
+    case 4: return locText(687);
+    case 5: return locText(688);
+    case 6: return locText(689);
+    default: return locText(242);
+  }
 }
 
 bool rectTool(int t) {
@@ -127,6 +149,7 @@ int toolPicture(int t) {
 void layout(_wnd& w, const State& s) {
   for (size_t i = 3; i < w.buttons.size(); i++) w.buttons[i].y = kHidden;
   for (_cheackbtn& c : w.checkButtons) c.y = kHidden;
+  for (_cheack& c : w.items) c.y = kHidden;
   extras = Extras();
   extras.row = chooseRow(s);
   extras.liquify = s.liquify;
@@ -150,7 +173,39 @@ void layout(_wnd& w, const State& s) {
     }
     place(w, kBtnOk, x + 8, 12, 60, 20);
     place(w, kBtnCancel, x + 76, 12, 60, 20);
-    sizeBar(w, s, x + 76 + 60 + 8, 0);
+    x += 76 + 60 + 8;
+    // The switches: keep proportions and corners alone (not in warp mode),
+    // the anchor point, the magnet (not in warp mode) and warp itself.
+    auto toggle = [&](int b, bool on) {
+      place(w, b, x, 8, 28, 28);
+      w.buttons[size_t(b)].pressed = on;
+      x += 33;
+    };
+    if (!s.warp) toggle(kBtnProportions, s.proportions), toggle(kBtnCorner, s.distort);
+    toggle(kBtnAnchor, s.pivot);
+    if (!s.warp) toggle(kBtnMagnet, lsnap.enabled != 0);
+    if (s.warpOffered) toggle(kBtnWarp, s.warp);
+    float right = x - 5;
+    if (s.warp) {
+      // "Mirror" and its list, "Warp:" and the preset list.
+      auto list = [&](int text, int item, float width, const std::wstring& shown) {
+        const std::wstring label = locText(text);
+        extras.labels.push_back({x + 4, 12 + 9 + 4.5f, label});
+        float labelW = getTextLengthW(label);
+        if (labelW <= 0) labelW = (irf ? irf->charWidth : 6.2f) * float(label.size());
+        _cheack& c = w.items[size_t(item)];
+        c.x = x + 4 + labelW + 6, c.y = 12, c.w = width, c.h = 18;
+        c.text = shown;
+        x = c.x + width + 10;
+        return c.x + width;
+      };
+      static const wchar_t* const kMirror[4] = {nullptr, L" X", L" Y", L" XY"};
+      const int mirror = (s.mirrorX ? 1 : 0) + (s.mirrorY ? 2 : 0);
+      list(344, kItemWarpMirror, 72, mirror ? kMirror[mirror] : locText(107));
+      const int preset = s.warpPreset >= 1 && s.warpPreset <= 6 ? s.warpPreset : 0;
+      right = list(683, kItemWarpPreset, 100, presetName(preset)) + 15;
+    }
+    sizeBar(w, s, right + 8, 0);
     captionButtons();
     return;
   }
@@ -276,6 +331,10 @@ void draw(_wnd& w) {
     if (b.y > kHidden / 2) b.draw();
   for (_cheackbtn& c : w.checkButtons)
     if (c.y > kHidden / 2) c.draw();
+  const _rgbaf text = irf ? irf->themeColors[kThemeLIGHTWHITE] : _rgbaf{1, 1, 1, 1};
+  for (const Label& l : extras.labels) drawText(l.x, l.y, 1, text, l.text);
+  for (_cheack& c : w.items)
+    if (c.y > kHidden / 2) c.draw();
 }
 
 namespace {
@@ -290,6 +349,19 @@ bool clicked(_wnd& w, int index, unsigned msg) {
   _button& b = w.buttons[size_t(index)];
   return b.y > kHidden / 2 && b.getMessage(msg);
 }
+
+bool itemClicked(_wnd& w, int index, unsigned msg) {
+  if (size_t(index) >= w.items.size()) return false;
+  _cheack& c = w.items[size_t(index)];
+  return c.y > kHidden / 2 && c.getMessage(msg);
+}
+
+// Opens the shared drop-down under item `index` of the bar.
+void openList(_wnd& w, int index, int width, int tag) {
+  const _cheack& c = w.items[size_t(index)];
+  const float s = Scale(w.id);
+  irf->combobox.Set(w.id, width, tag, int(w.x + s * c.x), int(w.y + s * (c.y + c.h)));
+}
 void run(void (*f)()) {
   if (f) f();
 }
@@ -299,6 +371,16 @@ void barChanged() { markWndDirty(kWndUp); }
 
 void message(_wnd& w, unsigned msg, const State& s) {
   const int t = s.maintool;
+  // A warp list answers; a cancelled list changes nothing.
+  if (msg == kMsgComboChosen && irf && irf->combobox.owner == w.id) {
+    const int tag = irf->combobox.tag, pick = irf->combobox.result;
+    if (tag == kTagWarpMirror || tag == kTagWarpPreset) {
+      if (tag == kTagWarpMirror && pick >= 0 && pick <= 3 && actions.warpMirror) actions.warpMirror(pick);
+      if (tag == kTagWarpPreset && pick >= 0 && pick <= 6 && actions.warpPreset) actions.warpPreset(pick);
+      barChanged();
+      return;
+    }
+  }
   // The selection actions.
   if (s.selection && isSelectionTool(t) && extras.row == Row::kTool) {
     if (clicked(w, kBtnTransformSelection, msg)) {
@@ -324,12 +406,29 @@ void message(_wnd& w, unsigned msg, const State& s) {
   switch (extras.row) {
     case Row::kTransform:
       if (actions.transformCommand)
-        for (int b : {14, 15, 20, 16, 17})
+        for (int b : {14, 15, 20, 16, 17, int(kBtnProportions), int(kBtnCorner), int(kBtnAnchor), int(kBtnWarp)})
           if (clicked(w, b, msg)) {
+            if (b == kBtnWarp) glow.disableAll();
             actions.transformCommand(b);
             barChanged();
             return;
           }
+      if (clicked(w, kBtnMagnet, msg)) {
+        lsnap.enabled = !lsnap.enabled;
+        barChanged();
+        return;
+      }
+      if (itemClicked(w, kItemWarpMirror, msg) && irf) {
+        openList(w, kItemWarpMirror, 70, kTagWarpMirror);
+        for (const wchar_t* e : {L"", L"X", L"Y", L"XY"}) irf->combobox.addItem(*e ? e : locText(107));
+        return;
+      }
+      if (itemClicked(w, kItemWarpPreset, msg) && irf) {
+        openList(w, kItemWarpPreset, 140, kTagWarpPreset);
+        static constexpr int kIcons[7] = {190, 184, 185, 187, 189, 186, 188};
+        for (int m = 0; m <= 6; m++) irf->combobox.addItemIcon(presetName(m), kIcons[m]);
+        return;
+      }
       [[fallthrough]];
     case Row::kPolygon:
     case Row::kCrop: {
