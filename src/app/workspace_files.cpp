@@ -24,6 +24,7 @@
 #include "brush/curves.h"
 #include "brush/input_curve.h"
 #include "brush/picture_file.h"
+#include "document/crop_tool.h"
 #include "document/usage_stats.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/strings.h"
@@ -550,6 +551,7 @@ void captureIrf(_irfimage& im) {
   for (const _brushgroup& g : brgroups.groups) scrolls.push_back(g.scroll);
   if (currentBrush >= 0 && size_t(currentBrush) < brushf.size())
     setField(im, 108, int32_t(brushf[size_t(currentBrush)].uniqueId));
+  setField(im, 111, uint8_t(crop.deleteOutside));
   setField(im, 134, uint8_t(irf->cursorHeld));
   if (const _colorpicker* p = pickerOfWindow(4)) {
     setField(im, 54, uint8_t(p->showHsvSliders));
@@ -654,6 +656,7 @@ void applyIrf(const _irfimage& im) {
   if (currentBrush < brushes && brushf[size_t(currentBrush)].mainBrush >= 0 &&
       brushf[size_t(currentBrush)].mainBrush < brushes)
     currentBrush = brushf[size_t(currentBrush)].mainBrush;
+  crop.deleteOutside = fieldB(im, 111) != 0;
   irf->cursorHeld = fieldB(im, 134) != 0;
   // The colour panel's picker: its shape, its slider groups and its limits
   // (each limit within 0..1, checked by the parser; a pair given the wrong

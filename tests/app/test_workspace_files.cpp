@@ -17,6 +17,7 @@
 #include "panels/curve_popup/curve_popup.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
+#include "document/crop_tool.h"
 #include "foundation/strings.h"
 #include "library/brush_categories.h"
 #include "library/library_folders.h"
@@ -332,7 +333,7 @@ TEST_F(WorkspaceTest, AnotherCategoryCountKeepsTheScrollsAndTheFieldsAfterIt) {
   brgroups.count = 0;
 }
 
-TEST_F(WorkspaceTest, TheColourPanelAndStripOptionsComeBackLive) {
+TEST_F(WorkspaceTest, TheColourPanelStripAndCropOptionsComeBackLive) {
   _colorpicker* p = pickerOfWindow(4);
   ASSERT_NE(p, nullptr);
   p->triangle = 1, p->showRgbSliders = 1, p->showHsvSliders = 0, p->showLabSliders = 1;
@@ -340,6 +341,7 @@ TEST_F(WorkspaceTest, TheColourPanelAndStripOptionsComeBackLive) {
   irf->cloneMode = 2;
   colourState.showRecentColors = 0;
   recentStrip.on = 0;
+  crop.deleteOutside = true;
   std::vector<uint8_t> b = irfFileBytes();
   put(b, 1008, 0.6f);  // the brightness limits the wrong way round
   put(b, 1012, 0.3f);
@@ -348,8 +350,11 @@ TEST_F(WorkspaceTest, TheColourPanelAndStripOptionsComeBackLive) {
   irf->cloneMode = 0;
   colourState.showRecentColors = 1;
   recentStrip.on = 1;
+  crop.deleteOutside = false;
   write("irf.dat", b);
   ASSERT_TRUE(loadIrfFile(file("irf.dat")));
+  EXPECT_TRUE(crop.deleteOutside);  // the crop's option
+  crop.deleteOutside = false;
   EXPECT_EQ(p->triangle, 1);
   EXPECT_EQ(p->showRgbSliders, 1);
   EXPECT_EQ(p->showHsvSliders, 0);

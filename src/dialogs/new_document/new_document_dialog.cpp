@@ -32,6 +32,7 @@
 #include "ui/panels/colour_windows/quick_picker.h"
 #include "ui/theme_editing.h"
 #include "ui/ui_globals.h"
+#include "ui/widgets/drop_down.h"
 #include "ui/widgets/edit_field.h"
 #include "ui/window_ids.h"
 #include "ui/wnd.h"
@@ -389,16 +390,7 @@ void createObj_FileNew(_wnd& w) {
     e.integer = i == kEditDpi;
   }
   w.edits[kEditName].text = text(108);
-  w.items.assign(3, _cheack());
-  for (int i = 0; i < 3; ++i) {
-    _cheack& c = w.items[size_t(i)];
-    c.owner = w.id;
-    c.index = i;
-    c.checkable = 0;
-    c.framed = 1;
-    c.icon = 107;
-    c.h = 18;
-  }
+  makeListOpeners(w, 3);
   w.items[kItemPreset].text = text(540);
   w.checkButtons.assign(1, _cheackbtn());
   w.checkButtons[0].owner = w.id;

@@ -16,6 +16,7 @@
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/ui_globals.h"
+#include "ui/widgets/drop_down.h"
 #include "ui/widgets/list_control.h"
 #include "ui/wnd.h"
 
@@ -170,16 +171,7 @@ void createObj_Animopt(_wnd& w) {
   ok.text = L"OK";
   ok.w = 80;
   ok.h = 25;
-  w.items.assign(kItems, _cheack());
-  for (int i = 0; i < kItems; ++i) {
-    _cheack& c = w.items[size_t(i)];
-    c.owner = w.id;
-    c.index = i;
-    c.checkable = 0;
-    c.framed = 1;
-    c.icon = 33;
-    c.h = 18;
-  }
+  makeListOpeners(w, kItems, 33);
 }
 
 void drawObjects_Animopt(_wnd& w) {

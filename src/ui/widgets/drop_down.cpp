@@ -25,6 +25,19 @@ _rgbaf listColour() { return irf ? irf->themeColors[kThemeLIGHTBLACK] : _rgbaf{0
 
 }  // namespace
 
+void makeListOpeners(_wnd& w, int count, int icon) {
+  w.items.assign(size_t(count), _cheack());
+  for (int i = 0; i < count; ++i) {
+    _cheack& c = w.items[size_t(i)];
+    c.owner = w.id;
+    c.index = i;
+    c.checkable = 0;
+    c.framed = 1;
+    c.icon = icon;
+    c.h = 18;
+  }
+}
+
 bool isGoodFolderName(const std::wstring& n) {
   if (n.empty() || n == L"." || n == L"..") return false;
   for (wchar_t c : n)

@@ -38,6 +38,12 @@ class _combobox {
   void answer(int result, unsigned msg);
 };
 
+class _wnd;
+
+// Gives the window `count` items that open lists: framed, 18 high, not
+// checkable, with the list arrow (icon 107) or another icon.
+void makeListOpeners(_wnd& w, int count, int icon = 107);
+
 // A name the prompt accepts: not empty, no "*", "\" or "/", not "." or
 // "..", no control characters.
 bool isGoodFolderName(const std::wstring& name);

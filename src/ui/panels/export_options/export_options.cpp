@@ -16,6 +16,7 @@
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/ui_globals.h"
+#include "ui/widgets/drop_down.h"
 #include "ui/widgets/slider.h"
 #include "ui/window_ids.h"
 #include "ui/wnd.h"
@@ -136,17 +137,8 @@ void createObj_Exportopt(_wnd& w) {
     c.text = text(kCheckTexts[i]);
     c.labelOffset = 4;
   }
-  w.items.assign(12, _cheack());
-  for (int i = 0; i < 12; ++i) {
-    _cheack& c = w.items[size_t(i)];
-    c.owner = w.id;
-    c.index = i;
-    c.text = L"Default";
-    c.checkable = 0;
-    c.framed = 1;
-    c.icon = 107;
-    c.h = 18;
-  }
+  makeListOpeners(w, 12);
+  for (_cheack& c : w.items) c.text = L"Default";
   w.edits.assign(11, _edit());
   for (int i = 0; i < 11; ++i) {
     _edit& e = w.edits[size_t(i)];

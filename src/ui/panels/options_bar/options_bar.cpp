@@ -18,6 +18,7 @@
 #include "ui/panels/options_bar/options_rows.h"
 #include "ui/redraw.h"
 #include "ui/ui_globals.h"
+#include "ui/widgets/drop_down.h"
 #include "ui/window_ids.h"
 #include "ui/wnd.h"
 
@@ -183,16 +184,7 @@ void createObj_Up(_wnd& w) {
     c.text = locText(kCheckTexts[i]);
   }
   // The warp mirror and preset lists open from framed items.
-  w.items.assign(kItemCount, _cheack());
-  for (int i = 0; i < kItemCount; i++) {
-    _cheack& c = w.items[size_t(i)];
-    c.owner = w.id;
-    c.index = i;
-    c.checkable = 0;
-    c.framed = 1;
-    c.icon = 107;
-    c.h = 18;
-  }
+  makeListOpeners(w, kItemCount);
   w.buttons[kBtnDeselect].iconColor = {1, 0.35f, 0.35f, 1};
   for (int i = kBtnAlignLeft; i <= kBtnAlignBottom; i++) w.buttons[size_t(i)].iconInset = 2;
 }

@@ -367,6 +367,14 @@ void run(void (*f)()) {
 }
 void barChanged() { markWndDirty(kWndUp); }
 
+// The magnet of the crop and transform rows switches layer snapping.
+bool magnetClicked(_wnd& w, unsigned msg) {
+  if (!clicked(w, kBtnMagnet, msg)) return false;
+  lsnap.enabled = !lsnap.enabled;
+  barChanged();
+  return true;
+}
+
 }  // namespace
 
 void message(_wnd& w, unsigned msg, const State& s) {
@@ -397,11 +405,7 @@ void message(_wnd& w, unsigned msg, const State& s) {
       barChanged();
       return;
     }
-    if (clicked(w, kBtnMagnet, msg)) {
-      lsnap.enabled = !lsnap.enabled;
-      barChanged();
-      return;
-    }
+    if (magnetClicked(w, msg)) return;
   }
   switch (extras.row) {
     case Row::kTransform:
@@ -413,11 +417,7 @@ void message(_wnd& w, unsigned msg, const State& s) {
             barChanged();
             return;
           }
-      if (clicked(w, kBtnMagnet, msg)) {
-        lsnap.enabled = !lsnap.enabled;
-        barChanged();
-        return;
-      }
+      if (magnetClicked(w, msg)) return;
       if (itemClicked(w, kItemWarpMirror, msg) && irf) {
         openList(w, kItemWarpMirror, 70, kTagWarpMirror);
         for (const wchar_t* e : {L"", L"X", L"Y", L"XY"}) irf->combobox.addItem(*e ? e : locText(107));
