@@ -6,6 +6,7 @@
 #include "platform/platform_globals.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
+#include "ui/popup_menu.h"
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"
 
@@ -26,16 +27,8 @@ _rgbaf listColour() { return irf ? irf->themeColors[kThemeLIGHTBLACK] : _rgbaf{0
 }  // namespace
 
 void makeListOpeners(_wnd& w, int count, int icon) {
-  w.items.assign(size_t(count), _cheack());
-  for (int i = 0; i < count; ++i) {
-    _cheack& c = w.items[size_t(i)];
-    c.owner = w.id;
-    c.index = i;
-    c.checkable = 0;
-    c.framed = 1;
-    c.icon = icon;
-    c.h = 18;
-  }
+  addPlainItems(w, count, 18);
+  for (_cheack& c : w.items) c.framed = 1, c.icon = icon;
 }
 
 bool isGoodFolderName(const std::wstring& n) {
