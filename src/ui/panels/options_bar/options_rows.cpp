@@ -51,12 +51,15 @@ struct Extras {
 };
 Extras extras;
 
-// A check button at (x, y), as wide as its label; returns its right edge.
+// A check button at (x, y), as wide as its label measures + 38 (the disc
+// and the gaps), so the label is never cut short; without a font to
+// measure with, an estimate by characters. Returns its right edge.
 float placeCheck(_wnd& w, int index, float x, float y, bool on) {
   _cheackbtn& c = w.checkButtons[size_t(index)];
   const float charW = irf ? irf->charWidth : 6.2f;
   c.x = x, c.y = y, c.h = 15;
-  c.w = c.labelOffset + charW * float(c.text.size());
+  const float label = getTextLengthW(c.text);
+  c.w = label > 0 ? label + 38 : c.labelOffset + charW * float(c.text.size());
   c.on = on;
   return x + c.w;
 }
@@ -215,11 +218,7 @@ void layout(_wnd& w, const State& s) {
     placeOkCancel(w, O);
     const float cancelX = w.buttons[kBtnCancel].x;
     const float checkX = cancelX + 83;
-    placeCheck(w, kCheckDeleteOutside, checkX, 14, crop.deleteOutside);
-    // As wide as its label measures, so the label is never cut short.
-    _cheackbtn& check = w.checkButtons[kCheckDeleteOutside];
-    if (const float label = getTextLengthW(check.text); label > 0) check.w = label + 38;
-    const float checkW = check.w;
+    const float checkW = placeCheck(w, kCheckDeleteOutside, checkX, 14, crop.deleteOutside) - checkX;
     place(w, kBtnMagnet, cancelX + 75 + checkW + 15, 8, 28, 28);
     w.buttons[kBtnMagnet].pressed = lsnap.enabled != 0;
     sizeBar(w, s, w.buttons[kBtnMagnet].x + 36, 0);
