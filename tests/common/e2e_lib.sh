@@ -146,11 +146,13 @@ away() { xdotool mousemove 5 1075; sleep 0.3; }
 # ---- The canvas ------------------------------------------------------------------
 
 # Paint of the default colour (255, 90, 0) over white: the first default
-# brush is a pencil, whose grain and opacity let some of the paper through.
+# brush is a pencil, whose grain and opacity let some of the paper through,
+# at a single stroke's middle as much as (255, 199, 168). Never light (see
+# is_light): blue stays below 195.
 is_orange() {
   local r g b
   read -r r g b <<<"$(pixel "$1" "$2" "$3")"
-  [ "$r" -ge 230 ] && [ "$g" -le 190 ] && [ "$b" -le 150 ] && [ $((r - b)) -ge 100 ]
+  [ "$r" -ge 230 ] && [ "$g" -le 215 ] && [ "$b" -le 185 ] && [ $((r - b)) -ge 60 ]
 }
 # A white stroke over orange: the pencil's grain lets a little orange through.
 is_light() {
