@@ -3,6 +3,7 @@
 #include "ui/widgets/drop_down.h"
 
 #include "foundation/tool_ids.h"
+#include "gldraw/primitives.h"
 #include "platform/platform_globals.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
@@ -29,6 +30,13 @@ _rgbaf listColour() { return irf ? irf->themeColors[kThemeLIGHTBLACK] : _rgbaf{0
 void makeListOpeners(_wnd& w, int count, int icon) {
   addPlainItems(w, count, 18);
   for (_cheack& c : w.items) c.framed = 1, c.icon = icon;
+}
+
+void openListUnder(_wnd& w, int index, int width, int tag) {
+  if (!irf || size_t(index) >= w.items.size()) return;
+  const _cheack& c = w.items[size_t(index)];
+  const float s = Scale(w.id);
+  irf->combobox.Set(w.id, width, tag, int(w.x + s * c.x), int(w.y + s * (c.y + c.h)));
 }
 
 bool isGoodFolderName(const std::wstring& n) {

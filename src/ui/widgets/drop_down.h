@@ -43,6 +43,9 @@ class _wnd;
 // Gives the window `count` items that open lists: framed, 18 high, not
 // checkable, with the list arrow (icon 107) or another icon.
 void makeListOpeners(_wnd& w, int count, int icon = 107);
+// Starts a list (`_combobox::Set`) that opens under item `index` of the
+// window, at the window's scale.
+void openListUnder(_wnd& w, int index, int width, int tag);
 
 // A name the prompt accepts: not empty, no "*", "\" or "/", not "." or
 // "..", no control characters.

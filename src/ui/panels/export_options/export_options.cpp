@@ -83,13 +83,6 @@ void show(int opener) {
 
 void hideField(_edit& e) { e.y = -10000; }
 
-// Opens the shared drop-down below item i of the window.
-void openList(_wnd& w, int item, int width, int tag) {
-  const _cheack& c = w.items[size_t(item)];
-  const float s = Scale(w.id);
-  irf->combobox.Set(w.id, width, tag, int(w.x + s * c.x), int(w.y + s * (c.y + c.h)));
-}
-
 void exportNow(bool whole) { fastexport.doExport(0, false, whole); }
 
 }  // namespace
@@ -426,7 +419,7 @@ void getMessage_Exportopt(_wnd& w, unsigned msg) {
     writeNumberFields(w);
   }
   if (w.items[kItemPreset].getMessage(msg) && !f.presets.empty()) {
-    openList(w, kItemPreset, 150, kTagPreset);
+    openListUnder(w, kItemPreset, 150, kTagPreset);
     for (const _fastexportpreset& p : f.presets) combo.addItem(p.presetName);
   }
 
@@ -435,7 +428,7 @@ void getMessage_Exportopt(_wnd& w, unsigned msg) {
   if (chosen && tag >= 4 && tag <= 7) f.comps[tag].type = pick;
   for (int k = 0; k < 8; ++k) {
     if (w.items[size_t(k)].getMessage(msg)) {
-      openList(w, k, 150, k);
+      openListUnder(w, k, 150, k);
       for (int kind = 0; kind <= 10; ++kind)
         if (k >= 4 || kind != 9) combo.addItem(_fastexport::getCompnameByType(kind));
     }
@@ -445,7 +438,7 @@ void getMessage_Exportopt(_wnd& w, unsigned msg) {
 
   // Size.
   if (w.items[kItemSize].getMessage(msg)) {
-    openList(w, kItemSize, 150, kTagSize);
+    openListUnder(w, kItemSize, 150, kTagSize);
     for (int t : kSizeTexts) combo.addItem(text(t));
   }
   if (chosen && tag == kTagSize) f.sizeMode = pick;
@@ -456,13 +449,13 @@ void getMessage_Exportopt(_wnd& w, unsigned msg) {
   if (usesHeight(f.sizeMode)) w.edits[kFieldHeight].getMessage(msg);
   if (chosen && tag == kTagFormat) f.format = pick + 1;
   if (w.items[kItemFormat].getMessage(msg)) {
-    openList(w, kItemFormat, 50, kTagFormat);
+    openListUnder(w, kItemFormat, 50, kTagFormat);
     combo.addItem(L"jpg");
     combo.addItem(L"png");
   }
   if (chosen && tag == kTagExists) f.existsMode = pick;
   if (w.items[kItemExists].getMessage(msg)) {
-    openList(w, kItemExists, 130, kTagExists);
+    openListUnder(w, kItemExists, 130, kTagExists);
     combo.addItem(text(733));
     combo.addItem(text(734));
   }

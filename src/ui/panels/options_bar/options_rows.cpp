@@ -1,6 +1,7 @@
-// The rows of the tool options bar built so far: the modal OK and cancel
-// rows with the crop's options, the leading undo and redo, the selection and fill rows, the
-// selection actions and the quick-mask group.
+// The rows of the tool options bar built so far: the modal rows (the
+// polygon's OK and cancel, the crop's with its options, the transform's
+// commands, switches and warp lists), the leading undo and redo, the
+// selection and fill rows, the selection actions and the quick-mask group.
 #include "ui/panels/options_bar/options_rows.h"
 
 #include <string>
@@ -21,6 +22,7 @@
 #include "ui/messages.h"
 #include "ui/redraw.h"
 #include "ui/ui_globals.h"
+#include "ui/widgets/drop_down.h"
 #include "ui/window_ids.h"
 #include "ui/wnd.h"
 
@@ -51,15 +53,18 @@ struct Extras {
 };
 Extras extras;
 
+// The width a label measures; without a font to measure with, an estimate
+// by characters (0 then means no font).
+float measured(const std::wstring& text) { return getTextLengthW(text); }
+float estimated(const std::wstring& text) { return (irf ? irf->charWidth : 6.2f) * float(text.size()); }
+
 // A check button at (x, y), as wide as its label measures + 38 (the disc
-// and the gaps), so the label is never cut short; without a font to
-// measure with, an estimate by characters. Returns its right edge.
+// and the gaps), so the label is never cut short. Returns its right edge.
 float placeCheck(_wnd& w, int index, float x, float y, bool on) {
   _cheackbtn& c = w.checkButtons[size_t(index)];
-  const float charW = irf ? irf->charWidth : 6.2f;
   c.x = x, c.y = y, c.h = 15;
-  const float label = getTextLengthW(c.text);
-  c.w = label > 0 ? label + 38 : c.labelOffset + charW * float(c.text.size());
+  const float label = measured(c.text);
+  c.w = label > 0 ? label + 38 : c.labelOffset + estimated(c.text);
   c.on = on;
   return x + c.w;
 }
@@ -194,8 +199,8 @@ void layout(_wnd& w, const State& s) {
       auto list = [&](int text, int item, float width, const std::wstring& shown) {
         const std::wstring label = locText(text);
         extras.labels.push_back({x + 4, 12 + 9 + 4.5f, label});
-        float labelW = getTextLengthW(label);
-        if (labelW <= 0) labelW = (irf ? irf->charWidth : 6.2f) * float(label.size());
+        float labelW = measured(label);
+        if (labelW <= 0) labelW = estimated(label);
         _cheack& c = w.items[size_t(item)];
         c.x = x + 4 + labelW + 6, c.y = 12, c.w = width, c.h = 18;
         c.text = shown;
@@ -355,16 +360,13 @@ bool itemClicked(_wnd& w, int index, unsigned msg) {
   return c.y > kHidden / 2 && c.getMessage(msg);
 }
 
-// Opens the shared drop-down under item `index` of the bar.
-void openList(_wnd& w, int index, int width, int tag) {
-  const _cheack& c = w.items[size_t(index)];
-  const float s = Scale(w.id);
-  irf->combobox.Set(w.id, width, tag, int(w.x + s * c.x), int(w.y + s * (c.y + c.h)));
-}
 void run(void (*f)()) {
   if (f) f();
 }
 void barChanged() { markWndDirty(kWndUp); }
+
+// The transform row's buttons that run through actions.transformCommand.
+constexpr int kTransformCommands[] = {14, 15, 20, 16, 17, kBtnProportions, kBtnCorner, kBtnAnchor, kBtnWarp};
 
 // The magnet of the crop and transform rows switches layer snapping.
 bool magnetClicked(_wnd& w, unsigned msg) {
@@ -409,7 +411,7 @@ void message(_wnd& w, unsigned msg, const State& s) {
   switch (extras.row) {
     case Row::kTransform:
       if (actions.transformCommand)
-        for (int b : {14, 15, 20, 16, 17, int(kBtnProportions), int(kBtnCorner), int(kBtnAnchor), int(kBtnWarp)})
+        for (int b : kTransformCommands)
           if (clicked(w, b, msg)) {
             if (b == kBtnWarp) glow.disableAll();
             actions.transformCommand(b);
@@ -418,12 +420,12 @@ void message(_wnd& w, unsigned msg, const State& s) {
           }
       if (magnetClicked(w, msg)) return;
       if (itemClicked(w, kItemWarpMirror, msg) && irf) {
-        openList(w, kItemWarpMirror, 70, kTagWarpMirror);
+        openListUnder(w, kItemWarpMirror, 70, kTagWarpMirror);
         for (const wchar_t* e : {L"", L"X", L"Y", L"XY"}) irf->combobox.addItem(*e ? e : locText(107));
         return;
       }
       if (itemClicked(w, kItemWarpPreset, msg) && irf) {
-        openList(w, kItemWarpPreset, 140, kTagWarpPreset);
+        openListUnder(w, kItemWarpPreset, 140, kTagWarpPreset);
         static constexpr int kIcons[7] = {190, 184, 185, 187, 189, 186, 188};
         for (int m = 0; m <= 6; m++) irf->combobox.addItemIcon(presetName(m), kIcons[m]);
         return;
