@@ -45,6 +45,11 @@
 #include "selection/lasso_tool.h"
 #include "selection/selection_ops.h"
 #include "selection/transform_internal.h"
+#include "brush/brush_globals.h"
+#include "brush/main_colour.h"
+#include "panels/gradients/gradient_presets.h"
+#include "panels/layers/layer_panel_state.h"
+#include "selection/fills.h"
 #include "brush/brush_list_helpers.h"
 #include "library/brush_list_state.h"
 #include "panels/anim_options/anim_options.h"
@@ -90,7 +95,9 @@
 #include "ui/widgets/list_control.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
+#include "ui/window_ids.h"
 #include "ui/window_table.h"
+#include "ui/wnd.h"
 
 namespace {
 
@@ -303,6 +310,20 @@ void connectOptionsBar() {
   };
   actions.align = [](int how) {
     if (doc && cd >= 0) doc[cd].Align(how);
+  };
+  // The gradient panel opens only once its window has routines of its own.
+  actions.chooseGradient = [] {
+    if (grmini.empty() || !wnd || !wndRow(kWndGradient).message) return;
+    if (gradglob.gradient < 0 || size_t(gradglob.gradient) >= grmini.size()) gradglob.gradient = 0;
+    setGradsMiniWithMaincolor(true);
+    wnd[kWndGradient].gradientOpener = kOpenerGradientTool;
+    showMenuWnd(kWndGradient, int(mousex), int(mousey));
+  };
+  actions.chooseGradientBlend = [](int x, int y) {
+    if (!wnd) return;
+    showMenuWnd(kWndBlendModes, x, y);
+    layerpanel.blendOpener = 3;
+    blendChooserMark(gradglob.blendMode);
   };
   actions.quickMaskOk = [] {
     if (keybslots.quickMaskConfirm) keybslots.quickMaskConfirm(false);

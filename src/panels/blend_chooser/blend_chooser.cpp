@@ -13,10 +13,12 @@
 #include "panels/layers/layer_panel_state.h"
 #include "panels/layers/layers_panel.h"
 #include "platform/platform_globals.h"
+#include "selection/fills.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/popup_menu.h"
 #include "ui/ui_globals.h"
+#include "ui/window_ids.h"
 #include "ui/wnd.h"
 
 namespace blendchooser {
@@ -139,7 +141,6 @@ void createObj_BlendModes(_wnd& w) {
     b.hasText = 1;
     b.icon = -1;
     b.centered = 0;
-    b.noFrame = 1;
     b.flatUntilHover = 1;
     b.text = layerspanel::blendModeText(j);
   }
@@ -175,6 +176,13 @@ void getMessage_BlendModes(_wnd& w, unsigned msg) {
       preview(*d, j);
     if (!b.getMessage(msg)) continue;
     if (opener == 1 && d) chooseForLayers(*d, j);
+    if (opener == 3) {  // the gradient tool's mode, named by the options bar's first item
+      gradglob.blendMode = j;
+      if (wnd) {
+        if (!wnd[kWndUp].items.empty()) wnd[kWndUp].items[0].checked = 0;
+        wnd[kWndUp].dirty = 1;
+      }
+    }
     if (opener == 4 && fraw) {  // the colour correction's mode
       fraw->blendMode = j;
       fraw->recalc = 1;

@@ -8,6 +8,9 @@
 #include "document/document_globals.h"
 #include "foundation/tool_ids.h"
 #include "gldraw/primitives.h"
+#include "panels/layers/layer_panel_state.h"
+#include "panels/layers/layers_panel.h"
+#include "selection/fills.h"
 #include "selection/lasso_tool.h"
 #include "selection/selection_globals.h"
 #include "ui/interface.h"
@@ -341,6 +344,67 @@ TEST_F(OptionsBarTest, PolygonOkSelectsTheTriangleAndCancelKeepsTheSelection) {
   EXPECT_EQ(d.selection[size_t(20) * 100 + 80], 255);
   EXPECT_EQ(d.selection[size_t(80) * 100 + 20], 0);
   selopt = _selopt{};
+}
+
+TEST_F(OptionsBarTest, GradientRowSetsKindAndOpensItsChoosers) {
+  static int panels, chooserX, chooserY;
+  panels = 0, chooserX = chooserY = -1;
+  actions.chooseGradient = [] { ++panels; };
+  actions.chooseGradientBlend = [](int x, int y) { chooserX = x, chooserY = y; };
+  tool = maintool = kToolGradient;
+  gradglob.kind = 0;
+  gradglob.blendMode = 0;
+  layout();
+  for (int b : {int(kBtnGradientStrip), 30, 31, 32, 33}) EXPECT_TRUE(placed(b)) << b;
+  const _cheack& item = wnd[18].items[kItemBlendMode];
+  EXPECT_GT(item.y, -1000);
+  EXPECT_EQ(item.text, layerspanel::blendModeText(0));
+  // Choosing the radial kind lights button 33 only.
+  click(kBtnGradientRadial);
+  EXPECT_EQ(gradglob.kind, 3);
+  layout();
+  for (int k = 0; k < 4; k++) EXPECT_EQ(wnd[18].buttons[size_t(30 + k)].pressed, k == 3) << k;
+  click(kBtnGradientStrip);
+  EXPECT_EQ(panels, 1);
+  // The blend item opens the chooser right under itself; a choice made there
+  // with the gradient tool as opener names the new mode.
+  const float ix = wnd[18].x + item.x + 5, iy = wnd[18].y + item.y + item.h / 2;
+  moveTo(ix, iy);
+  press(ix, iy);
+  release();
+  EXPECT_EQ(chooserX, int(wnd[18].x + item.x));
+  EXPECT_EQ(chooserY, int(wnd[18].y + item.y + item.h));
+  _wnd& chooser = panel(10, 600, 300, 140, 506);
+  wndRow(10).create(chooser);
+  chooser.shown = 1;  // as the opener shows it
+  chooser.layoutOnly = 1;
+  wndRow(10).draw(chooser);
+  chooser.layoutOnly = 0;
+  layerpanel.blendOpener = 3;
+  const _button& mode = chooser.buttons[5];
+  moveTo(chooser.x + mode.x + 10, chooser.y + mode.y + mode.h / 2);
+  press(chooser.x + mode.x + 10, chooser.y + mode.y + mode.h / 2);
+  release();
+  EXPECT_EQ(gradglob.blendMode, 5);
+  EXPECT_EQ(chooser.shown, 0);
+  layout();
+  EXPECT_EQ(wnd[18].items[kItemBlendMode].text, layerspanel::blendModeText(5));
+  gradglob.kind = gradglob.blendMode = 0;
+  layerpanel.blendOpener = 2;
+}
+
+TEST_F(OptionsBarTest, LayerMoveRowMagnetSwitchesSnapping) {
+  tool = maintool = kToolMoveLayer;
+  lsnap.enabled = 0;
+  layout();
+  ASSERT_TRUE(placed(kBtnMagnet));
+  EXPECT_GT(wnd[18].buttons[kBtnMagnet].x, wnd[18].buttons[47].x + 28);
+  click(kBtnMagnet);
+  EXPECT_EQ(lsnap.enabled, 1);
+  layout();
+  EXPECT_TRUE(wnd[18].buttons[kBtnMagnet].pressed);
+  click(kBtnMagnet);
+  EXPECT_EQ(lsnap.enabled, 0);
 }
 
 }  // namespace

@@ -17,18 +17,19 @@ constexpr float kRowHeight = 43;
 
 // Buttons of the bar's stock used by the rows built so far.
 enum : int {
-  kBtnUndo = 4, kBtnRedo = 5,
+  kBtnGradientStrip = 3, kBtnUndo = 4, kBtnRedo = 5,
   kBtnLassoFree = 9, kBtnLassoPolygon = 10, kBtnRect = 11, kBtnEllipse = 12,
   kBtnOk = 18, kBtnCancel = 19,
   kBtnTransformSelection = 22, kBtnDeselect = 23, kBtnProportions = 25, kBtnCorner = 26,
-  kBtnModeAdd = 27, kBtnModeSubtract = 28, kBtnDeleteSelected = 35,
+  kBtnModeAdd = 27, kBtnModeSubtract = 28, kBtnGradientLinear = 30, kBtnGradientRadial = 33,
+  kBtnDeleteSelected = 35,
   kBtnAntialias = 42, kBtnAlignLeft = 45, kBtnAlignBottom = 50, kBtnMagnet = 51,
   kBtnWarp = 57, kBtnAnchor = 58, kBtnModeIntersect = 60,
 };
 
-// Drop-down items of the bar: the warp mirror and the warp preset, and the
-// tags of their lists.
-enum : int { kItemWarpMirror = 9, kItemWarpPreset = 10, kItemCount = 11 };
+// Drop-down items of the bar: the gradient's blend mode, the warp mirror and
+// the warp preset, and the tags of the warp lists.
+enum : int { kItemBlendMode = 0, kItemWarpMirror = 9, kItemWarpPreset = 10, kItemCount = 11 };
 enum : int { kTagWarpMirror = 10, kTagWarpPreset = 11 };
 
 // Check buttons of the stock used so far: the fill's and wand's sample
@@ -97,6 +98,10 @@ struct Actions {
   void (*deselect)() = nullptr;
   void (*quickMaskOk)() = nullptr;
   void (*align)(int how) = nullptr;       // 0 left .. 5 bottom
+  // The gradient row: the gradient panel for the gradient tool's gradient,
+  // and the blend-mode chooser at (x, y) on the screen for its blend mode.
+  void (*chooseGradient)() = nullptr;
+  void (*chooseGradientBlend)(int x, int y) = nullptr;
   // Button 14 or 15 flips the transform horizontally or vertically (not
   // while a text layer is selected), 20 fits it to the canvas, 16 and 17
   // rotate it by +90 and -90 degrees; 25 and 26 switch keeping proportions

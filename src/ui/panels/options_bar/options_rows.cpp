@@ -1,7 +1,8 @@
 // The rows of the tool options bar built so far: the modal rows (the
 // polygon's OK and cancel, the crop's with its options, the transform's
 // commands, switches and warp lists), the leading undo and redo, the
-// selection and fill rows, the selection actions and the quick-mask group.
+// selection and fill rows, the layer-move, gradient and colour-picker rows,
+// the selection actions and the quick-mask group.
 #include "ui/panels/options_bar/options_rows.h"
 
 #include <string>
@@ -9,13 +10,17 @@
 
 #include "aids/aids_globals.h"
 #include "aids/layer_snapping.h"
+#include "brush/brush_globals.h"
+#include "brush/gradients.h"
 #include "document/crop_tool.h"
 #include "foundation/localisation.h"
 #include "foundation/tool_ids.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
+#include "panels/layers/layers_panel.h"
 #include "platform/platform_globals.h"
+#include "selection/fills.h"
 #include "selection/selection_globals.h"
 #include "ui/hover_glow.h"
 #include "ui/interface.h"
@@ -50,6 +55,7 @@ struct Extras {
   Row row = Row::kTool;
   bool liquify = false;
   bool canAlign = false;
+  bool gradientStrip = false;  // button 3 shows the gradient tool's gradient
 };
 Extras extras;
 
@@ -297,6 +303,28 @@ void layout(_wnd& w, const State& s) {
         x += 33;
       }
       extras.canAlign = s.canAlign;
+      extras.separators.push_back(x + 10);
+      place(w, kBtnMagnet, x + 18, 7, 28, 28);
+      w.buttons[kBtnMagnet].pressed = lsnap.enabled != 0;
+      x += 46;
+    }
+    if (t == kToolGradient) {
+      // The tool's picture, its gradient over the checkerboard, the blend
+      // mode's name and the four kinds.
+      extras.pictures.push_back({x + 5, 5, 63});
+      x += 40;
+      place(w, kBtnGradientStrip, x + 8, 13, 90, 20);
+      extras.gradientStrip = true;
+      x += 98;
+      _cheack& mode = w.items[kItemBlendMode];
+      mode.x = x + 10, mode.y = 12, mode.w = 100, mode.h = 18;
+      mode.text = layerspanel::blendModeText(gradglob.blendMode);
+      x += 110;
+      for (int k = 0; k < 4; k++) {
+        place(w, kBtnGradientLinear + k, x + 10 + 23 * k, 12, 18, 18);
+        w.buttons[size_t(kBtnGradientLinear + k)].pressed = gradglob.kind == k;
+      }
+      x += 10 + 23 * 4;
     }
     if (t == kToolEyedropper) {
       const float r = placeCheck(w, kCheckPickLayerOnly, x + 8, 14, irf && irf->pickOption);
@@ -331,8 +359,19 @@ void draw(_wnd& w) {
   if (extras.secondLine > 0) drawRectSimple(0, extras.secondLine, w.w, 1, line);
   const _rgbaf iconColour = irf ? irf->themeColors[kThemeLIGHTWHITE] : _rgbaf{1, 1, 1, 1};
   for (const Picture& p : extras.pictures) drawRectTextured(p.x, p.y, 32, 32, iconColour, p.icon);
-  for (_button& b : w.buttons)
-    if (b.y > kHidden / 2) b.draw();
+  if (extras.gradientStrip && !grmini.empty()) {
+    const _button& b = w.buttons[kBtnGradientStrip];
+    const size_t g = gradglob.gradient >= 0 && size_t(gradglob.gradient) < grmini.size()
+                         ? size_t(gradglob.gradient) : 0;
+    drawRectTexturedOpacity(b.x, b.y, b.w, b.h);
+    drawRectGrad(b.x, b.y, b.w, b.h, grmini[g]);
+    const bool hover = irf && irf->mouseInRect(b.x, b.y, b.w, b.h, w.id);
+    const _rgbaf frame = irf ? irf->themeColors[hover ? kThemeLIGHTWHITE : kThemeBLACK] : line;
+    drawRect(b.x, b.y, b.w, b.h, frame, 1);
+  }
+  for (size_t i = 0; i < w.buttons.size(); i++)
+    if (w.buttons[i].y > kHidden / 2 && !(i == kBtnGradientStrip && extras.gradientStrip))
+      w.buttons[i].draw();
   for (_cheackbtn& c : w.checkButtons)
     if (c.y > kHidden / 2) c.draw();
   const _rgbaf text = irf ? irf->themeColors[kThemeLIGHTWHITE] : _rgbaf{1, 1, 1, 1};
@@ -466,9 +505,21 @@ void message(_wnd& w, unsigned msg, const State& s) {
     barChanged();
   }
   if (clicked(w, kBtnAntialias, msg)) selopt.antialias = !selopt.antialias, barChanged();
-  // The align buttons act only while the layers can be aligned.
+  // The align buttons act only while the layers can be aligned; the
+  // layer-move row's magnet switches layer snapping.
   for (int b = kBtnAlignLeft; b <= kBtnAlignBottom; b++)
     if (clicked(w, b, msg) && extras.canAlign && actions.align) actions.align(b - kBtnAlignLeft);
+  if (t == kToolMoveLayer && magnetClicked(w, msg)) return;
+  // The gradient row: the gradient, its blend mode under the item, its kind.
+  if (extras.gradientStrip) {
+    if (clicked(w, kBtnGradientStrip, msg)) run(actions.chooseGradient);
+    if (itemClicked(w, kItemBlendMode, msg) && actions.chooseGradientBlend) {
+      const _cheack& c = w.items[kItemBlendMode];
+      actions.chooseGradientBlend(int(w.x + c.x * w.zoom), int(w.y + (c.y + c.h) * w.zoom));
+    }
+    for (int k = 0; k < 4; k++)
+      if (clicked(w, kBtnGradientLinear + k, msg)) gradglob.kind = k, barChanged();
+  }
   // The sample flags exclude each other; the picker's two options.
   if (checkClicked(w, kCheckSampleReference, msg)) flipSample(true), barChanged();
   if (checkClicked(w, kCheckSampleAll, msg)) flipSample(false), barChanged();
