@@ -7,6 +7,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/tool_ids.h"
+#include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "panels/layers/layer_panel_state.h"
 #include "panels/layers/layers_panel.h"
@@ -16,6 +17,7 @@
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/panels/options_bar/options_bar.h"
+#include "ui/widgets/slider.h"
 #include "ui/window_table.h"
 
 namespace {
@@ -391,6 +393,52 @@ TEST_F(OptionsBarTest, GradientRowSetsKindAndOpensItsChoosers) {
   EXPECT_EQ(wnd[18].items[kItemBlendMode].text, layerspanel::blendModeText(5));
   gradglob.kind = gradglob.blendMode = 0;
   layerpanel.blendOpener = 2;
+}
+
+TEST_F(OptionsBarTest, FillAndWandSlidersSetTheFloodNumbersWithinTheirRanges) {
+  for (int t : {int(kToolFill), int(kToolWand)}) {
+    tool = maintool = t;
+    layout();
+    const _wnd& b = wnd[18];
+    for (int i : {kSliderTolerance, kSliderGapClosing, kSliderGapSecond, kSliderGrow})
+      EXPECT_GT(b.polzuns[size_t(i)].y, -1000) << t << " slider " << i;
+    EXPECT_LT(b.polzuns[kSliderTolerance].x, b.polzuns[kSliderGapClosing].x);
+    EXPECT_GT(b.buttons[kBtnAntialias].x, b.polzuns[kSliderGrow].x + b.polzuns[kSliderGrow].w);
+    EXPECT_EQ(b.polzuns[kSliderTolerance].w, 100);
+  }
+  tool = maintool = kToolPan;
+  layout();
+  EXPECT_LT(wnd[18].polzuns[kSliderTolerance].y, -1000);
+  // The bound numbers, clamped to their ranges.
+  struct Case {
+    int slider;
+    float write, want;
+    const _property& field;
+  };
+  for (const Case& c : {Case{kSliderTolerance, 80, 80, selopt.tolerance}, Case{kSliderTolerance, 900, 255, selopt.tolerance},
+                        Case{kSliderGapClosing, 7.5f, 7.5f, selopt.closeGaps},
+                        Case{kSliderGapSecond, -4, 0, selopt.gapRadius}, Case{kSliderGrow, 3, 3, selopt.grow}}) {
+    _polzun& p = wnd[18].polzuns[size_t(c.slider)];
+    writeSliderParam(p, c.write);
+    EXPECT_FLOAT_EQ(c.field.val, c.want) << c.slider << " " << c.write;
+    _property read;
+    ASSERT_TRUE(readSliderParam(p, read));
+    EXPECT_FLOAT_EQ(read.val, c.want);
+  }
+  // A press on the tolerance track in the real bar moves the number.
+  selopt = _selopt{};
+  tool = maintool = kToolFill;
+  layout();
+  notRealDrawFl = 1;
+  wndRow(18).draw(wnd[18]);
+  notRealDrawFl = 0;
+  const _polzun& tol = wnd[18].polzuns[kSliderTolerance];
+  const float px = wnd[18].x + tol.trackX + tol.trackLength * 0.8f, py = wnd[18].y + tol.trackY + 1;
+  moveTo(px, py);
+  press(px, py);
+  release();
+  EXPECT_GT(selopt.tolerance.val, 150);
+  selopt = _selopt{};
 }
 
 TEST_F(OptionsBarTest, LayerMoveRowMagnetSwitchesSnapping) {

@@ -2,6 +2,8 @@
 // leading controls, and the order a message is offered to the controls.
 #include "ui/panels/options_bar/options_bar.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "deform/warp_tool.h"
@@ -19,6 +21,8 @@
 #include "ui/redraw.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/drop_down.h"
+#include "ui/widgets/slider.h"
+#include "ui/widgets/slider_hooks.h"
 #include "ui/window_ids.h"
 #include "ui/wnd.h"
 
@@ -59,6 +63,27 @@ constexpr StockButton kStock[] = {
 };
 
 _DOCUMENT* current() { return doc && cd >= 0 ? &doc[cd] : nullptr; }
+
+// The sliders' parameters and name texts, by slider index.
+constexpr int kSliderParams[kSliderCount] = {132, 133, 134, 135, 165, 163, 164, 172,
+                                             216, 237, 238, 239, 240, 250, 251};
+constexpr int kSliderTexts[kSliderCount] = {220, 221, 222, 223, 341, 342, 343, 373,
+                                            12,  46,  366, 367, 113, 808, 809};
+std::wstring sliderNames[kSliderCount];
+
+// The flood fill's numbers; a value counts truncated where it is read.
+template <_property _selopt::*Field>
+void bindFillSlider(int param) {
+  setSliderHook(param, {[](_property& out) {
+                          out = selopt.*Field;
+                          return true;
+                        },
+                        [](float v) {
+                          _property& p = selopt.*Field;
+                          p.val = p.val2 = std::clamp(v, p.min, p.max);
+                        },
+                        nullptr});
+}
 
 }  // namespace
 
@@ -185,6 +210,19 @@ void createObj_Up(_wnd& w) {
     c.h = 15;
     c.text = locText(kCheckTexts[i]);
   }
+  w.polzuns.assign(kSliderCount, _polzun());
+  for (int i = 0; i < kSliderCount; i++) {
+    _polzun& p = w.polzuns[size_t(i)];
+    p.window = int16_t(w.id);
+    p.index = i;
+    p.paramId = kSliderParams[i];
+    sliderNames[i] = locText(kSliderTexts[i]);
+    p.name = &sliderNames[i];
+  }
+  bindFillSlider<&_selopt::closeGaps>(kSliderParams[kSliderGapClosing]);
+  bindFillSlider<&_selopt::gapRadius>(kSliderParams[kSliderGapSecond]);
+  bindFillSlider<&_selopt::grow>(kSliderParams[kSliderGrow]);
+  bindFillSlider<&_selopt::tolerance>(kSliderParams[kSliderTolerance]);
   // The warp mirror and preset lists open from framed items.
   makeListOpeners(w, kItemCount);
   w.buttons[kBtnDeselect].iconColor = {1, 0.35f, 0.35f, 1};

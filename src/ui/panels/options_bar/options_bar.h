@@ -40,6 +40,11 @@ enum : int {
 };
 constexpr int kCheckButtonCount = 14;
 
+// The bar's sliders built so far: the flood fill's gap closing, its second
+// value, the growth and the colour tolerance of the fill and the wand.
+enum : int { kSliderGapClosing = 0, kSliderGapSecond = 1, kSliderGrow = 2, kSliderTolerance = 3 };
+constexpr int kSliderCount = 15;
+
 // The colour picker draws the main and second colour beside the cursor
 // while it picks.
 extern uint8_t pickBar;

@@ -5,7 +5,9 @@
 // the selection actions and the quick-mask group.
 #include "ui/panels/options_bar/options_rows.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aids/aids_globals.h"
@@ -28,6 +30,7 @@
 #include "ui/redraw.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/drop_down.h"
+#include "ui/widgets/slider.h"
 #include "ui/window_ids.h"
 #include "ui/wnd.h"
 
@@ -164,6 +167,7 @@ void layout(_wnd& w, const State& s) {
   for (size_t i = 3; i < w.buttons.size(); i++) w.buttons[i].y = kHidden;
   for (_cheackbtn& c : w.checkButtons) c.y = kHidden;
   for (_cheack& c : w.items) c.y = kHidden;
+  for (_polzun& p : w.polzuns) p.y = kHidden;
   extras = Extras();
   extras.row = chooseRow(s);
   extras.liquify = s.liquify;
@@ -277,9 +281,19 @@ void layout(_wnd& w, const State& s) {
       const float start = x;
       x += 40;
       if (wandTool(t)) x = placeModes(w, x, t);
-      place(w, kBtnAntialias, start + 350, 12, 18, 18);
+      // Tolerance, gap closing, its second value and growth.
+      for (const auto& [slider, width] : {std::pair{kSliderTolerance, 100.0f}, {kSliderGapClosing, 80.0f},
+                                         {kSliderGapSecond, 80.0f}, {kSliderGrow, 80.0f}}) {
+        // Never so narrow that the name is cut short beside the number.
+        _polzun& p = w.polzuns[size_t(slider)];
+        const float name = p.name ? measured(*p.name) : 0;
+        p.x = x + 8, p.y = 6, p.w = std::max(width, name + 80), p.h = 30;
+        x = p.x + p.w;
+      }
+      const float antialias = std::max(start + 350, x + 10);
+      place(w, kBtnAntialias, antialias, 12, 18, 18);
       w.buttons[kBtnAntialias].pressed = selopt.antialias;
-      x = start + 368;
+      x = antialias + 18;
       const float r1 = placeCheck(w, kCheckSampleReference, x + 8, 4, selopt.sampleReference);
       const float r2 = placeCheck(w, kCheckSampleAll, x + 8, 22, selopt.sampleAll);
       x = r1 > r2 ? r1 : r2;
@@ -369,6 +383,8 @@ void draw(_wnd& w) {
     const _rgbaf frame = irf ? irf->themeColors[hover ? kThemeLIGHTWHITE : kThemeBLACK] : line;
     drawRect(b.x, b.y, b.w, b.h, frame, 1);
   }
+  for (_polzun& p : w.polzuns)
+    if (p.y > kHidden / 2) p.draw();
   for (size_t i = 0; i < w.buttons.size(); i++)
     if (w.buttons[i].y > kHidden / 2 && !(i == kBtnGradientStrip && extras.gradientStrip))
       w.buttons[i].draw();
@@ -487,6 +503,8 @@ void message(_wnd& w, unsigned msg, const State& s) {
     }
     case Row::kTool: break;
   }
+  for (_polzun& p : w.polzuns)
+    if (p.y > kHidden / 2) p.getMessage(msg);
   if (clicked(w, kBtnUndo, msg)) run(actions.undo);
   if (clicked(w, kBtnRedo, msg)) run(actions.redo);
   if (extras.liquify) return;
