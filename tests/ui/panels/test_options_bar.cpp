@@ -6,6 +6,7 @@
 #include "document/crop_tool.h"
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "foundation/localisation.h"
 #include "foundation/tool_ids.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
@@ -294,6 +295,37 @@ TEST_F(OptionsBarTest, WarpListsAnswerTheirActionsAndACancelledListChangesNothin
   EXPECT_EQ(preset, 4);
   answer(kTagWarpPreset, 7);  // no such preset
   EXPECT_EQ(preset, 4);
+  combo.owner = -1;
+}
+
+TEST_F(OptionsBarTest, LassoActionListNamesAndSetsTheActionAfterClosing) {
+  tool = maintool = kToolLasso;
+  irf->lassoAutoAction = 0;
+  layout();
+  const _cheack& item = wnd[18].items[kItemLassoAction];
+  ASSERT_GT(item.y, -1000);
+  EXPECT_EQ(item.text, locText(107));
+  EXPECT_GT(wnd[18].buttons[kBtnAntialias].x, item.x + item.w);
+  _combobox& combo = irf->combobox;
+  auto answer = [&](int result) {
+    combo.owner = 18, combo.tag = kTagLassoAction, combo.result = result;
+    wndRow(18).message(wnd[18], kMsgComboChosen);
+  };
+  answer(3);
+  EXPECT_EQ(irf->lassoAutoAction, 3);
+  answer(-1);
+  EXPECT_EQ(irf->lassoAutoAction, 3);
+  layout();
+  EXPECT_EQ(wnd[18].items[kItemLassoAction].text, locText(296));
+  // The item opens the list of the five actions under itself.
+  combo.owner = -1;
+  const float x = wnd[18].x + item.x + 5, y = wnd[18].y + item.y + item.h / 2;
+  moveTo(x, y);
+  press(x, y);
+  release();
+  EXPECT_EQ(combo.owner, 18);
+  EXPECT_EQ(combo.tag, kTagLassoAction);
+  irf->lassoAutoAction = 0;
   combo.owner = -1;
 }
 

@@ -27,10 +27,14 @@ enum : int {
   kBtnWarp = 57, kBtnAnchor = 58, kBtnModeIntersect = 60,
 };
 
-// Drop-down items of the bar: the gradient's blend mode, the warp mirror and
-// the warp preset, and the tags of the warp lists.
-enum : int { kItemBlendMode = 0, kItemWarpMirror = 9, kItemWarpPreset = 10, kItemCount = 11 };
-enum : int { kTagWarpMirror = 10, kTagWarpPreset = 11 };
+// Drop-down items of the bar: the gradient's blend mode, the lasso's action
+// after it closes, the warp mirror and the warp preset, and the tags of
+// their lists.
+enum : int {
+  kItemBlendMode = 0, kItemLassoAction = 3, kItemWarpMirror = 9, kItemWarpPreset = 10,
+  kItemCount = 11,
+};
+enum : int { kTagLassoAction = 3, kTagWarpMirror = 10, kTagWarpPreset = 11 };
 
 // Check buttons of the stock used so far: the fill's and wand's sample
 // flags, the colour picker's two options and the crop's delete-outside.

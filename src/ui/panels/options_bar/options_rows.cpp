@@ -83,6 +83,10 @@ void place(_wnd& w, int index, float x, float y, float bw, float bh) {
   b.x = x, b.y = y, b.w = bw, b.h = bh;
 }
 
+// What the lasso does right after it closes: nothing, fill, gradient,
+// delete, cut to a new layer.
+constexpr int kLassoActionTexts[5] = {107, 295, 41, 296, 795};
+
 // The warp presets' names: free (custom), Sphere, Fisheye, Arch, Bulge,
 // Flag and Arc.
 const wchar_t* presetName(int mode) {
@@ -273,6 +277,16 @@ void layout(_wnd& w, const State& s) {
       w.buttons[kBtnLassoFree].pressed = !selopt.polygonal;
       w.buttons[kBtnLassoPolygon].pressed = selopt.polygonal;
       x = placeModes(w, x + 77, t);
+      // "Then:" and the action after the lasso closes.
+      const std::wstring then = locText(445);
+      extras.labels.push_back({x + 12, 12 + 9 + 4.5f, then});
+      float thenW = measured(then);
+      if (thenW <= 0) thenW = estimated(then);
+      _cheack& action = w.items[kItemLassoAction];
+      action.x = x + 12 + thenW + 6, action.y = 12, action.w = 100, action.h = 18;
+      const int a = irf ? std::clamp(int(irf->lassoAutoAction), 0, 4) : 0;
+      action.text = locText(kLassoActionTexts[a]);
+      x = action.x + action.w;
       place(w, kBtnAntialias, x + 8, 12, 18, 18);
       w.buttons[kBtnAntialias].pressed = selopt.antialias;
       x += 26;
@@ -438,6 +452,11 @@ void message(_wnd& w, unsigned msg, const State& s) {
   // A warp list answers; a cancelled list changes nothing.
   if (msg == kMsgComboChosen && irf && irf->combobox.owner == w.id) {
     const int tag = irf->combobox.tag, pick = irf->combobox.result;
+    if (tag == kTagLassoAction) {
+      if (pick >= 0 && pick <= 4) irf->lassoAutoAction = pick;
+      barChanged();
+      return;
+    }
     if (tag == kTagWarpMirror || tag == kTagWarpPreset) {
       if (tag == kTagWarpMirror && pick >= 0 && pick <= 3 && actions.warpMirror) actions.warpMirror(pick);
       if (tag == kTagWarpPreset && pick >= 0 && pick <= 6 && actions.warpPreset) actions.warpPreset(pick);
@@ -523,6 +542,11 @@ void message(_wnd& w, unsigned msg, const State& s) {
     barChanged();
   }
   if (clicked(w, kBtnAntialias, msg)) selopt.antialias = !selopt.antialias, barChanged();
+  if (lassoTool(t) && itemClicked(w, kItemLassoAction, msg) && irf) {
+    openListUnder(w, kItemLassoAction, 150, kTagLassoAction);
+    for (int text : kLassoActionTexts) irf->combobox.addItem(locText(text));
+    return;
+  }
   // The align buttons act only while the layers can be aligned; the
   // layer-move row's magnet switches layer snapping.
   for (int b = kBtnAlignLeft; b <= kBtnAlignBottom; b++)
