@@ -473,6 +473,35 @@ TEST_F(OptionsBarTest, FillAndWandSlidersSetTheFloodNumbersWithinTheirRanges) {
   selopt = _selopt{};
 }
 
+TEST_F(OptionsBarTest, QuickMaskGroupSetsOpacityAndOpensThePickerOnItsColour) {
+  if (!cvtest::hasGL()) GTEST_SKIP() << "no GL context";
+  _DOCUMENT& d = open(64, 64);
+  d.quickMask.on = 1;
+  tool = maintool = kToolBrush;
+  layout();
+  for (int b : {int(kBtnQuickMaskColour), int(kBtnQuickMaskInvert), int(kBtnOk)}) EXPECT_TRUE(placed(b)) << b;
+  const _polzun& slider = wnd[18].polzuns[kSliderQuickMask];
+  ASSERT_GT(slider.y, -1000);
+  EXPECT_GT(slider.x, wnd[18].buttons[kBtnQuickMaskColour].x + 20);
+  EXPECT_LT(slider.x + slider.w, wnd[18].buttons[kBtnQuickMaskInvert].x + 22);
+  // The opacity never goes below 0.1.
+  for (const auto& [write, want] : {std::pair{0.6f, 0.6f}, {0.02f, 0.1f}, {3.0f, 1.0f}}) {
+    writeSliderParam(wnd[18].polzuns[kSliderQuickMask], write);
+    EXPECT_FLOAT_EQ(irf->qmaskOpacity, want) << write;
+  }
+  irf->qmaskOpacity = 0.4f;
+  // The swatch opens the quick picker with the mask's colour as the main colour.
+  irf->qmaskColor[0] = 10, irf->qmaskColor[1] = 200, irf->qmaskColor[2] = 30;
+  maincolor = {255, 90, 0, 255};
+  panel(60, 500, 300, 200, 200);
+  wnd[60].shown = 0;
+  click(kBtnQuickMaskColour);
+  EXPECT_EQ(wnd[60].shown, 1);
+  EXPECT_FLOAT_EQ(maincolor.g, 200);
+  irf->qmaskColor[0] = 255, irf->qmaskColor[1] = 0, irf->qmaskColor[2] = 0;
+  d.quickMask.on = 0;
+}
+
 TEST_F(OptionsBarTest, LayerMoveRowMagnetSwitchesSnapping) {
   tool = maintool = kToolMoveLayer;
   lsnap.enabled = 0;

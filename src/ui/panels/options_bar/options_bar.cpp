@@ -59,7 +59,7 @@ constexpr StockButton kStock[] = {
     {50, 138, false, true, nullptr},  {51, 139, true, true, nullptr},
     {57, 183, true, true, nullptr},   {58, 191, true, true, nullptr},
     {60, 202, true, true, nullptr},
-    {62, 152, true, true, nullptr},
+    {61, -1, false, false, nullptr},  {62, 152, true, true, nullptr},
 };
 
 _DOCUMENT* current() { return doc && cd >= 0 ? &doc[cd] : nullptr; }
@@ -223,6 +223,19 @@ void createObj_Up(_wnd& w) {
   bindFillSlider<&_selopt::gapRadius>(kSliderParams[kSliderGapSecond]);
   bindFillSlider<&_selopt::grow>(kSliderParams[kSliderGrow]);
   bindFillSlider<&_selopt::tolerance>(kSliderParams[kSliderTolerance]);
+  // The quick mask's opacity, never below 0.1; the canvas shows it at once.
+  setSliderHook(kSliderParams[kSliderQuickMask],
+                {[](_property& out) {
+                   if (!irf) return false;
+                   out = {irf->qmaskOpacity, irf->qmaskOpacity, 0, 1};
+                   return true;
+                 },
+                 [](float v) {
+                   if (!irf) return;
+                   irf->qmaskOpacity = std::clamp(v, 0.1f, 1.0f);
+                   if (_DOCUMENT* d = current(); d && d->layers) d->refresh();
+                 },
+                 nullptr});
   // The warp mirror and preset lists open from framed items.
   makeListOpeners(w, kItemCount);
   w.buttons[kBtnDeselect].iconColor = {1, 0.35f, 0.35f, 1};

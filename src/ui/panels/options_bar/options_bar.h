@@ -24,7 +24,8 @@ enum : int {
   kBtnModeAdd = 27, kBtnModeSubtract = 28, kBtnGradientLinear = 30, kBtnGradientRadial = 33,
   kBtnDeleteSelected = 35,
   kBtnAntialias = 42, kBtnAlignLeft = 45, kBtnAlignBottom = 50, kBtnMagnet = 51,
-  kBtnWarp = 57, kBtnAnchor = 58, kBtnModeIntersect = 60,
+  kBtnWarp = 57, kBtnAnchor = 58, kBtnModeIntersect = 60, kBtnQuickMaskColour = 61,
+  kBtnQuickMaskInvert = 62,
 };
 
 // Drop-down items of the bar: the gradient's blend mode, the lasso's action
@@ -45,8 +46,12 @@ enum : int {
 constexpr int kCheckButtonCount = 14;
 
 // The bar's sliders built so far: the flood fill's gap closing, its second
-// value, the growth and the colour tolerance of the fill and the wand.
-enum : int { kSliderGapClosing = 0, kSliderGapSecond = 1, kSliderGrow = 2, kSliderTolerance = 3 };
+// value, the growth and the colour tolerance of the fill and the wand, and
+// the quick mask's opacity.
+enum : int {
+  kSliderGapClosing = 0, kSliderGapSecond = 1, kSliderGrow = 2, kSliderTolerance = 3,
+  kSliderQuickMask = 14,
+};
 constexpr int kSliderCount = 15;
 
 // The colour picker draws the main and second colour beside the cursor

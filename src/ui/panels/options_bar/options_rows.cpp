@@ -24,10 +24,12 @@
 #include "platform/platform_globals.h"
 #include "selection/fills.h"
 #include "selection/selection_globals.h"
+#include "ui/colour_state.h"
 #include "ui/hover_glow.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/redraw.h"
+#include "ui/theme_editing.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/drop_down.h"
 #include "ui/widgets/slider.h"
@@ -59,6 +61,7 @@ struct Extras {
   bool liquify = false;
   bool canAlign = false;
   bool gradientStrip = false;  // button 3 shows the gradient tool's gradient
+  bool quickMaskSwatch = false;  // button 61 shows the quick mask's colour
 };
 Extras extras;
 
@@ -369,9 +372,16 @@ void layout(_wnd& w, const State& s) {
       x += 40;
     }
     if (s.quickMask) {
+      // The mask's colour, its opacity, the inversion and OK.
       extras.separators.push_back(x + 10);
-      place(w, 62, x + 18, 10, 22, 22);
-      w.buttons[62].pressed = !selopt.quickMaskInvert;
+      place(w, kBtnQuickMaskColour, x + 18, 11, 20, 20);
+      extras.quickMaskSwatch = true;
+      _polzun& opacity = w.polzuns[kSliderQuickMask];
+      const float name = opacity.name ? measured(*opacity.name) : 0;
+      opacity.x = x + 46, opacity.y = 6, opacity.w = std::max(120.0f, name + 80), opacity.h = 30;
+      x = opacity.x + opacity.w - 10;
+      place(w, kBtnQuickMaskInvert, x + 18, 10, 22, 22);
+      w.buttons[kBtnQuickMaskInvert].pressed = !selopt.quickMaskInvert;
       place(w, kBtnOk, x + 48, 11, 50, 20);
       x += 98;
     }
@@ -399,8 +409,16 @@ void draw(_wnd& w) {
   }
   for (_polzun& p : w.polzuns)
     if (p.y > kHidden / 2) p.draw();
+  if (extras.quickMaskSwatch && irf) {
+    const _button& b = w.buttons[kBtnQuickMaskColour];
+    const uint8_t* c = irf->qmaskColor;
+    drawRectSimple(b.x, b.y, b.w, b.h, {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1});
+    const bool hover = irf->mouseInRect(b.x, b.y, b.w, b.h, w.id);
+    drawRect(b.x, b.y, b.w, b.h, irf->themeColors[hover ? kThemeLIGHTWHITE : kThemeBLACK], 1);
+  }
   for (size_t i = 0; i < w.buttons.size(); i++)
-    if (w.buttons[i].y > kHidden / 2 && !(i == kBtnGradientStrip && extras.gradientStrip))
+    if (w.buttons[i].y > kHidden / 2 && !(i == kBtnGradientStrip && extras.gradientStrip) &&
+        !(i == kBtnQuickMaskColour && extras.quickMaskSwatch))
       w.buttons[i].draw();
   for (_cheackbtn& c : w.checkButtons)
     if (c.y > kHidden / 2) c.draw();
@@ -572,7 +590,14 @@ void message(_wnd& w, unsigned msg, const State& s) {
     barChanged();
   }
   if (s.quickMask) {
-    if (clicked(w, 62, msg)) selopt.quickMaskInvert = !selopt.quickMaskInvert, barChanged();
+    if (clicked(w, kBtnQuickMaskInvert, msg)) selopt.quickMaskInvert = !selopt.quickMaskInvert, barChanged();
+    // The picker shows the mask's colour as the main colour while it is open
+    // and gives the main colour back when it closes.
+    if (clicked(w, kBtnQuickMaskColour, msg) && irf) {
+      showFastColorPicker(mousex - 50, mousey - 50, kWndUp, true);
+      colorDop(irf->qmaskColor);
+      return;
+    }
     if (clicked(w, kBtnOk, msg)) {
       run(actions.quickMaskOk);
       barChanged();
