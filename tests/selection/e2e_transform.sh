@@ -103,7 +103,7 @@ plain_until applied applied_shown ||
   fail "the applied square is not 300 x 300 or kept its frame: (1157, 697) $(pixel applied 1157 697)," \
     "(1163, 703) $(pixel applied 1163 703), (863, 403) $(pixel applied 863 403)"
 # The selection follows: the outline runs round the new square.
-outlined() { [ "$(differing applied applied_ants)" -gt 100 ]; }
+outlined() { [ "$(canvas_differing applied applied_ants)" -gt 100 ]; }
 until_shot applied_ants outlined || fail "no outline round the applied square"
 key ctrl+z
 plain_until applied_undone same_as square applied_undone ||
