@@ -319,11 +319,20 @@ void connectOptionsBar() {
     wnd[kWndGradient].gradientOpener = kOpenerGradientTool;
     showMenuWnd(kWndGradient, int(mousex), int(mousey));
   };
-  actions.chooseGradientBlend = [](int x, int y) {
+  actions.chooseBlendMode = [](int opener, int current, int x, int y) {
     if (!wnd) return;
     showMenuWnd(kWndBlendModes, x, y);
-    layerpanel.blendOpener = 3;
-    blendChooserMark(gradglob.blendMode);
+    layerpanel.blendOpener = opener;
+    blendChooserMark(current);
+  };
+  actions.chooseFillTexture = [] {
+    texturespanel::open(2, filltex.texture, int(mousex) - 150, int(mousey));
+  };
+  actions.completeTexture = [](int index) {
+    if (keybslots.completeTexture) keybslots.completeTexture(index);
+  };
+  actions.fillAll = [] {
+    if (keybslots.fillAll) keybslots.fillAll(true);
   };
   actions.quickMaskOk = [] {
     if (keybslots.quickMaskConfirm) keybslots.quickMaskConfirm(false);

@@ -1,5 +1,6 @@
 // The document settings window: layout, live changes, Cancel and OK.
 #include "dialogs/document_properties/document_properties.h"
+#include "panels/textures/textures_panel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -175,30 +176,9 @@ void confirm(_wnd& w) {
   if (script) script->addRecord(15);
 }
 
-// Scrolls the texture library list so that entry stands in its middle, as
-// far as the list's ends allow; an entry in a closed folder leaves it.
-void centreLibraryOn(int entry) {
-  _sheet* list = sheetOf(kWndTextures, 0);
-  const _wndrow& row = wndRow(kWndTextures);
-  if (!list || !row.draw || entry < 0 || entry >= list->itemCount) return;
-  // A pass that only places the entries gives this one its place.
-  const bool saved = notRealDrawFl;
-  notRealDrawFl = true;
-  row.draw(wnd[kWndTextures]);
-  notRealDrawFl = saved;
-  const _item& it = list->items[entry];
-  if (!it.visible || it.y < -1000) return;
-  list->scroll += list->height / 2 - (it.y + it.height / 2);
-  list->clampScroll();
-}
-
 // The texture panel as the chooser of the paper's library texture.
 void openTextureChooser(_wnd& w, int mode, int current) {
-  if (!wnd || !irf) return;
-  wnd[kWndTextures].panelParam = mode;
-  irf->chosenTexture = current;
-  showMenuWnd(kWndTextures, int(w.x), int(w.y + w.h * Scale(w.id) / 2));
-  centreLibraryOn(current);
+  texturespanel::open(mode, current, int(w.x), int(w.y + w.h * Scale(w.id) / 2));
 }
 
 void openBlendList(_wnd& w, int tag) {

@@ -183,6 +183,10 @@ void getMessage_BlendModes(_wnd& w, unsigned msg) {
         wnd[kWndUp].dirty = 1;
       }
     }
+    if (opener == 5) {  // the bucket fill's mode
+      filltex.blendMode = j;
+      if (wnd) wnd[kWndUp].dirty = 1;
+    }
     if (opener == 4 && fraw) {  // the colour correction's mode
       fraw->blendMode = j;
       fraw->recalc = 1;

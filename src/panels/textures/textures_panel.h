@@ -26,6 +26,10 @@ bool removeFromPack(_texselfpack& pack);
 // keeps the kind of texture the brush uses.
 void confirm(_wnd& w, bool escape);
 
+// Shows the popup at (x, y) on the screen in mode, with entry current
+// chosen and scrolled to the list's middle.
+void open(int mode, int current, int x, int y);
+
 // The import the texture menu runs, connected at start-up.
 extern bool (*importTexture)(bool keepColour);
 

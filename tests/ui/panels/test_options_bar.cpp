@@ -384,7 +384,9 @@ TEST_F(OptionsBarTest, GradientRowSetsKindAndOpensItsChoosers) {
   static int panels, chooserX, chooserY;
   panels = 0, chooserX = chooserY = -1;
   actions.chooseGradient = [] { ++panels; };
-  actions.chooseGradientBlend = [](int x, int y) { chooserX = x, chooserY = y; };
+  actions.chooseBlendMode = [](int opener, int, int x, int y) {
+    if (opener == 3) chooserX = x, chooserY = y;
+  };
   tool = maintool = kToolGradient;
   gradglob.kind = 0;
   gradglob.blendMode = 0;
@@ -500,6 +502,65 @@ TEST_F(OptionsBarTest, QuickMaskGroupSetsOpacityAndOpensThePickerOnItsColour) {
   EXPECT_FLOAT_EQ(maincolor.g, 200);
   irf->qmaskColor[0] = 255, irf->qmaskColor[1] = 0, irf->qmaskColor[2] = 0;
   d.quickMask.on = 0;
+}
+
+TEST_F(OptionsBarTest, FillRowModesTextureGroupBlendAndFillAll) {
+  static int fills, blendOpener;
+  fills = 0, blendOpener = -1;
+  actions.fillAll = [] { ++fills; };
+  actions.chooseBlendMode = [](int opener, int, int, int) { blendOpener = opener; };
+  const uint8_t savedMode = filltex.mode;
+  const _property savedTile = filltex.tileSizeParam, savedOpacity = filltex.opacityParam,
+                  savedOffset = filltex.offsetYParam;
+  filltex.mode = 0;
+  tool = maintool = kToolFill;
+  layout();
+  // Colour mode: no texture group; floating, the second line holds fill-all,
+  // the blend mode and the opacity.
+  EXPECT_EQ(wnd[18].items[kItemFillMode].text, locText(642));
+  EXPECT_FALSE(placed(kBtnFillTexture));
+  EXPECT_LT(wnd[18].polzuns[kSliderTileSize].y, -1000);
+  EXPECT_GE(wnd[18].buttons[kBtnFillAll].y, kRowHeight);
+  EXPECT_GE(wnd[18].items[kItemFillBlend].y, kRowHeight);
+  EXPECT_EQ(wnd[18].h, 2 * kRowHeight);
+  _combobox& combo = irf->combobox;
+  auto answer = [&](int result) {
+    combo.owner = 18, combo.tag = kTagFillMode, combo.result = result;
+    wndRow(18).message(wnd[18], kMsgComboChosen);
+  };
+  answer(-1);
+  EXPECT_EQ(filltex.mode, 0);
+  answer(2);
+  EXPECT_EQ(filltex.mode, 2);
+  layout();
+  EXPECT_EQ(wnd[18].items[kItemFillMode].text, std::wstring(locText(643)) + L" + " + locText(83));
+  for (int b : {int(kBtnFillTexture), int(kBtnFillAll)}) EXPECT_TRUE(placed(b)) << b;
+  for (int i : {kSliderTileSize, kSliderOffsetX, kSliderOffsetY, kSliderFillOpacity})
+    EXPECT_GE(wnd[18].polzuns[size_t(i)].y, kRowHeight) << i;
+  EXPECT_GE(wnd[18].checkButtons[kCheckFillMirror].y, kRowHeight);
+  // The numbers keep their floors: tile 1, opacity 0.01.
+  writeSliderParam(wnd[18].polzuns[kSliderTileSize], 0);
+  EXPECT_FLOAT_EQ(filltex.tileSizeParam.val, 1);
+  writeSliderParam(wnd[18].polzuns[kSliderFillOpacity], 0);
+  EXPECT_FLOAT_EQ(filltex.opacityParam.val, 0.01f);
+  writeSliderParam(wnd[18].polzuns[kSliderOffsetY], 0.25f);
+  EXPECT_FLOAT_EQ(filltex.offsetYParam.val, 0.25f);
+  click(kBtnFillAll);
+  EXPECT_EQ(fills, 1);
+  const _cheack& blend = wnd[18].items[kItemFillBlend];
+  const float bx = wnd[18].x + blend.x + 5, by = wnd[18].y + blend.y + blend.h / 2;
+  moveTo(bx, by);
+  press(bx, by);
+  release();
+  EXPECT_EQ(blendOpener, 5);
+  // Docked, everything is on one line.
+  irf->barDockedTop = 1;
+  layout();
+  EXPECT_LT(wnd[18].buttons[kBtnFillAll].y, kRowHeight);
+  EXPECT_EQ(wnd[18].h, kRowHeight);
+  irf->barDockedTop = 0;
+  filltex.mode = savedMode;
+  filltex.tileSizeParam = savedTile, filltex.opacityParam = savedOpacity, filltex.offsetYParam = savedOffset;
 }
 
 TEST_F(OptionsBarTest, LayerMoveRowMagnetSwitchesSnapping) {

@@ -14,6 +14,7 @@
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "platform/platform_globals.h"
+#include "selection/fills.h"
 #include "selection/selection_globals.h"
 #include "ui/interface.h"
 #include "ui/options_bar_band.h"
@@ -53,7 +54,8 @@ constexpr StockButton kStock[] = {
     {28, 201, true, true, nullptr},   {30, 63, true, true, nullptr},
     {31, 117, true, true, nullptr},   {32, 116, true, true, nullptr},
     {33, 115, true, true, nullptr},   {35, 128, false, true, nullptr},
-    {42, 131, true, true, nullptr},   {45, 133, false, true, nullptr},
+    {42, 131, true, true, nullptr},   {43, -1, false, false, nullptr},
+    {44, 49, false, true, nullptr},   {45, 133, false, true, nullptr},
     {46, 134, false, true, nullptr},  {47, 135, false, true, nullptr},
     {48, 136, false, true, nullptr},  {49, 137, false, true, nullptr},
     {50, 138, false, true, nullptr},  {51, 139, true, true, nullptr},
@@ -70,6 +72,20 @@ constexpr int kSliderParams[kSliderCount] = {132, 133, 134, 135, 165, 163, 164, 
 constexpr int kSliderTexts[kSliderCount] = {220, 221, 222, 223, 341, 342, 343, 373,
                                             12,  46,  366, 367, 113, 808, 809};
 std::wstring sliderNames[kSliderCount];
+
+// The texture fill's numbers, never below Low / Divisor.
+template <_property _filltex::*Field, int Low, int Divisor = 1>
+void bindClampedSlider(int param) {
+  setSliderHook(param, {[](_property& out) {
+                          out = filltex.*Field;
+                          return true;
+                        },
+                        [](float v) {
+                          _property& p = filltex.*Field;
+                          p.val = p.val2 = std::clamp(v, std::max(p.min, float(Low) / Divisor), p.max);
+                        },
+                        nullptr});
+}
 
 // The flood fill's numbers; a value counts truncated where it is read.
 template <_property _selopt::*Field>
@@ -223,6 +239,10 @@ void createObj_Up(_wnd& w) {
   bindFillSlider<&_selopt::gapRadius>(kSliderParams[kSliderGapSecond]);
   bindFillSlider<&_selopt::grow>(kSliderParams[kSliderGrow]);
   bindFillSlider<&_selopt::tolerance>(kSliderParams[kSliderTolerance]);
+  bindClampedSlider<&_filltex::tileSizeParam, 1>(kSliderParams[kSliderTileSize]);
+  bindClampedSlider<&_filltex::offsetXParam, 0>(kSliderParams[kSliderOffsetX]);
+  bindClampedSlider<&_filltex::offsetYParam, 0>(kSliderParams[kSliderOffsetY]);
+  bindClampedSlider<&_filltex::opacityParam, 1, 100>(kSliderParams[kSliderFillOpacity]);
   // The quick mask's opacity, never below 0.1; the canvas shows it at once.
   setSliderHook(kSliderParams[kSliderQuickMask],
                 {[](_property& out) {

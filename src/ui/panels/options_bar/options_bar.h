@@ -23,7 +23,7 @@ enum : int {
   kBtnTransformSelection = 22, kBtnDeselect = 23, kBtnProportions = 25, kBtnCorner = 26,
   kBtnModeAdd = 27, kBtnModeSubtract = 28, kBtnGradientLinear = 30, kBtnGradientRadial = 33,
   kBtnDeleteSelected = 35,
-  kBtnAntialias = 42, kBtnAlignLeft = 45, kBtnAlignBottom = 50, kBtnMagnet = 51,
+  kBtnAntialias = 42, kBtnFillTexture = 43, kBtnFillAll = 44, kBtnAlignLeft = 45, kBtnAlignBottom = 50, kBtnMagnet = 51,
   kBtnWarp = 57, kBtnAnchor = 58, kBtnModeIntersect = 60, kBtnQuickMaskColour = 61,
   kBtnQuickMaskInvert = 62,
 };
@@ -32,24 +32,26 @@ enum : int {
 // after it closes, the warp mirror and the warp preset, and the tags of
 // their lists.
 enum : int {
-  kItemBlendMode = 0, kItemLassoAction = 3, kItemWarpMirror = 9, kItemWarpPreset = 10,
-  kItemCount = 11,
+  kItemBlendMode = 0, kItemLassoAction = 3, kItemFillMode = 4, kItemFillBlend = 5,
+  kItemWarpMirror = 9, kItemWarpPreset = 10, kItemCount = 11,
 };
-enum : int { kTagLassoAction = 3, kTagWarpMirror = 10, kTagWarpPreset = 11 };
+enum : int { kTagLassoAction = 3, kTagFillMode = 4, kTagWarpMirror = 10, kTagWarpPreset = 11 };
 
 // Check buttons of the stock used so far: the fill's and wand's sample
 // flags, the colour picker's two options and the crop's delete-outside.
 enum : int {
   kCheckSampleReference = 0, kCheckPickLayerOnly = 1, kCheckPickBar = 2, kCheckSampleAll = 3,
-  kCheckDeleteOutside = 13,
+  kCheckFillInvert = 11, kCheckFillMirror = 12, kCheckDeleteOutside = 13,
 };
 constexpr int kCheckButtonCount = 14;
 
 // The bar's sliders built so far: the flood fill's gap closing, its second
-// value, the growth and the colour tolerance of the fill and the wand, and
-// the quick mask's opacity.
+// value, the growth and the colour tolerance of the fill and the wand, the
+// texture fill's tile size and offsets, the fill's opacity and the quick
+// mask's opacity.
 enum : int {
   kSliderGapClosing = 0, kSliderGapSecond = 1, kSliderGrow = 2, kSliderTolerance = 3,
+  kSliderTileSize = 9, kSliderOffsetX = 10, kSliderOffsetY = 11, kSliderFillOpacity = 12,
   kSliderQuickMask = 14,
 };
 constexpr int kSliderCount = 15;
@@ -112,10 +114,17 @@ struct Actions {
   void (*deselect)() = nullptr;
   void (*quickMaskOk)() = nullptr;
   void (*align)(int how) = nullptr;       // 0 left .. 5 bottom
-  // The gradient row: the gradient panel for the gradient tool's gradient,
-  // and the blend-mode chooser at (x, y) on the screen for its blend mode.
+  // The gradient panel for the gradient tool's gradient; the blend-mode
+  // chooser at (x, y) on the screen for opener 3 (the gradient) or 5 (the
+  // fill), showing mode `current`.
   void (*chooseGradient)() = nullptr;
-  void (*chooseGradientBlend)(int x, int y) = nullptr;
+  void (*chooseBlendMode)(int opener, int current, int x, int y) = nullptr;
+  // The fill row: the library texture chooser for the fill, completing a
+  // library texture before a texture fill mode uses it, and filling the
+  // selection or the layer with the fill's settings.
+  void (*chooseFillTexture)() = nullptr;
+  void (*completeTexture)(int index) = nullptr;
+  void (*fillAll)() = nullptr;
   // Button 14 or 15 flips the transform horizontally or vertically (not
   // while a text layer is selected), 20 fits it to the canvas, 16 and 17
   // rotate it by +90 and -90 degrees; 25 and 26 switch keeping proportions

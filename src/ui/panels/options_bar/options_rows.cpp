@@ -14,6 +14,7 @@
 #include "aids/layer_snapping.h"
 #include "brush/brush_globals.h"
 #include "brush/gradients.h"
+#include "brush/textures.h"
 #include "document/crop_tool.h"
 #include "foundation/localisation.h"
 #include "foundation/tool_ids.h"
@@ -36,6 +37,8 @@
 #include "ui/window_ids.h"
 #include "ui/wnd.h"
 
+#include <GL/glew.h>
+
 namespace optionsbar::rows {
 
 namespace {
@@ -51,6 +54,7 @@ struct Picture {
 struct Label {
   float x, y;
   std::wstring text;
+  float scale = 1;
 };
 struct Extras {
   std::vector<float> separators;
@@ -62,6 +66,7 @@ struct Extras {
   bool canAlign = false;
   bool gradientStrip = false;  // button 3 shows the gradient tool's gradient
   bool quickMaskSwatch = false;  // button 61 shows the quick mask's colour
+  bool texturePreview = false;   // button 43 shows the fill's texture
 };
 Extras extras;
 
@@ -81,9 +86,28 @@ float placeCheck(_wnd& w, int index, float x, float y, bool on) {
   return x + c.w;
 }
 
+// A slider of the bar at (x, y), its name in small type and never cut short
+// beside the number: at least `width` wide. Returns its right edge.
+float placeSlider(_wnd& w, int index, float x, float y, float width) {
+  _polzun& p = w.polzuns[size_t(index)];
+  p.smallText = 1;
+  const float name = p.name ? measured(*p.name) : 0;
+  p.x = x, p.y = y, p.w = std::max(width, 0.8f * name + 64), p.h = 30;
+  return p.x + p.w;
+}
+
 void place(_wnd& w, int index, float x, float y, float bw, float bh) {
   _button& b = w.buttons[size_t(index)];
   b.x = x, b.y = y, b.w = bw, b.h = bh;
+}
+
+// The fill's mode as the bar names it: colour, texture, texture + colour,
+// texture + colour + opacity.
+std::wstring fillModeText(int mode) {
+  std::wstring text = locText(mode == 0 ? 642 : 643);
+  if (mode >= 2) text += L" + " + std::wstring(locText(83));
+  if (mode >= 3) text += L" + " + std::wstring(locText(113));
+  return text;
 }
 
 // What the lasso does right after it closes: nothing, fill, gradient,
@@ -301,11 +325,7 @@ void layout(_wnd& w, const State& s) {
       // Tolerance, gap closing, its second value and growth.
       for (const auto& [slider, width] : {std::pair{kSliderTolerance, 100.0f}, {kSliderGapClosing, 80.0f},
                                          {kSliderGapSecond, 80.0f}, {kSliderGrow, 80.0f}}) {
-        // Never so narrow that the name is cut short beside the number.
-        _polzun& p = w.polzuns[size_t(slider)];
-        const float name = p.name ? measured(*p.name) : 0;
-        p.x = x + 8, p.y = 6, p.w = std::max(width, name + 80), p.h = 30;
-        x = p.x + p.w;
+        x = placeSlider(w, slider, x + 8, 6, width);
       }
       const float antialias = std::max(start + 350, x + 10);
       place(w, kBtnAntialias, antialias, 12, 18, 18);
@@ -314,10 +334,41 @@ void layout(_wnd& w, const State& s) {
       const float r1 = placeCheck(w, kCheckSampleReference, x + 8, 4, selopt.sampleReference);
       const float r2 = placeCheck(w, kCheckSampleAll, x + 8, 22, selopt.sampleAll);
       x = r1 > r2 ? r1 : r2;
-      // The fill's texture controls go on a second line while floating.
-      if (t == kToolFill && !s.docked) {
-        extras.secondLine = kRowHeight;
-        extra = kRowHeight;
+      if (t == kToolFill) {
+        // The fill mode, then the texture group, fill-all, the blend mode and
+        // the opacity: on the same line docked, on a second one floating.
+        _cheack& mode = w.items[kItemFillMode];
+        mode.x = x + 10, mode.y = 12, mode.w = 100, mode.h = 18;
+        mode.text = fillModeText(filltex.mode);
+        x = mode.x + mode.w;
+        float gy = 0, gx = x;
+        if (!s.docked) {
+          extras.secondLine = kRowHeight;
+          extra = kRowHeight;
+          gy = kRowHeight, gx = 0;
+        }
+        auto slider = [&](int index, float width) { gx = placeSlider(w, index, gx + 8, gy + 6, width); };
+        if (filltex.mode != 0) {
+          place(w, kBtnFillTexture, gx + 8, gy + 7, 29, 29);
+          extras.texturePreview = true;
+          gx += 37;
+          slider(kSliderTileSize, 100);
+          const float c1 = placeCheck(w, kCheckFillInvert, gx + 10, gy + 4, filltex.invert);
+          const float c2 = placeCheck(w, kCheckFillMirror, gx + 10, gy + 22, filltex.mirror);
+          gx = std::max(c1, c2);
+          slider(kSliderOffsetX, 70);
+          slider(kSliderOffsetY, 70);
+        }
+        place(w, kBtnFillAll, gx + 10, gy + 2, 28, 28);
+        extras.labels.push_back({gx + 16, gy + 40, L"All", 0.8f});
+        gx += 38;
+        extras.separators.push_back(gx + 8);
+        _cheack& blend = w.items[kItemFillBlend];
+        blend.x = gx + 16, blend.y = gy + 12, blend.w = 80, blend.h = 18;
+        blend.text = layerspanel::blendModeText(filltex.blendMode);
+        gx = blend.x + blend.w;
+        slider(kSliderFillOpacity, 70);
+        x = s.docked ? gx : std::max(x, gx);
       }
     }
     if (t == kToolMoveLayer) {
@@ -376,10 +427,7 @@ void layout(_wnd& w, const State& s) {
       extras.separators.push_back(x + 10);
       place(w, kBtnQuickMaskColour, x + 18, 11, 20, 20);
       extras.quickMaskSwatch = true;
-      _polzun& opacity = w.polzuns[kSliderQuickMask];
-      const float name = opacity.name ? measured(*opacity.name) : 0;
-      opacity.x = x + 46, opacity.y = 6, opacity.w = std::max(120.0f, name + 80), opacity.h = 30;
-      x = opacity.x + opacity.w - 10;
+      x = placeSlider(w, kSliderQuickMask, x + 46, 6, 120) - 10;
       place(w, kBtnQuickMaskInvert, x + 18, 10, 22, 22);
       w.buttons[kBtnQuickMaskInvert].pressed = !selopt.quickMaskInvert;
       place(w, kBtnOk, x + 48, 11, 50, 20);
@@ -418,14 +466,31 @@ void draw(_wnd& w) {
   }
   for (size_t i = 0; i < w.buttons.size(); i++)
     if (w.buttons[i].y > kHidden / 2 && !(i == kBtnGradientStrip && extras.gradientStrip) &&
-        !(i == kBtnQuickMaskColour && extras.quickMaskSwatch))
+        !(i == kBtnQuickMaskColour && extras.quickMaskSwatch) &&
+        !(i == kBtnFillTexture && extras.texturePreview))
       w.buttons[i].draw();
   for (_cheackbtn& c : w.checkButtons)
     if (c.y > kHidden / 2) c.draw();
   const _rgbaf text = irf ? irf->themeColors[kThemeLIGHTWHITE] : _rgbaf{1, 1, 1, 1};
-  for (const Label& l : extras.labels) drawText(l.x, l.y, 1, text, l.text);
+  for (const Label& l : extras.labels) drawText(l.x, l.y, l.scale, text, l.text);
   for (_cheack& c : w.items)
     if (c.y > kHidden / 2) c.draw();
+  if (extras.texturePreview) {
+    // The fill's library texture, once the loader has made its list picture.
+    const _button& b = w.buttons[kBtnFillTexture];
+    const int t = filltex.texture;
+    if (t >= 0 && size_t(t) < texturef.size() && texturef[size_t(t)].listTexture && !notRealDrawFl) {
+      const _texture& tex = texturef[size_t(t)];
+      // A one-channel picture reads as grey, not red.
+      if (tex.channels == 1) {
+        glBindTexture(GL_TEXTURE_2D, tex.listTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_RED);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_RED);
+      }
+      drawRectTexturedGlint(b.x, b.y, b.w, b.h, {1, 1, 1, 1}, tex.listTexture);
+    }
+    drawRect(b.x, b.y, b.w, b.h, irf ? irf->themeColors[kThemeLIGHTWHITE] : line, 1);
+  }
 }
 
 namespace {
@@ -470,6 +535,15 @@ void message(_wnd& w, unsigned msg, const State& s) {
   // A warp list answers; a cancelled list changes nothing.
   if (msg == kMsgComboChosen && irf && irf->combobox.owner == w.id) {
     const int tag = irf->combobox.tag, pick = irf->combobox.result;
+    if (tag == kTagFillMode) {
+      if (pick >= 0 && pick <= 3) {
+        if (filltex.texture >= 0 && filltex.texture < numberOfTextures && actions.completeTexture)
+          actions.completeTexture(filltex.texture);
+        filltex.mode = uint8_t(pick);
+      }
+      barChanged();
+      return;
+    }
     if (tag == kTagLassoAction) {
       if (pick >= 0 && pick <= 4) irf->lassoAutoAction = pick;
       barChanged();
@@ -560,6 +634,24 @@ void message(_wnd& w, unsigned msg, const State& s) {
     barChanged();
   }
   if (clicked(w, kBtnAntialias, msg)) selopt.antialias = !selopt.antialias, barChanged();
+  if (t == kToolFill) {
+    if (itemClicked(w, kItemFillMode, msg) && irf) {
+      openListUnder(w, kItemFillMode, 200, kTagFillMode);
+      for (int m = 0; m < 4; m++) irf->combobox.addItem(fillModeText(m));
+      return;
+    }
+    if (extras.texturePreview && clicked(w, kBtnFillTexture, msg)) {
+      run(actions.chooseFillTexture);
+      return;
+    }
+    if (checkClicked(w, kCheckFillInvert, msg)) filltex.invert = !filltex.invert, barChanged();
+    if (checkClicked(w, kCheckFillMirror, msg)) filltex.mirror = !filltex.mirror, barChanged();
+    if (clicked(w, kBtnFillAll, msg)) run(actions.fillAll);
+    if (itemClicked(w, kItemFillBlend, msg) && actions.chooseBlendMode) {
+      actions.chooseBlendMode(5, filltex.blendMode, int(mousex), int(mousey));
+      return;
+    }
+  }
   if (lassoTool(t) && itemClicked(w, kItemLassoAction, msg) && irf) {
     openListUnder(w, kItemLassoAction, 150, kTagLassoAction);
     for (int text : kLassoActionTexts) irf->combobox.addItem(locText(text));
@@ -573,9 +665,10 @@ void message(_wnd& w, unsigned msg, const State& s) {
   // The gradient row: the gradient, its blend mode under the item, its kind.
   if (extras.gradientStrip) {
     if (clicked(w, kBtnGradientStrip, msg)) run(actions.chooseGradient);
-    if (itemClicked(w, kItemBlendMode, msg) && actions.chooseGradientBlend) {
+    if (itemClicked(w, kItemBlendMode, msg) && actions.chooseBlendMode) {
       const _cheack& c = w.items[kItemBlendMode];
-      actions.chooseGradientBlend(int(w.x + c.x * w.zoom), int(w.y + (c.y + c.h) * w.zoom));
+      actions.chooseBlendMode(3, gradglob.blendMode, int(w.x + c.x * w.zoom),
+                              int(w.y + (c.y + c.h) * w.zoom));
     }
     for (int k = 0; k < 4; k++)
       if (clicked(w, kBtnGradientLinear + k, msg)) gradglob.kind = k, barChanged();
