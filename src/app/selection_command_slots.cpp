@@ -165,7 +165,12 @@ void selectionToolsIdle(double frameTime) {
   _DOCUMENT* d = currentDoc();
   if (!d) return;
   antsTimer += float(8 * frameTime);
-  if (d->cut.lassoOpen && wacom && wacom->penDown && tool != kToolPan && tool != kToolZoom) {
+  lassoFollowPointer();
+}
+
+void lassoFollowPointer() {
+  _DOCUMENT* d = currentDoc();
+  if (d && d->cut.lassoOpen && wacom && wacom->penDown && tool != kToolPan && tool != kToolZoom) {
     const _point p = canvasPoint();
     lassoFollow(*d, p.x, p.y);
   }

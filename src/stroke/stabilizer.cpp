@@ -299,6 +299,16 @@ void _mazok::lastPoint(float x, float y, int brushIndex) {
       run.points[size_t(++run.lastIndex)] = q;
     }
   };
+  // A release before any turn took a sample: a busy program read the press,
+  // the moves and the release in one turn. The stroke still runs from the
+  // press to the release, not a dab at the press alone.
+  if (run.lastIndex == 0 && (P.x != run.points[0].x || P.y != run.points[0].y)) {
+    _point q = run.points[0];
+    q.x = P.x, q.y = P.y;
+    run.points[size_t(++run.lastIndex)] = q;
+    appendLastTwice(q.pressure);
+    return;
+  }
   if (!st.finishToRelease || run.lastIndex == 0) {
     appendLastTwice(run.points[size_t(run.lastIndex)].pressure);
     return;

@@ -196,6 +196,26 @@ TEST_F(SpineTurnsTest, AStrokeOnAHiddenLayerIsRefused) {
   d.layers[d.currentLayer].visible = 1;
 }
 
+TEST_F(SpineTurnsTest, AFreehandLassoReadInOneTurnKeepsEveryMove) {
+  // A busy program reads the press, the whole loop and the release in one
+  // turn: the loop still closes round its middle.
+  tool = maintool = kToolLasso;
+  const float cx = 800, cy = 500, r = 60, deg = 3.14159265f / 180;
+  onMouseMove(cx + r, cy);
+  onMouseLeftDown(mousex, mousey);
+  for (int a = 10; a <= 360; a += 10)
+    onMouseMove(cx + r * std::cos(float(a) * deg), cy - r * std::sin(float(a) * deg));
+  onMouseLeftUp(mousex, mousey);
+  for (int i = 0; i < 5; i++) MyIdle();
+  _DOCUMENT& d = doc[cd];
+  const _point c = calPoint(cx, cy), out = calPoint(cx + 2 * r, cy);
+  ASSERT_NE(d.selection, nullptr) << "the loop selected nothing";
+  EXPECT_GT(d.selection[size_t(c.y) * size_t(d.canvas.width) + size_t(c.x)], 0);
+  EXPECT_EQ(d.selection[size_t(out.y) * size_t(d.canvas.width) + size_t(out.x)], 0);
+  d.selectDisable();
+  tool = maintool = kToolBrush;
+}
+
 TEST_F(SpineTurnsTest, TheWheelZoomsTheCanvasButNotOverAPanel) {
   onMouseWheel(1, false);
   EXPECT_EQ(doc[cd].canvas.zoomMotion, 1);

@@ -181,6 +181,24 @@ TEST_F(StrokeTest, ATapGivesExactlyOneDabPerBrush) {
   }
 }
 
+TEST_F(StrokeTest, AReleaseBeforeAnyTurnStillDrawsToTheReleasePoint) {
+  // A busy program reads the press, the moves and the release in one turn:
+  // no turn took a sample between them.
+  for (const uint8_t finishToRelease : {0, 1}) {
+    dabs.clear();
+    brushf[0].stab.finishToRelease = finishToRelease;
+    const float y = finishToRelease ? 140 : 60;
+    penDown(50, y);
+    penUp(250, y);
+    ASSERT_GT(finish(250, y), 0);
+    ASSERT_GE(dabs.size(), 2u) << int(finishToRelease);
+    EXPECT_GT(dabs.back().x, 239) << int(finishToRelease);
+    for (const _dabrecord& r : dabs) EXPECT_NEAR(r.y, y, 1e-3);
+    EXPECT_GT(layerPixel(150, int(y)).a, 0) << int(finishToRelease);
+    EXPECT_GT(layerPixel(245, int(y)).a, 0) << int(finishToRelease);
+  }
+}
+
 TEST_F(StrokeTest, ADeferredPenUpAfterAZeroPressureKeepsAFinitePressure) {
   _brush& b = brushf[0];
   b.stab.strength.val = 0.6f;
