@@ -189,7 +189,7 @@ void drawAnts(_DOCUMENT& d) {
     if (yslide > 1000) yslide = 0;
   }
   const int step = std::max(1, int(8 / zoom));
-  const float alpha = 0.8f;
+  const float alpha = std::clamp(selopt.outlineOpacity.val, 0.1f, 1.0f);
   glDisable(GL_TEXTURE_2D);
   glEnable(GL_BLEND);
   glLineWidth(1);

@@ -27,6 +27,8 @@ struct _selopt {
   _property grow{0.01f, 0.01f, 0, 5};
   uint8_t sampleReference = 1;  // sample the reference layer
   uint8_t sampleAll = 0;        // sample the composite of all layers
+  // The alpha of the selection's dashed outline, never below 0.1.
+  _property outlineOpacity{0.8f, 0.8f, 0, 1};
   // Quick mask: black instead of white means selected.
   uint8_t quickMaskInvert = 0;
 };

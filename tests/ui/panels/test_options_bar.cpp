@@ -563,6 +563,22 @@ TEST_F(OptionsBarTest, FillRowModesTextureGroupBlendAndFillAll) {
   filltex.tileSizeParam = savedTile, filltex.opacityParam = savedOpacity, filltex.offsetYParam = savedOffset;
 }
 
+TEST_F(OptionsBarTest, SelectionRowsCarryTheOutlineOpacity) {
+  for (int t : {int(kToolRectSelect), int(kToolLasso), int(kToolWand)}) {
+    tool = maintool = t;
+    layout();
+    EXPECT_GT(wnd[18].polzuns[kSliderOutline].y, -1000) << t;
+  }
+  tool = maintool = kToolFill;
+  layout();
+  EXPECT_LT(wnd[18].polzuns[kSliderOutline].y, -1000);
+  for (const auto& [write, want] : {std::pair{0.5f, 0.5f}, {0.0f, 0.1f}}) {
+    writeSliderParam(wnd[18].polzuns[kSliderOutline], write);
+    EXPECT_FLOAT_EQ(selopt.outlineOpacity.val, want) << write;
+  }
+  selopt = _selopt{};
+}
+
 TEST_F(OptionsBarTest, LayerMoveRowMagnetSwitchesSnapping) {
   tool = maintool = kToolMoveLayer;
   lsnap.enabled = 0;

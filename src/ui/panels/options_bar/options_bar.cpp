@@ -239,6 +239,15 @@ void createObj_Up(_wnd& w) {
   bindFillSlider<&_selopt::gapRadius>(kSliderParams[kSliderGapSecond]);
   bindFillSlider<&_selopt::grow>(kSliderParams[kSliderGrow]);
   bindFillSlider<&_selopt::tolerance>(kSliderParams[kSliderTolerance]);
+  setSliderHook(kSliderParams[kSliderOutline], {[](_property& out) {
+                                                  out = selopt.outlineOpacity;
+                                                  return true;
+                                                },
+                                                [](float v) {
+                                                  _property& p = selopt.outlineOpacity;
+                                                  p.val = p.val2 = std::clamp(v, 0.1f, 1.0f);
+                                                },
+                                                nullptr});
   bindClampedSlider<&_filltex::tileSizeParam, 1>(kSliderParams[kSliderTileSize]);
   bindClampedSlider<&_filltex::offsetXParam, 0>(kSliderParams[kSliderOffsetX]);
   bindClampedSlider<&_filltex::offsetYParam, 0>(kSliderParams[kSliderOffsetY]);

@@ -297,7 +297,7 @@ void layout(_wnd& w, const State& s) {
       x = placeModes(w, x + 77, t);
       place(w, kBtnProportions, x + 8, 7, 28, 28);
       w.buttons[kBtnProportions].pressed = selopt.constrain;
-      x += 36;
+      x = placeSlider(w, kSliderOutline, x + 44, 6, 120);
     } else if (lassoTool(t)) {
       place(w, kBtnLassoFree, x + 8, 5, 32, 32);
       place(w, kBtnLassoPolygon, x + 45, 5, 32, 32);
@@ -316,7 +316,7 @@ void layout(_wnd& w, const State& s) {
       x = action.x + action.w;
       place(w, kBtnAntialias, x + 8, 12, 18, 18);
       w.buttons[kBtnAntialias].pressed = selopt.antialias;
-      x += 26;
+      x = placeSlider(w, kSliderOutline, x + 34, 6, 120);
     } else if (t == kToolFill || wandTool(t)) {
       extras.pictures.push_back({x + 5, 5, t == kToolFill ? 49 : 51});
       const float start = x;
@@ -331,6 +331,7 @@ void layout(_wnd& w, const State& s) {
       place(w, kBtnAntialias, antialias, 12, 18, 18);
       w.buttons[kBtnAntialias].pressed = selopt.antialias;
       x = antialias + 18;
+      if (wandTool(t)) x = placeSlider(w, kSliderOutline, x + 8, 6, 120);
       const float r1 = placeCheck(w, kCheckSampleReference, x + 8, 4, selopt.sampleReference);
       const float r2 = placeCheck(w, kCheckSampleAll, x + 8, 22, selopt.sampleAll);
       x = r1 > r2 ? r1 : r2;
