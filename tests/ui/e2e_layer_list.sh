@@ -14,6 +14,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 [ -x "$helper" ] || { echo "missing $helper"; exit 1; }
 use_display 1920x1080
+# A tap held a quarter second, sent by one process: two processes with a
+# sleep between them can hold the key for more than half a second on a
+# loaded machine, and a tool's key held that long picks the tool only while
+# it is held (the eyedropper's pick would then paint).
+hold_key() { xdotool keydown "$1" sleep 0.25 keyup "$1"; }
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 # Some row of y - 3 .. y + 3 is orange: the bands are pencil lines 4 apart.
@@ -45,6 +50,12 @@ stroke() { line_stroke "$@" 15 0.5; }  # x1 y1 x2 y2
 # A region of a screenshot as a checksum, to tell whether it changed.
 region() {  # name, w, h, x, y
   convert "$work/$1.png" -crop "$2x$3+$4+$5" -depth 8 rgb:- | md5sum | cut -d' ' -f1
+}
+# A frame drawn after screenshot NAME (taken with the pointer elsewhere): the
+# pointer moved to the corner shows there, as the program draws it.
+next_frame() {  # name
+  away
+  until_changed "$1_next" "$1" 20x5+3+1075 || fail "no frame was drawn after $1"
 }
 # The screenshot NAME until the region GEOMETRY of two in a row is the same
 # (an animation has ended), for up to 30 seconds.
@@ -119,8 +130,11 @@ orange_near three 900 500 || fail "no orange band on the bottom layer: $(pixel t
 [ "$(pixel three 1800 841)" = "84 84 84" ] || fail "no third row: $(pixel three 1800 841)"
 
 # ---- The top row's eye ----------------------------------------------------------
+# A click on the eye shows on the next draw and is carried out on the one
+# after; a second click before that would be taken as the first again.
 xdotool mousemove 1634 771 click 1
 until_shot eye_off orange_near eye_off 950 500 || fail "hiding the top layer left $(pixel eye_off 950 500)"
+next_frame eye_off
 xdotool mousemove 1634 771 click 1
 until_shot eye_on is_light eye_on 950 500 || fail "showing the top layer again left $(pixel eye_on 950 500)"
 
