@@ -13,3 +13,8 @@
 void runDeferredHotkeys();
 // Kept presses waiting (for tests).
 int deferredHotkeyCount();
+// Whether the window's events wait unread: while a kept press waits, what
+// came after it (a press on the canvas: the eyedropper's pick, the next
+// stroke on a new layer) must not come before its command. `now` in
+// seconds; the events wait ten seconds at most.
+bool windowEventsWait(double now);

@@ -1,12 +1,16 @@
 // The event loop: each turn runs one idle turn (or, while the splash shows,
 // one start-up stage), then drains the tablet connection, then the window
 // connection. No events are read while the splash shows, so input given
-// during loading is handled afterwards, in order.
+// during loading is handled afterwards, in order; nor while a hot key waits
+// for the end of a stroke, so that what came after the key comes after its
+// command.
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 
 #include "app/app_globals.h"
+#include "app/deferred_hotkeys.h"
 #include "app/documents.h"
 #include "app/keyboard.h"
 #include "app/mouse_dispatch.h"
@@ -34,6 +38,10 @@ namespace {
 constexpr unsigned kKeyUpMessage = 257;
 
 Atom wmDeleteWindow = 0;
+
+double secondsNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 // Key codes of the editing keys that produce no character in an edit field.
 bool editKeyWithoutChar(unsigned code, bool leftShiftToo) {
@@ -100,7 +108,7 @@ void windowEvent(XEvent& e) {
     case ButtonPress:
       if (e.xbutton.button == Button1) {
         if (!wacom->penInProximity) wacom->pressure = 1.0f;
-        onMouseLeftDown(mousex, mousey);
+        onMouseLeftDown(mousex, mousey, double(e.xbutton.time) / 1000);
       } else if (e.xbutton.button == Button3) {
         onRightMouseDown();
       } else if (e.xbutton.button == Button4) {
@@ -184,7 +192,8 @@ void MacCreateLoop() {
       XNextEvent(dpy2, &e);
       tabletEvent(e);
     }
-    while (XPending(dpy)) {
+    // A key kept for the end of a stroke holds back the events after it.
+    while (XPending(dpy) && !windowEventsWait(secondsNow())) {
       XEvent e;
       XNextEvent(dpy, &e);
       if (XFilterEvent(&e, None)) continue;

@@ -295,6 +295,16 @@ void _keyboard::dispatch(bool keyDown) {
 
 int deferredHotkeyCount() { return int(keptCount); }
 
+bool windowEventsWait(double now) {
+  static double since = -1;
+  if (!keptCount) {
+    since = -1;
+    return false;
+  }
+  if (since < 0) since = now;
+  return now - since < 10;
+}
+
 void runDeferredHotkeys() {
   if (!keptCount || !doc || cd < 0 || doc[cd].canvas.strokeActive.load() || penIsDown()) return;
   const size_t n = keptCount;

@@ -54,6 +54,10 @@ void textMouse(unsigned msg) {
 
 void fence() { std::atomic_thread_fence(std::memory_order_seq_cst); }
 
+// The window system's times of the last stamped press and of the last double
+// click, in seconds; negative before the first.
+double pressStamp = -1, doubleStamp = -1;
+
 }  // namespace
 
 bool isDoubleClick(double sincePress, float distance, bool overMenuBar) {
@@ -123,7 +127,14 @@ void onMouseActiveMove(float x, float y) {
 
 // ======== Left button ===============================================================
 
-int onMouseDoubleClick(float x, float y) {
+int onMouseDoubleClick(float x, float y, double stamp) {
+  // Stamped presses are timed by their stamps: a slow turn between two quick
+  // clicks, or both clicks read in one turn, is not the time between them.
+  if (stamp >= 0) {
+    if (pressStamp >= 0 && stamp >= pressStamp) timer[3] = stamp - pressStamp;
+    if (doubleStamp >= 0 && stamp >= doubleStamp) timer[7] = stamp - doubleStamp;
+    pressStamp = stamp;
+  }
   const float dist = std::hypot(x - oldmousestartx, y - oldmousestarty);
   if (!isDoubleClick(timer[3], dist, irf->activeWnd == 6)) {
     timer[3] = 0;
@@ -132,9 +143,11 @@ int onMouseDoubleClick(float x, float y) {
   // A third quick press is not another double click.
   if (timer[7] < 0.4) {
     timer[3] = timer[7] = 0;
+    doubleStamp = stamp;
     return 0;
   }
   timer[3] = timer[7] = 0;
+  doubleStamp = stamp;
   if (pointerOverPanel()) {
     irf->sendMessage(kMsgDoubleClick);
     mouseFlags.doubleClick = 1;
@@ -143,7 +156,7 @@ int onMouseDoubleClick(float x, float y) {
   return 0;
 }
 
-void onMouseLeftDown(float x, float y) {
+void onMouseLeftDown(float x, float y, double stamp) {
   _trail trail("onMouseLeftDown");
   if (scriptPlays()) return;
   wacom->penDown = 1;
@@ -159,7 +172,7 @@ void onMouseLeftDown(float x, float y) {
     fence();
   }
   _DOCUMENT& d = doc[cd];
-  if (d.rebuildUnder || onMouseDoubleClick(x, y) == 1) return;
+  if (d.rebuildUnder || onMouseDoubleClick(x, y, stamp) == 1) return;
   irf->sendMessage(kMsgLeftDown);
   aidsMouse(kMsgLeftDown);
   cropMouse(kMsgLeftDown);

@@ -5,9 +5,11 @@
 void onMouseMove(float x, float y);
 // A drag on the canvas while the pen is down, by tool.
 void onMouseActiveMove(float x, float y);
-void onMouseLeftDown(float x, float y);
+// `stamp` is the press's time by the window system's clock in seconds, or
+// negative when it gives none (the frame clock then times the press).
+void onMouseLeftDown(float x, float y, double stamp = -1);
 // 1 when the press completed a double click that was handled, else 0.
-int onMouseDoubleClick(float x, float y);
+int onMouseDoubleClick(float x, float y, double stamp = -1);
 // The left-button release as if the user released the pen at (x, y).
 void onMouseLeftUp(float x, float y);
 void onRightMouseDown();

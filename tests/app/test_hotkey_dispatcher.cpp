@@ -94,6 +94,34 @@ TEST_F(DispatchTest, ATapWhileTheStrokeIsFinishingRunsAfterIt) {
   EXPECT_EQ(deferredHotkeyCount(), 0);
 }
 
+// While a kept press waits, the window's events after it wait unread (a
+// press on the canvas after the key comes after its command); ten seconds
+// at most.
+TEST_F(DispatchTest, EventsAfterAKeptPressWaitForIt) {
+  EXPECT_FALSE(windowEventsWait(100));
+  d().canvas.strokeActive.store(1);
+  press(kKeyCmd);
+  tap(keyOfLetter('z'));
+  release(kKeyCmd);
+  EXPECT_TRUE(windowEventsWait(100));
+  EXPECT_TRUE(windowEventsWait(109));
+  d().canvas.strokeActive.store(0);
+  runDeferredHotkeys();
+  EXPECT_EQ(ran, std::vector<std::string>{"undo"});
+  EXPECT_FALSE(windowEventsWait(110));
+
+  // A stroke that does not end lets the events go after ten seconds.
+  d().canvas.strokeActive.store(1);
+  press(kKeyCmd);
+  tap(keyOfLetter('z'));
+  release(kKeyCmd);
+  EXPECT_TRUE(windowEventsWait(200));
+  EXPECT_FALSE(windowEventsWait(210.5));
+  d().canvas.strokeActive.store(0);
+  runDeferredHotkeys();
+  EXPECT_FALSE(windowEventsWait(211));
+}
+
 TEST_F(DispatchTest, SpacePansUntilReleased) {
   press(kKeySpace);
   EXPECT_EQ(tool, kToolPan);

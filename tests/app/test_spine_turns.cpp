@@ -244,6 +244,32 @@ TEST_F(SpineTurnsTest, TheOutlineIsBlackOnALightCanvasAndWhiteOnADarkOne) {
   EXPECT_LT(outlineBrightness(40, 40, 20), 127);
 }
 
+// Presses the window system stamped are timed by their stamps, whatever the
+// frame clock counted between them: a slow turn between two quick clicks,
+// or two clicks read in one turn.
+TEST_F(SpineTurnsTest, StampedPressesAreTimedByTheirStamps) {
+  irf->activeWnd = kWndNavigator;  // over a panel (hidden: the message goes nowhere)
+  oldmousestartx = 500, oldmousestarty = 400;
+  struct Case {
+    double stamp;
+    double frameClock;  // seconds the turns counted since the previous press
+    int dbl;
+  };
+  const Case cases[] = {
+      {100.0, 10, 0},   {100.12, 0.9, 1},  // a turn of 0.9 s between clicks 0.12 s apart
+      {100.2, 0.01, 0},                    // a third quick press
+      {200.0, 10, 0},   {200.3, 0, 0},     // read in one turn, 0.3 s apart
+      {201.0, 10, 0},   {201.1, 0, 1},     // read in one turn, 0.1 s apart
+  };
+  for (const Case& c : cases) {
+    timer[3] = c.frameClock;
+    timer[7] = 10;
+    EXPECT_EQ(onMouseDoubleClick(500, 400, c.stamp), c.dbl) << c.stamp;
+  }
+  irf->activeWnd = -1;
+  mouseFlags.doubleClick = 0;
+}
+
 TEST_F(SpineTurnsTest, AnAutomaticReleaseDelayKeepsTheStrokeGoing) {
   _stabilizer& st = brush->stab;
   const float savedDelay = st.releaseDelay.val;

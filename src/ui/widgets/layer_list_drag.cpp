@@ -62,6 +62,11 @@ int openParent(const _DOCUMENT& d, int p) {
   return p;
 }
 
+// The dragged row's top under the pointer now, list units.
+float draggedRowTop(_sheet& l, int g) {
+  return l.layerItems[g].y + (mousey - l.pressY) / Scale(l.owner);
+}
+
 void startDrag(_sheet& l, _DOCUMENT& d, int slot) {
   tool = kToolLayersDrag;
   irf->pointerCaptured = 1;
@@ -193,8 +198,7 @@ void drawLayerDragFeedback(_sheet& l, float barWidth) {
   const int g = d->bundle.grabbed;
   if (g < 0 || g >= kLayerSlots) return;
   const float R = float(rowHeight());
-  const float s = Scale(l.owner);
-  const float yTop = l.layerItems[g].y + (mousey - l.pressY) / s;
+  const float yTop = draggedRowTop(l, g);
   l.calcSdvigOnSwap(yTop, float(int(R) / 2), R);
   if (!notRealDrawFl) {
     if (d->layers[g].isMask && d->bundle.slots.size() <= 1) {
@@ -293,6 +297,10 @@ void _sheet::getMessage_forLayers(unsigned msg) {
   _DOCUMENT& d = *dp;
   if (d.rebuildUnder) return;
   if (msg == kMsgLeftUp && tool == kToolLayersDrag) {
+    // The drop where the pointer is let go: the last frame's search may have
+    // been for an earlier place of the pointer.
+    const int g = d.bundle.grabbed;
+    if (g >= 0 && g < kLayerSlots) findLayerDrop(*this, g, draggedRowTop(*this, g));
     applyLayerDrop(*this);
     return;
   }

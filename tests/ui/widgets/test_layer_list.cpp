@@ -237,6 +237,46 @@ TEST_F(LayerListTest, DraggingByMode) {
   }
 }
 
+// On a busy machine the release can come before a frame has shown the
+// pointer's last moves: the layer still goes where the pointer is let go.
+TEST_F(LayerListTest, TheReleaseDropsWhereThePointerIsNotWhereTheLastFrameWas) {
+  build({{"A", 'l'}, {"B", 'l'}, {"C", 'l'}, {"D", 'l'}});
+  listState.barMode = 1;
+  layout();
+  at("D", 100, 20);
+  pressHere();
+  at("D", 100, 30);
+  send(kMsgMove);
+  ASSERT_EQ(tool, kToolLayersDrag);
+  at("B", 100, 30);  // a frame shows the ghost over B
+  send(kMsgMove);
+  layout();
+  at("A", 100, 30);  // then over A, and let go before the next frame
+  send(kMsgMove);
+  pen.penDown = 0;
+  send(kMsgLeftUp);
+  EXPECT_EQ(stack(), "D A B C");
+  // Let go far below the rows, again before a frame: nothing moves.
+  const int steps = d().ctrlz.pos;
+  tool = 1;
+  irf->pointerCaptured = 0;
+  layout();
+  at("D", 100, 20);
+  pressHere();
+  at("D", 100, 30);
+  send(kMsgMove);
+  ASSERT_EQ(tool, kToolLayersDrag);
+  at("C", 100, 30);
+  send(kMsgMove);
+  layout();
+  at("D", 100, 2000);
+  send(kMsgMove);
+  pen.penDown = 0;
+  send(kMsgLeftUp);
+  EXPECT_EQ(stack(), "D A B C");
+  EXPECT_EQ(d().ctrlz.pos, steps);
+}
+
 TEST_F(LayerListTest, PendingChangesShowFirstAndApplyOnTheNextDraw) {
   build({{"A", 'l'}, {"B", 'l'}});
   layout();

@@ -14,6 +14,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 [ -x "$helper" ] || { echo "missing $helper"; exit 1; }
 use_display 1920x1080
+# A tap held a quarter second, sent by one process: two processes with a
+# sleep between them can hold the key for more than half a second on a
+# loaded machine, and a tool's key held that long picks the tool only while
+# it is held (the eyedropper's pick would then paint).
+hold_key() { xdotool keydown "$1" sleep 0.25 keyup "$1"; }
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 # Some row of y - 3 .. y + 3 is orange: the bands are pencil lines 4 apart.
@@ -22,9 +27,21 @@ orange_near() {  # name, x, y
   for row in $(seq $(($3 - 3)) $(($3 + 3))); do is_orange "$1" "$2" "$row" && return 0; done
   return 1
 }
-settle() { sleep 1; away; shot "$1"; }
 # The row whose top is at y is the current one (drawn 100 100 100).
 row_current() { [ "$(pixel "$1" 1800 $(($2 + 10)))" = "100 100 100" ]; }  # name, row top
+# There is a row whose top is at y, not current (drawn 84 84 84).
+row_plain() { [ "$(pixel "$1" 1800 $(($2 + 10)))" = "84 84 84" ]; }  # name, row top
+# The row whose top is at y is current and the document follows it: the
+# panel shows a click's row as current one draw before the document takes
+# it, and until then the row current before is drawn as still selected.
+# Three rows of 40 from y 751.
+only_current() {  # name, row top
+  local top
+  row_current "$1" "$2" || return 1
+  for top in 751 791 831; do
+    [ "$top" = "$2" ] || row_plain "$1" "$top" || return 1
+  done
+}
 # Rows of 40 from y 751 in the panel docked at the right (x 1620 to 1920).
 row_only() {
   [ "$(pixel "$1" 1800 761)" = "100 100 100" ] && [ "$(pixel "$1" 1800 821)" != "100 100 100" ]
@@ -33,6 +50,25 @@ stroke() { line_stroke "$@" 15 0.5; }  # x1 y1 x2 y2
 # A region of a screenshot as a checksum, to tell whether it changed.
 region() {  # name, w, h, x, y
   convert "$work/$1.png" -crop "$2x$3+$4+$5" -depth 8 rgb:- | md5sum | cut -d' ' -f1
+}
+# A frame drawn after screenshot NAME (taken with the pointer elsewhere): the
+# pointer moved to the corner shows there, as the program draws it.
+next_frame() {  # name
+  away
+  until_changed "$1_next" "$1" 20x5+3+1075 || fail "no frame was drawn after $1"
+}
+# The screenshot NAME until the region GEOMETRY of two in a row is the same
+# (an animation has ended), for up to 30 seconds.
+until_still() {  # name geometry
+  local previous="" now
+  for _ in $(seq 60); do
+    shot "$1"
+    now=$(convert "$work/$1.png" -crop "$2" -depth 8 rgb:- | md5sum)
+    [ "$now" = "$previous" ] && return 0
+    previous=$now
+    sleep 0.5
+  done
+  return 1
 }
 
 # ---- A first run writes the preset; entry 51 (new layer) then gets N ----------
@@ -62,14 +98,18 @@ until_shot panel row_only panel || fail "the layers panel's row is not at (1800,
 # Layer 1: an orange band; layer 2 (N): a second orange band lower down;
 # layer 3 (N): the canvas's white picked with the eyedropper, a white band
 # down across the first one.
+# A key pressed while strokes are still being drawn runs when they end: each
+# new layer's row shows before the next strokes and keys.
 for y in $(seq 494 4 506); do stroke 800 "$y" 1100 "$y"; done
 away
 hold_key n
-sleep 0.5
+until_shot two_rows row_plain two_rows 791 ||
+  fail "no second row: $(pixel two_rows 1800 801)"
 for y in $(seq 694 4 706); do stroke 800 "$y" 1100 "$y"; done
 away
 hold_key n
-sleep 0.5
+until_shot three_rows row_plain three_rows 831 ||
+  fail "no third row: $(pixel three_rows 1800 841)"
 hold_key i
 sleep 0.3
 xdotool mousemove 700 900 click 1
@@ -90,18 +130,19 @@ orange_near three 900 500 || fail "no orange band on the bottom layer: $(pixel t
 [ "$(pixel three 1800 841)" = "84 84 84" ] || fail "no third row: $(pixel three 1800 841)"
 
 # ---- The top row's eye ----------------------------------------------------------
+# A click on the eye shows on the next draw and is carried out on the one
+# after; a second click before that would be taken as the first again.
 xdotool mousemove 1634 771 click 1
 until_shot eye_off orange_near eye_off 950 500 || fail "hiding the top layer left $(pixel eye_off 950 500)"
+next_frame eye_off
 xdotool mousemove 1634 771 click 1
 until_shot eye_on is_light eye_on 950 500 || fail "showing the top layer again left $(pixel eye_on 950 500)"
 
 # ---- The bottom row dragged above the top one -----------------------------------
+# A drag starts only from the document's current layer.
 xdotool mousemove 1720 851 click 1
-sleep 0.8
-until_shot bottom_current row_current bottom_current 831 ||
+until_shot bottom_current only_current bottom_current 831 ||
   fail "the bottom row did not become current"
-xdotool mousemove 1720 851
-sleep 0.2
 xdotool mousedown 1
 for y in 847 841 833 823 811 797 783 771 763 761; do
   xdotool mousemove 1720 "$y"
@@ -112,42 +153,49 @@ xdotool mouseup 1
 until_shot moved orange_near moved 950 500 || fail "the orange layer is not on top: $(pixel moved 950 500)"
 [ "$(pixel moved 1800 761)" = "100 100 100" ] || fail "the moved layer's row is not the top one"
 away
-hold_key ctrl+z
+hold_chord ctrl+z
 until_shot undone is_light undone 950 500 || fail "Ctrl+Z left the order: $(pixel undone 950 500)"
 
 # ---- Rename ---------------------------------------------------------------------
-xdotool mousemove 1720 771 click 1
-sleep 1
-until_shot top_current row_current top_current 751 || fail "the top row did not become current"
+# The presses are right of the name, whose region is compared (1705 to 1805),
+# so that the drawn pointer is never in it; the edit field, opened, covers
+# the row's background from the name to the row's end (seen at x 1830).
+edit_open() { [ "$(pixel "$1" 1830 771)" != "100 100 100" ]; }
+xdotool mousemove 1850 771 click 1
+until_shot top_current only_current top_current 751 || fail "the top row did not become current"
 before=$(region top_current 100 28 1705 757)
-xdotool mousemove 1720 771 click --repeat 2 --delay 120 1
-sleep 0.6
-shot renaming
+xdotool click --repeat 2 --delay 60 1
+until_shot renaming edit_open renaming || fail "a double click on the name opened no edit field"
 xdotool type --delay 120 Sky
 xdotool key Return
-sleep 0.6
-away
-shot renamed
-[ "$(region renamed 100 28 1705 757)" != "$before" ] || fail "the top row's name did not change"
+name_changed() { ! edit_open "$1" && [ "$(region "$1" 100 28 1705 757)" != "$before" ]; }
+until_shot renamed name_changed renamed || fail "the top row's name did not change"
 
 # ---- More rows than fit: the wheel ----------------------------------------------
-for _ in 1 2 3 4 5 6 7 8 9 10; do
+# Each new layer's row shows before the next key.
+rows="180x280+1620+751"
+away
+shot named
+last=named
+for i in 1 2 3 4 5 6 7 8 9 10; do
   hold_key n
-  sleep 0.4
+  until_changed "many$i" "$last" "$rows" || fail "new layer $i did not show in the panel"
+  last=many$i
 done
-settle many
-rows_before=$(region many 180 280 1620 751)
-xdotool mousemove 1720 927 click 5
-sleep 0.3
+# The wheel right of the compared rows, the drawn pointer outside them; each
+# notch shows before the next.
+xdotool mousemove 1850 927 click 5
+until_changed scrolled1 "$last" "$rows" || fail "the wheel over the panel did not scroll the rows"
 xdotool click 5
-settle scrolled
-[ "$(region scrolled 180 280 1620 751)" != "$rows_before" ] || fail "the wheel over the panel did not scroll the rows"
-canvas_before=$(region scrolled 600 300 700 350)
+until_changed scrolled scrolled1 "$rows" || fail "a second notch over the panel did not scroll the rows"
+# Over the canvas, above the compared part of it; the zoom glides, and the
+# rows are compared once it has ended.
+canvas="600x300+700+350"
 xdotool mousemove 1000 300 click 4
 sleep 0.3
 xdotool click 4
-settle zoomed
-[ "$(region zoomed 600 300 700 350)" != "$canvas_before" ] || fail "the wheel over the canvas did not zoom"
+until_changed zooming scrolled "$canvas" || fail "the wheel over the canvas did not zoom"
+until_still zoomed "$canvas" || fail "the zoom did not come to rest"
 [ "$(region zoomed 180 280 1620 751)" = "$(region scrolled 180 280 1620 751)" ] ||
   fail "the wheel over the canvas moved the rows"
 echo "ok: eye, drag and undo, rename, wheel"
