@@ -43,10 +43,3 @@ bool scaleTextureGL(int index, int width, int height, uint8_t* out, float bright
 // index at longer side size, with the brush's invert, mirror, brightness and
 // contrast, then hands it to the GPU engine. Main thread only.
 void scaleTexture(int size, int index);
-// Prepares it as scaleTexture does unless engine `cm` already holds library
-// texture index at that size: the dabs ask before each one, as nothing else
-// is sure to have made it for the brush painting now.
-void prepareBrushTexture(int size, int index);
-// The prepared texture of engine `engine` no longer is a brush texture
-// (the texture previews use engine 0's as scratch).
-void forgetBrushTexture(int engine);

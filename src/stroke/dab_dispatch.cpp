@@ -9,7 +9,6 @@
 #include "app/app_globals.h"
 #include "app/keyboard.h"
 #include "brush/bristles.h"
-#include "brush/image_scaling.h"
 #include "brush/brush_globals.h"
 #include "deform/liquify_seam.h"
 #include "document/document.h"
@@ -65,14 +64,7 @@ void _mazok::drawTo(float x, float y, _layer& layer) {
   }
 
   // Texture.
-  if (b.textureOn) {
-    // Choosing a brush does not make its texture: the first dab does, and a
-    // texture preview that borrowed the buffer since is replaced again.
-    if (!shad.Enable(1))
-      prepareBrushTexture(int(b.textureScale.val2 >= 1 ? b.textureScale.val2 : b.textureScale.val),
-                          b.textureIndex);
-    shad.createBrushTexture(cm);
-  }
+  if (b.textureOn) shad.createBrushTexture(cm);
   for (int32_t& o : b.textureOffset) o = o < 0 ? 0 : (o > 999999 ? 999999 : o);
 
   // Bristle colours tinted for this dab, put back afterwards.
