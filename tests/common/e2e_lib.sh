@@ -122,11 +122,11 @@ send_close() {
   CV_SEND_WM_DELETE="Corvendale Studio" "$helper" --gtest_filter='SpineWmDelete.*' \
     >"$work/helper.log" 2>&1 || { cat "$work/helper.log"; fail "could not send the close request"; }
 }
-# A key held for a quarter second, as a person taps it.
+# A key held for a quarter second, as a person taps it. One xdotool process
+# presses and lets go: a second one may start late on a loaded machine, and
+# a tool key held over half a second springs back as a held tool.
 hold_key() {  # keys (as xdotool names them, e.g. n or ctrl+z)
-  xdotool keydown "$1"
-  sleep 0.25
-  xdotool keyup "$1"
+  xdotool keydown "$1" sleep 0.25 keyup "$1"
 }
 # A chord held for a quarter second and let go key first, modifiers last,
 # as a person does: a release with modifiers still down runs the chord that
@@ -135,9 +135,23 @@ hold_chord() {  # keys joined by + (e.g. shift+ctrl+g)
   local keys up=() i
   IFS=+ read -ra keys <<<"$1"
   for ((i = ${#keys[@]} - 1; i >= 0; i--)); do up+=("${keys[i]}"); done
-  xdotool keydown "$1"
-  sleep 0.25
-  xdotool keyup "${up[@]}"
+  xdotool keydown "$1" sleep 0.25 keyup "${up[@]}"
+}
+# A left-button drag in six steps, with a modifier key held round it when
+# one is given.
+drag() {  # from x y, to x y[, modifier held]
+  xdotool mousemove "$1" "$2"
+  sleep 0.4
+  [ -n "${5:-}" ] && xdotool keydown "$5" && sleep 0.2
+  xdotool mousedown 1
+  for i in 1 2 3 4 5 6; do
+    xdotool mousemove $(($1 + ($3 - $1) * i / 6)) $(($2 + ($4 - $2) * i / 6))
+    sleep 0.1
+  done
+  sleep 0.4
+  xdotool mouseup 1
+  [ -n "${5:-}" ] && sleep 0.2 && xdotool keyup "$5"
+  sleep 0.6
 }
 # The pointer in the bottom left corner of a 1920 x 1080 screen, off the
 # canvas and the panels.

@@ -33,20 +33,6 @@ mkdir -p "$home/Corvendale/Data"
   done
 } >"$home/Corvendale/Data/prs1.kbd"
 
-drag() {  # from x y, to x y[, modifier held]
-  xdotool mousemove "$1" "$2"
-  sleep 0.4
-  [ -n "${5:-}" ] && xdotool keydown "$5" && sleep 0.2
-  xdotool mousedown 1
-  for i in 1 2 3 4 5 6; do
-    xdotool mousemove $(($1 + ($3 - $1) * i / 6)) $(($2 + ($4 - $2) * i / 6))
-    sleep 0.1
-  done
-  sleep 0.4
-  xdotool mouseup 1
-  [ -n "${5:-}" ] && sleep 0.2 && xdotool keyup "$5"
-  sleep 0.4
-}
 key() { for k in "$@"; do hold_key "$k"; done; sleep 0.3; }
 plain_shot() {
   key ctrl+h

@@ -14,18 +14,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 use_display 1920x1080
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
-drag() {  # from x y, to x y
-  xdotool mousemove "$1" "$2"
-  sleep 0.4
-  xdotool mousedown 1
-  for i in 1 2 3 4 5 6; do
-    xdotool mousemove $(($1 + ($3 - $1) * i / 6)) $(($2 + ($4 - $2) * i / 6))
-    sleep 0.1
-  done
-  sleep 0.4
-  xdotool mouseup 1
-  sleep 0.6
-}
 key() { for k in "$@"; do hold_key "$k"; done; sleep 0.3; }
 painted() { ! is_white "$1" "$2" "$3"; }
 # Pixels that differ between two shots, the pointer parked at the bottom left

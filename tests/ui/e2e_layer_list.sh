@@ -18,7 +18,6 @@ use_display 1920x1080
 # sleep between them can hold the key for more than half a second on a
 # loaded machine, and a tool's key held that long picks the tool only while
 # it is held (the eyedropper's pick would then paint).
-hold_key() { xdotool keydown "$1" sleep 0.25 keyup "$1"; }
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 # Some row of y - 3 .. y + 3 is orange: the bands are pencil lines 4 apart.
