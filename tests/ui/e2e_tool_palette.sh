@@ -72,7 +72,8 @@ until_shot moved orange_near moved 850 700 || fail "the hand did not move the ba
 clear_near moved 850 600 || fail "the band is still where it was after the hand"
 
 # The rectangle selection: a drag selects, and the bar then offers the
-# transform, delete and deselect buttons (docked: x 550, 587 and 627).
+# transform, delete and deselect buttons (docked: x 695, 732 and 772, after
+# the outline opacity slider).
 palette $kSelect
 away
 shot no_selection
@@ -80,7 +81,7 @@ line_stroke 500 300 700 500 10 1
 away
 sleep 1
 shot selected
-for x in 550 587 627; do
+for x in 695 732 772; do
   [ "$(region no_selection 32 32 $x 29)" != "$(region selected 32 32 $x 29)" ] ||
     fail "no selection button at x $x of the bar"
 done
