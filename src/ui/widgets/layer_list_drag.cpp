@@ -298,9 +298,15 @@ void _sheet::getMessage_forLayers(unsigned msg) {
   if (d.rebuildUnder) return;
   if (msg == kMsgLeftUp && tool == kToolLayersDrag) {
     // The drop where the pointer is let go: the last frame's search may have
-    // been for an earlier place of the pointer.
+    // been for an earlier place of the pointer. The rows stand where that
+    // frame moved them aside, so a place the search no longer finds (below
+    // the last row) keeps the frame's drop.
     const int g = d.bundle.grabbed;
-    if (g >= 0 && g < kLayerSlots) findLayerDrop(*this, g, draggedRowTop(*this, g));
+    if (g >= 0 && g < kLayerSlots) {
+      const int framePos = dropPos, frameItem = dragItem;
+      findLayerDrop(*this, g, draggedRowTop(*this, g));
+      if (dropPos < 0) dropPos = framePos, dragItem = frameItem;
+    }
     applyLayerDrop(*this);
     return;
   }

@@ -256,7 +256,8 @@ TEST_F(LayerListTest, TheReleaseDropsWhereThePointerIsNotWhereTheLastFrameWas) {
   pen.penDown = 0;
   send(kMsgLeftUp);
   EXPECT_EQ(stack(), "D A B C");
-  // Let go far below the rows, again before a frame: nothing moves.
+  // Let go below the rows, again before a frame: where no row is under the
+  // pointer, the drop the last frame showed (at C) holds, as one step.
   const int steps = d().ctrlz.pos;
   tool = 1;
   irf->pointerCaptured = 0;
@@ -273,8 +274,8 @@ TEST_F(LayerListTest, TheReleaseDropsWhereThePointerIsNotWhereTheLastFrameWas) {
   send(kMsgMove);
   pen.penDown = 0;
   send(kMsgLeftUp);
-  EXPECT_EQ(stack(), "D A B C");
-  EXPECT_EQ(d().ctrlz.pos, steps);
+  EXPECT_EQ(stack(), "A B C D");
+  EXPECT_EQ(d().ctrlz.pos, steps + 1);
 }
 
 TEST_F(LayerListTest, PendingChangesShowFirstAndApplyOnTheNextDraw) {
