@@ -73,30 +73,18 @@ constexpr int kSliderTexts[kSliderCount] = {220, 221, 222, 223, 341, 342, 343, 3
                                             12,  46,  366, 367, 113, 808, 809};
 std::wstring sliderNames[kSliderCount];
 
-// The texture fill's numbers, never below Low / Divisor.
-template <_property _filltex::*Field, int Low, int Divisor = 1>
-void bindClampedSlider(int param) {
+// A number of the selection tools or the fill bound to a slider: kept in its
+// property's range and never below Low / Divisor (a flood-fill value counts
+// truncated where it is read).
+template <auto* Object, auto Field, int Low = 0, int Divisor = 1>
+void bindSlider(int param) {
   setSliderHook(param, {[](_property& out) {
-                          out = filltex.*Field;
+                          out = (*Object).*Field;
                           return true;
                         },
                         [](float v) {
-                          _property& p = filltex.*Field;
+                          _property& p = (*Object).*Field;
                           p.val = p.val2 = std::clamp(v, std::max(p.min, float(Low) / Divisor), p.max);
-                        },
-                        nullptr});
-}
-
-// The flood fill's numbers; a value counts truncated where it is read.
-template <_property _selopt::*Field>
-void bindFillSlider(int param) {
-  setSliderHook(param, {[](_property& out) {
-                          out = selopt.*Field;
-                          return true;
-                        },
-                        [](float v) {
-                          _property& p = selopt.*Field;
-                          p.val = p.val2 = std::clamp(v, p.min, p.max);
                         },
                         nullptr});
 }
@@ -235,23 +223,15 @@ void createObj_Up(_wnd& w) {
     sliderNames[i] = locText(kSliderTexts[i]);
     p.name = &sliderNames[i];
   }
-  bindFillSlider<&_selopt::closeGaps>(kSliderParams[kSliderGapClosing]);
-  bindFillSlider<&_selopt::gapRadius>(kSliderParams[kSliderGapSecond]);
-  bindFillSlider<&_selopt::grow>(kSliderParams[kSliderGrow]);
-  bindFillSlider<&_selopt::tolerance>(kSliderParams[kSliderTolerance]);
-  setSliderHook(kSliderParams[kSliderOutline], {[](_property& out) {
-                                                  out = selopt.outlineOpacity;
-                                                  return true;
-                                                },
-                                                [](float v) {
-                                                  _property& p = selopt.outlineOpacity;
-                                                  p.val = p.val2 = std::clamp(v, 0.1f, 1.0f);
-                                                },
-                                                nullptr});
-  bindClampedSlider<&_filltex::tileSizeParam, 1>(kSliderParams[kSliderTileSize]);
-  bindClampedSlider<&_filltex::offsetXParam, 0>(kSliderParams[kSliderOffsetX]);
-  bindClampedSlider<&_filltex::offsetYParam, 0>(kSliderParams[kSliderOffsetY]);
-  bindClampedSlider<&_filltex::opacityParam, 1, 100>(kSliderParams[kSliderFillOpacity]);
+  bindSlider<&selopt, &_selopt::closeGaps>(kSliderParams[kSliderGapClosing]);
+  bindSlider<&selopt, &_selopt::gapRadius>(kSliderParams[kSliderGapSecond]);
+  bindSlider<&selopt, &_selopt::grow>(kSliderParams[kSliderGrow]);
+  bindSlider<&selopt, &_selopt::tolerance>(kSliderParams[kSliderTolerance]);
+  bindSlider<&selopt, &_selopt::outlineOpacity, 1, 10>(kSliderParams[kSliderOutline]);
+  bindSlider<&filltex, &_filltex::tileSizeParam, 1>(kSliderParams[kSliderTileSize]);
+  bindSlider<&filltex, &_filltex::offsetXParam>(kSliderParams[kSliderOffsetX]);
+  bindSlider<&filltex, &_filltex::offsetYParam>(kSliderParams[kSliderOffsetY]);
+  bindSlider<&filltex, &_filltex::opacityParam, 1, 100>(kSliderParams[kSliderFillOpacity]);
   // The quick mask's opacity, never below 0.1; the canvas shows it at once.
   setSliderHook(kSliderParams[kSliderQuickMask],
                 {[](_property& out) {
