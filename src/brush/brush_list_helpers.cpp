@@ -136,7 +136,7 @@ void createNewBrush2() {
     brush->genVors();
   else
     setBrushColor(maincolor.r, maincolor.g, maincolor.b);
-  if (brush->textureOn) scaleTexture(int(brush->textureScale.max), brush->textureIndex);
+  if (brush->textureOn) scaleTexture(int(brush->textureScale.val), brush->textureIndex);
   brush->makeBrushPreviewBlack(false);
 }
 

@@ -93,7 +93,7 @@ void _dblbrush::toggleDoubleBrush(int i) {
   const int32_t keptCm = cm;
   cm = 1;
   brush = &brushf[size_t(b.partnerCopy)];
-  if (brush->textureOn) scaleTexture(int(brush->textureScale.max), brush->textureIndex);
+  if (brush->textureOn) scaleTexture(int(brush->textureScale.val), brush->textureIndex);
   cm = keptCm;
   brush = keptBrush;
   shad.createCircleFadeTexture(1);

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -334,6 +335,11 @@ bool scaleTextureGL(int index, int width, int height, uint8_t* out, float bright
 
 // ---- The prepared brush texture ------------------------------------------------------
 
+namespace {
+// The library texture each engine's prepared texture was made from, -1 none.
+int preparedIndex[2] = {-1, -1};
+}  // namespace
+
 void scaleTexture(int size, int index) {
   if (!brush || !irf || index < 0 || index >= numberOfTextures ||
       index >= int(texturef.size()) || cm < 0 || cm > 1)
@@ -365,6 +371,7 @@ void scaleTexture(int size, int index) {
   const float contrast = float(myround(brush->textureContrast.val) - 100) / 100;
 
   irf->brushTexSize[cm] = size;
+  preparedIndex[cm] = index;
   delete[] irf->brushTexGrey[cm];
   irf->brushTexGrey[cm] = new uint8_t[size_t(tw) * size_t(th)]();
   scaleTextureGL(index, tw, th, irf->brushTexGrey[cm], brightness, contrast, invert, mirror, 1);
@@ -377,4 +384,15 @@ void scaleTexture(int size, int index) {
                    t.channels);
   }
   shad.createBrushTexture(cm);
+}
+
+void prepareBrushTexture(int size, int index) {
+  if (!irf || cm < 0 || cm > 1) return;
+  size = std::clamp(size, 1, 4096);
+  if (irf->brushTexGrey[cm] && preparedIndex[cm] == index && irf->brushTexSize[cm] == size) return;
+  scaleTexture(size, index);
+}
+
+void forgetBrushTexture(int engine) {
+  if (engine >= 0 && engine < 2) preparedIndex[engine] = -1;
 }

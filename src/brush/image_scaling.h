@@ -43,3 +43,10 @@ bool scaleTextureGL(int index, int width, int height, uint8_t* out, float bright
 // index at longer side size, with the brush's invert, mirror, brightness and
 // contrast, then hands it to the GPU engine. Main thread only.
 void scaleTexture(int size, int index);
+// Prepares it as scaleTexture does unless engine `cm` already holds library
+// texture index at longer side size (1..4096). The dab asks before drawing,
+// so a textured brush paints with its texture however it became current.
+void prepareBrushTexture(int size, int index);
+// Engine `engine`'s prepared texture no longer holds a brush texture: the
+// texture list previews use engine 0's as scratch.
+void forgetBrushTexture(int engine);

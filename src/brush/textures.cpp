@@ -157,6 +157,7 @@ void _texture::makeTexture(int index) {
   uint8_t* scratch;
   if (irf) {
     irf->brushTexSize[0] = 256;
+    forgetBrushTexture(0);
     delete[] irf->brushTexGrey[0];
     irf->brushTexGrey[0] = new uint8_t[bytes]();
     scratch = irf->brushTexGrey[0];

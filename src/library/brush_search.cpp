@@ -175,7 +175,7 @@ void _brushtool::pasteBrushSettingsFromBuffer() {
       const int32_t keptCm = cm;
       cm = 1;
       brush = &brushf[size_t(p)];
-      if (brush->textureOn) scaleTexture(int(brush->textureScale.max), brush->textureIndex);
+      if (brush->textureOn) scaleTexture(int(brush->textureScale.val), brush->textureIndex);
       brush->makeCircleFade();
       brush->makeBrushPreviewBlack(true);
       cm = keptCm;

@@ -257,7 +257,7 @@ bool _captureform::confirmTexture() {
     brush->textureOn = 1;
     brush->texPack.on = 0;
     brush->textureIndex = n;
-    scaleTexture(int(brush->textureScale.max), n);
+    scaleTexture(int(brush->textureScale.val), n);
     brush->makeBrushPreviewBlack(false);
     brush->savePending = 1;
     markWndDirty(kWndBrush);

@@ -10,6 +10,7 @@
 #include "app/keyboard.h"
 #include "brush/bristles.h"
 #include "brush/brush_globals.h"
+#include "brush/image_scaling.h"
 #include "deform/liquify_seam.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -63,8 +64,15 @@ void _mazok::drawTo(float x, float y, _layer& layer) {
     myclone.dabY = y;
   }
 
-  // Texture.
-  if (b.textureOn) shad.createBrushTexture(cm);
+  // Texture: made again when the brush's texture or its size is not what the
+  // engine holds (a brush chosen from a list, a texture preview that used the
+  // buffer as scratch). The working size is the stroke's own only with random
+  // sizes: brush files keep the set size, not the working one.
+  if (b.textureOn) {
+    const float side = b.textureRandomSize ? b.textureScale.val2 : b.textureScale.val;
+    if (!shad.Enable(1)) prepareBrushTexture(int(side), b.textureIndex);
+    shad.createBrushTexture(cm);
+  }
   for (int32_t& o : b.textureOffset) o = o < 0 ? 0 : (o > 999999 ? 999999 : o);
 
   // Bristle colours tinted for this dab, put back afterwards.

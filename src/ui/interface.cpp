@@ -58,6 +58,10 @@ _INTERFACE::_INTERFACE() {
 }
 
 _INTERFACE::~_INTERFACE() {
+  for (int k = 0; k < 2; ++k) {
+    delete[] brushTexGrey[k];
+    delete[] brushTexColour[k];
+  }
   delete[] iconTex;
   delete[] previewPicture;
 }

@@ -2,6 +2,8 @@
 // engine paints with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "brush/image_scaling.h"
 #include "brush/textures.h"
 #include "forms_test_support.h"
@@ -78,12 +80,9 @@ class PreparedTexture : public ::testing::Test {
     scope.b.textureOn = 1;
     scope.b.textureScale.val = 50;
   }
+  // The interface object frees the prepared textures it holds.
   void TearDown() override {
     if (!cvtest::hasGL()) return;
-    for (int k = 0; k < 2; ++k) {
-      delete[] ui.brushTexGrey[k];
-      delete[] ui.brushTexColour[k];
-    }
     irf = kept;
   }
   _INTERFACE ui;
@@ -118,6 +117,47 @@ TEST_F(PreparedTexture, FitsTheSizeAndTonesAsTheBrushSays) {
     EXPECT_EQ(ui.brushTexColour[0], nullptr);
     // 50 x 25 bytes, all of them the toned value.
     for (int i = 0; i < 50 * 25; ++i) ASSERT_NEAR(ui.brushTexGrey[0][i], r.want, 1) << i;
+  }
+}
+
+// The dab asks for the brush texture before it draws: what the engine holds
+// is kept, anything else (another texture, another size, a list preview that
+// used the buffer as scratch) is made again.
+TEST_F(PreparedTexture, TheDabsRequestRemakesOnlyWhatIsOutOfDate) {
+  lib.addTexture(writePng("g.png", 200, 100, 1, std::vector<uint8_t>(200 * 100, 100)), L"d/g.png");
+  lib.addTexture(writePng("w.png", 200, 100, 1, std::vector<uint8_t>(200 * 100, 240)), L"d/w.png");
+  prepareBrushTexture(50, 0);
+  ASSERT_NE(ui.brushTexGrey[0], nullptr);
+  EXPECT_EQ(ui.brushTexSize[0], 50);
+  const uint8_t* held = ui.brushTexGrey[0];
+  prepareBrushTexture(50, 0);
+  EXPECT_EQ(ui.brushTexGrey[0], held) << "an up-to-date texture was made again";
+
+  struct Row {
+    const char* what;
+    void (*change)();
+    int size, index;
+    uint8_t want;
+  };
+  const Row rows[] = {
+      {"another size", [] {}, 80, 0, 100},
+      {"another texture", [] {}, 80, 1, 240},
+      {"a list preview borrowed the buffer",
+       [] {
+         prepareBrushTexture(256, 0);
+         texturef[1].makeTexture(1);
+       },
+       256, 0, 100},
+      {"size 0 is one pixel", [] {}, 0, 0, 100},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    r.change();
+    prepareBrushTexture(r.size, r.index);
+    const int side = std::max(r.size, 1);
+    EXPECT_EQ(ui.brushTexSize[0], side);
+    const int cells = side * std::max(side / 2, 1);
+    for (int i = 0; i < cells; ++i) ASSERT_NEAR(ui.brushTexGrey[0][i], r.want, 1) << i;
   }
 }
 

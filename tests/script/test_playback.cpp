@@ -7,9 +7,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "../brush/forms_test_support.h"
+#include "brush/image_scaling.h"
 #include "document/undo_commands.h"
 #include "history/undo_records.h"
 #include "script_fixture.h"
+#include "ui/interface.h"
+#include "ui/ui_globals.h"
 
 namespace {
 
@@ -84,6 +88,49 @@ TEST_F(PlaybackTest, AJitteryStrokeReplaysToTheSamePixelsOnAFreshDocument) {
   EXPECT_FLOAT_EQ(brushf[0].size.val, 60);
   EXPECT_FLOAT_EQ(brushf[0].jitter.val, 0);
   EXPECT_FALSE(script->restoreAtEnd);
+}
+
+// Choosing a brush does not prepare its texture, and the replay's brush
+// reset may: the recorded stroke must paint with the texture all the same.
+TEST_F(PlaybackTest, ATexturedStrokeReplaysToTheSamePixels) {
+  if (!cvtest::hasGL()) GTEST_SKIP() << "no GL context";
+  // The prepared textures live in an interface object of the test's own,
+  // which frees them.
+  struct _ownui {
+    _INTERFACE ui;
+    _INTERFACE* kept = irf;
+    _ownui() { irf = &ui; }
+    ~_ownui() { irf = kept; }
+  } own;
+  formtest::LibraryScope lib;
+  std::vector<uint8_t> grain(64 * 64);
+  for (size_t i = 0; i < grain.size(); ++i) grain[i] = uint8_t((i * 97 + i / 64 * 31) % 256);
+  lib.addTexture(formtest::writePng("grain.png", 64, 64, 1, grain), L"d/grain.png");
+  _brush& b = brushf[0];
+  b.textureOn = 1;
+  b.textureIndex = 0;
+  b.textureScale = {64, 64, 1, 1000};
+  b.texture = {1, 1, 0, 1};
+  b.textureAffectsOpacity = 1;
+  b.textureBlend = 3;
+
+  script->startRecord();
+  stroke(40, 60, 260, 200);
+  script->stopRecord();
+  const std::vector<uint32_t> recorded = layerPixels(1);
+
+  // What a plain brush paints there: the texture must have shown.
+  openDoc(3, 300, 300);
+  b.textureOn = 0;
+  stroke(40, 60, 260, 200);
+  const std::vector<uint32_t> plain = layerPixels(3);
+  b.textureOn = 1;
+  EXPECT_FALSE(plain == recorded) << "the recorded stroke painted without its texture";
+
+  scaleTexture(64, 0);
+  openDoc(2, 300, 300);
+  ASSERT_TRUE(playAll());
+  EXPECT_TRUE(layerPixels(2) == recorded) << "replayed pixels differ";
 }
 
 TEST_F(PlaybackTest, FittingScalesPointsAndSizeToTheNewCanvas) {

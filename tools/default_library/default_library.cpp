@@ -266,6 +266,10 @@ void setupBrush(_brush& b, const BrushDef& d, int index) {
   b.formIndex = d.tip == 2 ? d.form : 0;
   b.textureOn = d.texture >= 0;
   b.textureIndex = d.texture >= 0 ? d.texture : 0;
+  // The texture takes paint away where it is light, and the grains are light
+  // pictures with dark pits (they serve as paper too): inverted, the paint
+  // stays on most of the grain and misses its pits.
+  b.textureScalerOpt = d.texture >= 0;
   b.eraser = d.eraser;
   b.isBristle = d.bristles;
   b.colorAmount.val = d.colorAmount;
