@@ -76,8 +76,8 @@ void close(_wnd& w) {
   markWndDirty(kWndUp);
 }
 
-// A family's picture, made the first time its row comes in sight: a
-// one-channel texture read as the alpha of the row's text colour.
+// A family's picture, made the first time its row comes in sight: an alpha
+// texture, so the row's text colour shows through the letters only.
 uint32_t picture(int i) {
   if (i < 0 || size_t(i) >= mttool.families.size() || notRealDrawFl) return 0;
   _mfontfamily& f = mttool.families[size_t(i)];
@@ -91,14 +91,12 @@ uint32_t picture(int i) {
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kFontPreviewW, kFontPreviewH, 0, GL_RED, GL_UNSIGNED_BYTE, px.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, kFontPreviewW, kFontPreviewH, 0, GL_ALPHA, GL_UNSIGNED_BYTE, px.data());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
   f.previewTexture = t;
   return t;
 }

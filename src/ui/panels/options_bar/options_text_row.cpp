@@ -109,7 +109,8 @@ void createTextRow(_wnd& w) {
     mttool.onChangeFontSize();
     markWndDirty(kWndUp);
   });
-  w.items[kItemTextSize].text = L" ";
+  // No text: an 18 px item has room for its list arrow only.
+  w.items[kItemTextSize].text.clear();
 }
 
 void hideTextRow(_wnd& w) {
@@ -141,7 +142,7 @@ float layoutTextRow(_wnd& w, float x) {
   }
   x = e.x + e.w;
   _cheack& sizes = w.items[kItemTextSize];
-  sizes.x = x + 2, sizes.y = 12, sizes.w = 18, sizes.h = 18, sizes.text = L" ";
+  sizes.x = x + 2, sizes.y = 12, sizes.w = 18, sizes.h = 18;
   x = sizes.x + sizes.w + 6;
   for (int k = 0; k < 3; k++) {
     _button& b = w.buttons[size_t(kBtnTextAlignLeft + k)];
