@@ -187,6 +187,13 @@ std::vector<uint8_t> _mtexttool::previewPicture(int family) const {
     f.release();
     return {};
   }
+  // A face without letters for its own name (a script or symbol font) would
+  // show boxes: its row names it in the interface's font instead.
+  for (wchar_t ch : fam.name)
+    if (ch != L' ' && FT_Get_Char_Index(f.face, FT_ULong(uint32_t(ch))) == 0) {
+      f.release();
+      return {};
+    }
   constexpr int W = kFontPreviewW, H = kFontPreviewH, kBaseline = 16;
   std::vector<uint8_t> out(size_t(W) * H, 0);
   float pen = 10;

@@ -143,7 +143,8 @@ class _mtexttool {
   // The font list's picture of family `family`: its name in its own first
   // style, 16 pixels a em, the baseline 16 rows down and the name 10 columns
   // in; kFontPreviewW x kFontPreviewH bytes, rows top to bottom. Empty when
-  // the family has no style or its file cannot be opened.
+  // the family has no style, its file cannot be opened or it lacks a letter
+  // of its name.
   std::vector<uint8_t> previewPicture(int family) const;
 
   // ---- Rasterising target (text_raster.cpp) ----
