@@ -67,6 +67,7 @@
 #include "panels/colour_correction/colour_correction_windows.h"
 #include "panels/colour_library_panel.h"
 #include "panels/curve_popup/curve_popup.h"
+#include "panels/font_list/font_list.h"
 #include "panels/hardness/hardness_popup.h"
 #include "panels/layer_menu/layer_menu.h"
 #include "panels/layer_picker/layer_picker.h"
@@ -82,6 +83,7 @@
 #include "text/text_globals.h"
 #include "text/text_tool.h"
 #include "ui/panels/colour_windows/colour_windows.h"
+#include "ui/panels/colour_windows/quick_picker.h"
 #include "ui/panels/custom_panels/custom_panels.h"
 #include "ui/panels/drop_down/drop_down_window.h"
 #include "ui/panels/export_options/export_options.h"
@@ -178,6 +180,7 @@ constexpr _kindmembers kKinds[] = {
     {"Navigator", createObj_Navigator, drawObjects_Navigator, getMessage_Navigator},
     {"Ref", reference::createObj_Ref, reference::drawObjects_Ref, reference::getMessage_Ref},
     {"Docs", reference::createObj_Docs, reference::drawObjects_Docs, reference::getMessage_Docs},
+    {"Fontslist", createObj_Fontslist, drawObjects_Fontslist, getMessage_Fontslist},
 };
 
 // What the lists read of the keyboard, the pointer and the hot-key table.
@@ -337,6 +340,8 @@ void connectOptionsBar() {
   actions.quickMaskOk = [] {
     if (keybslots.quickMaskConfirm) keybslots.quickMaskConfirm(false);
   };
+  // The quick colour picker opened by the text row recolours the text.
+  quickTargets.textColour = [] { mttool.onChangeColor(); };
 }
 
 

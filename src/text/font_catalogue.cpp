@@ -178,6 +178,44 @@ std::wstring _mtexttool::curFamilyName() const {
   return families[size_t(curFamily)].name;
 }
 
+std::vector<uint8_t> _mtexttool::previewPicture(int family) const {
+  if (family < 0 || size_t(family) >= families.size() || families[size_t(family)].styles.empty()) return {};
+  const _mfontfamily& fam = families[size_t(family)];
+  _MFTFont f;
+  // The faces open at 300 dots per inch: 16 pixels is this many points.
+  if (!f.initFont(fam.styles[0].path, 16.0f * 72.0f / float(kDpi))) {
+    f.release();
+    return {};
+  }
+  // A face without letters for its own name (a script or symbol font) would
+  // show boxes: its row names it in the interface's font instead.
+  for (wchar_t ch : fam.name)
+    if (ch != L' ' && FT_Get_Char_Index(f.face, FT_ULong(uint32_t(ch))) == 0) {
+      f.release();
+      return {};
+    }
+  constexpr int W = kFontPreviewW, H = kFontPreviewH, kBaseline = 16;
+  std::vector<uint8_t> out(size_t(W) * H, 0);
+  float pen = 10;
+  for (wchar_t ch : fam.name) {
+    if (pen >= W) break;
+    const int32_t gi = f.getGlyphIdx(int32_t(ch));
+    if (gi < 0) continue;
+    const _MFTGlyph& g = f.glyphs[size_t(gi)];
+    const int gw = int(g.width), gh = int(g.height);
+    if (g.coverage.size() < size_t(gw) * size_t(gh)) continue;
+    const int x0 = int(std::lround(pen + g.bearingX)), y0 = kBaseline - int(std::lround(g.bearingY));
+    for (int y = std::max(0, -y0); y < gh && y0 + y < H; ++y) {
+      const uint8_t* src = g.coverage.data() + size_t(y) * size_t(gw);
+      uint8_t* row = out.data() + size_t(y0 + y) * W;
+      for (int x = std::max(0, -x0); x < gw && x0 + x < W; ++x) row[x0 + x] = std::max(row[x0 + x], src[x]);
+    }
+    pen += g.advance;
+  }
+  f.release();
+  return out;
+}
+
 std::wstring _mtexttool::curStyleName() const {
   if (curFamily < 0 || size_t(curFamily) >= families.size()) return L"";
   const _mfontfamily& f = families[size_t(curFamily)];

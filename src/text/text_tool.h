@@ -25,8 +25,12 @@ inline constexpr const wchar_t* kTextFallbackStyle = L"Book";
 // glyphs must fit the rasterising target.
 inline constexpr float kTextMinSize = 0.1f;
 inline constexpr float kTextMaxSize = 4000.0f;
-// The tool's own limit for what it gives new text.
+// The tool's own limits for what it gives text: below one point a size is
+// no size an artist picks, and the size field clamps what is typed.
+inline constexpr float kTextToolMinSize = 1.0f;
 inline constexpr float kTextToolMaxSize = 1000.0f;
+// The font list's picture of a family's name, one coverage byte a pixel.
+inline constexpr int kFontPreviewW = 256, kFontPreviewH = 32;
 // A finite size within the limits; a size that is not a number becomes `fallback`.
 float clampTextSize(float size, float fallback = 40.0f);
 
@@ -136,6 +140,12 @@ class _mtexttool {
   std::pair<std::wstring, std::wstring> defaultFont() const;
   std::wstring curFamilyName() const;
   std::wstring curStyleName() const;
+  // The font list's picture of family `family`: its name in its own first
+  // style, 16 pixels a em, the baseline 16 rows down and the name 10 columns
+  // in; kFontPreviewW x kFontPreviewH bytes, rows top to bottom. Empty when
+  // the family has no style, its file cannot be opened or it lacks a letter
+  // of its name.
+  std::vector<uint8_t> previewPicture(int family) const;
 
   // ---- Rasterising target (text_raster.cpp) ----
   // Grows the target to hold w x h (steps of 256, at most 16384 a side);

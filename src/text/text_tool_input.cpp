@@ -185,7 +185,8 @@ void _mtexttool::applyToBundle(int kind) {
 void _mtexttool::onChangeAlign() { applyToBundle(-1); }
 
 void _mtexttool::onChangeFontSize() {
-  fontSize = std::min(clampTextSize(fontSize), kTextToolMaxSize);
+  // A size of 0 or less has no glyphs to lay out.
+  fontSize = std::clamp(clampTextSize(fontSize), kTextToolMinSize, kTextToolMaxSize);
   applyToBundle(0);
 }
 

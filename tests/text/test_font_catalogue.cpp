@@ -186,3 +186,34 @@ TEST_F(TextTest, TheCacheHandsOutOneEntryPerFontAndSizeWithFreeTypesMetrics) {
   FT_Done_Face(face);
   FT_Done_FreeType(lib);
 }
+
+// The font list's picture of a family: its name in its own face from column
+// 10 on, nothing for a family that cannot name itself.
+TEST(FontCatalogue, APreviewPictureShowsTheNameOnItsBaselineOrNothing) {
+  installedCatalogue();
+  const auto [family, style] = mttool.defaultFont();
+  int index = -1;
+  for (size_t i = 0; i < mttool.families.size(); ++i)
+    if (mttool.families[i].name == family) index = int(i);
+  ASSERT_GE(index, 0);
+  const std::vector<uint8_t> px = mttool.previewPicture(index);
+  ASSERT_EQ(px.size(), size_t(kFontPreviewW) * kFontPreviewH);
+  int left = kFontPreviewW, top = kFontPreviewH, bottom = -1;
+  for (int y = 0; y < kFontPreviewH; ++y)
+    for (int x = 0; x < kFontPreviewW; ++x)
+      if (px[size_t(y) * kFontPreviewW + x] > 128) left = std::min(left, x), top = std::min(top, y), bottom = std::max(bottom, y);
+  EXPECT_GE(left, 9);
+  EXPECT_LE(left, 14);
+  EXPECT_GE(top, 2);     // capitals about 12 px tall over the baseline at 16
+  EXPECT_LE(bottom, 20);  // descenders a few px under it
+  EXPECT_GE(bottom, 15);
+
+  _mtexttool odd;
+  odd.families = {mttool.families[size_t(index)], mttool.families[size_t(index)]};
+  odd.families[0].name = L"\u4e00\u4e01";  // letters the face lacks
+  odd.families[1].styles[0].path = L"/nonexistent/font.ttf";
+  EXPECT_TRUE(odd.previewPicture(0).empty());
+  EXPECT_TRUE(odd.previewPicture(1).empty());
+  EXPECT_TRUE(odd.previewPicture(2).empty());
+  EXPECT_TRUE(odd.previewPicture(-1).empty());
+}

@@ -249,7 +249,10 @@ float drawRowList(_sheet& l, float bw, float rowH, float pitch, const _rowlistte
     it.draw();
     if (notRealDrawFl) continue;
     if (fillCurrent && i == current) drawRectSimple(it.x, it.y, it.width, it.height, theme(kThemeDARKBLACK));
-    if (i < named && texts.text)
+    if (i >= named || it.y + pitch < 0 || it.y > l.height) continue;
+    if (const uint32_t p = texts.picture ? texts.picture(i) : 0; p != 0)
+      drawRectTexturedGlint(it.x, it.y, texts.pictureW, texts.pictureH, theme(kThemeBLACK), p);
+    else if (texts.text)
       drawText(it.x + 10, it.y + (irf ? irf->fontSize : 12) + textDy, 1, theme(kThemeBLACK), texts.text(i));
   }
   if (!fillCurrent && current >= 0 && current < l.itemCount && !notRealDrawFl) {
@@ -311,6 +314,7 @@ void _sheet::takeResult(int index, unsigned msg) {
       return;
     case 71:
       if (fontRows.current) *fontRows.current = index;
+      if (fontRows.chosen) fontRows.chosen(index);
       return;
     case 11:
       if (listIndex == 0) brushListTakeResult(index);

@@ -23,5 +23,12 @@ struct _rowlisttexts {
   int (*count)() = nullptr;
   std::wstring (*text)(int i) = nullptr;
   int* current = nullptr;  // the current entry, framed or filled; null none
+  // A picture drawn in place of the text at the row's top left, pictureW x
+  // pictureH (a GL texture whose alpha is the shape, 0 none yet); asked
+  // only of the rows in sight.
+  uint32_t (*picture)(int i) = nullptr;
+  float pictureW = 0, pictureH = 0;
+  // What choosing entry i does besides making it current; null nothing.
+  void (*chosen)(int i) = nullptr;
 };
 extern _rowlisttexts settingsRows, fontRows, stabPresetRows, frawPresetRows;

@@ -62,6 +62,8 @@ constexpr StockButton kStock[] = {
     {57, 183, true, true, nullptr},   {58, 191, true, true, nullptr},
     {60, 202, true, true, nullptr},
     {61, -1, false, false, nullptr},  {62, 152, true, true, nullptr},
+    {53, 145, true, true, nullptr},   {54, 146, true, true, nullptr},
+    {55, 147, true, true, nullptr},   {56, -1, false, false, nullptr},
 };
 
 _DOCUMENT* current() { return doc && cd >= 0 ? &doc[cd] : nullptr; }
@@ -247,6 +249,7 @@ void createObj_Up(_wnd& w) {
                  nullptr});
   // The warp mirror and preset lists open from framed items.
   makeListOpeners(w, kItemCount);
+  rows::createTextRow(w);
   w.buttons[kBtnDeselect].iconColor = {1, 0.35f, 0.35f, 1};
   for (int i = kBtnAlignLeft; i <= kBtnAlignBottom; i++) w.buttons[size_t(i)].iconInset = 2;
 }

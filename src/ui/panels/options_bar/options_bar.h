@@ -26,6 +26,7 @@ enum : int {
   kBtnAntialias = 42, kBtnFillTexture = 43, kBtnFillAll = 44, kBtnAlignLeft = 45, kBtnAlignBottom = 50, kBtnMagnet = 51,
   kBtnWarp = 57, kBtnAnchor = 58, kBtnModeIntersect = 60, kBtnQuickMaskColour = 61,
   kBtnQuickMaskInvert = 62,
+  kBtnTextAlignLeft = 53, kBtnTextAlignRight = 55, kBtnTextColour = 56,
 };
 
 // Drop-down items of the bar: the gradient's blend mode, the lasso's action
@@ -36,6 +37,11 @@ enum : int {
   kItemWarpMirror = 9, kItemWarpPreset = 10, kItemCount = 11,
 };
 enum : int { kTagLassoAction = 3, kTagFillMode = 4, kTagWarpMirror = 10, kTagWarpPreset = 11 };
+// The text row's drop-down items (the size list, the font family, the
+// style), the tags of its two lists and its size field.
+enum : int { kItemTextSize = 6, kItemTextFont = 7, kItemTextStyle = 8 };
+enum : int { kTagTextSize = 7, kTagTextStyle = 8 };
+enum : int { kEditTextSize = 0 };
 
 // Check buttons of the stock used so far: the fill's and wand's sample
 // flags, the colour picker's two options and the crop's delete-outside.

@@ -200,6 +200,7 @@ void layout(_wnd& w, const State& s) {
   for (_cheack& c : w.items) c.y = kHidden;
   for (_polzun& p : w.polzuns) p.y = kHidden;
   extras = Extras();
+  hideTextRow(w);
   extras.row = chooseRow(s);
   extras.liquify = s.liquify;
   const float O = s.docked ? kDockedOrigin : kFloatingOrigin;
@@ -372,6 +373,7 @@ void layout(_wnd& w, const State& s) {
         x = s.docked ? gx : std::max(x, gx);
       }
     }
+    if (t == kToolText) x = layoutTextRow(w, x);
     if (t == kToolMoveLayer) {
       // The tool's picture, then top, middle and bottom, a gap, left,
       // centre and right; dimmed while the layers cannot be aligned.
@@ -492,6 +494,7 @@ void draw(_wnd& w) {
     }
     drawRect(b.x, b.y, b.w, b.h, irf ? irf->themeColors[kThemeLIGHTWHITE] : line, 1);
   }
+  drawTextRow(w);
 }
 
 namespace {
@@ -533,6 +536,7 @@ bool magnetClicked(_wnd& w, unsigned msg) {
 
 void message(_wnd& w, unsigned msg, const State& s) {
   const int t = s.maintool;
+  if (textRowMessage(w, msg)) return;
   // A warp list answers; a cancelled list changes nothing.
   if (msg == kMsgComboChosen && irf && irf->combobox.owner == w.id) {
     const int tag = irf->combobox.tag, pick = irf->combobox.result;
