@@ -8,7 +8,8 @@
 # dialog: the file begins with int32 247. With "create canvas" on, rewind and
 # play make a new document that ends equal to the original (switching back
 # with Ctrl+Tab, both centred at 100 %). Play at the end starts again from
-# the first action.
+# the first action. A second start with a fresh HOME opens the saved file
+# through the panel and plays it onto a made canvas to the same picture.
 # Usage: e2e_script_panel.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -16,24 +17,27 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 use_display 1920x1080
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
+write_keys() {  # home
+  mkdir -p "$1/Corvendale/Data"
+  {
+    printf '\x6b\x00\x00\x00'
+    for i in $(seq 0 106); do
+      case $i in
+        10) printf '\x7b\x41\xc8\xc8' ;;   # undo: Ctrl+Z
+        13) printf '\x29\xc8\xc8\xc8' ;;   # brush tool: B
+        18) printf '\x7b\x2b\xc8\xc8' ;;   # deselect: Ctrl+D
+        43) printf '\x04\x0a\xc8\xc8' ;;   # fill: Alt+Backspace
+        51) printf '\x58\xc8\xc8\xc8' ;;   # new layer: F7
+        54) printf '\x34\xc8\xc8\xc8' ;;   # rectangle selection: M
+        62) printf '\x57\xc8\xc8\xc8' ;;   # the canvas centred at 100 %: F6
+        106) printf '\x59\xc8\xc8\xc8' ;;  # Script panel: F8
+        *) printf '\xc8\xc8\xc8\xc8' ;;
+      esac
+    done
+  } >"$1/Corvendale/Data/prs1.kbd"
+}
 home="$work/home"
-mkdir -p "$home/Corvendale/Data"
-{
-  printf '\x6b\x00\x00\x00'
-  for i in $(seq 0 106); do
-    case $i in
-      10) printf '\x7b\x41\xc8\xc8' ;;   # undo: Ctrl+Z
-      13) printf '\x29\xc8\xc8\xc8' ;;   # brush tool: B
-      18) printf '\x7b\x2b\xc8\xc8' ;;   # deselect: Ctrl+D
-      43) printf '\x04\x0a\xc8\xc8' ;;   # fill: Alt+Backspace
-      51) printf '\x58\xc8\xc8\xc8' ;;   # new layer: F7
-      54) printf '\x34\xc8\xc8\xc8' ;;   # rectangle selection: M
-      62) printf '\x57\xc8\xc8\xc8' ;;   # the canvas centred at 100 %: F6
-      106) printf '\x59\xc8\xc8\xc8' ;;  # Script panel: F8
-      *) printf '\xc8\xc8\xc8\xc8' ;;
-    esac
-  done
-} >"$home/Corvendale/Data/prs1.kbd"
+write_keys "$home"
 
 # The panel opens at (306, 200), 220 wide: 155 high without a script, 340
 # with one. Its bottom row of 18-pixel buttons lies 8 pixels above the
@@ -41,7 +45,7 @@ mkdir -p "$home/Corvendale/Data"
 # check of the tall panel.
 short_row=338
 tall_row=523
-record_x=323 stop_x=346 play_x=369 rewind_x=438 save_x=509
+record_x=323 stop_x=346 play_x=369 rewind_x=438 open_x=486 save_x=509
 create_x=320 create_y=371
 # The right end of the position bar and its colour when full.
 bar_x=485 bar_y=341 bar_full="255 193 136"
@@ -50,22 +54,18 @@ click() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; }
 # The middle of the centred canvas, clear of the panels on either side.
 crop_canvas() { convert "$work/$1.png" -crop 760x520+580+300 +repage "$work/$1_c.png"; }
 ae() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
-same_canvas() {
-  crop_canvas "$1"
-  crop_canvas "$2"
-  [ "$(ae "$1_c" "$2_c")" = "0" ]
-}
-# The view shown again after a switch of documents is composited afresh from
-# the layers; the stroke on the upper layer was shown as it was painted, and
-# the fresh composite may round its soft edge one step the other way.
-# Screenshots A and B agree in the canvas area to within one step of 255.
-same_canvas_within_a_step() {
+# A stroke reaches the screen from the live composite of its stroke buffer,
+# and parts of it again from the composite of the merged layer, depending on
+# when the uploads of a busy program come; the two may round a soft edge one
+# or two steps of 255 apart. Screenshots A and B agree in the canvas area to
+# within two steps.
+same_canvas_within_two_steps() {
   crop_canvas "$1"
   crop_canvas "$2"
   local step
   step=$(convert "$work/$1_c.png" "$work/$2_c.png" -compose difference -composite \
     -channel RGB -separate -evaluate-sequence max -format "%[fx:round(maxima*255)]" info:)
-  [ "$step" -le 1 ]
+  [ "$step" -le 2 ]
 }
 # Screenshot NAME differs from screenshot REF somewhere in the given area.
 area_changed() {  # name ref geometry
@@ -160,14 +160,14 @@ area_changed played original 300x18+560+0 || fail "no new document tab"
 hold_key F6
 away
 until_shot played settled played 1000x600+500+250 || fail "the replayed canvas kept changing"
-same_canvas original played || fail "the replayed canvas differs from the original"
+same_canvas_within_two_steps original played || fail "the replayed canvas differs from the original"
 area_changed before played 760x520+580+300 || fail "the canvases are blank"
 # The replay is a document of its own: the original is still there, unchanged.
 xdotool key ctrl+Tab
 hold_key F6
 away
 until_shot switched settled switched 1000x600+500+250 || fail "the switched view kept changing"
-same_canvas_within_a_step original switched || fail "the original changed"
+same_canvas_within_two_steps original switched || fail "the original changed"
 
 # ---- Play at the end starts again from the first action ----
 click "$play_x" "$tall_row"
@@ -186,4 +186,53 @@ for _ in $(seq 300); do
   sleep 0.2
 done
 wait_exit 30 || fail "the program did not end after the close request"
+
+# ---- A fresh start opens the saved script and plays it to the same picture ----
+home="$work/home2"
+write_keys "$home"
+cp "$work/drawing.cvnscript" "$home/"
+start_program "$home"
+wait_window || fail "the second start's window never came up"
+wait_canvas || fail "no white canvas at the second start"
+away
+shot fresh
+hold_key F8
+until_shot panel2 area_changed panel2 fresh 220x155+306+200 || fail "the Script panel did not open at the second start"
+click "$open_x" "$short_row"
+box=""
+for _ in $(seq 150); do box=$(find_box) && break; sleep 0.2; done
+[ -n "$box" ] || fail "no open dialog"
+xdotool windowfocus --sync "$box" 2>/dev/null
+# The file waits in the home folder: the dialog's completion of a typed full
+# path races the keys that follow it, a bare name in the folder shown does not.
+xdotool key alt+Home
+sleep 0.5
+xdotool type --delay 50 "drawing.cvnscript"
+sleep 0.5
+xdotool key Return
+for _ in $(seq 50); do find_box >/dev/null || break; sleep 0.2; done
+away
+until_shot opened area_changed opened panel2 220x100+306+360 || fail "the opened script did not show in the panel"
+shot checks_before2
+click "$create_x" "$create_y"
+away
+until_shot checks2 area_changed checks2 checks_before2 200x20+310+362 || fail "the create-canvas check did not turn on at the second start"
+click "$play_x" "$tall_row"
+away
+until_bar_full played2 || fail "the opened script did not play to its end"
+hold_key F6
+away
+until_shot played2 settled played2 1000x600+500+250 || fail "the canvas played from the file kept changing"
+same_canvas_within_two_steps original played2 || fail "the script played from the file differs from the original"
+send_close
+for _ in $(seq 300); do
+  kill -0 "$prog_pid" 2>/dev/null || break
+  if box=$(find_box); then
+    xdotool windowfocus --sync "$box" 2>/dev/null
+    xdotool key alt+n
+    sleep 0.5
+  fi
+  sleep 0.2
+done
+wait_exit 30 || fail "the second start did not end after the close request"
 echo "PASS"
