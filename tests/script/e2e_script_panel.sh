@@ -9,7 +9,9 @@
 # play make a new document that ends equal to the original (switching back
 # with Ctrl+Tab, both centred at 100 %). Play at the end starts again from
 # the first action. A second start with a fresh HOME opens the saved file
-# through the panel and plays it onto a made canvas to the same picture.
+# through the panel and plays it onto a made canvas to the same picture;
+# stepped once onto a new canvas cropped to its left half, it plays there with
+# every stroke at half its x.
 # Usage: e2e_script_panel.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -45,7 +47,7 @@ write_keys "$home"
 # check of the tall panel.
 short_row=338
 tall_row=523
-record_x=323 stop_x=346 play_x=369 rewind_x=438 open_x=486 save_x=509
+record_x=323 stop_x=346 play_x=369 step_x=415 rewind_x=438 open_x=486 save_x=509
 create_x=320 create_y=371
 # The right end of the position bar and its colour when full.
 bar_x=485 bar_y=341 bar_full="255 193 136"
@@ -224,6 +226,44 @@ hold_key F6
 away
 until_shot played2 settled played2 1000x600+500+250 || fail "the canvas played from the file kept changing"
 same_canvas_within_two_steps original played2 || fail "the script played from the file differs from the original"
+
+# ---- Onto another size: step once at 0, crop the made canvas to its left half, play ----
+# Where the canvas shows (its white box in the view, clear of the docked
+# panels) and where its paint lies (the saturated pixels right of the panel).
+white_box() { convert "$work/$1.png" -crop 1310x1000+305+60 +repage -fill black -fuzz 1% +opaque white -format "%@" info:; }
+paint_box() {
+  convert "$work/$1.png" -crop 1080x1000+530+60 +repage -colorspace HSL -channel G -separate +channel \
+    -threshold 40% -format "%@" info:
+}
+box_w() { echo "${1%%x*}"; }
+tabs_before=played2
+click "$rewind_x" "$tall_row"
+click "$step_x" "$tall_row"
+away
+until_shot made area_changed made "$tabs_before" 300x18+560+0 || fail "step at 0 made no canvas"
+until_shot made settled made 1310x1000+305+60 || fail "the made canvas kept changing"
+read -r mw mh mx my < <(white_box made | tr 'x+' '  ')
+left=$((305 + mx)) top=$((60 + my))
+click 18 128
+away
+# From below the canvas's bottom left corner to above its middle: the frame
+# is held to the canvas, so it is the left half.
+drag $((left - 10)) $((top + mh + 10)) $((left + mw / 2)) $((top - 10))
+away
+xdotool key Return
+halved() { [ $(( $(box_w "$(white_box "$1")") * 2 - mw )) -le 4 ] && [ $(( mw - $(box_w "$(white_box "$1")") * 2 )) -le 4 ]; }
+until_shot cropped halved cropped || fail "the crop left $(white_box cropped) of $(white_box made)"
+hold_key b
+click "$play_x" "$tall_row"
+away
+until_bar_full played3 || fail "the script did not play onto the cropped canvas"
+hold_key F6
+away
+until_shot played3 settled played3 1000x600+500+250 || fail "the canvas played onto the crop kept changing"
+# Every stroke lands at half its x: the painted width halves, within the brush.
+wo=$(box_w "$(paint_box original)") wc=$(box_w "$(paint_box played3)")
+[ $((2 * wc - wo)) -le 24 ] && [ $((wo - 2 * wc)) -le 24 ] ||
+  fail "the paint spans $wc px on the half-width canvas, $wo px on the original"
 send_close
 for _ in $(seq 300); do
   kill -0 "$prog_pid" 2>/dev/null || break
