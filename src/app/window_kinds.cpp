@@ -47,6 +47,7 @@
 #include "selection/transform_internal.h"
 #include "brush/brush_globals.h"
 #include "brush/main_colour.h"
+#include "panels/gradients/gradient_panel.h"
 #include "panels/gradients/gradient_presets.h"
 #include "panels/layers/layer_panel_state.h"
 #include "selection/fills.h"
@@ -157,6 +158,8 @@ constexpr _kindmembers kKinds[] = {
     // Colour sources.
     {"Colorlib", createObj_Colorlib, drawObjects_Colorlib, getMessage_Colorlib},
     {"Swatches", createObj_Swatches, drawObjects_Swatches, getMessage_Swatches},
+    {"Gradient", createObj_Gradient, drawObjects_Gradient, getMessage_Gradient},
+    {"GradMainSecond", createObj_GradMainSecond, drawObjects_GradMainSecond, getMessage_GradMainSecond},
     {"Tools", createObj_Tools, drawObjects_Tools, getMessage_Tools},
     {"Up", createObj_Up, drawObjects_Up, getMessage_Up},
     // Dialogs.
@@ -311,13 +314,10 @@ void connectOptionsBar() {
   actions.align = [](int how) {
     if (doc && cd >= 0) doc[cd].Align(how);
   };
-  // The gradient panel opens only once its window has routines of its own.
   actions.chooseGradient = [] {
-    if (grmini.empty() || !wnd || !wndRow(kWndGradient).message) return;
-    if (gradglob.gradient < 0 || size_t(gradglob.gradient) >= grmini.size()) gradglob.gradient = 0;
+    if (grmini.empty() || !wnd) return;
     setGradsMiniWithMaincolor(true);
-    wnd[kWndGradient].gradientOpener = kOpenerGradientTool;
-    showMenuWnd(kWndGradient, int(mousex), int(mousey));
+    gradientpanel::open(kOpenerGradientTool, gradglob.gradient, int(mousex), int(mousey));
   };
   actions.chooseBlendMode = [](int opener, int current, int x, int y) {
     if (!wnd) return;
