@@ -42,6 +42,7 @@
 #include "platform/user_folders.h"
 #include "foundation/painting_colours.h"
 #include "panels/colour_library.h"
+#include "panels/gradients/gradient_panel.h"
 #include "panels/panels_globals.h"
 #include "text/text_globals.h"
 #include "text/text_tool.h"
@@ -838,6 +839,7 @@ void saveWorkSpace() {
     if (!writeGraphFile(graph.c_str(), presets, kCurvePresets, &globalPressureCurve))
       MessageBoxMy(0, graph.c_str(), L"Can not save file", 0);
   }
+  gradientpanel::saveChanged();
   saveIrf();
   keyb.saveKeybPreset();
   savePolzunsKeys();

@@ -275,6 +275,7 @@ void createObj_Gradient(_wnd& w) {
   setWndSheets(w.id, &gList, 1);
   gEditor.owner = w.id;
   gradientListsReloaded = listsReloaded;
+  gChanged.assign(grmini.size(), 0);
   rebuildItems();
 }
 
