@@ -17,6 +17,7 @@
 
 #include <cmath>
 
+#include "app/brush_tool.h"
 #include "app/documents.h"
 #include "app/frame_rendering.h"
 #include "app/menu_bar.h"
@@ -42,6 +43,7 @@
 #include "foundation/tool_ids.h"
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "document/undo_commands.h"
 #include "selection/lasso_tool.h"
 #include "selection/selection_ops.h"
 #include "selection/transform_internal.h"
@@ -72,6 +74,7 @@
 #include "panels/layer_menu/layer_menu.h"
 #include "panels/layer_picker/layer_picker.h"
 #include "panels/layers/layers_panel.h"
+#include "panels/mixer/mixing_pad.h"
 #include "panels/liquify/liquify_panel.h"
 #include "panels/navigator/navigator_panel.h"
 #include "panels/reference/reference_panel.h"
@@ -158,6 +161,7 @@ constexpr _kindmembers kKinds[] = {
     // Colour sources.
     {"Colorlib", createObj_Colorlib, drawObjects_Colorlib, getMessage_Colorlib},
     {"Swatches", createObj_Swatches, drawObjects_Swatches, getMessage_Swatches},
+    {"Palette", createObj_Palette, drawObjects_Palette, getMessage_Palette},
     {"Gradient", createObj_Gradient, drawObjects_Gradient, getMessage_Gradient},
     {"GradMainSecond", createObj_GradMainSecond, drawObjects_GradMainSecond, getMessage_GradMainSecond},
     {"Tools", createObj_Tools, drawObjects_Tools, getMessage_Tools},
@@ -406,9 +410,30 @@ void connectReference() {
   };
 }
 
+// What the mixing pad draws, paints and undoes with.
+void connectMixer() {
+  using mixingpad::links;
+  links.renderCanvas = [] { renderCanvas(); };
+  links.changeDocMem = changeDocMem;
+  links.brushDown = toolBrush_onMouseLeftDown;
+  links.hotkeyHeld = [](int e) { return keyb.defkeyPressed(e) != 0; };
+  links.undo = [](bool redo) {
+    if (redo) ctrly();
+    else ctrlz();
+  };
+  links.filterOpen = [] {
+    if (liq.active) return true;
+    for (int id : {kWndCtrlb, kWndCtrlu, kWndBlur, kWndColorRange, kWndLiquify, kWndFraw})
+      if (wnd[id].shown) return true;
+    return false;
+  };
+  keybslots.mouseInMixer = mixingpad::mouseInMixer;
+}
+
 }  // namespace
 
 bool registerWindowKinds() {
+  connectMixer();
   connectReference();
   connectScript();
   connectPreferences();

@@ -43,6 +43,7 @@
 #include "foundation/painting_colours.h"
 #include "panels/colour_library.h"
 #include "panels/gradients/gradient_panel.h"
+#include "panels/mixer/mixing_pad.h"
 #include "panels/panels_globals.h"
 #include "text/text_globals.h"
 #include "text/text_tool.h"
@@ -846,6 +847,7 @@ void saveWorkSpace() {
   collib.save(false);
   globalstat.save();
   mttool.save();
+  mixingpad::saveMixer();
 }
 
 void loadWorkSpace() {
@@ -860,6 +862,7 @@ void loadWorkSpace() {
   }
   loadIrf();
   mttool.load();
+  mixingpad::loadMixer();
 }
 
 void connectWorkspace() {

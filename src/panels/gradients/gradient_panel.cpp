@@ -367,6 +367,7 @@ void createObj_GradMainSecond(_wnd& w) {
   for (int i = 0; i < 6; i++) {
     _cheackbtn& c = w.checkButtons[size_t(i)];
     c.owner = w.id, c.index = i, c.text = kBindingTexts[i];
+    c.labelOffset = 8;  // room for the longer translations of the colour names
   }
   w.buttons.assign(1, _button());
   _button& ok = w.buttons[0];
