@@ -50,6 +50,9 @@ class GradientPanel : public UiTest {
     if (HasFatalFailure() || !editor) return;
     brush = savedBrush;
     gradientListsReloaded = nullptr;
+    // The folder is left as empty as it was found.
+    for (size_t i = 1; i < grmini.size(); i++)
+      if (appPath(L"Gradients/" + grmini[i].name)) myDeleteFile(strPath);
     for (_gradientmini& g : grmini) g.destructor();
     grmini.clear();
     UiTest::TearDown();
