@@ -367,7 +367,6 @@ void createObj_GradMainSecond(_wnd& w) {
   for (int i = 0; i < 6; i++) {
     _cheackbtn& c = w.checkButtons[size_t(i)];
     c.owner = w.id, c.index = i, c.text = kBindingTexts[i];
-    c.labelOffset = 8;  // room for the longer translations of the colour names
   }
   w.buttons.assign(1, _button());
   _button& ok = w.buttons[0];
@@ -382,6 +381,9 @@ void layoutBinding(_wnd& w) {
   for (int i = 0; i < 6; i++) {
     _cheackbtn& c = w.checkButtons[size_t(i)];
     c.x = 10, c.y = y, c.w = w.w - 20, c.h = 16;
+    // The popup keeps its size: a long translation is set smaller.
+    const float len = getTextLengthW(c.text);
+    c.textScale = len > c.w - 20 ? (c.w - 20) / len : 1;
     y += 20;
     if (i == kBindOff || i == kBindSecond) y += 8;
   }
