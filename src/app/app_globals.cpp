@@ -12,6 +12,7 @@
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"
+#include "panels/mixer/mixing_pad.h"
 
 _keyboard keyb;
 _keystate& keystate = keyb;
@@ -24,8 +25,9 @@ constinit _keybslots keybslots{
     .pointerInWindow =
         [](int w) { return irf->mouseInRect(0, 0, wnd[w].width, wnd[w].height, w); },
     .showMenuWnd = [](int w, int x, int y) { showMenuWnd(w, x, y); },
-    .ctrlz = [] { ctrlz(); },
-    .ctrly = [] { ctrly(); },
+    // Over the mixing palette, undo and redo act on the pad.
+    .ctrlz = [] { if (!mixingpad::undoOnPad(false)) ctrlz(); },
+    .ctrly = [] { if (!mixingpad::undoOnPad(true)) ctrly(); },
     .newDocWnd = [] { newDocWnd(); },
     .closeDoc = [](int index, bool ask) { closeDoc(index, ask); },
     .switchToNextDocument = [] { switchToNextDocument(); },

@@ -44,6 +44,7 @@
 #include "ui/interface.h"
 #include "ui/tooltips.h"
 #include "ui/ui_globals.h"
+#include "panels/mixer/mixing_pad.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>
@@ -357,6 +358,14 @@ void drawTextOverlays() {
 
 void render() {
   _trail trail("render");
+  // A stroke on the mixing pad makes the pad current; the main view keeps
+  // showing the document the stroke left.
+  const int current = cd;
+  if (cd == 0 && mixingpad::mixer.onMixer && mixingpad::mixer.returnDoc > 0) cd = mixingpad::mixer.returnDoc;
+  struct _back {
+    int c;
+    ~_back() { cd = c; }
+  } back{current};
   windowProjection();
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
   renderCanvas();

@@ -42,8 +42,10 @@
 #include "ui/widgets/layer_list.h"
 #include "ui/widgets/list_control.h"
 #include "ui/ui_globals.h"
+#include "ui/redraw.h"
 #include "ui/window_ids.h"
 #include "ui/wnd.h"
+#include "panels/mixer/mixing_pad.h"
 
 #include <GL/gl.h>
 
@@ -250,6 +252,10 @@ void MyIdle() {
     // A playing script hands over one action per turn.
     if (script && script->mode == 0) script->play();
     if (!stepStrokes()) return;
+    // The mixing pad: its stroke's end, and its colour family.
+    if (mixingpad::strokeEnded()) mixingpad::calcAutoUndo();
+    if (mixingpad::mixer.onMixer) markWndDirty(kWndPalette);
+    mixingpad::calcTimer(float(FPSherz));
     // Keys pressed while the last stroke was being finished.
     runDeferredHotkeys();
     brush = &brushf[size_t(currentBrush)];

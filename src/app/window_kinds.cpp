@@ -17,6 +17,7 @@
 
 #include <cmath>
 
+#include "app/brush_tool.h"
 #include "app/documents.h"
 #include "app/frame_rendering.h"
 #include "app/menu_bar.h"
@@ -42,11 +43,13 @@
 #include "foundation/tool_ids.h"
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "document/undo_commands.h"
 #include "selection/lasso_tool.h"
 #include "selection/selection_ops.h"
 #include "selection/transform_internal.h"
 #include "brush/brush_globals.h"
 #include "brush/main_colour.h"
+#include "panels/gradients/gradient_panel.h"
 #include "panels/gradients/gradient_presets.h"
 #include "panels/layers/layer_panel_state.h"
 #include "selection/fills.h"
@@ -72,6 +75,7 @@
 #include "panels/layer_menu/layer_menu.h"
 #include "panels/layer_picker/layer_picker.h"
 #include "panels/layers/layers_panel.h"
+#include "panels/mixer/mixing_pad.h"
 #include "panels/liquify/liquify_panel.h"
 #include "panels/navigator/navigator_panel.h"
 #include "panels/reference/reference_panel.h"
@@ -159,6 +163,9 @@ constexpr _kindmembers kKinds[] = {
     // Colour sources.
     {"Colorlib", createObj_Colorlib, drawObjects_Colorlib, getMessage_Colorlib},
     {"Swatches", createObj_Swatches, drawObjects_Swatches, getMessage_Swatches},
+    {"Palette", createObj_Palette, drawObjects_Palette, getMessage_Palette},
+    {"Gradient", createObj_Gradient, drawObjects_Gradient, getMessage_Gradient},
+    {"GradMainSecond", createObj_GradMainSecond, drawObjects_GradMainSecond, getMessage_GradMainSecond},
     {"Tools", createObj_Tools, drawObjects_Tools, getMessage_Tools},
     {"Up", createObj_Up, drawObjects_Up, getMessage_Up},
     // Dialogs.
@@ -314,13 +321,10 @@ void connectOptionsBar() {
   actions.align = [](int how) {
     if (doc && cd >= 0) doc[cd].Align(how);
   };
-  // The gradient panel opens only once its window has routines of its own.
   actions.chooseGradient = [] {
-    if (grmini.empty() || !wnd || !wndRow(kWndGradient).message) return;
-    if (gradglob.gradient < 0 || size_t(gradglob.gradient) >= grmini.size()) gradglob.gradient = 0;
+    if (grmini.empty() || !wnd) return;
     setGradsMiniWithMaincolor(true);
-    wnd[kWndGradient].gradientOpener = kOpenerGradientTool;
-    showMenuWnd(kWndGradient, int(mousex), int(mousey));
+    gradientpanel::open(kOpenerGradientTool, gradglob.gradient, int(mousex), int(mousey));
   };
   actions.chooseBlendMode = [](int opener, int current, int x, int y) {
     if (!wnd) return;
@@ -411,9 +415,30 @@ void connectReference() {
   };
 }
 
+// What the mixing pad draws, paints and undoes with.
+void connectMixer() {
+  using mixingpad::links;
+  links.renderCanvas = [] { renderCanvas(); };
+  links.changeDocMem = changeDocMem;
+  links.brushDown = toolBrush_onMouseLeftDown;
+  links.hotkeyHeld = [](int e) { return keyb.defkeyPressed(e) != 0; };
+  links.undo = [](bool redo) {
+    if (redo) ctrly();
+    else ctrlz();
+  };
+  links.filterOpen = [] {
+    if (liq.active) return true;
+    for (int id : {kWndCtrlb, kWndCtrlu, kWndBlur, kWndColorRange, kWndLiquify, kWndFraw})
+      if (wnd[id].shown) return true;
+    return false;
+  };
+  keybslots.mouseInMixer = mixingpad::mouseInMixer;
+}
+
 }  // namespace
 
 bool registerWindowKinds() {
+  connectMixer();
   connectReference();
   connectScript();
   connectPreferences();

@@ -42,6 +42,8 @@
 #include "platform/user_folders.h"
 #include "foundation/painting_colours.h"
 #include "panels/colour_library.h"
+#include "panels/gradients/gradient_panel.h"
+#include "panels/mixer/mixing_pad.h"
 #include "panels/panels_globals.h"
 #include "text/text_globals.h"
 #include "text/text_tool.h"
@@ -838,12 +840,14 @@ void saveWorkSpace() {
     if (!writeGraphFile(graph.c_str(), presets, kCurvePresets, &globalPressureCurve))
       MessageBoxMy(0, graph.c_str(), L"Can not save file", 0);
   }
+  gradientpanel::saveChanged();
   saveIrf();
   keyb.saveKeybPreset();
   savePolzunsKeys();
   collib.save(false);
   globalstat.save();
   mttool.save();
+  mixingpad::saveMixer();
 }
 
 void loadWorkSpace() {
@@ -858,6 +862,7 @@ void loadWorkSpace() {
   }
   loadIrf();
   mttool.load();
+  mixingpad::loadMixer();
 }
 
 void connectWorkspace() {

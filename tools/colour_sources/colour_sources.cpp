@@ -1,11 +1,16 @@
 // The installed colour sources, written into the assembled data folder:
 //   argv[1]/collib.cvncollib  the default colour library: greys, skin and
 //                             earth tones and strong colours, one folder each;
-//   argv[1]/previewlayer.bmp  a neutral grey picture of the mixing pad's size.
+//   argv[1]/previewlayer.bmp  a neutral grey picture of the mixing pad's size;
+//   argv[1]/mixer0.cvd        the blank mixing pad of RGB work, paper-coloured;
+//   argv[1]/mixer1.cvd        the same pad for LAB work.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "files/cvd_format.h"
 #include "library/colour_library_file.h"
 
 namespace {
@@ -97,6 +102,28 @@ std::vector<uint8_t> greyBmp(int side, uint8_t grey) {
   return b;
 }
 
+// A blank pad: one empty layer over the paper colour (252, 219, 167), in
+// RGB or as its L, a, b bytes (L 89, a 4, b 27: a and b centred on 128).
+bool writePad(const std::string& path, bool lab) {
+  doc = new _DOCUMENT[kDocumentCount];
+  for (int i = 0; i < kDocumentCount; ++i) doc[i].docIndex = i;
+  cd = 0;
+  _DOCUMENT& d = doc[0];
+  // Without a GL context: the layer is made here, not by init (which would
+  // build its thumbnail texture).
+  d.init(kPadSide, kPadSide, 0);
+  d.layers[0].arrange = 0;
+  d.layers[0].init(kPadSide, kPadSide, 0);
+  d.layersCount = 1;
+  d.colorMode = lab ? 2 : 0;
+  d.bgMode = 2;
+  d.bgColor = lab ? _rgba{227, 132, 155, 255} : _rgba{252, 219, 167, 255};
+  const bool ok = saveCvdFormat(std::wstring(path.begin(), path.end()));
+  delete[] doc;
+  doc = nullptr;
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,7 +133,8 @@ int main(int argc, char** argv) {
   }
   const std::string dir = argv[1];
   const bool ok = writeBytes(dir + "/collib.cvncollib", writeCollibBytes(library())) &&
-                  writeBytes(dir + "/previewlayer.bmp", greyBmp(kPadSide, 128));
+                  writeBytes(dir + "/previewlayer.bmp", greyBmp(kPadSide, 128)) &&
+                  writePad(dir + "/mixer0.cvd", false) && writePad(dir + "/mixer1.cvd", true);
   if (!ok) std::fprintf(stderr, "colour sources: cannot write into %s\n", dir.c_str());
   return ok ? 0 : 1;
 }

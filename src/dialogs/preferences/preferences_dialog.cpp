@@ -28,6 +28,7 @@
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
 #include "panels/curve_popup/curve_popup.h"
+#include "panels/gradients/gradient_panel.h"
 #include "panels/gradients/gradient_presets.h"
 #include "panels/stabiliser_options/stabiliser_options.h"
 #include "platform/launchers.h"
@@ -166,18 +167,15 @@ void markAllDirty() {
 bool gpuUsable() { return shad.shadersReady != 0; }
 
 // The gradients panel edits the interface gradient as the first preset of
-// its list and hands the one the user takes back through opener -3. Until
-// the panel has its own routines there is no way out of it, so it is not
-// opened.
+// its list and hands the one the user takes back through opener -3.
 void openInterfaceGradient(_wnd& w) {
-  if (grmini.empty() || !wnd || !wndRow(kWndGradient).message) return;
+  if (grmini.empty() || !wnd) return;
   _gradientmini& first = grmini[0];
   first.count = std::clamp(irf->sliderGradient.count, int32_t(0), int32_t(_gradientmini::kMaxStops));
   std::copy(std::begin(irf->sliderGradient.stops), std::end(irf->sliderGradient.stops), first.stops);
   first.makeTexture();
-  wnd[kWndGradient].gradientOpener = kOpenerSliders;
   w.shown = 0;
-  showMenuWnd(kWndGradient, int(mousex), int(mousey));
+  gradientpanel::open(kOpenerSliders, 0, int(mousex), int(mousey));
 }
 
 // The canvas textures of the current document take the minifying filter of

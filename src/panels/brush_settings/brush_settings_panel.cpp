@@ -3,6 +3,7 @@
 #include "panels/brush_settings/brush_settings_panel.h"
 
 #include "panels/brush_dynamics/dynamics_popup.h"
+#include "panels/gradients/gradient_panel.h"
 #include "panels/hardness/hardness_popup.h"
 #include "panels/stabiliser_options/stabiliser_options.h"
 #include "panels/texture_blend/texture_blend.h"
@@ -637,6 +638,10 @@ bool press(_wnd& w, int group, int index) {
         break;
       case 10:
         stabopts::open(stabopts::kModeBrush, int(mousex), int(mousey));
+        return true;
+      case 6:
+        // The gradient strip: the editor opens on the brush's own stops.
+        gradientpanel::openForBrush(int(mousex) - 50, std::max(0, int(mousey) - 200));
         return true;
       case 3:
         if (b.hardnessCurveOn)

@@ -1,0 +1,160 @@
+// The mixing pad: it follows the current document's colour family (not while
+// a filter dialog is open, and only after half a second), keeps its paint in
+// its own file, clears as one undo step of its own, keeps a chosen
+// background through undo, and in mixing mode undoes each stroke.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "../ui/ui_fixture.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "document/layer.h"
+#include "document/tile_grid.h"
+#include "panels/mixer/mixing_pad.h"
+#include "platform/user_folders.h"
+#include "ui/window_ids.h"
+
+namespace {
+
+using namespace mixingpad;
+
+class MixingPad : public UiTest {
+ protected:
+  void SetUp() override {
+    CV_REQUIRE_GL();
+    UiTest::SetUp();
+    GETProfilePath();
+    myCreateFolder(profilePath);
+    appPath(L"Data");
+    myCreateFolder(strPath);
+    doc = new _DOCUMENT[kDocumentCount];
+    for (int i = 0; i < kDocumentCount; ++i) doc[i].docIndex = i;
+    doc[1].init(64, 64, 1);
+    doc[2].init(64, 64, 1);
+    doc[2].colorMode = 2;
+    cd = 1;
+    mixer = _mixer();
+    loadMixer();
+    savedFilterOpen = links.filterOpen;
+  }
+  void TearDown() override {
+    if (!doc) return;
+    links.filterOpen = savedFilterOpen;
+    delete[] doc;
+    doc = nullptr;
+    cd = 1;
+    UiTest::TearDown();
+  }
+  // The pad's first tile, under its top-left corner.
+  uint8_t* padTile(bool make) {
+    _layer& l = doc[0].layers[doc[0].currentLayer];
+    const int c = int(l.offsetX >> tilegrid::tileShift), r = int(l.offsetY >> tilegrid::tileShift);
+    if (make) return l.tileForWrite(c, r);
+    return l.tiles[c + (r << tilegrid::gridShift)].pixels;
+  }
+  // Paint on the pad recorded as an undo step, as a stroke leaves it.
+  void paintStep(uint8_t value) {
+    _DOCUMENT& d = doc[0];
+    const int back = cd;
+    cd = 0;
+    _layer& l = d.layers[d.currentLayer];
+    const int t = int(l.offsetX >> tilegrid::tileShift) + (int(l.offsetY >> tilegrid::tileShift) << tilegrid::gridShift);
+    d.ctrlz.makeBuf(0, 0, d.canvas.width, d.canvas.height, 0);
+    d.ctrlz.addBuf(t, true);
+    std::memset(padTile(true), value, 4 * tilegrid::tilePixels);
+    l.calculateMinmaxtileAll();
+    d.ctrlz.addBuf(t, false);
+    d.modified = 2;
+    cd = back;
+  }
+  std::vector<uint8_t> tileBytes() {
+    const uint8_t* p = padTile(false);
+    return p ? std::vector<uint8_t>(p, p + 4 * tilegrid::tilePixels) : std::vector<uint8_t>();
+  }
+  bool (*savedFilterOpen)() = nullptr;
+};
+
+bool filterShown = false;
+
+}  // namespace
+
+TEST_F(MixingPad, FollowsTheColourFamilyOnceIdleAndNoFilterIsOpen) {
+  ASSERT_TRUE(doc[0].isOpen());
+  EXPECT_EQ(doc[0].path, padPath(false));
+  EXPECT_FALSE(doc[0].isColorModeLAB());
+  paintStep(200);
+  links.filterOpen = [] { return filterShown; };
+
+  cd = 2;  // a LAB document
+  filterShown = true;
+  calcTimer(0.6f);
+  EXPECT_EQ(doc[0].path, padPath(false)) << "kept while the filter dialog is open";
+  filterShown = false;
+  calcTimer(0.3f);
+  EXPECT_EQ(doc[0].path, padPath(false)) << "not before half a second";
+  calcTimer(0.3f);
+  EXPECT_EQ(doc[0].path, padPath(true));
+  EXPECT_TRUE(doc[0].isColorModeLAB());
+  EXPECT_EQ(cd, 2);
+
+  // Back to RGB work: the painted RGB pad was saved before it was left.
+  cd = 1;
+  calcTimer(0.6f);
+  EXPECT_EQ(doc[0].path, padPath(false));
+  const std::vector<uint8_t> back = tileBytes();
+  ASSERT_FALSE(back.empty());
+  EXPECT_EQ(back[0], 200);
+  EXPECT_EQ(doc[0].modified, 0);
+}
+
+TEST_F(MixingPad, ClearUndoesInThePaletteAndTheBackgroundStays) {
+  paintStep(90);
+  const std::vector<uint8_t> paint = tileBytes();
+  clearPad();
+  EXPECT_TRUE(tileBytes().empty());
+  EXPECT_EQ(cd, 1);
+
+  // Undo over the palette acts on the pad, not on the current document.
+  irf->activeWnd = 1;
+  EXPECT_FALSE(undoOnPad(false));
+  irf->activeWnd = kWndPalette;
+  EXPECT_TRUE(undoOnPad(false));
+  EXPECT_EQ(tileBytes(), paint);
+
+  setBackground(1);  // white
+  EXPECT_EQ(doc[0].bgMode, 2);
+  EXPECT_EQ(doc[0].bgColor.r, 255);
+  EXPECT_TRUE(undoOnPad(false));
+  EXPECT_EQ(doc[0].bgColor.r, 255);
+  EXPECT_EQ(doc[0].bgColor.b, 255);
+}
+
+TEST_F(MixingPad, MixingModeUndoesTheStrokeAndReturns) {
+  paintStep(40);
+  const std::vector<uint8_t> before = tileBytes();
+  struct Case {
+    uint8_t mixMode, autoUndo;
+    bool undone;
+  };
+  for (const Case& c : {Case{1, 1, true}, Case{0, 1, false}, Case{1, 0, false}}) {
+    SCOPED_TRACE(int(c.mixMode) * 10 + c.autoUndo);
+    mixer.mixMode = c.mixMode, mixer.autoUndo = c.autoUndo;
+    // A stroke on the pad from document 1.
+    mixer.onMixer = 1, mixer.returnDoc = 1, cd = 0;
+    paintStep(c.mixMode ? 160 : 161);
+    ASSERT_TRUE(strokeEnded());
+    calcAutoUndo();
+    EXPECT_EQ(cd, 1);
+    EXPECT_EQ(mixer.onMixer, 0);
+    if (c.undone) EXPECT_EQ(tileBytes(), before);
+    else EXPECT_NE(tileBytes(), before);
+    // The next case starts from the same pad.
+    if (!c.undone) {
+      irf->activeWnd = kWndPalette;
+      undoOnPad(false);
+      EXPECT_EQ(tileBytes(), before);
+    }
+  }
+}
