@@ -16,6 +16,10 @@
 #include "app/selection_command_slots.h"
 #include "app/tab_previews.h"
 #include "brush/brush_globals.h"
+#include "dialogs/selection_filters/selection_filter_dialogs.h"
+#include "document/canvas_view.h"
+#include "foundation/key_ids.h"
+#include "foundation/key_state.h"
 #include "document/usage_stats.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -174,6 +178,11 @@ void onMouseLeftDown(float x, float y, double stamp) {
   _DOCUMENT& d = doc[cd];
   if (d.rebuildUnder || onMouseDoubleClick(x, y, stamp) == 1) return;
   irf->sendMessage(kMsgLeftDown);
+  // While colour range is open a press on the canvas picks a sample.
+  if (!pointerOverPanel()) {
+    const _point p = calPoint(mousex, mousey);
+    if (selectiondialogs::pickColourRangeSample(int(p.x), int(p.y), keystate.keys[kKeyShift] != 0)) return;
+  }
   aidsMouse(kMsgLeftDown);
   cropMouse(kMsgLeftDown);
   textMouse(kMsgLeftDown);
