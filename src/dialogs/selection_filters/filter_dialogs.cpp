@@ -366,18 +366,15 @@ void drawObjects_ColorToAlpha(_wnd& w) {
   _button& c = w.buttons[kCurveButton];
   c.w = c.h = 60, c.x = W / 2 - 30, c.y = 30;
   if (notRealDrawFl) return;
-  // The popup's live editor while it is open on this curve, else the curve.
   _graphminibase live;
-  const bool editing = curvepopup::editedCurve(curvepopup::kTargetColourToAlpha, live);
-  const _graphminibase& curve = editing ? live : colortoalpha.curve;
-  if (!editing) remakeIcon();
+  if (!curvepopup::editedCurve(curvepopup::kTargetColourToAlpha, live)) remakeIcon();
   c.icon = int32_t(gCurveIcon.iconTexture);
   drawRectSimple(0, 0, w.w, w.h, theme(kThemeLIGHTGRAY));
   for (_button& b : w.buttons) b.draw();
   const float bottom = c.y + c.h;
   drawRectGrad(15, bottom + 10, W - 30, 5, ramp(nullptr));
   drawRectTexturedOpacityScWidth(15, bottom + 20, W - 30, 20, 10);
-  drawRectGrad(15, bottom + 20, W - 30, 20, ramp(&curve));
+  drawRectGrad(15, bottom + 20, W - 30, 20, selectiondialogs::colourToAlphaResult());
 }
 
 void getMessage_ColorToAlpha(_wnd& w, unsigned msg) {
@@ -415,6 +412,13 @@ void openColourToAlpha() {
   if (!wnd) return;
   showMenuWnd(kWndColorToAlpha, WindowWidth / 2 - 200, WindowHeight / 2 - 300);
   remakeIcon();
+}
+
+_gradientmini colourToAlphaResult() {
+  // The popup's live editor while it is open on this curve, else the curve.
+  _graphminibase live;
+  const bool editing = curvepopup::editedCurve(curvepopup::kTargetColourToAlpha, live);
+  return ramp(editing ? &live : &colortoalpha.curve);
 }
 
 int openWindow() {

@@ -4,6 +4,7 @@
 // options are the features' own fields.
 #pragma once
 
+class _gradientmini;
 class _wnd;
 
 namespace selectiondialogs {
@@ -23,6 +24,11 @@ void openColourToAlpha();
 // under canvas point (x, y) becomes the sample, or is added with add (or
 // while the add mode is on). False when the dialog is not open.
 bool pickColourRangeSample(int x, int y, bool add);
+
+// The colour to alpha dialog's result strip as it draws now: the grey ramp
+// with each stop's alpha from the curve, the popup's live editor while it
+// is open on the curve.
+_gradientmini colourToAlphaResult();
 
 // The window of the open dialog whose feature previews on the canvas
 // (63 refine edge, 54 blur, 56 colour range), -1 when none is open.
