@@ -222,6 +222,13 @@ TEST_F(AdjustmentDialogs, ColourRangeCombineButtonsAndSamples) {
   click(w, w.buttons[2]);
   ASSERT_EQ(crange.cnum(), 9);
   EXPECT_EQ(crange.samples[2].h, third.h);
+  // A press in the preview picks the canvas colour there: the 256 x 256
+  // canvas is fitted into the 526 x 368 preview below the sliders.
+  crange.addSamples = false;
+  layOut(w);
+  clickAt(w, 12 + (526 - 368.2f) / 2 + 184, 112 + 184, 0, 0);
+  ASSERT_EQ(crange.cnum(), 1);
+  EXPECT_NEAR(crange.samples[0].h, crange.hsbOf({200, 60, 20, 255}).h, 0.5f);
   // A slider change while the window waits for its redraw is dropped.
   w.dirty = 0;
   w.polzuns[0].setParam(0.3f);

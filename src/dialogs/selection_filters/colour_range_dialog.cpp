@@ -34,6 +34,9 @@ namespace {
 constexpr float kW = 550, kH = 550;
 constexpr int kBtnOk = 10, kBtnCancel = 11, kBtnAddSample = 12, kBtnSubtract = 13, kBtnAdd = 14;
 constexpr int kSwatches = _colorrange::kMaxSamples;
+// The source item and its list: wide enough for "all layers" in every
+// language (the longest needs some 135 units).
+constexpr float kSourceW = 140;
 
 std::wstring text(int n) { return loc ? std::wstring(locText(n)) : std::wstring(); }
 _rgbaf theme(int slot) { return irf ? irf->themeColors[slot] : _rgbaf{1, 1, 1, 1}; }
@@ -227,7 +230,7 @@ void drawObjects_ColorRange(_wnd& w) {
     glDisable(GL_LINE_SMOOTH);
   }
   _cheack& src = w.items[0];
-  src.w = 130, src.h = 18, src.x = kW - 142, src.y = 17;
+  src.w = kSourceW, src.h = 18, src.x = kW - 12 - kSourceW, src.y = 17;
   src.text = text(crange.fromLayer ? 467 : 225);
   _polzun& soft = w.polzuns[0];
   soft.x = 12, soft.y = 15, soft.w = 370, soft.h = 20;
@@ -313,7 +316,7 @@ void getMessage_ColorRange(_wnd& w, unsigned msg) {
   _cheack& src = w.items[0];
   if (src.getMessage(msg)) {
     const float z = Scale(w.id);
-    combo.Set(w.id, 100, 0, int(src.x * z + w.x), int((src.y + src.h) * z + w.y));
+    combo.Set(w.id, int(kSourceW), 0, int(src.x * z + w.x), int((src.y + src.h) * z + w.y));
     combo.addItem(text(467));
     combo.addItem(text(225));
   }

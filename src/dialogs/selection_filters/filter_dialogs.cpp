@@ -179,7 +179,12 @@ void drawObjects_RefineEdge(_wnd& w) {
   pv.y = w.polzuns[3].y + w.polzuns[3].h + 20;
   pv.on = refedge.preview;
   placeOkCancel(w, H - 30, H - 30);
-  w.buttons[kRefReset].x = W - 80, w.buttons[kRefReset].y = H - 30;
+  // Reset beside Cancel; a longer word than its 60 units leaves no room
+  // there, and it moves up a row.
+  _button& reset = w.buttons[kRefReset];
+  reset.w = std::max(60.0f, getTextLengthW(reset.text) + 10), reset.h = 20;
+  reset.x = W - 20 - reset.w, reset.y = H - 30;
+  if (reset.x < w.buttons[kRefCancel].x + 60 + 3) reset.y = H - 56;
   if (notRealDrawFl) return;
   drawRectSimple(0, 0, w.w, w.h, theme(kThemeLIGHTGRAY));
   drawText(view.x - lw - 10, 43, 1, theme(kThemeBLACK), label);
@@ -394,8 +399,13 @@ namespace selectiondialogs {
 bool openRefineEdge() {
   if (!wnd || refedge.active) return false;
   if (!refedge.Start()) return false;
+  // Centred at the top the first time (the program window has its size
+  // only after the windows were made), afterwards where it was left.
+  static bool placed = false;
   const _wnd& w = wnd[kWndRefineEdge];
-  showMenuWnd(kWndRefineEdge, int(w.x), int(w.y));
+  const int x = placed ? int(w.x) : WindowWidth / 2 - 150, y = placed ? int(w.y) : 200;
+  placed = true;
+  showMenuWnd(kWndRefineEdge, x, y);
   return true;
 }
 
