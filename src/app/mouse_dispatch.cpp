@@ -160,6 +160,19 @@ int onMouseDoubleClick(float x, float y, double stamp) {
   return 0;
 }
 
+namespace {
+
+bool pointerOverShownWindow() {
+  if (!wnd || !irf) return true;
+  for (int i = 0; i < irf->windowCount; ++i) {
+    const _wnd& w = wnd[i];
+    if (w.shown && irf->mouseInRect(0, 0, w.w, w.collapsed ? w.captionH : w.h, i)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void onMouseLeftDown(float x, float y, double stamp) {
   _trail trail("onMouseLeftDown");
   if (scriptPlays()) return;
@@ -178,8 +191,9 @@ void onMouseLeftDown(float x, float y, double stamp) {
   _DOCUMENT& d = doc[cd];
   if (d.rebuildUnder || onMouseDoubleClick(x, y, stamp) == 1) return;
   irf->sendMessage(kMsgLeftDown);
-  // While colour range is open a press on the canvas picks a sample.
-  if (!pointerOverPanel()) {
+  // While colour range is open a press on the canvas picks a sample (the
+  // dialog is the active window then, wherever the pointer is).
+  if (!pointerOverShownWindow()) {
     const _point p = calPoint(mousex, mousey);
     if (selectiondialogs::pickColourRangeSample(int(p.x), int(p.y), keystate.keys[kKeyShift] != 0)) return;
   }
