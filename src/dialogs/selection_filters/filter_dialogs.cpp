@@ -371,8 +371,12 @@ void drawObjects_ColorToAlpha(_wnd& w) {
   _button& c = w.buttons[kCurveButton];
   c.w = c.h = 60, c.x = W / 2 - 30, c.y = 30;
   if (notRealDrawFl) return;
+  // While the popup edits the curve the strip is drawn again every frame.
   _graphminibase live;
-  if (!curvepopup::editedCurve(curvepopup::kTargetColourToAlpha, live)) remakeIcon();
+  if (curvepopup::editedCurve(curvepopup::kTargetColourToAlpha, live))
+    w.keepDirtyOnce = 1;
+  else
+    remakeIcon();
   c.icon = int32_t(gCurveIcon.iconTexture);
   drawRectSimple(0, 0, w.w, w.h, theme(kThemeLIGHTGRAY));
   for (_button& b : w.buttons) b.draw();
