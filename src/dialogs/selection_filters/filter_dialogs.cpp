@@ -43,11 +43,11 @@ void close(_wnd& w) {
   if (irf) irf->modalOpen = 0;
 }
 
-void createPopup(_wnd& w, float width, float height) {
+// The window keeps the table's creation size; drawing sets the size it shows.
+void createPopup(_wnd& w) {
   w.popup = 1;
   w.shown = 0;
-  w.w = width, w.h = height;
-  w.x = float(WindowWidth) / 2 - width / 2, w.y = 200;
+  w.x = float(WindowWidth) / 2 - w.w / 2, w.y = 200;
   w.captionH = 0;
 }
 
@@ -141,7 +141,7 @@ bool readyRefine(const _wnd& w) {
 
 void createObj_RefineEdge(_wnd& w) {
   bindRefineSliders();
-  createPopup(w, 300, 350);
+  createPopup(w);
   static std::wstring names[4];
   const int params[4] = {219, 217, 218, 220}, texts[4] = {584, 582, 583, 88};
   w.polzuns.assign(4, _polzun());
@@ -266,7 +266,7 @@ void createObj_Blur(_wnd& w) {
       [] {
         if (fblur.active && fblur.preview) fblur.set();
       }});
-  createPopup(w, 256, 130);
+  createPopup(w);
   static std::wstring name;
   name = text(458);
   w.polzuns.assign(1, _polzun());
@@ -357,7 +357,7 @@ void remakeIcon() {
 }  // namespace
 
 void createObj_ColorToAlpha(_wnd& w) {
-  createPopup(w, 256, 180);
+  createPopup(w);
   createOkCancel(w, 3);
   _button& c = w.buttons[kCurveButton];
   c.hasText = 0, c.text.clear(), c.frameless = 1, c.iconIsTexture = 1, c.icon = 0;
