@@ -42,11 +42,11 @@ _rgbaf theme(int slot) { return irf ? irf->themeColors[slot] : _rgbaf{1, 1, 1, 1
 std::vector<uint8_t> gSavedShown;
 bool gPlaced[2] = {false, false};  // 0 hue/saturation, 1 colour balance
 
-void hideOthers(int keep) {
+void hideOthers() {
   gSavedShown.assign(kWindowCount, 0);
   for (int i = 0; i < kWindowCount; ++i) {
     gSavedShown[size_t(i)] = wnd[i].shown;
-    if (i != kWndTopMenu && i != kWndCtrlb && i != kWndCtrlu && i != keep) wnd[i].shown = 0;
+    if (i != kWndTopMenu && i != kWndCtrlb && i != kWndCtrlu) wnd[i].shown = 0;
   }
 }
 
@@ -192,7 +192,7 @@ namespace adjustdialogs {
 bool openHueSaturation(bool background) {
   if (!wnd || ctrlu.active || ctrlb.active) return false;
   if (!ctrlu.start(background)) return false;
-  hideOthers(kWndCtrlu);
+  hideOthers();
   show(kWndCtrlu, gPlaced[0]);
   return true;
 }
@@ -200,7 +200,7 @@ bool openHueSaturation(bool background) {
 bool openColourBalance(bool background) {
   if (!wnd || ctrlu.active || ctrlb.active) return false;
   if (!ctrlb.start(background)) return false;
-  hideOthers(kWndCtrlb);
+  hideOthers();
   show(kWndCtrlb, gPlaced[1]);
   return true;
 }
