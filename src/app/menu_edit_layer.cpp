@@ -7,6 +7,7 @@
 #include "app/keyboard_slots.h"
 #include "app/menu_bar.h"
 #include "app/menu_common.h"
+#include "dialogs/selection_filters/selection_filter_dialogs.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/wrap_around.h"
@@ -273,12 +274,11 @@ void getMessage_Menu_Filters(_wnd& w, unsigned msg) {
   switch (i) {
     case 0:
     case 1:
-      // Blur and sharpen open their dialog once it exists.
-      showWindowIfItExists(54, WindowWidth / 2 - 200, WindowHeight / 2 - 300);
+      selectiondialogs::openBlur(i);
       break;
     case 2:
       if (!d || (l && l->isMask) || d->quickMask.on) break;
-      showWindowIfItExists(68, WindowWidth / 2 - 200, WindowHeight / 2 - 300);
+      selectiondialogs::openColourToAlpha();
       break;
     case 4:
       if (l && l->isMask && d->bundle.cnum() == 1) break;

@@ -16,6 +16,10 @@
 #include "app/selection_command_slots.h"
 #include "app/tab_previews.h"
 #include "brush/brush_globals.h"
+#include "dialogs/selection_filters/selection_filter_dialogs.h"
+#include "document/canvas_view.h"
+#include "foundation/key_ids.h"
+#include "foundation/key_state.h"
 #include "document/usage_stats.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -156,6 +160,19 @@ int onMouseDoubleClick(float x, float y, double stamp) {
   return 0;
 }
 
+namespace {
+
+bool pointerOverShownWindow() {
+  if (!wnd || !irf) return true;
+  for (int i = 0; i < irf->windowCount; ++i) {
+    const _wnd& w = wnd[i];
+    if (w.shown && irf->mouseInRect(0, 0, w.w, w.collapsed ? w.captionH : w.h, i)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void onMouseLeftDown(float x, float y, double stamp) {
   _trail trail("onMouseLeftDown");
   if (scriptPlays()) return;
@@ -174,6 +191,12 @@ void onMouseLeftDown(float x, float y, double stamp) {
   _DOCUMENT& d = doc[cd];
   if (d.rebuildUnder || onMouseDoubleClick(x, y, stamp) == 1) return;
   irf->sendMessage(kMsgLeftDown);
+  // While colour range is open a press on the canvas picks a sample (the
+  // dialog is the active window then, wherever the pointer is).
+  if (!pointerOverShownWindow()) {
+    const _point p = calPoint(mousex, mousey);
+    if (selectiondialogs::pickColourRangeSample(int(p.x), int(p.y), keystate.keys[kKeyShift] != 0)) return;
+  }
   aidsMouse(kMsgLeftDown);
   cropMouse(kMsgLeftDown);
   textMouse(kMsgLeftDown);

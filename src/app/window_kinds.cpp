@@ -30,6 +30,8 @@
 #include "deform/liquify.h"
 #include "deform/warp_tool.h"
 #include "dialogs/about/about_box.h"
+#include "dialogs/adjustments/adjustment_dialogs.h"
+#include "dialogs/selection_filters/selection_filter_dialogs.h"
 #include "dialogs/keyboard/shortcuts_dialog.h"
 #include "dialogs/language/language_window.h"
 #include "dialogs/preferences/preferences_dialog.h"
@@ -175,6 +177,13 @@ constexpr _kindmembers kKinds[] = {
     {"Tablet", createObj_Tablet, drawObjects_Tablet, getMessage_Tablet},
     {"Statistic", createObj_Statistic, drawObjects_Statistic, getMessage_Statistic},
     {"Language", createObj_Language, drawObjects_Language, getMessage_Language},
+    // Adjustments, selection refinements and filters.
+    {"Ctrlu", createObj_Ctrlu, drawObjects_Ctrlu, getMessage_Ctrlu},
+    {"Ctrlb", createObj_Ctrlb, drawObjects_Ctrlb, getMessage_Ctrlb},
+    {"ColorRange", createObj_ColorRange, drawObjects_ColorRange, getMessage_ColorRange},
+    {"RefineEdge", createObj_RefineEdge, drawObjects_RefineEdge, getMessage_RefineEdge},
+    {"Blur", createObj_Blur, drawObjects_Blur, getMessage_Blur},
+    {"ColorToAlpha", createObj_ColorToAlpha, drawObjects_ColorToAlpha, getMessage_ColorToAlpha},
     // Colour correction.
     {"Fraw", createObj_Fraw, drawObjects_Fraw, getMessage_Fraw},
     {"Frawc", createObj_Frawc, drawObjects_Frawc, getMessage_Frawc},
@@ -435,10 +444,24 @@ void connectMixer() {
   keybslots.mouseInMixer = mixingpad::mouseInMixer;
 }
 
+// The adjustment and selection dialogs: their hot keys, and the keys they
+// leave to the canvas while one is open.
+void connectAdjustmentDialogs() {
+  keybslots.ctrluStart = [] { adjustdialogs::openHueSaturation(); };
+  keybslots.ctrlbStart = [] { adjustdialogs::openColourBalance(); };
+  keybslots.refineEdgeStart = [] { selectiondialogs::openRefineEdge(); };
+  keybslots.colorRangeStart = selectiondialogs::openColourRange;
+  keybslots.liveFilterWindow = [] {
+    const int a = adjustdialogs::openWindow();
+    return a >= 0 ? a : selectiondialogs::openWindow();
+  };
+}
+
 }  // namespace
 
 bool registerWindowKinds() {
   connectMixer();
+  connectAdjustmentDialogs();
   connectReference();
   connectScript();
   connectPreferences();

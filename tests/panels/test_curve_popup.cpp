@@ -1,12 +1,14 @@
 // The curve popup: a preset edited and stored lands in its slot, in slot 0
 // and in the live curve, ticks the source, and links the curve to the
-// control it was opened on; the hardness target stores the brush's curve.
+// control it was opened on; the hardness target stores the brush's curve,
+// the colour-to-alpha target the filter's.
 #include <gtest/gtest.h>
 
 #include "../ui/ui_fixture.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "brush/input_curve.h"
+#include "filters/filters_globals.h"
 #include "panels/brush_dynamics/dynamics_popup.h"
 #include "panels/curve_popup/curve_popup.h"
 #include "panels/hardness/hardness_popup.h"
@@ -99,6 +101,33 @@ TEST_F(CurvePopupTest, GlobalPressureTargetStoresTheProgramCurveAndReturnsToPref
   EXPECT_EQ(curvepopup::lgraph.on, 0);
   EXPECT_EQ(brushf[0].hardnessCurve.count, hardness.count);
   EXPECT_EQ(brushf[0].ctrl[0].graphEdited[kPressureGraph], 0);
+}
+
+// Opened from the colour-to-alpha dialog: the edit goes into the filter's
+// curve, and the dialog is the active window again.
+TEST_F(CurvePopupTest, ColourToAlphaTargetStoresTheFilterCurveAndReturnsToItsDialog) {
+  const _graphminibase saved = colortoalpha.curve;
+  setCurve(colortoalpha.curve, {curvePoint(0, 1), curvePoint(0.5, 0.6), curvePoint(1, 0)});
+  wnd[kWndColorToAlpha].shown = 1;
+  wnd[kWndColorToAlpha].x = 300, wnd[kWndColorToAlpha].y = 40;
+  curvepopup::openColourToAlpha(120, 140);
+  EXPECT_EQ(wnd[3].shown, 1);
+  EXPECT_EQ(curvepopup::target(), curvepopup::kTargetColourToAlpha);
+  _graph& e = curvepopup::editor();
+  ASSERT_EQ(e.count, 3);
+  e.points[1].y = 0.25;
+  _graphminibase live;
+  ASSERT_TRUE(curvepopup::editedCurve(curvepopup::kTargetColourToAlpha, live));
+  EXPECT_NEAR(live.points[1].y, 0.25, 1e-12);
+  EXPECT_NEAR(colortoalpha.curve.points[1].y, 0.6, 1e-12);  // not stored yet
+  getMessage_Menu_Graph(wnd[3], kMsgCancel);
+  EXPECT_NEAR(colortoalpha.curve.points[1].y, 0.25, 1e-12);
+  EXPECT_EQ(wnd[3].shown, 0);
+  EXPECT_FALSE(curvepopup::editedCurve(curvepopup::kTargetColourToAlpha, live));
+  EXPECT_EQ(irf->activeWnd, kWndColorToAlpha);
+  EXPECT_FLOAT_EQ(wnd[kWndColorToAlpha].x, 300);
+  EXPECT_EQ(wnd[2].shown, 0);
+  colortoalpha.curve = saved;
 }
 
 TEST_F(CurvePopupTest, HardnessTargetStoresTheBrushCurve) {

@@ -21,6 +21,8 @@
 #include "document/layer.h"
 #include "files/autosave.h"
 #include "files/files_globals.h"
+#include "filters/filters_globals.h"
+#include "selection/colour_range.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/localisation.h"
 #include "foundation/options.h"
@@ -124,6 +126,7 @@ struct _opener {
 };
 const _opener kOpeners[] = {
     {kWndSettings, 0, 3}, {5, 0, 2}, {34, 0, 0}, {35, 0, 0},
+    {kWndColorRange, 0, 0}, {kWndRefineEdge, 0, 0},
 };
 
 class LanguageFit : public UiTest {
@@ -188,6 +191,8 @@ class LanguageFit : public UiTest {
       l.labelColor = {180, 180, 180, 255};
     }
     D.layersCount = int(rows.size());
+    D.colorMode = 0;
+    crange.fromLayer = true;
     D.bundle.slots.clear();
     for (int s : selected) D.bundle.slots.push_back(3 + 2 * s);
     D.currentLayer = D.bundle.slots.front();
@@ -215,6 +220,12 @@ class LanguageFit : public UiTest {
                        autosave.enabled = autosave.stepsEnabled = 1;
                        preferences::uiprefs.gradientFlag = 1;
                      }});
+    // The colour balance's tonal ranges, and a LAB document without the
+    // red sliders and the channel option.
+    for (int r = 0; r < 3; r++)
+      out.push_back({"range " + std::to_string(r), {kWndCtrlb}, [r] { ctrlb.range = r; }});
+    out.push_back({"a LAB document", {kWndCtrlb}, [] { doc[1].colorMode = 1; }});
+    out.push_back({"the whole image as source", {kWndColorRange}, [] { crange.fromLayer = false; }});
     const int tools[] = {kToolBrush,  kToolPan,      kToolMoveLayer, kToolEyedropper, kToolFill,
                          kToolGradient, kToolZoom,   kToolCrop,      kToolText,       kToolWand,
                          kToolRectSelect, kToolLasso};

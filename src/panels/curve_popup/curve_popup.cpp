@@ -8,6 +8,7 @@
 #include "brush/brush_globals.h"
 #include "brush/curve_records.h"
 #include "brush/input_curve.h"
+#include "filters/filters_globals.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
@@ -137,6 +138,20 @@ void openGlobalPressure(int x, int y) {
   open(kTargetPressure, x, y);
 }
 
+void openColourToAlpha(int x, int y) {
+  ensureSlots();
+  _graphmini& work = graphminis[0];
+  static_cast<_graphminibase&>(work) = colortoalpha.curve;
+  if (work.iconTexture) work.makeGraphTexture();
+  open(kTargetColourToAlpha, x, y);
+}
+
+bool editedCurve(int t, _graphminibase& out) {
+  if (!wnd || !wnd[kWndMenuGraph].shown || gTarget != t) return false;
+  gEditor.copyToGraphminibase(out);
+  return true;
+}
+
 uint32_t pressureIconTexture() {
   if (!gPressureIcon.iconTexture) {
     gPressureIcon.initTexture();
@@ -178,6 +193,15 @@ void store(_wnd& w) {
     if (wnd) {
       const _wnd& settings = wnd[kWndSettings];
       showMenuWnd(kWndSettings, int(settings.x), int(settings.y));
+    }
+    return;
+  }
+  if (gTarget == kTargetColourToAlpha) {
+    colortoalpha.curve = slot;
+    w.shown = 0;
+    if (wnd) {
+      const _wnd& dialog = wnd[kWndColorToAlpha];
+      if (dialog.shown) showMenuWnd(kWndColorToAlpha, int(dialog.x), int(dialog.y));
     }
     return;
   }

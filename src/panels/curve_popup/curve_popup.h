@@ -3,7 +3,7 @@
 // copy, 1 to 49 presets), and stores it on OK or Escape: targets 0, 1, 2, 3,
 // 5, 13 and 14 are the source curves of the control open in the dynamics
 // popup, 20 the brush's hardness curve, 21 the global pen-pressure curve of
-// the preferences dialog.
+// the preferences dialog, 22 the colour-to-alpha curve of its dialog.
 #pragma once
 #include <cstdint>
 
@@ -20,6 +20,7 @@ namespace curvepopup {
 constexpr int kSlots = 50;
 constexpr int kTargetHardness = 20;
 constexpr int kTargetPressure = 21;
+constexpr int kTargetColourToAlpha = 22;
 
 // The last stored dynamics curve: its brush, control and target, so the
 // link keeps to that curve when the popup later opens on another slider.
@@ -49,6 +50,13 @@ void open(int target, int x, int y);
 // curve becomes the working copy in slot 0 and the popup opens on it at
 // (x, y) with target 21; the dialog hides until the popup closes.
 void openGlobalPressure(int x, int y);
+// The colour-to-alpha dialog's curve button: the filter's curve becomes the
+// working copy in slot 0 and the popup opens on it at (x, y) with target 22;
+// storing writes it back and makes the dialog (68) active again.
+void openColourToAlpha(int x, int y);
+// While the popup is shown on target t: the curve as the editor holds it
+// now, so a preview follows every drag. False otherwise.
+bool editedCurve(int t, _graphminibase& out);
 // The 64 x 64 icon of the global pen-pressure curve, made on first use.
 uint32_t pressureIconTexture();
 // Stores the editor's curve into the current slot and loads slot `slot`.

@@ -1,0 +1,75 @@
+#!/bin/bash
+# Hue/saturation in the real program (1920 x 1080, fresh HOME): over a few
+# strokes Ctrl+U opens its dialog at (100, 100) and Escape closes it; dragging the hue slider
+# recolours the strokes while the button is still down; OK keeps the change,
+# and one Ctrl+Z gives the canvas back exactly. Opened again, a drag and
+# Escape leave the canvas exact and add no undo step (Ctrl+Y still redoes).
+# Usage: e2e_adjustments.sh <path-to-corvendale> <data-dir>
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
+[ -x "$prog" ] || { echo "missing $prog"; exit 1; }
+use_display 1920x1080
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+
+# The strokes' part of two screenshots is the same, pixel for pixel.
+same_strokes() {
+  convert "$work/$1.png" -crop 700x80+650+370 +repage "$work/c1.png"
+  convert "$work/$2.png" -crop 700x80+650+370 +repage "$work/c2.png"
+  [ "$(compare -metric AE "$work/c1.png" "$work/c2.png" null: 2>&1)" = "0" ]
+}
+differs() { ! same_strokes "$1" before; }
+# The dialog covers (100, 100) .. (556, 470); its hue slider's track runs
+# along y 155, its middle (hue 0) near x 430.
+closed() { ! opened "$1"; }
+hue_drag_held() {  # leaves the button down
+  xdotool mousemove 430 155
+  sleep 0.3
+  xdotool mousedown 1
+  for x in 440 460 480 500 520; do xdotool mousemove "$x" 155; sleep 0.1; done
+}
+
+start_to_canvas
+for y in 400 404 408 412; do line_stroke 700 "$y" 1200 "$y" 20 0.2; done
+away
+sleep 1
+shot painted
+is_orange painted 950 406 || fail "no orange stroke: $(pixel painted 950 406)"
+# A first opening closed at once composites the layer afresh from its
+# tiles: the reference for what follows (the stroke's own display may
+# differ from it by a step of rounding).
+opened() { [ "$(pixel "$1" 300 300)" != "$(pixel painted 300 300)" ]; }
+hold_key ctrl+u
+until_shot opened0 opened opened0 || fail "Ctrl+U did not open the hue/saturation dialog"
+hold_key Escape
+until_shot before closed before || fail "Escape did not close the dialog"
+sleep 1
+shot before
+
+hold_key ctrl+u
+until_shot opened1 opened opened1 || fail "Ctrl+U did not open the dialog"
+sleep 0.5
+hue_drag_held
+until_shot dragging differs dragging || fail "the strokes did not change while dragging"
+xdotool mouseup 1
+sleep 0.5
+# OK at (w/2 - 67, 340) in the dialog.
+xdotool mousemove $((100 + 228 - 67 + 30)) $((100 + 340 + 10)) click 1
+until_shot confirmed closed confirmed || fail "OK did not close the dialog"
+sleep 1
+until_shot confirmed differs confirmed || fail "OK did not keep the new hue"
+hold_key ctrl+z
+until_shot undone same_strokes undone before || fail "one Ctrl+Z did not restore the strokes exactly"
+
+hold_key ctrl+u
+until_shot opened2 opened opened2 || fail "Ctrl+U did not open the dialog again"
+sleep 0.5
+hue_drag_held
+until_shot dragging2 differs dragging2 || fail "the second drag did not show"
+xdotool mouseup 1
+sleep 0.5
+hold_key Escape
+until_shot cancelled closed cancelled || fail "Escape did not close the dialog"
+until_shot cancelled same_strokes cancelled before || fail "Escape did not restore the strokes exactly"
+hold_key ctrl+y
+until_shot redone differs redone || fail "Escape took the redo step away"
+echo "PASS"
