@@ -46,7 +46,7 @@ TEST_F(CurvePopupTest, PresetEditedAndEscapedIsStoredEverywhere) {
   dynamics::open(1, 100, 100);
   ASSERT_TRUE(dynamics::takeCurve(0));  // pressure of the opacity control
   curvepopup::open(dynamics::curveTarget(), 100, 100);
-  curvepopup::chooseSlot(7);
+  curvepopup::chooseSlot(7, kWndMenuGraph);
   _graph& e = curvepopup::editor();
   EXPECT_NEAR(e.points[0].y, 0.8, 1e-12);
   e.points[1].y = 0.3;  // the edit
