@@ -126,6 +126,7 @@ void writeLinkedCurve() {
   if (!live || !c) return;
   *live = graphminis[0];
   brushf[size_t(lgraph.brush)].ctrl[lgraph.control].graphEdited[c->graph] = 1;
+  brushf[size_t(lgraph.brush)].savePending = 1;
   if (_control* ctl = dynamics::editedControl(); ctl && wnd && wnd[2].shown) makeTexturesForBrushGraphs(ctl->graph);
 }
 
@@ -226,6 +227,7 @@ void store(_wnd& w) {
   if (gTarget == kTargetHardness) {
     if (brush) {
       brush->hardnessCurve = slot;
+      brush->savePending = 1;  // the edited curve is written with the library
       brush->makeCircleFade();
       if (brush->isBristle) brush->genVors();
       brush->makeBrushPreviewBlack(true);
@@ -250,6 +252,7 @@ void store(_wnd& w) {
     if (_control* ctl = dynamics::editedControl()) {
       ctl->graph[c->graph] = slot;
       ctl->graphEdited[c->graph] = 1;
+      if (currentBrush >= 0 && currentBrush < int(brushf.size())) brushf[size_t(currentBrush)].savePending = 1;
     }
     if (wnd && wnd[2].items.size() > size_t(c->item)) wnd[2].items[size_t(c->item)].checked = 1;
   }
