@@ -186,11 +186,15 @@ uint32_t pressureIconTexture() {
 
 void chooseSlot(int slot, int owner) {
   if (slot < 0 || slot >= kSlots) return;
-  storeEditorInSlot(owner == kWndGraph ? gWindowEditor : gEditor);
+  _graph& from = owner == kWndGraph ? gWindowEditor : gEditor;
+  storeEditorInSlot(from);
+  // A finished edit keeps its point selected for the keys and kind buttons.
+  const int keep = slot == gSlot ? from.selected : -1;
   gSlot = slot;
   graphminiCurrent = slot;
   listState.graphPreset = slot;
   loadEditors(slot);
+  from.selected = keep;
   if (owner == kWndGraph) writeLinkedCurve();
   if (wnd) wnd[1].dirty = 1, wnd[3].dirty = 1;
 }
