@@ -2,8 +2,8 @@
 # A curve edited in the real program is kept: from the brush settings panel,
 # the opacity slider's dynamics popup opens the curve popup on its pressure
 # curve; a point dragged up and OK store it; after closing and starting the
-# program again the curve slots file holds the bent curve and the popup
-# shows it.
+# program again the curve slots file holds the bent curve, the curve window
+# (View > Curve editor) shows it as the working copy and the popup shows it.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 
@@ -49,6 +49,16 @@ wait_window || fail "the window did not come up again"
 wait_canvas || fail "no canvas after the restart"
 away
 shot base
+# The curve window opens from the View menu and closes again.
+xdotool mousemove 260 10; sleep 0.3; xdotool click 1; sleep 1
+xdotool mousemove 310 240; sleep 0.3; xdotool click 1
+away
+until_shot window differs_at window base 400 300 || fail "no curve window"
+shot window
+xdotool mousemove 260 10; sleep 0.3; xdotool click 1; sleep 1
+xdotool mousemove 310 240; sleep 0.3; xdotool click 1
+away
+until_shot closed_window differs_at closed_window window 400 300 || fail "the curve window did not close"
 open_curve again
 away
 shot again

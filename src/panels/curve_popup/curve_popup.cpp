@@ -64,6 +64,10 @@ const _targetcurve* dynamicsTarget(int t) {
 
 }  // namespace
 
+namespace {
+void loadEditors(int slot);
+}  // namespace
+
 bool loadSlots() {
   _graphminibase read[kSlots];
   _graphminibase pressure;
@@ -79,6 +83,8 @@ bool loadSlots() {
     static_cast<_graphminibase&>(g) = read[i];
     if (g.iconTexture) g.makeGraphTexture();
   }
+  // The curve window shows the working copy as it was left.
+  loadEditors(gSlot);
   return true;
 }
 
