@@ -173,3 +173,25 @@ TEST_F(StabOptionsTest, PresetsWindowAppliesTheSelectedPreset) {
 }
 
 }  // namespace
+
+namespace {
+
+// The options window's presets button, clicked through the interface,
+// opens the presets window near the pointer with nothing selected.
+TEST_F(StabOptionsTest, ThePresetsButtonOpensThePresetsWindow) {
+  createObj_StabPresets(wnd[65]);
+  stabpresets.selected = 0;
+  stabopts::open(stabopts::kModeBrush, 500, 500);
+  drawObjects_StabOptions(wnd[64]);
+  const _wnd& o = wnd[64];
+  const _button& b = o.buttons[4];
+  const float x = o.x + b.x + b.w / 2, y = o.y + b.y + b.h / 2;
+  moveTo(x, y);
+  press(x, y);
+  release();
+  EXPECT_EQ(wnd[65].shown, 1);
+  EXPECT_EQ(stabpresets.selected, -1);
+  EXPECT_FLOAT_EQ(wnd[65].x, x - 50);
+}
+
+}  // namespace
