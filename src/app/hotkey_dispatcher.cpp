@@ -196,7 +196,7 @@ void _keyboard::dispatch(bool keyDown) {
     run(slots.sendMessage, 256u);
 
   keybForSelectWhileEnlasso(keyDown);
-  calcGraphs1234hotkeys(keyDown);
+  if (calcGraphs1234hotkeys(keyDown)) return;
   strelki(keyDown);
 
   if (penDown) {

@@ -130,7 +130,9 @@ class _keyboard : public _keystate {
   bool keybForSelect(bool& changed);
   void keybForSelectWhileEnlasso(bool keyDown);
   bool strelki(bool keyDown);
-  void calcGraphs1234hotkeys(bool keyDown);
+  // Keys 1 to 4 and Del to the curve editor of the window under the
+  // pointer; true when an editor took the key (no hot key runs then).
+  bool calcGraphs1234hotkeys(bool keyDown);
 
   // ---- Dispatcher (hotkey_dispatcher.cpp) ----
   void sendCommand(bool keyDown);

@@ -37,8 +37,9 @@ struct _keybslots {
   // empty: there are none.
   int (*sliderCount)() = nullptr;
   _polzun* (*sliderAt)(int i) = nullptr;
-  // Keys 1 to 4 and Del for the focused curve editors of window w.
-  void (*curveEditorKey)(int window, int key) = nullptr;
+  // Keys 1 to 4 and Del for the focused curve editors of window w; true
+  // when an editor took the key.
+  bool (*curveEditorKey)(int window, int key) = nullptr;
   // The text of the shortcuts dialog's search field; empty: none.
   const wchar_t* (*shortcutSearchText)() = nullptr;
   // The shortcuts dialog does not close on the Escape that ended a definition.

@@ -264,13 +264,12 @@ bool _keyboard::strelki(bool keyDown) {
 // Curve editor keys
 // ============================================================================
 
-void _keyboard::calcGraphs1234hotkeys(bool keyDown) {
-  if (!keyDown || !irf || irf->activeWnd < 0) return;
+bool _keyboard::calcGraphs1234hotkeys(bool keyDown) {
+  if (!keyDown || !irf || irf->activeWnd < 0 || !keybslots.curveEditorKey) return false;
   static constexpr int kCurveKeys[5] = {kKeyDigit1, kKeyDigit2, kKeyDigit3, kKeyDigit4, kKeyDel};
-  bool any = false;
-  for (int k : kCurveKeys) any = any || keys[k];
   const int w = irf->activeWnd;
-  if (!any || !wnd || w >= kWindowCount || !wnd[w].shown) return;
+  if (!wnd || w >= kWindowCount || !wnd[w].shown) return false;
   for (int k : kCurveKeys)
-    if (onlyThisKeyPressed(k)) run(keybslots.curveEditorKey, w, k);
+    if (onlyThisKeyPressed(k) && keybslots.curveEditorKey(w, k)) return true;
+  return false;
 }

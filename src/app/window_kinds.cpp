@@ -72,6 +72,7 @@
 #include "panels/colour_correction/colour_correction_windows.h"
 #include "panels/colour_library_panel.h"
 #include "panels/curve_popup/curve_popup.h"
+#include "panels/curve_window/curve_window.h"
 #include "panels/font_list/font_list.h"
 #include "panels/hardness/hardness_popup.h"
 #include "panels/layer_menu/layer_menu.h"
@@ -82,6 +83,7 @@
 #include "panels/navigator/navigator_panel.h"
 #include "panels/reference/reference_panel.h"
 #include "panels/stabiliser_options/stabiliser_options.h"
+#include "panels/stabiliser_presets/stabiliser_presets_window.h"
 #include "panels/script/script_panel.h"
 #include "panels/swatches/swatches_panel.h"
 #include "panels/texture_blend/texture_blend.h"
@@ -156,6 +158,8 @@ constexpr _kindmembers kKinds[] = {
     {"Liquify", createObj_Liquify, drawObjects_Liquify, getMessage_Liquify},
     {"Menu_Controls", createObj_Menu_Controls, drawObjects_Menu_Controls, getMessage_Menu_Controls},
     {"Menu_Graph", createObj_Menu_Graph, drawObjects_Menu_Graph, getMessage_Menu_Graph},
+    {"Graph", createObj_Graph, drawObjects_Graph, getMessage_Graph},
+    {"StabPresets", createObj_StabPresets, drawObjects_StabPresets, getMessage_StabPresets},
     {"StabOptions", createObj_StabOptions, drawObjects_StabOptions, getMessage_StabOptions},
     {"Texblend", createObj_Texblend, drawObjects_Texblend, getMessage_Texblend},
     {"Hardness", createObj_Hardness, drawObjects_Hardness, getMessage_Hardness},
@@ -462,6 +466,7 @@ void connectAdjustmentDialogs() {
 bool registerWindowKinds() {
   connectMixer();
   connectAdjustmentDialogs();
+  keybslots.curveEditorKey = curvepopup::editorKey;
   connectReference();
   connectScript();
   connectPreferences();

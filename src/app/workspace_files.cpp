@@ -57,6 +57,7 @@
 #include "ui/theme_editing.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/colour_picker.h"
+#include "panels/curve_popup/curve_popup.h"
 #include "ui/widgets/curve_editor.h"
 #include "ui/widgets/list_kinds.h"
 #include "ui/widgets/slider.h"
@@ -830,15 +831,10 @@ void loadIrf() {
 void saveWorkSpace() {
   _trail trail("saveWorkSpace");
   saveBrushes();
-  // The preset curves and the global pressure curve, once the curve popup
-  // has read the presets (only the popup edits either). A file the popup
-  // never read is left alone, also after a reset replaced it.
-  if (graphminis.size() >= size_t(kCurvePresets)) {
+  // The curve slots and the global pressure curve, as the artist left them.
+  if (!curvepopup::saveSlots()) {
     const std::wstring graph = dataFile(L"Data/graph.dat");
-    _graphminibase presets[kCurvePresets];
-    for (int i = 0; i < kCurvePresets; ++i) presets[i] = graphminis[size_t(i)];
-    if (!writeGraphFile(graph.c_str(), presets, kCurvePresets, &globalPressureCurve))
-      MessageBoxMy(0, graph.c_str(), L"Can not save file", 0);
+    MessageBoxMy(0, graph.c_str(), L"Can not save file", 0);
   }
   gradientpanel::saveChanged();
   saveIrf();
@@ -853,13 +849,8 @@ void saveWorkSpace() {
 void loadWorkSpace() {
   _trail trail("loadWorkSpace");
   loadCurFile(dataFile(L"Data/cur.dat"));
-  // The stroke engine reads the global pressure curve from the first dab;
-  // the presets wait for the curve popup. A missing or damaged file keeps
-  // the straight line.
-  {
-    _graphminibase unused[kCurvePresets];
-    readGraphFile(dataFile(L"Data/graph.dat").c_str(), unused, kCurvePresets, &globalPressureCurve);
-  }
+  // The stroke engine reads the global pressure curve from the first dab.
+  curvepopup::loadSlots();
   loadIrf();
   mttool.load();
   mixingpad::loadMixer();

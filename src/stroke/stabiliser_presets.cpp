@@ -241,10 +241,7 @@ bool _stabpresets::save() { return savefile(stabPresetsPath()); }
 
 // ---- 4. _stabpresets -------------------------------------------------------------
 
-void _stabpresets::load() {
-  loadfile(stabPresetsPath(), false);
-  remakeItems();
-}
+void _stabpresets::load() { loadfile(stabPresetsPath(), false); }
 
 void _stabpresets::set() {
   if (selected < 0 || selected >= getSize() || !brush) return;
@@ -259,10 +256,8 @@ void _stabpresets::addNewPreset(const std::wstring& name) {
     presets.push_back(std::move(p));
     selected = getSize() - 1;
   } else {
-    presets.insert(presets.begin() + selected + 1, std::move(p));
-    ++selected;
+    presets[size_t(selected)] = std::move(p);
   }
-  remakeItems();
   save();
 }
 
@@ -270,12 +265,7 @@ void _stabpresets::deleteCurPreset() {
   if (presets.empty() || selected < 0 || selected >= getSize()) return;
   presets.erase(presets.begin() + selected);
   if (selected >= getSize()) selected = -1;
-  remakeItems();
   save();
-}
-
-void _stabpresets::remakeItems() {
-  // Minimal until the presets panel lands: there is no list to rebuild.
 }
 
 bool _stabpresets::exportTo(std::wstring path) {
@@ -290,7 +280,6 @@ bool _stabpresets::importFrom(const std::wstring& path, bool append) {
   // The chosen file is checked completely before anything of the user's
   // presets changes; the list is then written through a temporary file.
   if (!loadfile(path, append)) return false;
-  remakeItems();
   save();
   return true;
 }
@@ -311,6 +300,5 @@ void _stabpresets::resetToDefault() {
   // The reload finds no file; the list empties at once rather than at the
   // next start.
   presets.clear();
-  remakeItems();
   selected = -1;
 }

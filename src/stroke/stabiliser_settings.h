@@ -66,10 +66,11 @@ class _stabpresets {
   bool save();
   bool savefile(const std::wstring& path) const;
   void set();
-  // `name` is the text of the presets panel's name field.
+  // Stores the painting brush's settings under `name`: over the selected
+  // preset, or as a new one (then selected) when none is selected. The
+  // presets window's rows follow the list's length.
   void addNewPreset(const std::wstring& name);
   void deleteCurPreset();
-  void remakeItems();
   void Export();
   void Import(bool append);
   void resetToDefault();

@@ -192,7 +192,10 @@ TEST_F(ArrowTest, ALockedLayerOrAPendingStepDoesNotMove) {
 TEST_F(KeybTest, CurveKeysGoToTheEditorUnderThePointer) {
   static std::vector<std::pair<int, int>> keys;
   keys.clear();
-  keybslots.curveEditorKey = [](int w, int k) { keys.push_back({w, k}); };
+  keybslots.curveEditorKey = [](int w, int k) {
+    keys.push_back({w, k});
+    return true;
+  };
   irf->activeWnd = 1;
   wnd[1].shown = 1;
   press(kKeyDigit0 + 2);

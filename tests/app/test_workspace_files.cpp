@@ -15,6 +15,8 @@
 #include "brush/curve_records.h"
 #include "brush/input_curve.h"
 #include "panels/curve_popup/curve_popup.h"
+#include "brush/input_curve.h"
+#include "ui/messages.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "document/crop_tool.h"
@@ -470,6 +472,36 @@ TEST_F(WorkspaceTest, EditedPresetCurvesAreSavedWithTheWorkspace) {
   ASSERT_TRUE(readGraphFile(graph.c_str(), read, kCurvePresets, &pressure));
   EXPECT_NE(read[3].points[0].y, 0.5);
   graphminis.clear();
+}
+
+// A curve edited in the curve popup and the slot it came from survive a
+// save-and-close cycle: the popup's slots are what closing writes and what
+// the next start reads, for the popup and the curve window alike.
+TEST_F(WorkspaceTest, ACurveEditedInThePopupSurvivesACloseAndAStart) {
+  struct Restore {
+    ~Restore() {
+      graphminis.clear();
+      globalPressureCurve = _graphminibase();
+    }
+  } restore;
+  loadWorkSpace();
+  ASSERT_GE(graphminis.size(), size_t(kCurvePresets));
+  setCurve(graphminis[7], {curvePoint(0, 1), curvePoint(0.5, 0.2), curvePoint(1, 0)});
+  createObj_Menu_Graph(wnd[3]);
+  curvepopup::openGlobalPressure(10, 10);
+  curvepopup::chooseSlot(7, 3);  // preset 7 into the editor
+  curvepopup::editor().points[1].y = 0.1;  // the edit
+  getMessage_Menu_Graph(wnd[3], kMsgCancel);  // Escape stores like OK
+  saveWorkSpace();
+  graphminis.clear();
+  loadWorkSpace();
+  ASSERT_GE(graphminis.size(), size_t(kCurvePresets));
+  // (The pressure target goes back to the preferences without touching slot 0.)
+  const _graphminibase* kept[2] = {&graphminis[7], &globalPressureCurve};
+  for (const _graphminibase* c : kept) {
+    ASSERT_EQ(c->count, 3);
+    EXPECT_DOUBLE_EQ(c->points[1].y, 0.1);
+  }
 }
 
 // The global pressure curve edited in the preferences is written after the

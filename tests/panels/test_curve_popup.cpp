@@ -11,6 +11,8 @@
 #include "filters/filters_globals.h"
 #include "panels/brush_dynamics/dynamics_popup.h"
 #include "panels/curve_popup/curve_popup.h"
+#include "panels/curve_window/curve_window.h"
+#include "foundation/key_ids.h"
 #include "panels/hardness/hardness_popup.h"
 #include "ui/messages.h"
 #include "ui/widgets/curve_editor.h"
@@ -48,7 +50,7 @@ TEST_F(CurvePopupTest, PresetEditedAndEscapedIsStoredEverywhere) {
   dynamics::open(1, 100, 100);
   ASSERT_TRUE(dynamics::takeCurve(0));  // pressure of the opacity control
   curvepopup::open(dynamics::curveTarget(), 100, 100);
-  curvepopup::chooseSlot(7);
+  curvepopup::chooseSlot(7, kWndMenuGraph);
   _graph& e = curvepopup::editor();
   EXPECT_NEAR(e.points[0].y, 0.8, 1e-12);
   e.points[1].y = 0.3;  // the edit
@@ -162,6 +164,85 @@ TEST_F(CurvePopupTest, HardnessChoiceOfTheCurveOpensTheCurvePopup) {
   EXPECT_EQ(wnd[3].shown, 1);
   EXPECT_EQ(curvepopup::target(), curvepopup::kTargetHardness);
   EXPECT_EQ(curvepopup::editor().count, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The curve window: slot 0 goes into the linked curve only while the link
+// is on and its brush is current; other slots and no link change no brush.
+TEST_F(CurvePopupTest, TheCurveWindowWritesTheLinkedCurveOnlyFromSlotZero) {
+  createObj_Graph(wnd[kWndGraph]);
+  const _graphminibase straight = brushf[0].ctrl[1].graph[kPressureGraph];
+  struct Case {
+    const char* what;
+    curvepopup::_curvelink link;
+    int slot;
+    bool written;
+  } cases[] = {
+      {"linked, slot 0", {1, 0, 0, 1}, 0, true},
+      {"no link", {0, 0, 0, 1}, 0, false},
+      {"linked, slot 7", {1, 0, 0, 1}, 7, false},
+      {"linked to another brush", {1, 0, 1, 1}, 0, false},
+  };
+  for (const Case& c : cases) {
+    brushf[0].ctrl[1].graph[kPressureGraph] = straight;
+    brushf[0].savePending = 0;
+    curvepopup::open(0, 10, 10);
+    curvepopup::chooseSlot(c.slot, kWndMenuGraph);
+    curvepopup::lgraph = c.link;
+    _graph& e = curvepopup::windowEditor();
+    e.points[0].y = 0.25;  // an edit in the window, finished by the release
+    graphTakeResult(kWndGraph);
+    const _graphminibase& live = brushf[0].ctrl[1].graph[kPressureGraph];
+    EXPECT_EQ(live.points[0].y == 0.25, c.written) << c.what;
+    EXPECT_EQ(brushf[0].savePending == 1, c.written) << c.what;
+    // Both editors show the slot the edit went into.
+    EXPECT_NEAR(curvepopup::editor().points[0].y, 0.25, 1e-12) << c.what;
+    EXPECT_NEAR(graphminis[size_t(c.slot)].points[0].y, 0.25, 1e-12) << c.what;
+  }
+}
+
+// Target 20's drop-down: Gaussian leaves the curve and opens the hardness
+// popup; the curve item and a cancel change nothing.
+TEST_F(CurvePopupTest, TheHardnessDropDownSwitchesTheBrushToGaussian) {
+  createObj_Hardness(wnd[66]);
+  struct Case {
+    int index;
+    uint8_t curveOn;
+    bool popupStays;
+  } cases[] = {{0, 0, false}, {1, 1, true}, {-1, 1, true}};
+  for (const Case& c : cases) {
+    brushf[0].hardnessCurveOn = 1;
+    wnd[66].shown = 0;
+    curvepopup::open(curvepopup::kTargetHardness, 100, 100);
+    curvepopup::chooseHardnessMode(wnd[3], c.index);
+    EXPECT_EQ(brushf[0].hardnessCurveOn, c.curveOn) << c.index;
+    EXPECT_EQ(wnd[3].shown == 1, c.popupStays) << c.index;
+    EXPECT_EQ(wnd[66].shown == 1, !c.popupStays) << c.index;
+  }
+}
+
+// Keys 1 to 4 and Del reach the editor of an open curve window or popup
+// only, and the edit is stored at once.
+TEST_F(CurvePopupTest, CurveKeysReachTheOpenEditorOnly) {
+  createObj_Graph(wnd[kWndGraph]);
+  setCurve(graphminis[0], {curvePoint(0, 1), curvePoint(0.5, 0.4), curvePoint(1, 0)});
+  curvepopup::open(0, 10, 10);
+  _graph& e = curvepopup::editor();
+  e.selected = 1;
+  EXPECT_FALSE(curvepopup::editorKey(kWndLayers, kKeyDel));
+  EXPECT_FALSE(curvepopup::editorKey(kWndMenuGraph, kKeyA));
+  wnd[kWndGraph].shown = 0;
+  EXPECT_FALSE(curvepopup::editorKey(kWndGraph, kKeyDel));
+  EXPECT_TRUE(curvepopup::editorKey(kWndMenuGraph, kKeyDigit2));
+  EXPECT_EQ(e.points[1].type, 1);
+  EXPECT_EQ(graphminis[0].points[1].type, 1);
+  EXPECT_TRUE(curvepopup::editorKey(kWndMenuGraph, kKeyDel));
+  EXPECT_EQ(e.count, 2);
+  EXPECT_EQ(graphminis[0].count, 2);
+  EXPECT_EQ(curvepopup::windowEditor().count, 2);
 }
 
 }  // namespace

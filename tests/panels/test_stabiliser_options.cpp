@@ -6,6 +6,9 @@
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "panels/stabiliser_options/stabiliser_options.h"
+#include "panels/stabiliser_presets/stabiliser_presets_window.h"
+#include "platform/platform_globals.h"
+#include "ui/wnd.h"
 #include "platform/scratch_record.h"
 #include "stroke/stabiliser_fields.h"
 #include "stroke/stabiliser_settings.h"
@@ -82,6 +85,113 @@ TEST_F(StabOptionsTest, DelaySliderOnlyWithPressureAtOnce) {
   wnd[64].getWidthHeight();
   EXPECT_NE(wnd[64].polzuns[4].y, -1000);
   EXPECT_NE(wnd[64].polzuns[0].y, -1000);
+}
+
+}  // namespace
+
+namespace {
+
+int gAnswer = 1;
+int gAsked = 0;
+int answerAsked(const wchar_t*, const wchar_t*, int) {
+  ++gAsked;
+  return gAnswer;
+}
+
+_stabprs preset(const wchar_t* name, float power) {
+  _stabprs p;
+  p.name = name;
+  p.stab.curve.val = power;
+  return p;
+}
+
+// The presets window: deleting and "New" over a selected preset ask first;
+// a "No" changes nothing, nothing selected asks nothing.
+TEST_F(StabOptionsTest, PresetsWindowAsksBeforeDeletingOrReplacing) {
+  const MessageBoxHook savedHook = messageBoxHook;
+  const std::vector<_stabprs> savedList = stabpresets.presets;
+  messageBoxHook = answerAsked;
+  createObj_StabPresets(wnd[65]);
+  brush->stab.curve.val = 2.5f;
+  struct Case {
+    const char* what;
+    int selected;
+    bool remove;  // the bin, else "New" named "n"
+    int answer;
+    int asked;
+    std::vector<std::wstring> names;
+  } cases[] = {
+      {"delete, yes", 1, true, 1, 1, {L"a", L"c"}},
+      {"delete, no", 1, true, 0, 1, {L"a", L"b", L"c"}},
+      {"delete, none selected", -1, true, 1, 0, {L"a", L"b", L"c"}},
+      {"new over b, yes", 1, false, 1, 1, {L"a", L"n", L"c"}},
+      {"new over b, no", 1, false, 0, 1, {L"a", L"b", L"c"}},
+      {"new, none selected", -1, false, 0, 0, {L"a", L"b", L"c", L"n"}},
+  };
+  for (const Case& c : cases) {
+    stabpresets.presets = {preset(L"a", 1), preset(L"b", 1.5f), preset(L"c", 3)};
+    stabpresets.selected = c.selected;
+    gAnswer = c.answer, gAsked = 0;
+    if (c.remove) stabpresetswnd::deleteSelected(wnd[65]);
+    else stabpresetswnd::nameTyped(wnd[65], L"n");
+    std::vector<std::wstring> names;
+    for (const _stabprs& p : stabpresets.presets) names.push_back(p.name);
+    EXPECT_EQ(names, c.names) << c.what;
+    EXPECT_EQ(gAsked, c.asked) << c.what;
+    if (!c.remove && names != std::vector<std::wstring>{L"a", L"b", L"c"}) {
+      EXPECT_FLOAT_EQ(stabpresets.presets[size_t(stabpresets.selected)].stab.curve.val, 2.5f) << c.what;
+    }
+  }
+  // Its height: 19 units a preset and 40, at least 97.
+  EXPECT_FLOAT_EQ(stabpresetswnd::heightFor(0), 97);
+  EXPECT_FLOAT_EQ(stabpresetswnd::heightFor(5), 135);
+  stabpresets.presets = savedList;
+  stabpresets.selected = -1;
+  messageBoxHook = savedHook;
+}
+
+// Apply gives the selected preset to the brush and goes back to the options.
+TEST_F(StabOptionsTest, PresetsWindowAppliesTheSelectedPreset) {
+  const std::vector<_stabprs> savedList = stabpresets.presets;
+  createObj_StabPresets(wnd[65]);
+  stabpresets.presets = {preset(L"a", 1.25f)};
+  stabpresets.selected = 0;
+  wnd[65].shown = 1;
+  drawObjects_StabPresets(wnd[65]);  // places the buttons
+  _button& apply = wnd[65].buttons[stabpresetswnd::kBtnApply];
+  ASSERT_GT(apply.y, -1000);
+  EXPECT_FLOAT_EQ(wnd[65].h, 97);
+  stabpresets.set();
+  EXPECT_FLOAT_EQ(brush->stab.curve.val, 1.25f);
+  getMessage_StabPresets(wnd[65], kMsgCancel);
+  EXPECT_EQ(wnd[65].shown, 0);
+  EXPECT_EQ(irf->activeWnd, 64);
+  stabpresets.selected = -1;
+  drawObjects_StabPresets(wnd[65]);
+  EXPECT_LT(wnd[65].buttons[stabpresetswnd::kBtnApply].y, -1000);  // only with a selection
+  stabpresets.presets = savedList;
+}
+
+}  // namespace
+
+namespace {
+
+// The options window's presets button, clicked through the interface,
+// opens the presets window near the pointer with nothing selected.
+TEST_F(StabOptionsTest, ThePresetsButtonOpensThePresetsWindow) {
+  createObj_StabPresets(wnd[65]);
+  stabpresets.selected = 0;
+  stabopts::open(stabopts::kModeBrush, 500, 500);
+  drawObjects_StabOptions(wnd[64]);
+  const _wnd& o = wnd[64];
+  const _button& b = o.buttons[4];
+  const float x = o.x + b.x + b.w / 2, y = o.y + b.y + b.h / 2;
+  moveTo(x, y);
+  press(x, y);
+  release();
+  EXPECT_EQ(wnd[65].shown, 1);
+  EXPECT_EQ(stabpresets.selected, -1);
+  EXPECT_FLOAT_EQ(wnd[65].x, x - 50);
 }
 
 }  // namespace

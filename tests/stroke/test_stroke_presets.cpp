@@ -141,15 +141,24 @@ TEST_F(PresetsTest, AddingAndDeletingFollowTheSelection) {
   list.presets = {named(L"p0", 1), named(L"p1", 1), named(L"p2", 1), named(L"p3", 1)};
   list.selected = 1;
   brush->stab.curve.val = 2.75f;
+  // Over the selected preset: its settings and its name.
   list.addNewPreset(L"new");
+  ASSERT_EQ(list.getSize(), 4);
+  EXPECT_EQ(list.presets[1].name, L"new");
+  EXPECT_EQ(list.selected, 1);
+  EXPECT_FLOAT_EQ(list.presets[1].stab.curve.val, 2.75f);
+  // None selected: a new one at the end, then selected.
+  list.selected = -1;
+  list.addNewPreset(L"last");
   ASSERT_EQ(list.getSize(), 5);
-  EXPECT_EQ(list.presets[2].name, L"new");
-  EXPECT_EQ(list.selected, 2);
-  EXPECT_FLOAT_EQ(list.presets[2].stab.curve.val, 2.75f);
-  list.selected = 4;
+  EXPECT_EQ(list.presets[4].name, L"last");
+  EXPECT_EQ(list.selected, 4);
   list.deleteCurPreset();
   EXPECT_EQ(list.getSize(), 4);
   EXPECT_EQ(list.selected, -1);
+  // Nothing selected: deleting changes nothing.
+  list.deleteCurPreset();
+  EXPECT_EQ(list.getSize(), 4);
 }
 
 TEST_F(PresetsTest, ExportAddsTheExtensionOnlyWhenMissing) {

@@ -3,12 +3,16 @@
 #include "panels/curve_popup/curve_popup.h"
 
 #include <algorithm>
+#include <string>
 
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "brush/curve_records.h"
 #include "brush/input_curve.h"
 #include "filters/filters_globals.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/key_ids.h"
+#include "foundation/localisation.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
@@ -29,7 +33,8 @@ _curvelink lgraph;
 
 namespace {
 
-_graph gEditor;
+_graph gEditor;        // window 3's
+_graph gWindowEditor;  // the curve window's (window 1)
 _sheet gList;
 int gSlot = 0, gTarget = 0;
 // The icon of the global pen-pressure curve shown by the preferences dialog.
@@ -50,6 +55,8 @@ constexpr _targetcurve kTargets[7] = {
     {3, kFadeGraph, 6},     {5, kAfterCorrectionGraph, 7}, {13, kRandomGraph, 5},
     {14, kPerspectiveGraph, 9}};
 
+std::wstring text(int n) { return loc ? std::wstring(locText(n)) : std::wstring(); }
+
 const _targetcurve* dynamicsTarget(int t) {
   for (const _targetcurve& c : kTargets)
     if (c.target == t) return &c;
@@ -58,39 +65,76 @@ const _targetcurve* dynamicsTarget(int t) {
 
 }  // namespace
 
-void ensureSlots() {
-  if (graphminis.size() >= size_t(kSlots)) return;
-  graphminis.resize(kSlots);
-  // The presets as the user left them; a missing or damaged file keeps the
-  // default curves.
-  static _graphminibase read[kSlots];
-  _graphminibase pressure;
-  if (appPath(L"Data/graph.dat") && readGraphFile(strPath, read, kSlots, &pressure))
-    for (int i = 0; i < kSlots; i++) static_cast<_graphminibase&>(graphminis[size_t(i)]) = read[i];
-}
+namespace {
+void loadEditors(int slot);
+}  // namespace
 
-void reloadSlots() {
+bool loadSlots() {
   _graphminibase read[kSlots];
   _graphminibase pressure;
-  if (!appPath(L"Data/graph.dat") || !readGraphFile(strPath, read, kSlots, &pressure)) return;
-  // A reset replaced the whole file, the pressure curve with the presets.
+  const bool ok = appPath(L"Data/graph.dat") && readGraphFile(strPath, read, kSlots, &pressure);
+  // A missing or damaged file keeps the curves as they are (the defaults at
+  // the start).
+  if (graphminis.size() < size_t(kSlots)) graphminis.resize(kSlots);
+  if (!ok) return false;
   globalPressureCurve = pressure;
   remakePressureIcon();
-  if (graphminis.size() < size_t(kSlots)) return;  // the first use reads the presets
   for (int i = 0; i < kSlots; i++) {
     _graphmini& g = graphminis[size_t(i)];
     static_cast<_graphminibase&>(g) = read[i];
     if (g.iconTexture) g.makeGraphTexture();
   }
+  // The curve window shows the working copy as it was left.
+  loadEditors(gSlot);
+  return true;
 }
+
+bool saveSlots() {
+  if (graphminis.size() < size_t(kSlots) || !appPath(L"Data/graph.dat")) return true;
+  const std::wstring path = strPath;
+  _graphminibase presets[kSlots];
+  for (int i = 0; i < kSlots; ++i) presets[i] = graphminis[size_t(i)];
+  return writeGraphFile(path.c_str(), presets, kSlots, &globalPressureCurve);
+}
+
+void ensureSlots() {
+  if (graphminis.size() < size_t(kSlots)) loadSlots();
+}
+
+void reloadSlots() { loadSlots(); }
 
 namespace {
 
-void storeEditorInSlot() {
+void storeEditorInSlot(const _graph& from = gEditor) {
   ensureSlots();
   if (gSlot < 0 || gSlot >= kSlots) return;
-  gEditor.copyToGraphminibase(graphminis[size_t(gSlot)]);
+  from.copyToGraphminibase(graphminis[size_t(gSlot)]);
   if (graphminis[size_t(gSlot)].iconTexture) graphminis[size_t(gSlot)].makeGraphTexture();
+}
+
+// Both editors show slot `slot`.
+void loadEditors(int slot) {
+  if (slot < 0 || size_t(slot) >= graphminis.size()) return;
+  gEditor.copyFromGraphminibase(graphminis[size_t(slot)]);
+  gWindowEditor.copyFromGraphminibase(graphminis[size_t(slot)]);
+  gEditor.selected = gWindowEditor.selected = -1;
+}
+
+// The curve window writes slot 0 into the dynamics curve it is linked to,
+// while that curve's brush is still the current one.
+void writeLinkedCurve() {
+  if (!lgraph.on || gSlot != 0) return;
+  if (lgraph.brush != currentBrush) {
+    lgraph = {};
+    return;
+  }
+  _graphminibase* live = liveCurve(lgraph.target, lgraph.brush, lgraph.control);
+  const _targetcurve* c = dynamicsTarget(lgraph.target);
+  if (!live || !c) return;
+  *live = graphminis[0];
+  brushf[size_t(lgraph.brush)].ctrl[lgraph.control].graphEdited[c->graph] = 1;
+  brushf[size_t(lgraph.brush)].savePending = 1;
+  if (_control* ctl = dynamics::editedControl(); ctl && wnd && wnd[2].shown) makeTexturesForBrushGraphs(ctl->graph);
 }
 
 void placeEditor(const _wnd& w) {
@@ -105,6 +149,7 @@ void placeEditor(const _wnd& w) {
 }  // namespace
 
 _graph& editor() { return gEditor; }
+_graph& windowEditor() { return gWindowEditor; }
 int currentSlot() { return gSlot; }
 int target() { return gTarget; }
 
@@ -123,8 +168,8 @@ void open(int t, int x, int y) {
   gSlot = 0;
   graphminiCurrent = 0;
   listState.graphPreset = 0;
-  gEditor.copyFromGraphminibase(graphminis[0]);
-  gEditor.selected = -1;
+  loadEditors(0);
+  if (wnd) wnd[1].dirty = 1;
   if (t == kTargetHardness) gEditor.barY = std::max(gEditor.barY, 150.0f);
   if (wnd) showMenuWnd(3, x, y);
 }
@@ -160,14 +205,44 @@ uint32_t pressureIconTexture() {
   return gPressureIcon.iconTexture;
 }
 
-void chooseSlot(int slot) {
+void chooseSlot(int slot, int owner) {
   if (slot < 0 || slot >= kSlots) return;
-  storeEditorInSlot();
+  _graph& from = owner == kWndGraph ? gWindowEditor : gEditor;
+  storeEditorInSlot(from);
+  // A finished edit keeps its point selected for the keys and kind buttons.
+  const int keep = slot == gSlot ? from.selected : -1;
   gSlot = slot;
   graphminiCurrent = slot;
   listState.graphPreset = slot;
-  gEditor.copyFromGraphminibase(graphminis[size_t(slot)]);
+  loadEditors(slot);
+  from.selected = keep;
+  if (owner == kWndGraph) writeLinkedCurve();
   if (wnd) wnd[1].dirty = 1, wnd[3].dirty = 1;
+}
+
+void chooseHardnessMode(_wnd& w, int index) {
+  if (index != 0 || !brush || gTarget != kTargetHardness) return;
+  if (wnd) showMenuWnd(66, int(mousex) - 100, int(mousey) - 20);
+  w.shown = 0;
+  brush->hardnessCurveOn = 0;
+  brush->makeCircleFade();
+  if (brush->isBristle) brush->genVors();
+  brush->makeBrushPreviewBlack(true);
+  if (wnd) wnd[0].dirty = 1;
+}
+
+bool editorKey(int window, int key) {
+  if (!wnd || (window != kWndGraph && window != kWndMenuGraph) || !wnd[window].shown) return false;
+  if (window == kWndGraph && wnd[kWndGraph].collapsed) return false;
+  _graph& e = window == kWndGraph ? gWindowEditor : gEditor;
+  int code = 0;
+  if (key >= kKeyDigit1 && key <= kKeyDigit4) code = '1' + (key - kKeyDigit1);
+  else if (key == kKeyDel) code = kGraphKeyDelete;
+  if (!code || !e.editShown) return false;
+  e.on1234keys(code);
+  // The edit is finished at once, as a release of the button finishes a drag.
+  chooseSlot(gSlot, window);
+  return true;
 }
 
 void store(_wnd& w) {
@@ -177,6 +252,7 @@ void store(_wnd& w) {
   if (gTarget == kTargetHardness) {
     if (brush) {
       brush->hardnessCurve = slot;
+      brush->savePending = 1;  // the edited curve is written with the library
       brush->makeCircleFade();
       if (brush->isBristle) brush->genVors();
       brush->makeBrushPreviewBlack(true);
@@ -210,6 +286,7 @@ void store(_wnd& w) {
     if (_control* ctl = dynamics::editedControl()) {
       ctl->graph[c->graph] = slot;
       ctl->graphEdited[c->graph] = 1;
+      if (currentBrush >= 0 && currentBrush < int(brushf.size())) brushf[size_t(currentBrush)].savePending = 1;
     }
     if (wnd && wnd[2].items.size() > size_t(c->item)) wnd[2].items[size_t(c->item)].checked = 1;
   }
@@ -218,7 +295,9 @@ void store(_wnd& w) {
     if (graphminis[0].iconTexture) graphminis[0].makeGraphTexture();
     gSlot = 0;
     graphminiCurrent = 0;
+    listState.graphPreset = 0;
   }
+  gWindowEditor.copyFromGraphminibase(graphminis[0]);
   if (c) lgraph = {1, gTarget, currentBrush, dynamics::editedIndex()};
   w.shown = 0;
   if (wnd && c) {
@@ -246,9 +325,12 @@ void createObj_Menu_Graph(_wnd& w) {
   gEditor.init();
   gEditor.owner = w.id;
   gEditor.barY = 100;
-  // A finished edit keeps the curve in its slot.
+  w.items.assign(1, _cheack());
+  w.items[0].owner = w.id, w.items[0].icon = 33;
+  // A finished edit keeps the curve in its slot and shows it in the other
+  // editor; from the curve window it also goes to the linked curve.
   graphTakeResult = [](int owner) {
-    if (owner == 3) storeEditorInSlot();
+    if (owner == kWndMenuGraph || owner == kWndGraph) chooseSlot(gSlot, owner);
   };
 }
 
@@ -258,6 +340,16 @@ void drawObjects_Menu_Graph(_wnd& w) {
   const uint8_t saved = notRealDrawFl;
   if (!draw) notRealDrawFl = 1;
   if (draw && irf) drawRectSimple(0, 0, w.w, w.h, irf->themeColors[kThemeLIGHTGRAY]);
+  _cheack& mode = w.items[0];
+  mode.y = -10000;
+  if (gTarget == kTargetHardness) {
+    const std::wstring label = text(618);
+    if (draw && irf) drawText(15, 10 + 13, 1, irf->themeColors[kThemeBLACK], label);
+    mode.x = getTextLengthW(label) + 25, mode.y = 10, mode.w = w.w - 10 - mode.x, mode.h = 18;
+    mode.checked = 0;
+    mode.text = text(brush && brush->hardnessCurveOn ? 117 : 619);
+    mode.draw();
+  }
   placeEditor(w);
   gEditor.draw();
   gList.x = 10, gList.y = gEditor.barY + 10, gList.width = w.w - 20;
@@ -270,10 +362,23 @@ void drawObjects_Menu_Graph(_wnd& w) {
 }
 
 void getMessage_Menu_Graph(_wnd& w, unsigned msg) {
-  if (w.buttons.empty()) return;
+  if (w.buttons.empty() || w.items.empty()) return;
   if (msg == kMsgCancel || w.buttons[0].getMessage(msg)) {
     store(w);
     return;
+  }
+  if (gTarget == kTargetHardness && irf) {
+    if (msg == kMsgComboChosen && irf->combobox.owner == w.id) {
+      chooseHardnessMode(w, irf->combobox.result);
+      return;
+    }
+    if (w.items[0].getMessage(msg)) {
+      _combobox& combo = irf->combobox;
+      combo.Set(w.id, 150, 0, int(mousex) - 50, int(mousey));
+      combo.addItem(text(619));
+      combo.addItem(text(117));
+      return;
+    }
   }
   placeEditor(w);
   gEditor.getMessage(msg);
@@ -282,6 +387,6 @@ void getMessage_Menu_Graph(_wnd& w, unsigned msg) {
   if (listState.graphPreset != before) {
     const int chosen = listState.graphPreset;
     listState.graphPreset = before;
-    chooseSlot(chosen);
+    chooseSlot(chosen, w.id);
   }
 }

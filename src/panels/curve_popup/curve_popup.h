@@ -32,12 +32,21 @@ struct _curvelink {
 };
 extern _curvelink lgraph;
 
-// The 50 slots exist, read from "Data/graph.dat" the first time.
+// "Data/graph.dat" is read and written here only: the 50 slots and the
+// global pen-pressure curve. Loading makes the 50 slots; a missing or
+// damaged file keeps the curves as they were and returns false.
+bool loadSlots();
+// Writes the slots and the pressure curve through a temporary file; false
+// (old file kept) when it could not be written. Nothing to write before the
+// slots exist.
+bool saveSlots();
+// The 50 slots exist, read from the file when they did not.
 void ensureSlots();
-// Reads the global pressure curve again from "Data/graph.dat", and the slots
-// when they were read before (after a reset replaced the file).
+// After a reset replaced the file: the slots and the pressure curve again.
 void reloadSlots();
+// The editors of the popup (window 3) and of the curve window (window 1).
 _graph& editor();
+_graph& windowEditor();
 int currentSlot();
 int target();
 // The control curve a dynamics target names (0, 1, 2, 3, 5, 13, 14), or
@@ -59,8 +68,17 @@ void openColourToAlpha(int x, int y);
 bool editedCurve(int t, _graphminibase& out);
 // The 64 x 64 icon of the global pen-pressure curve, made on first use.
 uint32_t pressureIconTexture();
-// Stores the editor's curve into the current slot and loads slot `slot`.
-void chooseSlot(int slot);
+// Stores the curve of owner's editor (window 1 or 3) into the current slot
+// and loads slot `slot` into both editors. From the curve window, slot 0
+// also goes into the dynamics curve the window is linked to.
+void chooseSlot(int slot, int owner);
+// The popup's hardness drop-down for target 20: index 0 (Gaussian) switches
+// the brush off its curve and opens the hardness popup; 1 changes nothing.
+void chooseHardnessMode(_wnd& w, int index);
+// A key (kKeyDigit1 to kKeyDigit4, kKeyDel) pressed over window 1 or 3
+// while it is open: to that window's editor, and the edit stored as a
+// finished one. False when no editor took the key.
+bool editorKey(int window, int key);
 // OK or Escape: stores the curve into the slot and the live curve, copies
 // the slot into slot 0 and links the curve window to a dynamics target.
 // Target 21 goes back to the preferences dialog instead.

@@ -12,6 +12,7 @@
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
 #include "platform/platform_globals.h"
+#include "panels/stabiliser_presets/stabiliser_presets_window.h"
 #include "platform/scratch_record.h"
 #include "stroke/stabiliser_fields.h"
 #include "stroke/stabiliser_settings.h"
@@ -189,6 +190,8 @@ void getMessage_StabOptions(_wnd& w, unsigned msg) {
     if (w.buttons[3].getMessage(msg)) return cancelGlobal(w);
     if (w.buttons[1].getMessage(msg)) st.init(), w.dirty = 1;
   }
+  if (!global && w.buttons[4].x != kHidden && w.buttons[4].getMessage(msg))
+    return stabpresetswnd::open(int(mousex) - 50, int(mousey) - 50);
   if (w.buttons[0].getMessage(msg)) st.smoothingByFollow ^= 1, w.dirty = 1;
   for (int i = 0; i < kChecks; i++)
     if (w.checkButtons[size_t(i)].y != kHidden && w.checkButtons[size_t(i)].getMessage(msg))

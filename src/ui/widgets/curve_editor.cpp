@@ -402,6 +402,7 @@ void _graph::getMessage(unsigned message) {
     const float winW = wnd[owner].w / S;
     if (!noBar && !dragging && penHeld() && irf->mouseInRect(0, barY, winW, 4, owner)) {
       dragging = true;
+      irf->pointerCaptured = 1;  // the window keeps the pointer until the release
       tool = kToolGraphBar;
       setPointCursor(kResizeCursor);
     }
@@ -410,6 +411,7 @@ void _graph::getMessage(unsigned message) {
       auto near = nearSpot;
       if (near(p.x, p.y)) {
         dragging = true;
+        irf->pointerCaptured = 1;  // the window keeps the pointer until the release
         dragPoint = i;
         tool = kToolGraphPoint;
         setPointCursor(kDragCursor);
@@ -419,17 +421,21 @@ void _graph::getMessage(unsigned message) {
         }
       } else if ((p.type == 2 || p.type == 3) && near(p.inx, p.iny)) {
         dragging = true;
+        irf->pointerCaptured = 1;  // the window keeps the pointer until the release
         dragPoint = i;
         tool = kToolGraphIn;
         setPointCursor(kDragCursor);
       } else if ((p.type == 2 || p.type == 3) && near(p.outx, p.outy)) {
         dragging = true;
+        irf->pointerCaptured = 1;  // the window keeps the pointer until the release
         dragPoint = i;
         tool = kToolGraphOut;
         setPointCursor(kDragCursor);
       }
     }
-    if (penHeld() && dragging && graphTool())
+    // Only a move moves: the press that starts a drag would otherwise add
+    // the pointer's last movement before it.
+    if (message == kMsgMove && penHeld() && dragging && graphTool())
       dragBy(float(mousex - mouseoldx) / S, float(mousey - mouseoldy) / S);
   }
 

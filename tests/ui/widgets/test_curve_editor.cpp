@@ -133,6 +133,26 @@ TEST_F(CurveEditorTest, DragsKeepTheEndsAndStopAtTheNeighbours) {
   EXPECT_NEAR(e.points[3].x, 0.8, 1e-6);
 }
 
+// As the real program sends them: the press keeps the pointer's last
+// movement in the old position. The press only starts the drag; the drag
+// holds the pointer, so the window router leaves the drag tool alone.
+TEST_F(CurveEditorTest, APressStartsADragWithoutTheMovementBeforeIt) {
+  setPoints({{0, 1}, {0.5, 0.5}, {1, 0}});
+  send(kMsgMove, sx(0.2), sy(0.2), false);
+  send(kMsgMove, sx(0.5), sy(0.5), false);  // a jump of 60 units onto the point
+  irf->pointerCaptured = 0;
+  mousestartx = mousex, mousestarty = mousey;
+  pen.penDown = true;
+  e.getMessage(kMsgLeftDown);  // mouseold still where the jump started
+  EXPECT_NEAR(e.points[1].x, 0.5, 1e-9);
+  EXPECT_NEAR(e.points[1].y, 0.5, 1e-9);
+  EXPECT_EQ(irf->pointerCaptured, 1);
+  send(kMsgMove, sx(0.5), sy(0.4), true);
+  EXPECT_NEAR(e.points[1].y, 0.4, 1e-6);
+  send(kMsgLeftUp, sx(0.5), sy(0.4), false);
+  irf->pointerCaptured = 0;
+}
+
 TEST_F(CurveEditorTest, AHandleDragOfASymmetricPointMirrorsTheOther) {
   setPoints({{0, 1}, {0.5, 0.5}, {1, 0}});
   e.selected = 1;
