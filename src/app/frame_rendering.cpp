@@ -42,6 +42,7 @@
 #include "text/mtext.h"
 #include "ui/hover_glow.h"
 #include "ui/interface.h"
+#include "ui/options_bar_band.h"
 #include "ui/tooltips.h"
 #include "ui/ui_globals.h"
 
@@ -357,6 +358,7 @@ void drawTextOverlays() {
 
 void render() {
   _trail trail("render");
+  allignRefreshWndUp();
   windowProjection();
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
   renderCanvas();
