@@ -75,7 +75,7 @@ void _keyboard::sendCommandBrushes(bool keyDown) {
       if (irf) irf->brushListPos = row;
       run(keybslots.centerSheetOnCur, 11);
     }
-    if (!(wacom && wacom->penDown) && irf) irf->dragFlag = 0;
+    if (!(wacom && wacom->penDown) && irf) irf->pointerCaptured = 0;
     markWnd(15);
     markWnd(11);
     markWnd(0);
@@ -141,7 +141,7 @@ void _keyboard::sendCommandPolzuns(bool keyDown) {
     for (int base : {kKeyDigit0, kKeyPadDigit0})
       for (int d = 0; d < 10; ++d)
         if (keys[base + d]) {
-          if (irf) irf->targetField = s->paramId;
+          if (irf) irf->dragIndex = s->paramId;
           polzunProp_123(d);
         }
   }
@@ -150,8 +150,8 @@ void _keyboard::sendCommandPolzuns(bool keyDown) {
     if (s && chordHeldExactly(s->keyMinus) && defkeypPressed_minus(s->paramId)) {
       tool = kToolSliderStepDown;
       if (irf) {
-        irf->targetField = s->paramId;
-        irf->dragFlag = 1;
+        irf->dragIndex = s->paramId;
+        irf->pointerCaptured = 1;
       }
     }
   }
@@ -160,8 +160,8 @@ void _keyboard::sendCommandPolzuns(bool keyDown) {
     if (s && chordHeldExactly(s->keyPlus) && defkeypPressed_plus(s->paramId)) {
       tool = kToolSliderStepUp;
       if (irf) {
-        irf->targetField = s->paramId;
-        irf->dragFlag = 1;
+        irf->dragIndex = s->paramId;
+        irf->pointerCaptured = 1;
       }
     }
   }
@@ -169,7 +169,7 @@ void _keyboard::sendCommandPolzuns(bool keyDown) {
 
 void _keyboard::polzunProp_123(int d) {
   if (!irf) return;
-  _polzun* s = getPointerOfPolzun(irf->targetField);
+  _polzun* s = getPointerOfPolzun(irf->dragIndex);
   if (!s) return;
   const float m = s->max;
   float v = float(d) * m / 10;
@@ -178,9 +178,9 @@ void _keyboard::polzunProp_123(int d) {
   ifm(v, 0.000001f, m);
   s->setParam(v);
   s->calculateParam();
-  if (_polzun* again = getPointerOfPolzun(irf->targetField)) again->onEndMove();
+  if (_polzun* again = getPointerOfPolzun(irf->dragIndex)) again->onEndMove();
   tool = maintool;
-  irf->dragFlag = 0;
+  irf->pointerCaptured = 0;
   markSliderWindows(*s);
 }
 
@@ -190,7 +190,7 @@ namespace {
 // on the frame rate.
 double stepSlider(bool up) {
   if (!irf) return 0;
-  _polzun* s = _keyboard::getPointerOfPolzun(irf->targetField);
+  _polzun* s = _keyboard::getPointerOfPolzun(irf->dragIndex);
   if (!s) return 0;
   const float m = s->max;
   const double perTurn = std::pow(double(s->speed), 1.5) / 150 * FPSherz;
@@ -217,7 +217,7 @@ double _keyboard::polzunProp_plus() { return stepSlider(true); }
 
 void _keyboard::endPolzunProp() {
   if (irf)
-    if (_polzun* s = getPointerOfPolzun(irf->targetField)) s->onEndMove();
+    if (_polzun* s = getPointerOfPolzun(irf->dragIndex)) s->onEndMove();
   tool = maintool;
-  if (irf) irf->dragFlag = 0;
+  if (irf) irf->pointerCaptured = 0;
 }

@@ -38,11 +38,11 @@ bool sameChord(const _definekeybase& a, const _definekeybase& b) {
 
 int brushCount() { return std::min<int>(numberOfBrushes, int(brushf.size())); }
 
-int targetEntry() { return irf ? irf->targetField : -1; }
+int targetEntry() { return irf ? irf->dragIndex : -1; }
 
 // The slider being defined (its parameter id is the target field) and the
 // chord of the kind `tool` defines.
-_polzun* definedSlider() { return irf ? _keyboard::getPointerOfPolzun(irf->targetField) : nullptr; }
+_polzun* definedSlider() { return irf ? _keyboard::getPointerOfPolzun(irf->dragIndex) : nullptr; }
 
 _definekeybase* definedSliderChord(_polzun* s) {
   if (!s) return nullptr;
@@ -54,7 +54,7 @@ _definekeybase* definedSliderChord(_polzun* s) {
 
 void endDefinition() {
   tool = maintool;
-  if (irf) irf->dragFlag = 0;
+  if (irf) irf->pointerCaptured = 0;
 }
 
 }  // namespace

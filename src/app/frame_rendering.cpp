@@ -42,6 +42,7 @@
 #include "text/mtext.h"
 #include "ui/hover_glow.h"
 #include "ui/interface.h"
+#include "ui/options_bar_band.h"
 #include "ui/tooltips.h"
 #include "ui/ui_globals.h"
 #include "panels/mixer/mixing_pad.h"
@@ -366,6 +367,7 @@ void render() {
     int c;
     ~_back() { cd = c; }
   } back{current};
+  allignRefreshWndUp();
   windowProjection();
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
   renderCanvas();

@@ -87,7 +87,7 @@ void chooseTool(int t, int cursor) {
 void pickWithEyedropper(int cursor, int pickState) {
   tool = kToolEyedropper;
   showCursor(cursor);
-  irf->targetField = pickState;
+  irf->dragIndex = pickState;
 }
 
 // Drawing aids are in use in the document.
@@ -188,7 +188,7 @@ void _keyboard::dispatch(bool keyDown) {
   if (tool == kToolQuickOverview) {
     if (defkeyPressed(kHkQuickOverview)) return;
     tool = maintool;
-    irf->dragFlag = 0;
+    irf->pointerCaptured = 0;
     d.fastPreview(false);
   }
   // Space alone over a window goes to the window (a list scrolls by hand).
@@ -248,7 +248,7 @@ void _keyboard::dispatch(bool keyDown) {
   if (keys[kKeyReturn] || defkeyPressed(kHkBrushTool)) {
     if (d.cut.active) run(slots.applyTransform);
     if (ask(slots.cropActive)) run(slots.makeCrop);
-    if (keys[kKeyReturn] && irf->activeWnd != -1 && irf->modalOpen && !irf->dragFlag &&
+    if (keys[kKeyReturn] && irf->activeWnd != -1 && irf->modalOpen && !irf->pointerCaptured &&
         tool != kToolEditField)
       run(slots.sendMessage, 765218u);
   }
@@ -290,7 +290,7 @@ void _keyboard::dispatch(bool keyDown) {
   entryWalk(keyDown, matched);
 
   // A release that ran no command ends the temporary tool.
-  if (!(anyKeyHeld() && matched) && !keyDown && !irf->dragFlag) disableTool();
+  if (!(anyKeyHeld() && matched) && !keyDown && !irf->pointerCaptured) disableTool();
 }
 
 int deferredHotkeyCount() { return int(keptCount); }
@@ -382,7 +382,7 @@ void _keyboard::entryWalk(bool keyDown, bool& matched) {
     if (entries[j].chord.empty() || !chordHeldExactly(entries[j].chord)) continue;
     // While a menu or modal window is open only the zoom holds work.
     if (irf->modalOpen && j != kHkZoomIn && j != kHkZoomOut) continue;
-    if (irf->dragFlag && penDown) continue;
+    if (irf->pointerCaptured && penDown) continue;
     if (altCtrlSkipDefkeys(j)) continue;
     matched = true;
     // Hiding the panels ran before the guards already.
@@ -503,7 +503,7 @@ void _keyboard::runCommand(int j, bool keyDown, bool repeat) {
       break;
     case kHkQuickOverview:
       tool = kToolQuickOverview;
-      irf->dragFlag = 1;
+      irf->pointerCaptured = 1;
       showCursor(0);
       d.fastPreview(false);
       break;
@@ -562,7 +562,7 @@ void _keyboard::runCommand(int j, bool keyDown, bool repeat) {
     case kHkCropTool: run(slots.cropOnToolChoose); break;
     case kHkEyedropperOnCanvas:
       if (pointerFree()) {
-        irf->dragFlag = 0;
+        irf->pointerCaptured = 0;
         pickWithEyedropper(7, -5);
       }
       break;
@@ -864,7 +864,7 @@ void _keyboard::runCommand(int j, bool keyDown, bool repeat) {
     // ---- Interface, run by the dispatcher before its guards ----
     case kHkHidePanels:
       irf->panelsShown ^= 1;  // every panel hidden or shown again
-      irf->dragFlag = 0;
+      irf->pointerCaptured = 0;
       // The platform has no sub-window to pass the Tab on to.
       break;
 

@@ -56,12 +56,12 @@ bool _keyboard::loadKeybPreset() {
     for (uint8_t k : c.key) whole = whole && (k < kKeyCount || k == kNoKey);
     fixDefKey150(&c);
     if (!isBlankEntry(i)) entries[i].chord = c;
-    irf->targetField = i;
+    irf->dragIndex = i;
     sovpadenie(entries[i].chord, true, false);
   }
   std::fclose(f);
   for (int i = n; i < kHotkeyCount; ++i) {
-    irf->targetField = i;
+    irf->dragIndex = i;
     sovpadenie(entries[i].chord, true, false);
   }
   return whole;

@@ -206,7 +206,7 @@ bool liquifyKeys(bool keyDown) {
         break;
       }
   }
-  if (!(keyb.anyKeyHeld() && matched) && !keyDown && irf && !irf->dragFlag) disableTool();
+  if (!(keyb.anyKeyHeld() && matched) && !keyDown && irf && !irf->pointerCaptured) disableTool();
   return true;
 }
 

@@ -140,7 +140,7 @@ bool autosaveIdle() {
   const _DOCUMENT& d = doc[cd];
   // Liquify hides the panels and the layers and lends the brush: nothing
   // is saved while it runs.
-  return !d.canvas.strokeActive.load() && !d.rebuildUnder && !irf->dragFlag && tool == maintool &&
+  return !d.canvas.strokeActive.load() && !d.rebuildUnder && !irf->pointerCaptured && tool == maintool &&
          !d.cut.active && !wacom->penDown && !filterPreviewOpen() && !liquifyActive();
 }
 

@@ -63,6 +63,7 @@
 #include "ui/widgets/slider.h"
 #include "ui/window_docking.h"
 #include "ui/window_table.h"
+#include "ui/widgets/brush_list.h"
 #include "ui/wnd.h"
 
 namespace {
@@ -866,7 +867,7 @@ void connectWorkspace() {
   mtryslots.saveWorkSpace = saveWorkSpace;
   recentStrip.chooseBrush = [](int b) {
     if (keybslots.brushChange) keybslots.brushChange(b);
-    else selectCurrentBrush(b);
+    else brushListMakeCurrent(b);
   };
   recentStrip.centerList = [](int window) {
     if (keybslots.centerSheetOnCur) keybslots.centerSheetOnCur(window);

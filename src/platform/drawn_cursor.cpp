@@ -114,10 +114,14 @@ int cursorSlotOf(uint32_t texture) {
 
 void drawCursors() {
   if (uint32_t(globcursor) == irf->cursorTex[3]) return;
+  drawCursorTexture(uint32_t(globcursor));
+}
+
+void drawCursorTexture(uint32_t texture) {
   const float size = 24 * irf->uiScale;
   const float unit = size / 32;
   float x = mousex, y = mousey;
-  const int slot = cursorSlotOf(uint32_t(globcursor));
+  const int slot = cursorSlotOf(texture);
   if (slot >= 0) {
     x -= cursorPictures[slot].hotX * unit;
     y -= cursorPictures[slot].hotY * unit;
@@ -128,7 +132,7 @@ void drawCursors() {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
   glEnable(GL_TEXTURE_2D);
   glColor4f(1, 1, 1, 1);
-  glBindTexture(GL_TEXTURE_2D, uint32_t(globcursor));
+  glBindTexture(GL_TEXTURE_2D, texture);
   glBegin(GL_QUADS);
   glTexCoord2f(0, 0);
   glVertex2f(x, y);

@@ -28,5 +28,7 @@ void setMyCursor_after_complete();
 // Draws the current cursor at the pointer: a square of 24 x the interface
 // scale, moved by the hot spot of the slot it belongs to.
 void drawCursors();
+// Draws the cursor picture texture at the pointer the same way.
+void drawCursorTexture(uint32_t texture);
 // The slot among 0..39 whose texture is texture, or -1.
 int cursorSlotOf(uint32_t texture);

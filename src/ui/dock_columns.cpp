@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/tool_ids.h"
 #include "gldraw/primitives.h"
+#include "platform/drawn_cursor.h"
 #include "platform/platform_globals.h"
 #include "ui/interface.h"
 #include "ui/quick_windows.h"
 #include "ui/ui_globals.h"
+#include "ui/window_docking.h"
 #include "ui/window_table.h"
 #include "ui/wnd.h"
 
@@ -341,18 +344,38 @@ void _marg::draw() {
       wn.x = quickX, wn.y = quickY;
     }
     if (!(irf->panelsShown || wn.alwaysShown || wn.id == quick) || !wn.shown) continue;
-    if (wn.opacity == 1)
+    // The frame lies behind the window; a popped-up panel whose body stays
+    // transparent goes without it.
+    if (wn.opacity == 1 && wn.id != quick)
       drawRectUnscale(wn.x - 1, wn.y - 1, w + 2, wn.screenH() + 2, irf->themeColors[10]);
     wn.draw();
   }
   if (count > 0 && irf->panelsShown) {
     _rgbaf c = irf->themeColors[4];
     c.a *= alpha;
-    if (number < 3)
+    // The separator with a dark shade on its outer side and a light one on
+    // the canvas side.
+    _rgbaf dark = irf->themeColors[10], light = irf->themeColors[1];
+    dark.a *= 0.5f * alpha, light.a *= 0.3f * alpha;
+    if (number < 3) {
       drawRectUnscale(x + w - 1, y - 2, 2, h + 3, c);
-    else
+      drawRectUnscale(x + w - 2, y - 2, 1, h + 3, dark);
+      drawRectUnscale(x + w + 1, y - 2, 1, h + 3, light);
+    } else {
       drawRectUnscale(x - 4, y - 2, 1, h + 3, c);
+      drawRectUnscale(x - 3, y - 2, 1, h + 3, dark);
+      drawRectUnscale(x - 5, y - 2, 1, h + 3, light);
+    }
   }
+  // Over the column's empty part the canvas cursor lies under the column:
+  // the brush tool's hidden cursor gives way to the arrow.
+  if (margDrawsArrowCursor(*this)) drawCursorTexture(irf->cursorTex[0]);
+}
+
+bool margDrawsArrowCursor(const _marg& m) {
+  if (m.count <= 0 || !irf->panelsShown || irf->activeWnd != -1) return false;
+  if (mousex < m.x || mousex >= m.x + m.w) return false;
+  return tool == kToolBrush && uint32_t(globcursor) == irf->cursorTex[3];
 }
 
 void _marg::drawShines() {

@@ -26,48 +26,74 @@ constexpr int kCursorSlots = 50;
 
 class _INTERFACE {
  public:
-  // ---- Routing state of the window framework ----
-  int32_t activeWnd = -1;       // the window that receives the pointer messages, -1 none
-  uint8_t modalOpen = 0;        // a menu, dialog or popup is open
-  uint8_t pointerCaptured = 0;  // a window or widget holds the pointer until release
-  // Older names of the three fields above, still used by other subsystems.
-  int32_t& activeWindow = activeWnd;
-  uint8_t& popupOpen = modalOpen;
-  uint8_t& widgetCapture = pointerCaptured;
+  // ---- State of the window framework, in record order ----
+  // A panel chose the cursor during this pointer move: the hover search does
+  // not force the arrow (the reference and palette panels raise it; the
+  // cursor choice clears it when it completes).
+  uint8_t cursorHeld = 0;
   float savedWndZoom = -1;      // zoom of the window a message is delivered to, -1 none
   double grabX = 0, grabY = 0;  // pointer minus the active window's corner at the last press
   float menuBarTimer = 0;
   float moveResendTimer = 0;
+  // The arrow keys step the current layer's blend mode (set by the blend-mode
+  // chooser); every left press clears it.
+  uint8_t blendModeKeys = 0;
   float caretTimer = 0;
   float messageWndZoom = 1;
   uint8_t uiLocked = 0;         // the layout is locked
-  uint8_t selectionAutoHide = 0;  // choosing a brush hides the selection outline
   _waitpress waitpress;         // long-press detector
   _smartmove smartmove;         // drag scroller
+  _combobox combobox;           // the shared drop-down (window 44)
   uint8_t barDockedTop = 1;     // the tool options bar (18) is docked under the menu bar
   int32_t layerChangeRequest = -1;
   int32_t customEditPanel = -1;
   float uiScale = 1;            // interface scale
-  float& scale = uiScale;
   _property scalePercent{100, 100, 0, 500};  // the interface-scale slider (parameter 159)
-  _combobox combobox;           // the shared drop-down (window 44)
   int32_t windowCount = 80;
   uint8_t brushListPick = 0;
+  uint32_t cursorTex[kCursorSlots] = {};   // cursor textures by cursor number
+  int32_t activeWnd = -1;       // the window that receives the pointer messages, -1 none
+  float fontSize = 12;          // interface font size, points
+  uint32_t* iconTex = nullptr;  // icon textures by icon number; 30 the checkerboard tile
+  // A window, a widget or a key-driven operation (a chord being defined, a
+  // slider stepped by its keys, a list dragged) holds the input until the
+  // left button is released or the operation ends.
+  uint8_t pointerCaptured = 0;
+  // What the captured operation drags or targets: the resize edge (0 corner
+  // or bottom of a docked window, 1 side, 2 bottom), the edited field of text
+  // input (-55 the value editor), a handle or stop of a widget, the slider
+  // parameter being dragged or stepped by its keys (159 the interface-scale
+  // slider), the hot-key entry whose chord is being defined, or the
+  // eyedropper's pick state.
+  int32_t dragIndex = -1;
   int32_t dragSub = -1;
-  uint8_t panelsShown = 1;
+  int32_t currentWnd = 0;       // the window being drawn or receiving a message, -1 none
+  uint8_t modalOpen = 0;        // a menu, dialog or popup is open
+  uint8_t panelsShown = 1;      // 0 hides every window that is neither a popup nor always shown
   uint32_t sharedPanelTexA = 0;  // 4096 x 4096
   uint32_t sharedPanelTexB = 0;  // 1024 wide x 2048 high
   uint8_t useDisplayWidth = 1;
-  _marg margs[6];
+  _marg margs[6];               // the dock columns: 0..2 on the left, 3..5 on the right
   int32_t optionsOwner = 0;
   uint8_t* previewPicture = nullptr;  // 256 x 64 RGBA
   int32_t keyCode = 0;
   int32_t typedChar = 0;
   int32_t hitOriginX = 0, hitOriginY = 0;
+  _rgbaf themeColors[kThemeColours] = {
+      defc_WHITE, defc_LIGHTWHITE, defc_DARKWHITE, defc_GRAY,     defc_DARKGRAY,
+      defc_LIGHTGRAY, defc_SHINE, defc_BLACK,     defc_SELECTION, defc_RED,
+      defc_DARKBLACK, defc_LIGHTBLACK, defc_BGROUND, defc_RWHITE, defc_RBLACK};
   int32_t layerVisRequest = -1;
   int32_t maxTexSize = 4096;    // the driver's largest texture clamped to 4096..8192
   float panelMargin = 10;
   float contentLeft = 0;        // left content offset of the captions
+  // What the drawing primitives read besides: the average character width
+  // `setWndsFont` measures and the cut corner of drop-down menus in pixels.
+  float charWidth = 6.2f;
+  int32_t menuCorner = 8;
+  // The interface scale remembered while its slider is dragged, -1 none.
+  float heldScale = -1;
+  _gradientmini sliderGradient;  // the sliders' colour gradient (kept with the theme)
 
   _INTERFACE();
   ~_INTERFACE();
@@ -92,67 +118,47 @@ class _INTERFACE {
   int margResize();
   void marg_refreshAllMargs();
   int marg_closeBRUSHOPTIONSgroup();
-  // Re-sorts nothing yet: keeps every window's `dock` equal to its column.
+  // Closes the gaps between used columns on each side and rebuilds every
+  // window's `dock` from the columns.
   void marg_sort();
   // The window placement's windowed flag and restore rectangle.
   uint8_t windowed = 0;
   int64_t restoreLeft = 0, restoreTop = 0, restoreRight = 0, restoreBottom = 0;
-  // The six dock columns: 0..2 on the left, 3..5 on the right.
-  struct _dockcolumn {
-    uint8_t shown = 0;
-    float width = 0;
-  };
-  _dockcolumn columns[6];
-  uint8_t optionsBarShown = 1;         // the tool options bar (window 18) is shown
+
+  // ---- Workspaces and hot-key presets ----
+  int32_t workspace = 0;         // the current workspace, 0..5
+  uint8_t keybPreset = 0;        // the current hot-key preset, 0..2
+
+  // ---- Panel settings kept here ----
   float navigatorZoom = 1.0f;          // the navigator's zoom slider
   float navigatorRotation = 0;         // the navigator's rotation slider
+  float viewAngle = 0;                 // the view rotation kept for the navigator
   int32_t referenceDoc = -1;           // document shown in the reference panel, -1 none
   uint8_t fitThumbnailToContent = 0;   // layer thumbnails show the content rectangle
+  int32_t gradientPreset = -1;         // gradient preset chosen in the gradients panel, -1 none
   // The compositor's quick-mask overlay and the dimming of isolate view.
   uint8_t qmaskColor[3] = {255, 0, 0};
   float qmaskOpacity = 0.4f;
   float isolateOpacity = 0.2f;
-
-  // ---- What the keyboard reads and writes (minimal until the window framework lands) ----
-  uint8_t dragFlag = 0;          // an interaction holds the input
-  // The entry whose chord is being defined, the slider being stepped or
-  // defined, or the eyedropper's pick state.
-  int32_t targetField = 0;
-  int32_t workspace = 0;         // 0..5
-  uint8_t keybPreset = 0;        // hot-key preset 0..2
-  int32_t brushResize = 0;       // brush-resize motion: 0 none, 1 grow, 2 shrink
-  float viewAngle = 0;           // the view rotation kept for the navigator
-  int32_t brushListPos = 0;      // row of the brushes list to scroll to
-  int32_t lastBrush = 0;         // the brush to return to from the eraser
-  int32_t currentTexture = 0;    // texture chosen for the fill
-  int32_t lassoAutoAction = 0;   // 0..4
-  int32_t wandMode = 0, rectMode = 0, lassoMode = 0;  // 0 new, 1 add, 2 subtract, 3 intersect
-  uint8_t lassoPolygonal = 0;    // the lasso draws polygons
-  uint8_t rectEllipse = 0;       // the rectangle tool draws ellipses
-  uint8_t arrangeSwap = 0;       // a window-order swap is under way
-  uint8_t sliderFine = 0;        // the dragged slider moves finely
-  uint8_t blendModeKeys = 0;     // the arrows step the current layer's blend mode
   // Option bytes toggled by the hot keys kHkDrawingAids, kHkPickCurrentLayerOnly,
   // kHkSmoothDabs, kHkNavigatorGrey and kHkReferenceGrey.
   uint8_t aidsOption = 0, pickOption = 0, dabOption = 0, navigatorOption = 0,
           referenceOption = 0;
 
-  // ---- What the drawing layer reads (minimal until the window framework lands) ----
-  int32_t currentWnd = 0;        // the window being drawn, -1 none
-  int32_t dragIndex = -1;        // what the captured widget drags; 159 the interface-scale slider
-  float heldScale = -1;          // the preferences window's scale during that drag, -1 none
-  float fontSize = 12;           // interface font size, points
-  float charWidth = 6.2f;        // average character width, interface units
-  int32_t menuCorner = 8;        // the cut corner of drop-down menus, pixels
-  uint32_t cursorTex[kCursorSlots] = {};   // cursor textures by cursor number
-  uint32_t* iconTex = nullptr;   // icon textures by icon number; 30 the checkerboard tile
-  uint8_t cursorHeld = 0;        // raised by the reference and palette panels
-  _rgbaf themeColors[kThemeColours] = {
-      defc_WHITE, defc_LIGHTWHITE, defc_DARKWHITE, defc_GRAY,     defc_DARKGRAY,
-      defc_LIGHTGRAY, defc_SHINE, defc_BLACK,     defc_SELECTION, defc_RED,
-      defc_DARKBLACK, defc_LIGHTBLACK, defc_BGROUND, defc_RWHITE, defc_RBLACK};
-  _gradientmini sliderGradient;  // the sliders' colour gradient
-  int32_t gradientPreset = -1;   // gradient preset chosen in the gradients panel, -1 none
+  // ---- Brush and slider keys ----
+  int32_t brushResize = 0;       // brush-resize motion: 0 none, 1 grow, 2 shrink
+  int32_t brushListPos = 0;      // row of the brushes list to scroll to
+  int32_t lastBrush = 0;         // the brush to return to from the eraser
+  uint8_t sliderFine = 0;        // the dragged slider moves finely
+  uint8_t arrangeSwap = 0;       // a window-order swap is under way
+
+  // ---- Selection and fill tool settings ----
+  uint8_t selectionAutoHide = 0; // choosing a brush hides the selection outline
+  int32_t currentTexture = 0;    // texture chosen for the fill
+  int32_t lassoAutoAction = 0;   // 0..4
+  int32_t wandMode = 0, rectMode = 0, lassoMode = 0;  // 0 new, 1 add, 2 subtract, 3 intersect
+  uint8_t lassoPolygonal = 0;    // the lasso draws polygons
+  uint8_t rectEllipse = 0;       // the rectangle tool draws ellipses
 
   // ---- Brush textures and library choices (brush/image_scaling.h, brush/form_packs.h) ----
   // The prepared brush texture of each stroke engine cm: the longer side it

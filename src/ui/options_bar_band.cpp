@@ -5,8 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/tool_ids.h"
+#include "foundation/worker_pool.h"
 #include "gldraw/gldraw_globals.h"
 #include "platform/platform_globals.h"
+#include "platform/tablet.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"
@@ -31,7 +37,7 @@ std::array<_bandquad, 5> wndupBandQuads(float s, float w, float h, int displayWi
 }
 
 void drawWndupsnap() {
-  if (notRealDrawFl || !irf || !wnd) return;
+  if (notRealDrawFl || !irf || !wnd || !irf->barDockedTop) return;
   const _wnd& bar = wnd[18];
   const float s = irf->uiScale * bar.zoom;
   const auto quads = wndupBandQuads(s, bar.w, bar.h, DisplayWidth, irf->themeColors[5],
@@ -47,4 +53,15 @@ void drawWndupsnap() {
     }
   glEnd();
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void allignRefreshWndUp() {
+  static int last = -1;  // the answer at the previous look, -1 none yet
+  if (maintool != kToolMoveLayer || !wnd || !doc || cd < 0) return;
+  if (mthr.saver.busy.load() || (wacom && wacom->penDown)) return;
+  _DOCUMENT& d = doc[cd];
+  if (!d.isOpen() || d.canvas.strokeActive.load()) return;
+  const int now = d.Align_can() ? 1 : 0;
+  if (now != last) wnd[18].dirty = 1;
+  last = now;
 }

@@ -15,6 +15,9 @@ struct _bandquad {
 // theme colour 3.
 std::array<_bandquad, 5> wndupBandQuads(float s, float w, float h, int displayWidth, _rgbaf edge,
                                         _rgbaf middle);
-// Draws the band behind window 18's content (its content pass, not the
-// layout pass).
+// Draws the band behind window 18's content while the bar is docked under
+// the menu bar (its content pass, not the layout pass).
 void drawWndupsnap();
+// Once a frame while layers are moved: the bar is redrawn when the layer
+// selection becomes alignable or stops being so.
+void allignRefreshWndUp();

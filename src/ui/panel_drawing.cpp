@@ -11,6 +11,7 @@
 #include "foundation/tool_ids.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
+#include "gldraw/shader_shapes.h"
 #include "gldraw/text_drawing.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
@@ -20,6 +21,7 @@
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/quick_windows.h"
+#include "ui/recent_brush_strip.h"
 #include "ui/ui_globals.h"
 #include "ui/window_table.h"
 #include "ui/wnd.h"
@@ -52,6 +54,7 @@ bool hasKind(int id) { return wndRow(id).kind != nullptr; }
 
 void _INTERFACE::drawWnds() {
   setWndupWidth();
+  recentStrip.markIfChanged();
   for (_marg& m : margs) m.draw();
   for (int z = 0; z < windowCount; z++) {
     for (int i = 0; i < windowCount; i++) {
@@ -117,6 +120,8 @@ void _wnd::draw() {
     glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer());
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
     ortho(static_cast<int>(texW), static_cast<int>(texH));
+    // The shader shapes draw in the same texture pixels.
+    shirf.prepareOrtho(0, 0, texW, texH);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     getWidthHeight();
@@ -130,6 +135,7 @@ void _wnd::draw() {
     if (fastwnd.isEnableIdw(id) && (_fastwnd::isWndCustom(id) || id == 4)) glClear(GL_COLOR_BUFFER_BIT);
     drawObjects();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    shirf.prepareOrtho(0, 0, float(WindowWidth), float(WindowHeight));
     renderCount++;
   }
   if (keepDirtyOnce) {

@@ -2,6 +2,9 @@
 // held, and putting it back at the release.
 #include "ui/quick_windows.h"
 
+#include <cmath>
+#include <numbers>
+
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "gldraw/shader_shapes.h"
@@ -63,4 +66,11 @@ void _fastwnd::drawPodlojkaColorpicker(int n) const {
   }
   shirf.drawCircle(p->centerX, p->centerY, p->innerRadius - 1, w.innerColor,
                    (p->outerRadius - p->innerRadius) * Scale(n) + 2, true);
+  if (!isWndCustom(n)) return;
+  // A custom panel's colour swatches sit at the wheel's upper left.
+  const float c45 = std::cos(std::numbers::pi_v<float> / 4);
+  const float x0 = p->centerX - (p->outerRadius + 35) * c45;
+  const float y0 = p->centerY - (p->outerRadius + 19) * c45;
+  drawRect(x0 - 1, y0 - 1, 17, 15, w.innerColor);
+  drawRect(x0 + 2.75f, y0 + 2.75f, 17, 16, w.innerColor);
 }

@@ -8,11 +8,11 @@
 #include "brush/brush_globals.h"
 #include "brush/brush_list_helpers.h"
 #include "brush/recent_brushes.h"
-#include "gldraw/primitives.h"
 #include "library/brush_list_state.h"
 #include "library/library_globals.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
+#include "ui/widgets/brush_list.h"
 #include "ui/window_ids.h"
 #include "ui/wnd.h"
 
@@ -58,16 +58,17 @@ void _recentbrushes::draw(float listBottom) {
   if (!on) return;
   layout(listBottom);
   if (count < 1) return;
-  const _rgbaf tint = irf ? irf->themeColors[kThemeRWHITE] : defc_RWHITE;
   for (size_t i = 0; i < buttons.size() && int(i) < count; i++) {
     _button& b = buttons[i];
     b.draw();
-    const _brush& brushEntry = brushf[size_t(recbru[i])];
-    const uint32_t picture = brushEntry.previewTexture ? brushEntry.previewTexture
-                                                       : brushEntry.iconTexture;
-    if (picture)
-      drawRectTexturedGlint(b.x + 2, b.y + 2, buttonSize - 4, buttonSize - 4, tint, picture);
+    drawBrushPicture(recbru[i], b.x + 2, b.y + 2, buttonSize - 4, kBrushesWnd);
   }
+}
+
+void _recentbrushes::markIfChanged() {
+  if (!wnd || recbru == drawn) return;
+  drawn = recbru;
+  wnd[kBrushesWnd].dirty = 1;
 }
 
 bool _recentbrushes::getMessage(unsigned msg) {
@@ -82,7 +83,7 @@ bool _recentbrushes::getMessage(unsigned msg) {
     else if (chooseBrush)
       chooseBrush(chosen);
     else
-      selectCurrentBrush(chosen);
+      brushListMakeCurrent(chosen);
     if (centerList) centerList(kBrushesWnd);
     if (wnd) {
       wnd[kBrushesWnd].getWidthHeight();
@@ -95,6 +96,7 @@ bool _recentbrushes::getMessage(unsigned msg) {
 
 void _recentbrushes::reset() {
   recbru.clear();
+  drawn.clear();
   buttons.clear();
   count = 0;
   recentBrushesFitting = 0;

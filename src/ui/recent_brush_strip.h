@@ -14,7 +14,7 @@ class _recentbrushes {
   int32_t count = 0;             // buttons that fit the strip at the last draw
   float buttonSize = 25;
   uint8_t on = 1;                // the brushes panel shows the strip
-  // Makes a brush current; empty: the brush list's own choice.
+  // Makes a brush current; empty: what a click on the brush list does.
   void (*chooseBrush)(int brush) = nullptr;
   // Scrolls the list of window 11 to the current brush; empty: nothing.
   void (*centerList)(int window) = nullptr;
@@ -29,6 +29,12 @@ class _recentbrushes {
   bool getMessage(unsigned msg);
   // Empties the strip (the brush library was reloaded).
   void reset();
+  // Once a frame: the brushes panel is redrawn when a stroke changed the
+  // strip since its last look.
+  void markIfChanged();
+
+ private:
+  std::vector<int32_t> drawn;    // the entries at the last look
 };
 
 extern _recentbrushes recentStrip;

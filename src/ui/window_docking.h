@@ -20,6 +20,10 @@ bool margAddNewMarg(int col);
 void margSwap(int from, int to);
 // Frees column col by moving it and the columns inward of it one step.
 void margShiftForInsert(int col);
+// The pointer lies over the column's width with no window under it while
+// the brush tool's hidden cursor is shown: the column draws the arrow there,
+// since the canvas cursor lies under the column.
+bool margDrawsArrowCursor(const _marg& m);
 // Windows that never dock: popups, the tool options bar, the custom panels
 // and the kaleidoscope.
 bool wndMayDock(int id);

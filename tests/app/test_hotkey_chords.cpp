@@ -13,8 +13,8 @@ class ChordTest : public KeybTest {
   // Starts the definition of a chord for table entry n, as a click in the
   // shortcuts dialog does.
   void defineEntry(int n) {
-    irf->targetField = n;
-    irf->dragFlag = 1;
+    irf->dragIndex = n;
+    irf->pointerCaptured = 1;
     tool = kToolDefineHotkey;
   }
   _polzun slider, other;
@@ -38,7 +38,7 @@ TEST_F(ChordTest, HeldKeysAreRecordedInAscendingOrder) {
   // The first key let go ends the definition with the chord held before.
   release(keyOfLetter('a'));
   EXPECT_EQ(tool, kToolBrush);
-  EXPECT_EQ(irf->dragFlag, 0);
+  EXPECT_EQ(irf->pointerCaptured, 0);
   EXPECT_TRUE(sameSlots(keyb.entries[kHkSelectionFromLayer].chord, chord({kKeyShift, kKeyA})));
   EXPECT_TRUE(keybtest::asked.empty());
   EXPECT_EQ(wnd[21].redraw, 1);
@@ -158,7 +158,7 @@ TEST_F(ChordTest, ARefusedColourOrSliderChordIsCleared) {
   EXPECT_FALSE(keyb.entries[kHkBrushTool].chord.empty());
 
   keybtest::answers = {0};
-  irf->targetField = slider.paramId;
+  irf->dragIndex = slider.paramId;
   tool = kToolDefineSliderUp;
   press(keyOfLetter('b'));
   release(keyOfLetter('b'));
@@ -171,7 +171,7 @@ TEST_F(ChordTest, ARefusedColourOrSliderChordIsCleared) {
 TEST_F(ChordTest, SliderKindsAndColourRedefinition) {
   // Keys no table entry uses: a, j and k.
   const int keysOf[3] = {keyOfLetter('a'), keyOfLetter('j'), keyOfLetter('k')};
-  irf->targetField = slider.paramId;
+  irf->dragIndex = slider.paramId;
   const int definitions[3] = {kToolDefineSliderDown, kToolDefineSliderUp, kToolDefineSliderDigits};
   for (int i = 0; i < 3; ++i) {
     tool = definitions[i];
@@ -182,7 +182,7 @@ TEST_F(ChordTest, SliderKindsAndColourRedefinition) {
   EXPECT_TRUE(sameSlots(slider.keyPlus, chord({kKeyJ})));
   EXPECT_TRUE(sameSlots(slider.keyDigits, chord({kKeyK})));
   // Defining another slider's chord takes it from the first slider.
-  irf->targetField = other.paramId;
+  irf->dragIndex = other.paramId;
   tool = kToolDefineSliderDown;
   press(keyOfLetter('k'));
   release(keyOfLetter('k'));
@@ -202,7 +202,7 @@ TEST_F(ChordTest, SliderKindsAndColourRedefinition) {
 // from both, not only from the slider.
 TEST_F(ChordTest, ASliderTakesItsChordFromEveryOwner) {
   other.keyMinus = chord({kKeyB});
-  irf->targetField = slider.paramId;
+  irf->dragIndex = slider.paramId;
   tool = kToolDefineSliderUp;
   press(keyOfLetter('b'));
   release(keyOfLetter('b'));
@@ -214,7 +214,7 @@ TEST_F(ChordTest, ASliderTakesItsChordFromEveryOwner) {
 
 TEST_F(ChordTest, EmptyChordsNeverConflict) {
   keyb.entries[kHkSelectionFromLayer].chord.clear();
-  irf->targetField = 9;
+  irf->dragIndex = 9;
   EXPECT_FALSE(keyb.sovpadenie(keyb.entries[kHkSelectionFromLayer].chord, true, true));
   EXPECT_FALSE(keyb.sovpadenieb(_definekeybase(), false, true));
   EXPECT_TRUE(keybtest::asked.empty());

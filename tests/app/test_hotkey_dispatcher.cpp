@@ -45,7 +45,7 @@ TEST_F(DispatchTest, UndoAndRedoWithTheDefaultChords) {
   // Letting z go while Cmd is held runs the walk with only Cmd held.
   release(keyOfLetter('z'));
   EXPECT_EQ(tool, kToolEyedropper);
-  EXPECT_EQ(irf->targetField, -2);
+  EXPECT_EQ(irf->dragIndex, -2);
   // A release with no modifier left runs nothing and ends the eyedropper.
   release(kKeyCmd);
   EXPECT_EQ(tool, kToolBrush);
@@ -237,10 +237,10 @@ TEST_F(DispatchTest, QuickOverviewLastsWhileHeld) {
   press(kKeyShift);
   press(kKeySpace);
   EXPECT_EQ(tool, kToolQuickOverview);
-  EXPECT_EQ(irf->dragFlag, 1);
+  EXPECT_EQ(irf->pointerCaptured, 1);
   release(kKeySpace);
   EXPECT_EQ(tool, kToolBrush);
-  EXPECT_EQ(irf->dragFlag, 0);
+  EXPECT_EQ(irf->pointerCaptured, 0);
 }
 
 TEST_F(DispatchTest, WorkspacesAndToolKeys) {

@@ -143,12 +143,12 @@ TEST_F(ObjectKeyTest, HeldStepChordsStepTheSliderAndWrapAngles) {
 
   press(keyOfLetter('k'));
   EXPECT_EQ(tool, kToolSliderStepUp);
-  EXPECT_EQ(irf->targetField, 9);
+  EXPECT_EQ(irf->dragIndex, 9);
   keyb.polzunProp_plus();
   EXPECT_NEAR(angle.value, 359 + perTurn - 360, 1e-3);
   release(keyOfLetter('k'));
   EXPECT_EQ(tool, kToolBrush);
-  EXPECT_EQ(irf->dragFlag, 0);
+  EXPECT_EQ(irf->pointerCaptured, 0);
 
   press(keyOfLetter('j'));
   keyb.polzunProp_plus();

@@ -129,7 +129,7 @@ TEST_F(ShortcutsDialog, ADoubleClickedRowTakesTheChordHeldAtEnter) {
   ASSERT_GE(e, 0);
   doubleClickRow(e);
   EXPECT_EQ(tool, kToolDefineHotkey);
-  EXPECT_EQ(irf->targetField, e);
+  EXPECT_EQ(irf->dragIndex, e);
   press(kKeyShift);
   press(kKeyQ);
   press(kKeyReturn);

@@ -9,6 +9,7 @@
 
 #include "../library/library_test_support.h"
 #include "app/window_kinds.h"
+#include "brush/brush_list_helpers.h"
 #include "foundation/localisation.h"
 #include "foundation/tool_ids.h"
 #include "gldraw/gldraw_globals.h"
@@ -16,9 +17,11 @@
 #include "panels/brushes/brushes_panel.h"
 #include "panels/brushes/category_strip.h"
 #include "platform/platform_globals.h"
+#include "platform/tablet.h"
 #include "ui/interface.h"
 #include "ui/panels/colour_windows/quick_picker.h"
 #include "ui/messages.h"
+#include "ui/recent_brush_strip.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/list_control.h"
 #include "ui/window_ids.h"
@@ -322,6 +325,46 @@ TEST_F(BrushesPanelTest, LabelPickerLeavesThePaintingColour) {
   closeFastColorPicker(false);
   EXPECT_FLOAT_EQ(brushf[A].labelColor.g, 90) << "chosen: the label takes the colour, as 0..255";
   EXPECT_FLOAT_EQ(maincolor.r, 10) << "chosen: the painting colour is back too";
+}
+
+TEST_F(BrushesPanelTest, TheRecentStripSitsUnderTheListAndItsClickChoosesTheBrush) {
+  _wacom pen;
+  _wacom* savedWacom = wacom;
+  wacom = &pen;
+  recentStrip = _recentbrushes();
+  recbru = {D, A};
+  _wnd& p = panelWnd();
+  recentStrip.on = 0;
+  drawObjects_Brushes(p);
+  const float fullHeight = brushesPanelList().height;
+  recentStrip.on = 1;
+  drawObjects_Brushes(p);
+  const _sheet& list = brushesPanelList();
+  EXPECT_FLOAT_EQ(list.height, fullHeight - 30) << "the list makes room for the strip";
+  ASSERT_EQ(recentStrip.buttons.size(), 2u);
+  const _button first = recentStrip.buttons[0];
+  EXPECT_FLOAT_EQ(first.y, list.y + list.height + 7);
+  EXPECT_LE(first.y + first.h, p.buttons[kNewBrush].y) << "above the bottom row";
+  EXPECT_TRUE(recentStrip.buttons[1].pressed) << "A is current";
+  // A click on D makes it current; the list under it sees nothing.
+  mousex = mousestartx = p.x + first.x + first.w / 2;
+  mousey = mousestarty = p.y + first.y + first.h / 2;
+  pen.penDown = 1;
+  send(kMsgLeftDown);
+  pen.penDown = 0;
+  send(kMsgLeftUp);
+  EXPECT_EQ(currentBrush, D);
+  // A stroke that changes the strip has the panel redrawn once.
+  recentStrip.markIfChanged();
+  p.dirty = 0;
+  recentStrip.markIfChanged();
+  EXPECT_FALSE(p.dirty);
+  recbru = {A, D};
+  recentStrip.markIfChanged();
+  EXPECT_TRUE(p.dirty);
+  recbru.clear();
+  recentStrip = _recentbrushes();
+  wacom = savedWacom;
 }
 
 }  // namespace

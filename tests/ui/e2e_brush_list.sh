@@ -26,6 +26,9 @@ drag() {  # from x y, to x y
   xdotool mouseup 1
   sleep 0.5
 }
+# The recent-brush strip under the list takes 30 pixels of it: the panel's
+# bottom edge (y 321) goes as much lower, so that four rows show.
+drag 160 316 160 346
 # The current row ends in a red bar at the list's right edge.
 marker_at() {  # name, row
   local r g b
@@ -36,8 +39,10 @@ row0=165       # the middle of the first row of the docked panel (x 44 to 300), 
 # Three rows show whole; the fourth only as its top edge above the bottom row
 # of buttons, enough to click and to see its marker.
 row_y() { if [ "$1" -ge 3 ]; then echo 280; else echo $((row0 + 44 * $1)); fi; }
-# The rows' names and previews as a checksum, to tell two orders apart.
-rows_sum() { convert "$work/$1.png" -crop "190x176+92+144" -depth 8 rgb:- | md5sum | cut -d' ' -f1; }
+# The first two rows' names and previews as a checksum, to tell two orders
+# apart (the restored column fits the panel's height anew, and the
+# recent-brush strip under the list is not kept across a restart).
+rows_sum() { convert "$work/$1.png" -crop "190x88+92+144" -depth 8 rgb:- | md5sum | cut -d' ' -f1; }
 # A shot once the rows stopped changing (previews fill in behind the first
 # frames).
 settled_rows() {  # name

@@ -5,6 +5,7 @@
 #include "ui/dock_columns.h"
 #include "ui/options_bar_band.h"
 #include "ui/quick_windows.h"
+#include "ui/window_docking.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -101,6 +102,31 @@ TEST_F(ColumnDrawTest, ADockedPanelPopsUpAtThePointerAndReturnsToItsSlot) {
   m.draw();
   EXPECT_EQ(wnd[11].x, slotX);
   EXPECT_EQ(wnd[11].y, slotY);
+}
+
+TEST_F(DockTest, OverTheColumnsEmptyPartTheBrushCursorGivesWayToTheArrow) {
+  _marg& m = column({1}, 200, 300, 100);
+  irf->cursorTex[0] = 100, irf->cursorTex[3] = 103, irf->cursorTex[9] = 109;
+  struct Case {
+    float x;
+    int active, tool, cursor;
+    bool panels, arrow;
+  };
+  for (const Case& c : {Case{50, -1, 1, 103, true, true},    // brush cursor over the column
+                        Case{199, -1, 1, 103, true, true},   // its last pixel column
+                        Case{200, -1, 1, 103, true, false},  // beside it
+                        Case{50, 1, 1, 103, true, false},    // over a window of it
+                        Case{50, -1, 1, 103, false, false},  // panels hidden
+                        Case{50, -1, 42, 109, true, false}}) {  // a cursor that shows itself
+    mousex = c.x, mousey = 700;
+    irf->activeWnd = c.active, tool = c.tool, globcursor = c.cursor;
+    irf->panelsShown = c.panels;
+    EXPECT_EQ(margDrawsArrowCursor(m), c.arrow) << c.x << " " << c.active << " " << c.tool;
+  }
+  // An empty column draws nothing over the canvas.
+  irf->activeWnd = -1, tool = 1, globcursor = 103, irf->panelsShown = 1;
+  EXPECT_FALSE(margDrawsArrowCursor(irf->margs[1]));
+  globcursor = 0;
 }
 
 TEST_F(DockTest, AvailableHeightFollowsTheWindowAndTheDisplay) {

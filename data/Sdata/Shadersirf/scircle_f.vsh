@@ -1,6 +1,6 @@
 #version 150
-// A disc of radius rad centred in an sz x sz square, or a ring frameWidth
-// wide on its rim when frameWidth is not 0.
+// A disc of radius rad centred in an sz x sz square, or, when frameWidth is
+// not 0, the ring from rad out to rad + frameWidth.
 in vec2 texCoords;
 out vec4 fragColor;
 uniform float rad;
@@ -10,7 +10,7 @@ uniform vec4 color;
 
 void main() {
   float d = length(texCoords * sz - vec2(sz * 0.5));
-  float cover = clamp(rad - d + 0.5, 0.0, 1.0);
-  if (frameWidth != 0.0) cover *= clamp(d - (rad - frameWidth) + 0.5, 0.0, 1.0);
+  float cover = clamp(rad + frameWidth - d + 0.5, 0.0, 1.0);
+  if (frameWidth != 0.0) cover *= clamp(d - rad + 0.5, 0.0, 1.0);
   fragColor = vec4(color.rgb, color.a * cover);
 }

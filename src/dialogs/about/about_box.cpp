@@ -98,8 +98,8 @@ void getMessage_NewVersion(_wnd& w, unsigned msg) {
   const bool open = w.buttons[0].getMessage(msg);
   const bool later = w.buttons[1].getMessage(msg);
   if (!open && !later) return;
-  irf->dragFlag = 0;
-  irf->targetField = -1;
+  irf->pointerCaptured = 0;
+  irf->dragIndex = -1;
   closePopup(w);
   if (open) ShellExecute(0, L"open", nullptr, nullptr, nullptr, 0);
 }

@@ -252,7 +252,7 @@ void getMessage_DefineKeys(_wnd& w, unsigned msg) {
   gList.getMessage(msg);
 
   if (tool == kToolDefineHotkey && before != kToolDefineHotkey) {
-    irf->targetField = listState.captureOwner;
+    irf->dragIndex = listState.captureOwner;
     irf->pointerCaptured = 0;
     w.dirty = 1;
   }

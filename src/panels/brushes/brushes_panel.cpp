@@ -29,6 +29,7 @@
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/quick_windows.h"
+#include "ui/recent_brush_strip.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/edit_field.h"
 #include "ui/widgets/list_control.h"
@@ -125,7 +126,9 @@ _layout layoutPanel(_wnd& w) {
     L.listW = w.w - 2 * kMargin - t - 4;
     L.listX = panel.position == kStripLeft ? t + 4 : kMargin;
   }
-  float bottom = w.h - 34 - (brtool.searchOn ? 25 : 0);
+  // The recent-brush strip sits between the list and the bottom row.
+  float bottom = w.h - 34 - (brtool.searchOn ? 25 : 0) -
+                 (recentStrip.on ? recentStrip.buttonSize + 5 : 0);
   L.listH = std::max(0.0f, bottom - L.listY);
   L.bottomY = w.h - 26;
   gList.x = L.listX, gList.y = L.listY, gList.width = std::max(0.0f, L.listW), gList.height = L.listH;
@@ -451,6 +454,10 @@ void drawObjects_Brushes(_wnd& w) {
   const bool savedLayout = notRealDrawFl;
   if (w.layoutOnly) notRealDrawFl = 1;
   gList.draw();
+  if (recentStrip.on) {
+    if (notRealDrawFl) recentStrip.layout(L.listY + L.listH);
+    else recentStrip.draw(L.listY + L.listH);
+  }
   if (!notRealDrawFl && irf && hasButtons(w)) {
     const _rgbaf ink = irf->themeColors[kThemeBLACK], line = irf->themeColors[kThemeDARKWHITE];
     float sx, sy, sw, sh;
@@ -500,6 +507,8 @@ void getMessage_Brushes(_wnd& w, unsigned msg) {
       if (w.edits[0].x > -1000 && w.edits[0].active()) return;
     }
   }
+  // The recent-brush strip takes every message; a click on it ends here.
+  if (recentStrip.getMessage(msg)) return;
   const bool quick = isQuickWindow(w);
   if (quick && brtool.searchOn) leaveSearch();
   if (msg == kMsgRightDown && !brtool.searchOn && !quick) {

@@ -79,7 +79,7 @@ void confirm(_wnd& w, bool escape) {
     default: break;
   }
   w.shown = 0;
-  if (irf) irf->dragFlag = 0;
+  if (irf) irf->pointerCaptured = 0;
 }
 
 namespace {
@@ -197,7 +197,7 @@ void getMessage_Textures(_wnd& w, unsigned msg) {
   _combobox& box = irf->combobox;
   const bool overList = irf->mouseInRect(gLists[0].x, gLists[0].y, gLists[0].width, gLists[0].height, w.id);
   if ((msg == kMsgRightDown && overList) || clicked(0)) {
-    irf->dragFlag = 0;
+    irf->pointerCaptured = 0;
     box.Set(w.id, 200, 1, int(mousex), int(mousey));
     for (int t : {412, 407}) box.addItem(text(t));
     box.addRazdelitel();

@@ -190,7 +190,7 @@ bool formMenus(_wnd& w, unsigned msg) {
   const bool overForms = irf->mouseInRect(gLists[0].x, gLists[0].y, gLists[0].width, gLists[0].height, w.id);
   const bool overPacks = irf->mouseInRect(gLists[2].x, gLists[2].y, gLists[2].width, gLists[2].height, w.id);
   if ((msg == kMsgRightDown && overForms) || w.buttons[4].getMessage(msg)) {
-    irf->dragFlag = 0;
+    irf->pointerCaptured = 0;
     box.Set(w.id, 200, kTagForms, int(mousex) - 100, int(mousey));
     for (int t : {406, 407}) box.addItem(text(t));
     box.addRazdelitel();
@@ -200,7 +200,7 @@ bool formMenus(_wnd& w, unsigned msg) {
     return true;
   }
   if (msg == kMsgRightDown && overPacks) {
-    irf->dragFlag = 0;
+    irf->pointerCaptured = 0;
     box.Set(w.id, 200, kTagPacks, int(mousex) - 100, int(mousey));
     for (int t : {411, 407}) box.addItem(text(t));
     box.addRazdelitel();
@@ -343,13 +343,13 @@ void getMessage_Centersdvig(_wnd& w, unsigned msg) {
   if (tool == kToolFormCentreDrag) {
     f.spare1 = clampHandle((mousex - w.x) / S);
     f.spare2 = clampHandle((mousey - w.y) / S);
-    if (msg == kMsgLeftUp) tool = maintool, irf->dragFlag = 0;
+    if (msg == kMsgLeftUp) tool = maintool, irf->pointerCaptured = 0;
     w.dirty = 1;
     return;
   }
   if (msg == kMsgLeftDown && irf->mouseInRect(f.spare1 - 5, f.spare2 - 5, 10, 10, w.id)) {
     tool = kToolFormCentreDrag;
-    irf->dragFlag = 1;
+    irf->pointerCaptured = 1;
     return;
   }
   if (w.buttons[0].getMessage(msg) || msg == kMsgCancel) {

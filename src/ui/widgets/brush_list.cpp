@@ -120,6 +120,16 @@ void capsule(float x, float y, float w, float h, _rgbaf c) { drawRectSimple(x, y
 
 }  // namespace
 
+void drawBrushPicture(int i, float x, float y, float side, int owner) {
+  if (!validEntry(i)) return;
+  const _brush& b = brushf[size_t(i)];
+  if (!brushShowsTip(i)) drawIcon(b, x, y, side, side);
+  else if (b.tipKind == 1 && b.iconTexture)
+    drawRectTexturedGlint(x, y, side, side, theme(kThemeRWHITE, defc_RWHITE), b.iconTexture);
+  else
+    drawForm(b.formIndex, x, y, side, side, owner);
+}
+
 bool brushShowsTip(int i) { return i >= 0 && size_t(i) < brushView.showTip.size() && brushView.showTip[size_t(i)]; }
 
 void toggleBrushTip(int i) {

@@ -34,3 +34,8 @@ void brushListTakeResult(int index);
 // Columns of a grid of width w with cells of at least `cell` units: never
 // below one, so a narrow list still has a column.
 int gridColumns(float w, float cell);
+
+// The picture of brush b in the square (x, y, side) of window owner: its
+// icon, or with its show-tip flag its tip (the round tip's own picture, a
+// tip form as a mask in theme colour 13).
+void drawBrushPicture(int b, float x, float y, float side, int owner);

@@ -289,7 +289,7 @@ void _polzun::getMessage(unsigned msg) {
       _wnd& p = wnd[46];
       showMenuWnd(46, static_cast<int>(ow.x + s * (x + w / 2)),
                   static_cast<int>(ow.y + s * y - p.h * Scale(46) / 2));
-      irf->targetField = paramId;
+      irf->dragIndex = paramId;
       p.panelParam = paramId;
       if (!p.edits.empty()) {
         p.edits[0].text = std::to_wstring(static_cast<int>(speed));

@@ -121,7 +121,7 @@ void closeFastColorPicker(bool escape) {
     case 20:
       if (escape)
         resetCurcolorToOld();
-      else if (irf && irf->dragFlag == 0)
+      else if (irf && irf->pointerCaptured == 0)
         confirmMaincolorToInterfaceColors();
       if (wnd)
         for (int i = 0; i < kWindowCount; ++i) wnd[i].dirty = 1;

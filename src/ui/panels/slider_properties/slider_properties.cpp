@@ -139,8 +139,8 @@ void getMessage_Polzunprop(_wnd& w, unsigned msg) {
     if (i == 3 && !s->digitsOn) continue;
     if (w.buttons[size_t(i)].getMessage(msg) && irf) {
       tool = kToolDefineSliderDown + (i - 1);
-      irf->dragFlag = 1;
-      irf->targetField = s->paramId;
+      irf->pointerCaptured = 1;
+      irf->dragIndex = s->paramId;
     }
   }
   if (w.buttons[4].getMessage(msg)) {
