@@ -153,6 +153,7 @@ TEST_F(BrushPanelTest, HeightFollowsTheOpenSections) {
 
 TEST_F(BrushPanelTest, CommandsChangeOnlyTheirFlag) {
   _brush& b = brushf[0];
+  b.savePending = 0;
   // A relay of check button 10 acts with its section closed, on dirty alone.
   w->groups[4].open = 0;
   trans.source = 70, trans.w = kRelayCheck, trans.h = 10;
@@ -160,6 +161,7 @@ TEST_F(BrushPanelTest, CommandsChangeOnlyTheirFlag) {
   trans.source = -1, trans.w = -1, trans.h = 0;
   EXPECT_EQ(b.dirty, 1);
   EXPECT_EQ(b.preserveDirt, 1);
+  EXPECT_EQ(b.savePending, 1) << "the edited brush would not be written";
   EXPECT_TRUE(brushpanel::press(*w, kRelayCheck, 12));
   EXPECT_EQ(b.preserveDirt, 0);
   EXPECT_EQ(b.dirty, 1);

@@ -469,6 +469,7 @@ void dropDownAnswer(_wnd& w, int tag, int index) {
   (void)w;
   if (irf) irf->modalOpen = 0;
   if (!brush || index < 0) return;
+  brush->savePending = 1;
   if (tag == kTagPresets && !isPartner()) {
     // Item 0 is the brush's own settings.
     if (index - 1 < int(brush->presets.size())) brush->changePreset(index - 1);
@@ -481,6 +482,9 @@ void dropDownAnswer(_wnd& w, int tag, int index) {
 bool press(_wnd& w, int group, int index) {
   if (!brush || w.checkButtons.size() < size_t(kCheckButtons)) return false;
   _brush& b = *brush;
+  // The panel's controls edit the brush: it is written with the library's
+  // next save, at exit too.
+  b.savePending = 1;
   auto toggle = [&](uint8_t& f) {
     f = f ? 0 : 1;
     return true;

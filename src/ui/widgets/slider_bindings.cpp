@@ -210,9 +210,12 @@ void writeSliderParam(_polzun& s, float v) {
   }
   if (brush && id >= kStabSliderFirst && id <= kStabSliderLast) {
     stabiliserSliderProperty(brush->stab, id)->val = snapStabiliserValue(id, v);
+    brush->savePending = 1;
     return;
   }
   if (_property* p = brushParam(id)) {
+    // An edited brush is written with the library's next save (at exit too).
+    brush->savePending = 1;
     if (id == 0) {
       if (p->val > 0) brush->sizeChange(v / p->val, false);
     } else if (id == 1) {

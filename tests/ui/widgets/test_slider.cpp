@@ -212,14 +212,18 @@ TEST_F(SliderTest, Bindings) {
   EXPECT_FLOAT_EQ(irf->uiScale, 1.5f);
   s.setParam(100);
 
-  // Brush size: scaled by new / old, the current value follows.
+  // Brush size: scaled by new / old, the current value follows; the edited
+  // brush is marked to be written with the library.
+  brush->savePending = 0;
   s.paramId = 0;
   s.setParam(40);
   EXPECT_FLOAT_EQ(brush->size.val, 40);
+  EXPECT_EQ(brush->savePending, 1);
   s.paramId = 1;
   s.setParam(0.25f);
   EXPECT_NEAR(brush->opacity.val, 0.25f, 1e-5);
   // A number nothing binds changes nothing.
+  brush->savePending = 0;
   const _brush before = *brush;
   s.paramId = 8;
   s.setParam(0.7f);
@@ -227,6 +231,7 @@ TEST_F(SliderTest, Bindings) {
   EXPECT_FALSE(s.onEndMove());
   EXPECT_EQ(brush->jitter.val, before.jitter.val);
   EXPECT_EQ(brush->size.val, before.size.val);
+  EXPECT_EQ(brush->savePending, 0);
 }
 
 TEST_F(SliderTest, BrushSizeDragCompletesOnRelease) {
