@@ -68,12 +68,14 @@
 #include "panels/colour_library_panel.h"
 #include "panels/curve_popup/curve_popup.h"
 #include "panels/hardness/hardness_popup.h"
+#include "panels/kaleidoscope/kaleidoscope_panel.h"
 #include "panels/layer_menu/layer_menu.h"
 #include "panels/layer_picker/layer_picker.h"
 #include "panels/layers/layers_panel.h"
 #include "panels/liquify/liquify_panel.h"
 #include "panels/navigator/navigator_panel.h"
 #include "panels/reference/reference_panel.h"
+#include "panels/ruler_states/ruler_states_menu.h"
 #include "panels/stabiliser_options/stabiliser_options.h"
 #include "panels/script/script_panel.h"
 #include "panels/swatches/swatches_panel.h"
@@ -178,6 +180,9 @@ constexpr _kindmembers kKinds[] = {
     {"Navigator", createObj_Navigator, drawObjects_Navigator, getMessage_Navigator},
     {"Ref", reference::createObj_Ref, reference::drawObjects_Ref, reference::getMessage_Ref},
     {"Docs", reference::createObj_Docs, reference::drawObjects_Docs, reference::getMessage_Docs},
+    // The drawing aids.
+    {"Kalei", createObj_Kalei, drawObjects_Kalei, getMessage_Kalei},
+    {"StatesMenu", createObj_StatesMenu, drawObjects_StatesMenu, getMessage_StatesMenu},
 };
 
 // What the lists read of the keyboard, the pointer and the hot-key table.
