@@ -16,6 +16,7 @@
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "gldraw/shader_shapes.h"
+#include "gldraw/text_drawing.h"
 #include "platform/platform_globals.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
@@ -144,7 +145,17 @@ void drawObjects_Kalei(_wnd& w) {
     return;
   _DOCUMENT* d = current();
   const _kalei k = d ? d->kalei : _kalei();
-  const float W = 200;
+  // 200 wide, or wider where the language's words need it.
+  auto need = [](const std::wstring& t) {
+    const float m = getTextLengthW(t);
+    return m > 0 ? m : (irf ? irf->charWidth : 6.2f) * float(t.size());
+  };
+  // The duplication item's picture and the check buttons' discs stand
+  // before their words.
+  const float half = std::max(need(w.items[kItemDuplicate].text), need(w.checkButtons[kCheckMirrorCells].text)) + 38;
+  const float W = float(int(std::max({200.0f, 2 * (half + 13), need(w.checkButtons[kCheckMirror].text) + 120,
+                                      std::max(need(text(661)), need(text(662))) + 60})));
+  const float applyW = std::max(60.0f, float(int(need(w.buttons[kBtnApply].text) + 16)));
   w.w = W;
   w.h = k.mode == 1 ? 180 : 236;
   if (firstDraw && wnd) {
@@ -190,7 +201,7 @@ void drawObjects_Kalei(_wnd& w) {
   _cheack& source = w.items[kItemSource];
   source.x = 20, source.y = line + 12, source.w = W - 40, source.h = 16;
   source.text = text(k.listChoice == 1 ? 662 : 661);
-  place(kBtnApply, W / 2 - 30, w.h - 15 - 20, 60, 20, false);
+  place(kBtnApply, float(int(W / 2 - applyW / 2)), w.h - 15 - 20, applyW, 20, false);
   if (w.layoutOnly) return;
   // The shaded frames are placed in the window's texture, not on the screen.
   const _shaderview view(w);

@@ -4,6 +4,7 @@
 // button fixes the perspective line to the one chosen by hot key.
 #include "panels/ruler_states/ruler_states_menu.h"
 
+#include <algorithm>
 #include <string>
 
 #include "aids/aids_settings.h"
@@ -37,7 +38,10 @@ struct _shaderview {
   ~_shaderview() { shirf.prepareOrtho(0, 0, float(WindowWidth), float(WindowHeight)); }
 };
 
-constexpr float kW = 300, kH = 260, kItemW = 110;
+constexpr float kH = 260;
+// The width of the menu and of its items: 300 and 110, or more where the
+// language's words need it.
+float kW = 300, kItemW = 110, kClearW = 120;
 
 _DOCUMENT* current() { return doc && cd > 0 && cd < kDocumentCount && doc[cd].isOpen() ? &doc[cd] : nullptr; }
 
@@ -62,13 +66,29 @@ int valueOf(int s) {
 
 std::wstring shownText(int n) { return n == -1 ? std::wstring(L"RGB") : text(n); }
 
+float measured(const std::wstring& t) {
+  const float m = getTextLengthW(t);
+  return m > 0 ? m : (irf ? irf->charWidth : 6.2f) * float(t.size());
+}
+
+// The items as wide as their longest value and the list arrow; the clear
+// button as its caption; the menu as its widest row.
+void fitWidths(const std::wstring& flagText) {
+  kItemW = 110;
+  for (const Setting& s : kSettings)
+    for (int n : s.shown)
+      if (n != 0) kItemW = std::max(kItemW, float(int(measured(shownText(n)) + 24)));
+  kClearW = std::max(120.0f, float(int(measured(text(544)) + 16)));
+  kW = std::max({300.0f, kClearW + 40, float(int(measured(flagText) + 90))});
+  for (const Setting& s : kSettings) kW = std::max(kW, float(int(measured(text(s.label)) + 10 + kItemW + 60)));
+}
+
 // The label's baseline and x of setting s's row at y.
 struct Row {
   float labelX, itemX;
 };
 Row rowAt(int s) {
-  float label = getTextLengthW(text(kSettings[s].label));
-  if (label <= 0) label = (irf ? irf->charWidth : 6.2f) * float(text(kSettings[s].label).size());
+  const float label = measured(text(kSettings[s].label));
   const float pair = float(int(label + 10 + kItemW));
   const float itemX = float(int((kW - pair) / 2 + pair - kItemW));
   return {itemX - 10 - label, itemX};
@@ -126,6 +146,7 @@ void createObj_StatesMenu(_wnd& w) {
 
 void drawObjects_StatesMenu(_wnd& w) {
   if (w.buttons.size() < 5 || w.items.size() < 4 || w.checkButtons.empty()) return;
+  fitWidths(w.checkButtons[0].text);
   w.w = kW, w.h = kH;
   const bool draw = !notRealDrawFl && !w.layoutOnly;
   const _rgbaf* t = irf ? irf->themeColors : nullptr;
@@ -139,14 +160,12 @@ void drawObjects_StatesMenu(_wnd& w) {
     c.x = r.itemX, c.y = kRowY[s], c.w = kItemW, c.h = 18;
     c.text = shownText(kSettings[s].shown[valueOf(s)]);
   }
-  place(kBtnClear, kW / 2 - 60, 48, 120, 18);
+  place(kBtnClear, float(int(kW / 2 - kClearW / 2)), 48, kClearW, 18);
   const bool swatch = valueOf(3) == 2;
   place(kBtnColour, w.items[3].x + kItemW + 5, kRowY[3], 18, 18);
   if (!swatch) w.buttons[kBtnColour].y = -10000;
   _cheackbtn& flag = w.checkButtons[0];
-  float fw = getTextLengthW(flag.text);
-  if (fw <= 0) fw = (irf ? irf->charWidth : 6.2f) * float(flag.text.size());
-  flag.w = fw + 50, flag.h = 12, flag.x = float(int((kW - flag.w) / 2)), flag.y = kRowY[3] + 18 + 13;
+  flag.w = measured(flag.text) + 50, flag.h = 12, flag.x = float(int((kW - flag.w) / 2)), flag.y = kRowY[3] + 18 + 13;
   flag.on = aidsopt.fixedDir;
   place(kBtnSave, kW - 60, kH - 30, 20, 20);
   place(kBtnLoad, kW - 30, kH - 30, 20, 20);

@@ -107,8 +107,11 @@ float placeSlider(_wnd& w, int index, float x, float y, float width) {
   return p.x + p.w;
 }
 
+// A drop-down field at least `width` wide, never too narrow for its text
+// and the list arrow.
 float placeItem(_wnd& w, int index, float x, float y, float width, const std::wstring& text) {
   _cheack& c = w.items[size_t(index)];
+  width = std::max(width, float(int(labelWidth(text) + 24)));
   c.x = x, c.y = y, c.w = width, c.h = 18;
   c.text = text;
   return x + width;
