@@ -59,8 +59,15 @@ same() {  # name ref geometry
 }
 button52=32x32+$((kalei_x - 16))+25
 same panel before "$button52" && fail "the kaleidoscope button is not lit"
-# The panel's close button: the right end of its caption.
-xdotool mousemove $((kalei_x - 16 + 200 - 15)) 74
+# The panel's close button, 16 px in from the right end of its caption
+# (the panel widens for its captions): where the caption's colour ends on
+# a row above its glyphs.
+left=$((kalei_x - 16))
+width=$(convert "$work/panel.png" -crop "500x1+$left+65" -depth 8 txt:- | grep -v '^#' |
+  awk '{ c = $3; if (NR == 1) ref = c; else if (c != ref) { print NR - 1; exit } }')
+[ -n "$width" ] || fail "the panel's caption has no end"
+echo "panel width $width"
+xdotool mousemove $((left + width - 16)) 74
 sleep 0.3
 xdotool click 1
 sleep 0.5
