@@ -16,8 +16,8 @@ struct _aidsettings {
   uint8_t autoState = 1;    // every finished edit stores a state
   int32_t preview = 2;      // 0 no preview lines, 1 preview only, 2 preview and fixed lines
   uint8_t fixedDir = 0;     // the perspective line is chosen by hot key
-  int32_t colorMode = 1;    // 0 grey, 1 a colour per vanishing point, 2 `color`
-  _rgbaf color{1, 0.35f, 0, 1};
+  int32_t colorMode = 0;    // 0 grey, 1 a colour per vanishing point, 2 `color`
+  _rgbaf color{111 / 255.0f, 192 / 255.0f, 1, 1};
   float opacity = 1;
   float guidesDepth = 0;    // the guides' depth value v; spacing ratio 2v + 1.3
   float uiScale = 1;        // the interface scale, copied in by the interface

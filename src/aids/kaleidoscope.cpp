@@ -108,6 +108,14 @@ float foldInto(float x, float c, int T, bool mirrorCells) {
 
 }  // namespace
 
+void _kalei::resetPosition(int docIndex) {
+  // Only a kaleidoscope of that document is placed on its canvas.
+  if (!doc || docIndex < 0 || docIndex >= kDocumentCount || &doc[docIndex].kalei != this) return;
+  const _canvas& c = doc[docIndex].canvas;
+  center = {double(c.width / 2), double(c.height / 2)};
+  handle = {center.x, center.y - 300};
+}
+
 int kaleiPairCount(const _kalei& k) {
   if (!std::isfinite(k.pairs)) return 3;
   return std::clamp(int(k.pairs), 1, 64);

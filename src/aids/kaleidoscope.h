@@ -1,5 +1,5 @@
-// Kaleidoscope state of a document. Minimal until the kaleidoscope lands:
-// the settings a document file keeps.
+// Kaleidoscope state of a document: the settings that the panel edits, the
+// preview and the apply step read, and a document file keeps.
 #pragma once
 #include <cstdint>
 
@@ -22,6 +22,7 @@ class _kalei {
   uint8_t recentre = 1;          // centre and handle are placed on the canvas at the first drawing
   // Resets the kaleidoscope state.
   void init() { *this = _kalei(); }
-  // Centres the kaleidoscope on document `docIndex`'s canvas.
-  void resetPosition(int /*docIndex*/) {}
+  // Centres the kaleidoscope on document `docIndex`'s canvas, its handle
+  // 300 px above the centre.
+  void resetPosition(int docIndex);
 };

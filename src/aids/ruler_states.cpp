@@ -310,7 +310,7 @@ void _rulerstates::saveStates() {
   std::wstring path = mySaveDialog(L"Cvnrstates", 0);
   if (path.empty()) return;
   const std::string err = writeFile(withStatesExtension(path));
-  if (!err.empty()) MessageBoxW(0, std::wstring(err.begin(), err.end()).c_str(), L"", 0);
+  if (!err.empty()) MessageBoxW(0, std::wstring(err.begin(), err.end()).c_str(), L"Error", 0);
 }
 
 void _rulerstates::loadStates() {
@@ -326,7 +326,7 @@ void _rulerstates::loadStates(_DOCUMENT& d, const std::wstring& path) {
   int32_t cur = -1;
   const std::string err = readFile(path, d.canvas.width, d.canvas.height, list, cur);
   if (!err.empty()) {
-    MessageBoxW(0, std::wstring(err.begin(), err.end()).c_str(), L"", 0);
+    MessageBoxW(0, std::wstring(err.begin(), err.end()).c_str(), L"Error", 0);
     return;
   }
   states = std::move(list);

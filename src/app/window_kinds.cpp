@@ -75,6 +75,7 @@
 #include "panels/curve_window/curve_window.h"
 #include "panels/font_list/font_list.h"
 #include "panels/hardness/hardness_popup.h"
+#include "panels/kaleidoscope/kaleidoscope_panel.h"
 #include "panels/layer_menu/layer_menu.h"
 #include "panels/layer_picker/layer_picker.h"
 #include "panels/layers/layers_panel.h"
@@ -82,6 +83,7 @@
 #include "panels/liquify/liquify_panel.h"
 #include "panels/navigator/navigator_panel.h"
 #include "panels/reference/reference_panel.h"
+#include "panels/ruler_states/ruler_states_menu.h"
 #include "panels/stabiliser_options/stabiliser_options.h"
 #include "panels/stabiliser_presets/stabiliser_presets_window.h"
 #include "panels/script/script_panel.h"
@@ -201,6 +203,9 @@ constexpr _kindmembers kKinds[] = {
     {"Ref", reference::createObj_Ref, reference::drawObjects_Ref, reference::getMessage_Ref},
     {"Docs", reference::createObj_Docs, reference::drawObjects_Docs, reference::getMessage_Docs},
     {"Fontslist", createObj_Fontslist, drawObjects_Fontslist, getMessage_Fontslist},
+    // The drawing aids.
+    {"Kalei", createObj_Kalei, drawObjects_Kalei, getMessage_Kalei},
+    {"StatesMenu", createObj_StatesMenu, drawObjects_StatesMenu, getMessage_StatesMenu},
 };
 
 // What the lists read of the keyboard, the pointer and the hot-key table.

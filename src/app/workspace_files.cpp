@@ -17,6 +17,7 @@
 #include "app/file_commands.h"
 #include "app/keyboard.h"
 #include "app/keyboard_slots.h"
+#include "aids/aids_settings.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "brush/brush_list_helpers.h"
@@ -531,6 +532,10 @@ _irfimage defaultIrf() {
   setField(im, 130, 0.4f);
   setField(im, 14, int32_t(-1));
   setField(im, 108, int32_t(-1));
+  // States stored by themselves, all preview lines, the light blue line colour.
+  setField(im, 75, uint8_t(1));
+  setField(im, 77, int32_t(2));
+  setField(im, 85, _rgbaf{111 / 255.0f, 192 / 255.0f, 1, 1});
   return im;
 }
 
@@ -569,6 +574,12 @@ void captureIrf(_irfimage& im) {
     setField(im, 91, uint8_t(p->showLabSliders));
   }
   setField(im, 73, int32_t(irf->cloneMode));
+  // The drawing aids' line settings of the states menu.
+  setField(im, 75, uint8_t(aidsopt.autoState));
+  setField(im, 76, uint8_t(aidsopt.off));
+  setField(im, 77, int32_t(aidsopt.preview));
+  setField(im, 84, int32_t(aidsopt.colorMode));
+  setField(im, 85, aidsopt.color);
   setField(im, 82, uint8_t(colourState.showRecentColors));
   setField(im, 83, uint8_t(recentStrip.on));
 }
@@ -677,6 +688,16 @@ void applyIrf(const _irfimage& im) {
     wnd[4].dirty = 1;
   }
   irf->cloneMode = std::clamp(fieldI(im, 73), 0, 2);
+  aidsopt.autoState = fieldB(im, 75) != 0;
+  aidsopt.off = fieldB(im, 76) != 0;
+  aidsopt.preview = std::clamp(fieldI(im, 77), 0, 2);
+  aidsopt.colorMode = std::clamp(fieldI(im, 84), 0, 2);
+  {
+    _rgbaf c;
+    std::memcpy(&c, im[84].raw.data(), 16);
+    for (float* v : {&c.r, &c.g, &c.b, &c.a}) *v = std::clamp(*v, 0.0f, 1.0f);
+    aidsopt.color = c;
+  }
   colourState.showRecentColors = fieldB(im, 82) != 0;
   recentStrip.on = fieldB(im, 83) != 0;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../ui/ui_fixture.h"
+#include "aids/aids_settings.h"
 #include "app/workspace_files.h"
 #include "brush/curve_records.h"
 #include "brush/input_curve.h"
@@ -563,6 +564,25 @@ TEST_F(WorkspaceTest, AGraphFileThatCannotBeWrittenIsReportedAndTheLayoutStillSa
   EXPECT_TRUE(std::filesystem::exists(wnds));
   std::filesystem::remove_all(graph);
   graphminis.clear();
+}
+
+TEST_F(WorkspaceTest, TheDrawingAidSettingsOfTheStatesMenuSurviveARestart) {
+  const _aidsettings saved = aidsopt;
+  aidsopt.autoState = 0, aidsopt.preview = 1, aidsopt.off = 1, aidsopt.colorMode = 2;
+  aidsopt.color = {0.25f, 0.5f, 0.75f, 1};
+  aidsopt.fixedDir = 1;
+  write("irf.dat", irfFileBytes());
+  aidsopt = _aidsettings();  // a new start
+  EXPECT_EQ(aidsopt.fixedDir, 0);
+  ASSERT_TRUE(loadIrfFile(file("irf.dat")));
+  EXPECT_EQ(aidsopt.autoState, 0);
+  EXPECT_EQ(aidsopt.preview, 1);
+  EXPECT_EQ(aidsopt.off, 1);
+  EXPECT_EQ(aidsopt.colorMode, 2);
+  EXPECT_FLOAT_EQ(aidsopt.color.g, 0.5f);
+  EXPECT_FLOAT_EQ(aidsopt.color.b, 0.75f);
+  EXPECT_EQ(aidsopt.fixedDir, 0);  // not kept
+  aidsopt = saved;
 }
 
 }  // namespace

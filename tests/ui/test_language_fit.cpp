@@ -19,6 +19,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
+#include "aids/mirror.h"
 #include "files/autosave.h"
 #include "files/files_globals.h"
 #include "filters/filters_globals.h"
@@ -231,6 +232,14 @@ class LanguageFit : public UiTest {
                          kToolRectSelect, kToolLasso};
     for (int t : tools)
       out.push_back({"tool " + std::to_string(t), {kWndUp}, [t] { tool = maintool = t; }});
+    // The brush row with the drawing aids' options.
+    out.push_back({"symmetry and ruler", {kWndUp}, [] {
+                     tool = maintool = kToolBrush;
+                     doc[1].mirror->on = 1, doc[1].ruler.active = 1, doc[1].guidesMode = -1;
+                   }});
+    out.push_back({"guides", {kWndUp}, [] {
+                     doc[1].mirror->on = 0, doc[1].ruler.active = 0, doc[1].guidesMode = 1;
+                   }});
     return out;
   }
 

@@ -18,6 +18,7 @@
 #include "selection/selection_globals.h"
 #include "ui/interface.h"
 #include "ui/options_bar_band.h"
+#include "ui/panels/options_bar/options_brush_row.h"
 #include "ui/panels/options_bar/options_rows.h"
 #include "ui/redraw.h"
 #include "ui/ui_globals.h"
@@ -250,6 +251,7 @@ void createObj_Up(_wnd& w) {
   // The warp mirror and preset lists open from framed items.
   makeListOpeners(w, kItemCount);
   rows::createTextRow(w);
+  brushrow::create(w);
   w.buttons[kBtnDeselect].iconColor = {1, 0.35f, 0.35f, 1};
   for (int i = kBtnAlignLeft; i <= kBtnAlignBottom; i++) w.buttons[size_t(i)].iconInset = 2;
 }

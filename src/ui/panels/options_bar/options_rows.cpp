@@ -27,6 +27,7 @@
 #include "selection/selection_globals.h"
 #include "ui/colour_state.h"
 #include "ui/hover_glow.h"
+#include "ui/panels/options_bar/options_brush_row.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/redraw.h"
@@ -67,6 +68,7 @@ struct Extras {
   bool gradientStrip = false;  // button 3 shows the gradient tool's gradient
   bool quickMaskSwatch = false;  // button 61 shows the quick mask's colour
   bool texturePreview = false;   // button 43 shows the fill's texture
+  bool brushRow = false;         // the brush row draws its own pictures
 };
 Extras extras;
 
@@ -374,6 +376,10 @@ void layout(_wnd& w, const State& s) {
       }
     }
     if (t == kToolText) x = layoutTextRow(w, x);
+    if (t == kToolBrush) {
+      x = brushrow::layout(w, s.docked, x, &extra);
+      extras.brushRow = true;
+    }
     if (t == kToolMoveLayer) {
       // The tool's picture, then top, middle and bottom, a gap, left,
       // centre and right; dimmed while the layers cannot be aligned.
@@ -445,6 +451,7 @@ void layout(_wnd& w, const State& s) {
 void draw(_wnd& w) {
   const _rgbaf line = irf ? irf->themeColors[kThemeGRAY] : _rgbaf{0.5f, 0.5f, 0.5f, 1};
   for (float x : extras.separators) drawRectSimple(x, 5, 1, 32, line);
+  if (extras.brushRow) brushrow::draw(w);
   if (extras.secondLine > 0) drawRectSimple(0, extras.secondLine, w.w, 1, line);
   const _rgbaf iconColour = irf ? irf->themeColors[kThemeLIGHTWHITE] : _rgbaf{1, 1, 1, 1};
   for (const Picture& p : extras.pictures) drawRectTextured(p.x, p.y, 32, 32, iconColour, p.icon);
@@ -554,6 +561,7 @@ void message(_wnd& w, unsigned msg, const State& s) {
       barChanged();
       return;
     }
+    if (brushrow::answer(tag, pick)) return;
     if (tag == kTagWarpMirror || tag == kTagWarpPreset) {
       if (tag == kTagWarpMirror && pick >= 0 && pick <= 3 && actions.warpMirror) actions.warpMirror(pick);
       if (tag == kTagWarpPreset && pick >= 0 && pick <= 6 && actions.warpPreset) actions.warpPreset(pick);
@@ -624,6 +632,7 @@ void message(_wnd& w, unsigned msg, const State& s) {
   if (clicked(w, kBtnUndo, msg)) run(actions.undo);
   if (clicked(w, kBtnRedo, msg)) run(actions.redo);
   if (extras.liquify) return;
+  if (extras.brushRow && brushrow::message(w, msg)) return;
   if (clicked(w, kBtnRect, msg) || clicked(w, kBtnEllipse, msg)) {
     selopt.ellipse = !selopt.ellipse;
     if (irf) irf->rectEllipse = selopt.ellipse;
