@@ -225,9 +225,6 @@ void getMessage_Textures(_wnd& w, unsigned msg) {
     return;
   }
   gLists[0].getMessage(msg);
-  if (msg == kMsgLeftUp)
-    for (int i = 0; i < gLists[0].itemCount; ++i)
-      if (gLists[0].items[i].visible && gLists[0].items[i].hover) irf->chosenTexture = irf->currentTexture = i;
   if (!pack || !brush) return;
   gLists[1].getMessage(msg);
   _texselfpack& tp = brush->texPack;

@@ -41,6 +41,8 @@ bool isCustomPanelId(int id);
 
 // The window kind of the three panels.
 void createObj_Custom1(_wnd& w);
+void drawObjects_Custom1(_wnd& w);
+void getMessage_Custom1(_wnd& w, unsigned msg);
 
 // The number of copies of each kind in panel id.
 int customButtonCopies(int id);

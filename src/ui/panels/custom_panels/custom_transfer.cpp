@@ -55,6 +55,7 @@ void _trans::onLbuttonUp() {
     }
   }
   irf->pointerCaptured = 0;
+  tool = kToolInterface;
   w = -1;
   source = -1;
 }
