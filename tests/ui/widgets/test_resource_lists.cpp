@@ -11,6 +11,12 @@
 #include "ui/widgets/list_control.h"
 #include "ui/widgets/list_items.h"
 #include "ui/widgets/resource_lists.h"
+#include "foundation/tool_ids.h"
+#include "platform/platform_globals.h"
+#include "platform/tablet.h"
+#include "platform/user_folders.h"
+#include "ui/messages.h"
+#include "ui/wnd.h"
 
 namespace {
 
@@ -130,6 +136,84 @@ TEST_F(ResourceLists, IconGridPacksAndPresets) {
   EXPECT_FLOAT_EQ(k.drawItemsForBrformsPack2(0), 50 + 16 + 50);
   EXPECT_FLOAT_EQ(k.items[0].y, -10);
   EXPECT_FLOAT_EQ(k.items[1].y, -10 + 50 + 16);
+}
+
+
+// Dragging T0 of the 400-wide grid [T0, T1, T2]: where the pointer is in
+// the cells gives the drop, and the release moves T0 there.
+TEST_F(ResourceLists, TextureDropTable) {
+  GETProfilePath();
+  createCorvendaleFolders(0);
+  textures();
+  wnd[14].x = wnd[14].y = 0;
+  _sheet& s = sheet(14, 400);
+  s.initForTextures();
+  s.drawItemsForTextures(0);
+  const float z = 400.0f / 3, cy = s.items[0].y + z / 2;
+  struct Case { const char* what; float x, y; int drop; uint8_t intoFolder; };
+  const Case cases[] = {
+      {"right half of T2", 2 * z + 3 * z / 4, cy, 2, 0},
+      {"left half of T2", 2 * z + z / 4, cy, 1, 0},      // before T2: after T1
+      {"left half of T1", z + z / 4, cy, -1, 0},         // the cell right after T0
+      {"right half of T1", z + 3 * z / 4, cy, 1, 0},
+      // The ghost's top near the empty folder's row.
+      {"over the empty folder B", 5, s.folders[1].y + s.items[0].height / 2 + 2, 1, 1},
+  };
+  for (const Case& c : cases) {
+    irf->currentTexture = 0;
+    tool = kToolTextureDrag, irf->pointerCaptured = 1, s.dragItem = 0;
+    mousex = c.x, mousey = c.y;
+    s.drawItemsForTextures(0);
+    EXPECT_EQ(s.dropPos, c.drop) << c.what;
+    if (c.drop >= 0) {
+      EXPECT_EQ(resourceView.dropIntoFolder, c.intoFolder) << c.what;
+    }
+  }
+  // The release on T2's right half: T1, T2, T0 on screen and in the file.
+  mousex = 2 * z + 3 * z / 4, mousey = cy;
+  s.drawItemsForTextures(0);
+  s.getMessage_forTextures(kMsgLeftUp);
+  EXPECT_EQ(tool, kToolInterface);
+  EXPECT_EQ(irf->pointerCaptured, 0);
+  s.drawItemsForTextures(0);
+  EXPECT_NEAR(s.items[1].x, 0, 1e-3);
+  EXPECT_NEAR(s.items[2].x, z, 1e-3);
+  EXPECT_NEAR(s.items[0].x, 2 * z, 1e-3);
+  texarr.loadList();
+  EXPECT_EQ(texarr.findFiles_id_ByArrange(0, 0), 1);
+  EXPECT_EQ(texarr.findFiles_id_ByArrange(0, 2), 0);
+}
+
+// A click on a texture chooses it; a drag starts only from the chosen one
+// and never while hand scrolling.
+TEST_F(ResourceLists, TextureChoiceAndDragStart) {
+  textures();
+  wnd[14].x = wnd[14].y = 0;
+  _sheet& s = sheet(14, 400);
+  s.initForTextures();
+  s.drawItemsForTextures(0);
+  irf->currentTexture = 0;
+  const float z = 400.0f / 3, cy = s.items[0].y + z / 2;
+  tool = kToolInterface;
+  mousex = mousestartx = z + 10, mousey = mousestarty = cy;
+  s.getMessage_forTextures(kMsgMove);
+  s.getMessage_forTextures(kMsgLeftUp);
+  EXPECT_EQ(irf->currentTexture, 1);
+  EXPECT_EQ(irf->chosenTexture, 1);
+  // Mode 1: moving with the pen down on the chosen texture starts its drag.
+  listState.barMode = 1;
+  wacom->penDown = 1;
+  mousex += 5;
+  s.getMessage_forTextures(kMsgMove);
+  s.getMessage_forTextures(kMsgMove);
+  EXPECT_EQ(tool, kToolTextureDrag);
+  EXPECT_EQ(s.dragItem, 1);
+  wacom->penDown = 0;
+  irf->pointerCaptured = 0;
+  tool = kToolHandScroll;
+  s.getMessage_forTextures(kMsgLeftUp);
+  EXPECT_EQ(irf->currentTexture, 1);
+  tool = kToolInterface;
 }
 
 }  // namespace
