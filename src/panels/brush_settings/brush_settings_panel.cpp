@@ -6,6 +6,7 @@
 #include "panels/hardness/hardness_popup.h"
 #include "panels/stabiliser_options/stabiliser_options.h"
 #include "panels/texture_blend/texture_blend.h"
+#include "panels/textures/textures_panel.h"
 
 #include <algorithm>
 #include <array>
@@ -23,6 +24,7 @@
 #include "foundation/localisation.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
+#include "gldraw/shader_shapes.h"
 #include "gldraw/text_drawing.h"
 #include "platform/platform_globals.h"
 #include "stroke/blend_modes.h"
@@ -411,6 +413,7 @@ float layout(_wnd& w) {
           y += 6;
           const float T = std::trunc(15 * s + sliderH + 2);
           button(7, W - I - T, y, T);
+          if (draw) shirf.drawTexpreview(W - I - T + 2, y + 2, T - 4, T - 4, b.textureIndex, 1);
           slider(17, I, W - 2 * I - T);
           check(15, I + 2, 80);
           check(22, I + 2 + 80 + 5, W - 2 * I - 80 - 5 - 80);
@@ -638,6 +641,14 @@ bool press(_wnd& w, int group, int index) {
       case 10:
         stabopts::open(stabopts::kModeBrush, int(mousex), int(mousey));
         return true;
+      case 7: {
+        // The brush's texture is chosen in the textures popup, opened
+        // half way down this panel.
+        if (!b.textureOn) return false;
+        const float S = Scale(w.id);
+        texturespanel::open(0, b.textureIndex, int(w.x), int(w.y + S * w.h / 2));
+        return true;
+      }
       case 3:
         if (b.hardnessCurveOn)
           hardness::showCurve(int(mousex) - 50, int(mousey) - 50);
