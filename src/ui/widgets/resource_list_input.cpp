@@ -151,7 +151,8 @@ void gridInput(_sheet& l, unsigned msg) {
         return f;
     return -1;
   };
-  const bool moving = msg == kMsgMove && penHeld() && inList && l.pressed;
+  // Read after the press flag is set, so the first movement can start a drag.
+  auto moving = [&] { return msg == kMsgMove && penHeld() && inList && l.pressed; };
   if (mode == 0) {
     if (msg == kMsgLeftDown && hovered >= 0) {
       if (onChosen) {
@@ -163,7 +164,7 @@ void gridInput(_sheet& l, unsigned msg) {
       return;
     }
     if (msg == kMsgLongPress && onChosen) l.pressX = mousex, l.pressY = mousey, l.pressed = 1;
-    if (moving && !irf->pointerCaptured && onChosen) return startDrag(chosen, false);
+    if (moving() && !irf->pointerCaptured && onChosen) return startDrag(chosen, false);
     const int row = rowUnder();
     if (msg == kMsgLeftDown && row >= 0 && overRow(row, 0)) {
       const _folder& r = l.folders[row];
@@ -175,7 +176,7 @@ void gridInput(_sheet& l, unsigned msg) {
       return;
     }
     if (msg == kMsgLongPress && row >= 0 && row == cf) l.pressX = mousex, l.pressY = mousey, l.pressed = 1;
-    if (moving && !irf->pointerCaptured && row >= 0 && row == cf) return startDrag(cf, true);
+    if (moving() && !irf->pointerCaptured && row >= 0 && row == cf) return startDrag(cf, true);
   } else if (mode == 1) {
     if (!irf->pointerCaptured && onChosen) {
       tool = kToolRowHover;
@@ -183,24 +184,24 @@ void gridInput(_sheet& l, unsigned msg) {
       listSetCursor(2);
     }
     if (penHeld() && onChosen && (mousex != mousestartx || mousey != mousestarty)) l.pressed = 1;
-    if (moving && onChosen) return startDrag(chosen, false);
+    if (moving() && onChosen) return startDrag(chosen, false);
     const int row = rowUnder();
     if (penHeld() && row >= 0 && row == cf && overRow(row, 0)) {
       if (std::fabs(mousey - mousestarty) > 6 * ScaleFactor()) l.pressed = 1;
       l.pressY = -1000;
     }
-    if (moving && row >= 0 && row == cf && hovered < 0) return startDrag(cf, true);
+    if (moving() && row >= 0 && row == cf && hovered < 0) return startDrag(cf, true);
   } else {
     if (hovered >= 0 && penHeld() && tool == kToolRowHover &&
         std::hypot(mousex - mousestartx, mousey - mousestarty) > 10 * ScaleFactor())
       l.pressed = 1;
-    if (moving && hovered >= 0) return startDrag(hovered, false);
+    if (moving() && hovered >= 0) return startDrag(hovered, false);
     const int row = rowUnder();
     if (tool == kToolRowHover && penHeld() && row >= 0 && overRow(row, 30)) {
       if (std::fabs(mousey - mousestarty) > 6 * ScaleFactor()) l.pressed = 1;
       l.pressY = -1000;
     }
-    if (moving && row >= 0 && hovered < 0) return startDrag(row, true);
+    if (moving() && row >= 0 && hovered < 0) return startDrag(row, true);
   }
   if (!penHeld()) l.pressed = 0;
 }
