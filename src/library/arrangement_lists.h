@@ -47,6 +47,11 @@ class _arrlist {
   // the brushes' packs with it; a failed copy changes nothing. Saves the
   // list; false when nothing moved.
   bool swapTextures(int src, int dst, bool intoFolder, bool after);
+  // Gives resource index the file name name + ".png" in its folder: the
+  // name must be a plain file name, and one its folder already holds
+  // changes nothing. The old file goes only after the copy succeeded; the
+  // brushes using it are saved. False when nothing changed.
+  bool renameTexture(int index, const std::wstring& name);
 
  protected:
   bool forms = false;
@@ -64,6 +69,7 @@ class _arrlist_brforms : public _arrlist {
   int getBrformArrange(int index) const { return getTextureArrange(index); }
   void swapBrformsFolder(int from, int to) { swapTexturesFolder(from, to); }
   bool swapBrforms(int src, int dst, bool intoFolder, bool after) { return swapTextures(src, dst, intoFolder, after); }
+  bool renameBrform(int index, const std::wstring& name) { return renameTexture(index, name); }
 };
 
 constexpr int32_t kArrangeListVersion = 230;

@@ -4,10 +4,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "library/arrangement_lists.h"
+#include "library/brush_library.h"
 #include "library/library_folders.h"
 #include "library/library_globals.h"
+#include "library/library_records.h"
 #include "platform/platform_globals.h"
 #include "platform/user_folders.h"
 
@@ -100,5 +103,47 @@ bool _arrlist::moveAcross(int src, int F, int p, int D, int n) {
       if (s == old) s = moved;
   }
   saveList();
+  return true;
+}
+
+bool _arrlist::renameTexture(int index, const std::wstring& name) {
+  if (index < 0 || index >= resourceCount() || !isGoodLibraryName(name) || name.find(L"..") != std::wstring::npos)
+    return false;
+  const int F = resourceFolder(index);
+  const auto& names = folderNames();
+  if (F < 0 || F >= int(names.size()) || F >= int(folders.size())) return false;
+  const std::wstring root = forms ? L"Brush/Brforms/" : L"Brush/Textures/";
+  const std::wstring old = resourcePath(index);
+  const std::wstring renamed = names[size_t(F)] + L"/" + name + L".png";
+  for (const auto& e : folders[size_t(F)].files)
+    if (e.name == renamed) return false;
+  if (!appPath(root + old)) return false;
+  const std::wstring from = strPath;
+  if (!appPath(root + renamed)) return false;
+  const std::wstring to = strPath;
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::path(to), ec)) return false;
+  // The old file goes only once the copy is complete.
+  if (!myCopyFile(from, to)) return false;
+  std::filesystem::remove(std::filesystem::path(from), ec);
+  // The brushes keep the resource's id, which follows the path.
+  if (forms) {
+    _brform& f = brformf[size_t(index)];
+    f.relPath = renamed, f.name = name;
+    f.getWri();
+  } else {
+    _texture& t = texturef[size_t(index)];
+    t.relPath = renamed, t.name = name;
+    t.getWri();
+  }
+  changePathstring(index);
+  bool any = false;
+  for (int b = 0; b < numberOfBrushes && b < int(brushf.size()); ++b) {
+    _brush& br = brushf[size_t(b)];
+    if ((forms ? br.formIndex : br.textureIndex) != index) continue;
+    br.savePending = 1;
+    any = true;
+  }
+  if (any) saveBrushes();
   return true;
 }

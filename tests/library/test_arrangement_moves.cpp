@@ -116,4 +116,30 @@ TEST_F(ArrangeMoves, DropIntoAnEmptyFolderAndFailedCopiesChangeNothing) {
   EXPECT_FALSE(texarr.swapTextures(1, 40, true, false));
 }
 
+
+TEST_F(ArrangeMoves, RenameTakesOnlyPlainFreeNames) {
+  struct Case { const wchar_t* name; bool renamed; };
+  const Case cases[] = {
+      {L"a/b", false}, {L"a\\b", false}, {L"..", false}, {L".hidden", false}, {L"x..y", false},
+      {L"tab\tname", false}, {L"", false},
+      {L"1", false},  // the folder holds "A/1.png" already
+      {L"Grain", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(texarr.renameTexture(0, c.name), c.renamed) << std::wstring(c.name).size();
+    if (c.renamed) continue;
+    EXPECT_EQ(texturef[0].relPath, L"A/0.png");
+    EXPECT_TRUE(fs::exists(userFolder() / "Brush/Textures/A/0.png"));
+  }
+  EXPECT_EQ(texturef[0].relPath, L"A/Grain.png");
+  EXPECT_EQ(texturef[0].name, L"Grain");
+  EXPECT_EQ(texarr.folders[0].files[0].name, L"A/Grain.png");
+  EXPECT_TRUE(fs::exists(userFolder() / "Brush/Textures/A/Grain.png"));
+  EXPECT_FALSE(fs::exists(userFolder() / "Brush/Textures/A/0.png"));
+  // A copy that cannot be made keeps the old file and the old name.
+  fs::remove(userFolder() / "Brush/Textures/A/2.png");
+  EXPECT_FALSE(texarr.renameTexture(2, L"Gone"));
+  EXPECT_EQ(texturef[2].relPath, L"A/2.png");
+}
+
 }  // namespace
