@@ -17,6 +17,7 @@
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/ui_globals.h"
+#include "ui/widgets/edit_field.h"
 #include "ui/widgets/list_control.h"
 #include "ui/widgets/list_items.h"
 #include "ui/widgets/resource_lists.h"
@@ -86,6 +87,34 @@ void drop(_sheet& l, const _gridkind& k) {
 
 }  // namespace
 
+void startRenameTexture(_sheet& l, int i) {
+  if (!irf || !wnd || l.owner != 14 || i < 0 || i >= l.itemCount || i >= int(texturef.size())) return;
+  _wnd& w = wnd[14];
+  if (w.edits.empty()) return;
+  const _item& it = l.items[i];
+  const int view = resourceView.textureView;
+  _edit& e = w.edits[0];
+  if (view == 2 && irf->mouseInRect(it.x + it.height, it.y + it.height / 2 - 10, 200, 20, l.owner)) {
+    e.x = l.x + it.x + it.height + 15, e.y = l.y + it.y + it.height / 2 - 9;
+    e.w = it.width - 2 * it.height + 20;
+  } else if (view == 1 && irf->mouseInRect(it.x, it.y + it.height - 20, it.width, 20, l.owner)) {
+    const float q = std::floor(it.height / 10);
+    e.x = l.x + it.x + q - 3, e.y = l.y + it.y + it.height - q / 1.5f - 14;
+    e.w = it.width - 2 * q;
+  } else {
+    return;
+  }
+  e.h = 1.6f * irf->fontSize;
+  e.text = texturef[size_t(i)].name;
+  resourceView.renaming = i;
+  const int hx = irf->hitOriginX, hy = irf->hitOriginY;
+  irf->hitOriginX = irf->hitOriginY = 0;
+  e.startInput();
+  e.selStart = e.selEnd = e.anchor = e.caret = e.getPosByCoords();
+  irf->hitOriginX = hx, irf->hitOriginY = hy;
+  w.dirty = 1;
+}
+
 void gridInput(_sheet& l, unsigned msg) {
   if (!irf || !wnd || !l.items || l.listIndex != 0) return;
   const _gridkind k = kindOf(l);
@@ -139,6 +168,11 @@ void gridInput(_sheet& l, unsigned msg) {
   }
   const int cf = listState.currentFolder;
   const bool onChosen = hovered >= 0 && hovered == chosen;
+  // A double click on the chosen texture's name renames it.
+  if (k.textures && msg == kMsgDoubleClick && chosen >= 0 && chosen < l.itemCount && l.items[chosen].visible &&
+      inOpenFolder(l, l.items[chosen]) &&
+      irf->mouseInRect(l.items[chosen].x, l.items[chosen].y, l.items[chosen].width, l.items[chosen].height, l.owner))
+    return startRenameTexture(l, chosen);
   auto overRow = [&](int f, float inset) {
     if (f < 0 || f >= l.folderCount || !l.folders[f].visible) return false;
     const _folder& r = l.folders[f];

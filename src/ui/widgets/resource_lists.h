@@ -18,11 +18,15 @@ struct _resourcelistview {
   // or the drop lands after its target (into another folder).
   uint8_t dropIntoFolder = 0;
   uint8_t dropAfter = 0;
+  int32_t renaming = -1;  // the texture whose name field is open
 };
 extern _resourcelistview resourceView;
 
 class _sheet;
 class _item;
+// Opens window 14's name field over texture i's name when the pointer is on
+// it (views 1 and 2 only).
+void startRenameTexture(_sheet& l, int i);
 // The input of list 0 of windows 12 and 14.
 void gridInput(_sheet& l, unsigned msg);
 // While a resource or folder of that list is dragged: its ghost, the drop

@@ -3,6 +3,9 @@
 // preset rows.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "../ui_fixture.h"
 #include "../../common/library_setup.h"
 #include "brush/brush_globals.h"
@@ -17,8 +20,12 @@
 #include "platform/user_folders.h"
 #include "ui/messages.h"
 #include "ui/wnd.h"
+#include "panels/textures/textures_panel.h"
+#include "ui/widgets/edit_field.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class ResourceLists : public UiTest {
  protected:
@@ -213,6 +220,57 @@ TEST_F(ResourceLists, TextureChoiceAndDragStart) {
   tool = kToolHandScroll;
   s.getMessage_forTextures(kMsgLeftUp);
   EXPECT_EQ(irf->currentTexture, 1);
+  tool = kToolInterface;
+}
+
+
+// A double click renames only the chosen texture, only on its name and
+// only in views 1 and 2; the typed name must be a plain file name.
+TEST_F(ResourceLists, TextureRenameStartsOnlyOnTheChosenName) {
+  GETProfilePath();
+  createCorvendaleFolders(0);
+  textures();
+  for (int i = 0; i < 3; i++) {
+    const fs::path f = fs::path(cvtest::homeDir()) / "Corvendale/Brush/Textures/A" / ("T" + std::to_string(i) + ".png");
+    fs::create_directories(f.parent_path());
+    std::ofstream(f) << "x";
+  }
+  wnd[14].x = wnd[14].y = 0;
+  createObj_Textures(wnd[14]);
+  _sheet& s = sheet(14, 400);
+  s.initForTextures();
+  irf->currentTexture = 1;
+  struct Case { int view; int item; float dy; bool starts; };
+  const Case cases[] = {
+      {1, 1, -5, true},    // the name strip at the cell's foot
+      {1, 1, -40, false},  // the picture above it
+      {1, 2, -5, false},   // not the chosen texture
+      {0, 1, -5, false},   // view 0 has no names
+      {2, 1, 0, true},     // rows: the name beside the preview
+  };
+  for (const Case& c : cases) {
+    resourceView.textureView = c.view;
+    s.drawItemsForTextures(0);
+    const _item& it = s.items[c.item];
+    tool = kToolInterface, irf->pointerCaptured = 0, resourceView.renaming = -1;
+    mousex = c.view == 2 ? it.x + it.height + 20 : it.x + it.width / 2;
+    mousey = c.view == 2 ? it.y + it.height / 2 : it.y + it.height + c.dy;
+    s.getMessage_forTextures(kMsgDoubleClick);
+    EXPECT_EQ(wnd[14].edits[0].active(), c.starts) << c.view << " " << c.item << " " << c.dy;
+    if (c.starts) {
+      EXPECT_EQ(wnd[14].edits[0].text, L"T1");
+    }
+  }
+  // Confirming a name with a slash changes nothing; a plain one renames.
+  _edit& e = wnd[14].edits[0];
+  e.text = L"a/b";
+  e.confirm();
+  EXPECT_EQ(texturef[1].relPath, L"A/T1.png");
+  s.getMessage_forTextures(kMsgDoubleClick);
+  ASSERT_TRUE(e.active());
+  e.text = L"Grain";
+  e.confirm();
+  EXPECT_EQ(texturef[1].relPath, L"A/Grain.png");
   tool = kToolInterface;
 }
 
