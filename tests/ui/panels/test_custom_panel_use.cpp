@@ -149,4 +149,37 @@ TEST_F(CustomPanelUse, TheEditToggleAndCopiesDraggedPastTheEdge) {
   EXPECT_EQ(irf->customEditPanel, -1);
 }
 
+
+TEST_F(CustomPanelUse, APressOnAControlInEditModeDragsACopyIn) {
+  irf->customEditPanel = 23;
+  sourceDraw(wnd[5]);
+  wnd[5].shown = 1;
+  // Caption buttons stay their panel's own.
+  mousex = mousestartx = 100 + 5, mousey = mousestarty = 100 + 5;
+  wnd[5].buttons[1].owner = 5, wnd[5].buttons[1].x = 0, wnd[5].buttons[1].y = 0, wnd[5].buttons[1].w = 10;
+  wnd[5].buttons[1].h = 10;
+  EXPECT_FALSE(wnd[5].buttons[1].getMessage(kMsgLeftDown));
+  EXPECT_NE(tool, kToolCopyButton);
+  // Button 4 at (30, 40): pressed 5 units inside its corner.
+  mousex = mousestartx = 100 + 35, mousey = mousestarty = 100 + 45;
+  EXPECT_FALSE(wnd[5].buttons[4].getMessage(kMsgLeftDown));
+  EXPECT_EQ(tool, kToolCopyButton);
+  EXPECT_EQ(trans.index, 4);
+  EXPECT_EQ(trans.source, 5);
+  // Let go over panel 23: the copy sits where the dragged button was drawn.
+  mousex = 500 + 65, mousey = 300 + 85;
+  trans.onLbuttonUp();
+  EXPECT_EQ(customButtonCopies(23), 1);
+  EXPECT_EQ(customPanel(23)->copySource[4], 4);
+  EXPECT_EQ(customPanel(23)->copyWindow[4], 5);
+  EXPECT_FLOAT_EQ(wnd[23].buttons[4].x, 60);
+  EXPECT_FLOAT_EQ(wnd[23].buttons[4].y, 80);
+  EXPECT_EQ(tool, kToolInterface);
+  EXPECT_EQ(irf->pointerCaptured, 0);
+  // The copy itself is not a source.
+  mousex = mousestartx = 500 + 65, mousey = mousestarty = 300 + 85;
+  wnd[23].buttons[4].getMessage(kMsgLeftDown);
+  EXPECT_NE(tool, kToolCopyButton);
+}
+
 }  // namespace
