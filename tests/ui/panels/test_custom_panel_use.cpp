@@ -182,4 +182,23 @@ TEST_F(CustomPanelUse, APressOnAControlInEditModeDragsACopyIn) {
   EXPECT_NE(tool, kToolCopyButton);
 }
 
+
+TEST_F(CustomPanelUse, ResizedButtonsKeepTheirShapeWithinLimits) {
+  struct Case { float w0, h0, dx, dy, w, h; };
+  const Case cases[] = {
+      {26, 26, 10, -50, 36, 36},  // square: both sides follow the width
+      {26, 26, 100, 0, 64, 64},
+      {26, 26, -30, 0, 10, 10},
+      {60, 20, 500, 5, 256, 25},  // text button: wide up to 256
+      {60, 20, -40, 0, 20, 20},   // would become square: one wider
+      {60, 20, 0, -30, 60, 10},
+  };
+  for (const Case& c : cases) {
+    float w = 0, h = 0;
+    resizeButton(w, h, c.w0, c.h0, c.dx, c.dy);
+    EXPECT_FLOAT_EQ(w, c.w == c.h && c.w0 != c.h0 ? c.h + 1 : c.w) << c.w0 << "x" << c.h0 << " by " << c.dx;
+    EXPECT_FLOAT_EQ(h, c.h) << c.w0 << "x" << c.h0 << " by " << c.dx;
+  }
+}
+
 }  // namespace

@@ -30,6 +30,7 @@ namespace {
 
 // The copy being moved in edit mode: its kind (a drag tool), slot and the
 // grab position, the copy's corner in panel units as the pointer moved it.
+// A resize keeps the copy's size at the press instead.
 struct _customdrag {
   int slot = -1;
   float grabX = 0, grabY = 0;
@@ -185,6 +186,22 @@ void replay(_wnd& panel, int kind, int sw, int si, unsigned msg) {
 
 namespace {
 
+}  // namespace
+
+void resizeButton(float& w, float& h, float grabW, float grabH, float dx, float dy) {
+  // An icon button stays square; a text button never becomes square, so it
+  // keeps reading as one.
+  if (grabW == grabH) {
+    w = h = std::clamp(grabW + dx, 10.0f, 64.0f);
+    return;
+  }
+  w = std::clamp(grabW + dx, 10.0f, 256.0f);
+  h = std::clamp(grabH + dy, 10.0f, 64.0f);
+  if (w == h) w = h + 1;
+}
+
+namespace {
+
 // The edge strips where a moved copy is dropped out of the panel.
 bool pastEdge(const _wnd& w) {
   const float H = w.h;
@@ -229,6 +246,19 @@ void stepDrag(_wnd& w, _custompanel& c) {
                       endCapture(), void(wacom ? wacom->penDown = 0 : 0);
       w.checkButtons[size_t(k)].x = x, w.checkButtons[size_t(k)].y = y;
       break;
+    case kToolResizeButtonCopy: {
+      if (k < 0 || size_t(k) >= w.buttons.size()) return endCapture();
+      _button& b = w.buttons[size_t(k)];
+      resizeButton(b.w, b.h, gDrag.grabX, gDrag.grabY, (mousex - mousestartx) / S, (mousey - mousestarty) / S);
+      break;
+    }
+    case kToolResizeSliderCopy: {
+      if (k < 0 || size_t(k) >= w.polzuns.size()) return endCapture();
+      _polzun& p = w.polzuns[size_t(k)];
+      p.w = std::clamp(gDrag.grabX + (mousex - mousestartx) / S, 100.0f, 400.0f);
+      p.h = std::clamp(gDrag.grabY + (mousey - mousestarty) / S, 15.0f, 40.0f);
+      break;
+    }
     case kToolMoveColourPickerCopy:
       if (out) return void(c.picker.enabled = 0), endCapture(), void(wacom ? wacom->penDown = 0 : 0);
       c.picker.centerX += (mousex - ox) / S, c.picker.centerY += (mousey - oy) / S;
@@ -239,7 +269,7 @@ void stepDrag(_wnd& w, _custompanel& c) {
 }
 
 bool isMoveTool(int t) {
-  return t == kToolMoveButtonCopy || t == kToolMoveSliderCopy || t == kToolMoveCheckItemCopy ||
+  return t == kToolMoveButtonCopy || t == kToolResizeButtonCopy || t == kToolResizeSliderCopy || t == kToolMoveSliderCopy || t == kToolMoveCheckItemCopy ||
          t == kToolMoveCheckButtonCopy || t == kToolMoveColourPickerCopy;
 }
 
@@ -317,11 +347,15 @@ void getMessage_Custom1(_wnd& w, unsigned msg) {
   }
   for (int k = 0; k < kCustomWidgetSlots && size_t(k) < w.polzuns.size(); k++) {
     const _polzun& s = w.polzuns[size_t(k)];
-    if (c->sliderUsed[k] && irf->mouseInRect(s.x, s.y, s.w, s.h, w.id)) return arm(kToolMoveSliderCopy, k, s.x, s.y);
+    if (!c->sliderUsed[k]) continue;
+    if (irf->mouseInRect(s.x + s.w - 10, s.y + s.h - 5, 10, 10, w.id)) return arm(kToolResizeSliderCopy, k, s.w, s.h);
+    if (irf->mouseInRect(s.x, s.y, s.w, s.h, w.id)) return arm(kToolMoveSliderCopy, k, s.x, s.y);
   }
   for (int i = kCustomOwnButtons; i < int(w.buttons.size()); i++) {
     const _button& b = w.buttons[size_t(i)];
-    if (b.visible && irf->mouseInRect(b.x, b.y, b.w, b.h, w.id)) return arm(kToolMoveButtonCopy, i, b.x, b.y);
+    if (!b.visible) continue;
+    if (irf->mouseInRect(b.x + b.w - 5, b.y + b.h - 5, 10, 10, w.id)) return arm(kToolResizeButtonCopy, i, b.w, b.h);
+    if (irf->mouseInRect(b.x, b.y, b.w, b.h, w.id)) return arm(kToolMoveButtonCopy, i, b.x, b.y);
   }
   const _colorpicker& p = c->picker;
   if (p.enabled && irf->mouseInRect(p.centerX - p.outerRadius, p.centerY - p.outerRadius, 2 * p.outerRadius,
