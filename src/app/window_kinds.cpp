@@ -165,7 +165,7 @@ constexpr _kindmembers kKinds[] = {
     {"StabOptions", createObj_StabOptions, drawObjects_StabOptions, getMessage_StabOptions},
     {"Texblend", createObj_Texblend, drawObjects_Texblend, getMessage_Texblend},
     {"Hardness", createObj_Hardness, drawObjects_Hardness, getMessage_Hardness},
-    {"Custom1", createObj_Custom1, nullptr, nullptr},
+    {"Custom1", createObj_Custom1, drawObjects_Custom1, getMessage_Custom1},
     // Drawing scripts.
     {"Script", createObj_Script, drawObjects_Script, getMessage_Script},
     // Colour sources.

@@ -38,6 +38,20 @@ class _arrlist {
   int findFiles_id_ByArrange(int folder, int arrange) const;
   int getTextureArrange(int index) const;
   void changePathstring(int index);
+  // Folder entry from takes the display place of folder entry to; the ones
+  // between move one step towards from's old place. Saves the list.
+  void swapTexturesFolder(int from, int to);
+  // Moves resource src before resource dst (after it when `after`, for a
+  // drop into another folder), or into the empty folder entry dst when
+  // `intoFolder`. A move into another folder moves the file on disk and
+  // the brushes' packs with it; a failed copy changes nothing. Saves the
+  // list; false when nothing moved.
+  bool swapTextures(int src, int dst, bool intoFolder, bool after);
+  // Gives resource index the file name name + ".png" in its folder: the
+  // name must be a plain file name, and one its folder already holds
+  // changes nothing. The old file goes only after the copy succeeded; the
+  // brushes using it are saved. False when nothing changed.
+  bool renameTexture(int index, const std::wstring& name);
 
  protected:
   bool forms = false;
@@ -46,12 +60,16 @@ class _arrlist {
   const std::wstring& resourcePath(int i) const;
   int resourceFolder(int i) const;
   const wchar_t* fileName() const;
+  bool moveAcross(int src, int from, int entry, int to, int position);
 };
 
 class _arrlist_brforms : public _arrlist {
  public:
   _arrlist_brforms() { forms = true; }
   int getBrformArrange(int index) const { return getTextureArrange(index); }
+  void swapBrformsFolder(int from, int to) { swapTexturesFolder(from, to); }
+  bool swapBrforms(int src, int dst, bool intoFolder, bool after) { return swapTextures(src, dst, intoFolder, after); }
+  bool renameBrform(int index, const std::wstring& name) { return renameTexture(index, name); }
 };
 
 constexpr int32_t kArrangeListVersion = 230;

@@ -3,10 +3,14 @@
 #include "ui/buttons.h"
 
 #include "foundation/colours.h"
+#include "foundation/tool_ids.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
 #include "ui/interface.h"
+#include "ui/messages.h"
+#include "ui/panels/custom_panels/custom_transfer.h"
+#include "ui/wnd.h"
 #include "ui/tooltips.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/widget_behaviour.h"
@@ -57,6 +61,9 @@ void _button::draw() {
 
 bool _button::getMessage(unsigned msg) {
   if (!widgetOwnerGate(owner) || !visible) return false;
+  if (msg == kMsgLeftDown && wnd && owner >= 0 && owner < kWindowCount && !wnd[owner].buttons.empty() &&
+      beginCopyDrag(kToolCopyButton, owner, this - wnd[owner].buttons.data(), x, y, w, h))
+    return false;
   hoverBefore = hover;
   const _widgetstate s = widgetBehaviour({x, y, w, h}, owner, msg, hover, kGlowButton);
   if (s.hovered && tooltips.seekCurrentTip(owner, kTipButton, index, command)) return false;

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "foundation/colours.h"
+#include "foundation/tool_ids.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
@@ -11,6 +12,7 @@
 #include "ui/buttons.h"
 #include "ui/dock_columns.h"
 #include "ui/interface.h"
+#include "ui/panels/custom_panels/custom_transfer.h"
 #include "ui/messages.h"
 #include "ui/tooltips.h"
 #include "ui/ui_globals.h"
@@ -50,6 +52,9 @@ void _cheack::draw() {
 
 bool _cheack::getMessage(unsigned msg) {
   if (!enabled || !widgetOwnerGate(owner)) return false;
+  if (msg == kMsgLeftDown && wnd && owner >= 0 && owner < kWindowCount && !wnd[owner].items.empty() &&
+      beginCopyDrag(kToolCopyCheckItem, owner, this - wnd[owner].items.data(), x, y, w, h))
+    return false;
   const _widgetstate s = widgetBehaviour({x, y, w, h}, owner, msg, hover, kGlowCheckItem);
   if (!s.hovered) {
     // A menu item shows pressed only while the pointer is on it.
@@ -92,6 +97,9 @@ void _cheackbtn::draw() {
 
 bool _cheackbtn::getMessage(unsigned msg) {
   if (!visible || !widgetOwnerGate(owner)) return false;
+  if (msg == kMsgLeftDown && wnd && owner >= 0 && owner < kWindowCount && !wnd[owner].checkButtons.empty() &&
+      beginCopyDrag(kToolCopyCheckButton, owner, this - wnd[owner].checkButtons.data(), x, y, w, h))
+    return false;
   const _widgetstate s = widgetBehaviour({x, y, w, h}, owner, msg, hover, kGlowCheckButton, 1);
   if (s.hovered && tooltips.seekCurrentTip(owner, kTipCheckButton, index, command)) return false;
   if (!s.pressed) return false;

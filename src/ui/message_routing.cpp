@@ -12,6 +12,7 @@
 #include "platform/tablet.h"
 #include "platform/x11_window.h"
 #include "ui/interface.h"
+#include "ui/panels/custom_panels/custom_transfer.h"
 #include "ui/messages.h"
 #include "ui/ui_globals.h"
 #include "ui/quick_windows.h"
@@ -93,7 +94,9 @@ void _INTERFACE::sendMessage(unsigned msg) {
     for (_marg& m : margs)
       if (!margGetMessage(m, msg)) break;
 
-  // 6. Release, press outside, confirm.
+  // 6. Release, press outside, confirm. A control dragged into a custom
+  // panel lands on the release.
+  if (msg == kMsgLeftUp) trans.onLbuttonUp();
   if (msg == kMsgLeftUp) pointerCaptured = tool == kToolEditField ? pointerCaptured : 0;
   if (msg == kMsgLeftDown && modalOpen && activeWnd >= 0) {
     _wnd& a = wnd[activeWnd];

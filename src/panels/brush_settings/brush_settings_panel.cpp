@@ -7,6 +7,7 @@
 #include "panels/hardness/hardness_popup.h"
 #include "panels/stabiliser_options/stabiliser_options.h"
 #include "panels/texture_blend/texture_blend.h"
+#include "panels/textures/textures_panel.h"
 
 #include <algorithm>
 #include <array>
@@ -24,6 +25,7 @@
 #include "foundation/localisation.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
+#include "gldraw/shader_shapes.h"
 #include "gldraw/text_drawing.h"
 #include "platform/platform_globals.h"
 #include "stroke/blend_modes.h"
@@ -412,6 +414,7 @@ float layout(_wnd& w) {
           y += 6;
           const float T = std::trunc(15 * s + sliderH + 2);
           button(7, W - I - T, y, T);
+          if (draw) shirf.drawTexpreview(W - I - T + 2, y + 2, T - 4, T - 4, b.textureIndex, 1);
           slider(17, I, W - 2 * I - T);
           check(15, I + 2, 80);
           check(22, I + 2 + 80 + 5, W - 2 * I - 80 - 5 - 80);
@@ -647,6 +650,14 @@ bool press(_wnd& w, int group, int index) {
         // The gradient strip: the editor opens on the brush's own stops.
         gradientpanel::openForBrush(int(mousex) - 50, std::max(0, int(mousey) - 200));
         return true;
+      case 7: {
+        // The brush's texture is chosen in the textures popup, opened
+        // half way down this panel.
+        if (!b.textureOn) return false;
+        const float S = Scale(w.id);
+        texturespanel::open(0, b.textureIndex, int(w.x), int(w.y + S * w.h / 2));
+        return true;
+      }
       case 3:
         if (b.hardnessCurveOn)
           hardness::showCurve(int(mousex) - 50, int(mousey) - 50);

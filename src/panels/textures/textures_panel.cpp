@@ -18,7 +18,11 @@
 #include "ui/messages.h"
 #include "ui/panels/colour_windows/quick_picker.h"
 #include "ui/ui_globals.h"
+#include "library/arrangement_lists.h"
+#include "library/library_globals.h"
+#include "ui/widgets/edit_field.h"
 #include "ui/widgets/list_control.h"
+#include "ui/widgets/resource_lists.h"
 #include "ui/widgets/list_items.h"
 #include "ui/window_ids.h"
 #include "ui/window_table.h"
@@ -118,6 +122,16 @@ using namespace texturespanel;
 namespace {
 
 _sheet gLists[2];
+
+// The name field's confirmed text becomes the texture's file name; a name
+// that cannot be a file name, or one the folder holds, changes nothing.
+void applyRename(_edit& e) {
+  const int i = resourceView.renaming;
+  resourceView.renaming = -1;
+  if (!texarr.renameTexture(i, e.text)) e.text = e.savedText;
+  e.y = -10000;
+  if (wnd) wnd[kWndTextures].dirty = 1;
+}
 const wchar_t* text(int n) { return loc ? locText(n) : L""; }
 bool packMode(const _wnd& w) { return w.panelParam == 0; }
 
@@ -145,6 +159,9 @@ void createObj_Textures(_wnd& w) {
   w.buttons[0].frameless = w.buttons[2].frameless = w.buttons[5].frameless = 1;
   w.buttons[1].hasText = w.buttons[3].hasText = 1;
   w.buttons[3].text = text(262);
+  w.edits.assign(1, _edit());
+  w.edits[0].owner = w.id, w.edits[0].index = 0;
+  setEditApply(w.id, applyRename);
   w.items.assign(1, _cheack());
   w.items[0].owner = w.id;
   w.items[0].icon = 33;
@@ -176,6 +193,7 @@ void drawObjects_Textures(_wnd& w) {
   gLists[0].draw();
   if (pack) gLists[1].draw();
   if (notRealDrawFl) return;
+  if (!w.edits.empty() && w.edits[0].active()) w.edits[0].draw();
   for (_button& b : w.buttons)
     if (b.y > -1000) b.draw();
   if (pack) w.items[0].draw();
@@ -184,6 +202,11 @@ void drawObjects_Textures(_wnd& w) {
 void getMessage_Textures(_wnd& w, unsigned msg) {
   if (w.buttons.size() < 6 || w.items.empty() || !irf) return;
   const bool pack = packMode(w);
+  if (!w.edits.empty() && w.edits[0].active()) {
+    w.edits[0].getMessage(msg);
+    w.dirty = 1;
+    if (w.edits[0].active() || msg != kMsgLeftDown) return;
+  }
   auto clicked = [&](int b) { return w.buttons[size_t(b)].y > -1000 && w.buttons[size_t(b)].getMessage(msg); };
   if (clicked(1) || msg == kMsgCancel) {
     confirm(w, msg == kMsgCancel);
@@ -225,9 +248,6 @@ void getMessage_Textures(_wnd& w, unsigned msg) {
     return;
   }
   gLists[0].getMessage(msg);
-  if (msg == kMsgLeftUp)
-    for (int i = 0; i < gLists[0].itemCount; ++i)
-      if (gLists[0].items[i].visible && gLists[0].items[i].hover) irf->chosenTexture = irf->currentTexture = i;
   if (!pack || !brush) return;
   gLists[1].getMessage(msg);
   _texselfpack& tp = brush->texPack;

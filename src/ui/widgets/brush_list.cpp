@@ -130,6 +130,17 @@ void drawBrushPicture(int i, float x, float y, float side, int owner) {
     drawForm(b.formIndex, x, y, side, side, owner);
 }
 
+void drawBrushButtonFace(int i, float x, float y, float w, float h, int owner) {
+  if (notRealDrawFl || !validEntry(i)) return;
+  const _brush& b = brushf[size_t(i)];
+  if (brushShowsTip(i)) {
+    const float side = 1.3f * w;
+    drawTip(b, x - side / 10, y - side / 10, side, x, y, w, owner);
+  } else {
+    drawIcon(b, x + 2, y + 2, w - 4, h - 4);
+  }
+}
+
 bool brushShowsTip(int i) { return i >= 0 && size_t(i) < brushView.showTip.size() && brushView.showTip[size_t(i)]; }
 
 void toggleBrushTip(int i) {

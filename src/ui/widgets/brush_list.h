@@ -22,6 +22,9 @@ extern _brushlistview brushView;
 
 bool brushShowsTip(int i);
 void toggleBrushTip(int i);
+// A brush button of a custom panel: brush i's tip when its tip display is
+// on, else its icon inset by 2.
+void drawBrushButtonFace(int i, float x, float y, float w, float h, int owner);
 
 // The hot-key label of a brush row: " [Ctrl+B]", " " when it has no key.
 std::wstring brushHotkeyLabel(const uint8_t keys[4]);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "brush/brush.h"
+#include "brush/brush_globals.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/colours.h"
@@ -15,6 +17,7 @@
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
+#include "library/background_loader.h"
 #include "platform/platform_globals.h"
 #include "stroke/blend_modes.h"
 #include "stroke/stroke_globals.h"
@@ -23,6 +26,7 @@
 #include "ui/widgets/brush_list.h"
 #include "ui/widgets/list_control.h"
 #include "ui/widgets/list_items.h"
+#include "ui/widgets/resource_lists.h"
 #include "ui/wnd.h"
 
 uint8_t swat[100][3] = {};
@@ -319,6 +323,21 @@ void _sheet::takeResult(int index, unsigned msg) {
     case 11:
       if (listIndex == 0) brushListTakeResult(index);
       return;
+    case 12:
+      if (listIndex == 0) {
+        resourceView.currentBrform = index;
+        bgloader.onChooseBrform(index);
+      }
+      return;
+    case 14:
+      if (listIndex == 0 && irf) {
+        irf->currentTexture = irf->chosenTexture = index;
+        bgloader.onChooseTexture(index);
+      } else if (listIndex == 1 && brush) {
+        brush->texPack.current = index;
+      }
+      if (wnd) wnd[owner].dirty = 1;
+      return;
     default:
       // The library panels (11, 12, 14, 19, 48, 79) act on their choice
       // through their own lists.
@@ -328,7 +347,5 @@ void _sheet::takeResult(int index, unsigned msg) {
 
 // ---- The library panels' kinds: laid out by those panels' lists ----------------------
 
-void _sheet::getMessage_forBrforms(unsigned) {}
-void _sheet::getMessage_forTextures(unsigned) {}
 void _sheet::initForBfpacks() {}
 void _sheet::initForBrprevs() {}

@@ -129,6 +129,24 @@ void texturePreview(_item& it, int i) {
   if (it.hover) drawRectSimple(it.x, it.y, it.width, it.height, _rgbaf{1, 1, 1, 50 / 255.0f});
 }
 
+// Ghosts of a dragged resource, centred on the pointer.
+void formGhost(int i, const _item& it, float x, float y) {
+  if (i >= int(brformf.size()) || !brformf[size_t(i)].listTexture) return;
+  _rgbaf c = theme(kThemeRBLACK, defc_RBLACK);
+  c.a = 0.7f;
+  shirf.drawOnebpptex(x, y, it.width, it.height, brformf[size_t(i)].listTexture, c, Scale(it.owner));
+}
+
+void textureGhost(int i, const _item& it, float x, float y) {
+  if (resourceView.textureView == 2) {
+    const float z = it.height + 2;
+    shirf.drawTexpreview(0, y, z - 1, z - 2, i, 0.6f);
+    drawRectSimple(z, y, it.width - z, it.height, _rgbaf{1, 1, 1, 70 / 255.0f});
+  } else {
+    shirf.drawTexpreview(x, y, it.width, it.height, i, 0.6f);
+  }
+}
+
 }  // namespace
 
 // ---- Forms and textures ----------------------------------------------------------------
@@ -142,6 +160,7 @@ float _sheet::drawItemsForBrforms(float bw) {
   g.z = W / float(g.n);
   g.folderH = g.z / 2;
   const float S = layOutFolders(*this, brformsarr, g, W, formPreview);
+  gridDragFeedback(*this, false, formGhost);
   int& chosen = resourceView.currentBrform;
   if (itemCount > 0) {
     chosen = std::clamp(chosen, 0, itemCount - 1);
@@ -166,6 +185,7 @@ float _sheet::drawItemsForTextures(float bw) {
     g.folderH = g.z / 6;
   }
   const float S = layOutFolders(*this, texarr, g, W, texturePreview);
+  gridDragFeedback(*this, g.rows, textureGhost);
   const int chosen = irf ? irf->currentTexture : -1;
   if (chosen >= 0 && chosen < itemCount && folderOpen(*this, items[chosen].folder))
     frame(items[chosen], theme(kThemeSHINE, defc_SHINE), 3);

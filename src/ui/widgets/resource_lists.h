@@ -14,5 +14,21 @@ struct _resourcelistview {
   int32_t currentGroupicon = 0;
   int32_t presetRow = 0;
   int32_t textureView = 0;  // 0 grid, 1 grid with names, 2 rows
+  // Set while a resource is dragged: the drop position is an empty folder,
+  // or the drop lands after its target (into another folder).
+  uint8_t dropIntoFolder = 0;
+  uint8_t dropAfter = 0;
+  int32_t renaming = -1;  // the texture whose name field is open
 };
 extern _resourcelistview resourceView;
+
+class _sheet;
+class _item;
+// Opens window 14's name field over texture i's name when the pointer is on
+// it (views 1 and 2 only).
+void startRenameTexture(_sheet& l, int i);
+// The input of list 0 of windows 12 and 14.
+void gridInput(_sheet& l, unsigned msg);
+// While a resource or folder of that list is dragged: its ghost, the drop
+// bar and the drop position, worked out as the list is laid out.
+void gridDragFeedback(_sheet& l, bool rows, void (*ghost)(int i, const _item&, float x, float y));

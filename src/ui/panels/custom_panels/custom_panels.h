@@ -41,6 +41,12 @@ bool isCustomPanelId(int id);
 
 // The window kind of the three panels.
 void createObj_Custom1(_wnd& w);
+void drawObjects_Custom1(_wnd& w);
+void getMessage_Custom1(_wnd& w, unsigned msg);
+// A copied button resized by (dx, dy) from its size at the press: an icon
+// (square) button stays square within 10..64; a text button is 10..256 wide
+// and 10..64 high and never exactly square.
+void resizeButton(float& w, float& h, float grabW, float grabH, float dx, float dy);
 
 // The number of copies of each kind in panel id.
 int customButtonCopies(int id);

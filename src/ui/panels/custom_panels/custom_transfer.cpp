@@ -39,6 +39,27 @@ bool isTransferTool(int t) {
 
 }  // namespace
 
+bool beginCopyDrag(int copyTool, int owner, long index, float x, float y, float w, float h) {
+  if (!irf || !wnd || !isCustomPanelId(irf->customEditPanel) || !sourceOk(owner) || index < 0) return false;
+  const _wnd& src = wnd[owner];
+  size_t count = 0;
+  if (copyTool == kToolCopyButton) count = src.buttons.size();
+  else if (copyTool == kToolCopyCheckItem) count = src.items.size();
+  else if (copyTool == kToolCopyCheckButton) count = src.checkButtons.size();
+  // A panel's caption buttons stay its own.
+  if (size_t(index) >= count || (copyTool == kToolCopyButton && !src.popup && index < 3)) return false;
+  if (!irf->mouseInRect(x, y, w, h, owner)) return false;
+  const float S = Scale(owner);
+  trans.index = int32_t(index);
+  trans.w = int32_t(w), trans.h = int32_t(h);
+  trans.source = owner;
+  trans.grabX = int(mousex - (src.x + (float(irf->hitOriginX) + x) * S));
+  trans.grabY = int(mousey - (src.y + (float(irf->hitOriginY) + y) * S));
+  irf->pointerCaptured = 1;
+  tool = copyTool;
+  return true;
+}
+
 void _trans::onLbuttonUp() {
   if (!irf || !wnd) return;
   for (int id : kCustomPanels) wnd[id].dirty = 1;
@@ -55,6 +76,7 @@ void _trans::onLbuttonUp() {
     }
   }
   irf->pointerCaptured = 0;
+  tool = kToolInterface;
   w = -1;
   source = -1;
 }

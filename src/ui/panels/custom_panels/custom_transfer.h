@@ -40,3 +40,9 @@ extern _trans trans;
 
 // The three custom panels, in their file order.
 constexpr int kCustomPanels[3] = {23, 27, 28};
+
+// A left press on widget `index` of window owner's widgets of that kind
+// (a copy tool: button, check item, check button) while a custom panel is
+// in edit mode: the press starts dragging a copy of it; the widget then
+// ignores the press. False when no copy starts.
+bool beginCopyDrag(int copyTool, int owner, long index, float x, float y, float w, float h);

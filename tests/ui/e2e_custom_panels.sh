@@ -1,0 +1,68 @@
+#!/bin/bash
+# Custom panels and the texture grid in the real program (1920 x 1080, no
+# window manager): a brush row dragged into custom panel 1 in edit mode
+# becomes a brush button, and a click on it makes that brush current; a
+# click on a texture of the brush's textures popup chooses it and "Use
+# selected" makes it the brush's texture; dragging a texture reorders the
+# grid and the order reaches "Data/texarr.dat".
+# Usage: e2e_custom_panels.sh <path-to-corvendale> <data-dir>
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
+[ -x "$prog" ] || { echo "missing $prog"; exit 1; }
+[ -x "$helper" ] || { echo "missing $helper"; exit 1; }
+use_display 1920x1080
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+
+start_to_canvas
+xdotool search --name "^Corvendale Studio$" windowfocus --sync 2>/dev/null
+click() { xdotool mousemove "$1" "$2"; sleep 0.4; xdotool click 1; sleep 0.8; }
+# The current brush row ends in a red bar at the list's right edge.
+marker_at() {  # name, row
+  local r g b
+  read -r r g b <<<"$(pixel "$1" 283 $((165 + 44 * $2)))"
+  [ "$r" -ge 230 ] && [ "$g" -ge 150 ] && [ "$g" -le 225 ] && [ "$b" -le 170 ]
+}
+away
+until_shot start marker_at start 0 || fail "the first brush is not current"
+
+# ---- A brush button in custom panel 1 -------------------------------------------
+click 260 9      # View
+click 322 395    # Custom panel 1
+away
+shot panel
+click 540 234    # its edit-mode toggle
+away
+shot editing
+drag 60 209 330 369   # the Soft pencil row into the panel's lower left
+away
+until_changed dropped editing 40x40+310+345 || fail "the brush row did not become a button"
+click 540 234    # use mode again
+click 160 253    # the third row becomes current
+away
+until_shot third marker_at third 2 || fail "the third row did not become current"
+click 329 362    # the brush button
+away
+until_shot chosen marker_at chosen 1 || fail "the brush button did not make its brush current"
+
+# ---- The textures popup chooses the brush's texture ------------------------------
+click 171 585    # close the General section of the Brush panel
+click 171 668    # open its Texture section
+away
+shot section
+click 275 708    # the texture button
+shot popup
+click 385 503    # the third texture of "Basic"
+click 327 980    # "Use selected"
+away
+until_changed used section 260x220+40+680 || fail "the brush texture did not change"
+tex="$home/Corvendale/Data/texarr.dat"
+before=$(md5sum "$tex" 2>/dev/null | cut -d' ' -f1)
+click 275 708
+away
+shot reopened
+drag 385 503 70 503   # the chosen (third) texture onto the first one's left half
+away
+until_changed reordered reopened 400x140+50+435 || fail "the texture grid did not change its order"
+after=$(md5sum "$tex" 2>/dev/null | cut -d' ' -f1)
+[ -n "$after" ] && [ "$after" != "$before" ] || fail "the new order did not reach texarr.dat"
+echo "PASS"
