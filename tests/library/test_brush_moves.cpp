@@ -153,8 +153,9 @@ TEST_F(BrushLists, MovesInsideACategory) {
     swapBrush(brushf[size_t(c.drag)].arrange, c.to, 0, -1);
     EXPECT_EQ(order(0), c.expected) << c.what;
     for (int i = 0; i < c.size; ++i) EXPECT_EQ(storedArrange(i), brushf[size_t(i)].arrange) << c.what << i;
-    if (c.folder >= 0)
+    if (c.folder >= 0) {
       for (int k = 1; k <= c.members; ++k) EXPECT_EQ(brushf[size_t(c.folder + k)].folder, c.folder);
+    }
   }
   // Dropping on its own place into a folder only changes the link.
   makeLists({3});
@@ -191,7 +192,7 @@ TEST_F(BrushLists, ACrossCategoryMoveTakesEveryFileUnderOneNewStem) {
   const std::string s(stem.begin(), stem.end());
   EXPECT_EQ(brushf[1].relPath, L"8/" + stem);
   const std::set<std::string> eight = filesUnder(settings() / "8");
-  for (const std::string f : {s + ".dat", s + ".cdat", s + ".pdat", s + ".idat", "Default/" + s + ".dat",
+  for (const std::string& f : {s + ".dat", s + ".cdat", s + ".pdat", s + ".idat", "Default/" + s + ".dat",
                               "Default/" + s + ".cdat", "Dbl/" + s + ".dat", "Dbl/" + s + ".cdat",
                               "Dbl/" + s + ".pdat", "Dbl/" + s + ".idat", "Default/Dbl/" + s + ".dat",
                               "Default/Dbl/" + s + ".cdat"})
