@@ -80,15 +80,17 @@ struct _walk {
   }
 };
 
-// A grey 64 x 64 texture multiplying the opacity.
+// A grey 64 x 64 texture multiplying the opacity, held by the interface
+// object as a prepared brush texture is.
 void lendTexture() {
-  static std::vector<uint8_t> grey(64 * 64);
-  for (size_t i = 0; i < grey.size(); ++i) grey[i] = uint8_t(i * 37 + i / 64 * 11);
+  delete[] irf->brushTexGrey[0];
+  uint8_t* grey = new uint8_t[64 * 64];
+  for (size_t i = 0; i < 64 * 64; ++i) grey[i] = uint8_t(i * 37 + i / 64 * 11);
   texturef.assign(1, _texture());
   texturef[0].width = texturef[0].height = 64;
   numberOfTextures = 1;
   irf->brushTexSize[0] = 64;
-  irf->brushTexGrey[0] = grey.data();
+  irf->brushTexGrey[0] = grey;
   _brush& b = benchBrush();
   b.textureOn = 1;
   b.textureIndex = 0;

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -183,4 +184,17 @@ bool _gradientmini::save() const {
     return false;
   }
   return true;
+}
+
+_gradientmini gradientTrack(std::initializer_list<std::array<float, 4>> stops) {
+  _gradientmini g;
+  g.count = int32_t(std::min<size_t>(stops.size(), _gradientmini::kMaxStops));
+  int i = 0;
+  for (const auto& s : stops) {
+    if (i >= g.count) break;
+    _gradstop& st = g.stops[i++];
+    st.kind = 0;
+    st.r = s[0] / 255, st.g = s[1] / 255, st.b = s[2] / 255, st.a = 1, st.pos = s[3];
+  }
+  return g;
 }

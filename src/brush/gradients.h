@@ -1,7 +1,9 @@
 // Colour gradients of up to 20 stops: the brush gradient, the gradient
 // library in "Gradients/", the gradient widgets, fills and filters.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "foundation/types.h"
@@ -72,3 +74,8 @@ class _gradientmini {
   static bool readFile(const wchar_t* path, _gradientmini& g);
   static bool writeFile(const wchar_t* path, const _gradientmini& g);
 };
+
+// A gradient of plain colour stops {r, g, b (0..255), position}, opaque, at
+// most kMaxStops of them: the tracks the sliders of the adjustment windows
+// draw.
+_gradientmini gradientTrack(std::initializer_list<std::array<float, 4>> stops);

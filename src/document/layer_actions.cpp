@@ -89,24 +89,8 @@ void makeNew(int type) {
 
 // Every tile of the current layer freed, recorded before and after.
 void clearWholeLayer(_DOCUMENT& d) {
+  freeCurrentLayerTiles(d);
   _layer& l = d.layers[d.currentLayer];
-  d.ctrlz.makeBuf(0, 0, d.canvas.width, d.canvas.height, 0);
-  mthr.saver.beginLayerEdit(d.docIndex, d.currentLayer);
-  const _tilebox b = l.minmaxtile;
-  for (int row = std::max(b.minY, 0); row <= std::min(b.maxY, gridTiles - 1); ++row)
-    for (int column = std::max(b.minX, 0); column <= std::min(b.maxX, gridTiles - 1); ++column) {
-      const int t = column + (row << gridShift);
-      if (!l.tiles[t].pixels) continue;
-      d.ctrlz.addBuf(t, true);
-      delete[] l.tiles[t].pixels;
-      l.tiles[t].pixels = nullptr;
-      l.tiles[t].full = 0;
-      d.ctrlz.addBuf(t, false);
-    }
-  mthr.saver.endLayerEdit();
-  l.calculateMinmaxtileAll();
-  l.calculateOpt();
-  l.layerpixelsRectValid = 0;
   markWindow(9);
   l.makePreviewTexture();
   d.refresh();
@@ -127,6 +111,27 @@ void finishMove(_DOCUMENT& d, int oldArrange, int target) {
 }
 
 }  // namespace
+
+void freeCurrentLayerTiles(_DOCUMENT& d) {
+  _layer& l = d.layers[d.currentLayer];
+  d.ctrlz.makeBuf(0, 0, d.canvas.width, d.canvas.height, 0);
+  mthr.saver.beginLayerEdit(d.docIndex, d.currentLayer);
+  const _tilebox b = l.minmaxtile;
+  for (int row = std::max(b.minY, 0); row <= std::min(b.maxY, gridTiles - 1); ++row)
+    for (int column = std::max(b.minX, 0); column <= std::min(b.maxX, gridTiles - 1); ++column) {
+      const int t = column + (row << gridShift);
+      if (!l.tiles[t].pixels) continue;
+      d.ctrlz.addBuf(t, true);
+      delete[] l.tiles[t].pixels;
+      l.tiles[t].pixels = nullptr;
+      l.tiles[t].full = 0;
+      d.ctrlz.addBuf(t, false);
+    }
+  mthr.saver.endLayerEdit();
+  l.calculateMinmaxtileAll();
+  l.calculateOpt();
+  l.layerpixelsRectValid = 0;
+}
 
 void newLayer() { makeNew(0); }
 void newFolder() { makeNew(1); }

@@ -5,6 +5,8 @@
 // nothing.
 #pragma once
 
+class _DOCUMENT;
+
 void newLayer();
 void newFolder();
 void newMaskLayer();
@@ -17,6 +19,10 @@ void clippingLayerOnOff();
 // The whole current layer, whatever the selection.
 void clearCurrentLayerContent();
 void clearCurrentLayerContent_bundle();
+// Frees every tile of document d's current layer as one undo step of its
+// own history (no script action, no redraw): the clearing shared by the
+// layer commands and the mixing pad.
+void freeCurrentLayerTiles(_DOCUMENT& d);
 void moveLayerBelow();
 void moveLayerAbove();
 // The opacity of the layer times that of every folder holding it.

@@ -72,13 +72,16 @@ sleep 1
 until_shot closed is_white closed 950 620 || fail "No did not close document 2: $(pixel closed 950 620)"
 [ "$(pixel closed 100 100)" != "89 89 89" ] || fail "no document is shown after closing"
 
-[ "$(find "$home" -name '*.cvd' | wc -l)" = 0 ] || fail "No wrote a document file"
+# Documents written anywhere in the home folder; the mixing pads the program
+# keeps in its data folder ("mixer0.cvd", "mixer1.cvd") are not the artist's.
+documents_written() { find "$home" -name '*.cvd' ! -path '*/Data/mixer[01].cvd' | wc -l; }
+[ "$(documents_written)" = 0 ] || fail "No wrote a document file: $(find "$home" -name '*.cvd')"
 
 # ---- The close request: document 1 is changed, No, then the program ends --------
 send_close
 answer_box alt+n
 wait_exit 30 || fail "the program did not end after the close request"
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
-[ "$(find "$home" -name '*.cvd' | wc -l)" = 0 ] || fail "closing wrote a document file"
+[ "$(documents_written)" = 0 ] || fail "closing wrote a document file"
 
 echo "documents: OK"

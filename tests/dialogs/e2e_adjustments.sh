@@ -31,9 +31,8 @@ hue_drag_held() {  # leaves the button down
 start_to_canvas
 for y in 400 404 408 412; do line_stroke 700 "$y" 1200 "$y" 20 0.2; done
 away
-sleep 1
-shot painted
-is_orange painted 950 406 || fail "no orange stroke: $(pixel painted 950 406)"
+# Paint shows on the strokes' band (the pencil's grain leaves it light).
+until_shot painted painted_near painted 950 406 || fail "no stroke: $(pixel painted 950 406)"
 # A first opening closed at once composites the layer afresh from its
 # tiles: the reference for what follows (the stroke's own display may
 # differ from it by a step of rounding).

@@ -157,10 +157,11 @@ until_shot scaled eval '! is_white scaled 360 1000 && ! is_white scaled 1550 100
   fail "the dock columns did not widen: $(pixel scaled 360 1000) / $(pixel scaled 1550 1000)"
 read -r left1 right1 <<<"$(white_ends scaled)"
 echo "left column $left0 -> $left1, right column $((1919 - right0)) -> $((1919 - right1))"
-# 1.5 times, to within two pixels of the columns' own frames.
-[ $((left1 * 2 - left0 * 3)) -ge -4 ] && [ $((left1 * 2 - left0 * 3)) -le 4 ] ||
+# 1.5 times, to within three pixels of the columns' own frames and the
+# separator's shading lines, which do not grow with the scale.
+[ $((left1 * 2 - left0 * 3)) -ge -6 ] && [ $((left1 * 2 - left0 * 3)) -le 6 ] ||
   fail "the left columns went from $left0 to $left1 wide"
-[ $(((1919 - right1) * 2 - (1919 - right0) * 3)) -ge -4 ] && [ $(((1919 - right1) * 2 - (1919 - right0) * 3)) -le 4 ] ||
+[ $(((1919 - right1) * 2 - (1919 - right0) * 3)) -ge -6 ] && [ $(((1919 - right1) * 2 - (1919 - right0) * 3)) -le 6 ] ||
   fail "the right columns went from $((1919 - right0)) to $((1919 - right1)) wide"
 # The menu bar is 1.5 times as large now.
 exit_by_menu 30 14 70 500

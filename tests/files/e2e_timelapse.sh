@@ -76,11 +76,13 @@ IFS=, read -r codec width height pixfmt frames <<<"$info"
 errors=$(ffmpeg -v error -i "$video" -f null - 2>&1)
 [ -z "$errors" ] || fail "ffmpeg reports: $errors"
 # The last frame shows orange strokes in its upper half and none at the bottom.
+# Scaled down to the video, the thin grainy pencil lines come out light: a
+# pixel counts when it is clearly warmer than the white paper.
 ffmpeg -v error -sseof -0.2 -i "$video" -frames:v 1 -update 1 "$work/last.png" 2>/dev/null ||
   ffmpeg -v error -i "$video" -vf "select=eq(n\,$((frames - 1)))" -frames:v 1 "$work/last.png"
 [ -s "$work/last.png" ] || fail "no last frame"
-orange=$(convert "$work/last.png" -crop 640x180+0+0 -fx '(r>0.8&&b<0.6)?1:0' -format '%[fx:mean]' info:)
-below=$(convert "$work/last.png" -crop 640x60+0+300 -fx '(r>0.8&&b<0.6)?1:0' -format '%[fx:mean]' info:)
+orange=$(convert "$work/last.png" -crop 640x180+0+0 -fx '(r>0.8&&r-b>0.12)?1:0' -format '%[fx:mean]' info:)
+below=$(convert "$work/last.png" -crop 640x60+0+300 -fx '(r>0.8&&r-b>0.12)?1:0' -format '%[fx:mean]' info:)
 awk -v a="$orange" -v b="$below" 'BEGIN { exit !(a > 0.002 && b < 0.001) }' ||
   fail "the last frame shows no strokes at the top (top $orange, bottom $below)"
 echo "timelapse: OK"

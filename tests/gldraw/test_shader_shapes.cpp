@@ -174,9 +174,11 @@ TEST_F(ShaderLayer, RingLeavesItsMiddleEmpty) {
   CV_REQUIRE_GL();
   ASSERT_TRUE(shirf.enabled);
   Target t(100, 100);
+  // The ring lies outside the radius, within the quad's frame margin.
   shirf.drawCircle(50, 50, 20, _rgbaf{1, 1, 1, 1}, 3, false);
   EXPECT_EQ(t.at(50, 50).r, 0);
-  EXPECT_GT(t.at(68, 50).r, 200);
+  EXPECT_EQ(t.at(67, 50).r, 0);
+  EXPECT_GT(t.at(71, 50).r, 200);
 }
 
 TEST_F(ShaderLayer, RectInsetShrinksEachSideByTheInset) {

@@ -25,8 +25,14 @@ is_paper() {
   read -r r g b <<<"$(pixel "$1" "$2" "$3")"
   [ "$r" -ge 240 ] && [ "$g" -ge 200 ] && [ "$b" -le 190 ] && [ "$b" -ge 140 ]
 }
-# The main colour's square in the colour panel is the pad's pixel.
-main_is_pad() { [ "$(pixel "$1" 1639 100)" = "$padpx" ]; }
+# The main colour's square in the colour panel is the pad's pixel under the
+# click. The pad's view may stand a pixel off the screen's, and a grainy
+# stroke changes from pixel to pixel: any pixel within two of the click counts.
+pad_pixels() {
+  convert "$work/stroke.png" -crop 5x5+448+348 -depth 8 txt:- | grep -v '^#' |
+    sed 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/'
+}
+main_is_pad() { pad_pixels | grep -qx "$(pixel "$1" 1639 100)"; }
 
 start_to_canvas
 
@@ -55,10 +61,9 @@ line_stroke 360 350 540 350 20 1
 away
 until_shot stroke is_orange stroke 450 350 || fail "the stroke did not reach the pad: $(pixel stroke 450 350)"
 is_blue stroke 650 700 || fail "the stroke on the pad changed the document: $(pixel stroke 650 700)"
-padpx=$(pixel stroke 450 350)
 click 378 241                      # pick mode
 click 450 350
 away
 until_shot picked main_is_pad picked ||
-  fail "the main colour is $(pixel picked 1639 100), the pad's pixel $padpx"
+  fail "the main colour is $(pixel picked 1639 100), the pad's pixels near the click $(pad_pixels | tr '\n' ',')"
 echo "PASS"

@@ -106,7 +106,8 @@ TEST_F(AidWindowsTest, SixPointModeDropsTheSliderAndTheDuplicationAndIsShorter) 
   _wnd& w = wnd[kWndKalei];
   k().mode = 0, k().duplicate = 1;
   layout(kWndKalei);
-  EXPECT_EQ(w.w, 200);
+  // 200 wide at the least; wider where the words measured need it.
+  EXPECT_GE(w.w, 200);
   EXPECT_EQ(w.h, 236);
   EXPECT_GT(w.polzuns[0].y, 0);
   EXPECT_GT(w.items[kaleipanel::kItemDuplicate].y, 0);
@@ -212,7 +213,9 @@ TEST_F(AidWindowsTest, StatesMenuListsStoreTheirSettings) {
   // Setting 4 at 2: the swatch beside item 3; its list offers text 242.
   layout(kWndStatesMenu);
   const _button& swatch = m.buttons[rulerstates::kBtnColour];
-  EXPECT_EQ(swatch.x, m.items[3].x + 110 + 5);
+  // The items are 110 wide at the least, wider where their texts need it.
+  EXPECT_GE(m.items[3].w, 110);
+  EXPECT_EQ(swatch.x, m.items[3].x + m.items[3].w + 5);
   EXPECT_EQ(swatch.y, m.items[3].y);
   clickAt(kWndStatesMenu, m.items[3].x + 20, m.items[3].y + 9);
   ASSERT_GT(wnd[kWndCombobox].items.size(), 2u);

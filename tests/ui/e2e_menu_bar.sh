@@ -71,7 +71,10 @@ until_shot redone is_orange redone 950 500 || fail "Edit > Redo did not bring th
 file_x=${tx[0]}
 click "$file_x" 10
 click $((file_x + 30)) 36
-# File > New opens the new-document window; Enter takes its settings.
+# File > New opens the new-document window; Enter takes its settings. The
+# pointer leaves the menu's place first: Enter over a control whose tip is
+# shown starts giving that control's command a new shortcut.
+away
 for _ in $(seq 15); do
   sleep 1
   xdotool key Return

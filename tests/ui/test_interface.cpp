@@ -67,7 +67,7 @@ TEST_F(InterfaceInitTest, EveryWindowHasItsTablesSizeKindAndFlags) {
       // slots; the brush settings panel ten of its own; the Brushes panel
       // seven of its own and one per category; the navigator four of its
       // own, liquify eleven, colour correction twenty-six, the Script panel
-      // eight, the mixing palette twelve.
+      // eight, the mixing palette twelve, the kaleidoscope seven.
       const bool custom = id == 23 || id == 27 || id == 28;
       EXPECT_EQ(w.buttons.size(), id == 11 ? size_t(10 + brgroups.count)
                                   : id == 16 || id == 15 ? 17u
@@ -81,6 +81,7 @@ TEST_F(InterfaceInitTest, EveryWindowHasItsTablesSizeKindAndFlags) {
                                   : id == kWndFraw     ? 29u
                                   : id == kWndScript   ? 11u
                                   : id == kWndPalette  ? 15u
+                                  : id == kWndKalei    ? 10u
                                   : custom             ? 100u
                                                        : 3u)
           << id;

@@ -18,7 +18,7 @@ namespace {
 TEST(WindowKinds, EveryListedKindHasItsRowsAndUnknownKindsNone) {
   EXPECT_TRUE(registerWindowKinds());
   EXPECT_NE(wndRow(kWndAbout).message, nullptr);
-  EXPECT_EQ(wndRow(kWndCustom1).message, nullptr);  // a kind listed without a handler
+  EXPECT_NE(wndRow(kWndCustom1).message, nullptr);  // one kind for the three custom panels
   const struct {
     const char* kind;
     int rows;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "brush/gradients.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "filters/filters_globals.h"
@@ -84,20 +85,6 @@ void createCommon(_wnd& w, float height) {
   }
   w.buttons[kBtnOk].text = L"OK";
   w.buttons[kBtnCancel].text = text(82);
-}
-
-// A track of colour stops {r, g, b (0..255), position}.
-_gradientmini track(std::initializer_list<std::array<float, 4>> stops) {
-  _gradientmini g;
-  g.count = int32_t(std::min<size_t>(stops.size(), _gradientmini::kMaxStops));
-  int i = 0;
-  for (const auto& s : stops) {
-    if (i >= g.count) break;
-    _gradstop& st = g.stops[i++];
-    st.kind = 0;
-    st.r = s[0] / 255, st.g = s[1] / 255, st.b = s[2] / 255, st.a = 1, st.pos = s[3];
-  }
-  return g;
 }
 
 void makeSlider(_wnd& w, int i, int param, const std::wstring* name) {
@@ -234,13 +221,13 @@ void createObj_Ctrlu(_wnd& w) {
     makeSlider(w, i, kHueParams[i], &names[i]);
   }
   w.polzuns[0].gradientTrack = 1;
-  w.polzuns[0].gradient = track({{255, 0, 0, 0}, {255, 255, 0, 0.17f}, {0, 255, 0, 0.25f},
+  w.polzuns[0].gradient = gradientTrack({{255, 0, 0, 0}, {255, 255, 0, 0.17f}, {0, 255, 0, 0.25f},
                                  {0, 255, 255, 0.46f}, {0, 0, 255, 0.7f}, {255, 0, 255, 0.84f},
                                  {255, 0, 0, 1}});
   w.polzuns[1].gradientTrack = 1;
-  w.polzuns[1].gradient = track({{180, 180, 180, 0}, {180, 0, 0, 1}});
+  w.polzuns[1].gradient = gradientTrack({{180, 180, 180, 0}, {180, 0, 0, 1}});
   w.polzuns[2].gradientTrack = 1;
-  w.polzuns[2].gradient = track({{0, 0, 0, 0}, {255, 255, 255, 1}});
+  w.polzuns[2].gradient = gradientTrack({{0, 0, 0, 0}, {255, 255, 255, 1}});
 }
 
 void drawObjects_Ctrlu(_wnd& w) {
@@ -300,9 +287,9 @@ void createObj_Ctrlb(_wnd& w) {
     names[i] = text(kBalanceTexts[i]);
     makeSlider(w, i, kBalanceParams[i], &names[i]);
   }
-  const _gradientmini tracks[3] = {track({{0, 255, 255, 0}, {255, 0, 0, 1}}),
-                                   track({{255, 0, 255, 0}, {0, 255, 0, 1}}),
-                                   track({{255, 255, 0, 0}, {0, 0, 255, 1}})};
+  const _gradientmini tracks[3] = {gradientTrack({{0, 255, 255, 0}, {255, 0, 0, 1}}),
+                                   gradientTrack({{255, 0, 255, 0}, {0, 255, 0, 1}}),
+                                   gradientTrack({{255, 255, 0, 0}, {0, 0, 255, 1}})};
   for (int i = 0; i < 9; ++i) {
     w.polzuns[size_t(i)].gradientTrack = 1;
     w.polzuns[size_t(i)].gradient = tracks[i % 3];

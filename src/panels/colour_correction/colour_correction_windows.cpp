@@ -9,6 +9,7 @@
 
 #include "colourcorrection/fraw.h"
 #include "colourcorrection/fraw_files.h"
+#include "brush/gradients.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
@@ -55,19 +56,6 @@ void raise() {
 // Captions of the sliders, kept for the widgets' pointers.
 std::array<std::wstring, kSliders58> gCaptions;
 std::wstring gOpacityCaption;
-
-_gradientmini track(std::initializer_list<std::array<float, 4>> stops) {
-  _gradientmini g;
-  g.count = int32_t(std::min<size_t>(stops.size(), _gradientmini::kMaxStops));
-  int i = 0;
-  for (const auto& s : stops) {
-    if (i >= g.count) break;
-    _gradstop& st = g.stops[i++];
-    st.kind = 0;
-    st.r = s[0] / 255, st.g = s[1] / 255, st.b = s[2] / 255, st.a = 1, st.pos = s[3];
-  }
-  return g;
-}
 
 // The slider ids of window 58 by slider index; -1 for the unused ones.
 int sliderId(int index) {
@@ -367,9 +355,9 @@ void createObj_Fraw(_wnd& w) {
     w.polzuns[size_t(i)].gradientTrack = 1;
     w.polzuns[size_t(i)].gradient = g;
   };
-  setTrack(0, track({{48, 155, 255, 0}, {255, 195, 48, 1}}));
-  setTrack(1, track({{0, 255, 0, 0}, {255, 0, 255, 1}}));
-  setTrack(2, track({{0, 0, 0, 0}, {255, 255, 255, 1}}));
+  setTrack(0, gradientTrack({{48, 155, 255, 0}, {255, 195, 48, 1}}));
+  setTrack(1, gradientTrack({{0, 255, 0, 0}, {255, 0, 255, 1}}));
+  setTrack(2, gradientTrack({{0, 0, 0, 0}, {255, 255, 255, 1}}));
   {
     _gradientmini g;
     g.count = 20;
@@ -380,24 +368,24 @@ void createObj_Fraw(_wnd& w) {
     }
     setTrack(3, g);
   }
-  setTrack(4, track({{0, 0, 0, 0}, {100, 100, 100, 1}}));
-  setTrack(5, track({{70, 70, 70, 0}, {180, 180, 180, 1}}));
-  setTrack(6, track({{150, 150, 150, 0}, {255, 255, 255, 1}}));
+  setTrack(4, gradientTrack({{0, 0, 0, 0}, {100, 100, 100, 1}}));
+  setTrack(5, gradientTrack({{70, 70, 70, 0}, {180, 180, 180, 1}}));
+  setTrack(6, gradientTrack({{150, 150, 150, 0}, {255, 255, 255, 1}}));
   for (int r = 0; r < 3; ++r) {
-    setTrack(7 + r * 3, track({{0, 255, 255, 0}, {255, 0, 0, 1}}));
-    setTrack(8 + r * 3, track({{255, 0, 255, 0}, {0, 255, 0, 1}}));
-    setTrack(9 + r * 3, track({{255, 255, 0, 0}, {0, 0, 255, 1}}));
+    setTrack(7 + r * 3, gradientTrack({{0, 255, 255, 0}, {255, 0, 0, 1}}));
+    setTrack(8 + r * 3, gradientTrack({{255, 0, 255, 0}, {0, 255, 0, 1}}));
+    setTrack(9 + r * 3, gradientTrack({{255, 255, 0, 0}, {0, 0, 255, 1}}));
   }
-  const _gradientmini hue = track({{255, 0, 0, 0}, {255, 255, 0, 0.17f}, {0, 255, 0, 0.25f}, {0, 255, 255, 0.46f},
+  const _gradientmini hue = gradientTrack({{255, 0, 0, 0}, {255, 255, 0, 0.17f}, {0, 255, 0, 0.25f}, {0, 255, 255, 0.46f},
                                    {0, 0, 255, 0.7f}, {255, 0, 255, 0.84f}, {255, 0, 0, 1}});
   setTrack(16, hue);
-  setTrack(17, track({{180, 180, 180, 0}, {180, 0, 0, 1}}));
-  setTrack(18, track({{25, 0, 0, 0}, {255, 0, 0, 0.5f}, {255, 255, 255, 1}}));
+  setTrack(17, gradientTrack({{180, 180, 180, 0}, {180, 0, 0, 1}}));
+  setTrack(18, gradientTrack({{25, 0, 0, 0}, {255, 0, 0, 0.5f}, {255, 255, 255, 1}}));
   setTrack(26, hue);
-  setTrack(27, track({{180, 180, 180, 0}, {180, 0, 0, 1}}));
-  setTrack(28, track({{25, 0, 0, 0}, {255, 0, 0, 0.5f}, {255, 255, 255, 1}}));
-  setTrack(29, track({{180, 180, 180, 0}, {180, 0, 0, 1}}));
-  setTrack(30, track({{159, 159, 159, 0}, {159, 159, 159, 0.3f}, {216, 0, 235, 0.7f}, {144, 60, 152, 1}}));
+  setTrack(27, gradientTrack({{180, 180, 180, 0}, {180, 0, 0, 1}}));
+  setTrack(28, gradientTrack({{25, 0, 0, 0}, {255, 0, 0, 0.5f}, {255, 255, 255, 1}}));
+  setTrack(29, gradientTrack({{180, 180, 180, 0}, {180, 0, 0, 1}}));
+  setTrack(30, gradientTrack({{159, 159, 159, 0}, {159, 159, 159, 0.3f}, {216, 0, 235, 0.7f}, {144, 60, 152, 1}}));
 
   w.checkButtons.assign(10, _cheackbtn());
   const int checkText[10] = {89, 90, 91, 491, 25, 496, 497, 498, 502, -1};

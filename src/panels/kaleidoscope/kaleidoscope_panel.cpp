@@ -32,12 +32,6 @@ namespace kaleipanel {
 
 namespace {
 
-// While alive, the shader shapes draw into the window's texture.
-struct _shaderview {
-  explicit _shaderview(const _wnd& w) { shirf.prepareOrtho(0, 0, w.texW, w.texH); }
-  ~_shaderview() { shirf.prepareOrtho(0, 0, float(WindowWidth), float(WindowHeight)); }
-};
-
 constexpr float kHidden = -10000;
 constexpr int kButtonCount = 10;
 constexpr int kSourceTag = 0;
@@ -203,8 +197,6 @@ void drawObjects_Kalei(_wnd& w) {
   source.text = text(k.listChoice == 1 ? 662 : 661);
   place(kBtnApply, float(int(W / 2 - applyW / 2)), w.h - 15 - 20, applyW, 20, false);
   if (w.layoutOnly) return;
-  // The shaded frames are placed in the window's texture, not on the screen.
-  const _shaderview view(w);
   if (draw && irf) drawRectSimple(0, T, W, w.h - T, w.bodyColor);
   w.drawCaption();
   if (w.collapsed || !draw) return;

@@ -13,6 +13,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
+#include "document/layer_actions.h"
 #include "document/tile_grid.h"
 #include "files/cvd_format.h"
 #include "foundation/lab_tables.h"
@@ -258,21 +259,7 @@ void clearPad() {
   const int back = cd;
   cd = 0;
   _DOCUMENT& d = doc[0];
-  _layer& l = d.layers[d.currentLayer];
-  d.ctrlz.makeBuf(0, 0, d.canvas.width, d.canvas.height, 0);
-  mthr.saver.beginLayerEdit(0, d.currentLayer);
-  for (int t = 0; t < tilegrid::gridSlots; ++t) {
-    if (!l.tiles[t].pixels) continue;
-    d.ctrlz.addBuf(t, true);
-    delete[] l.tiles[t].pixels;
-    l.tiles[t].pixels = nullptr;
-    l.tiles[t].full = 0;
-    d.ctrlz.addBuf(t, false);
-  }
-  mthr.saver.endLayerEdit();
-  l.calculateMinmaxtileAll();
-  l.calculateOpt();
-  l.layerpixelsRectValid = 0;
+  freeCurrentLayerTiles(d);
   cd = back;
   uploadPad();
 }

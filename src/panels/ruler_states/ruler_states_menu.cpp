@@ -32,12 +32,6 @@ namespace rulerstates {
 
 namespace {
 
-// While alive, the shader shapes draw into the window's texture.
-struct _shaderview {
-  explicit _shaderview(const _wnd& w) { shirf.prepareOrtho(0, 0, w.texW, w.texH); }
-  ~_shaderview() { shirf.prepareOrtho(0, 0, float(WindowWidth), float(WindowHeight)); }
-};
-
 constexpr float kH = 260;
 // The width of the menu and of its items: 300 and 110, or more where the
 // language's words need it.
@@ -171,8 +165,6 @@ void drawObjects_StatesMenu(_wnd& w) {
   place(kBtnLoad, kW - 30, kH - 30, 20, 20);
   place(kBtnOk, kW / 2 - 25, kH - 28, 50, 18);
   if (!draw || !t) return;
-  // The shaded frames are placed in the window's texture, not on the screen.
-  const _shaderview view(w);
   drawRectSimple(0, 0, kW, kH, w.bodyColor);
   const _rgbaf line = t[kThemeGRAY];
   drawRazdelitel(10, 48 + 18 + 15, kW - 20, 48 + 18 + 15, line, 1);

@@ -19,6 +19,7 @@
 #include "foundation/localisation.h"
 #include "foundation/tool_ids.h"
 #include "gldraw/gldraw_globals.h"
+#include "gldraw/shader_shapes.h"
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
 #include "panels/layers/layers_panel.h"
@@ -37,8 +38,6 @@
 #include "ui/widgets/slider.h"
 #include "ui/window_ids.h"
 #include "ui/wnd.h"
-
-#include <GL/glew.h>
 
 namespace optionsbar::rows {
 
@@ -76,6 +75,16 @@ Extras extras;
 // by characters (0 then means no font).
 float measured(const std::wstring& text) { return getTextLengthW(text); }
 float estimated(const std::wstring& text) { return (irf ? irf->charWidth : 6.2f) * float(text.size()); }
+// The frame of a swatch button: black, light while the pointer is on it.
+void swatchFrame(const _wnd& w, const _button& b, _rgbaf fallback) {
+  const bool hover = irf && irf->mouseInRect(b.x, b.y, b.w, b.h, w.id);
+  drawRect(b.x, b.y, b.w, b.h, irf ? irf->themeColors[hover ? kThemeLIGHTWHITE : kThemeBLACK] : fallback, 1);
+}
+
+float measuredOrEstimated(const std::wstring& text) {
+  const float w = measured(text);
+  return w > 0 ? w : estimated(text);
+}
 
 // A check button at (x, y), as wide as its label measures + 38 (the disc
 // and the gaps), so the label is never cut short. Returns its right edge.
@@ -243,8 +252,7 @@ void layout(_wnd& w, const State& s) {
       auto list = [&](int text, int item, float width, const std::wstring& shown) {
         const std::wstring label = locText(text);
         extras.labels.push_back({x + 4, 12 + 9 + 4.5f, label});
-        float labelW = measured(label);
-        if (labelW <= 0) labelW = estimated(label);
+        const float labelW = measuredOrEstimated(label);
         _cheack& c = w.items[size_t(item)];
         c.x = x + 4 + labelW + 6, c.y = 12, c.w = width, c.h = 18;
         c.text = shown;
@@ -310,8 +318,7 @@ void layout(_wnd& w, const State& s) {
       // "Then:" and the action after the lasso closes.
       const std::wstring then = locText(445);
       extras.labels.push_back({x + 12, 12 + 9 + 4.5f, then});
-      float thenW = measured(then);
-      if (thenW <= 0) thenW = estimated(then);
+      const float thenW = measuredOrEstimated(then);
       _cheack& action = w.items[kItemLassoAction];
       action.x = x + 12 + thenW + 6, action.y = 12, action.w = 100, action.h = 18;
       const int a = irf ? std::clamp(int(irf->lassoAutoAction), 0, 4) : 0;
@@ -461,9 +468,7 @@ void draw(_wnd& w) {
                          ? size_t(gradglob.gradient) : 0;
     drawRectTexturedOpacity(b.x, b.y, b.w, b.h);
     drawRectGrad(b.x, b.y, b.w, b.h, grmini[g]);
-    const bool hover = irf && irf->mouseInRect(b.x, b.y, b.w, b.h, w.id);
-    const _rgbaf frame = irf ? irf->themeColors[hover ? kThemeLIGHTWHITE : kThemeBLACK] : line;
-    drawRect(b.x, b.y, b.w, b.h, frame, 1);
+    swatchFrame(w, b, line);
   }
   for (_polzun& p : w.polzuns)
     if (p.y > kHidden / 2) p.draw();
@@ -471,8 +476,7 @@ void draw(_wnd& w) {
     const _button& b = w.buttons[kBtnQuickMaskColour];
     const uint8_t* c = irf->qmaskColor;
     drawRectSimple(b.x, b.y, b.w, b.h, {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1});
-    const bool hover = irf->mouseInRect(b.x, b.y, b.w, b.h, w.id);
-    drawRect(b.x, b.y, b.w, b.h, irf->themeColors[hover ? kThemeLIGHTWHITE : kThemeBLACK], 1);
+    swatchFrame(w, b, line);
   }
   for (size_t i = 0; i < w.buttons.size(); i++)
     if (w.buttons[i].y > kHidden / 2 && !(i == kBtnGradientStrip && extras.gradientStrip) &&
@@ -488,17 +492,7 @@ void draw(_wnd& w) {
   if (extras.texturePreview) {
     // The fill's library texture, once the loader has made its list picture.
     const _button& b = w.buttons[kBtnFillTexture];
-    const int t = filltex.texture;
-    if (t >= 0 && size_t(t) < texturef.size() && texturef[size_t(t)].listTexture && !notRealDrawFl) {
-      const _texture& tex = texturef[size_t(t)];
-      // A one-channel picture reads as grey, not red.
-      if (tex.channels == 1) {
-        glBindTexture(GL_TEXTURE_2D, tex.listTexture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_RED);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_RED);
-      }
-      drawRectTexturedGlint(b.x, b.y, b.w, b.h, {1, 1, 1, 1}, tex.listTexture);
-    }
+    shirf.drawTexpreview(b.x, b.y, b.w, b.h, filltex.texture, 1);
     drawRect(b.x, b.y, b.w, b.h, irf ? irf->themeColors[kThemeLIGHTWHITE] : line, 1);
   }
   drawTextRow(w);
