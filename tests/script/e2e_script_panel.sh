@@ -85,6 +85,20 @@ settled() {  # name geometry
   convert "$work/$1.png" -crop "$2" +repage "$work/a2.png"
   [ "$(ae a1 a2)" = "0" ]
 }
+# The close request; every open document may ask about its changes, and
+# each is answered "No".
+close_answering_no() {
+  send_close
+  for _ in $(seq 300); do
+    kill -0 "$prog_pid" 2>/dev/null || break
+    if box=$(find_box); then
+      xdotool windowfocus --sync "$box" 2>/dev/null
+      xdotool key alt+n
+      sleep 0.5
+    fi
+    sleep 0.2
+  done
+}
 # A stroke whose dabs have all reached the screen before the next input.
 painted_stroke() {  # x1 y1 x2 y2
   line_stroke "$1" "$2" "$3" "$4" 20 0
@@ -176,17 +190,7 @@ click "$play_x" "$tall_row"
 away
 until_shot replaying area_changed replaying switched 300x18+560+0 || fail "play at the end did not start again"
 until_bar_full replayed || fail "the second playback did not reach the end"
-# Every open document may ask about its changes: each is answered "No".
-send_close
-for _ in $(seq 300); do
-  kill -0 "$prog_pid" 2>/dev/null || break
-  if box=$(find_box); then
-    xdotool windowfocus --sync "$box" 2>/dev/null
-    xdotool key alt+n
-    sleep 0.5
-  fi
-  sleep 0.2
-done
+close_answering_no
 wait_exit 30 || fail "the program did not end after the close request"
 
 # ---- A fresh start opens the saved script and plays it to the same picture ----
@@ -264,15 +268,6 @@ until_shot played3 settled played3 1000x600+500+250 || fail "the canvas played o
 wo=$(box_w "$(paint_box original)") wc=$(box_w "$(paint_box played3)")
 [ $((2 * wc - wo)) -le 24 ] && [ $((wo - 2 * wc)) -le 24 ] ||
   fail "the paint spans $wc px on the half-width canvas, $wo px on the original"
-send_close
-for _ in $(seq 300); do
-  kill -0 "$prog_pid" 2>/dev/null || break
-  if box=$(find_box); then
-    xdotool windowfocus --sync "$box" 2>/dev/null
-    xdotool key alt+n
-    sleep 0.5
-  fi
-  sleep 0.2
-done
+close_answering_no
 wait_exit 30 || fail "the second start did not end after the close request"
 echo "PASS"
