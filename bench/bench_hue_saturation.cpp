@@ -1,6 +1,8 @@
 // Hue/saturation of a whole opaque layer: one recomputation of the preview
 // from the saved hue, saturation and brightness bytes, with the worker pool
-// and on one thread, beside a plain per-pixel float HSV round trip.
+// and on one thread, beside a plain per-pixel float HSV round trip and
+// beside MagickCore's modulate and GEGL's hue-chroma on the same picture
+// (a turn of 40 degrees and stronger colour), with their thread counts.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "bench_side.h"
+#include "baselines/library_baselines.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
@@ -99,9 +102,49 @@ void BM_HueSatFloatReference(benchmark::State& state) {
       benchmark::Counter(double(side) * side * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The bench document's layer as one RGBA picture, for the libraries.
+std::vector<uint8_t> layerPicture(int side) {
+  std::vector<uint8_t> img(size_t(side) * side * 4);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const int col = 80 + x / tileSize, row = 80 + y / tileSize;
+      const int i = (y % tileSize) * tileSize + x % tileSize;
+      uint8_t* p = &img[(size_t(y) * side + x) * 4];
+      p[0] = uint8_t(i * 7 + col), p[1] = uint8_t(i / 128 + row), p[2] = uint8_t(i), p[3] = 255;
+    }
+  return img;
+}
+
+template <typename F>
+void library(benchmark::State& state, int threads, F&& apply) {
+  const int side = benchSide();
+  const std::vector<uint8_t> src = layerPicture(side);
+  std::vector<uint8_t> buf;
+  for (auto _ : state) {
+    buf = src;
+    apply(buf.data(), side);
+    benchmark::DoNotOptimize(buf.data());
+  }
+  state.counters["threads"] = threads;
+  state.counters["Mpix/s"] =
+      benchmark::Counter(double(side) * side * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_MagickModulate(benchmark::State& s) {
+  // Hue 100 + 40 / 180 x 100 percent: a turn of 40 degrees.
+  library(s, baselines::magickThreads(), [](uint8_t* b, int n) { baselines::magickModulate(b, n, n, "100,140,122.2"); });
+}
+void BM_GeglHueChroma(benchmark::State& s) {
+  std::vector<uint8_t> warm = layerPicture(benchSide());
+  baselines::geglHueChroma(warm.data(), benchSide(), benchSide(), 40, 20);
+  library(s, baselines::geglThreads(), [](uint8_t* b, int n) { baselines::geglHueChroma(b, n, n, 40, 20); });
+}
+
 BENCHMARK(BM_HueSatPool)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HueSatOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HueSatFloatReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MagickModulate)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GeglHueChroma)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,7 +1,12 @@
 // The Stack Blur of the blur filter beside a plain running box blur (the
-// same sliding-sum idea with flat weights) and beside the direct triangle
-// sums it replaces, in megapixels per second. The direct sums cost grows
-// with the radius, so they run on a 256 x 256 picture only.
+// same sliding-sum idea with flat weights), beside the direct triangle sums
+// it replaces, and beside the Gaussian blurs of MagickCore and GEGL at a
+// sigma of half the radius, in megapixels per second. The direct sums and
+// MagickCore's two-dimensional Gaussian kernel cost more with every step of
+// the radius (the kernel with its square), so they run on a small picture
+// only (256 x 256; the kernel on a quarter of the side when the run asks for
+// a smaller one); MagickCore's separable blur and GEGL's run on the big one.
+// The filter blurs on one thread; the libraries' thread counts are shown.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +15,7 @@
 #include <vector>
 
 #include "bench_side.h"
+#include "baselines/library_baselines.h"
 #include "filters/stack_blur.h"
 
 namespace {
@@ -93,9 +99,30 @@ void BM_DirectTriangle256(benchmark::State& s) {
   run(s, 256, [r](uint8_t* b, int n) { directTriangle(b, n, n, r); });
 }
 
+void BM_MagickGaussianSmall(benchmark::State& s) {
+  const double sigma = double(s.range(0)) / 2;
+  run(s, std::min(256, benchSide() / 4), [sigma](uint8_t* b, int n) { baselines::magickBlur(b, n, n, sigma, 0); });
+  s.counters["threads"] = baselines::magickThreads();
+}
+void BM_MagickSeparableBlur(benchmark::State& s) {
+  const double sigma = double(s.range(0)) / 2;
+  run(s, benchSide(), [sigma](uint8_t* b, int n) { baselines::magickBlur(b, n, n, sigma, 1); });
+  s.counters["threads"] = baselines::magickThreads();
+}
+void BM_GeglGaussianBlur(benchmark::State& s) {
+  const double sigma = double(s.range(0)) / 2;
+  std::vector<uint8_t> warm = picture(benchSide());
+  baselines::geglBlur(warm.data(), benchSide(), benchSide(), sigma);
+  run(s, benchSide(), [sigma](uint8_t* b, int n) { baselines::geglBlur(b, n, n, sigma); });
+  s.counters["threads"] = baselines::geglThreads();
+}
+
 BENCHMARK(BM_StackBlur)->Arg(30)->Arg(150)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoxBlur)->Arg(30)->Arg(150)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectTriangle256)->Arg(30)->Arg(150)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MagickGaussianSmall)->Arg(30)->Arg(150)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MagickSeparableBlur)->Arg(30)->Arg(150)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GeglGaussianBlur)->Arg(30)->Arg(150)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
