@@ -191,7 +191,7 @@ void selectionToolsMove() {
     static int shown = -1;
     if (!in.button && frameTool(tool)) {
       int cursor = 0;
-      c.selectTool(in, d->canvas.scale > 0 ? d->canvas.scale : 1.f, d->mirrorView != 0, &cursor);
+      frameHoverTool(*d, in, &cursor);
       if (cursor != shown) keybint::showCursor(cursor);
       shown = cursor;
     } else {

@@ -149,6 +149,21 @@ int _cut::selectTool(const _cutinput& in, float zoom, bool mirrored, int* cursor
   return kToolTransformRotate;
 }
 
+int frameHoverTool(_DOCUMENT& d, const _cutinput& in, int* cursor) {
+  _cut& c = d.cut;
+  const float zoom = d.canvas.scale > 0 ? d.canvas.scale : 1.f;
+  const int t = c.selectTool(in, zoom, d.mirrorView != 0, cursor);
+  if (t != kToolTransformScale || !c.edgeGrab || !textInBundle(d)) return t;
+  int xs[4], ys[4];
+  for (int k = 0; k < 4; ++k) xs[k] = int(c.corner[k].x), ys[k] = int(c.corner[k].y);
+  if (pnpoly(xs, ys, int(in.p.x), int(in.p.y))) {
+    *cursor = 8;
+    return kToolTransform;
+  }
+  *cursor = in.overOptionsBar ? 0 : 14;
+  return kToolTransformRotate;
+}
+
 // ======== Pointer ===================================================================
 
 int _cut::getMessage(_DOCUMENT& d, unsigned msg, const _cutinput& in, int tool) {
@@ -169,7 +184,7 @@ int _cut::getMessage(_DOCUMENT& d, unsigned msg, const _cutinput& in, int tool) 
   if (!in.button) {
     if (tool == kToolPan || tool == kToolZoom) return tool;
     int cursor = 0;
-    return selectTool(in, zoom, d.mirrorView != 0, &cursor);
+    return frameHoverTool(d, in, &cursor);
   }
   _vec2d p = in.p, o = in.o;
   const bool proportional = in.shift || proportionSwitch;
@@ -220,7 +235,7 @@ int _cut::getMessage(_DOCUMENT& d, unsigned msg, const _cutinput& in, int tool) 
       break;
     default: {
       int cursor = 0;
-      return selectTool(in, zoom, d.mirrorView != 0, &cursor);
+      return frameHoverTool(d, in, &cursor);
     }
   }
   return tool;

@@ -52,6 +52,11 @@ float softenEdges(const _framepoly& f, float a, float cx, float cy);
 // outside the frame, 255 inside the inner frame, softened between.
 uint8_t gizmoCoverage(const _framepoly& f, float cx, float cy);
 
+// The hover test of the document's frame at the document's zoom: the tool
+// for the handle under the pointer and its cursor slot. A text keeps its
+// proportions, so with a text layer selected the edges offer no handle.
+int frameHoverTool(_DOCUMENT& d, const _cutinput& in, int* cursor);
+
 // Frees every lifted buffer of the document: each layer's lifted pixels,
 // the lifted composite and the mask preview.
 void freeLiftBuffers(_DOCUMENT& d);

@@ -436,12 +436,16 @@ TEST_F(TransformTest, FrameOnlySwitchDropsThePixelsAndLiftsThemAgain) {
   EXPECT_TRUE(layerBytes(L(), 100, 100) == before);
   EXPECT_EQ(d().ctrlz.pos, pos);
 
-  // A text layer is never switched.
+  // A text layer is never switched, and its frame's edges offer no handle.
   ASSERT_TRUE(d().Cut());
   L().isText = 1;
   frameOnlySwitch(d());
   EXPECT_TRUE(C().pixelsLifted);
+  int cursor = 0;
+  const _cutinput edge = at(48, 30, 48, 30, false);  // inside, on the right edge
+  EXPECT_EQ(frameHoverTool(d(), edge, &cursor), kToolTransform);
   L().isText = 0;
+  EXPECT_EQ(frameHoverTool(d(), edge, &cursor), kToolTransformScale);
   C().disableEsc(d());
 }
 
