@@ -5,11 +5,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "aids/aids_globals.h"
 #include "aids/layer_highlight.h"
 #include "document/canvas_view.h"
 #include "document/document.h"
+#include "foundation/maths.h"
 #include "foundation/tool_ids.h"
 #include "foundation/trycatch.h"
 #include "platform/platform_globals.h"
@@ -288,6 +290,129 @@ void _lsnap::calcCtrlt_move(_DOCUMENT& d, int mode, const _vec2d* c, double* dx,
   }
   *dx = rx;
   *dy = ry;
+}
+
+void _lsnap::calcCtrlt(_DOCUMENT& d, int mode, const _vec2d* frame, _vec2d handle, double* dx, double* dy,
+                       _point cur, _point* prev) {
+  if (!enabled || (mode == 0 && !isCutSquare(frame))) return;
+  double mx = *dx, my = *dy;
+  // While a line holds the handle, the travel since it engaged decides.
+  if (engaged) {
+    if (handleSnapX != -1) prev->x = engagePoint.x, mx = cur.x - prev->x;
+    if (handleSnapY != -1) prev->y = engagePoint.y, my = cur.y - prev->y;
+  } else {
+    handleSnapX = handleSnapY = -1;
+  }
+  engaged = xSnapped = ySnapped = 0;
+  int bestX = 10000, bestY = 10000;
+  const _vec2d moved{handle.x + mx, handle.y + my};
+  double rx = mx, ry = my, tx = -1, ty = -1;
+  if (const double X = findXsnap(d, moved, &bestX); X != -1) {
+    engaged = 1, tx = X, rx = X - handle.x;
+    prev->x = cur.x - rx;
+  }
+  if (const double Y = findYsnap(d, moved, &bestY); Y != -1) {
+    engaged = 1, ty = Y, ry = Y - handle.y;
+    prev->y = cur.y - ry;
+  }
+  if (!engaged) {
+    handleSnapX = handleSnapY = -1;
+    engagePoint = cur;
+  } else {
+    if (tx != handleSnapX) handleSnapX = tx, engagePoint = cur;
+    if (ty != handleSnapY) handleSnapY = ty, engagePoint = cur;
+  }
+  *dx = rx;
+  *dy = ry;
+}
+
+void _lsnap::calcCtrlt_shift(_DOCUMENT& d, const _vec2d* frame, _vec2d anchor, _vec2d corner, double* dx,
+                             double* dy, _point cur, _point* prev, double angle) {
+  if (!enabled || !isCutSquare(frame)) return;
+  _point ref = *prev;
+  double mx = *dx, my = *dy;
+  if (engaged) {
+    ref = engagePoint;
+    mx = cur.x - ref.x, my = cur.y - ref.y;
+    *prev = ref;
+  } else {
+    shiftSnap = {-1, -1};
+  }
+  auto far = [&](const _point& q) { return std::hypot(q.x - anchor.x, q.y - anchor.y); };
+  double s = std::hypot(cur.x - ref.x, cur.y - ref.y);
+  if (far(cur) < far(ref)) s = -s;
+  engaged = 0;
+  const _vec2d moved{corner.x + s * std::cos(angle), corner.y + s * std::sin(angle)};
+  const _vec2d K = findVECsnap(d, anchor, moved, angle);
+  if (K.x != noIntersection.x) {
+    engaged = 1;
+    mx = K.x - corner.x, my = K.y - corner.y;
+    prev->x = cur.x - mx, prev->y = cur.y - my;
+    if (K.x != shiftSnap.x || K.y != shiftSnap.y) shiftSnap = K, engagePoint = cur;
+  } else {
+    engagePoint = cur;
+    xSnapped = ySnapped = 0;
+  }
+  *dx = mx;
+  *dy = my;
+}
+
+_vec2d _lsnap::findVECsnap(_DOCUMENT& d, _vec2d origin, _vec2d moved, double angle) {
+  const double reach = snapDistance(d);
+  const int W = d.canvas.width, H = d.canvas.height;
+  const double E = double(W) + H + 2000;
+  const _vec2d end{origin.x + E * std::cos(angle), origin.y + E * std::sin(angle)};
+  double best = 100000;
+  _vec2d found = noIntersection;
+  // Whether the ray's crossing with the line at L (vertical or horizontal)
+  // lies within reach of the moved corner and nearer than the best so far.
+  auto test = [&](bool vertical, double L) {
+    const _vec2d a = vertical ? _vec2d{L, -E} : _vec2d{-E, L}, b = vertical ? _vec2d{L, E} : _vec2d{E, L};
+    const _vec2d k = getPointOfIntersection(origin, end, a, b);
+    if (k.x == noIntersection.x) return false;
+    const double dist = std::hypot(k.x - moved.x, k.y - moved.y);
+    if (!(reach > dist) || dist >= best) return false;
+    best = dist, found = k;
+    return true;
+  };
+  const std::pair<bool, int> canvasLines[6] = {{true, W / 2}, {true, 0}, {true, W}, {false, 0}, {false, H / 2},
+                                                {false, H}};
+  for (const auto& [vertical, L] : canvasLines)
+    if (test(vertical, L)) {
+      if (vertical) xLine[0] = xLine[2] = L, xLine[1] = 0, xLine[3] = H, xSnapped = 1;
+      else yLine[1] = yLine[3] = L, yLine[0] = 0, yLine[2] = W, ySnapped = 1;
+    }
+  xLayer = yLayer = -1;
+  int winner = -1, which = -1;
+  bool winnerVertical = false;
+  const int bundleCount = d.bundle.cnum();
+  for (int a = 0; a < d.layersCount; ++a) {
+    const int s = d.findId(a);
+    if (!candidate(d, s) || s == d.currentLayer) continue;
+    if (bundleCount > 1 && d.bundle.layerInBundle(s)) continue;
+    const _rectd& r = d.layers[s].layerpixelsRect;
+    const int lines[6] = {r.x1, (r.x1 + r.x2) / 2, r.x2, r.y1, (r.y1 + r.y2) / 2, r.y2};
+    for (int li = 0; li < 6; ++li)
+      if (test(li < 3, lines[li])) winner = s, which = li % 3, winnerVertical = li < 3;
+  }
+  if (winner != -1) {
+    xLayer = winner;
+    const _rectd& r = d.layers[winner].layerpixelsRect;
+    if (winnerVertical) {
+      const int at = which == 0 ? r.x1 : which == 1 ? (r.x1 + r.x2) / 2 : r.x2;
+      xLine[0] = xLine[2] = at;
+      xLine[1] = which == 1 ? (r.y1 + r.y2) / 2 : (moved.y > r.y1 ? r.y1 : r.y2);
+      xLine[3] = int(moved.y);
+      xSnapped = 1;
+    } else {
+      const int at = which == 0 ? r.y1 : which == 1 ? (r.y1 + r.y2) / 2 : r.y2;
+      yLine[1] = yLine[3] = at;
+      yLine[0] = which == 1 ? (r.x1 + r.x2) / 2 : (moved.x > r.x1 ? r.x1 : r.x2);
+      yLine[2] = int(moved.x);
+      ySnapped = 1;
+    }
+  }
+  return found;
 }
 
 bool _lsnap::showLines(bool penDown, int tool, bool transformActive) const {

@@ -36,6 +36,7 @@ class _lsnap {
   int32_t oldiddfin = -1, oldiddfiny = -1;
   double moveSnapX = -1, moveSnapY = -1;
   double handleSnapX = -1, handleSnapY = -1;
+  _vec2d shiftSnap{-1, -1};
 
   // The snap reach in canvas pixels at the document's zoom.
   static float snapDistance(const _DOCUMENT& d);
@@ -59,6 +60,20 @@ class _lsnap {
   // A proposed move (dx, dy) of the frame (mode 0, its four corners) or of
   // the crop box (mode 1, two opposite corners in c[0], c[1]).
   void calcCtrlt_move(_DOCUMENT& d, int mode, const _vec2d* c, double* dx, double* dy, _point cur);
+  // A dragged handle of the frame (mode 0, `frame` its four corners; the
+  // caller leaves out proportional drags and text) or of the crop box
+  // (mode 1): the step (dx, dy) corrected so that the moved handle lands on
+  // the nearest line; *prev becomes the corrected previous point.
+  void calcCtrlt(_DOCUMENT& d, int mode, const _vec2d* frame, _vec2d handle, double* dx, double* dy, _point cur,
+                 _point* prev);
+  // A proportional drag of the frame's corner away from the fixed anchor
+  // along the diagonal at angle (radians): the step corrected so that the
+  // corner lands where the diagonal crosses the nearest line.
+  void calcCtrlt_shift(_DOCUMENT& d, const _vec2d* frame, _vec2d anchor, _vec2d corner, double* dx, double* dy,
+                       _point cur, _point* prev, double angle);
+  // The crossing of the ray from origin at angle with the candidate line
+  // nearest to moved, or noIntersection.
+  _vec2d findVECsnap(_DOCUMENT& d, _vec2d origin, _vec2d moved, double angle);
   // The pen went up in the transform or crop tool.
   void onPenUp() { xSnapped = ySnapped = engaged = 0; }
   // Whether the snap lines and the outlines of the layers snapped to are

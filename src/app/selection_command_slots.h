@@ -25,3 +25,6 @@ bool transformLeftDown();
 bool transformLeftUp();
 void selectionToolsMove();
 void drawTransformFrame();
+// The pivot marker's picture ("/Icons/pivot.png"), loaded on first use;
+// 0 when the file cannot be read. Main thread, with the GL context current.
+unsigned pivotIconTexture();

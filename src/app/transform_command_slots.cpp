@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "app/app_globals.h"
 #include "app/brush_tool.h"
@@ -20,9 +22,13 @@
 #include "foundation/tool_ids.h"
 #include "gldraw/overlay_shapes.h"
 #include "platform/platform_globals.h"
+#include "platform/user_folders.h"
 #include "platform/tablet.h"
 #include "selection/clipboard.h"
 #include "selection/free_transform.h"
+#include "selection/transform_internal.h"
+#include "stb_image.h"
+#include "ui/icon_names.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
 
@@ -178,10 +184,19 @@ void selectionToolsMove() {
     return;
   }
   if (c.active) {
-    const int before = tool;
     if (!in.button && !frameTool(tool) && tool != kToolPan && tool != kToolZoom) return;
     tool = c.getMessage(*d, 512, in, tool);
-    if (!in.button && tool != before) keybint::showCursor(tool == kToolTransform ? 8 : tool == kToolTransformRotate ? 14 : 2);
+    // Hovering: the cursor of the handle under the pointer (the resize
+    // cursor along the handle's direction, the plain one on the pivot).
+    static int shown = -1;
+    if (!in.button && frameTool(tool)) {
+      int cursor = 0;
+      frameHoverTool(*d, in, &cursor);
+      if (cursor != shown) keybint::showCursor(cursor);
+      shown = cursor;
+    } else {
+      shown = -1;
+    }
     return;
   }
   if (tool == kToolMoveSelection) {
@@ -208,11 +223,40 @@ void drawTransformFrame() {
   }
   const int type = c.pixelsLifted ? 0 : 1;
   for (int k = 0; k < 4; ++k) drawRectController(float(c.corner[k].x), float(c.corner[k].y), type, 0.6f);
-  const _vec2d pv = c.pivotSwitch ? c.pivot : c.center;
-  drawRectController(float(pv.x), float(pv.y), type, c.pivotSwitch ? 1.f : 0.6f);
+  // The pivot's own marker while it is switched on, else a handle at the
+  // centre.
+  const unsigned pivotTex = c.pivotSwitch ? pivotIconTexture() : 0;
+  if (pivotTex) drawRectControllerTexture(float(c.pivot.x), float(c.pivot.y), type, 2.f, pivotTex);
+  else if (c.pivotSwitch) drawRectController(float(c.pivot.x), float(c.pivot.y), type, 1.f);
+  else drawRectController(float(c.center.x), float(c.center.y), type, 0.6f);
+  // Text keeps its proportions: no edge handles.
+  if (textInBundle(*d)) return;
   for (int k = 0; k < 4; ++k) {
     const _vec2d a = c.corner[k], b = c.corner[(k + 1) % 4];
     c.edgeHandle[k] = {(a.x + b.x) / 2, (a.y + b.y) / 2};
     drawRectController(float(c.edgeHandle[k].x), float(c.edgeHandle[k].y), type, 0.6f);
   }
+}
+
+unsigned pivotIconTexture() {
+  static GLuint tex = 0;
+  static bool tried = false;
+  if (tried) return tex;
+  tried = true;
+  const std::string name = kPivotIconName;
+  FILE* f = _wfopen(getExePath(L"/Icons/" + std::wstring(name.begin(), name.end()) + L".png"), L"rb");
+  if (!f) return 0;
+  int w = 0, h = 0, n = 0;
+  uint8_t* px = stbi_load_from_file(f, &w, &h, &n, 4);
+  std::fclose(f);
+  if (!px) return 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  stbi_image_free(px);
+  return tex;
 }

@@ -7,6 +7,7 @@
 
 #include "app/app_globals.h"
 #include "app/keyboard_slots.h"
+#include "app/selection_command_slots.h"
 #include "deform/warp_tool.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -43,7 +44,10 @@ bool drawWarpOverlay(_DOCUMENT& d) {
   };
   for (size_t k = 0; k < 4 && k < o.curves.size(); ++k) polyline(o.curves[k]);
   if (o.showBend) drawRectController(float(o.bend.x), float(o.bend.y), 1, 1.0f);
-  if (o.showPivot) drawRectController(float(o.pivot.x), float(o.pivot.y), 0, 2.0f);
+  if (o.showPivot) {
+    if (const unsigned tex = pivotIconTexture()) drawRectControllerTexture(float(o.pivot.x), float(o.pivot.y), 0, 2.0f, tex);
+    else drawRectController(float(o.pivot.x), float(o.pivot.y), 0, 2.0f);
+  }
   for (size_t k = 4; k < o.curves.size(); ++k) polyline(o.curves[k]);
   for (const _vec2d& p : o.corners) drawRectController(float(p.x), float(p.y), 0, 1.0f);
   for (const _vec2d& p : o.handles) drawRectController(float(p.x), float(p.y), 0, 0.5f);

@@ -48,6 +48,7 @@
 #include "document/undo_commands.h"
 #include "selection/lasso_tool.h"
 #include "selection/selection_ops.h"
+#include "selection/transform_gizmo.h"
 #include "selection/transform_internal.h"
 #include "brush/brush_globals.h"
 #include "brush/main_colour.h"
@@ -327,6 +328,7 @@ void connectOptionsBar() {
       case optionsbar::kBtnCorner: d.cut.distortSwitch = !d.cut.distortSwitch; break;
       case optionsbar::kBtnAnchor: d.cut.setPivotSwitch(d, !d.cut.pivotSwitch); break;
       case optionsbar::kBtnWarp: warpOnBtnPress(d); break;
+      case optionsbar::kBtnFrameOnly: frameOnlySwitch(d); break;
       default: break;
     }
   };

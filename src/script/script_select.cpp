@@ -18,6 +18,7 @@
 #include "selection/fills.h"
 #include "selection/refine_edge.h"
 #include "selection/selection_globals.h"
+#include "selection/transform_gizmo.h"
 #include "ui/redraw.h"
 
 namespace {
@@ -272,8 +273,7 @@ void _script::playTransform(const _action& a, float rw, float rh) {
   if (a.ivals.size() < 5 || a.fvals.size() < 16 || !finiteAll(a.fvals, 0, 16)) return;
   const int32_t n = a.ivals[4];
   if (n < 1 || size_t(n) + 9 > a.ivals.size()) return;
-  // Frames lifted from a quadrilateral are not replayed: the program makes none.
-  if (a.ivals[size_t(n) + 5] != 0) return;
+  const bool gizmo = a.ivals[size_t(n) + 5] != 0;
   const bool warped = a.ivals[size_t(n) + 6] != 0;
   if (warped) {
     if (a.dvals.size() < kWarpValues) return;
@@ -287,6 +287,20 @@ void _script::playTransform(const _action& a, float rw, float rh) {
   _cut& c = d.cut;
   c.distortSwitch = a.ivals[0] != 0;
   c.pivot = {double(a.ivals[1]) * rw, double(a.ivals[2]) * rh};
+  if (gizmo) {
+    // The pixels come from the quadrilateral they were lifted from, placed
+    // by the lift's origin (both scaled with the canvas).
+    c.calculateMinMax(d);
+    disableGizmo(d);
+    const double ox = double(a.ivals[size_t(n) + 7]) * rw, oy = double(a.ivals[size_t(n) + 8]) * rh;
+    for (int i = 0; i < 4; ++i)
+      c.corner[i] = {double(a.fvals[8 + 2 * size_t(i)]) * rw + ox, double(a.fvals[9 + 2 * size_t(i)]) * rh + oy};
+    if (!CutGizmo(d)) {
+      c.disableEsc(d);
+      d.bundle.reset();
+      return;
+    }
+  }
   for (int i = 0; i < 4; ++i)
     c.corner[i] = {double(a.fvals[2 * size_t(i)]) * rw, double(a.fvals[2 * size_t(i) + 1]) * rh};
   c.calculateMinMax(d);

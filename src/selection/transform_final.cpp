@@ -1,8 +1,9 @@
 // Applying a free transform: each layer's lifted pixels are resampled
 // through the frame back into the layer (accumulated on the main thread when
 // the frame shrinks them everywhere, else sampled bicubically, tall frames on
-// the worker pool as job 4), the selection is rebuilt from the result, and
-// the whole change is one undo step.
+// the worker pool as job 4, or job 5 for pixels lifted from a
+// quadrilateral), the selection is rebuilt from the result, and the whole
+// change is one undo step.
 #include "selection/perspective.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "document/wrap_around.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/trycatch.h"
+#include "foundation/localisation.h"
 #include "foundation/maths.h"
 #include "foundation/options.h"
 #include "foundation/resample.h"
@@ -26,6 +28,7 @@
 #include "script/script.h"
 #include "script/script_globals.h"
 #include "selection/selection_ops.h"
+#include "selection/transform_gizmo.h"
 #include "selection/transform_internal.h"
 #include "ui/redraw.h"
 
@@ -34,30 +37,18 @@ using namespace cutpx;
 namespace {
 
 [[maybe_unused]] const bool finalJobRegistered = registerJob(4, &_DOCUMENT::cutAddcutdFinal_coreTHREAD);
+[[maybe_unused]] const bool gizmoJobRegistered = registerJob(5, &cutAddcutdFinalGizmo_coreTHREAD);
 
-// What every destination pixel of one confirmation needs.
-struct _finalframe {
-  float xs[4], ys[4];     // the frame
-  float ixs[4], iys[4];   // the inner frame, 4 pixels in along the diagonals
-  bool soften[4];         // the edge is neither nearly horizontal nor nearly vertical
-  int x1, y1, x2, y2;     // destination columns [x1, x2), rows [y1, y2)
+// What every destination pixel of one confirmation needs: the frame and the
+// destination columns [x1, x2), rows [y1, y2).
+struct _finalframe : _framepoly {
+  int x1, y1, x2, y2;
 };
 
 _finalframe frameOf(const _DOCUMENT& d) {
   const _cut& c = d.cut;
   _finalframe f;
-  for (int k = 0; k < 4; ++k) f.xs[k] = float(c.corner[k].x), f.ys[k] = float(c.corner[k].y);
-  auto inset = [&](int a, int b) {
-    const float al = getAlfa(f.xs[a], f.ys[a], f.xs[b], f.ys[b]);
-    f.ixs[a] = f.xs[a] + 4 * std::cos(al), f.iys[a] = f.ys[a] + 4 * std::sin(al);
-    f.ixs[b] = f.xs[b] - 4 * std::cos(al), f.iys[b] = f.ys[b] - 4 * std::sin(al);
-  };
-  inset(0, 2);
-  inset(1, 3);
-  for (int k = 0; k < 4; ++k) {
-    const int n = (k + 1) % 4;
-    f.soften[k] = std::fabs(f.xs[n] - f.xs[k]) > 2 && std::fabs(f.ys[n] - f.ys[k]) > 2;
-  }
+  static_cast<_framepoly&>(f) = framePolygon(c);
   // The destination is held to the layers' tile grid: a frame far off the
   // canvas touches no memory outside it.
   const _layer& l = d.layers[d.currentLayer];
@@ -70,24 +61,18 @@ _finalframe frameOf(const _DOCUMENT& d) {
   return f;
 }
 
+// The lifted pixels' own corners: the lifted rectangle, or the
+// quadrilateral a gizmo lift took them from.
 void sourceQuad(const _cut& c, double* src) {
+  if (c.gizmoMode) {
+    for (int k = 0; k < 4; ++k) src[2 * k] = c.gizmoSrc[k].x, src[2 * k + 1] = c.gizmoSrc[k].y;
+    return;
+  }
   const double s[8] = {0, 0, double(c.liftW), 0, double(c.liftW), double(c.liftH), 0, double(c.liftH)};
   std::memcpy(src, s, sizeof s);
 }
 void frameQuad(const _cut& c, double* q) {
   for (int k = 0; k < 4; ++k) q[2 * k] = c.corner[k].x, q[2 * k + 1] = c.corner[k].y;
-}
-
-// Lowers the coverage near the soft edges of the frame.
-float softenEdges(const _finalframe& f, float a, float cx, float cy) {
-  if (pnpolyf(f.ixs, f.iys, cx, cy)) return a;
-  for (int k = 0; k < 4; ++k) {
-    if (!f.soften[k]) continue;
-    const int n = (k + 1) % 4;
-    const float dd = float(getVisota(f.xs[k], f.ys[k], cx, cy, f.xs[n], f.ys[n]));
-    if (dd < 1.44f) a *= dd / 1.44f;
-  }
-  return a;
 }
 
 // Composites coverage a of colour (r, g, b) over the layer pixel at (x, y)
@@ -126,8 +111,13 @@ void accumulate(_DOCUMENT& d, _layer& l, const _finalframe& f, const _perspectiv
       if (ch == 3 && s[3] == 0) break;  // transparent pixels lower the coverage only
     }
   };
-  for (int v = 0; v < lh; ++v)
-    for (int u = 0; u < lw; ++u) {
+  // A gizmo lift spreads only the pixels that have right and lower
+  // neighbours, each with its four shares; a rectangle lift folds the last
+  // row and column onto their own pixel.
+  const bool gizmo = c.gizmoMode != 0;
+  const int rows = gizmo ? lh - 1 : lh, cols = gizmo ? lw - 1 : lw;
+  for (int v = 0; v < rows; ++v)
+    for (int u = 0; u < cols; ++u) {
       double px = u, py = v;
       P.transform(&px, &py);
       px -= minX, py -= minY;
@@ -154,7 +144,7 @@ void accumulate(_DOCUMENT& d, _layer& l, const _finalframe& f, const _perspectiv
       float a = S[size_t(k + 3)] * 0.0039215686f;
       if (a > 0.99f) a = 1;
       a = softenEdges(f, a, cx, cy);
-      if (a != 0) writePixel(d, l, x, y, a, &S[size_t(k)], true, true, mask);
+      if (a != 0) writePixel(d, l, x, y, a, &S[size_t(k)], !gizmo, true, mask);
     }
 }
 
@@ -192,9 +182,47 @@ void sampleRows(_DOCUMENT& d, _layer& l, int r1, int r2, bool allocate) {
 
 }  // namespace
 
+_framepoly framePolygon(const _cut& c) {
+  _framepoly f;
+  for (int k = 0; k < 4; ++k) f.xs[k] = float(c.corner[k].x), f.ys[k] = float(c.corner[k].y);
+  auto inset = [&](int a, int b) {
+    const float al = getAlfa(f.xs[a], f.ys[a], f.xs[b], f.ys[b]);
+    f.ixs[a] = f.xs[a] + 4 * std::cos(al), f.iys[a] = f.ys[a] + 4 * std::sin(al);
+    f.ixs[b] = f.xs[b] - 4 * std::cos(al), f.iys[b] = f.ys[b] - 4 * std::sin(al);
+  };
+  inset(0, 2);
+  inset(1, 3);
+  for (int k = 0; k < 4; ++k) {
+    const int n = (k + 1) % 4;
+    f.soften[k] = std::fabs(f.xs[n] - f.xs[k]) > 2 && std::fabs(f.ys[n] - f.ys[k]) > 2;
+  }
+  return f;
+}
+
+float softenEdges(const _framepoly& f, float a, float cx, float cy) {
+  if (pnpolyf(f.ixs, f.iys, cx, cy)) return a;
+  for (int k = 0; k < 4; ++k) {
+    if (!f.soften[k]) continue;
+    const int n = (k + 1) % 4;
+    const float dd = float(getVisota(f.xs[k], f.ys[k], cx, cy, f.xs[n], f.ys[n]));
+    if (dd < 1.44f) a *= dd / 1.44f;
+  }
+  return a;
+}
+
+uint8_t gizmoCoverage(const _framepoly& f, float cx, float cy) {
+  if (!pnpolyf(f.xs, f.ys, cx, cy)) return 0;
+  const int b = int(255 * std::clamp(softenEdges(f, 1, cx, cy), 0.f, 1.f));
+  return uint8_t(b == 254 ? 255 : b);
+}
+
 bool cutFinalOnPool(int rows) { return opt.multiThread && rows >= 200 && !seaml.on; }
 
-void _DOCUMENT::cutAddcutdFinal_coreTHREAD(int worker) {
+namespace {
+
+// The rows of worker k (-1 all) of the layer slot in the pool's first
+// integer parameter; the source corners follow the document's lift.
+void sampleJob(int worker) {
   if (!doc || mthr.intParams.empty()) return;
   _DOCUMENT& d = doc[cd];
   const int slot = mthr.intParams[0];
@@ -204,27 +232,22 @@ void _DOCUMENT::cutAddcutdFinal_coreTHREAD(int worker) {
   sampleRows(d, d.layers[slot], f.y1 + s.from, f.y1 + s.to, worker < 0);
 }
 
-void _DOCUMENT::cutAddcutdFinal() {
-  _cut& c = cut;
-  if (!c.active || !isOpen()) return;
-  if (warpActive(c)) {
-    warpCommit(*this);
-    return;
-  }
-  if (layers[currentLayer].text.transforming) return layers[currentLayer].text.confirmTransform();
-  for (_vec2d& p : c.corner) p.x = std::round(p.x), p.y = std::round(p.y);
-  c.calculateMinMax(*this);
-  if (c.gizmoMode && !c.pixelsLifted) return;
-  _trail trail("cutAddcutdFinal");
+// Resamples every lifted layer of the bundle through the frame and ends the
+// transform: one history step, the selection rebuilt unless the lift took
+// whole layers. A frame whose diagonals do not cross stays open.
+void resampleLifted(_DOCUMENT& d) {
+  _cut& c = d.cut;
   if (!c.convex()) return;
+  _ctrlz& ctrlz = d.ctrlz;
+  _lbundle& bundle = d.bundle;
   // The script replays a confirmed transform by this number.
   if (script) script->iargs[1] = 0;
   recordSelectStep(10);
-  const int W = canvas.width, H = canvas.height;
-  const _finalframe f = frameOf(*this);
+  const int W = d.canvas.width, H = d.canvas.height;
+  const _finalframe f = frameOf(d);
   int rx1 = c.bounds[0], ry1 = c.bounds[1], rx2 = c.bounds[2], ry2 = c.bounds[3];
   if (seaml.on) seaml.convertRectd(&rx1, &ry1, &rx2, &ry2);
-  if (bundle.slots.empty()) bundle.addToBundle(currentLayer);
+  if (bundle.slots.empty()) bundle.addToBundle(d.currentLayer);
   ctrlz.makeBufBundle(rx1, ry1, rx2, ry2, 13, bundle.slots);
   ctrlz.addBufBundle(true);
   const int record13 = ctrlz.pos - 1;
@@ -232,11 +255,11 @@ void _DOCUMENT::cutAddcutdFinal() {
   uint8_t* old = nullptr;
   const bool rebuild = !c.noSelection;
   if (rebuild) {
-    old = selection;
-    selectionOutline.clear();
-    selection = new uint8_t[size_t(W) * H]();
+    old = d.selection;
+    d.selectionOutline.clear();
+    d.selection = new uint8_t[size_t(W) * H]();
   }
-  finalMask = rebuild ? selection : nullptr;
+  finalMask = rebuild ? d.selection : nullptr;
 
   double quad[8], src[8];
   frameQuad(c, quad);
@@ -259,7 +282,7 @@ void _DOCUMENT::cutAddcutdFinal() {
   bool clipped = false;
   for (int s : bundle.slots) {
     if (s < 0 || s >= kLayerSlots) continue;
-    _layer& l = layers[s];
+    _layer& l = d.layers[s];
     clipped = clipped || l.clipping;
     if (l.isText) {
       delete[] l.liftedPixels;
@@ -268,7 +291,7 @@ void _DOCUMENT::cutAddcutdFinal() {
     }
     if (l.isFolder || !l.liftedPixels) continue;
     if (shrinking) {
-      accumulate(*this, l, f, P, finalMask);
+      accumulate(d, l, f, P, finalMask);
     } else if (cutFinalOnPool(f.y2 - f.y1)) {
       // Workers write only into tiles that exist: allocate them first.
       for (int y = f.y1; y < f.y2 + tilegrid::tileSize; y += tilegrid::tileSize)
@@ -277,10 +300,11 @@ void _DOCUMENT::cutAddcutdFinal() {
       auto hold = mthr.reserve();
       mthr.intParams.assign({s});
       const int rows = (f.y2 - f.y1) * int(bundle.slots.size());
-      if (rows <= 2000) mthr.make(4);
-      else mthr.makeWithProgressBar(rows, 300, 100, L"", 4);
+      const int job = c.gizmoMode ? 5 : 4;
+      if (rows <= 2000) mthr.make(job);
+      else mthr.makeWithProgressBar(rows, 300, 100, locText(594), job);
     } else {
-      sampleRows(*this, l, f.y1, f.y2, true);
+      sampleRows(d, l, f.y1, f.y2, true);
     }
     delete[] l.liftedPixels;
     l.liftedPixels = nullptr;
@@ -295,7 +319,40 @@ void _DOCUMENT::cutAddcutdFinal() {
     l.makePreviewTexture();
   }
   finalMask = nullptr;
-  finishTransformWrite(*this, old, rebuild, clipped, record13);
+  finishTransformWrite(d, old, rebuild, clipped, record13);
+}
+
+}  // namespace
+
+void _DOCUMENT::cutAddcutdFinal_coreTHREAD(int worker) { sampleJob(worker); }
+void cutAddcutdFinalGizmo_coreTHREAD(int worker) { sampleJob(worker); }
+
+void _DOCUMENT::cutAddcutdFinal() {
+  _cut& c = cut;
+  if (!c.active || !isOpen()) return;
+  if (warpActive(c)) {
+    warpCommit(*this);
+    return;
+  }
+  if (layers[currentLayer].text.transforming) return layers[currentLayer].text.confirmTransform();
+  for (_vec2d& p : c.corner) p.x = std::round(p.x), p.y = std::round(p.y);
+  c.calculateMinMax(*this);
+  if (c.gizmoMode) {
+    cutAddcutdFinalGizmo(*this);
+    return;
+  }
+  _trail trail("cutAddcutdFinal");
+  resampleLifted(*this);
+}
+
+void cutAddcutdFinalGizmo(_DOCUMENT& d) {
+  _cut& c = d.cut;
+  // A frame without pixels has nothing to apply.
+  if (!c.active || !c.pixelsLifted) return;
+  _trail trail("cutAddcutdFinalGizmo");
+  // The selection is rebuilt exactly when there is one.
+  c.noSelection = d.selection ? 0 : 1;
+  resampleLifted(d);
 }
 
 void finishTransformWrite(_DOCUMENT& d, uint8_t* old, bool rebuild, bool clipped, int record13) {

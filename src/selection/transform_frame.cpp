@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "aids/aids_globals.h"
+#include "aids/layer_snapping.h"
 #include "document/document.h"
 #include "foundation/maths.h"
 #include "foundation/tool_ids.h"
 #include "deform/warp_tool.h"
 #include "selection/free_transform.h"
+#include "selection/transform_internal.h"
 
 namespace {
 
@@ -26,6 +29,11 @@ _vec2d sub(_vec2d p, _vec2d q) { return {p.x - q.x, p.y - q.y}; }
 _vec2d mul(_vec2d p, double k) { return {p.x * k, p.y * k}; }
 _vec2d mid(_vec2d p, _vec2d q) { return {(p.x + q.x) / 2, (p.y + q.y) / 2}; }
 bool isSentinel(_vec2d p) { return p.x == noIntersection.x; }
+_point pointAt(_vec2d p) {
+  _point q;
+  q.x = p.x, q.y = p.y;
+  return q;
+}
 // (smallest difference 0..pi, +1 or -1 for the turn from a to b).
 std::pair<double, double> angDiff(double a, double b) {
   const auto r = raznicaUglov(float(a), float(b));
@@ -141,9 +149,25 @@ int _cut::selectTool(const _cutinput& in, float zoom, bool mirrored, int* cursor
   return kToolTransformRotate;
 }
 
+int frameHoverTool(_DOCUMENT& d, const _cutinput& in, int* cursor) {
+  _cut& c = d.cut;
+  const float zoom = d.canvas.scale > 0 ? d.canvas.scale : 1.f;
+  const int t = c.selectTool(in, zoom, d.mirrorView != 0, cursor);
+  if (t != kToolTransformScale || !c.edgeGrab || !textInBundle(d)) return t;
+  int xs[4], ys[4];
+  for (int k = 0; k < 4; ++k) xs[k] = int(c.corner[k].x), ys[k] = int(c.corner[k].y);
+  if (pnpoly(xs, ys, int(in.p.x), int(in.p.y))) {
+    *cursor = 8;
+    return kToolTransform;
+  }
+  *cursor = in.overOptionsBar ? 0 : 14;
+  return kToolTransformRotate;
+}
+
 // ======== Pointer ===================================================================
 
 int _cut::getMessage(_DOCUMENT& d, unsigned msg, const _cutinput& in, int tool) {
+  if (!in.button) lsnap.onPenUp();
   if (warpActive(*this)) return warpMessage(d, msg, in, tool);
   if (msg == 513) {
     axisLock = -1;
@@ -160,7 +184,7 @@ int _cut::getMessage(_DOCUMENT& d, unsigned msg, const _cutinput& in, int tool) 
   if (!in.button) {
     if (tool == kToolPan || tool == kToolZoom) return tool;
     int cursor = 0;
-    return selectTool(in, zoom, d.mirrorView != 0, &cursor);
+    return frameHoverTool(d, in, &cursor);
   }
   _vec2d p = in.p, o = in.o;
   const bool proportional = in.shift || proportionSwitch;
@@ -190,6 +214,9 @@ int _cut::getMessage(_DOCUMENT& d, unsigned msg, const _cutinput& in, int tool) 
       }
       {
         _vec2d step = sub(p, o);
+        // The axis-aligned frame's edges and centre lines snap to the
+        // canvas's and the other layers' lines.
+        lsnap.calcCtrlt_move(d, 0, corner, &step.x, &step.y, pointAt(p));
         if (in.shift) {
           if (axisLock == -1) axisLock = std::fabs(in.winStepY) <= std::fabs(in.winStepX) ? 1 : 0;
           if (axisLock == 1) step.y = 0;
@@ -208,7 +235,7 @@ int _cut::getMessage(_DOCUMENT& d, unsigned msg, const _cutinput& in, int tool) 
       break;
     default: {
       int cursor = 0;
-      return selectTool(in, zoom, d.mirrorView != 0, &cursor);
+      return frameHoverTool(d, in, &cursor);
     }
   }
   return tool;
@@ -304,7 +331,23 @@ void _cut::scaleDrag(_DOCUMENT& d, const _cutinput& in, _vec2d p, _vec2d o) {
     corner[third] = cornerPress[third];
     return;
   }
-  const double L = dist(p, o);
+  // The dragged handle snaps to the canvas's and the other layers' lines;
+  // an edge only across itself, so that it is not pulled along.
+  if (!proportional && !textInBundle(d)) {
+    const _vec2d handle = edgeGrab ? mid(corner[h], corner[(h + 1) % 4]) : corner[e];
+    const _point cur = pointAt(p);
+    _point prev = pointAt(o);
+    _vec2d snapped = step;
+    lsnap.calcCtrlt(d, 0, corner, handle, &snapped.x, &snapped.y, cur, &prev);
+    if (edgeGrab) {
+      const _vec2d a = corner[h], b2 = corner[(h + 1) % 4];
+      if (std::fabs(b2.x - a.x) >= std::fabs(b2.y - a.y)) snapped.x = step.x;
+      else snapped.y = step.y;
+    }
+    step = snapped;
+    o = sub(p, step);
+  }
+  double L = dist(p, o);
   const _vec2d old[4] = {corner[0], corner[1], corner[2], corner[3]};
 
   // sigma of an edge drag: +1 when the step leads away from the opposite edge.
@@ -358,8 +401,16 @@ void _cut::scaleDrag(_DOCUMENT& d, const _cutinput& in, _vec2d p, _vec2d o) {
   if (!edgeGrab && !proportional && !text) {
     eNew = add(old[e], step);
   } else if (!edgeGrab) {
+    // Proportional: the corner slides along the diagonal and snaps where
+    // the diagonal crosses a line.
+    const double angle = ang(cornerGrab[b], cornerGrab[e]);
+    _point prev = pointAt(o);
+    _vec2d snapped = step;
+    lsnap.calcCtrlt_shift(d, corner, cornerGrab[b], old[e], &snapped.x, &snapped.y, pointAt(p), &prev, angle);
+    o = {prev.x, prev.y};
+    L = dist(p, o);
     const double sigma = dist(cornerGrab[b], p) < dist(cornerGrab[b], o) ? -1 : 1;
-    eNew = add(old[e], mul(dirv(ang(cornerGrab[b], cornerGrab[e])), sigma * L));
+    eNew = add(old[e], mul(dirv(angle), sigma * L));
   } else {
     const double sigma = edgeSigma();
     const int toward = (h % 2 == 0) ? nv : nh;

@@ -5,6 +5,7 @@
 
 #include "document/document.h"
 #include "document/tile_grid.h"
+#include "selection/free_transform.h"
 
 namespace cutpx {
 
@@ -34,6 +35,27 @@ inline bool maskLike(const _DOCUMENT& d, const _layer& l) { return l.isMask || d
 inline uint8_t maskEmpty(const _layer& l) { return l.maskBlack ? 0 : 255; }
 
 }  // namespace cutpx
+
+// The frame as float polygons for the pixel tests: the frame itself, the
+// inner frame 4 pixels in along the diagonals (never softened), and which
+// edges are neither nearly horizontal nor nearly vertical.
+struct _framepoly {
+  float xs[4], ys[4];
+  float ixs[4], iys[4];
+  bool soften[4];
+};
+_framepoly framePolygon(const _cut& c);
+// Coverage a lowered within 1.44 pixels of the frame's soft edges, at the
+// pixel centre (cx, cy) inside the frame.
+float softenEdges(const _framepoly& f, float a, float cx, float cy);
+// The coverage byte of the gizmo lift at the pixel centre (cx, cy): 0
+// outside the frame, 255 inside the inner frame, softened between.
+uint8_t gizmoCoverage(const _framepoly& f, float cx, float cy);
+
+// The hover test of the document's frame at the document's zoom: the tool
+// for the handle under the pointer and its cursor slot. A text keeps its
+// proportions, so with a text layer selected the edges offer no handle.
+int frameHoverTool(_DOCUMENT& d, const _cutinput& in, int* cursor);
 
 // Frees every lifted buffer of the document: each layer's lifted pixels,
 // the lifted composite and the mask preview.

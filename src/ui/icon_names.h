@@ -40,3 +40,7 @@ inline constexpr const char* kIconNames[212] = {
     "brfold", "brfold_l", "brfold_closed", "brfold_empty", "separator", "cat_separator",
     "loading", "filter",
 };
+
+// A picture of "/Icons/" outside the table: the free transform's pivot
+// marker, loaded by the frame's overlay.
+inline constexpr const char* kPivotIconName = "pivot";

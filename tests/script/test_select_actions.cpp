@@ -15,6 +15,7 @@
 #include "selection/refine_edge.h"
 #include "selection/fills.h"
 #include "selection/selection_globals.h"
+#include "selection/transform_gizmo.h"
 
 namespace {
 
@@ -178,6 +179,37 @@ TEST_F(SelectActionTest, AWarpedFrameReplaysItsMesh) {
   ASSERT_GT(a->ivals.size(), n + 6);
   EXPECT_EQ(a->ivals[n + 6], 1);
   EXPECT_EQ(a->ivals[3], 0);
+  auto pixels = [this] {
+    std::vector<uint32_t> px;
+    for (int y = 0; y < 300; y += 2)
+      for (int x = 0; x < 300; x += 2) px.push_back(d().getPixelFromLayer(x, y, d().currentLayer));
+    return px;
+  };
+  const std::vector<uint32_t> recorded = pixels();
+
+  openDoc(2, 300, 300);
+  ASSERT_TRUE(playAll());
+  EXPECT_FALSE(d().cut.active);
+  EXPECT_EQ(pixels(), recorded);
+}
+
+TEST_F(SelectActionTest, AFrameOnlyTransformReplaysFromItsQuadrilateral) {
+  script->startRecord();
+  stroke(60, 100, 140, 100);
+  rect(kToolRectSelect, 40, 80, 160, 120);
+  ASSERT_TRUE(d().Cut());
+  // The pixels dropped, the frame turned alone, those inside it lifted and
+  // the frame then enlarged.
+  disableGizmo(d());
+  d().cut.rotate(d(), 0.4f);
+  ASSERT_TRUE(CutGizmo(d()));
+  for (_vec2d& p : d().cut.corner) p = {100 + (p.x - 100) * 1.3, 100 + (p.y - 100) * 1.3};
+  d().cutAddcutdFinal();
+  script->stopRecord();
+  ASSERT_FALSE(d().cut.active);
+  const _action* a = last(9, 10);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->ivals[size_t(a->ivals[4]) + 5], 1);
   auto pixels = [this] {
     std::vector<uint32_t> px;
     for (int y = 0; y < 300; y += 2)

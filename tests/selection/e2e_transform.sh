@@ -6,7 +6,9 @@
 # of before Ctrl+t back exactly; Escape after a drag restores the canvas; a
 # quick move with the move tool moves the pixels and one undo returns them;
 # Ctrl+x then Ctrl+v gives the same picture, and two undos take the paste and
-# the cut back.
+# the cut back; the bar's "Handles" switch drops the lifted pixels (the frame
+# then moves alone), a second click lifts those inside the frame, a handle
+# drag and Enter scale them to 300 x 300 and one undo gives the square back.
 # Usage: e2e_transform.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -112,9 +114,10 @@ echo "quick move $SECONDS"
 key v
 xdotool mousemove 960 500; sleep 0.6
 drag 960 500 1000 500
-quick_moved() { is_orange quickmoved 1095 500 && is_white quickmoved 870 500; }
+# The moved box may snap by up to 5 pixels onto a line of the canvas.
+quick_moved() { is_orange quickmoved 1085 500 && is_white quickmoved 870 500; }
 until_shot quickmoved quick_moved ||
-  fail "the quick move did not move the pixels or left some behind: (1095, 500) $(pixel quickmoved 1095 500)," \
+  fail "the quick move did not move the pixels or left some behind: (1085, 500) $(pixel quickmoved 1085 500)," \
     "(870, 500) $(pixel quickmoved 870 500)"
 key ctrl+z
 plain_until quick_undone same_as square quick_undone ||
@@ -134,5 +137,36 @@ plain_until paste_undone is_white paste_undone 960 500 ||
 key ctrl+z
 plain_until cut_undone same_as square cut_undone ||
   fail "undo of the cut differs in $(canvas_differing square cut_undone) pixels"
+
+# ---- Frame-only mode through the bar's "Handles" switch ----------------------------
+echo "handles $SECONDS"
+handles() { xdotool mousemove 702 41; sleep 0.5; xdotool click 1; sleep 0.5; away; }
+key ctrl+t
+away
+shot lifted_bar
+handles
+until_changed handles_lit lifted_bar 80x24+662+29 || fail "the Handles switch did not light"
+# The frame moves alone: the square stays where it is.
+drag 960 450 1010 450
+away
+frame_alone() { is_orange frame_moved 870 500 && is_white frame_moved 1100 560; }
+until_shot frame_moved frame_alone ||
+  fail "the frame took pixels along: (870, 500) $(pixel frame_moved 870 500), (1100, 560) $(pixel frame_moved 1100 560)"
+key ctrl+z
+away
+handles
+until_changed handles_off handles_lit 80x24+662+29 || fail "the Handles switch stayed lit"
+xdotool mousemove 1060 600; sleep 0.5
+drag 1060 600 1160 700
+away
+until_shot gizmo_scaled is_orange gizmo_scaled 1150 690 ||
+  fail "the frame shows no lifted pixels at (1150, 690): $(pixel gizmo_scaled 1150 690)"
+key Return
+plain_until applied applied_shown ||
+  fail "the square lifted inside the frame is not 300 x 300: (1157, 697) $(pixel applied 1157 697)," \
+    "(1163, 703) $(pixel applied 1163 703), (863, 403) $(pixel applied 863 403)"
+key ctrl+z
+plain_until gizmo_undone same_as square gizmo_undone ||
+  fail "one undo after the frame-only transform differs in $(canvas_differing square gizmo_undone) pixels"
 
 echo "PASS after $SECONDS s"

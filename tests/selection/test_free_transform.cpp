@@ -1,9 +1,13 @@
 // The free transform: lifting, the frame and its handles, the preview, the
-// final resampling and the step undo, on small documents.
+// final resampling, the step undo, frame-only mode and layer snapping, on
+// small documents.
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
+#include "aids/aids_globals.h"
+#include "aids/layer_snapping.h"
 #include "app/app_globals.h"
 #include "app/keyboard_slots.h"
 #include "app/selection_command_slots.h"
@@ -12,6 +16,7 @@
 #include "foundation/worker_pool.h"
 #include "platform/platform_globals.h"
 #include "selection/free_transform.h"
+#include "selection/transform_gizmo.h"
 #include "selection/transform_internal.h"
 #include "selection_fixture.h"
 
@@ -361,4 +366,208 @@ TEST_F(TransformTest, StepUndoLosesRedoAndRestoresThePivot) {
   C().stepUndo.ctrly(d());
   EXPECT_TRUE(C().pivotSwitch);
   EXPECT_DOUBLE_EQ(C().pivot.x, C().center.x);
+}
+
+// ======== Frame-only mode ===========================================================
+
+TEST_F(TransformTest, GizmoCoverageIsHardOnStraightEdgesSoftOnSlantedOnes) {
+  open(64, 64);
+  _cut& c = C();
+  auto frame = [&](std::initializer_list<_vec2d> q) {
+    int k = 0;
+    for (const _vec2d& p : q) c.corner[k++] = p;
+    return framePolygon(c);
+  };
+  const _framepoly square = frame({{10, 10}, {30, 10}, {30, 30}, {10, 30}});
+  const _framepoly diamond = frame({{32, 10}, {52, 30}, {32, 50}, {12, 30}});
+  struct Case {
+    const _framepoly* f;
+    float x, y;
+    int lo, hi;
+  };
+  const float h = 0.72f * float(M_SQRT2);  // 0.72 from the slanted edge x + y = 42
+  for (const Case& k : {Case{&square, 20.5f, 20.5f, 255, 255}, Case{&square, 10.5f, 20.5f, 255, 255},
+                        Case{&square, 9.5f, 20.5f, 0, 0}, Case{&diamond, 32.5f, 30.5f, 255, 255},
+                        Case{&diamond, 21 + h / 2, 21 + h / 2, 120, 135}, Case{&diamond, 5.f, 5.f, 0, 0}}) {
+    const int cov = gizmoCoverage(*k.f, k.x, k.y);
+    EXPECT_GE(cov, k.lo) << k.x << "," << k.y;
+    EXPECT_LE(cov, k.hi) << k.x << "," << k.y;
+  }
+}
+
+TEST_F(TransformTest, FrameOnlySwitchDropsThePixelsAndLiftsThemAgain) {
+  open(100, 100);
+  paintRect(L(), 10, 10, 50, 50, kRed);
+  const auto before = layerBytes(L(), 100, 100);
+  setMask(rectMask(100, 100, 10, 10, 50, 50, 255));
+  const int pos = d().ctrlz.pos;
+  ASSERT_TRUE(d().Cut());
+  drag(19, 19, 24, 19);  // a step of the step undo
+  frameOnlySwitch(d());
+  // Dropped: the layer as before, the lift's records gone, the frame kept.
+  EXPECT_TRUE(C().active);
+  EXPECT_FALSE(C().pixelsLifted);
+  EXPECT_TRUE(C().gizmoMode);
+  EXPECT_TRUE(layerBytes(L(), 100, 100) == before);
+  EXPECT_EQ(d().ctrlz.pos, pos);
+  EXPECT_EQ(L().liftedPixels, nullptr);
+  EXPECT_DOUBLE_EQ(C().corner[0].x, 15);
+  EXPECT_TRUE(C().stepUndo.records.empty());
+  // Enter without pixels changes nothing and leaves the frame open.
+  d().cutAddcutdFinal();
+  EXPECT_TRUE(C().active);
+  EXPECT_TRUE(layerBytes(L(), 100, 100) == before);
+
+  // Lifted again inside the frame where it now is: columns 15..54.
+  frameOnlySwitch(d());
+  ASSERT_TRUE(C().pixelsLifted);
+  EXPECT_EQ(pixelAt(L(), 12, 20)[3], 255);  // outside the frame
+  EXPECT_EQ(pixelAt(L(), 20, 20)[3], 0);    // lifted
+  EXPECT_EQ(C().gizmoOrigin[0], 15);
+  EXPECT_DOUBLE_EQ(C().gizmoSrc[0].x, 0);
+  // Put down unchanged: the pixels come back to their places, one undo
+  // returns to before the first lift.
+  d().cutAddcutdFinal();
+  EXPECT_FALSE(C().active);
+  EXPECT_FALSE(C().gizmoMode);
+  EXPECT_TRUE(layerBytes(L(), 100, 100) == before);
+  EXPECT_EQ(sel(20, 20), 255);
+  undoOnce();
+  EXPECT_TRUE(layerBytes(L(), 100, 100) == before);
+  EXPECT_EQ(d().ctrlz.pos, pos);
+
+  // A text layer is never switched, and its frame's edges offer no handle.
+  ASSERT_TRUE(d().Cut());
+  L().isText = 1;
+  frameOnlySwitch(d());
+  EXPECT_TRUE(C().pixelsLifted);
+  int cursor = 0;
+  const _cutinput edge = at(48, 30, 48, 30, false);  // inside, on the right edge
+  EXPECT_EQ(frameHoverTool(d(), edge, &cursor), kToolTransform);
+  L().isText = 0;
+  EXPECT_EQ(frameHoverTool(d(), edge, &cursor), kToolTransformScale);
+  C().disableEsc(d());
+}
+
+TEST_F(TransformTest, GizmoLiftScalesThroughTheFrame) {
+  open(128, 128);
+  paintRect(L(), 10, 10, 30, 30, kRed);
+  ASSERT_TRUE(d().Cut());  // the whole layer
+  disableGizmo(d());
+  EXPECT_EQ(pixelAt(L(), 20, 20)[3], 255);
+  ASSERT_TRUE(CutGizmo(d()));
+  // Twice as large from the top-left corner: sampled, 40 x 40.
+  C().corner[1].x = C().corner[2].x = 50;
+  C().corner[2].y = C().corner[3].y = 50;
+  d().cutAddcutdFinal();
+  EXPECT_FALSE(C().active);
+  for (auto [x, y, a] : {std::tuple{12, 12, 255}, {47, 47, 255}, {30, 45, 255}, {52, 20, 0}, {20, 52, 0}}) {
+    EXPECT_EQ(pixelAt(L(), x, y)[3], a) << x << "," << y;
+    if (a) {
+      EXPECT_EQ(pixelAt(L(), x, y)[0], 255) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(d().selection, nullptr);  // whole layers make no selection
+
+  // Half as large: the accumulation path, colour from the opaque pixels.
+  L().freeTiles();
+  const uint8_t clear[4] = {0, 255, 0, 0};
+  for (int x = 0; x < 16; ++x) paintRect(L(), x, 0, x + 1, 16, x % 2 ? clear : kRed);
+  ASSERT_TRUE(d().Cut());
+  disableGizmo(d());
+  C().corner[0] = {0, 0}, C().corner[1] = {16, 0}, C().corner[2] = {16, 16}, C().corner[3] = {0, 16};
+  ASSERT_TRUE(CutGizmo(d()));
+  C().corner[1].x = C().corner[2].x = 8;
+  C().corner[2].y = C().corner[3].y = 8;
+  d().cutAddcutdFinal();
+  const auto p = pixelAt(L(), 3, 3);
+  EXPECT_EQ(p[0], 255);
+  EXPECT_EQ(p[1], 0);
+  EXPECT_NEAR(p[3], 128, 4);
+}
+
+TEST_F(TransformTest, GizmoPoolRowsEqualOneThreadAndHugeFramesLiftLittle) {
+  auto run = [&](bool pool) {
+    open(256, 256);
+    paintRect(L(), 20, 20, 120, 120, kRed);
+    const uint8_t blue[4] = {0, 0, 255, 200};
+    paintRect(L(), 40, 40, 60, 90, blue);
+    setMask(rectMask(256, 256, 20, 20, 120, 120, 255));
+    EXPECT_TRUE(d().Cut());
+    disableGizmo(d());
+    // Turned before the lift, then enlarged: 200 rows, job 5 on the pool.
+    C().corner[0] = {30, 20}, C().corner[1] = {120, 30}, C().corner[2] = {110, 120}, C().corner[3] = {20, 110};
+    EXPECT_TRUE(CutGizmo(d()));
+    C().corner[0] = {20, 20}, C().corner[1] = {230, 35}, C().corner[2] = {215, 220}, C().corner[3] = {5, 205};
+    C().calculateMinMax(d());
+    opt.multiThread = pool ? 1 : 0;
+    d().cutAddcutdFinal();
+    auto bytes = layerBytes(L(), 256, 256);
+    TearDown();
+    SetUp();
+    return bytes;
+  };
+  const int32_t workers = mthr.workerCount;
+  mthr.workerCount = 3;
+  mthr.startLiveThreads();
+  const auto pooled = run(true), single = run(false);
+  mthr.stopLiveThreads();
+  mthr.workerCount = workers;
+  opt.multiThread = 1;
+  EXPECT_TRUE(pooled == single);
+
+  // A frame far off the canvas, or tens of thousands of pixels wide, lifts
+  // only the canvas and the layer's content.
+  open(64, 64);
+  paintRect(L(), 0, 0, 8, 8, kRed);
+  ASSERT_TRUE(d().Cut());
+  disableGizmo(d());
+  C().corner[0] = {-30000, 0}, C().corner[1] = {-20000, 0}, C().corner[2] = {-20000, 8}, C().corner[3] = {-30000, 8};
+  EXPECT_FALSE(CutGizmo(d()));
+  EXPECT_FALSE(C().pixelsLifted);
+  C().corner[0] = {-20000, -100}, C().corner[1] = {40000, -100}, C().corner[2] = {40000, 60000},
+  C().corner[3] = {-20000, 60000};
+  ASSERT_TRUE(CutGizmo(d()));
+  EXPECT_LE(C().liftW, 132);
+  EXPECT_LE(C().liftH, 132);
+  EXPECT_EQ(pixelAt(L(), 4, 4)[3], 0);
+  C().disableEsc(d());
+  EXPECT_EQ(pixelAt(L(), 4, 4)[3], 255);
+}
+
+// ======== Layer snapping ============================================================
+
+TEST_F(TransformTest, FrameMovesAndHandlesSnapToTheCanvasLines) {
+  open(100, 100);  // lines at 0, 50 and 100
+  paintRect(L(), 10, 10, 46, 46, kRed);
+  setMask(rectMask(100, 100, 10, 10, 46, 46, 255));
+  struct Case {
+    int tool;       // the frame moved from (19, 19), or corner 2 dragged
+    bool shift, on;
+    double dx, dy;  // the drag
+    double x, y;    // where c0 (move) or c2 (corner) ends
+  };
+  const Case cases[] = {
+      // The right edge 49 meets 50, the bottom edge 46 too.
+      {kToolTransform, false, true, 3, 0, 14, 14},
+      {kToolTransform, false, true, 20, 0, 32, 14},  // the centre 48 meets 50
+      {kToolTransform, false, false, 3, 0, 13, 10},  // snapping off
+      {kToolTransform, false, true, 10, 0, 20, 14},  // no line near in x
+      {kToolTransformScale, false, true, 3, 3, 50, 50},
+      {kToolTransformScale, false, true, 10, -10, 56, 36},
+      {kToolTransformScale, true, true, 2, 2, 50, 50},  // along the diagonal
+  };
+  for (const Case& k : cases) {
+    lsnap.enabled = k.on;
+    ASSERT_TRUE(d().Cut());
+    _cutinput in;
+    in.shift = k.shift;
+    const double at = k.tool == kToolTransform ? 19 : 46;
+    drag(at, at, at + k.dx, at + k.dy, in);
+    const _vec2d got = C().corner[k.tool == kToolTransform ? 0 : 2];
+    EXPECT_NEAR(got.x, k.x, 1e-6) << k.dx << (k.on ? "" : " off");
+    EXPECT_NEAR(got.y, k.y, 1e-6) << k.dx << (k.on ? "" : " off");
+    C().disableEsc(d());
+  }
+  lsnap.enabled = 1;
 }

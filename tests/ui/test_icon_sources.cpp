@@ -109,6 +109,8 @@ TEST_F(IconSourcesTest, EveryNamedSlotHasASourceThatRenders) {
   EXPECT_GT(named, 0);
   // A source no slot names would never be loaded.
   std::set<std::string> inTable(std::begin(kIconNames), std::end(kIconNames));
+  inTable.insert(kPivotIconName);
+  EXPECT_TRUE(at20.count(kPivotIconName)) << "no source " << kPivotIconName << ".svg";
   for (const auto& [n, pic] : at20) EXPECT_TRUE(inTable.count(n)) << n << ".svg is in no slot";
 }
 

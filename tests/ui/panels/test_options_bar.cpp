@@ -254,9 +254,13 @@ TEST_F(OptionsBarTest, TransformRowOffersItsCommandsAndNothingElse) {
   maintool = kToolBrush;
   lsnap.enabled = 1;
   layout();
-  // Nothing lifted: no warp button.
+  // Nothing lifted: no warp button, and "Handles" lit.
   EXPECT_EQ(placedButtons(), (std::vector<int>{14, 15, 16, 17, kBtnOk, kBtnCancel, 20, kBtnProportions,
-                                               kBtnCorner, kBtnMagnet, kBtnAnchor}));
+                                               kBtnCorner, kBtnFrameOnly, kBtnMagnet, kBtnAnchor}));
+  EXPECT_TRUE(wnd[18].buttons[kBtnFrameOnly].pressed);
+  EXPECT_EQ(wnd[18].buttons[kBtnFrameOnly].h, 20);
+  EXPECT_GT(wnd[18].buttons[kBtnFrameOnly].x, wnd[18].buttons[kBtnAnchor].x);
+  EXPECT_LT(wnd[18].buttons[kBtnFrameOnly].x, wnd[18].buttons[kBtnMagnet].x);
   EXPECT_TRUE(wnd[18].buttons[kBtnProportions].pressed);
   EXPECT_FALSE(wnd[18].buttons[kBtnCorner].pressed);
   EXPECT_GT(wnd[18].buttons[kBtnProportions].x, wnd[18].buttons[kBtnCancel].x + 60);
@@ -264,10 +268,14 @@ TEST_F(OptionsBarTest, TransformRowOffersItsCommandsAndNothingElse) {
   EXPECT_EQ(command, 17);
   click(kBtnUndo);  // not offered while the transform runs
   EXPECT_EQ(command, 17);
-  for (int b : {kBtnProportions, kBtnCorner, kBtnAnchor}) {
+  for (int b : {kBtnProportions, kBtnCorner, kBtnAnchor, kBtnFrameOnly}) {
     click(b);
     EXPECT_EQ(command, b);
   }
+  d.cut.pixelsLifted = 1;
+  layout();
+  EXPECT_FALSE(wnd[18].buttons[kBtnFrameOnly].pressed);
+  d.cut.pixelsLifted = 0;
   click(kBtnMagnet);
   EXPECT_EQ(lsnap.enabled, 0);
   lsnap.enabled = 1;

@@ -162,6 +162,7 @@ State currentState() {
     if (d->cut.active) {
       s.proportions = d->cut.proportionSwitch, s.distort = d->cut.distortSwitch;
       s.pivot = d->cut.pivotSwitch;
+      s.lifted = d->cut.pixelsLifted;
       s.warp = warpActive(d->cut);
       s.warpOffered = s.warp || warpIsSupport(*d);
       const _warptool& wt = warpOf(d->cut);

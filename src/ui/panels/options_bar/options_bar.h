@@ -22,7 +22,7 @@ enum : int {
   kBtnOk = 18, kBtnCancel = 19,
   kBtnTransformSelection = 22, kBtnDeselect = 23, kBtnProportions = 25, kBtnCorner = 26,
   kBtnModeAdd = 27, kBtnModeSubtract = 28, kBtnGradientLinear = 30, kBtnGradientRadial = 33,
-  kBtnDeleteSelected = 35,
+  kBtnDeleteSelected = 35, kBtnFrameOnly = 36,
   kBtnAntialias = 42, kBtnFillTexture = 43, kBtnFillAll = 44, kBtnAlignLeft = 45, kBtnAlignBottom = 50, kBtnMagnet = 51,
   kBtnWarp = 57, kBtnAnchor = 58, kBtnModeIntersect = 60, kBtnQuickMaskColour = 61,
   kBtnQuickMaskInvert = 62,
@@ -83,6 +83,8 @@ struct State {
   // entered; the warp mirror flags and preset (0 free .. 6 Arc).
   bool proportions = false, distort = false, pivot = false;
   bool warp = false, warpOffered = false;
+  // The frame carries lifted pixels (else frame-only mode).
+  bool lifted = true;
   bool mirrorX = false, mirrorY = false;
   int warpPreset = 0;
 };
@@ -134,7 +136,8 @@ struct Actions {
   // Button 14 or 15 flips the transform horizontally or vertically (not
   // while a text layer is selected), 20 fits it to the canvas, 16 and 17
   // rotate it by +90 and -90 degrees; 25 and 26 switch keeping proportions
-  // and moving corners alone, 58 the anchor point, 57 enters or leaves warp.
+  // and moving corners alone, 58 the anchor point, 57 enters or leaves warp,
+  // 36 drops the lifted pixels or lifts those inside the frame.
   void (*transformCommand)(int button) = nullptr;
   // The warp lists' choices: mirror 0 none, 1 X, 2 Y, 3 XY; preset 0..6.
   void (*warpMirror)(int choice) = nullptr;

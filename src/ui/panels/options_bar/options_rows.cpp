@@ -236,7 +236,8 @@ void layout(_wnd& w, const State& s) {
     place(w, kBtnCancel, x + 76, 12, 60, 20);
     x += 76 + 60 + 8;
     // The switches: keep proportions and corners alone (not in warp mode),
-    // the anchor point, the magnet (not in warp mode) and warp itself.
+    // the anchor point, frame-only mode ("Handles", lit while no pixels are
+    // lifted) and the magnet (neither in warp mode), and warp itself.
     auto toggle = [&](int b, bool on) {
       place(w, b, x, 8, 28, 28);
       w.buttons[size_t(b)].pressed = on;
@@ -244,7 +245,15 @@ void layout(_wnd& w, const State& s) {
     };
     if (!s.warp) toggle(kBtnProportions, s.proportions), toggle(kBtnCorner, s.distort);
     toggle(kBtnAnchor, s.pivot);
-    if (!s.warp) toggle(kBtnMagnet, lsnap.enabled != 0);
+    if (!s.warp) {
+      _button& b = w.buttons[kBtnFrameOnly];
+      b.text = locText(531);
+      b.hasText = 1, b.toggle = 1, b.pressed = !s.lifted;
+      const float bw = measuredOrEstimated(b.text) + 20;
+      place(w, kBtnFrameOnly, x + 2, 12, bw, 20);
+      x += 2 + bw + 7;
+      toggle(kBtnMagnet, lsnap.enabled != 0);
+    }
     if (s.warpOffered) toggle(kBtnWarp, s.warp);
     float right = x - 5;
     if (s.warp) {
@@ -523,7 +532,8 @@ void run(void (*f)()) {
 void barChanged() { markWndDirty(kWndUp); }
 
 // The transform row's buttons that run through actions.transformCommand.
-constexpr int kTransformCommands[] = {14, 15, 20, 16, 17, kBtnProportions, kBtnCorner, kBtnAnchor, kBtnWarp};
+constexpr int kTransformCommands[] = {14, 15, 20, 16, 17, kBtnProportions, kBtnCorner, kBtnAnchor, kBtnFrameOnly,
+                                      kBtnWarp};
 
 // The magnet of the crop and transform rows switches layer snapping.
 bool magnetClicked(_wnd& w, unsigned msg) {
