@@ -22,6 +22,7 @@
 #include "platform/tablet.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
+#include "ui/tooltips.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/list_control.h"
 #include "ui/wnd.h"
@@ -57,6 +58,23 @@ bool hiddenByIsolate(const _DOCUMENT& d, int slot) {
 bool rebuildRunning(const _DOCUMENT& d) { return d.rebuildUnder != 0; }
 
 void waitForSave() { mthr.saver.waitForFileSaving(); }
+
+// A text layer the artist never named is named after its text.
+void nameAfterText(_layer& L) {
+  if (!L.isText || L.text.nameKept) return;
+  std::wstring name = L.text.getTextWstringForLayerName();
+  if (!name.empty() && name != L.name) L.name = std::move(name);
+}
+
+// Cmd on a row's thumbnail: the layer's pixels become the selection, Shift
+// adding to it and Alt taking away, as the menu command does.
+bool selectFromThumbnail(_DOCUMENT& d, const _itemlayer& row, unsigned msg) {
+  if (!listKeyHeld(kKeyCmd) || (msg != kMsgLeftUp && msg != kMsgLongPress)) return false;
+  if (!irf->mouseInRect(row.thumbX - 1, row.y + 2, row.thumbW + 1, row.height - 4, row.owner)) return false;
+  d.selectOnLayerCtrl(row.slot, listKeyHeld(kKeyShift), listKeyHeld(kKeyAlt));
+  markDirty(row.owner);
+  return true;
+}
 
 }  // namespace
 
@@ -149,7 +167,8 @@ float _sheet::drawItemsForLayers(float barWidth) {
     row.owner = owner;
     row.listIndex = listIndex;
     row.indent = (R / 3) * d->layerInNumFolder(s, 0);
-    const _layer& L = d->layers[s];
+    _layer& L = d->layers[s];
+    nameAfterText(L);
     const int handledAbove = previous;
     previous = s;
     if (inClosedFolder(*d, s)) continue;
@@ -327,13 +346,19 @@ bool _itemlayer::getMessage(unsigned msg) {
     std::atomic_thread_fence(std::memory_order_seq_cst);
     return false;
   }
+  // The tips of the eye, the reference mark and the selection column.
+  const int tip = !L.isMask && in(0, y, 17, height)          ? 0
+                  : !L.isMask && in(x + 17, y, 15, height)   ? 1
+                  : in(x + width - 25, y, 25, height)        ? 2
+                                                             : -1;
+  if (tip >= 0 && tooltips.seekCurrentTip(owner, kTipEditorPart, tip, -1)) return false;
   if ((msg == kMsgLeftUp || msg == kMsgLongPress) && !rebuildRunning(*d) &&
       irf->startMouseInRect(x, y, width, height, owner)) {
     hovered = 1, markDirty(owner);
     const bool cmd = listKeyHeld(kKeyCmd), shift = listKeyHeld(kKeyShift), alt = listKeyHeld(kKeyAlt);
     const int above = d->findId(L.arrange + 1);
     const bool maskAbove = above >= 0 && d->layers[above].isMask;
-    if (cmd && in(thumbX - 1, y + 2, thumbW + 1, height - 4)) return false;
+    if (selectFromThumbnail(*d, *this, msg)) return false;
     if (!L.isMask && !doubleClick && maskAbove && in(thumbRight + 1, y + 2, gap - 2, height - 4)) {
       d->layers[above].maskLinked = !d->layers[above].maskLinked;
       return false;
@@ -394,12 +419,27 @@ bool _itemlayer::getMessage_forQmask(unsigned msg) {
     hovered = 1, markDirty(owner);
     return false;
   }
-  const bool pressIn = irf->startMouseInRect(x, y, width, height, owner);
-  if ((msg == kMsgLeftUp && !mouseFlags.doubleClick) || msg == kMsgLongPress) {
-    if (rebuildRunning(*d) || !pressIn) return false;
+  const bool doubleClick = mouseFlags.doubleClick != 0;
+  // A click on a row ends quick mask, except where it selects from the
+  // layer or shows and hides it.
+  auto pressRule = [&] {
+    if (!irf->startMouseInRect(x, y, width, height, owner)) return;
     hovered = 1, markDirty(owner);
-    if (!d->layers[slot].isMask && msg == kMsgLeftUp && irf->mouseInRect(0, y, 17, height, owner))
+    if (selectFromThumbnail(*d, *this, msg)) return;
+    if (!d->layers[slot].isMask && !doubleClick && irf->mouseInRect(0, y, 17, height, owner)) {
       irf->layerVisRequest = slot;
+      return;
+    }
+    d->quickMask.Confirm(true);
+  };
+  if (msg == kMsgLeftUp && !doubleClick) {
+    if (rebuildRunning(*d)) return false;
+    if (slot == d->currentLayer) d->quickMask.Confirm(true);
+    else pressRule();
+  } else if (msg == kMsgLongPress) {
+    if (!rebuildRunning(*d)) pressRule();
+  } else if (msg == kMsgRightDown) {
+    d->quickMask.Confirm(true);
   }
   return false;
 }
