@@ -69,7 +69,8 @@ void startDrag(_sheet& l, int entry) {
   listState.captureOwner = l.owner, listState.captureList = l.listIndex;
   listSetCursor(2);
   gGrabbed = entry;
-  l.pressX = mousex, l.pressY = mousey;
+  // The ghost keeps to the pointer from the press on.
+  l.pressX = listPressX(), l.pressY = listPressY();
   l.dropPos = -1, l.dragItem = -2;
   markDirty(l.owner);
 }
@@ -415,11 +416,13 @@ bool _collib::sheetGetMessage(unsigned msg) {
       markDirty(62);
       return true;
     }
-    // A press in a row's grab zone may become a drag (list view only).
+    // A press in a row's grab zone may become a drag (list view only). The
+    // press point counts: a quick move can leave the row before the pointer
+    // has gone the few pixels that start the drag.
     bool moved = false;
-    if (mode >= 1 && !gridView && !modifier && inList && (!irf->pointerCaptured || tool == kToolRowHover) &&
+    if (mode >= 1 && !gridView && !modifier && inList && pen && (!irf->pointerCaptured || tool == kToolRowHover) &&
         (mode == 2 || selected == e) &&
-        irf->mouseInRect(it.x + 35, it.y, it.width - 35 - 25, it.height, 62)) {
+        irf->startMouseInRect(it.x + 35, it.y, it.width - 35 - 25, it.height, 62)) {
       tool = kToolRowHover;
       irf->pointerCaptured = 1;
       listState.captureOwner = 62, listState.captureList = l->listIndex;

@@ -238,22 +238,36 @@ TEST_F(ColourLibraryDrag, DropRulesTable) {
 }
 
 TEST_F(ColourLibraryDrag, APressAndAMoveDragTheEntryInListViewOnly) {
-  const std::vector<_row> rows = {{L"D", 'c', L""}, {L"B", 'c', L""}, {L"A", 'c', L""}};
-  for (const bool grid : {false, true}) {
-    SCOPED_TRACE(grid ? "grid view" : "list view");
+  const std::vector<_row> rows = {{L"D", 'c', L""}, {L"C", 'c', L""}, {L"B", 'c', L""}, {L"A", 'c', L""}};
+  struct Case {
+    const char* what;
+    int mode;  // 1: only the selected entry drags, 2: any
+    bool grid;
+    const wchar_t* expected;
+  } cases[] = {{"any row", 2, false, L"D A B C"},
+               {"the selected row", 1, false, L"D A B C"},
+               {"a row not selected", 1, false, L"A B C D"},
+               {"grid view", 2, true, L"A B C D"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     build(rows);
-    collib.gridView = grid;
+    collib.gridView = c.grid;
+    collib.selected = std::string(c.what) == "a row not selected" ? id(L"A") : id(L"D");
     layout();
-    listState.barMode = 2;  // any row drags
+    listState.barMode = c.mode;
     tool = maintool = 1;
-    press(sx(L"D", 60), sy(L"D", 10));
-    moveTo(sx(L"D", 60), sy(L"D", 2));
-    moveTo(sx(L"A", 60), sy(L"A", 4));
-    EXPECT_EQ(tool == kToolColourLibraryDrag, !grid);
-    layout();
+    // Steps longer than a row: the press point decides what is dragged,
+    // and the ghost keeps to the pointer.
+    const float x = sx(L"D", 60), from = sy(L"D", 12), to = sy(L"A", 12);
+    press(x, from);
+    for (int i = 1; i <= 3; i++) {
+      moveTo(x, from + (to - from) * float(i) / 3);
+      layout();
+    }
+    EXPECT_EQ(tool == kToolColourLibraryDrag, std::wstring(c.expected) != L"A B C D");
     release();
     EXPECT_NE(tool, kToolColourLibraryDrag);
-    EXPECT_EQ(tree(), grid ? L"A B D" : L"D A B");
+    EXPECT_EQ(tree(), c.expected);
   }
 }
 
