@@ -20,6 +20,8 @@
 #include "gldraw/text_drawing.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
+#include "script/script.h"
+#include "script/script_globals.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/tooltips.h"
@@ -278,6 +280,9 @@ void _itemlayer::draw() {
   // 9. The picture.
   if (L.isText) {
     drawRectTextured(thumbX + 2, y + 4, R - 8, R - 8, black, 143);
+    if (L.text.fontMissing)
+      drawRectTextured(thumbX + 2 + (R - 8) / 2 - R / 4, y + height / 2 - R / 4, R / 2, R / 2,
+                       theme(kThemeLIGHTWHITE), 132);
   } else if (L.isFolder) {
     drawRectTextured(x + float(indent) + 37, y + 2, R - 4, R - 4, black, L.open ? 13 : 12);
   } else {
@@ -360,7 +365,13 @@ bool _itemlayer::getMessage(unsigned msg) {
     const bool maskAbove = above >= 0 && d->layers[above].isMask;
     if (selectFromThumbnail(*d, *this, msg)) return false;
     if (!L.isMask && !doubleClick && maskAbove && in(thumbRight + 1, y + 2, gap - 2, height - 4)) {
-      d->layers[above].maskLinked = !d->layers[above].maskLinked;
+      _layer& m = d->layers[above];
+      m.maskLinked = !m.maskLinked;
+      if (script) {
+        script->iargs.assign(10, 0);
+        script->iargs[0] = 18, script->iargs[1] = m.arrange, script->iargs[2] = m.maskLinked;
+        script->addRecord(8);
+      }
       return false;
     }
     if (shift) {
