@@ -319,10 +319,8 @@ bool _itemlayer::getMessage(unsigned msg) {
   const float R = float(rowHeight());
   const bool doubleClick = mouseFlags.doubleClick != 0;
   auto in = [&](float zx, float zy, float zw, float zh) { return irf->mouseInRect(zx, zy, zw, zh, owner); };
-  if (msg == kMsgMove) {
-    hovered = 1, markDirty(owner);
-    return false;
-  }
+  // A move only hovers, and asks for the tip below.
+  if (msg == kMsgMove) hovered = 1, markDirty(owner);
   if (msg == kMsgLeftUp && !doubleClick && !rebuildRunning(*d) && d->currentLayer == slot && L.isFolder &&
       in(x + float(indent) + 35, y + 2, R, R)) {
     waitForSave();

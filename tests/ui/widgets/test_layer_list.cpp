@@ -1,12 +1,15 @@
 // The layers panel's list: row layout with folders and masks, rename by a
 // double click, the drop rules, dragging by mode with one undo step, Cmd on
-// a thumbnail, quick mask ended from a row and text layers' names.
+// a thumbnail, quick mask ended from a row, the rows' tips and text layers'
+// names.
 #include <gtest/gtest.h>
 
 #include "../../document/layer_fixture.h"
 #include "app/app_globals.h"
 #include "app/keyboard.h"
 #include "app/window_kinds.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/options.h"
 #include "foundation/key_ids.h"
 #include "foundation/tool_ids.h"
 #include "gldraw/gldraw_globals.h"
@@ -16,6 +19,8 @@
 #include "platform/tablet.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
+#include "ui/tooltips.h"
+#include "ui/ui_globals.h"
 #include "ui/widgets/layer_list.h"
 #include "ui/widgets/list_control.h"
 
@@ -391,4 +396,38 @@ TEST_F(LayerListTest, ATextLayerIsNamedAfterItsTextUntilTheArtistNamesIt) {
   t.text.lines[0].runs[0].text = L"Bye";
   layout();
   EXPECT_EQ(t.name, L"Title");
+}
+
+TEST_F(LayerListTest, RowsAskForTheTipsOfTheirColumns) {
+  build({{"A", 'l'}, {"AM", 'm'}, {"B", 'l'}});
+  layout();
+  const uint8_t savedTips = opt.tooltipsOn;
+  opt.tooltipsOn = 1;
+  struct Case {
+    const char* what;
+    const char* row;
+    float dx;  // from the row's left; -1 the row's right column
+    int tip;   // -1 none
+  } cases[] = {{"the eye", "B", 8, 0},
+               {"the reference mark", "B", 24, 1},
+               {"the selection column", "B", -1, 2},
+               {"the name", "B", 120, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tooltips.hoverId = tooltips.hoverKind = -1;
+    at(c.row, c.dx < 0 ? row(c.row).width - 10 : c.dx, 20);
+    send(kMsgMove);
+    EXPECT_EQ(tooltips.hoverId, c.tip);
+    if (c.tip >= 0) {
+      EXPECT_EQ(tooltips.hoverKind, kTipEditorPart);
+    }
+  }
+  // While the tip inspector is the main tool a click on the eye only asks.
+  maintool = kToolTooltipInspect;
+  at("B", 8, 20);
+  pressHere();
+  send(kMsgLeftUp);
+  EXPECT_EQ(irf->layerVisRequest, -1);
+  maintool = 1;
+  opt.tooltipsOn = savedTips;
 }
