@@ -350,10 +350,10 @@ bool _itemlayer::getMessage(unsigned msg) {
     return false;
   }
   // The tips of the eye, the reference mark and the selection column.
-  const int tip = !L.isMask && in(0, y, 17, height)          ? 0
-                  : !L.isMask && in(x + 17, y, 15, height)   ? 1
-                  : in(x + width - 25, y, 25, height)        ? 2
-                                                             : -1;
+  int tip = -1;
+  if (!L.isMask && in(0, y, 17, height)) tip = 0;
+  else if (!L.isMask && in(x + 17, y, 15, height)) tip = 1;
+  else if (in(x + width - 25, y, 25, height)) tip = 2;
   if (tip >= 0 && tooltips.seekCurrentTip(owner, kTipEditorPart, tip, -1)) return false;
   if ((msg == kMsgLeftUp || msg == kMsgLongPress) && !rebuildRunning(*d) &&
       irf->startMouseInRect(x, y, width, height, owner)) {
