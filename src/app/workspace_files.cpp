@@ -57,6 +57,7 @@
 #include "ui/tab_packs.h"
 #include "ui/theme_editing.h"
 #include "ui/ui_globals.h"
+#include "ui/widgets/folder_states.h"
 #include "ui/widgets/colour_picker.h"
 #include "panels/curve_popup/curve_popup.h"
 #include "ui/widgets/curve_editor.h"
@@ -805,6 +806,7 @@ void saveIrf() {
     getWorkSpaceFolder(irf->workspace);
     myCreateFolder(strPath);
     save(workspaceFile(L"wnds.dat"), wndsFileBytes());
+    saveFolderNames.save();
     saveCustomPanels(workspaceFile(L""));
     save(workspaceFile(L"swatches.dat"), swatchesFileBytes());
     save(workspaceFile(L"wndcolors.dat"), wndColorsFileBytes());
@@ -835,6 +837,7 @@ void loadIrf() {
     mtry.addToStrLabel("4");
     loadIrfFile(workspaceFile(L"irf.dat"));
     mtry.addToStrLabel("5");
+    saveFolderNames.load();
   } catch (...) {
     mtry.myCatch("loadIrf");
   }

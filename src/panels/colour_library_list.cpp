@@ -17,8 +17,10 @@
 #include "gldraw/text_drawing.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
+#include "platform/x11_window.h"
 #include "panels/colour_library.h"
 #include "panels/panels_globals.h"
+#include "ui/colour_state.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/theme_editing.h"
@@ -36,7 +38,145 @@ void markDirty(int id) {
   if (wnd && id >= 0 && id < kWindowCount) wnd[id].dirty = 1;
 }
 
+// The entry a drag carries, -1 none.
+int gGrabbed = -1;
+
+const _colorlib_color& entryOf(int i) { return collib.items[size_t(i)]; }
+int parentOf(int i) { return entryOf(i).parent; }
+bool isEmptyFolder(int i) { return entryOf(i).isFolder && collib.numLayersInFolder(i) == 0; }
+bool closedOrInClosed(int i) { return (entryOf(i).isFolder && !entryOf(i).isOpen) || collib.inClosedFolder(i); }
+// A folder, or its own parent when it is closed.
+int openParent(int p) { return collib.valid(p) && !entryOf(p).isOpen ? parentOf(p) : p; }
+// The entry is the lowest one of the folder that holds it.
+bool lastInItsFolder(int i) {
+  const int p = parentOf(i), below = collib.findId(entryOf(i).position - 1);
+  return collib.valid(p) && !(collib.valid(below) && collib.layerInFolder(below, p));
+}
+
+bool dragging(const _sheet& l) {
+  return tool == kToolColourLibraryDrag && irf && irf->pointerCaptured && listState.captureOwner == l.owner &&
+         collib.valid(gGrabbed) && l.collibItems && gGrabbed < l.collibCount;
+}
+
+// The dragged row's top under the pointer now, list units.
+float draggedRowTop(const _sheet& l) {
+  return l.collibItems[gGrabbed].y + (mousey - l.pressY) / Scale(l.owner);
+}
+
+void startDrag(_sheet& l, int entry) {
+  tool = kToolColourLibraryDrag;
+  irf->pointerCaptured = 1;
+  listState.captureOwner = l.owner, listState.captureList = l.listIndex;
+  listSetCursor(2);
+  gGrabbed = entry;
+  // The ghost keeps to the pointer from the press on.
+  l.pressX = listPressX(), l.pressY = listPressY();
+  l.dropPos = -1, l.dragItem = -2;
+  markDirty(l.owner);
+}
+
+void drawDragFeedback(_sheet& l, float W) {
+  if (!dragging(l)) return;
+  const float S = float(std::max(1, collib.itemSize));
+  const float yTop = draggedRowTop(l);
+  l.calcSdvigOnSwap(yTop, float(int(S) / 2), S);
+  if (!notRealDrawFl) {
+    drawRectSimple(0, yTop, W, S, _rgbaf{1, 1, 1, 50 / 255.0f});
+    l.drawSwapPreviewOpacity_forCollib(0, yTop, gGrabbed);
+  }
+  const _collibdrop drop = findCollibDrop(l, gGrabbed, yTop);
+  if (notRealDrawFl || drop.position < 0 || !irf) return;
+  drawRect(drop.markerX, drop.markerY, W - drop.markerX, 3, irf->themeColors[kThemeRED]);
+}
+
 }  // namespace
+
+// ---- Drag and drop -------------------------------------------------------------------
+
+_collibdrop findCollibDrop(_sheet& l, int g, float yTop) {
+  _collibdrop out;
+  l.dropPos = -1;
+  const int n = std::min(l.collibCount, collib.getSize());
+  const _itemcollib* rows = l.collibItems;
+  if (!rows || !collib.valid(g) || g >= n || collib.gridView) return out;
+  const int S = std::max(1, collib.itemSize);
+  const float half = float(S / 2);
+  const int posG = entryOf(g).position;
+  const bool gFolder = entryOf(g).isFolder != 0;
+  auto x0 = [&](int i) { return float(rows[i].indent) + 2; };
+  auto target = [&](float markerY, float markerX, int parent, int position) {
+    out.markerY = markerY, out.markerX = markerX;
+    l.dragItem = out.parent = parent;
+    l.dropPos = out.position = position;
+    return out;
+  };
+  for (int a = n - 1; a >= 0; a--) {
+    const int t = collib.findId(a);
+    if (!collib.valid(t) || t >= n) continue;
+    const _itemcollib& rt = rows[t];
+    if (rt.y <= kHidden || !(std::fabs(rt.y - yTop) < half)) continue;
+    if (gFolder && collib.layerInFolder(t, g)) continue;
+    if (a >= posG) {
+      // Moving up: into the folder above, or above t.
+      const bool own = t == g;
+      const int s = collib.findId(a + 1);
+      if (!(own && rt.y - yTop < 10) && a < n - 1 && collib.valid(s) && !closedOrInClosed(s) && yTop < rt.y &&
+          (isEmptyFolder(s) || (collib.valid(parentOf(s)) && !collib.layerInFolder(t, parentOf(s))))) {
+        const bool empty = isEmptyFolder(s);
+        const float mx = empty ? x0(s) + float(S / 4) : collib.valid(parentOf(s)) ? x0(s) : 0;
+        return target(rt.y - 4, mx, empty ? s : openParent(parentOf(s)), a);
+      }
+      if (own) continue;
+      return target(rt.y, collib.valid(parentOf(t)) ? x0(t) : 0, parentOf(t), a);
+    }
+    // Moving down: below t, inside t's folder, or below t.
+    if (t == g) continue;
+    const int p = collib.findId(a - 1);
+    const bool tFolder = entryOf(t).isFolder != 0;
+    if (a > 0 && collib.valid(p) && yTop < rt.y) {
+      const bool lastMember = !tFolder && collib.valid(parentOf(t)) && !collib.layerInFolder(p, parentOf(t));
+      const bool emptyOpen = tFolder && entryOf(t).isOpen && isEmptyFolder(t);
+      const bool lastFolder = tFolder && !emptyOpen && lastInItsFolder(t) && rt.y - yTop < float(S) / 4;
+      if (lastMember || emptyOpen || lastFolder)
+        return target(rt.y + float(S) - 4, emptyOpen ? x0(t) + float(S / 4) : x0(t),
+                      emptyOpen ? t : openParent(parentOf(t)), a);
+    }
+    float mx = 0;
+    if (collib.valid(p) && collib.valid(parentOf(p)) && entryOf(parentOf(p)).isOpen) mx = x0(p);
+    else if (tFolder && !entryOf(t).isOpen && collib.valid(parentOf(t)) && !lastInItsFolder(t)) mx = x0(t);
+    int parent = collib.valid(p) ? parentOf(p) : -1;
+    if (tFolder && !entryOf(t).isOpen) {
+      const int below = collib.findId(a - collib.numLayersInFolder(t) - 1);
+      parent = collib.valid(below) ? parentOf(below) : -1;
+    }
+    return target(rt.y + float(S), mx, parent, a);
+  }
+  return out;
+}
+
+bool applyCollibDrop(_sheet& l, int g) {
+  if (irf) irf->pointerCaptured = 0;
+  tool = kToolInterface;
+  listSetCursor(0);
+  markDirty(l.owner);
+  const int position = l.dropPos, parent = l.dragItem;
+  l.dropPos = -1, l.dragItem = -2;
+  gGrabbed = -1;
+  const int n = collib.getSize();
+  if (!collib.valid(g) || position < 0 || position >= n) return false;
+  _colorlib_color& e = collib.items[size_t(g)];
+  const int at = collib.findId(position);
+  if (e.isFolder && (at == g || collib.layerInFolder(at, g))) return false;
+  if (collib.valid(parent) && (parent == g || collib.layerInFolder(parent, g) || !entryOf(parent).isFolder))
+    return false;
+  if (e.isFolder) collib.swapFoldersArrange(e.position, position);
+  else collib.swapLayersArrange(e.position, position);
+  if (parent != -2) e.parent = parent;
+  collib.selected = g;
+  return true;
+}
+
+int collibGrabbed() { return gGrabbed; }
 
 _rgba collibShownColour(int i) {
   const _colorlib_color& e = collib.items[size_t(i)];
@@ -87,6 +227,7 @@ float _sheet::drawItemsForCollib(float bw) {
       content += float(S + 5);
       k++;
     }
+    drawDragFeedback(*this, W);
     return content;
   }
   const float u = float(collibGridCell(W, S));
@@ -159,6 +300,16 @@ void _itemcollib::draw() {
     drawRectSimple(x, y, width, height, _rgbaf{1, 25 / 255.0f, 25 / 255.0f, 50 / 255.0f});
 }
 
+void _sheet::drawSwapPreviewOpacity_forCollib(float px, float py, int entry) {
+  if (notRealDrawFl || !collibItems || entry < 0 || entry >= collibCount) return;
+  // The row drawn again at the ghost's place, dimmed by the band under it.
+  _itemcollib copy = collibItems[entry];
+  copy.x += px;
+  copy.y = py;
+  copy.draw();
+  drawRectSimple(px, py, copy.width, copy.height, _rgbaf{1, 1, 1, 0.4f});
+}
+
 // ---- Input ---------------------------------------------------------------------------
 
 bool _itemcollib::getMessage(unsigned msg) {
@@ -226,17 +377,64 @@ bool collibStartRename(int entry) {
 bool _collib::sheetGetMessage(unsigned msg) {
   _sheet* l = sheetOf(62, 0);
   if (!irf || !l || !l->collibItems) return false;
+  if (tool == kToolColourLibraryDrag) {
+    if (msg == kMsgLeftUp) {
+      // The drop where the pointer is let go, or the last frame's when the
+      // pointer lies past every row.
+      if (dragging(*l)) {
+        const int framePos = l->dropPos, frameParent = l->dragItem;
+        findCollibDrop(*l, gGrabbed, draggedRowTop(*l));
+        if (l->dropPos < 0) l->dropPos = framePos, l->dragItem = frameParent;
+      }
+      applyCollibDrop(*l, gGrabbed);
+      return true;
+    }
+    if (msg == kMsgMove) markDirty(62);
+    return dragging(*l);
+  }
   const int n = std::min(l->collibCount, getSize());
+  const int mode = listState.barMode;
+  const bool modifier =
+      listKeyHeld(kKeyCmd) || listKeyHeld(kKeyShift) || listKeyHeld(kKeyAlt) || listKeyHeld(kKeySpace);
+  const bool pen = wacom && wacom->penDown;
+  const bool inList = irf->mouseInRect(0, 0, l->width, l->height, 62);
   for (int i = 0; i < n; i++) {
     _itemcollib& it = l->collibItems[i];
     if (it.y <= kHidden) continue;
     const int e = it.entry;
     if (msg == kMsgRightDown && irf->mouseInRect(it.x, it.y, it.width, it.height, 62)) {
       if (items[size_t(e)].isFolder) return true;
-      selected = e;
-      showFastColorPicker(mousex, mousey, 62, true);
+      // The quick picker edits the entry's colour, starting from it; the
+      // main colour comes back when the picker closes.
+      listSetCursor(0);
+      irf->pointerCaptured = 0;
+      showFastColorPicker(mousex + 70, mousey - 50, 62, true);
+      uint8_t bytes[3];
+      collibPickBytes(items[size_t(e)], doc && cd >= 0 && cd < kDocumentCount ? doc[cd].colorMode : 0, bytes);
+      colorDop(bytes);
       themeEdit.quickPickerItem = e;
       markDirty(62);
+      return true;
+    }
+    // A press in a row's grab zone may become a drag (list view only). The
+    // press point counts: a quick move can leave the row before the pointer
+    // has gone the few pixels that start the drag.
+    bool moved = false;
+    if (mode >= 1 && !gridView && !modifier && inList && pen && (!irf->pointerCaptured || tool == kToolRowHover) &&
+        (mode == 2 || selected == e) &&
+        irf->startMouseInRect(it.x + 35, it.y, it.width - 35 - 25, it.height, 62)) {
+      tool = kToolRowHover;
+      irf->pointerCaptured = 1;
+      listState.captureOwner = 62, listState.captureList = l->listIndex;
+      if (pen && std::fabs(mousey - listPressY()) > 6 * ScaleFactor()) moved = true;
+    }
+    if (moved) {
+      startDrag(*l, e);
+      return true;
+    }
+    if (mode == 0 && msg == kMsgLongPress && !gridView && !modifier && pen && selected == e && inList &&
+        irf->mouseInRect(it.x + 35, it.y, it.width - 35 - 25, it.height, 62)) {
+      startDrag(*l, e);
       return true;
     }
     if (!it.getMessage(msg)) continue;

@@ -5,6 +5,8 @@
 
 #include "foundation/types.h"
 
+class _sheet;
+
 class _itemcollib {
  public:
   float x = 0, y = -10000, width = 1, height = 1;  // y -10000: hidden
@@ -27,3 +29,20 @@ int collibGridCell(float w, int s);
 // Puts window 62's edit field over the entry's row, filled with its name,
 // and starts text input; false when the entry has no row.
 bool collibStartRename(int entry);
+
+// Where a dragged entry would land: its new display position (-1 none) and
+// the folder it would join (-1 the top level, -2 unchanged); the marker bar
+// in list units.
+struct _collibdrop {
+  int32_t position = -1;
+  int32_t parent = -2;
+  float markerX = 0, markerY = -10000;
+};
+// The drop for entry g whose dragged row's top is at yTop (list view); also
+// kept in the list's drop position and drop folder.
+_collibdrop findCollibDrop(_sheet& l, int g, float yTop);
+// Moves entry g to the list's drop position and folder and ends the drag;
+// false when nothing moved.
+bool applyCollibDrop(_sheet& l, int g);
+// The entry being dragged, -1 none.
+int collibGrabbed();

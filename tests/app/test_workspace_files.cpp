@@ -31,6 +31,9 @@
 #include "ui/tab_packs.h"
 #include "ui/widgets/colour_picker.h"
 #include "ui/widgets/curve_editor.h"
+#include "ui/widgets/folder_states.h"
+#include "ui/widgets/list_control.h"
+#include "ui/widgets/list_items.h"
 
 namespace {
 
@@ -586,3 +589,27 @@ TEST_F(WorkspaceTest, TheDrawingAidSettingsOfTheStatesMenuSurviveARestart) {
 }
 
 }  // namespace
+
+// The forms panel's open and closed folders go with the interface's save
+// and come back with its load.
+TEST_F(WorkspaceTest, FolderStatesGoWithTheInterfaceFiles) {
+  saveFolderNames = _saveFolderNames();
+  _sheet forms;
+  forms.owner = 12;
+  setWndSheets(12, &forms, 1);
+  numberOfBrforms = 0;
+  brformFolders = {L"Pens", L"Inks"};
+  brformFolderCount = 2;
+  forms.initForBrforms(false);
+  ASSERT_EQ(forms.folderCount, 2);
+  forms.folders[1].open = 0;
+  saveIrf();
+  forms.folders[1].open = 1;
+  saveFolderNames = _saveFolderNames();
+  loadIrf();
+  EXPECT_EQ(forms.folders[0].open, 1);
+  EXPECT_EQ(forms.folders[1].open, 0);
+  setWndSheets(12, nullptr, 0);
+  brformFolders.clear();
+  brformFolderCount = 0;
+}

@@ -6,7 +6,8 @@
 # (0, 165, 255); the crossing of the bands shows which layer is on top:
 # moving the layer down shows orange there, up blue, Ctrl+Z undoes each;
 # grouping and ungrouping change the layers panel and leave the canvas as it
-# was; deleting the layer takes the blue band away.
+# was; deleting the layer takes the blue band away; Ctrl on the remaining
+# row's thumbnail selects its pixels, the marching ants round the band.
 # Usage: e2e_layer_commands.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -97,5 +98,15 @@ same_panel() { [ "$(compare -metric AE "$work/$1.png[$panel]" "$work/before_grou
 until_shot ungrouped same_panel ungrouped || fail "ungrouping did not give the two layers back"
 same_canvas ungrouped || fail "ungrouping changed the canvas"
 after_key deleted "$ORANGE" "$WHITE" Delete
+
+# ---- Cmd (Ctrl) on the row's thumbnail selects the layer's pixels --------------
+# The one row left, at the panel's top; its thumbnail 37 px right of the
+# column's edge. The marching ants run round the orange band.
+band="320x60+790+470"
+ants() { [ "$(compare -metric AE "$work/$1.png[$band]" "$work/deleted.png[$band]" null: 2>&1)" -gt 100 ]; }
+xdotool mousemove 1672 771; sleep 0.3
+xdotool keydown Control_L sleep 0.2 click 1 sleep 0.2 keyup Control_L
+away
+until_shot selected ants selected || fail "Ctrl+click on the thumbnail showed no selection outline round the band"
 kill -0 "$prog_pid" 2>/dev/null || fail "the program ended"
 echo "PASS"

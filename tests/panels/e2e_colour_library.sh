@@ -5,7 +5,7 @@
 # the first child of the selected folder "Greys"; a click on the "Black"
 # row makes black the main colour and the next stroke paints it; after a
 # normal close "Data/collib.cvncollib" holds the new colour, and the next
-# start shows it again.
+# start shows it again; dragged above it, "Black" takes its row.
 # Usage: e2e_colour_library.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -66,4 +66,14 @@ away
 shot again
 is_orange again "$swatch_x" "$(row_y 1)" || { open_library; shot again; }
 is_orange again "$swatch_x" "$(row_y 1)" || fail "the new colour is gone after the restart: $(pixel again "$swatch_x" "$(row_y 1)")"
+
+# ---- "Black" dragged above "Color 28" -------------------------------------------
+# A click makes it the selected entry, which a press and a move drag; let go
+# on row 1, it becomes the first child of "Greys" and Color 28 moves down.
+click $((wx + 74)) "$(row_y 6)"
+drag $((wx + 74)) "$(row_y 6)" $((wx + 74)) "$(row_y 1)"
+away
+black_first() { dark "$1" "$swatch_x" "$(row_y 1)" && is_orange "$1" "$swatch_x" "$(row_y 2)"; }
+until_shot dragged black_first dragged ||
+  fail "the drag did not put Black above Color 28: $(pixel dragged "$swatch_x" "$(row_y 1)"), $(pixel dragged "$swatch_x" "$(row_y 2)")"
 echo "PASS"

@@ -212,6 +212,7 @@ void commitRename(_edit& field) {
   _layer& L = d->layers[d->currentLayer];
   if (L.name == field.text || field.text.empty()) return;
   L.name = field.text;
+  if (L.isText) L.text.nameKept = true;  // no longer named after its text
   d->modified = 2;
   if (script) {
     script->iargs.assign(10, 0);

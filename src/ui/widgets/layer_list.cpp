@@ -20,8 +20,11 @@
 #include "gldraw/text_drawing.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
+#include "script/script.h"
+#include "script/script_globals.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
+#include "ui/tooltips.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/list_control.h"
 #include "ui/wnd.h"
@@ -57,6 +60,23 @@ bool hiddenByIsolate(const _DOCUMENT& d, int slot) {
 bool rebuildRunning(const _DOCUMENT& d) { return d.rebuildUnder != 0; }
 
 void waitForSave() { mthr.saver.waitForFileSaving(); }
+
+// A text layer the artist never named is named after its text.
+void nameAfterText(_layer& L) {
+  if (!L.isText || L.text.nameKept) return;
+  std::wstring name = L.text.getTextWstringForLayerName();
+  if (!name.empty() && name != L.name) L.name = std::move(name);
+}
+
+// Cmd on a row's thumbnail: the layer's pixels become the selection, Shift
+// adding to it and Alt taking away, as the menu command does.
+bool selectFromThumbnail(_DOCUMENT& d, const _itemlayer& row, unsigned msg) {
+  if (!listKeyHeld(kKeyCmd) || (msg != kMsgLeftUp && msg != kMsgLongPress)) return false;
+  if (!irf->mouseInRect(row.thumbX - 1, row.y + 2, row.thumbW + 1, row.height - 4, row.owner)) return false;
+  d.selectOnLayerCtrl(row.slot, listKeyHeld(kKeyShift), listKeyHeld(kKeyAlt));
+  markDirty(row.owner);
+  return true;
+}
 
 }  // namespace
 
@@ -149,7 +169,8 @@ float _sheet::drawItemsForLayers(float barWidth) {
     row.owner = owner;
     row.listIndex = listIndex;
     row.indent = (R / 3) * d->layerInNumFolder(s, 0);
-    const _layer& L = d->layers[s];
+    _layer& L = d->layers[s];
+    nameAfterText(L);
     const int handledAbove = previous;
     previous = s;
     if (inClosedFolder(*d, s)) continue;
@@ -259,6 +280,9 @@ void _itemlayer::draw() {
   // 9. The picture.
   if (L.isText) {
     drawRectTextured(thumbX + 2, y + 4, R - 8, R - 8, black, 143);
+    if (L.text.fontMissing)
+      drawRectTextured(thumbX + 2 + (R - 8) / 2 - R / 4, y + height / 2 - R / 4, R / 2, R / 2,
+                       theme(kThemeLIGHTWHITE), 132);
   } else if (L.isFolder) {
     drawRectTextured(x + float(indent) + 37, y + 2, R - 4, R - 4, black, L.open ? 13 : 12);
   } else {
@@ -295,10 +319,8 @@ bool _itemlayer::getMessage(unsigned msg) {
   const float R = float(rowHeight());
   const bool doubleClick = mouseFlags.doubleClick != 0;
   auto in = [&](float zx, float zy, float zw, float zh) { return irf->mouseInRect(zx, zy, zw, zh, owner); };
-  if (msg == kMsgMove) {
-    hovered = 1, markDirty(owner);
-    return false;
-  }
+  // A move only hovers, and asks for the tip below.
+  if (msg == kMsgMove) hovered = 1, markDirty(owner);
   if (msg == kMsgLeftUp && !doubleClick && !rebuildRunning(*d) && d->currentLayer == slot && L.isFolder &&
       in(x + float(indent) + 35, y + 2, R, R)) {
     waitForSave();
@@ -327,15 +349,27 @@ bool _itemlayer::getMessage(unsigned msg) {
     std::atomic_thread_fence(std::memory_order_seq_cst);
     return false;
   }
+  // The tips of the eye, the reference mark and the selection column.
+  int tip = -1;
+  if (!L.isMask && in(0, y, 17, height)) tip = 0;
+  else if (!L.isMask && in(x + 17, y, 15, height)) tip = 1;
+  else if (in(x + width - 25, y, 25, height)) tip = 2;
+  if (tip >= 0 && tooltips.seekCurrentTip(owner, kTipEditorPart, tip, -1)) return false;
   if ((msg == kMsgLeftUp || msg == kMsgLongPress) && !rebuildRunning(*d) &&
       irf->startMouseInRect(x, y, width, height, owner)) {
     hovered = 1, markDirty(owner);
     const bool cmd = listKeyHeld(kKeyCmd), shift = listKeyHeld(kKeyShift), alt = listKeyHeld(kKeyAlt);
     const int above = d->findId(L.arrange + 1);
     const bool maskAbove = above >= 0 && d->layers[above].isMask;
-    if (cmd && in(thumbX - 1, y + 2, thumbW + 1, height - 4)) return false;
+    if (selectFromThumbnail(*d, *this, msg)) return false;
     if (!L.isMask && !doubleClick && maskAbove && in(thumbRight + 1, y + 2, gap - 2, height - 4)) {
-      d->layers[above].maskLinked = !d->layers[above].maskLinked;
+      _layer& m = d->layers[above];
+      m.maskLinked = !m.maskLinked;
+      if (script) {
+        script->iargs.assign(10, 0);
+        script->iargs[0] = 18, script->iargs[1] = m.arrange, script->iargs[2] = m.maskLinked;
+        script->addRecord(8);
+      }
       return false;
     }
     if (shift) {
@@ -394,12 +428,27 @@ bool _itemlayer::getMessage_forQmask(unsigned msg) {
     hovered = 1, markDirty(owner);
     return false;
   }
-  const bool pressIn = irf->startMouseInRect(x, y, width, height, owner);
-  if ((msg == kMsgLeftUp && !mouseFlags.doubleClick) || msg == kMsgLongPress) {
-    if (rebuildRunning(*d) || !pressIn) return false;
+  const bool doubleClick = mouseFlags.doubleClick != 0;
+  // A click on a row ends quick mask, except where it selects from the
+  // layer or shows and hides it.
+  auto pressRule = [&] {
+    if (!irf->startMouseInRect(x, y, width, height, owner)) return;
     hovered = 1, markDirty(owner);
-    if (!d->layers[slot].isMask && msg == kMsgLeftUp && irf->mouseInRect(0, y, 17, height, owner))
+    if (selectFromThumbnail(*d, *this, msg)) return;
+    if (!d->layers[slot].isMask && !doubleClick && irf->mouseInRect(0, y, 17, height, owner)) {
       irf->layerVisRequest = slot;
+      return;
+    }
+    d->quickMask.Confirm(true);
+  };
+  if (msg == kMsgLeftUp && !doubleClick) {
+    if (rebuildRunning(*d)) return false;
+    if (slot == d->currentLayer) d->quickMask.Confirm(true);
+    else pressRule();
+  } else if (msg == kMsgLongPress) {
+    if (!rebuildRunning(*d)) pressRule();
+  } else if (msg == kMsgRightDown) {
+    d->quickMask.Confirm(true);
   }
   return false;
 }

@@ -244,6 +244,7 @@ bool applyLayerDrop(_sheet& l) {
   if (!dp || position < 0 || position >= dp->layersCount) return false;
   _DOCUMENT& d = *dp;
   _layer* L = d.layers;
+  if (d.quickMask.on) d.quickMask.Confirm(true);
   const int g = d.bundle.grabbed;
   if (listState.barMode == 2 && g >= 0 && g < kLayerSlots && g != d.currentLayer && !inBundle(d, g)) {
     d.ctrlz.changeLayer(g);

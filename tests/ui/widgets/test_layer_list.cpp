@@ -1,11 +1,16 @@
 // The layers panel's list: row layout with folders and masks, rename by a
-// double click, the drop rules, and dragging by mode with one undo step.
+// double click, the drop rules, dragging by mode with one undo step, Cmd on
+// a thumbnail, quick mask ended from a row, the rows' tips and text layers'
+// names.
 #include <gtest/gtest.h>
 
 #include "../../document/layer_fixture.h"
 #include "app/app_globals.h"
 #include "app/keyboard.h"
 #include "app/window_kinds.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/options.h"
+#include "foundation/key_ids.h"
 #include "foundation/tool_ids.h"
 #include "gldraw/gldraw_globals.h"
 #include "history/undo_records.h"
@@ -14,6 +19,8 @@
 #include "platform/tablet.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
+#include "ui/tooltips.h"
+#include "ui/ui_globals.h"
 #include "ui/widgets/layer_list.h"
 #include "ui/widgets/list_control.h"
 
@@ -306,3 +313,121 @@ TEST_F(LayerListTest, PendingChangesShowFirstAndApplyOnTheNextDraw) {
 }
 
 }  // namespace
+
+TEST_F(LayerListTest, CmdOnAThumbnailSelectsTheLayersPixels) {
+  build({{"A", 'l'}, {"B", 'l'}}, 300, 200);
+  layerpaint::fillAlpha(L("A"), 10, 10, 20, 20, 255);
+  layerpaint::fillAlpha(L("B"), 50, 50, 60, 60, 255);
+  layout();
+  auto selected = [&](int x, int y) { return d().selection ? d().selection[y * 300 + x] : 0; };
+  keyb.keys[kKeyCmd] = 1;
+  at("A", row("A").thumbX + 4, 20);
+  pressHere();
+  send(kMsgLeftUp);
+  EXPECT_EQ(selected(15, 15), 255);
+  EXPECT_EQ(selected(55, 55), 0);
+  EXPECT_EQ(selected(5, 5), 0);
+  EXPECT_EQ(current(), "B") << "the click chose no layer";
+  EXPECT_EQ(bundle(), "B");
+  // With Shift the second layer's pixels are added.
+  keyb.keys[kKeyShift] = 1;
+  at("B", row("B").thumbX + 4, 20);
+  pressHere();
+  send(kMsgLeftUp);
+  EXPECT_EQ(selected(15, 15), 255);
+  EXPECT_EQ(selected(55, 55), 255);
+  keyb.keys[kKeyShift] = 0;
+  // Cmd on the name still adds the row to the selected layers.
+  at("A", row("A").textX + 5, 20);
+  pressHere();
+  send(kMsgLeftUp);
+  EXPECT_EQ(bundle(), "A B");
+}
+
+TEST_F(LayerListTest, InQuickMaskARowEndsItUnlessItsEyeOrThumbnailIsClicked) {
+  struct Case {
+    const char* what;
+    bool cmd;
+    float dx;  // from the row's left; -1 the thumbnail
+    bool ends;
+  } cases[] = {{"the name", false, 150, true},
+               {"the eye", false, 8, false},
+               {"Cmd on the thumbnail", true, -1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    build({{"A", 'l'}, {"B", 'l'}}, 300, 200);
+    layerpaint::fillAlpha(L("A"), 10, 10, 20, 20, 255);
+    d().quickMask.Start();
+    ASSERT_EQ(d().quickMask.on, 1);
+    layout();
+    keyb.keys[kKeyCmd] = c.cmd;
+    irf->layerVisRequest = -1;
+    at("A", c.dx < 0 ? row("A").thumbX + 4 : c.dx, 20);
+    pressHere();
+    send(kMsgLeftUp);
+    keyb.keys[kKeyCmd] = 0;
+    EXPECT_EQ(d().quickMask.on, c.ends ? 0 : 1);
+    EXPECT_EQ(irf->layerVisRequest, std::string(c.what) == "the eye" ? S("A") : -1);
+    if (d().quickMask.on) d().quickMask.Confirm(true);
+  }
+}
+
+TEST_F(LayerListTest, ATextLayerIsNamedAfterItsTextUntilTheArtistNamesIt) {
+  build({{"A", 'l'}, {"T", 'l'}});
+  _layer& t = L("T");
+  t.isText = 1;
+  t.text.layerIndex = S("T");
+  t.text.lines.resize(2);
+  t.text.lines[0].runs.resize(1);
+  t.text.lines[0].runs[0].text = L"Hello";
+  t.text.lines[1].runs.resize(1);
+  t.text.lines[1].runs[0].text = L"there";
+  layout();
+  EXPECT_EQ(t.name, t.text.getTextWstringForLayerName());
+  EXPECT_EQ(t.name.rfind(L"Hello there", 0), 0u);
+  // Renamed in the row's field, the name stays when the text changes.
+  at("T", row("T").textX + 5, 20);
+  mouseFlags.doubleClick = 1;
+  send(kMsgDoubleClick);
+  mouseFlags.doubleClick = 0;
+  ASSERT_EQ(tool, kToolEditField);
+  wnd[9].edits[0].text = L"Title";
+  wnd[9].edits[0].confirm();
+  t.text.lines[0].runs[0].text = L"Bye";
+  layout();
+  EXPECT_EQ(t.name, L"Title");
+}
+
+TEST_F(LayerListTest, RowsAskForTheTipsOfTheirColumns) {
+  build({{"A", 'l'}, {"AM", 'm'}, {"B", 'l'}});
+  layout();
+  const uint8_t savedTips = opt.tooltipsOn;
+  opt.tooltipsOn = 1;
+  struct Case {
+    const char* what;
+    const char* row;
+    float dx;  // from the row's left; -1 the row's right column
+    int tip;   // -1 none
+  } cases[] = {{"the eye", "B", 8, 0},
+               {"the reference mark", "B", 24, 1},
+               {"the selection column", "B", -1, 2},
+               {"the name", "B", 120, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tooltips.hoverId = tooltips.hoverKind = -1;
+    at(c.row, c.dx < 0 ? row(c.row).width - 10 : c.dx, 20);
+    send(kMsgMove);
+    EXPECT_EQ(tooltips.hoverId, c.tip);
+    if (c.tip >= 0) {
+      EXPECT_EQ(tooltips.hoverKind, kTipEditorPart);
+    }
+  }
+  // While the tip inspector is the main tool a click on the eye only asks.
+  maintool = kToolTooltipInspect;
+  at("B", 8, 20);
+  pressHere();
+  send(kMsgLeftUp);
+  EXPECT_EQ(irf->layerVisRequest, -1);
+  maintool = 1;
+  opt.tooltipsOn = savedTips;
+}
