@@ -161,9 +161,11 @@ TEST_F(SelectionTest, LongFreehandPathsGrowAndOffCanvasPathsDeselect) {
   EXPECT_EQ(d().selection, nullptr);
 }
 
+namespace {
+
 // A shaky hand's loop round (50, 50): the radius jumps between 24 and 36
 // at every point. Drawn one point a turn, each followed by a turn with the
-// pointer at rest, then half a second's rest at the end.
+// pointer at rest, then a second's rest at the end.
 std::vector<_vec2d> drawJaggedLoop(_DOCUMENT& d, float smoothing, std::vector<_vec2d>* shown = nullptr) {
   const double pi = 3.14159265358979323846;
   std::vector<_vec2d> loop;
@@ -185,7 +187,8 @@ std::vector<_vec2d> drawJaggedLoop(_DOCUMENT& d, float smoothing, std::vector<_v
   }
   if (shown) *shown = loop;
   std::vector<_vec2d> path;
-  for (int i = 0; i < d.cut.lassoCount(); ++i) path.push_back({d.cut.lassoPts[size_t(i) * 2], d.cut.lassoPts[size_t(i) * 2 + 1]});
+  for (size_t i = 0; i < size_t(d.cut.lassoCount()); ++i)
+    path.push_back({d.cut.lassoPts[i * 2], d.cut.lassoPts[i * 2 + 1]});
   return path;
 }
 
@@ -200,6 +203,8 @@ double radiusSpread(const std::vector<_vec2d>& path) {
   const double mean = sum / double(path.size());
   return std::sqrt(std::max(0.0, sum2 / double(path.size()) - mean * mean));
 }
+
+}  // namespace
 
 TEST_F(SelectionTest, FreehandLassoSmoothsAShakyLoopOnlyWithSmoothing) {
   open(100, 100);
@@ -217,10 +222,12 @@ TEST_F(SelectionTest, FreehandLassoSmoothsAShakyLoopOnlyWithSmoothing) {
     ASSERT_GT(smooth.size(), 20u) << s;
     EXPECT_LT(radiusSpread(smooth), 3.0) << s;
     double turned = 0;  // how far round the centre the path goes
+    const double pi = 3.14159265358979323846;
+    auto bearing = [](_vec2d p) { return std::atan2(p.y - 50, p.x - 50); };
     for (size_t i = 1; i < smooth.size(); ++i) {
-      double a = std::atan2(smooth[i].y - 50, smooth[i].x - 50) - std::atan2(smooth[i - 1].y - 50, smooth[i - 1].x - 50);
-      if (a > 3.14159) a -= 2 * 3.14159265;
-      if (a < -3.14159) a += 2 * 3.14159265;
+      double a = bearing(smooth[i]) - bearing(smooth[i - 1]);
+      if (a > pi) a -= 2 * pi;
+      if (a < -pi) a += 2 * pi;
       turned += a;
     }
     EXPECT_GT(turned, 5.0) << s;

@@ -57,7 +57,8 @@ constexpr int kCheckButtonCount = 14;
 // opacity, the selection outline's opacity and the quick mask's opacity.
 enum : int {
   kSliderGapClosing = 0, kSliderGapSecond = 1, kSliderGrow = 2, kSliderTolerance = 3,
-  kSliderLassoSmoothing = 8, kSliderTileSize = 9, kSliderOffsetX = 10, kSliderOffsetY = 11, kSliderFillOpacity = 12,
+  kSliderLassoSmoothing = 8,
+  kSliderTileSize = 9, kSliderOffsetX = 10, kSliderOffsetY = 11, kSliderFillOpacity = 12,
   kSliderOutline = 13, kSliderQuickMask = 14,
 };
 constexpr int kSliderCount = 15;
