@@ -18,8 +18,8 @@ struct _aidsettings {
   uint8_t fixedDir = 0;     // the perspective line is chosen by hot key
   int32_t colorMode = 0;    // 0 grey, 1 a colour per vanishing point, 2 `color`
   _rgbaf color{111 / 255.0f, 192 / 255.0f, 1, 1};
-  float opacity = 1;
-  float guidesDepth = 0;    // the guides' depth value v; spacing ratio 2v + 1.3
+  float opacity = 0.8f;     // the aids' lines, 0.04..1
+  float guidesDepth = 1;    // the guides' depth value v, 0.04..1; spacing ratio 2v + 1.3
   float uiScale = 1;        // the interface scale, copied in by the interface
   float mirrorCount = 5;    // the options bar's symmetry counts
   float ringCount = 3;

@@ -37,6 +37,9 @@ _DOCUMENT* currentDoc() { return doc && doc[cd].isOpen() ? &doc[cd] : nullptr; }
 // The marching ants' dash phase, 0..1000, and the clock that steps it.
 int32_t yslide = 0;
 float antsTimer = 0;
+// The freehand lasso's stabiliser; one path is drawn at a time, on the
+// current document.
+_lassostab lassostab;
 
 bool isRectTool(int t) {
   return t == kToolRectSelect || t == kToolRectSelectAdd || t == kToolRectSelectSubtract ||
@@ -65,6 +68,13 @@ void chooseSelectionTool(int t, int cursor) {
   keybint::markWnd(18);
   keybint::markWnd(15);
   keybint::showCursor(cursor);
+}
+
+// One turn of the freehand lasso's stabiliser with the pointer as it is now.
+void lassoTurn(_DOCUMENT& d, double frameTime) {
+  const _point p = canvasPoint(), before = calPoint(mouseoldx, mouseoldy);
+  lassoStabilizer(d, lassostab,
+                  {{p.x, p.y}, {before.x, before.y}, d.canvas.scale, selopt.lassoStabiliser.val, frameTime});
 }
 
 bool lassoKeyboardEvent() {
@@ -127,7 +137,7 @@ void selectionToolsLeftDown() {
   } else if (isLassoTool(tool)) {
     const bool polygonClick = selopt.polygonal || selkeys.alt;
     lassoPress(*d, p.x, p.y, d->canvas.scale, polygonClick, selopt.polygonal != 0, tool);
-    if (!polygonClick) lassoFollow(*d, p.x, p.y);
+    if (!polygonClick) lassoTurn(*d, 0);
   } else if (isWandTool(tool)) {
     d->Paint(int(p.x), int(p.y), tool);
   } else if (tool == kToolGradient) {
@@ -165,15 +175,8 @@ void selectionToolsIdle(double frameTime) {
   _DOCUMENT* d = currentDoc();
   if (!d) return;
   antsTimer += float(8 * frameTime);
-  lassoFollowPointer();
-}
-
-void lassoFollowPointer() {
-  _DOCUMENT* d = currentDoc();
-  if (d && d->cut.lassoOpen && wacom && wacom->penDown && tool != kToolPan && tool != kToolZoom) {
-    const _point p = canvasPoint();
-    lassoFollow(*d, p.x, p.y);
-  }
+  if (d->cut.lassoOpen && wacom && wacom->penDown && tool != kToolPan && tool != kToolZoom)
+    lassoTurn(*d, frameTime);
 }
 
 // ======== Overlays ==================================================================

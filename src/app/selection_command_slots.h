@@ -7,12 +7,10 @@ void connectSelectionCommands();
 // The left press and release on the canvas with the current tool.
 void selectionToolsLeftDown();
 void selectionToolsLeftUp();
-// Once per idle turn: the ants' clock and the freehand lasso.
+// Once per idle turn: the ants' clock and the freehand lasso's stabiliser,
+// which moves an open freehand path after the pointer while the button is
+// down.
 void selectionToolsIdle(double frameTime);
-// The open freehand lasso follows the pointer while the button is down; each
-// pointer move calls it as well as the idle turn, since a busy program reads
-// many moves in one turn.
-void lassoFollowPointer();
 // The marching ants, the drag previews and the gradient direction.
 void drawSelectionOverlays();
 

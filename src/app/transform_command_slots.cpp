@@ -173,7 +173,6 @@ bool transformLeftUp() {
 void selectionToolsMove() {
   _DOCUMENT* d = currentDoc();
   if (!d) return;
-  lassoFollowPointer();
   _cut& c = d->cut;
   const _cutinput in = pointerInput();
   if (c.active && warpActive(c)) {

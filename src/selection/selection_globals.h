@@ -16,7 +16,8 @@ struct _selopt {
   uint8_t constrain = 0;     // square or circle without Shift
   // Lasso.
   uint8_t polygonal = 0;
-  float lassoStabiliser = 0.25f;
+  // How far the freehand path lags behind the pointer, 0..1.
+  _property lassoStabiliser{0.25f, 0.25f, 0, 1};
   int32_t lassoAutoAction = 0;  // 0 none, 1 fill, 2 gradient, 3 delete, 4 cut to a new layer
   // Shared by the lasso, the wand and the bucket.
   uint8_t antialias = 1;

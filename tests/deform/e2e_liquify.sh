@@ -61,21 +61,36 @@ open_liquify() {
 }
 not_panels() { ! panels_shown "$1"; }
 # The framing page's button that frames the paint alone (the canvas around
-# it dims), then Enter: the liquify phase shows the whole canvas again.
+# it dims), then Enter. Enter builds the mesh and the draft, which takes a
+# while under the sanitizers on a busy machine; the program shows it has
+# done so by the liquify panel's brush page, which reaches below the
+# framing page (the region under it changes), and by the whole canvas
+# again. Each wait is bounded by time, not by a number of screenshots: a
+# screenshot itself takes long on a loaded machine.
+left_framing() {  # name
+  [ "$(compare -metric AE "$work/$1.png[200x110+10+290]" "$work/framed.png[200x110+10+290]" null: 2>&1)" != 0 ]
+}
+until_seconds() {  # seconds, name, check...
+  local end=$((SECONDS + $1)) name=$2
+  shift 2
+  while :; do
+    shot "$name"
+    "$@" && return 0
+    [ "$SECONDS" -ge "$end" ] && return 1
+    sleep 1
+  done
+}
 start_liquifying() {
   click 190 128
   away
   until_shot framed is_grey framed 400 300 || fail "the frame did not shrink to the paint: $(pixel framed 400 300)"
+  local pressed=$SECONDS
   key Return
-  # Enter builds the mesh and the draft, which takes a while under the
-  # sanitizers on a busy machine: the dim stays until it is done.
-  local i
-  for i in $(seq 90); do
-    shot liquifying
-    is_white liquifying 400 300 && return 0
-    sleep 1
-  done
-  fail "Enter did not start liquifying: $(pixel liquifying 400 300)"
+  until_seconds 300 liquifying left_framing liquifying ||
+    fail "Enter did not start liquifying: the framing page is still shown after $((SECONDS - pressed)) s"
+  until_seconds 120 liquifying is_white liquifying 400 300 ||
+    fail "the liquify view did not show the canvas: $(pixel liquifying 400 300)"
+  echo "Enter took $((SECONDS - pressed)) s"
 }
 # Push strokes down across the band until its paint shows well below it.
 # How far one stroke carries the paint follows the pointer's speed, which a

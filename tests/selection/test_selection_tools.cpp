@@ -148,11 +148,96 @@ TEST_F(SelectionTest, LongFreehandPathsGrowAndOffCanvasPathsDeselect) {
   open(64, 64);
   dragRect(0, 0, 5, 5);
   lassoPress(d(), -100, -100, 1.0f, false, false, 39);
-  lassoFollow(d(), -100, -100);
-  for (int i = 0; i < 45000; ++i) lassoFollow(d(), -100 - (i % 2) * 2.0 - i * 1e-3, -100 - i);
+  _lassostab st;
+  _lassoturn turn;
+  turn.smoothing = 0;
+  for (int i = 0; i < 45000; ++i) {
+    turn.pointerBefore = turn.pointer;
+    turn.pointer = {-100 - (i % 2) * 2.0 - i * 1e-3, -100.0 - i};
+    lassoStabilizer(d(), st, turn);
+  }
   EXPECT_GT(d().cut.lassoCount(), 40000);
   lassoRelease(d(), false, false, 39);
   EXPECT_EQ(d().selection, nullptr);
+}
+
+namespace {
+
+// A shaky hand's loop round (50, 50): the radius jumps between 24 and 36
+// at every point. Drawn one point a turn, each followed by a turn with the
+// pointer at rest, then a second's rest at the end.
+std::vector<_vec2d> drawJaggedLoop(_DOCUMENT& d, float smoothing, std::vector<_vec2d>* shown = nullptr) {
+  const double pi = 3.14159265358979323846;
+  std::vector<_vec2d> loop;
+  for (int i = 0; i < 90; ++i) {
+    const double r = i % 2 ? 36 : 24, a = i * 2 * pi / 90;
+    loop.push_back({50 + r * std::cos(a), 50 + r * std::sin(a)});
+  }
+  lassoPress(d, loop[0].x, loop[0].y, 1.0f, false, false, 39);
+  _lassostab st;
+  _lassoturn turn;
+  turn.smoothing = smoothing;
+  turn.frameTime = 1 / 60.0;
+  turn.pointer = turn.pointerBefore = loop[0];
+  lassoStabilizer(d, st, turn);
+  for (size_t i = 1; i < loop.size() + 30; ++i) {
+    if (i < loop.size()) turn.pointerBefore = turn.pointer, turn.pointer = loop[i];
+    lassoStabilizer(d, st, turn);
+    lassoStabilizer(d, st, turn);
+  }
+  if (shown) *shown = loop;
+  std::vector<_vec2d> path;
+  for (size_t i = 0; i < size_t(d.cut.lassoCount()); ++i)
+    path.push_back({d.cut.lassoPts[i * 2], d.cut.lassoPts[i * 2 + 1]});
+  return path;
+}
+
+// The spread of the path's distances from the centre: 6 for the shaky loop
+// itself, small for a smooth one.
+double radiusSpread(const std::vector<_vec2d>& path) {
+  double sum = 0, sum2 = 0;
+  for (const _vec2d& p : path) {
+    const double r = std::hypot(p.x - 50, p.y - 50);
+    sum += r, sum2 += r * r;
+  }
+  const double mean = sum / double(path.size());
+  return std::sqrt(std::max(0.0, sum2 / double(path.size()) - mean * mean));
+}
+
+}  // namespace
+
+TEST_F(SelectionTest, FreehandLassoSmoothsAShakyLoopOnlyWithSmoothing) {
+  open(100, 100);
+  // Without smoothing every point of the loop is a vertex (to the pixel).
+  std::vector<_vec2d> loop;
+  const std::vector<_vec2d> raw = drawJaggedLoop(d(), 0, &loop);
+  ASSERT_EQ(raw.size(), loop.size());
+  for (size_t i = 0; i < loop.size(); ++i)
+    EXPECT_LT(std::hypot(raw[i].x - loop[i].x, raw[i].y - loop[i].y), 1.0) << i;
+  EXPECT_GT(radiusSpread(raw), 5.5);
+  d().cut.lassoPts.clear();
+  // With smoothing the path runs between the jags, yet all the way round.
+  for (float s : {0.25f, 0.6f}) {
+    const std::vector<_vec2d> smooth = drawJaggedLoop(d(), s);
+    ASSERT_GT(smooth.size(), 20u) << s;
+    EXPECT_LT(radiusSpread(smooth), 3.0) << s;
+    double turned = 0;  // how far round the centre the path goes
+    const double pi = 3.14159265358979323846;
+    auto bearing = [](_vec2d p) { return std::atan2(p.y - 50, p.x - 50); };
+    for (size_t i = 1; i < smooth.size(); ++i) {
+      double a = bearing(smooth[i]) - bearing(smooth[i - 1]);
+      if (a > pi) a -= 2 * pi;
+      if (a < -pi) a += 2 * pi;
+      turned += a;
+    }
+    EXPECT_GT(turned, 5.0) << s;
+    d().cut.lassoPts.clear();
+  }
+  // A closed path does not move.
+  d().cut.lassoOpen = 0;
+  _lassostab st;
+  lassoStabilizer(d(), st, {{10, 10}, {10, 10}, 1, 0, 1});
+  EXPECT_EQ(d().cut.lassoCount(), 0);
 }
 
 TEST_F(SelectionTest, LassoAutoActionDeleteWithCtrlIsOneUndo) {

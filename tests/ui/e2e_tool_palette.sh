@@ -30,6 +30,23 @@ orange_near() {  # name, x, y
 clear_near() {  # name, x, y: no row of y - 3 .. y + 3 is orange
   ! orange_near "$@"
 }
+# A band across x 800 .. 900 at y: the pencil's grain may leave a light
+# pixel anywhere, so a band is painted when each of three spots along it
+# holds paint, and gone when none of the three is orange.
+readonly along="800 850 900"
+painted_along() {  # name, y
+  local x
+  for x in $along; do painted_near "$1" "$x" "$2" || return 1; done
+}
+clear_along() {  # name, y
+  local x
+  for x in $along; do clear_near "$1" "$x" "$2" || return 1; done
+}
+# What the three spots show, for a failure's message.
+spots() {  # name, y
+  local x
+  for x in $along; do printf '%s: %s; ' "$x" "$(pixel "$1" "$x" "$2")"; done
+}
 readonly kSelect=2 kBrush=6 kEraser=7 kHand=13
 # A region of a screenshot as a checksum, to tell whether it changed.
 region() {  # name, w, h, x, y
@@ -41,35 +58,36 @@ start_to_canvas
 # The brush paints a horizontal band at y 400.
 stroke 700 400 1000 400
 away
-until_shot painted orange_near painted 850 400 || fail "the brush did not paint: $(pixel painted 850 400)"
+until_shot painted painted_along painted 400 || fail "the brush did not paint: $(spots painted 400)"
 
 # The eraser takes it back to white.
 palette $kEraser
 stroke 690 400 1010 400
 away
-until_shot erased clear_near erased 850 400 || fail "the eraser left paint: $(pixel erased 850 400)"
+until_shot erased clear_along erased 400 || fail "the eraser left paint: $(spots erased 400)"
 
 # The brush button returns to the brush: a new band at y 600 paints.
 palette $kBrush
 stroke 700 600 1000 600
 away
-until_shot brush_again orange_near brush_again 850 600 || fail "the brush button did not return to the brush"
+until_shot brush_again painted_along brush_again 600 ||
+  fail "the brush button did not return to the brush: $(spots brush_again 600)"
 
 # The bar's undo (docked at x 254, y 24 + 5) takes the band back; redo
 # brings it again.
 xdotool mousemove 270 45; sleep 0.2; xdotool click 1; sleep 0.5
 away
-until_shot undone clear_near undone 850 600 || fail "the bar's undo left the band"
+until_shot undone clear_along undone 600 || fail "the bar's undo left the band: $(spots undone 600)"
 xdotool mousemove 306 45; sleep 0.2; xdotool click 1; sleep 0.5
 away
-until_shot redone orange_near redone 850 600 || fail "the bar's redo did not bring the band back"
+until_shot redone painted_along redone 600 || fail "the bar's redo did not bring the band back: $(spots redone 600)"
 
 # The hand moves the picture by the drag: the band goes 100 px down.
 palette $kHand
 line_stroke 850 700 850 800 10 1
 away
-until_shot moved orange_near moved 850 700 || fail "the hand did not move the band by the drag"
-clear_near moved 850 600 || fail "the band is still where it was after the hand"
+until_shot moved painted_along moved 700 || fail "the hand did not move the band by the drag: $(spots moved 700)"
+clear_along moved 600 || fail "the band is still where it was after the hand: $(spots moved 600)"
 
 # The rectangle selection: a drag selects, and the bar then offers the
 # transform, delete and deselect buttons (docked: x 695, 732 and 772, after

@@ -481,7 +481,9 @@ void _graph::draw() {
   const float S = Scale(owner);
   const float winW = wnd[owner].w / S;
   if (!noBar) drawRectSimple(0, barY, winW, 3, t[kThemeDARKGRAY]);
-  if (framed) drawRectRamkaPh(rectX, rectY, rectW, rectH, brighten(t[kThemeBLACK], 0.9f), 1, 0, 0.9f);
+  // The curve area: a quiet box a shade lighter than the panel, the area
+  // under the curve lighter again, so the curve's shape reads at a glance.
+  if (framed) drawRectRamkaPh(rectX, rectY, rectW, rectH, brighten(t[kThemeGRAY], 0.9f), 1, 0, 0.9f);
 
   auto X = [&](double x) { return float((rectX + x * rectW) * S); };
   auto Y = [&](double y) { return float((rectY + y * rectH) * S); };
@@ -499,7 +501,7 @@ void _graph::draw() {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   if (framed && fill) {
-    glMyColor4f(t[kThemeGRAY]);
+    glMyColor4f(t[kThemeLIGHTBLACK]);
     glBegin(GL_QUADS);
     auto quad = [&](double x1, double y1, double x2, double y2) {
       glVertex2f(X(x1), Y(y1));

@@ -587,6 +587,25 @@ TEST_F(OptionsBarTest, SelectionRowsCarryTheOutlineOpacity) {
   selopt = _selopt{};
 }
 
+TEST_F(OptionsBarTest, LassoRowSetsTheSmoothingWithinItsRange) {
+  tool = maintool = kToolLasso;
+  layout();
+  _polzun& s = wnd[18].polzuns[kSliderLassoSmoothing];
+  EXPECT_GT(s.y, -1000);
+  EXPECT_GT(s.x, wnd[18].buttons[kBtnModeIntersect].x + 20);  // after the modes
+  EXPECT_LT(s.x + s.w, wnd[18].items[kItemLassoAction].x);     // before "Then:"
+  for (const auto& [write, want] : {std::pair{0.6f, 0.6f}, {-1.0f, 0.0f}, {3.0f, 1.0f}}) {
+    writeSliderParam(s, write);
+    EXPECT_FLOAT_EQ(selopt.lassoStabiliser.val, want) << write;
+  }
+  for (int t : {int(kToolRectSelect), int(kToolWand)}) {
+    tool = maintool = t;
+    layout();
+    EXPECT_LT(s.y, -1000) << t;
+  }
+  selopt = _selopt{};
+}
+
 TEST_F(OptionsBarTest, LayerMoveRowMagnetSwitchesSnapping) {
   tool = maintool = kToolMoveLayer;
   lsnap.enabled = 0;

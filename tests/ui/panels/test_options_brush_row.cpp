@@ -229,6 +229,18 @@ TEST_F(BrushRowTest, SymmetryCountsAndTheFloatingSecondLine) {
   EXPECT_FLOAT_EQ(aidsopt.opacity, 0.04f);
 }
 
+TEST_F(BrushRowTest, AFirstStartShowsTheLineOpacityAndGuidesValueOfTheBar) {
+  aidsopt = _aidsettings();
+  d().guidesMode = 1;
+  layout();
+  for (const auto& [slider, want] : {std::pair{kSliderLineOpacity, 0.8f}, {kSliderGuidesDepth, 1.0f}}) {
+    _property p;
+    ASSERT_TRUE(sliderPlaced(slider)) << slider;
+    ASSERT_TRUE(readSliderParam(wnd[kWndUp].polzuns[size_t(slider)], p)) << slider;
+    EXPECT_FLOAT_EQ(p.val, want) << slider;
+  }
+}
+
 TEST_F(BrushRowTest, SeamlessModeNeitherDrawsNorHandlesTheSymmetry) {
   d().mirror->on = 1;
   seaml.on = 1;

@@ -232,6 +232,7 @@ void createObj_Up(_wnd& w) {
   bindSlider<&selopt, &_selopt::grow>(kSliderParams[kSliderGrow]);
   bindSlider<&selopt, &_selopt::tolerance>(kSliderParams[kSliderTolerance]);
   bindSlider<&selopt, &_selopt::outlineOpacity, 1, 10>(kSliderParams[kSliderOutline]);
+  bindSlider<&selopt, &_selopt::lassoStabiliser>(kSliderParams[kSliderLassoSmoothing]);
   bindSlider<&filltex, &_filltex::tileSizeParam, 1>(kSliderParams[kSliderTileSize]);
   bindSlider<&filltex, &_filltex::offsetXParam>(kSliderParams[kSliderOffsetX]);
   bindSlider<&filltex, &_filltex::offsetYParam>(kSliderParams[kSliderOffsetY]);

@@ -53,10 +53,11 @@ constexpr int kCheckButtonCount = 14;
 
 // The bar's sliders built so far: the flood fill's gap closing, its second
 // value, the growth and the colour tolerance of the fill and the wand, the
-// texture fill's tile size and offsets, the fill's opacity, the selection
-// outline's opacity and the quick mask's opacity.
+// lasso's smoothing, the texture fill's tile size and offsets, the fill's
+// opacity, the selection outline's opacity and the quick mask's opacity.
 enum : int {
   kSliderGapClosing = 0, kSliderGapSecond = 1, kSliderGrow = 2, kSliderTolerance = 3,
+  kSliderLassoSmoothing = 8,
   kSliderTileSize = 9, kSliderOffsetX = 10, kSliderOffsetY = 11, kSliderFillOpacity = 12,
   kSliderOutline = 13, kSliderQuickMask = 14,
 };

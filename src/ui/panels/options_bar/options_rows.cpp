@@ -324,6 +324,7 @@ void layout(_wnd& w, const State& s) {
       w.buttons[kBtnLassoFree].pressed = !selopt.polygonal;
       w.buttons[kBtnLassoPolygon].pressed = selopt.polygonal;
       x = placeModes(w, x + 77, t);
+      x = placeSlider(w, kSliderLassoSmoothing, x + 8, 6, 120);
       // "Then:" and the action after the lasso closes.
       const std::wstring then = locText(445);
       extras.labels.push_back({x + 12, 12 + 9 + 4.5f, then});
