@@ -129,7 +129,9 @@ TEST_F(Loader, RunsThroughTheStagesAndFoldersReadNothing) {
   EXPECT_EQ(fake.decodedFlag[0][7].load(), 1);
   for (int k = 0; k < 3; ++k)
     for (int i = 0; i < kItems; ++i)
-      if (k || i != 7) ASSERT_EQ(fake.decodes[k][size_t(i)].load(), 1) << k << " " << i;
+      if (k || i != 7) {
+        ASSERT_EQ(fake.decodes[k][size_t(i)].load(), 1) << k << " " << i;
+      }
   // Not pending any more: a second start does nothing.
   loader.Start();
   EXPECT_EQ(loader.running.load(), 0);
