@@ -25,6 +25,7 @@
 #include "library/brush_categories.h"
 #include "library/library_folders.h"
 #include "library/library_globals.h"
+#include "platform/platform_globals.h"
 #include "platform/user_folders.h"
 #include "ui/colour_state.h"
 #include "ui/recent_brush_strip.h"
@@ -583,6 +584,115 @@ TEST_F(WorkspaceTest, TheDrawingAidSettingsOfTheStatesMenuSurviveARestart) {
   EXPECT_FLOAT_EQ(aidsopt.color.b, 0.75f);
   EXPECT_EQ(aidsopt.fixedDir, 0);  // not kept
   aidsopt = saved;
+}
+
+// ---- Layout packages ----------------------------------------------------------------------
+
+std::vector<uint8_t> readAll(const std::wstring& path) {
+  std::ifstream in(std::string(path.begin(), path.end()), std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::wstring workspacePath(const wchar_t* name) {
+  strPath[0] = 0;
+  getWorkSpaceFolder(irf->workspace);
+  return std::wstring(strPath) + name;
+}
+
+std::wstring chosenPackage;
+
+TEST_F(WorkspaceTest, LayoutPackagesAreCheckedWholeBeforeAnyPartIsPlaced) {
+  auto package = [](std::initializer_list<int32_t> words, size_t extra = 0) {
+    std::vector<uint8_t> b;
+    for (int32_t v : words) {
+      const auto* p = reinterpret_cast<const uint8_t*>(&v);
+      b.insert(b.end(), p, p + 4);
+    }
+    b.resize(b.size() + extra, 7);
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool ok;
+    size_t parts;
+  } cases[] = {
+      {"two parts", package({142, 10, 0, 15, 4}, 4), true, 2},
+      {"a kind of 0 ends it", package({142, 13, 0, 0, 99, 99}), true, 1},
+      {"only the version", package({142}), true, 0},
+      {"a count of -1", package({142, 15, -1}), false, 0},
+      {"a count past the end", package({142, 15, 9}, 8), false, 0},
+      {"a count of 1000000", package({142, 15, 1000000}, 16), false, 0},
+      {"cut inside a count", package({142, 15}, 2), false, 0},
+      {"cut inside a kind", package({142}, 3), false, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<_layoutpart> parts;
+    EXPECT_EQ(parseLayoutPackage(c.bytes, parts), c.ok) << c.what;
+    if (c.ok) {
+      EXPECT_EQ(parts.size(), c.parts) << c.what;
+    }
+  }
+
+  // A damaged package chosen by the user is refused and changes no file.
+  irf->workspace = 0;
+  saveIrf();
+  const std::wstring wnds = workspacePath(L"wnds.dat");
+  const std::vector<uint8_t> before = readAll(wnds);
+  write("bad.cvnui", package({142, 15, 1000}, 10));
+  chosenPackage = file("bad.cvnui");
+  fileChooserHook = [](int, const std::wstring&) { return chosenPackage; };
+  wnd[30].x = 333;
+  EXPECT_FALSE(importCustomUI(0, 0));
+  EXPECT_TRUE(refusedNaming("bad.cvnui"));
+  EXPECT_EQ(readAll(wnds), before) << "nothing saved, nothing placed";
+  EXPECT_EQ(wnd[30].x, 333);
+  // A cancelled chooser does nothing either.
+  chosenPackage.clear();
+  shown.clear();
+  EXPECT_FALSE(importCustomUI(0, 0));
+  EXPECT_TRUE(shown.empty());
+  fileChooserHook = nullptr;
+}
+
+TEST_F(WorkspaceTest, AnExportedLayoutComesBackAndADefaultPartReplacesOnlyItsFile) {
+  irf->workspace = 0;
+  wnd[30].x = 444;
+  chosenPackage = file("mine");
+  fileChooserHook = [](int, const std::wstring&) { return chosenPackage; };
+  ASSERT_TRUE(exportCustomUI());
+  const std::vector<uint8_t> exported = readAll(file("mine.cvnui"));
+  std::vector<_layoutpart> parts;
+  ASSERT_TRUE(parseLayoutPackage(exported, parts));
+  ASSERT_EQ(parts.size(), 6u);
+  for (size_t i = 0; i < parts.size(); i++) EXPECT_EQ(parts[i].kind, int32_t(10 + i));
+  EXPECT_EQ(parts[5].bytes, readAll(workspacePath(L"wnds.dat")));
+
+  wnd[30].x = 555;
+  chosenPackage = file("mine.cvnui");
+  ASSERT_TRUE(importCustomUI(0, 0));
+  EXPECT_EQ(wnd[30].x, 444) << "the package's placement is loaded";
+  fileChooserHook = nullptr;
+
+  // The default swatches alone: the swatch file becomes the package's, the
+  // window placement stays this layout's.
+  std::vector<_layoutpart> defaults;
+  ASSERT_TRUE(parseLayoutPackage(readAll(getExePath(L"/Defaults/1.cvnui")), defaults));
+  const auto part = [&](int32_t kind) {
+    for (const _layoutpart& p : defaults)
+      if (p.kind == kind) return p.bytes;
+    return std::vector<uint8_t>();
+  };
+  ASSERT_FALSE(part(13).empty());
+  wnd[30].x = 666;
+  ASSERT_TRUE(importCustomUI(6, 0));
+  EXPECT_EQ(readAll(workspacePath(L"swatches.dat")), part(13));
+  EXPECT_NE(readAll(workspacePath(L"wnds.dat")), part(15));
+  EXPECT_EQ(wnd[30].x, 666);
+  // The default placement: window 30 goes where the default puts it.
+  ASSERT_TRUE(importCustomUI(2, 0));
+  EXPECT_EQ(readAll(workspacePath(L"wnds.dat")), part(15));
+  EXPECT_NE(wnd[30].x, 666);
 }
 
 }  // namespace
