@@ -17,7 +17,9 @@
 #include "app/file_commands.h"
 #include "app/keyboard.h"
 #include "app/keyboard_slots.h"
+#include "aids/aids_globals.h"
 #include "aids/aids_settings.h"
+#include "aids/layer_snapping.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "brush/brush_list_helpers.h"
@@ -47,6 +49,8 @@
 #include "panels/gradients/gradient_panel.h"
 #include "panels/mixer/mixing_pad.h"
 #include "panels/panels_globals.h"
+#include "selection/fills.h"
+#include "selection/selection_globals.h"
 #include "text/text_globals.h"
 #include "text/text_tool.h"
 #include "ui/panels/custom_panels/custom_panels.h"
@@ -537,6 +541,11 @@ _irfimage defaultIrf() {
   setField(im, 75, uint8_t(1));
   setField(im, 77, int32_t(2));
   setField(im, 85, _rgbaf{111 / 255.0f, 192 / 255.0f, 1, 1});
+  // The line opacity, the anti-aliasing and layer snapping start on.
+  setField(im, 44, 1.0f);
+  setField(im, 90, uint8_t(1));
+  setField(im, 105, uint8_t(1));
+  setField(im, 86, 0.25f);
   return im;
 }
 
@@ -583,6 +592,14 @@ void captureIrf(_irfimage& im) {
   setField(im, 85, aidsopt.color);
   setField(im, 82, uint8_t(colourState.showRecentColors));
   setField(im, 83, uint8_t(recentStrip.on));
+  // The gradient tool, the aids' line opacity and the selection tools.
+  setField(im, 15, int32_t(gradglob.kind));
+  setField(im, 16, int32_t(gradglob.gradient));
+  setField(im, 44, aidsopt.opacity);
+  setField(im, 86, selopt.lassoStabiliser);
+  setField(im, 90, uint8_t(selopt.antialias));
+  setField(im, 105, uint8_t(lsnap.enabled));
+  setField(im, 125, selopt.outlineOpacity.val);
 }
 
 bool parseIrf(const std::vector<uint8_t>& bytes, _irfimage& im) {
@@ -701,6 +718,14 @@ void applyIrf(const _irfimage& im) {
   }
   colourState.showRecentColors = fieldB(im, 82) != 0;
   recentStrip.on = fieldB(im, 83) != 0;
+  // The gradient list may load later: its index is checked where it is used.
+  gradglob.kind = fieldI(im, 15) >= 0 && fieldI(im, 15) <= 3 ? fieldI(im, 15) : 0;
+  gradglob.gradient = std::max(0, fieldI(im, 16));
+  aidsopt.opacity = std::clamp(fieldF(im, 44), 0.04f, 1.0f);
+  selopt.lassoStabiliser = std::clamp(fieldF(im, 86), 0.0f, 1.0f);
+  selopt.antialias = fieldB(im, 90) != 0;
+  lsnap.enabled = fieldB(im, 105) != 0;
+  selopt.outlineOpacity.val = std::clamp(fieldF(im, 125), 0.1f, 1.0f);
 }
 
 }  // namespace

@@ -20,7 +20,11 @@
 #include "ui/messages.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
+#include "aids/aids_globals.h"
+#include "aids/layer_snapping.h"
 #include "document/crop_tool.h"
+#include "selection/fills.h"
+#include "selection/selection_globals.h"
 #include "foundation/strings.h"
 #include "library/brush_categories.h"
 #include "library/library_folders.h"
@@ -689,10 +693,75 @@ TEST_F(WorkspaceTest, AnExportedLayoutComesBackAndADefaultPartReplacesOnlyItsFil
   EXPECT_EQ(readAll(workspacePath(L"swatches.dat")), part(13));
   EXPECT_NE(readAll(workspacePath(L"wnds.dat")), part(15));
   EXPECT_EQ(wnd[30].x, 666);
+  // The default window colours: the package keeps every window's own
+  // colours, so a recoloured window gets its own back.
+  ASSERT_FALSE(part(14).empty());
+  int32_t blocks = 0;
+  std::memcpy(&blocks, part(14).data(), 4);
+  EXPECT_EQ(blocks, kWindowCount);
+  const _rgbaf own = wnd[9].defaultBodyColor;
+  wnd[9].bodyColor = _rgbaf{1, 0, 0, 1};
+  ASSERT_TRUE(importCustomUI(3, 0));
+  EXPECT_EQ(wnd[9].bodyColor.r, own.r);
+  EXPECT_EQ(wnd[9].bodyColor.g, own.g);
+  EXPECT_EQ(readAll(workspacePath(L"wndcolors.dat")), part(14));
   // The default placement: window 30 goes where the default puts it.
   ASSERT_TRUE(importCustomUI(2, 0));
   EXPECT_EQ(readAll(workspacePath(L"wnds.dat")), part(15));
   EXPECT_NE(wnd[30].x, 666);
+}
+
+TEST_F(WorkspaceTest, TheGradientToolAidLinesAndSelectionOptionsComeBackLive) {
+  const _cgradglob savedGrad = gradglob;
+  const float opacity = aidsopt.opacity;
+  const _selopt savedSel = selopt;
+  const uint8_t snapping = lsnap.enabled;
+  gradglob.kind = 2, gradglob.gradient = 3;
+  aidsopt.opacity = 0.5f;
+  selopt.lassoStabiliser = 0.7f, selopt.antialias = 0, selopt.outlineOpacity.val = 0.3f;
+  lsnap.enabled = 0;
+  const std::vector<uint8_t> b = irfFileBytes();
+  gradglob.kind = 0, gradglob.gradient = 0;
+  aidsopt.opacity = 1;
+  selopt = savedSel;
+  lsnap.enabled = 1;
+  write("irf.dat", b);
+  ASSERT_TRUE(loadIrfFile(file("irf.dat")));
+  EXPECT_EQ(gradglob.kind, 2);
+  EXPECT_EQ(gradglob.gradient, 3);
+  EXPECT_FLOAT_EQ(aidsopt.opacity, 0.5f);
+  EXPECT_FLOAT_EQ(selopt.lassoStabiliser, 0.7f);
+  EXPECT_EQ(selopt.antialias, 0);
+  EXPECT_FLOAT_EQ(selopt.outlineOpacity.val, 0.3f);
+  EXPECT_EQ(lsnap.enabled, 0);
+  // Values out of their range are brought into it (fields 15 and 44 lie at
+  // fixed offsets).
+  struct Case {
+    size_t at;
+    float f;
+    int32_t i;
+    bool isFloat;
+    int32_t kind;
+    float lineOpacity;
+  } cases[] = {
+      {872, 0, 9, false, 0, 0.5f},   // an unknown gradient shape
+      {872, 0, -1, false, 0, 0.5f},
+      {975, 5.0f, 0, true, 2, 1.0f},  // line opacity above 1
+      {975, 0.0f, 0, true, 2, 0.04f},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bad = b;
+    if (c.isFloat) put(bad, c.at, c.f);
+    else put(bad, c.at, c.i);
+    write("irf.dat", bad);
+    ASSERT_TRUE(loadIrfFile(file("irf.dat"))) << c.at;
+    EXPECT_EQ(gradglob.kind, c.kind) << c.at;
+    EXPECT_FLOAT_EQ(aidsopt.opacity, c.lineOpacity) << c.at;
+  }
+  gradglob = savedGrad;
+  aidsopt.opacity = opacity;
+  selopt = savedSel;
+  lsnap.enabled = snapping;
 }
 
 }  // namespace
