@@ -10,11 +10,15 @@
 #include "dialogs/selection_filters/selection_filter_dialogs.h"
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "document/layer_actions.h"
 #include "document/wrap_around.h"
 #include "foundation/hotkey_ids.h"
 #include "history/undo_records.h"
 #include "platform/platform_globals.h"
+#include "panels/kaleidoscope/kaleidoscope_panel.h"
 #include "platform/scratch_record.h"
+#include "text/text_globals.h"
+#include "text/text_tool.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/redraw.h"
@@ -151,8 +155,11 @@ void getMessage_Menu_Edit(_wnd& w, unsigned msg) {
   switch (i) {
     case 7: slot(keybslots.flip, true, true); break;
     case 8: slot(keybslots.flip, false, true); break;
-    case 10:
-      if (d) d->kalei.on ^= 1;
+    case 10:  // the kaleidoscope and its panel go on and off together
+      if (d) {
+        d->kalei.on ^= 1;
+        kaleipanel::showForBar(d->kalei.on != 0);
+      }
       markWndDirty(18);
       break;
     default: run(kEdit[i].shortcut); break;
@@ -222,7 +229,9 @@ void getMessage_Menu_Layer(_wnd& w, unsigned msg) {
   if (i < 0) return;
   hideMenu(w);
   switch (i) {
-    case 1: break;  // new folder: no command yet
+    case 1:
+      if (current()) newFolder();
+      break;
     case 2: slot(keybslots.newMaskLayer); break;
     case 3: slot(keybslots.deleteLayer); break;
     case 4:
@@ -268,6 +277,9 @@ void getMessage_Menu_Filters(_wnd& w, unsigned msg) {
   filtersStates(w);
   const int i = clickedMenuItem(w, msg);
   if (i < 0) return;
+  // Blur, sharpen and colour to alpha work on pixels: text layers must be
+  // rasterised first, and a refusal leaves the menu open.
+  if (i <= 2 && mttool.deny()) return;
   hideMenu(w);
   _DOCUMENT* d = current();
   const _layer* l = currentLayer();

@@ -22,6 +22,7 @@
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
+#include "platform/file_choosers.h"
 #include "platform/launchers.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
@@ -77,6 +78,17 @@ uint32_t recentTexture(_recfile& e) {
   return t;
 }
 
+// Asks for a picture and places it into the current document as a new
+// layer; refused while a script is recorded. A cancelled chooser places
+// nothing.
+void placeImageDialog() {
+  if (script && script->deny()) return;
+  const std::wstring path = MacOpenDialog();
+  if (path.empty() || !doc || !doc[cd].isOpen()) return;
+  doc[cd].placeImage({path});
+  markWndDirty(9);
+}
+
 int recentCount() { return int(std::min(recentN.list.size(), size_t(kRecentFilesMax))); }
 
 }  // namespace
@@ -106,7 +118,7 @@ void getMessage_Menu_File(_wnd& w, unsigned msg) {
   }
   hideMenu(w);
   switch (i) {
-    case 2: break;  // place image: no dialog yet
+    case 2: placeImageDialog(); break;
     case 8:
       if (windowKindExists(75)) {
         wnd[75].getWidthHeight();

@@ -7,12 +7,14 @@
 #include "app/keyboard_slots.h"
 #include "app/menu_bar.h"
 #include "app/menu_common.h"
+#include "app/workspace_files.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/hotkey_ids.h"
 #include "foundation/options.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/tool_ids.h"
+#include "library/gradient_packages.h"
 #include "library/library_folders.h"
 #include "platform/launchers.h"
 #include "platform/message_boxes.h"
@@ -112,17 +114,30 @@ void resetEverything() {
                    L"Are you sure?",
                    L"Corvendale", 1) != 1)
     return;
+  const int w = irf ? irf->workspace : 0;
+  importCustomUI(1, w);
   defaultHotkeys();
   clearSliderKeys();
   for (const wchar_t* f : {L"Data/wplace.dat", L"Data/tablet.dat", L"Data/cur.dat"}) deleteDataFile(f);
   resetPreferences();
   if (appPath(L"Data/graph.dat")) myCopyFile(getExePath(L"/Defaults/graph.dat"), strPath);
   curvepopup::reloadSlots();
+  importGradients(2);
 }
 
 void runReset(int index) {
+  const int w = irf ? irf->workspace : 0;
   switch (index) {
     case 0: resetEverything(); break;
+    case 1:  // window placement, then the interface settings
+      importCustomUI(2, w);
+      importCustomUI(7, w);
+      break;
+    case 2: importCustomUI(3, w); break;  // window colours
+    case 3: importCustomUI(4, w); break;  // interface colours
+    case 4: importCustomUI(5, w); break;  // custom panels
+    case 5: importCustomUI(6, w); break;  // swatches
+    case 6: importGradients(2); break;
     case 7:
       resetPreferences();
       MessageBoxW(0, L"Please restart Corvendale to take effect", L"Corvendale", 0);
@@ -132,7 +147,7 @@ void runReset(int index) {
       keyb.loadKeybPreset();
       break;
     case 9: clearSliderKeys(); break;
-    default: break;  // the layout and gradient parts come with the layout packages
+    default: break;
   }
 }
 
@@ -211,6 +226,8 @@ void getMessage_Menu_Other(_wnd& w, unsigned msg) {
       irf->uiLocked = 0;
       runReset(r);
     }
+    // A layout reset may have moved the menu: it hangs under its title again.
+    w.getWidthHeight();
     w.shown = 1;
     irf->activeWnd = w.id;
     irf->modalOpen = 1;
@@ -261,6 +278,8 @@ void getMessage_Menu_Other(_wnd& w, unsigned msg) {
       if (d) d->guides.magnet ^= 1;
       markWndDirty(18);
       break;
-    default: break;  // layout import and export come with the layout packages
+    case 8: importCustomUI(0, irf->workspace); break;
+    case 9: exportCustomUI(); break;
+    default: break;
   }
 }

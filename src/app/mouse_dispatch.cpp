@@ -178,6 +178,7 @@ void onMouseLeftDown(float x, float y, double stamp) {
   if (scriptPlays()) return;
   wacom->penDown = 1;
   fence();
+  tooltips.onPenDown();
   oldmousestartx = mousestartx, oldmousestarty = mousestarty;
   mousestartx = mousex, mousestarty = mousey;
   mouseFlags.set_onMouseDown();

@@ -17,7 +17,9 @@
 #include "app/file_commands.h"
 #include "app/keyboard.h"
 #include "app/keyboard_slots.h"
+#include "aids/aids_globals.h"
 #include "aids/aids_settings.h"
+#include "aids/layer_snapping.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "brush/brush_list_helpers.h"
@@ -37,6 +39,7 @@
 #include "library/brush_list_state.h"
 #include "library/library_globals.h"
 #include "platform/drawn_cursor.h"
+#include "platform/file_choosers.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
 #include "platform/safe_save.h"
@@ -46,6 +49,8 @@
 #include "panels/gradients/gradient_panel.h"
 #include "panels/mixer/mixing_pad.h"
 #include "panels/panels_globals.h"
+#include "selection/fills.h"
+#include "selection/selection_globals.h"
 #include "text/text_globals.h"
 #include "text/text_tool.h"
 #include "ui/panels/custom_panels/custom_panels.h"
@@ -537,6 +542,11 @@ _irfimage defaultIrf() {
   setField(im, 75, uint8_t(1));
   setField(im, 77, int32_t(2));
   setField(im, 85, _rgbaf{111 / 255.0f, 192 / 255.0f, 1, 1});
+  // The line opacity, the anti-aliasing and layer snapping start on.
+  setField(im, 44, 1.0f);
+  setField(im, 90, uint8_t(1));
+  setField(im, 105, uint8_t(1));
+  setField(im, 86, 0.25f);
   return im;
 }
 
@@ -583,6 +593,14 @@ void captureIrf(_irfimage& im) {
   setField(im, 85, aidsopt.color);
   setField(im, 82, uint8_t(colourState.showRecentColors));
   setField(im, 83, uint8_t(recentStrip.on));
+  // The gradient tool, the aids' line opacity and the selection tools.
+  setField(im, 15, int32_t(gradglob.kind));
+  setField(im, 16, int32_t(gradglob.gradient));
+  setField(im, 44, aidsopt.opacity);
+  setField(im, 86, selopt.lassoStabiliser);
+  setField(im, 90, uint8_t(selopt.antialias));
+  setField(im, 105, uint8_t(lsnap.enabled));
+  setField(im, 125, selopt.outlineOpacity.val);
 }
 
 bool parseIrf(const std::vector<uint8_t>& bytes, _irfimage& im) {
@@ -701,6 +719,14 @@ void applyIrf(const _irfimage& im) {
   }
   colourState.showRecentColors = fieldB(im, 82) != 0;
   recentStrip.on = fieldB(im, 83) != 0;
+  // The gradient list may load later: its index is checked where it is used.
+  gradglob.kind = fieldI(im, 15) >= 0 && fieldI(im, 15) <= 3 ? fieldI(im, 15) : 0;
+  gradglob.gradient = std::max(0, fieldI(im, 16));
+  aidsopt.opacity = std::clamp(fieldF(im, 44), 0.04f, 1.0f);
+  selopt.lassoStabiliser = std::clamp(fieldF(im, 86), 0.0f, 1.0f);
+  selopt.antialias = fieldB(im, 90) != 0;
+  lsnap.enabled = fieldB(im, 105) != 0;
+  selopt.outlineOpacity.val = std::clamp(fieldF(im, 125), 0.1f, 1.0f);
 }
 
 }  // namespace
@@ -792,6 +818,115 @@ bool loadCurFile(const std::wstring& path) {
   }
   myOpenFilterIndex = openFilter;
   mySaveFilterIndex = saveFilter;
+  return true;
+}
+
+// ---- Layout packages ---------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kPackageVersion = 142;
+constexpr const wchar_t* kPackageFiles[6] = {L"customwnds.dat", L"irf.dat",      L"irfcolors.dat",
+                                             L"swatches.dat",   L"wndcolors.dat", L"wnds.dat"};
+
+// The one kind an import mode takes, -1 for all.
+int32_t kindOfImportMode(int mode) {
+  switch (mode) {
+    case 2: return 15;
+    case 3: return 14;
+    case 4: return 12;
+    case 5: return 10;
+    case 6: return 13;
+    case 7: return 11;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+bool parseLayoutPackage(const std::vector<uint8_t>& bytes, std::vector<_layoutpart>& parts) {
+  parts.clear();
+  _reader r{bytes};
+  r.get<int32_t>();  // the version is not checked
+  while (r.ok && r.left() > 0) {
+    const int32_t kind = r.get<int32_t>();
+    if (!r.ok || kind == 0) break;  // a kind of 0 ends the package
+    const int32_t m = r.get<int32_t>();
+    if (!r.ok || m < 0 || size_t(m) > r.left()) return false;
+    _layoutpart part;
+    part.kind = kind;
+    part.bytes.assign(bytes.begin() + std::ptrdiff_t(r.at), bytes.begin() + std::ptrdiff_t(r.at + size_t(m)));
+    r.at += size_t(m);
+    parts.push_back(std::move(part));
+  }
+  return r.ok;
+}
+
+bool exportCustomUI() {
+  if (!irf || !wnd) return false;
+  std::wstring name = mySaveDialog(L"cvnui", 0);
+  if (name.empty()) return false;
+  if (name.size() < 6 || name[name.size() - 6] != L'.') name += L".cvnui";
+  saveIrf();
+  _writer o;
+  o.put(kPackageVersion);
+  for (int32_t kind = 10; kind <= 15; kind++) {
+    const std::wstring file = workspaceFile(kPackageFiles[kind - 10]);
+    std::vector<uint8_t> b;
+    if (!readWholeFile(file, b)) {
+      MessageBoxW(0, file.c_str(), L"Error read file", 0);
+      b.clear();
+    }
+    o.put(kind);
+    o.put(int32_t(b.size()));
+    o.put(b.data(), b.size());
+  }
+  if (!writeFileThroughTemporary(name, o.b)) {
+    MessageBoxW(0, L"Error file name", L"Error", 0);
+    return false;
+  }
+  return true;
+}
+
+bool importCustomUI(int mode, int slot) {
+  std::wstring source;
+  if (mode == 0) {
+    source = myOpenDialog(L"cvnui", 0);
+    if (source.empty()) return false;
+  } else if (slot >= 0 && slot <= 5) {
+    source = getExePath(L"/Defaults/" + intToWstringMy(slot + 1) + L".cvnui");
+  }
+  std::vector<uint8_t> bytes;
+  if (source.empty() || !readWholeFile(source, bytes)) {
+    MessageBoxW(0, L"Error read ui file", L"Error", 0);
+    return false;
+  }
+  std::vector<_layoutpart> parts;
+  if (!parseLayoutPackage(bytes, parts)) {
+    reportDamaged(source);
+    return false;
+  }
+  strPath[0] = 0;
+  getWorkSpaceFolder(std::clamp(slot, 0, 5));
+  const std::wstring folder = strPath;
+  if (folder.empty()) return false;
+  const bool reload = mode != 20 && irf && wnd;
+  if (reload) saveIrf();
+  myCreateFolder(folder);
+  const int32_t only = kindOfImportMode(mode);
+  for (const _layoutpart& part : parts) {
+    if (only >= 0 && part.kind != only) continue;
+    if (part.kind < 10 || part.kind > 15) {
+      MessageBoxW(0, folder.c_str(), L"Error save file", 0);
+      continue;
+    }
+    // Colours the package leaves to the theme come back to the windows' own.
+    if (part.kind == 14 && reload)
+      for (int i = 0; i < kWindowCount; i++) wnd[i].resetColors();
+    const std::wstring target = folder + kPackageFiles[part.kind - 10];
+    if (!writeFileThroughTemporary(target, part.bytes)) MessageBoxW(0, target.c_str(), L"Error save file", 0);
+  }
+  if (reload) loadIrf();
   return true;
 }
 

@@ -20,6 +20,28 @@ void loadWorkSpace();
 // Fills the keyboard's and the error handler's slots.
 void connectWorkspace();
 
+// Layout packages (".cvnui"): i32 version, then per file i32 kind (10
+// "customwnds.dat", 11 "irf.dat", 12 "irfcolors.dat", 13 "swatches.dat",
+// 14 "wndcolors.dat", 15 "wnds.dat"), i32 byte count and the bytes.
+struct _layoutpart {
+  int32_t kind = 0;
+  std::vector<uint8_t> bytes;
+};
+// The parts of a package, checked whole (every count against the bytes
+// left); false when it is damaged.
+bool parseLayoutPackage(const std::vector<uint8_t>& bytes, std::vector<_layoutpart>& parts);
+// Saves the current workspace and writes it as a package the user names.
+bool exportCustomUI();
+// Places the parts of a package that mode selects into the folder of
+// workspace slot (0..5): mode 0 every part of a package the user chooses,
+// 1 every part of the slot's default package ("/Defaults/<slot + 1>.cvnui"),
+// 2 to 7 one part of it (2 "wnds.dat", 3 "wndcolors.dat", 4
+// "irfcolors.dat", 5 "customwnds.dat", 6 "swatches.dat", 7 "irf.dat"),
+// 20 every part without saving or reloading the layout. Modes other than
+// 20 save the layout first and reload it after. A damaged or unreadable
+// package is refused with a message and changes nothing.
+bool importCustomUI(int mode, int slot);
+
 // The checked readers, for the tests: each parses the whole file and
 // applies it only when it is sound; false (nothing changed, a message named
 // the file) otherwise.

@@ -308,6 +308,7 @@ void _marg::position() {
 }
 
 void _marg::draw() {
+  if (margDrawingPaused()) return;
   fillColor = irf->themeColors[3];
   // A window of this column popped up by its key is laid out in its slot
   // and drawn where the key put it.

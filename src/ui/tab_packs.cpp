@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "colourcorrection/fraw.h"
+#include "deform/liquify.h"
 #include "foundation/tool_ids.h"
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
@@ -295,6 +297,8 @@ void _wndtitle::drawObvodka() {
 }
 
 void _wndtitle::getMessage(unsigned msg) {
+  // Nothing moves while liquify or colour correction takes the screen.
+  if (liq.active || (fraw && fraw->running)) return;
   const int b = irf->activeWnd;
   if (!isWindow(b)) return;
   _wnd& bw = wnd[b];

@@ -176,6 +176,12 @@ void _tooltips::onMouseMove() {
   }
 }
 
+void _tooltips::onPenDown() {
+  if (tool != kToolDefineHotkey || curWindow == -1) return;
+  tool = maintool;
+  if (irf) irf->pointerCaptured = 0;
+}
+
 bool _tooltips::keybEvent(unsigned key) {
   if (key != kReturnCode || !irf) return false;
   if (timer < kRestSeconds || irf->pointerCaptured) return false;

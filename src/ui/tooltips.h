@@ -87,6 +87,10 @@ class _tooltips {
   void calculateTimer();
   // On every pointer move.
   void onMouseMove();
+  // On a press of the pen or the left button, before the press goes to the
+  // windows: a waiting shortcut assignment started over a tip ends, and
+  // the press then goes where it would have gone.
+  void onPenDown();
   // On every key release; true when it started a shortcut assignment.
   bool keybEvent(unsigned key);
   // Switches the tip-inspection tool on or off.

@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "colourcorrection/fraw.h"
+#include "deform/liquify.h"
+#include "filters/ctrlb.h"
+#include "filters/ctrlu.h"
+#include "filters/filters_globals.h"
 #include "foundation/tool_ids.h"
 #include "gldraw/primitives.h"
 #include "platform/drawn_cursor.h"
@@ -148,8 +153,11 @@ bool margAddNewMarg(int col) {
   return true;
 }
 
+bool margInputPaused() { return liq.active || !irf || !irf->panelsShown; }
+bool margDrawingPaused() { return liq.active || (fraw && fraw->running) || ctrlu.active || ctrlb.active; }
+
 int margGetMessage(_marg& m, unsigned msg) {
-  if (!irf->panelsShown) return 0;
+  if (margInputPaused()) return 0;
   // 1. A width drag in progress.
   if (tool == kToolColumnResize && irf->dragIndex == m.number) {
     if (buttonHeld() && irf->dragSub == 1) {

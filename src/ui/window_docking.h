@@ -5,6 +5,11 @@
 
 class _marg;
 
+// While liquify runs or the panels are hidden the columns take no pointer
+// message; while liquify, colour correction, hue/saturation or colour
+// balance runs they are not drawn.
+bool margInputPaused();
+bool margDrawingPaused();
 // The column's pointer handling: its width drag, the insertion and
 // new-column marks while a window is dragged, and the drop. 0 when the
 // column took the message.

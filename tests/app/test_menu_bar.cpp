@@ -21,6 +21,9 @@
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
+#include "platform/platform_globals.h"
+#include "ui/tooltips.h"
+#include "ui/ui_globals.h"
 #include "spine_fixture.h"
 #include "ui/interface.h"
 #include "ui/menu_layout.h"
@@ -498,6 +501,91 @@ TEST_F(MenuBarTest, TheThemeRecoloursTheMenus) {
     EXPECT_GE(menuThemeSlot(_menucolour(r)), 0);
     EXPECT_LT(menuThemeSlot(_menucolour(r)), kThemeColours);
   }
+}
+
+TEST_F(MenuBarTest, ItemsOpenTheWindowsTheyName) {
+  struct Case {
+    int title, item, window;
+    const char* what;
+  } cases[] = {
+      {0, 9, 21, "Keyboard shortcuts"}, {0, 10, 20, "Preferences"},       {0, 11, 42, "Language"},
+      {2, 6, 67, "Document settings"},  {6, 2, 68, "Colour to alpha"},    {7, 3, 73, "Statistics"},
+      {7, 4, 77, "Animation options"},  {1, 10, 70, "Kaleidoscope"},
+  };
+  _DOCUMENT& d = doc[cd];
+  d.kalei.on = 0;
+  for (const Case& c : cases) {
+    wnd[c.window].shown = 0;
+    _wnd& m = openTitle(c.title);
+    clickItem(m, c.item);
+    EXPECT_FALSE(m.shown) << c.what;
+    EXPECT_TRUE(wnd[c.window].shown) << c.what;
+    wnd[c.window].shown = 0;
+    irf->modalOpen = 0, irf->activeWnd = -1, irf->pointerCaptured = 0;
+    tool = maintool = kToolBrush;
+  }
+  // The kaleidoscope item switched it on with its panel; again, both go off.
+  EXPECT_TRUE(d.kalei.on);
+  wnd[70].shown = 1;
+  clickItem(openTitle(1), 10);
+  EXPECT_FALSE(d.kalei.on);
+  EXPECT_FALSE(wnd[70].shown);
+}
+
+std::wstring placedPicture;
+
+TEST_F(MenuBarTest, PlaceImageAndNewFolderAddTheirLayer) {
+  _DOCUMENT& d = doc[cd];
+  fileChooserHook = [](int, const std::wstring&) { return placedPicture; };
+  const int layers = d.layersCount;
+  placedPicture.clear();  // cancelled: nothing placed
+  clickItem(openTitle(0), 2);
+  EXPECT_EQ(d.layersCount, layers);
+  const std::string picture = cvtest::dataDir() + "/Icons/about.png";
+  placedPicture.assign(picture.begin(), picture.end());
+  clickItem(openTitle(0), 2);
+  fileChooserHook = nullptr;
+  ASSERT_EQ(d.layersCount, layers + 1);
+  EXPECT_EQ(d.layers[d.currentLayer].name, L"about");
+  EXPECT_FALSE(wnd[7].shown);
+  settle(d);
+
+  clickItem(openTitle(3), 1);
+  ASSERT_EQ(d.layersCount, layers + 2);
+  EXPECT_TRUE(d.layers[d.currentLayer].isFolder);
+  EXPECT_FALSE(wnd[30].shown);
+}
+
+TEST_F(MenuBarTest, FiltersAskAboutTextLayersAndARefusalKeepsTheMenu) {
+  _DOCUMENT& d = doc[cd];
+  _layer& l = d.layers[d.currentLayer];
+  const uint8_t wasText = l.isText;
+  l.isText = 1;
+  wnd[68].shown = 0;
+  _wnd& filters = openTitle(6);
+  spinetest::answers = {0};  // keep the text
+  clickItem(filters, 2);
+  EXPECT_TRUE(filters.shown) << "the refusal leaves the menu open";
+  EXPECT_FALSE(wnd[68].shown);
+  EXPECT_TRUE(spinetest::answers.empty()) << "the question was asked";
+  l.isText = wasText;
+  irf->sendMessage(kMsgCancel);
+}
+
+TEST_F(MenuBarTest, AClickEndsAWaitingShortcutAssignmentAndStillArrives) {
+  // Enter over a tip started giving its command a new shortcut.
+  tooltips.curWindow = 9, tooltips.curCommand = 12;
+  tool = kToolDefineHotkey;
+  irf->pointerCaptured = 1;
+  irf->dragIndex = 12;
+  const _definekeybase keys = keyb.entries[12].chord;
+  _wnd& edit = openTitle(1);
+  EXPECT_NE(tool, kToolDefineHotkey);
+  EXPECT_FALSE(irf->pointerCaptured);
+  EXPECT_TRUE(edit.shown) << "the click reached the bar";
+  EXPECT_TRUE(_keyboard::compareDefkeys(keyb.entries[12].chord, keys)) << "the command keeps its keys";
+  irf->sendMessage(kMsgCancel);
+  tooltips.curWindow = -1, tooltips.curCommand = -1;
 }
 
 }  // namespace

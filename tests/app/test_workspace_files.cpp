@@ -20,11 +20,16 @@
 #include "ui/messages.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
+#include "aids/aids_globals.h"
+#include "aids/layer_snapping.h"
 #include "document/crop_tool.h"
+#include "selection/fills.h"
+#include "selection/selection_globals.h"
 #include "foundation/strings.h"
 #include "library/brush_categories.h"
 #include "library/library_folders.h"
 #include "library/library_globals.h"
+#include "platform/platform_globals.h"
 #include "platform/user_folders.h"
 #include "ui/colour_state.h"
 #include "ui/recent_brush_strip.h"
@@ -586,6 +591,180 @@ TEST_F(WorkspaceTest, TheDrawingAidSettingsOfTheStatesMenuSurviveARestart) {
   EXPECT_FLOAT_EQ(aidsopt.color.b, 0.75f);
   EXPECT_EQ(aidsopt.fixedDir, 0);  // not kept
   aidsopt = saved;
+}
+
+// ---- Layout packages ----------------------------------------------------------------------
+
+std::vector<uint8_t> readAll(const std::wstring& path) {
+  std::ifstream in(std::string(path.begin(), path.end()), std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::wstring workspacePath(const wchar_t* name) {
+  strPath[0] = 0;
+  getWorkSpaceFolder(irf->workspace);
+  return std::wstring(strPath) + name;
+}
+
+std::wstring chosenPackage;
+
+TEST_F(WorkspaceTest, LayoutPackagesAreCheckedWholeBeforeAnyPartIsPlaced) {
+  auto package = [](std::initializer_list<int32_t> words, size_t extra = 0) {
+    std::vector<uint8_t> b;
+    for (int32_t v : words) {
+      const auto* p = reinterpret_cast<const uint8_t*>(&v);
+      b.insert(b.end(), p, p + 4);
+    }
+    b.resize(b.size() + extra, 7);
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool ok;
+    size_t parts;
+  } cases[] = {
+      {"two parts", package({142, 10, 0, 15, 4}, 4), true, 2},
+      {"a kind of 0 ends it", package({142, 13, 0, 0, 99, 99}), true, 1},
+      {"only the version", package({142}), true, 0},
+      {"a count of -1", package({142, 15, -1}), false, 0},
+      {"a count past the end", package({142, 15, 9}, 8), false, 0},
+      {"a count of 1000000", package({142, 15, 1000000}, 16), false, 0},
+      {"cut inside a count", package({142, 15}, 2), false, 0},
+      {"cut inside a kind", package({142}, 3), false, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<_layoutpart> parts;
+    EXPECT_EQ(parseLayoutPackage(c.bytes, parts), c.ok) << c.what;
+    if (c.ok) {
+      EXPECT_EQ(parts.size(), c.parts) << c.what;
+    }
+  }
+
+  // A damaged package chosen by the user is refused and changes no file.
+  irf->workspace = 0;
+  saveIrf();
+  const std::wstring wnds = workspacePath(L"wnds.dat");
+  const std::vector<uint8_t> before = readAll(wnds);
+  write("bad.cvnui", package({142, 15, 1000}, 10));
+  chosenPackage = file("bad.cvnui");
+  fileChooserHook = [](int, const std::wstring&) { return chosenPackage; };
+  wnd[30].x = 333;
+  EXPECT_FALSE(importCustomUI(0, 0));
+  EXPECT_TRUE(refusedNaming("bad.cvnui"));
+  EXPECT_EQ(readAll(wnds), before) << "nothing saved, nothing placed";
+  EXPECT_EQ(wnd[30].x, 333);
+  // A cancelled chooser does nothing either.
+  chosenPackage.clear();
+  shown.clear();
+  EXPECT_FALSE(importCustomUI(0, 0));
+  EXPECT_TRUE(shown.empty());
+  fileChooserHook = nullptr;
+}
+
+TEST_F(WorkspaceTest, AnExportedLayoutComesBackAndADefaultPartReplacesOnlyItsFile) {
+  irf->workspace = 0;
+  wnd[30].x = 444;
+  chosenPackage = file("mine");
+  fileChooserHook = [](int, const std::wstring&) { return chosenPackage; };
+  ASSERT_TRUE(exportCustomUI());
+  const std::vector<uint8_t> exported = readAll(file("mine.cvnui"));
+  std::vector<_layoutpart> parts;
+  ASSERT_TRUE(parseLayoutPackage(exported, parts));
+  ASSERT_EQ(parts.size(), 6u);
+  for (size_t i = 0; i < parts.size(); i++) EXPECT_EQ(parts[i].kind, int32_t(10 + i));
+  EXPECT_EQ(parts[5].bytes, readAll(workspacePath(L"wnds.dat")));
+
+  wnd[30].x = 555;
+  chosenPackage = file("mine.cvnui");
+  ASSERT_TRUE(importCustomUI(0, 0));
+  EXPECT_EQ(wnd[30].x, 444) << "the package's placement is loaded";
+  fileChooserHook = nullptr;
+
+  // The default swatches alone: the swatch file becomes the package's, the
+  // window placement stays this layout's.
+  std::vector<_layoutpart> defaults;
+  ASSERT_TRUE(parseLayoutPackage(readAll(getExePath(L"/Defaults/1.cvnui")), defaults));
+  const auto part = [&](int32_t kind) {
+    for (const _layoutpart& p : defaults)
+      if (p.kind == kind) return p.bytes;
+    return std::vector<uint8_t>();
+  };
+  ASSERT_FALSE(part(13).empty());
+  wnd[30].x = 666;
+  ASSERT_TRUE(importCustomUI(6, 0));
+  EXPECT_EQ(readAll(workspacePath(L"swatches.dat")), part(13));
+  EXPECT_NE(readAll(workspacePath(L"wnds.dat")), part(15));
+  EXPECT_EQ(wnd[30].x, 666);
+  // The default window colours: the package keeps every window's own
+  // colours, so a recoloured window gets its own back.
+  ASSERT_FALSE(part(14).empty());
+  int32_t blocks = 0;
+  std::memcpy(&blocks, part(14).data(), 4);
+  EXPECT_EQ(blocks, kWindowCount);
+  const _rgbaf own = wnd[9].defaultBodyColor;
+  wnd[9].bodyColor = _rgbaf{1, 0, 0, 1};
+  ASSERT_TRUE(importCustomUI(3, 0));
+  EXPECT_EQ(wnd[9].bodyColor.r, own.r);
+  EXPECT_EQ(wnd[9].bodyColor.g, own.g);
+  EXPECT_EQ(readAll(workspacePath(L"wndcolors.dat")), part(14));
+  // The default placement: window 30 goes where the default puts it.
+  ASSERT_TRUE(importCustomUI(2, 0));
+  EXPECT_EQ(readAll(workspacePath(L"wnds.dat")), part(15));
+  EXPECT_NE(wnd[30].x, 666);
+}
+
+TEST_F(WorkspaceTest, TheGradientToolAidLinesAndSelectionOptionsComeBackLive) {
+  const _cgradglob savedGrad = gradglob;
+  const float opacity = aidsopt.opacity;
+  const _selopt savedSel = selopt;
+  const uint8_t snapping = lsnap.enabled;
+  gradglob.kind = 2, gradglob.gradient = 3;
+  aidsopt.opacity = 0.5f;
+  selopt.lassoStabiliser = 0.7f, selopt.antialias = 0, selopt.outlineOpacity.val = 0.3f;
+  lsnap.enabled = 0;
+  const std::vector<uint8_t> b = irfFileBytes();
+  gradglob.kind = 0, gradglob.gradient = 0;
+  aidsopt.opacity = 1;
+  selopt = savedSel;
+  lsnap.enabled = 1;
+  write("irf.dat", b);
+  ASSERT_TRUE(loadIrfFile(file("irf.dat")));
+  EXPECT_EQ(gradglob.kind, 2);
+  EXPECT_EQ(gradglob.gradient, 3);
+  EXPECT_FLOAT_EQ(aidsopt.opacity, 0.5f);
+  EXPECT_FLOAT_EQ(selopt.lassoStabiliser, 0.7f);
+  EXPECT_EQ(selopt.antialias, 0);
+  EXPECT_FLOAT_EQ(selopt.outlineOpacity.val, 0.3f);
+  EXPECT_EQ(lsnap.enabled, 0);
+  // Values out of their range are brought into it (fields 15 and 44 lie at
+  // fixed offsets).
+  struct Case {
+    size_t at;
+    float f;
+    int32_t i;
+    bool isFloat;
+    int32_t kind;
+    float lineOpacity;
+  } cases[] = {
+      {872, 0, 9, false, 0, 0.5f},   // an unknown gradient shape
+      {872, 0, -1, false, 0, 0.5f},
+      {975, 5.0f, 0, true, 2, 1.0f},  // line opacity above 1
+      {975, 0.0f, 0, true, 2, 0.04f},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bad = b;
+    if (c.isFloat) put(bad, c.at, c.f);
+    else put(bad, c.at, c.i);
+    write("irf.dat", bad);
+    ASSERT_TRUE(loadIrfFile(file("irf.dat"))) << c.at;
+    EXPECT_EQ(gradglob.kind, c.kind) << c.at;
+    EXPECT_FLOAT_EQ(aidsopt.opacity, c.lineOpacity) << c.at;
+  }
+  gradglob = savedGrad;
+  aidsopt.opacity = opacity;
+  selopt = savedSel;
+  lsnap.enabled = snapping;
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 # it; Edit > Undo after a stroke makes its pixels white, Edit > Redo brings
 # them back; File > New adds a document with its tab and tab 1 makes the
 # first document current again; File > Exit asks about the changed document
-# and ends the program with status 0.
+# and ends the program with status 0. Edit > Kaleidoscope shows its panel,
+# Other > Statistics its window and Layer > New folder a new row in the
+# layers panel.
 # Usage: e2e_menu_bar.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -95,6 +97,25 @@ for _ in $(seq 8); do
   sleep 1
 done
 until_shot back1 is_orange back1 950 500 || fail "tab 1 did not bring document 1 back"
+
+# ---- Items that open their window or add their layer ---------------------------------
+# Each changes its region of the screen (kaleidoscope panel under the
+# options bar, statistics in the middle, the layer list's top rows).
+opens() {  # name title item_y geometry
+  away
+  shot "before_$1"
+  click "${tx[$2]}" 10
+  click $((tx[$2] + 30)) "$3"
+  away
+  until_changed "$1" "before_$1" "$4" || fail "$1 changed nothing on the screen"
+}
+opens kaleidoscope 1 284 160x150+410+60
+click "${tx[1]}" 10
+click $((tx[1] + 30)) 284  # and off again
+opens statistics 7 109 200x200+680+350
+xdotool key Escape
+sleep 0.8
+opens new_folder 3 58 280x80+1620+740
 
 # ---- File > Exit asks about the changed document; No ends the program ------------------
 click "$file_x" 10

@@ -3,8 +3,13 @@
 // behaviour is the pointer's.
 #include <cmath>
 
+#include "deform/liquify.h"
+#include "filters/ctrlb.h"
+#include "filters/ctrlu.h"
+#include "filters/filters_globals.h"
 #include "foundation/tool_ids.h"
 #include "ui/dock_columns.h"
+#include "ui/messages.h"
 #include "ui/panels/window_list/window_list.h"
 #include "ui/tab_packs.h"
 #include "ui/window_docking.h"
@@ -265,6 +270,45 @@ TEST_F(DockingTest, ClickingATabOfADockedPackKeepsTheColumnCount) {
   wndEnableDisable(0);
   EXPECT_EQ(col(3).ids[0], 0);
   EXPECT_EQ(wtit.packs[0].current, 1);
+}
+
+TEST_F(DockingTest, ColumnsRestWhileLiquifyOrAnAdjustmentRuns) {
+  dockNew(0, 9, 200);
+  _marg& m = col(0);
+  m.position();
+  // A press on the column's inner edge starts a width drag, unless a mode
+  // that takes the screen runs.
+  auto pressEdge = [&] {
+    tool = maintool = kToolBrush;
+    irf->activeWnd = -1, irf->pointerCaptured = 0;
+    mousex = m.x + std::trunc(m.w) + 2, mousey = m.y + 50;
+    margGetMessage(m, kMsgLeftDown);
+    const bool started = tool == kToolDockColumnResize;
+    tool = maintool = kToolBrush;
+    irf->pointerCaptured = 0;
+    return started;
+  };
+  EXPECT_TRUE(pressEdge());
+  EXPECT_FALSE(margDrawingPaused());
+  struct Case {
+    const char* what;
+    void (*set)(bool on);
+    bool input, drawing;
+  } cases[] = {
+      {"liquify", [](bool on) { liq.active = on; }, true, true},
+      {"hue/saturation", [](bool on) { ctrlu.active = on; }, false, true},
+      {"colour balance", [](bool on) { ctrlb.active = on; }, false, true},
+  };
+  for (const Case& c : cases) {
+    c.set(true);
+    EXPECT_EQ(!pressEdge(), c.input) << c.what;
+    EXPECT_EQ(margInputPaused(), c.input) << c.what;
+    EXPECT_EQ(margDrawingPaused(), c.drawing) << c.what;
+    c.set(false);
+  }
+  irf->panelsShown = 0;
+  EXPECT_FALSE(pressEdge()) << "hidden panels";
+  irf->panelsShown = 1;
 }
 
 }  // namespace
