@@ -597,7 +597,7 @@ void captureIrf(_irfimage& im) {
   setField(im, 15, int32_t(gradglob.kind));
   setField(im, 16, int32_t(gradglob.gradient));
   setField(im, 44, aidsopt.opacity);
-  setField(im, 86, selopt.lassoStabiliser);
+  setField(im, 86, selopt.lassoStabiliser.val);
   setField(im, 90, uint8_t(selopt.antialias));
   setField(im, 105, uint8_t(lsnap.enabled));
   setField(im, 125, selopt.outlineOpacity.val);
@@ -723,7 +723,7 @@ void applyIrf(const _irfimage& im) {
   gradglob.kind = fieldI(im, 15) >= 0 && fieldI(im, 15) <= 3 ? fieldI(im, 15) : 0;
   gradglob.gradient = std::max(0, fieldI(im, 16));
   aidsopt.opacity = std::clamp(fieldF(im, 44), 0.04f, 1.0f);
-  selopt.lassoStabiliser = std::clamp(fieldF(im, 86), 0.0f, 1.0f);
+  selopt.lassoStabiliser.val = std::clamp(fieldF(im, 86), 0.0f, 1.0f);
   selopt.antialias = fieldB(im, 90) != 0;
   lsnap.enabled = fieldB(im, 105) != 0;
   selopt.outlineOpacity.val = std::clamp(fieldF(im, 125), 0.1f, 1.0f);

@@ -721,7 +721,7 @@ TEST_F(WorkspaceTest, TheGradientToolAidLinesAndSelectionOptionsComeBackLive) {
   const uint8_t snapping = lsnap.enabled;
   gradglob.kind = 2, gradglob.gradient = 3;
   aidsopt.opacity = 0.5f;
-  selopt.lassoStabiliser = 0.7f, selopt.antialias = 0, selopt.outlineOpacity.val = 0.3f;
+  selopt.lassoStabiliser.val = 0.7f, selopt.antialias = 0, selopt.outlineOpacity.val = 0.3f;
   lsnap.enabled = 0;
   const std::vector<uint8_t> b = irfFileBytes();
   gradglob.kind = 0, gradglob.gradient = 0;
@@ -733,7 +733,7 @@ TEST_F(WorkspaceTest, TheGradientToolAidLinesAndSelectionOptionsComeBackLive) {
   EXPECT_EQ(gradglob.kind, 2);
   EXPECT_EQ(gradglob.gradient, 3);
   EXPECT_FLOAT_EQ(aidsopt.opacity, 0.5f);
-  EXPECT_FLOAT_EQ(selopt.lassoStabiliser, 0.7f);
+  EXPECT_FLOAT_EQ(selopt.lassoStabiliser.val, 0.7f);
   EXPECT_EQ(selopt.antialias, 0);
   EXPECT_FLOAT_EQ(selopt.outlineOpacity.val, 0.3f);
   EXPECT_EQ(lsnap.enabled, 0);
