@@ -175,6 +175,8 @@ TEST_F(CustomPanelsFile, DamagedFilesAreRefusedAndChangeNothing) {
   files.push_back(Bytes().i32(4).i32(-1).b);
   files.push_back(Bytes().i32(4).i32(100000).b);
   files.push_back(Bytes().i32(4 + 46).b);  // one button copy too many
+  // Slider copies: -1, one more than the 50 slots, more than the bytes left.
+  for (int n : {-1, 51, 3}) files.push_back(Bytes().i32(4).i32(0).i32(n).i32(131).rect().b);
   resetPanels();
   wnd[27].buttons[4] = wnd[5].buttons[4];
   wnd[27].buttons[4].visible = 1;

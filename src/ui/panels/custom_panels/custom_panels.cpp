@@ -231,8 +231,8 @@ void applyPanel(int id, const _stored& s) {
     if (!src || !r.sane() || size_t(slot) >= w.polzuns.size()) continue;
     _polzun& p = w.polzuns[size_t(slot)];
     p = *src;
+    adoptSliderCopy(p, id);
     place(p.x, p.y, p.w, p.h, r);
-    p.window = int16_t(id), p.visible = 1;
     c.sliderUsed[slot] = 1;
     slot++;
   }
@@ -332,9 +332,9 @@ int customSliderCopies(int id) { return customPanel(id) ? countUsed(customPanel(
 int customCheckItems(int id) { return customPanel(id) ? countUsed(customPanel(id)->itemUsed) : 0; }
 int customCheckButtons(int id) { return customPanel(id) ? countUsed(customPanel(id)->checkUsed) : 0; }
 
-bool saveCustomPanels(const std::wstring& folder) {
-  if (!wnd) return false;
+std::vector<uint8_t> customPanelsFileBytes() {
   _writer out;
+  if (!wnd) return out.b;
   for (int id : kCustomPanels) {
     const _custompanel& c = *customPanel(id);
     const _wnd& w = wnd[id];
@@ -386,7 +386,12 @@ bool saveCustomPanels(const std::wstring& folder) {
     out.u8(p.triangle), out.u8(p.enabled);
     out.f32(p.centerX), out.f32(p.centerY);
   }
-  return writeFileThroughTemporary(folder + L"customwnds.dat", out.b);
+  return out.b;
+}
+
+bool saveCustomPanels(const std::wstring& folder) {
+  if (!wnd) return false;
+  return writeFileThroughTemporary(folder + L"customwnds.dat", customPanelsFileBytes());
 }
 
 bool loadCustomPanels(const std::wstring& folder) {
