@@ -368,3 +368,47 @@ TEST_F(BrushesPanelTest, TheRecentStripSitsUnderTheListAndItsClickChoosesTheBrus
 }
 
 }  // namespace
+
+namespace {
+
+// A brush row dragged over another category's button opens that category
+// after half a second, its list at the top; its own category or no button
+// never switches, and moving to another button starts the wait again.
+TEST_F(BrushesPanelTest, ARowDraggedOverACategoryOpensItAfterHalfASecond) {
+  brushesPanelList().scroll = -40;
+  struct Step {
+    int over;
+    double at;
+    int group;
+  };
+  const Step steps[] = {{1, 10.0, 0}, {1, 10.4, 0}, {-1, 10.6, 0}, {1, 10.7, 0}, {1, 11.1, 0},
+                        {1, 11.3, 1}, {1, 12.0, 1}, {0, 12.1, 1}};
+  for (const Step& s : steps) {
+    hoverCategoryWhileDragging(s.over, s.at);
+    EXPECT_EQ(currentGroup, s.group) << s.over << " at " << s.at;
+  }
+  EXPECT_FLOAT_EQ(brushesPanelList().scroll, 0);
+  EXPECT_EQ(brgroups.groups[0].scroll, -40);  // kept for the way back
+}
+
+// Where a dragged category lands: the gap before or after the button under
+// the pointer, counted once the category left its own place.
+TEST(CategoryStrip, DropTargetsByGap) {
+  const _brgroups saved = brgroups;
+  brgroups.groups.assign(4, _brushgroup{});
+  brgroups.count = 4;
+  for (int i = 0; i < 4; ++i) brgroups.groups[size_t(i)].arrange = i;
+  struct Case {
+    int dragged, at;
+    bool after;
+    int target;
+  };
+  for (const Case& c : {Case{0, 3, true, 3}, Case{0, 2, false, 1}, Case{0, 1, false, 0}, Case{0, 0, true, 0},
+                        Case{3, 0, false, 0}, Case{3, 1, true, 2}, Case{2, 1, true, 2}, Case{-1, 0, false, -1},
+                        Case{7, 0, false, -1}}) {
+    EXPECT_EQ(categoryDropTarget(c.dragged, c.at, c.after), c.target) << c.dragged << " at " << c.at << c.after;
+  }
+  brgroups = saved;
+}
+
+}  // namespace

@@ -41,8 +41,9 @@ struct _panelstate {
   int draggedCategory = -1;
   int dropTarget = -1;
   float pressX = 0, pressY = 0;
-  float hoverTime = 0;
+  double hoverSince = 0;  // when the pointer came to hoverCategory
   int hoverCategory = -1;
+  int dropGap = -1;       // the gap the drop marker shows: before display position dropGap
   int editedCategory = 0;  // the category whose icon window 48 sets
 };
 extern _panelstate panel;
@@ -65,5 +66,15 @@ const wchar_t* filterText(int filter);
 // Deletes what the delete button deletes, without asking; false when
 // nothing could be deleted.
 bool deleteHighlighted();
+// While a brush row is dragged: the pointer over category `over` (-1 none)
+// at time `now` in seconds. Resting more than half a second on another
+// category's button makes it current, its list at the top, so the brush
+// can be dropped there; true when it switched.
+bool hoverCategoryWhileDragging(int over, double now);
+// The category drag's drop target for the pointer over the button of the
+// category at display position `at`, in its second half along the strip
+// when `after`: the position the dragged category takes once it left its
+// own (its own place when it would not move).
+int categoryDropTarget(int dragged, int at, bool after);
 
 }  // namespace brushespanel
