@@ -299,6 +299,8 @@ void createObj_Custom1(_wnd& w) {
   _custompanel* c = customPanel(w.id);
   if (!c) return;
   *c = _custompanel();
+  // Right of where windows open by default, clear of the docked panels.
+  w.x = _wnd().x + 400;
   w.createStandart(kCustomButtonSlots + kCustomBrushButtons);
   _button& edit = w.buttons[3];
   edit.toggle = 1, edit.icon = 56, edit.w = edit.h = 16, edit.owner = w.id, edit.index = -1;
