@@ -412,3 +412,36 @@ TEST(CategoryStrip, DropTargetsByGap) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pressed in the strip and moved more than 5 units along it, the strip
+// scrolls with the pointer, within its content; the release that ends the
+// scroll clicks no category, a press and release in place does.
+TEST_F(BrushesPanelTest, TheStripScrollsWhenDraggedAlong) {
+  for (int i = 0; i < 10; ++i) createNewBrushCategory();
+  currentGroup = 0;
+  panel.position = kStripTop, panel.thickness = 60, panel.scroll = 0;
+  drawObjects_Brushes(panelWnd());
+  ASSERT_GT(panel.length, 300);
+  const float y = 100 + 23 + 10;
+  auto at = [](unsigned msg, float x, float yy) {
+    mousex = x, mousey = yy;
+    return stripDragScroll(wnd[kWndBrushes], msg, x, yy);
+  };
+  EXPECT_FALSE(at(kMsgLeftDown, 300, y));
+  EXPECT_FALSE(at(kMsgMove, 296, y));  // within 5 units
+  EXPECT_FLOAT_EQ(panel.scroll, 0);
+  EXPECT_TRUE(at(kMsgMove, 260, y));
+  EXPECT_FLOAT_EQ(panel.scroll, -40);
+  EXPECT_TRUE(at(kMsgMove, -1000, y));
+  EXPECT_FLOAT_EQ(panel.scroll, 232 - panel.length);  // no further than the last button
+  EXPECT_TRUE(at(kMsgLeftUp, -1000, y));
+  // A press under the strip, in the list, leaves it alone.
+  EXPECT_FALSE(at(kMsgLeftDown, 300, 100 + 200));
+  EXPECT_FALSE(at(kMsgMove, 100, 100 + 200));
+  EXPECT_FALSE(at(kMsgLeftUp, 100, 100 + 200));
+  panel.scroll = 0;
+}
+
+}  // namespace

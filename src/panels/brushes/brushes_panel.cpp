@@ -27,6 +27,7 @@
 #include "panels/brushes/category_strip.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
+#include "platform/tablet.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/quick_windows.h"
@@ -436,6 +437,32 @@ bool hoverCategoryWhileDragging(int over, double now) {
   return true;
 }
 
+bool stripDragScroll(_wnd& w, unsigned msg, float x, float y) {
+  if (!irf) return false;
+  const bool top = panel.position == kStripTop;
+  const float S = std::max(w.zoom, 0.01f);
+  float sx, sy, sw, sh;
+  stripRect(w, sx, sy, sw, sh);
+  if (msg == kMsgLeftDown) {
+    panel.stripDrag = irf->mouseInRect(sx, sy, sw, sh, w.id) ? 1 : 0;
+    panel.pressX = x, panel.pressY = y;
+    return false;
+  }
+  if (msg == kMsgLeftUp) {
+    const bool scrolled = panel.stripDrag == 2;
+    panel.stripDrag = 0;
+    return scrolled;
+  }
+  if (msg != kMsgMove || panel.stripDrag == 0) return false;
+  const float along = top ? x - panel.pressX : y - panel.pressY;
+  if (panel.stripDrag == 1 && std::fabs(along) <= 5 * S) return false;
+  panel.stripDrag = 2;
+  panel.scroll = clampScroll(panel.scroll + along / S, top ? sw : sh, panel.length);
+  panel.pressX = x, panel.pressY = y;
+  w.dirty = 1;
+  return true;
+}
+
 int categoryDropTarget(int dragged, int at, bool after) {
   if (dragged < 0 || dragged >= int(brgroups.groups.size()) || at < 0) return -1;
   const int own = brgroups.groups[size_t(dragged)].arrange;
@@ -649,6 +676,8 @@ void getMessage_Brushes(_wnd& w, unsigned msg) {
       tool = kToolStripResize;
       return;
     }
+    if (msg == kMsgMove && !(wacom && wacom->penDown)) panel.stripDrag = 0;
+    if (stripDragScroll(w, msg, mousex, mousey)) return;
     if ((msg == kMsgWheelUp || msg == kMsgWheelDown) && irf->mouseInRect(sx, sy, sw, sh, w.id)) {
       panel.scroll += msg == kMsgWheelUp ? 25 : -25;
       w.dirty = 1;

@@ -40,7 +40,8 @@ struct _panelstate {
   float length = 0;
   int draggedCategory = -1;
   int dropTarget = -1;
-  float pressX = 0, pressY = 0;
+  float pressX = 0, pressY = 0;  // where a press in the strip began
+  int stripDrag = 0;              // 1 pressed in the strip, 2 drag-scrolling it
   double hoverSince = 0;  // when the pointer came to hoverCategory
   int hoverCategory = -1;
   int dropGap = -1;       // the gap the drop marker shows: before display position dropGap
@@ -71,6 +72,12 @@ bool deleteHighlighted();
 // category's button makes it current, its list at the top, so the brush
 // can be dropped there; true when it switched.
 bool hoverCategoryWhileDragging(int over, double now);
+// A press (kMsgLeftDown), a move with the button held (kMsgMove) or a
+// release (kMsgLeftUp) at pointer (x, y), for the strip; true when it
+// took the message: moving more than 5 units along the strip after a press
+// in it scrolls the strip, and the release that ends such a scroll clicks
+// no category.
+bool stripDragScroll(_wnd& w, unsigned msg, float x, float y);
 // The category drag's drop target for the pointer over the button of the
 // category at display position `at`, in its second half along the strip
 // when `after`: the position the dragged category takes once it left its
