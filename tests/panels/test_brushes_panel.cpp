@@ -64,6 +64,7 @@ TEST(CategoryStrip, CellsLimitsAndSeparators) {
   EXPECT_EQ(L.places[0].category, 4);
   EXPECT_EQ(at, (std::vector<std::pair<float, float>>{{0, 0}, {0, 25}, {25, 0}, {70, 0}, {70, 25}}));
   ASSERT_EQ(L.dividers.size(), 1u);
+  EXPECT_EQ(L.dividerPositions, std::vector<int>{3});
   EXPECT_FLOAT_EQ(L.length, 95);
   EXPECT_FLOAT_EQ(clampScroll(-80, 60, L.length), -35);
   EXPECT_FLOAT_EQ(clampScroll(10, 60, L.length), 0);
@@ -442,6 +443,44 @@ TEST_F(BrushesPanelTest, TheStripScrollsWhenDraggedAlong) {
   EXPECT_FALSE(at(kMsgMove, 100, 100 + 200));
   EXPECT_FALSE(at(kMsgLeftUp, 100, 100 + 200));
   panel.scroll = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// A category separator pressed on its line follows the pointer to the gap
+// after the category under it; dragged well above the strip it goes.
+TEST_F(BrushesPanelTest, ACategorySeparatorIsDraggedToAnotherGapOrOut) {
+  for (int i = 0; i < 2; ++i) createNewBrushCategory();
+  currentGroup = 0;
+  brgroups.seps.assign(1, _brgroups::_gsep{});
+  brgroups.seps[0].pos = 2;
+  panel.position = kStripTop, panel.thickness = 60, panel.scroll = 0;
+  drawObjects_Brushes(panelWnd());
+  const _striplayout L = placeCategories(brgroups, stripCells(60 - 23));
+  ASSERT_EQ(L.dividers.size(), 1u);
+  const float lineX = 100 + 4 + L.dividers[0], y = 100 + 23 + 10;
+  auto at = [&](unsigned msg, float x, float yy) {
+    mousex = x, mousey = yy;
+    send(msg);
+  };
+  at(kMsgLeftDown, lineX + 1, y);
+  ASSERT_EQ(tool, kToolSeparatorDrag);
+  const _button& first = panelWnd().buttons[size_t(kFirstCategory + brgroups.findIdByArrange(0))];
+  at(kMsgMove, 100 + first.x + 3, 100 + first.y + 3);
+  EXPECT_EQ(brgroups.seps[0].pos, 1);
+  at(kMsgLeftUp, 100 + first.x + 3, 100 + first.y + 3);
+  EXPECT_NE(tool, kToolSeparatorDrag);
+  ASSERT_EQ(brgroups.seps.size(), 1u);
+  // Out: more than 50 units above the strip.
+  drawObjects_Brushes(panelWnd());
+  const _striplayout M = placeCategories(brgroups, stripCells(60 - 23));
+  at(kMsgLeftDown, 100 + 4 + M.dividers[0] + 1, y);
+  ASSERT_EQ(tool, kToolSeparatorDrag);
+  at(kMsgMove, 200, 100 + 23 - 60);
+  EXPECT_TRUE(brgroups.seps.empty());
+  EXPECT_NE(tool, kToolSeparatorDrag);
 }
 
 }  // namespace

@@ -270,6 +270,36 @@ void drawCategoryDrag(_wnd& w) {
   }
 }
 
+// The category separator whose line lies under the pointer, -1 none.
+int separatorUnderPointer(const _wnd& w) {
+  if (!irf) return -1;
+  float sx, sy, sw, sh;
+  stripRect(w, sx, sy, sw, sh);
+  const _striplayout L = placeCategories(brgroups, stripCells(stripDepth(w)));
+  for (size_t k = 0; k < L.dividers.size() && k < L.dividerPositions.size(); ++k) {
+    const float a = L.dividers[k] + panel.scroll;
+    const bool over = panel.position == kStripTop ? irf->mouseInRect(sx + a - 3, sy, 6, sh, w.id)
+                                                  : irf->mouseInRect(sx, sy + a - 3, sw, 6, w.id);
+    if (!over) continue;
+    for (size_t s = 0; s < brgroups.seps.size(); ++s)
+      if (brgroups.seps[s].pos == L.dividerPositions[k]) return int(s);
+  }
+  return -1;
+}
+
+// A separator dragged this far out of the strip goes.
+bool separatorDraggedOut(const _wnd& w) {
+  float sx, sy, sw, sh;
+  stripRect(w, sx, sy, sw, sh);
+  const float S = std::max(w.zoom, 0.01f);
+  const float px = (mousex - w.x) / S, py = (mousey - w.y) / S;
+  switch (panel.position) {
+    case kStripTop: return py < sy - 50 || py > sy + sh - 2 + 10;
+    case kStripLeft: return px < 0 || px > sx + sw - 2 + 50;
+    default: return px < sx - 50 || px > sx + sw - 2 + 10;
+  }
+}
+
 void chooseCategory(_wnd& w, int g) {
   if (g < 0 || g >= int(brgroups.groups.size())) return;
   brtool.selFolder = brtool.selSeparator = -1;
@@ -610,6 +640,40 @@ void getMessage_Brushes(_wnd& w, unsigned msg) {
       w.dirty = 1;
     }
     return;
+  }
+  // A category separator follows the pointer to the gap after the category
+  // under it, and goes when dragged out of the strip.
+  if (tool == kToolSeparatorDrag) {
+    const int k = panel.draggedSeparator;
+    if (k < 0 || k >= int(brgroups.seps.size())) {
+      panel.draggedSeparator = -1;
+      tool = maintool;
+      return;
+    }
+    if (msg == kMsgMove) {
+      const int over = categoryUnderPointer(w);
+      if (over >= 0 && over < int(brgroups.groups.size()))
+        brgroups.seps[size_t(k)].pos = brgroups.groups[size_t(over)].arrange + 1;
+      if (separatorDraggedOut(w)) {
+        brgroups.seps.erase(brgroups.seps.begin() + k);
+        panel.draggedSeparator = -1;
+        tool = maintool;
+      }
+    } else if (msg == kMsgLeftUp) {
+      brgroups.eraseSameSeparators();
+      panel.draggedSeparator = -1;
+      tool = maintool;
+    }
+    w.dirty = 1;
+    return;
+  }
+  if (msg == kMsgLeftDown && !brtool.searchOn) {
+    const int k = separatorUnderPointer(w);
+    if (k >= 0) {
+      panel.draggedSeparator = k;
+      tool = kToolSeparatorDrag;
+      return;
+    }
   }
   // A brush row dragged over another category's button opens it.
   if (tool == kToolBrushRowDrag && msg == kMsgMove) hoverCategoryWhileDragging(categoryUnderPointer(w), secondsNow());

@@ -42,6 +42,7 @@ struct _panelstate {
   int dropTarget = -1;
   float pressX = 0, pressY = 0;  // where a press in the strip began
   int stripDrag = 0;              // 1 pressed in the strip, 2 drag-scrolling it
+  int draggedSeparator = -1;      // index in the category separators
   double hoverSince = 0;  // when the pointer came to hoverCategory
   int hoverCategory = -1;
   int dropGap = -1;       // the gap the drop marker shows: before display position dropGap
