@@ -58,6 +58,7 @@
 #include "selection/fills.h"
 #include "brush/brush_list_helpers.h"
 #include "library/brush_list_state.h"
+#include "library/brush_library.h"
 #include "panels/anim_options/anim_options.h"
 #include "panels/blend_chooser/blend_chooser.h"
 #include "panels/brush_dynamics/dynamics_popup.h"
@@ -96,6 +97,7 @@
 #include "ui/panels/colour_windows/colour_windows.h"
 #include "ui/panels/colour_windows/quick_picker.h"
 #include "ui/panels/custom_panels/custom_panels.h"
+#include "ui/panels/custom_panels/custom_transfer.h"
 #include "ui/panels/drop_down/drop_down_window.h"
 #include "ui/panels/export_options/export_options.h"
 #include "ui/panels/message_dialog/message_dialog.h"
@@ -402,6 +404,9 @@ void connectBrushesPanel() {
     if (keybslots.centerSheetOnCur) keybslots.centerSheetOnCur(w);
   };
   actions.importAbr = importAbr;
+  // Brush buttons of the custom panels follow their brushes by id.
+  brushReloadHooks.before = [] { trans.reloadBrushesPush(); };
+  brushReloadHooks.after = [] { trans.reloadBrushesPop(); };
   tipforms::imports.importForm = importNewBrform;
   tipforms::imports.importAbr = importAbr;
   texturespanel::importTexture = importNewTexture;

@@ -145,8 +145,11 @@ void saveBrushes() {
   }
 }
 
+_brushreloadhooks brushReloadHooks;
+
 void reloadAllbr() {
   bgloader.killLoadFunc();
+  if (brushReloadHooks.before) brushReloadHooks.before();
   texarr.saveList();
   brformsarr.saveList();
   std::wstring paperPath;
@@ -189,6 +192,7 @@ void reloadAllbr() {
     }
   selectCurrentBrush(currentBrush);
   currentGroup = std::max(0, brgroups.findIdByArrange(keptArrange));
+  if (brushReloadHooks.after) brushReloadHooks.after();
   if (bgloader.deferDecoding) {
     bgloader.pending = 1;
     bgloader.Start();

@@ -13,6 +13,13 @@ void saveBrushes();
 // Rebuilds every resource list and the brush list from disk, keeping the
 // current brush, category and paper texture where they still exist.
 void reloadAllbr();
+// What the interface keeps of brush-list indices across a reload: `before`
+// runs while the old list still stands, `after` once the new one is built.
+struct _brushreloadhooks {
+  void (*before)() = nullptr;
+  void (*after)() = nullptr;
+};
+extern _brushreloadhooks brushReloadHooks;
 void createNewBrushCategory();
 // Restores the current category from the installed default package.
 void resetBrushesCategory();

@@ -20,6 +20,7 @@
 #include "ui/window_docking.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
+#include "ui/panels/custom_panels/custom_transfer.h"
 #include "ui/quick_windows.h"
 #include "ui/recent_brush_strip.h"
 #include "ui/ui_globals.h"
@@ -54,6 +55,8 @@ bool hasKind(int id) { return wndRow(id).kind != nullptr; }
 
 void _INTERFACE::drawWnds() {
   setWndupWidth();
+  // Sources and their copies in the custom panels are redrawn together.
+  trans.cusRedrawAllWnds();
   recentStrip.markIfChanged();
   for (_marg& m : margs) m.draw();
   for (int z = 0; z < windowCount; z++) {
@@ -102,6 +105,7 @@ void _INTERFACE::drawWnds() {
   }
   for (_marg& m : margs) m.drawShines();
   wtit.drawObvodka();
+  drawTransferGhost();
 }
 
 // ---- One window ------------------------------------------------------------------

@@ -64,6 +64,7 @@ TEST(CategoryStrip, CellsLimitsAndSeparators) {
   EXPECT_EQ(L.places[0].category, 4);
   EXPECT_EQ(at, (std::vector<std::pair<float, float>>{{0, 0}, {0, 25}, {25, 0}, {70, 0}, {70, 25}}));
   ASSERT_EQ(L.dividers.size(), 1u);
+  EXPECT_EQ(L.dividerPositions, std::vector<int>{3});
   EXPECT_FLOAT_EQ(L.length, 95);
   EXPECT_FLOAT_EQ(clampScroll(-80, 60, L.length), -35);
   EXPECT_FLOAT_EQ(clampScroll(10, 60, L.length), 0);
@@ -365,6 +366,121 @@ TEST_F(BrushesPanelTest, TheRecentStripSitsUnderTheListAndItsClickChoosesTheBrus
   recbru.clear();
   recentStrip = _recentbrushes();
   wacom = savedWacom;
+}
+
+}  // namespace
+
+namespace {
+
+// A brush row dragged over another category's button opens that category
+// after half a second, its list at the top; its own category or no button
+// never switches, and moving to another button starts the wait again.
+TEST_F(BrushesPanelTest, ARowDraggedOverACategoryOpensItAfterHalfASecond) {
+  brushesPanelList().scroll = -40;
+  struct Step {
+    int over;
+    double at;
+    int group;
+  };
+  const Step steps[] = {{1, 10.0, 0}, {1, 10.4, 0}, {-1, 10.6, 0}, {1, 10.7, 0}, {1, 11.1, 0},
+                        {1, 11.3, 1}, {1, 12.0, 1}, {0, 12.1, 1}};
+  for (const Step& s : steps) {
+    hoverCategoryWhileDragging(s.over, s.at);
+    EXPECT_EQ(currentGroup, s.group) << s.over << " at " << s.at;
+  }
+  EXPECT_FLOAT_EQ(brushesPanelList().scroll, 0);
+  EXPECT_EQ(brgroups.groups[0].scroll, -40);  // kept for the way back
+}
+
+// Where a dragged category lands: the gap before or after the button under
+// the pointer, counted once the category left its own place.
+TEST(CategoryStrip, DropTargetsByGap) {
+  const _brgroups saved = brgroups;
+  brgroups.groups.assign(4, _brushgroup{});
+  brgroups.count = 4;
+  for (int i = 0; i < 4; ++i) brgroups.groups[size_t(i)].arrange = i;
+  struct Case {
+    int dragged, at;
+    bool after;
+    int target;
+  };
+  for (const Case& c : {Case{0, 3, true, 3}, Case{0, 2, false, 1}, Case{0, 1, false, 0}, Case{0, 0, true, 0},
+                        Case{3, 0, false, 0}, Case{3, 1, true, 2}, Case{2, 1, true, 2}, Case{-1, 0, false, -1},
+                        Case{7, 0, false, -1}}) {
+    EXPECT_EQ(categoryDropTarget(c.dragged, c.at, c.after), c.target) << c.dragged << " at " << c.at << c.after;
+  }
+  brgroups = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// Pressed in the strip and moved more than 5 units along it, the strip
+// scrolls with the pointer, within its content; the release that ends the
+// scroll clicks no category, a press and release in place does.
+TEST_F(BrushesPanelTest, TheStripScrollsWhenDraggedAlong) {
+  for (int i = 0; i < 10; ++i) createNewBrushCategory();
+  currentGroup = 0;
+  panel.position = kStripTop, panel.thickness = 60, panel.scroll = 0;
+  drawObjects_Brushes(panelWnd());
+  ASSERT_GT(panel.length, 300);
+  const float y = 100 + 23 + 10;
+  auto at = [](unsigned msg, float x, float yy) {
+    mousex = x, mousey = yy;
+    return stripDragScroll(wnd[kWndBrushes], msg, x, yy);
+  };
+  EXPECT_FALSE(at(kMsgLeftDown, 300, y));
+  EXPECT_FALSE(at(kMsgMove, 296, y));  // within 5 units
+  EXPECT_FLOAT_EQ(panel.scroll, 0);
+  EXPECT_TRUE(at(kMsgMove, 260, y));
+  EXPECT_FLOAT_EQ(panel.scroll, -40);
+  EXPECT_TRUE(at(kMsgMove, -1000, y));
+  EXPECT_FLOAT_EQ(panel.scroll, 232 - panel.length);  // no further than the last button
+  EXPECT_TRUE(at(kMsgLeftUp, -1000, y));
+  // A press under the strip, in the list, leaves it alone.
+  EXPECT_FALSE(at(kMsgLeftDown, 300, 100 + 200));
+  EXPECT_FALSE(at(kMsgMove, 100, 100 + 200));
+  EXPECT_FALSE(at(kMsgLeftUp, 100, 100 + 200));
+  panel.scroll = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// A category separator pressed on its line follows the pointer to the gap
+// after the category under it; dragged well above the strip it goes.
+TEST_F(BrushesPanelTest, ACategorySeparatorIsDraggedToAnotherGapOrOut) {
+  for (int i = 0; i < 2; ++i) createNewBrushCategory();
+  currentGroup = 0;
+  brgroups.seps.assign(1, _brgroups::_gsep{});
+  brgroups.seps[0].pos = 2;
+  panel.position = kStripTop, panel.thickness = 60, panel.scroll = 0;
+  drawObjects_Brushes(panelWnd());
+  const _striplayout L = placeCategories(brgroups, stripCells(60 - 23));
+  ASSERT_EQ(L.dividers.size(), 1u);
+  const float lineX = 100 + 4 + L.dividers[0], y = 100 + 23 + 10;
+  auto at = [&](unsigned msg, float x, float yy) {
+    mousex = x, mousey = yy;
+    send(msg);
+  };
+  at(kMsgLeftDown, lineX + 1, y);
+  ASSERT_EQ(tool, kToolSeparatorDrag);
+  const _button& first = panelWnd().buttons[size_t(kFirstCategory + brgroups.findIdByArrange(0))];
+  at(kMsgMove, 100 + first.x + 3, 100 + first.y + 3);
+  EXPECT_EQ(brgroups.seps[0].pos, 1);
+  at(kMsgLeftUp, 100 + first.x + 3, 100 + first.y + 3);
+  EXPECT_NE(tool, kToolSeparatorDrag);
+  ASSERT_EQ(brgroups.seps.size(), 1u);
+  // Out: more than 50 units above the strip.
+  drawObjects_Brushes(panelWnd());
+  const _striplayout M = placeCategories(brgroups, stripCells(60 - 23));
+  at(kMsgLeftDown, 100 + 4 + M.dividers[0] + 1, y);
+  ASSERT_EQ(tool, kToolSeparatorDrag);
+  at(kMsgMove, 200, 100 + 23 - 60);
+  EXPECT_TRUE(brgroups.seps.empty());
+  EXPECT_NE(tool, kToolSeparatorDrag);
 }
 
 }  // namespace

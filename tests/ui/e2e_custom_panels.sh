@@ -1,8 +1,10 @@
 #!/bin/bash
-# Custom panels and the texture grid in the real program (1920 x 1080, no
-# window manager): a brush row dragged into custom panel 1 in edit mode
-# becomes a brush button, and a click on it makes that brush current; a
-# click on a texture of the brush's textures popup chooses it and "Use
+# Custom panels, the Brushes panel and the texture grid in the real program
+# (1920 x 1080, no window manager): a brush row dragged into custom panel 1
+# in edit mode becomes a brush button, and a click on it makes that brush
+# current; the brush Size slider dragged in becomes a copy that sets the
+# size the original shows; the Brushes panel's search filters its list as
+# one types and a category button shows that category; a click on a texture of the brush's textures popup chooses it and "Use
 # selected" makes it the brush's texture; dragging a texture reorders the
 # grid and the order reaches "Data/texarr.dat".
 # Usage: e2e_custom_panels.sh <path-to-corvendale> <data-dir>
@@ -30,19 +32,40 @@ click 260 9      # View
 click 322 395    # Custom panel 1
 away
 shot panel
-click 540 234    # its edit-mode toggle
+click 833 234    # its edit-mode toggle
 away
 shot editing
-drag 60 209 330 369   # the Soft pencil row into the panel's lower left
+drag 60 209 623 369   # the Soft pencil row into the panel's lower left
 away
-until_changed dropped editing 40x40+310+345 || fail "the brush row did not become a button"
-click 540 234    # use mode again
+until_changed dropped editing 40x40+603+345 || fail "the brush row did not become a button"
+click 833 234    # use mode again
 click 160 253    # the third row becomes current
 away
 until_shot third marker_at third 2 || fail "the third row did not become current"
-click 329 362    # the brush button
+click 622 362    # the brush button
 away
 until_shot chosen marker_at chosen 1 || fail "the brush button did not make its brush current"
+
+# ---- A copy of the Size slider sets the size the original shows ------------------
+click 833 234    # edit mode
+drag 101 603 611 388  # the Size slider, held by its caption, under the buttons
+away
+shot sized
+click 833 234    # use mode
+drag 693 403 713 403  # along the copy's track
+away
+until_changed resized sized 60x16+215+595 || fail "the slider copy did not change the brush size"
+
+# ---- The Brushes panel: search as one types, and a category button --------------
+shot unsearched
+click 240 305    # the search button
+xdotool type --delay 120 soft
+sleep 0.5
+away
+until_changed searched unsearched 230x110+45+125 || fail "typing did not filter the brush list"
+click 102 103    # the second category's button ends the search and shows it
+away
+until_changed category searched 230x110+45+125 || fail "the category button did not show its brushes"
 
 # ---- The textures popup chooses the brush's texture ------------------------------
 click 171 585    # close the General section of the Brush panel

@@ -22,10 +22,17 @@ TEST(WindowKinds, EveryListedKindHasItsRowsAndUnknownKindsNone) {
   const struct {
     const char* kind;
     int rows;
-  } cases[] = {{"Custom1", 3}, {"Layers", 1}, {"NoSuchKind", 0}, {"layers", 0}};
+  } cases[] = {{"Custom1", 3}, {"Layers", 1}, {"Brprev", 1}, {"Brushgroupicons", 1}, {"Brushpresets", 1},
+               {"NoSuchKind", 0}, {"layers", 0}};
   for (const auto& c : cases)
     EXPECT_EQ(setWndKindMembers(c.kind, nullptr, nullptr, nullptr), c.rows) << c.kind;
   registerWindowKinds();  // the members the cases cleared
+  // The brush icon, category icon and brush presets windows have builders.
+  for (int id : {19, 48, 79}) EXPECT_NE(wndRow(id).create, nullptr) << id;
+  // The custom panels are captioned "Custom 1" to "Custom 3".
+  EXPECT_EQ(wndRow(23).captionText, 98);
+  EXPECT_EQ(wndRow(27).captionText, 99);
+  EXPECT_EQ(wndRow(28).captionText, 100);
 }
 
 class AboutBoxTest : public UiTest {};

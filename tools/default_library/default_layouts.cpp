@@ -32,6 +32,8 @@
 #include "platform/safe_save.h"
 #include "ui/dock_columns.h"
 #include "ui/interface.h"
+#include "ui/panels/custom_panels/custom_panels.h"
+#include "ui/panels/custom_panels/custom_transfer.h"
 #include "ui/tab_packs.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/list_kinds.h"
@@ -71,6 +73,9 @@ void freshWindows() {
     w.alwaysShown = (r.flags & kWndS) != 0;
     w.shown = i == kMenuBar || i == kOptionsBar;
   }
+  // The three custom panels as the interface makes them: empty, the first
+  // one with its colour wheel.
+  for (int id : kCustomPanels) createObj_Custom1(wnd[id]);
   // The brush settings panel starts with its sections 0, 3 and 5 open.
   wnd[0].groups.resize(6);
   for (int k : {0, 3, 5}) wnd[0].groups[size_t(k)].open = 1;
@@ -218,8 +223,9 @@ bool writeDefaultLayouts(const std::wstring& defaults) {
     std::vector<uint8_t> out;
     const auto* v = reinterpret_cast<const uint8_t*>(&kLayoutVersion);
     out.insert(out.end(), v, v + 4);
-    // Slots: 11 "irf.dat", 12 "irfcolors.dat", 13 "swatches.dat", 14
+    // Slots: 10 "customwnds.dat", 11 "irf.dat", 12 "irfcolors.dat", 13 "swatches.dat", 14
     // "wndcolors.dat" (the windows' creation colours), 15 "wnds.dat".
+    putFile(out, 10, customPanelsFileBytes());
     putFile(out, 11, irfFileBytes());
     putFile(out, 12, irfColorsFileBytes());
     putFile(out, 13, swatchesFileBytes());

@@ -3,6 +3,7 @@
 #include "panels/brushes/brushes_panel.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -26,6 +27,7 @@
 #include "panels/brushes/category_strip.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
+#include "platform/tablet.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/quick_windows.h"
@@ -215,6 +217,89 @@ int categoryUnderPointer(const _wnd& w) {
   return -1;
 }
 
+double secondsNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The button of the category at display position p, or null.
+const _button* buttonAtPosition(const _wnd& w, int p) {
+  const int g = brgroups.findIdByArrange(p);
+  const int b = kFirstCategory + g;
+  if (g < 0 || b >= int(w.buttons.size()) || w.buttons[size_t(b)].y < -1000) return nullptr;
+  return &w.buttons[size_t(b)];
+}
+
+// While a category is dragged: its icon under the pointer, faint, and a
+// marker in the gap it would go to; the strip scrolls while the pointer
+// is beyond either of its ends.
+void drawCategoryDrag(_wnd& w) {
+  if (tool != kToolCategoryDrag || !irf || panel.draggedCategory < 0 ||
+      panel.draggedCategory >= int(brgroups.groups.size()))
+    return;
+  const float S = std::max(w.zoom, 0.01f);
+  const float px = (mousex - w.x) / S, py = (mousey - w.y) / S;
+  const bool top = panel.position == kStripTop;
+  float sx, sy, sw, sh;
+  stripRect(w, sx, sy, sw, sh);
+  const float along = top ? px - sx : py - sy, view = top ? sw : sh;
+  const float beyond = along < 0 ? -along : along > view ? along - view : 0;
+  if (beyond > 0) {
+    const float k = std::clamp(beyond / 100, 0.5f, 3.0f);
+    panel.scroll += (along < 0 ? 1 : -1) * 432 * float(FPSherz) * k;
+    w.dirty = 1;
+  }
+  const _button* own = buttonAtPosition(w, brgroups.groups[size_t(panel.draggedCategory)].arrange);
+  const float size = own ? own->w : 20;
+  const int icon = brgroups.groups[size_t(panel.draggedCategory)].icon;
+  if (icon >= 0 && icon < int(groupiconf.size()) && groupiconf[size_t(icon)].texture)
+    drawRectTexturedGlint(px - size / 2, py - size / 2, size, size, _rgbaf{1, 1, 1, 50 / 255.0f},
+                          groupiconf[size_t(icon)].texture);
+  if (panel.dropGap < 0) return;
+  const _rgbaf red = irf->themeColors[kThemeRED];
+  const _button* next = buttonAtPosition(w, panel.dropGap);
+  const _button* prev = buttonAtPosition(w, panel.dropGap - 1);
+  if (!next && !prev) return;
+  if (top) {
+    const float x = next ? next->x - 3 : prev->x + prev->w + 1;
+    const _button& b = next ? *next : *prev;
+    drawRectSimple(x, b.y, 4, b.h, red);
+  } else {
+    const float y = next ? next->y - 3 : prev->y + prev->h + 1;
+    const _button& b = next ? *next : *prev;
+    drawRectSimple(b.x, y, b.w, 4, red);
+  }
+}
+
+// The category separator whose line lies under the pointer, -1 none.
+int separatorUnderPointer(const _wnd& w) {
+  if (!irf) return -1;
+  float sx, sy, sw, sh;
+  stripRect(w, sx, sy, sw, sh);
+  const _striplayout L = placeCategories(brgroups, stripCells(stripDepth(w)));
+  for (size_t k = 0; k < L.dividers.size() && k < L.dividerPositions.size(); ++k) {
+    const float a = L.dividers[k] + panel.scroll;
+    const bool over = panel.position == kStripTop ? irf->mouseInRect(sx + a - 3, sy, 6, sh, w.id)
+                                                  : irf->mouseInRect(sx, sy + a - 3, sw, 6, w.id);
+    if (!over) continue;
+    for (size_t s = 0; s < brgroups.seps.size(); ++s)
+      if (brgroups.seps[s].pos == L.dividerPositions[k]) return int(s);
+  }
+  return -1;
+}
+
+// A separator dragged this far out of the strip goes.
+bool separatorDraggedOut(const _wnd& w) {
+  float sx, sy, sw, sh;
+  stripRect(w, sx, sy, sw, sh);
+  const float S = std::max(w.zoom, 0.01f);
+  const float px = (mousex - w.x) / S, py = (mousey - w.y) / S;
+  switch (panel.position) {
+    case kStripTop: return py < sy - 50 || py > sy + sh - 2 + 10;
+    case kStripLeft: return px < 0 || px > sx + sw - 2 + 50;
+    default: return px < sx - 50 || px > sx + sw - 2 + 10;
+  }
+}
+
 void chooseCategory(_wnd& w, int g) {
   if (g < 0 || g >= int(brgroups.groups.size())) return;
   brtool.selFolder = brtool.selSeparator = -1;
@@ -363,6 +448,58 @@ bool deleteHighlighted() {
   return true;
 }
 
+bool hoverCategoryWhileDragging(int over, double now) {
+  if (over < 0 || over >= int(brgroups.groups.size()) || over == currentGroup) {
+    panel.hoverCategory = -1;
+    return false;
+  }
+  if (panel.hoverCategory != over) {
+    panel.hoverCategory = over, panel.hoverSince = now;
+    return false;
+  }
+  if (now - panel.hoverSince <= 0.5) return false;
+  if (currentGroup >= 0 && currentGroup < int(brgroups.groups.size()))
+    brgroups.groups[size_t(currentGroup)].scroll = int32_t(gList.scroll);
+  currentGroup = over;
+  gList.scroll = 0;
+  panel.hoverCategory = -1;
+  if (wnd) wnd[kWndBrushes].dirty = 1;
+  return true;
+}
+
+bool stripDragScroll(_wnd& w, unsigned msg, float x, float y) {
+  if (!irf) return false;
+  const bool top = panel.position == kStripTop;
+  const float S = std::max(w.zoom, 0.01f);
+  float sx, sy, sw, sh;
+  stripRect(w, sx, sy, sw, sh);
+  if (msg == kMsgLeftDown) {
+    panel.stripDrag = irf->mouseInRect(sx, sy, sw, sh, w.id) ? 1 : 0;
+    panel.pressX = x, panel.pressY = y;
+    return false;
+  }
+  if (msg == kMsgLeftUp) {
+    const bool scrolled = panel.stripDrag == 2;
+    panel.stripDrag = 0;
+    return scrolled;
+  }
+  if (msg != kMsgMove || panel.stripDrag == 0) return false;
+  const float along = top ? x - panel.pressX : y - panel.pressY;
+  if (panel.stripDrag == 1 && std::fabs(along) <= 5 * S) return false;
+  panel.stripDrag = 2;
+  panel.scroll = clampScroll(panel.scroll + along / S, top ? sw : sh, panel.length);
+  panel.pressX = x, panel.pressY = y;
+  w.dirty = 1;
+  return true;
+}
+
+int categoryDropTarget(int dragged, int at, bool after) {
+  if (dragged < 0 || dragged >= int(brgroups.groups.size()) || at < 0) return -1;
+  const int own = brgroups.groups[size_t(dragged)].arrange;
+  const int gap = at + (after ? 1 : 0);
+  return gap > own ? gap - 1 : gap;
+}
+
 void pressButton(_wnd& w, int button) {
   const bool quick = isQuickWindow(w);
   if (button >= kFirstCategory) {
@@ -475,6 +612,7 @@ void drawObjects_Brushes(_wnd& w) {
     drawText(L.listX + 2, L.listY - 5, 1, ink, title);
     if (brtool.searchOn && brtool.searchMode != 0)
       drawText(L.listX + 22, L.bottomY + 12, 1, ink, filterText(brtool.searchMode));
+    drawCategoryDrag(w);
   }
   notRealDrawFl = savedLayout;
   w.drawWidgets();
@@ -485,16 +623,60 @@ void getMessage_Brushes(_wnd& w, unsigned msg) {
     if (msg == kMsgLeftUp) {
       if (panel.dropTarget >= 0 && panel.draggedCategory >= 0)
         brgroups.swapGroup(panel.draggedCategory, panel.dropTarget);
-      panel.draggedCategory = panel.dropTarget = -1;
+      panel.draggedCategory = panel.dropTarget = panel.dropGap = -1;
       tool = maintool;
       w.dirty = 1;
     } else if (msg == kMsgMove) {
       const int over = categoryUnderPointer(w);
-      if (over >= 0 && over < int(brgroups.groups.size())) panel.dropTarget = brgroups.groups[size_t(over)].arrange;
+      if (over >= 0 && over < int(brgroups.groups.size()) && irf) {
+        const _button& b = w.buttons[size_t(kFirstCategory + over)];
+        // The second half of the button along the strip puts it after.
+        const bool after = panel.position == kStripTop ? !irf->mouseInRect(b.x, b.y, b.w / 2, b.h, w.id)
+                                                        : !irf->mouseInRect(b.x, b.y, b.w, b.h / 2, w.id);
+        const int at = brgroups.groups[size_t(over)].arrange;
+        panel.dropGap = at + (after ? 1 : 0);
+        panel.dropTarget = categoryDropTarget(panel.draggedCategory, at, after);
+      }
       w.dirty = 1;
     }
     return;
   }
+  // A category separator follows the pointer to the gap after the category
+  // under it, and goes when dragged out of the strip.
+  if (tool == kToolSeparatorDrag) {
+    const int k = panel.draggedSeparator;
+    if (k < 0 || k >= int(brgroups.seps.size())) {
+      panel.draggedSeparator = -1;
+      tool = maintool;
+      return;
+    }
+    if (msg == kMsgMove) {
+      const int over = categoryUnderPointer(w);
+      if (over >= 0 && over < int(brgroups.groups.size()))
+        brgroups.seps[size_t(k)].pos = brgroups.groups[size_t(over)].arrange + 1;
+      if (separatorDraggedOut(w)) {
+        brgroups.seps.erase(brgroups.seps.begin() + k);
+        panel.draggedSeparator = -1;
+        tool = maintool;
+      }
+    } else if (msg == kMsgLeftUp) {
+      brgroups.eraseSameSeparators();
+      panel.draggedSeparator = -1;
+      tool = maintool;
+    }
+    w.dirty = 1;
+    return;
+  }
+  if (msg == kMsgLeftDown && !brtool.searchOn) {
+    const int k = separatorUnderPointer(w);
+    if (k >= 0) {
+      panel.draggedSeparator = k;
+      tool = kToolSeparatorDrag;
+      return;
+    }
+  }
+  // A brush row dragged over another category's button opens it.
+  if (tool == kToolBrushRowDrag && msg == kMsgMove) hoverCategoryWhileDragging(categoryUnderPointer(w), secondsNow());
   if (tool == kToolEditField) {
     if (brtool.searchOn && w.edits.size() >= 2) {
       w.edits[1].getMessage(msg);
@@ -531,7 +713,7 @@ void getMessage_Brushes(_wnd& w, unsigned msg) {
     const int over = categoryUnderPointer(w);
     if (over >= 0 && over == currentGroup) {
       panel.draggedCategory = over;
-      panel.dropTarget = -1;
+      panel.dropTarget = panel.dropGap = -1;
       tool = kToolCategoryDrag;
     }
     return;
@@ -558,6 +740,8 @@ void getMessage_Brushes(_wnd& w, unsigned msg) {
       tool = kToolStripResize;
       return;
     }
+    if (msg == kMsgMove && !(wacom && wacom->penDown)) panel.stripDrag = 0;
+    if (stripDragScroll(w, msg, mousex, mousey)) return;
     if ((msg == kMsgWheelUp || msg == kMsgWheelDown) && irf->mouseInRect(sx, sy, sw, sh, w.id)) {
       panel.scroll += msg == kMsgWheelUp ? 25 : -25;
       w.dirty = 1;

@@ -40,9 +40,12 @@ struct _panelstate {
   float length = 0;
   int draggedCategory = -1;
   int dropTarget = -1;
-  float pressX = 0, pressY = 0;
-  float hoverTime = 0;
+  float pressX = 0, pressY = 0;  // where a press in the strip began
+  int stripDrag = 0;              // 1 pressed in the strip, 2 drag-scrolling it
+  int draggedSeparator = -1;      // index in the category separators
+  double hoverSince = 0;  // when the pointer came to hoverCategory
   int hoverCategory = -1;
+  int dropGap = -1;       // the gap the drop marker shows: before display position dropGap
   int editedCategory = 0;  // the category whose icon window 48 sets
 };
 extern _panelstate panel;
@@ -65,5 +68,21 @@ const wchar_t* filterText(int filter);
 // Deletes what the delete button deletes, without asking; false when
 // nothing could be deleted.
 bool deleteHighlighted();
+// While a brush row is dragged: the pointer over category `over` (-1 none)
+// at time `now` in seconds. Resting more than half a second on another
+// category's button makes it current, its list at the top, so the brush
+// can be dropped there; true when it switched.
+bool hoverCategoryWhileDragging(int over, double now);
+// A press (kMsgLeftDown), a move with the button held (kMsgMove) or a
+// release (kMsgLeftUp) at pointer (x, y), for the strip; true when it
+// took the message: moving more than 5 units along the strip after a press
+// in it scrolls the strip, and the release that ends such a scroll clicks
+// no category.
+bool stripDragScroll(_wnd& w, unsigned msg, float x, float y);
+// The category drag's drop target for the pointer over the button of the
+// category at display position `at`, in its second half along the strip
+// when `after`: the position the dragged category takes once it left its
+// own (its own place when it would not move).
+int categoryDropTarget(int dragged, int at, bool after);
 
 }  // namespace brushespanel

@@ -37,6 +37,7 @@ _striplayout placeCategories(const _brgroups& groups, const _stripcells& cells) 
     if (p > 0 && separatorBefore(p)) {
       if (row != 0) ++column, row = 0;
       out.dividers.push_back(float(column) * cells.cell + gap + cells.button / 2);
+      out.dividerPositions.push_back(p);
       gap += cells.button;
     }
     out.places.push_back({g, float(column) * cells.cell + gap, float(row) * cells.cell});

@@ -39,6 +39,7 @@ struct _stripplace {
 struct _striplayout {
   std::vector<_stripplace> places;
   std::vector<float> dividers;  // along positions
+  std::vector<int> dividerPositions;  // the display position each divider precedes
   float length = 0;
 };
 // A separator before display position p starts a new column (row of a

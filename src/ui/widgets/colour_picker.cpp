@@ -13,6 +13,7 @@
 #include "foundation/lab_tables.h"
 #include "ui/colour_state.h"
 #include "ui/panels/colour_windows/colour_windows.h"
+#include "ui/panels/custom_panels/custom_transfer.h"
 #include "foundation/tool_ids.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
@@ -291,6 +292,8 @@ void _colorpicker::draw() {
 
 void _colorpicker::getMessage(unsigned msg) {
   if (!enabled || !wnd || !irf || owner < 0 || owner >= kWindowCount) return;
+  // While a custom panel is edited a press on the wheel drags a copy into it.
+  if (msg == kMsgLeftDown && beginPickerCopyDrag(*this)) return;
   const float S = Scale(owner);
   if (msg == kMsgLeftUp) wnd[owner].dirty = 1;
   if (tool == kToolLimitDrag && !penDown()) {

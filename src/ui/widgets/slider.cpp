@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "foundation/colours.h"
@@ -17,6 +18,7 @@
 #include "platform/tablet.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
+#include "ui/panels/custom_panels/custom_transfer.h"
 #include "ui/tooltips.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/edit_field.h"
@@ -300,6 +302,14 @@ void _polzun::getMessage(unsigned msg) {
     }
   }
   if (tool == kToolDynamicsToggle) return;
+
+  // 3. A press while a custom panel is edited drags a copy into it.
+  if (msg == kMsgLeftDown && !ow.polzuns.empty()) {
+    const _polzun* first = ow.polzuns.data();
+    if (std::less_equal<const _polzun*>()(first, this) && std::less<const _polzun*>()(this, first + ow.polzuns.size()) &&
+        beginCopyDrag(kToolCopySlider, window, this - first, x, y, w, h))
+      return;
+  }
 
   // 4. Click on the number: type a value.
   if (!irf->pointerCaptured && showValue && !bipolar) {

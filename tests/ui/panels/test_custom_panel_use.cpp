@@ -12,10 +12,13 @@
 #include "library/brush_list_state.h"
 #include "platform/platform_globals.h"
 #include "ui/messages.h"
+#include "ui/panels/colour_windows/colour_windows.h"
 #include "ui/panels/custom_panels/custom_panels.h"
 #include "ui/panels/custom_panels/custom_transfer.h"
 #include "ui/widgets/brush_list.h"
+#include "ui/widgets/colour_picker.h"
 #include "ui/widgets/list_control.h"
+#include "ui/widgets/slider.h"
 #include "ui/window_table.h"
 
 namespace {
@@ -180,6 +183,128 @@ TEST_F(CustomPanelUse, APressOnAControlInEditModeDragsACopyIn) {
   mousex = mousestartx = 500 + 65, mousey = mousestarty = 300 + 85;
   wnd[23].buttons[4].getMessage(kMsgLeftDown);
   EXPECT_NE(tool, kToolCopyButton);
+}
+
+// Window 9 at (100, 100) holds a brush-size slider: pressed in edit mode it
+// becomes a copy in panel 23, and the copy then drives the brush size that
+// the source shows.
+TEST_F(CustomPanelUse, ASliderCopiedInDrivesItsSourcesParameter) {
+  brushf.assign(1, _brush{});
+  numberOfBrushes = 1;
+  brushf[0].size = {20, 20, 0, 100};
+  _brush* savedBrush = brush;
+  brush = &brushf[0];
+  _wnd& src = panel(9, 100, 100, 300, 200);
+  _polzun s;
+  s.window = 9, s.paramId = 0, s.x = 10, s.y = 40, s.w = 200, s.h = 30;
+  src.polzuns.assign(2, _polzun());  // the second one is the size slider
+  src.polzuns[1] = s;
+  auto lay = [](_wnd& w) {
+    notRealDrawFl = true, w.layoutOnly = 1;
+    w.drawWidgets();
+    w.layoutOnly = 0, notRealDrawFl = false;
+  };
+  lay(src);
+  irf->customEditPanel = 23;
+  // A press 5 units inside the slider's corner.
+  mousex = mousestartx = 100 + 15, mousey = mousestarty = 100 + 45;
+  pen.penDown = 1;
+  src.polzuns[1].getMessage(kMsgLeftDown);
+  EXPECT_EQ(tool, kToolCopySlider);
+  EXPECT_EQ(trans.index, 1);
+  EXPECT_EQ(trans.w, 200);
+  EXPECT_FLOAT_EQ(brush->size.val, 20);  // the press did not move the value
+  mousex = 500 + 45, mousey = 300 + 65;
+  pen.penDown = 0;
+  trans.onLbuttonUp();
+  ASSERT_EQ(customSliderCopies(23), 1);
+  _polzun& copy = wnd[23].polzuns[0];
+  EXPECT_EQ(copy.window, 23);
+  EXPECT_EQ(copy.minButton.owner, 23);
+  EXPECT_EQ(copy.paramId, 0);
+  EXPECT_FLOAT_EQ(copy.x, 40);
+  EXPECT_FLOAT_EQ(copy.y, 60);
+  // A slider pressed while no panel is edited copies nothing.
+  irf->customEditPanel = -1;
+  mousex = mousestartx = 100 + 15, mousey = mousestarty = 100 + 45;
+  src.polzuns[1].getMessage(kMsgLeftDown);
+  EXPECT_NE(tool, kToolCopySlider);
+  tool = kToolInterface, irf->pointerCaptured = 0, irf->dragIndex = -1;
+  // In use mode a drag on the copy's track sets the size; the source shows it.
+  lay(wnd[23]);
+  const float y = 300 + copy.trackY + 1;
+  mousex = mousestartx = 500 + copy.trackX + copy.trackLength * 0.5f, mousey = mousestarty = y;
+  irf->activeWnd = 23;
+  pen.penDown = 1;
+  getMessage_Custom1(wnd[23], kMsgLeftDown);
+  pen.penDown = 0;
+  getMessage_Custom1(wnd[23], kMsgLeftUp);
+  EXPECT_NEAR(brush->size.val, 50, 0.6f);
+  src.polzuns[1].calculateParam();
+  EXPECT_NEAR(src.polzuns[1].prop.val, 50, 0.6f);
+  // Both are redrawn together: a change in either marks the other.
+  src.dirty = wnd[23].dirty = 0;
+  EXPECT_TRUE(trans.cusRedraw(9));
+  EXPECT_EQ(wnd[23].dirty, 1);
+  EXPECT_FALSE(trans.cusRedraw(23));
+  trans.cusRedrawBack(23);
+  EXPECT_EQ(src.dirty, 1);
+  brush = savedBrush;
+}
+
+// The colour panel's wheel pressed in edit mode becomes panel 23's picker,
+// its centre where the dragged wheel's centre was.
+TEST_F(CustomPanelUse, TheColourWheelDraggedInReplacesThePanelsPicker) {
+  _wnd& src = panel(4, 100, 100, 300, 300);
+  _colorpicker& wheel = *colourPickerOf(4);
+  wheel.owner = 4, wheel.enabled = 1, wheel.centerX = 110, wheel.centerY = 120, wheel.outerRadius = 90;
+  wheel.triangle = 1;
+  customPanel(23)->picker.enabled = 0;
+  irf->customEditPanel = 23;
+  // Outside the square around the ring: no transfer.
+  mousex = mousestartx = 100 + 110 + 95, mousey = mousestarty = 100 + 120;
+  wheel.getMessage(kMsgLeftDown);
+  EXPECT_NE(tool, kToolCopyColourPicker);
+  // 30 units right of and 10 below the centre.
+  mousex = mousestartx = 100 + 140, mousey = mousestarty = 100 + 130;
+  pen.penDown = 1;
+  const float hue = wheel.hue;
+  wheel.getMessage(kMsgLeftDown);
+  EXPECT_EQ(tool, kToolCopyColourPicker);
+  EXPECT_EQ(trans.source, 4);
+  EXPECT_EQ(trans.w, 180);
+  EXPECT_FLOAT_EQ(wheel.hue, hue);  // the press chose no colour
+  mousex = 500 + 150, mousey = 300 + 110;
+  pen.penDown = 0;
+  trans.onLbuttonUp();
+  const _colorpicker& p = customPanel(23)->picker;
+  EXPECT_EQ(p.enabled, 1);
+  EXPECT_EQ(p.owner, 23);
+  EXPECT_EQ(p.triangle, 1);
+  EXPECT_FLOAT_EQ(p.centerX, 120);
+  EXPECT_FLOAT_EQ(p.centerY, 100);
+  EXPECT_EQ(tool, kToolInterface);
+  (void)src;
+}
+
+// Around a library reload brush buttons hold persistent ids; afterwards
+// they follow their brushes to their new places, and a brush that is gone
+// takes its button with it, the later ones moving up.
+TEST_F(CustomPanelUse, BrushButtonsFollowTheirBrushesAcrossAReload) {
+  brushf.assign(3, _brush{});
+  numberOfBrushes = 3;
+  for (int i = 0; i < 3; i++) brushf[size_t(i)].uniqueId = 2001 + i, brushf[size_t(i)].group = 0;
+  for (int slot : {50, 51}) wnd[23].buttons[size_t(slot)].visible = 1;
+  wnd[23].buttons[51].x = 77;
+  customPanel(23)->copySource[50] = 1, customPanel(23)->copySource[51] = 2;
+  trans.reloadBrushesPush();
+  EXPECT_EQ(customPanel(23)->copySource[50], 2002);
+  // The reload: brush 2002 is gone, 2003 moved to the front.
+  brushf[0].uniqueId = 2003, brushf[1].uniqueId = 2005, brushf[2].uniqueId = 2001;
+  trans.reloadBrushesPop();
+  EXPECT_EQ(customBrushButtons(23), 1);
+  EXPECT_EQ(customPanel(23)->copySource[50], 0);
+  EXPECT_FLOAT_EQ(wnd[23].buttons[50].x, 77);
 }
 
 

@@ -111,6 +111,22 @@ struct Bytes {
   Bytes& empty() { return i32(4).i32(0).i32(0).i32(0).i32(0); }
 };
 
+// As created: empty, 400 units right of where windows open, only the
+// first with its colour wheel, centred; the default layouts store this.
+TEST_F(CustomPanelsFile, ThePanelsAsCreated) {
+  for (int id : kCustomPanels) {
+    wnd[id].x = 0;
+    createObj_Custom1(wnd[id]);
+    EXPECT_FLOAT_EQ(wnd[id].x, _wnd().x + 400) << id;
+    EXPECT_EQ(c(id).picker.enabled, id == 23 ? 1 : 0) << id;
+    EXPECT_EQ(customButtonCopies(id) + customBrushButtons(id) + customSliderCopies(id), 0);
+  }
+  EXPECT_FLOAT_EQ(c(23).picker.centerX, 125);
+  EXPECT_FLOAT_EQ(c(23).picker.centerY, 100);
+  // 3 x five empty counts, a picker record of 47 bytes and two "none".
+  EXPECT_EQ(customPanelsFileBytes().size(), size_t(3 * 20 + 4 + 47 + 4 + 4));
+}
+
 TEST_F(CustomPanelsFile, SavingAndLoadingReproduceTheThreePanels) {
   fill();
   ASSERT_TRUE(saveCustomPanels(folder));
@@ -175,6 +191,8 @@ TEST_F(CustomPanelsFile, DamagedFilesAreRefusedAndChangeNothing) {
   files.push_back(Bytes().i32(4).i32(-1).b);
   files.push_back(Bytes().i32(4).i32(100000).b);
   files.push_back(Bytes().i32(4 + 46).b);  // one button copy too many
+  // Slider copies: -1, one more than the 50 slots, more than the bytes left.
+  for (int n : {-1, 51, 3}) files.push_back(Bytes().i32(4).i32(0).i32(n).i32(131).rect().b);
   resetPanels();
   wnd[27].buttons[4] = wnd[5].buttons[4];
   wnd[27].buttons[4].visible = 1;

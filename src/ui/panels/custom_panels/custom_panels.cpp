@@ -231,8 +231,8 @@ void applyPanel(int id, const _stored& s) {
     if (!src || !r.sane() || size_t(slot) >= w.polzuns.size()) continue;
     _polzun& p = w.polzuns[size_t(slot)];
     p = *src;
+    adoptSliderCopy(p, id);
     place(p.x, p.y, p.w, p.h, r);
-    p.window = int16_t(id), p.visible = 1;
     c.sliderUsed[slot] = 1;
     slot++;
   }
@@ -299,6 +299,8 @@ void createObj_Custom1(_wnd& w) {
   _custompanel* c = customPanel(w.id);
   if (!c) return;
   *c = _custompanel();
+  // Right of where windows open by default, clear of the docked panels.
+  w.x = _wnd().x + 400;
   w.createStandart(kCustomButtonSlots + kCustomBrushButtons);
   _button& edit = w.buttons[3];
   edit.toggle = 1, edit.icon = 56, edit.w = edit.h = 16, edit.owner = w.id, edit.index = -1;
@@ -332,9 +334,9 @@ int customSliderCopies(int id) { return customPanel(id) ? countUsed(customPanel(
 int customCheckItems(int id) { return customPanel(id) ? countUsed(customPanel(id)->itemUsed) : 0; }
 int customCheckButtons(int id) { return customPanel(id) ? countUsed(customPanel(id)->checkUsed) : 0; }
 
-bool saveCustomPanels(const std::wstring& folder) {
-  if (!wnd) return false;
+std::vector<uint8_t> customPanelsFileBytes() {
   _writer out;
+  if (!wnd) return out.b;
   for (int id : kCustomPanels) {
     const _custompanel& c = *customPanel(id);
     const _wnd& w = wnd[id];
@@ -386,7 +388,12 @@ bool saveCustomPanels(const std::wstring& folder) {
     out.u8(p.triangle), out.u8(p.enabled);
     out.f32(p.centerX), out.f32(p.centerY);
   }
-  return writeFileThroughTemporary(folder + L"customwnds.dat", out.b);
+  return out.b;
+}
+
+bool saveCustomPanels(const std::wstring& folder) {
+  if (!wnd) return false;
+  return writeFileThroughTemporary(folder + L"customwnds.dat", customPanelsFileBytes());
 }
 
 bool loadCustomPanels(const std::wstring& folder) {

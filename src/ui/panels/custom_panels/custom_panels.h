@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ui/widgets/colour_picker.h"
 
@@ -55,6 +56,8 @@ int customSliderCopies(int id);
 int customCheckItems(int id);
 int customCheckButtons(int id);
 
+// The bytes of "customwnds.dat" for the three panels as they are.
+std::vector<uint8_t> customPanelsFileBytes();
 // Writes "customwnds.dat" of the three panels into folder (ending in "/")
 // through a temporary file; false when it could not be written.
 bool saveCustomPanels(const std::wstring& folder);

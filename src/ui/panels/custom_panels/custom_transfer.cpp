@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "brush/brush_globals.h"
 #include "foundation/tool_ids.h"
 #include "gldraw/primitives.h"
 #include "platform/message_boxes.h"
@@ -11,6 +12,8 @@
 #include "ui/panels/colour_windows/colour_windows.h"
 #include "ui/panels/custom_panels/custom_panels.h"
 #include "ui/ui_globals.h"
+#include "ui/widgets/colour_picker.h"
+#include "ui/widgets/slider.h"
 #include "ui/wnd.h"
 
 _trans trans;
@@ -46,6 +49,7 @@ bool beginCopyDrag(int copyTool, int owner, long index, float x, float y, float 
   if (copyTool == kToolCopyButton) count = src.buttons.size();
   else if (copyTool == kToolCopyCheckItem) count = src.items.size();
   else if (copyTool == kToolCopyCheckButton) count = src.checkButtons.size();
+  else if (copyTool == kToolCopySlider) count = src.polzuns.size();
   // A panel's caption buttons stay its own.
   if (size_t(index) >= count || (copyTool == kToolCopyButton && !src.popup && index < 3)) return false;
   if (!irf->mouseInRect(x, y, w, h, owner)) return false;
@@ -58,6 +62,39 @@ bool beginCopyDrag(int copyTool, int owner, long index, float x, float y, float 
   irf->pointerCaptured = 1;
   tool = copyTool;
   return true;
+}
+
+bool beginPickerCopyDrag(const _colorpicker& p) {
+  const int owner = p.owner;
+  if (!irf || !wnd || !isCustomPanelId(irf->customEditPanel) || !sourceOk(owner) || !p.enabled) return false;
+  const float R = p.outerRadius;
+  if (!irf->mouseInRect(p.centerX - R, p.centerY - R, 2 * R, 2 * R, owner)) return false;
+  const _wnd& src = wnd[owner];
+  const float S = Scale(owner);
+  trans.index = 0;
+  trans.w = trans.h = int32_t(2 * R);
+  trans.source = owner;
+  // From the left and top of the square around the ring.
+  trans.grabX = int(mousex - (src.x + (p.centerX - R) * S));
+  trans.grabY = int(mousey - (src.y + (p.centerY - R) * S));
+  irf->pointerCaptured = 1;
+  tool = kToolCopyColourPicker;
+  return true;
+}
+
+void drawTransferGhost() {
+  if (!irf || !wnd || !isTransferTool(tool) || !sourceOk(trans.source) || trans.w <= 0) return;
+  const float S = Scale(trans.source);
+  drawRectUnscale(mousex - float(trans.grabX), mousey - float(trans.grabY), float(trans.w) * S,
+                  float(trans.h) * S, _rgbaf{140 / 255.0f, 220 / 255.0f, 1.0f, 170 / 255.0f});
+}
+
+void adoptSliderCopy(_polzun& s, int panel) {
+  s.window = int16_t(panel);
+  for (_button* b : {&s.minButton, &s.controlButton, &s.rightButton}) b->owner = panel, b->hover = 0;
+  s.visible = 1;
+  s.hover = 0;
+  if (irf) s.backColor = irf->themeColors[5];
 }
 
 void _trans::onLbuttonUp() {
@@ -167,8 +204,7 @@ void _trans::addPolzun() {
     if (c.sliderUsed[k]) continue;
     _polzun& s = p->polzuns[size_t(k)];
     s = src;
-    s.window = int16_t(p->id), s.visible = 1;
-    if (irf) s.backColor = irf->themeColors[5];
+    adoptSliderCopy(s, p->id);
     dropPoint(*p, s.x, s.y);
     c.sliderUsed[k] = 1;
     break;
@@ -183,8 +219,104 @@ void _trans::addColorpicker() {
   const float S = Scale(p->id);
   if (const _colorpicker* from = sourceOk(source) ? colourPickerOf(source) : nullptr) c = *from;
   c.owner = p->id;
-  c.centerX = (mousex - p->x - float(grabX - w / 2)) / S;
-  c.centerY = (mousey - p->y - float(grabY - h / 2)) / S;
+  // The centre lands where the dragged wheel's centre was.
+  c.centerX = (mousex - p->x - float(grabX)) / S + float(w) / 2;
+  c.centerY = (mousey - p->y - float(grabY)) / S + float(h) / 2;
   c.enabled = 1;
   source = -1;
+}
+
+// ---- Redrawing sources and copies together ----------------------------------------
+
+namespace {
+
+// Whether a slider of window src drives one of custom panel k's slider copies.
+bool sharesSlider(int k, int src) {
+  const _custompanel* c = customPanel(k);
+  const _wnd& p = wnd[k];
+  for (int i = 0; i < kCustomWidgetSlots && size_t(i) < p.polzuns.size(); i++) {
+    if (!c->sliderUsed[i]) continue;
+    for (const _polzun& s : wnd[src].polzuns)
+      if (s.paramId == p.polzuns[size_t(i)].paramId) return true;
+  }
+  return false;
+}
+
+bool copiesFrom(int k, int src) {
+  const _custompanel* c = customPanel(k);
+  return std::find(std::begin(c->copyWindow), std::end(c->copyWindow), src) != std::end(c->copyWindow) ||
+         sharesSlider(k, src);
+}
+
+// The index of the first brush of a category with persistent id, -1 none.
+int brushIndexOfId(int32_t id) {
+  for (int i = 0; i < numberOfBrushes && i < int(brushf.size()); i++)
+    if (brushf[size_t(i)].group != -1 && brushf[size_t(i)].uniqueId == id) return i;
+  return -1;
+}
+
+}  // namespace
+
+bool cusRedraw(int src) {
+  if (!wnd || src < 0 || src >= kWindowCount) return false;
+  bool any = false;
+  for (int k : kCustomPanels)
+    if (copiesFrom(k, src)) wnd[k].dirty = 1, any = true;
+  return any;
+}
+
+bool _trans::cusRedraw(int n) const { return isCustomPanelId(n) ? false : ::cusRedraw(n); }
+
+void _trans::cusRedrawBack(int k) const {
+  if (!wnd || !isCustomPanelId(k)) return;
+  for (int j = 0; j < kWindowCount; j++) {
+    if (isCustomPanelId(j) || !wnd[j].shown || wnd[j].dirtyWhileHidden) continue;
+    if (copiesFrom(k, j)) wnd[j].dirty = 1;
+  }
+}
+
+void _trans::cusRedrawAllWnds() const {
+  if (!wnd) return;
+  for (int i = 0; i < kWindowCount; i++) {
+    if (isCustomPanelId(i) || !wnd[i].dirty) continue;
+    if (!wnd[i].shown) wnd[i].dirty = 0, wnd[i].dirtyWhileHidden = 1;
+    ::cusRedraw(i);
+  }
+  for (int k : kCustomPanels)
+    if (wnd[k].dirty && wnd[k].shown) cusRedrawBack(k);
+}
+
+void _trans::reloadBrushesPush() {
+  if (!wnd) return;
+  for (int k : kCustomPanels) {
+    _custompanel& c = *customPanel(k);
+    _wnd& p = wnd[k];
+    for (size_t i = kCustomButtonSlots; i < p.buttons.size() && i < 100; i++) {
+      const int n = c.copySource[i];
+      if (!p.buttons[i].visible) continue;
+      // A brush that is gone keeps no id: it would bind another brush.
+      if (n >= 0 && n < numberOfBrushes && size_t(n) < brushf.size()) c.copySource[i] = brushf[size_t(n)].uniqueId;
+      else p.buttons[i].visible = 0, c.copyWindow[i] = -1;
+    }
+  }
+}
+
+void _trans::reloadBrushesPop() {
+  if (!wnd) return;
+  for (int k : kCustomPanels) {
+    _custompanel& c = *customPanel(k);
+    _wnd& p = wnd[k];
+    // The buttons whose brush is found keep their order in the first slots.
+    size_t to = kCustomButtonSlots;
+    for (size_t i = kCustomButtonSlots; i < p.buttons.size() && i < 100; i++) {
+      if (!p.buttons[i].visible) continue;
+      const int n = brushIndexOfId(c.copySource[i]);
+      if (n < 0) continue;
+      if (to != i) p.buttons[to] = p.buttons[i];
+      c.copySource[to] = n, c.copyWindow[to] = -1;
+      to++;
+    }
+    for (size_t i = to; i < p.buttons.size() && i < 100; i++) p.buttons[i].visible = 0, c.copyWindow[i] = -1;
+    p.dirty = 1;
+  }
 }

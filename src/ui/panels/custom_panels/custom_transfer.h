@@ -38,11 +38,26 @@ class _trans {
 };
 extern _trans trans;
 
+// Marks dirty every custom panel showing a copy from window src (a slider
+// copy counts when src has a slider of its parameter); true when it marked
+// any.
+bool cusRedraw(int src);
+
 // The three custom panels, in their file order.
 constexpr int kCustomPanels[3] = {23, 27, 28};
 
 // A left press on widget `index` of window owner's widgets of that kind
-// (a copy tool: button, check item, check button) while a custom panel is
-// in edit mode: the press starts dragging a copy of it; the widget then
-// ignores the press. False when no copy starts.
+// (a copy tool: button, check item, check button, slider) while a custom
+// panel is in edit mode: the press starts dragging a copy of it; the widget
+// then ignores the press. False when no copy starts.
 bool beginCopyDrag(int copyTool, int owner, long index, float x, float y, float w, float h);
+// The same for a colour wheel: a press inside the square around its ring
+// starts dragging a copy of the whole picker.
+class _colorpicker;
+bool beginPickerCopyDrag(const _colorpicker& p);
+// The control being dragged into a custom panel, as a light rectangle of
+// its size under the pointer (drawn after the windows, screen pixels).
+void drawTransferGhost();
+// A slider copy takes the custom panel as its owner, with its own parts.
+class _polzun;
+void adoptSliderCopy(_polzun& s, int panel);
