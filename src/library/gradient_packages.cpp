@@ -120,13 +120,13 @@ bool place(const std::vector<_gradientpackageentry>& entries, int mode) {
     return writeAll(entries, folder, offset, true);
   }
   const std::wstring fresh = folder + L".new";
-  DeleteFolderFULL(fresh);
+  if (isDirectoryExists(fresh)) DeleteFolderFULL(fresh);
   if (!myCreateFolder(fresh) && !isDirectoryExists(fresh)) return cannotCreate();
   if (!writeAll(entries, fresh, 0, false)) {
     DeleteFolderFULL(fresh);
     return false;
   }
-  DeleteFolderFULL(folder);
+  if (isDirectoryExists(folder)) DeleteFolderFULL(folder);
   std::error_code ec;
   std::filesystem::rename(std::filesystem::path(fresh), std::filesystem::path(folder), ec);
   if (ec) {

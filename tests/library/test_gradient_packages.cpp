@@ -109,6 +109,12 @@ TEST_F(GradientPackageTest, ReplaceLeavesExactlyThePackagesGradients) {
   EXPECT_EQ(grmini[2].flag, 7);
   EXPECT_EQ(grmini[1].count, 3);
   EXPECT_FALSE(fs::exists(userFolder() / "Gradients.new"));
+  EXPECT_TRUE(messages().empty());
+  // The first run's unpacking: no folder there yet.
+  fs::remove_all(folder());
+  ASSERT_TRUE(importGradientsFrom(package().wstring(), 3));
+  EXPECT_EQ(filesUnder(folder()), (std::set<std::string>{"p.dat", "q.dat"}));
+  EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(GradientPackageTest, DamagedPackagesAreRefusedWithAMessageAndChangeNothing) {
