@@ -45,7 +45,7 @@ picker_open() { ! is_white "$1" 800 100; }
 # the outline crosses it (the pointer's own picture lies right of it).
 outline_left_of() {
   local name=$1 x=$2 y=$3 d
-  for d in $(seq 6 2 90); do is_paper "$name" $((x - d)) "$y" || return 0; done
+  for d in $(seq 6 2 130); do is_paper "$name" $((x - d)) "$y" || return 0; done
   return 1
 }
 no_outline_left_of() { ! outline_left_of "$@"; }
@@ -97,7 +97,7 @@ until_shot picked main_is_pad picked ||
   fail "the main colour is $(pixel picked 1639 100), the pad's pixels near the click $(pad_pixels | tr '\n' ',')"
 click 378 241                      # pick mode off
 xdotool mousemove 900 600; sleep 0.3
-for _ in $(seq 12); do xdotool key bracketright; sleep 0.1; done   # a wider brush
+for _ in $(seq 6); do xdotool key bracketright; sleep 0.1; done   # a wider brush
 xdotool mousemove 450 420; sleep 0.3; xdotool mousemove 452 420
 until_shot outline outline_left_of outline 452 420 || fail "no brush outline over the pad"
 away
