@@ -71,6 +71,7 @@
 #include "panels/brush_presets/brush_presets.h"
 #include "panels/tip_forms/tip_forms_panel.h"
 #include "library/capture_form.h"
+#include "library/gradient_packages.h"
 #include "panels/colour_correction/colour_correction_windows.h"
 #include "panels/colour_library_panel.h"
 #include "panels/curve_popup/curve_popup.h"
@@ -479,6 +480,8 @@ bool registerWindowKinds() {
   connectMixer();
   connectAdjustmentDialogs();
   keybslots.curveEditorKey = curvepopup::editorKey;
+  // A gradient package is exported and imported with the layout saved.
+  gradientPackageHooks.saveLayout = saveIrf;
   connectReference();
   connectScript();
   connectPreferences();

@@ -1,9 +1,11 @@
 #!/bin/bash
 # The gradient editor and the mixing pad in the real program (1920 x 1080,
 # fresh HOME): the gradient tool's strip opens the editor; another preset
-# chosen and OK, a gradient drag paints that preset's blues. A stroke on the
-# mixing pad (View > Mixing pad), then a click with pick mode, makes the
-# main colour the pad's pixel.
+# chosen, its right end coloured through the quick colour picker the stop's
+# colour box opens, and OK: a gradient drag paints that preset's blues. A
+# stroke on the mixing pad (View > Mixing pad), then a click with pick mode,
+# makes the main colour the pad's pixel; over the pad the brush outline
+# shows, and a drag that comes onto the pad paints there.
 # Usage: e2e_gradients_mixer.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -33,6 +35,26 @@ pad_pixels() {
     sed 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/'
 }
 main_is_pad() { pad_pixels | grep -qx "$(pixel "$1" 1639 100)"; }
+is_dark() {
+  local r g b
+  read -r r g b <<<"$(pixel "$1" "$2" "$3")"
+  [ $((r + g + b)) -lt 240 ]
+}
+picker_open() { ! is_white "$1" 800 100; }
+# Some pixel of the row left of the pointer at (x, y) is not the pad's paper:
+# the outline crosses it (the pointer's own picture lies right of it).
+outline_left_of() {
+  local name=$1 x=$2 y=$3 d
+  for d in $(seq 6 2 130); do is_paper "$name" $((x - d)) "$y" || return 0; done
+  return 1
+}
+no_outline_left_of() { ! outline_left_of "$@"; }
+# Paint on the pad: the dark colour the quick picker left as the main colour.
+is_painted() {
+  local r g b
+  read -r r g b <<<"$(pixel "$1" "$2" "$3")"
+  [ $((r + g + b)) -lt 560 ]
+}
 
 start_to_canvas
 
@@ -42,6 +64,13 @@ away
 click 420 42                       # its strip in the tool options bar
 until_shot editor is_blue editor 580 183 || fail "no gradient editor with its presets: $(pixel editor 580 183)"
 click 580 183                      # the fourth preset
+click 656 61                       # its right end's colour box
+until_shot picker picker_open picker || fail "the stop's colour box opened no quick picker"
+click 750 212                      # a dark colour in the picker's square
+click 793 302                      # the picker's OK
+away
+until_shot stop is_dark stop 652 92 || fail "the stop did not take the picked colour: $(pixel stop 652 92)"
+is_dark stop 1639 100 || fail "the picked colour is not the main colour: $(pixel stop 1639 100)"
 click 543 324                      # OK
 away
 until_shot closed is_white closed 580 183 || fail "the editor did not close"
@@ -59,11 +88,26 @@ away
 until_shot pad is_paper pad 500 420 || fail "no paper-coloured pad: $(pixel pad 500 420)"
 line_stroke 360 350 540 350 20 1
 away
-until_shot stroke is_orange stroke 450 350 || fail "the stroke did not reach the pad: $(pixel stroke 450 350)"
+until_shot stroke is_painted stroke 450 350 || fail "the stroke did not reach the pad: $(pixel stroke 450 350)"
 is_blue stroke 650 700 || fail "the stroke on the pad changed the document: $(pixel stroke 650 700)"
 click 378 241                      # pick mode
 click 450 350
 away
 until_shot picked main_is_pad picked ||
   fail "the main colour is $(pixel picked 1639 100), the pad's pixels near the click $(pad_pixels | tr '\n' ',')"
+click 378 241                      # pick mode off
+xdotool mousemove 900 600; sleep 0.3
+for _ in $(seq 6); do xdotool key bracketright; sleep 0.1; done   # a wider brush
+xdotool mousemove 450 420; sleep 0.3; xdotool mousemove 452 420
+until_shot outline outline_left_of outline 452 420 || fail "no brush outline over the pad"
+away
+until_shot gone no_outline_left_of gone 452 420 || fail "the outline stayed after the pointer left"
+# A press beside the pad's toolbar, then a drag down onto the pad.
+xdotool mousemove 560 241; sleep 0.3; xdotool mousedown 1
+for p in "560 300" "520 400" "490 400" "460 400" "430 400" "400 400" "370 400"; do
+  xdotool mousemove $p; sleep 0.15
+done
+sleep 0.4; xdotool mouseup 1; sleep 0.6
+away
+until_shot dragged is_painted dragged 420 400 || fail "the drag onto the pad did not paint: $(pixel dragged 420 400)"
 echo "PASS"

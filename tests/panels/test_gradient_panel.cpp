@@ -9,15 +9,20 @@
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "brush/gradients.h"
+#include "brush/main_colour.h"
 #include "foundation/foundation_globals.h"
 #include "library/gradient_library.h"
 #include "panels/gradients/gradient_panel.h"
 #include "panels/gradients/gradient_presets.h"
 #include "platform/user_folders.h"
 #include "selection/fills.h"
+#include "gldraw/primitives.h"
 #include "ui/messages.h"
 #include "ui/widgets/list_control.h"
 #include "ui/widgets/list_items.h"
+#include "ui/panels/colour_windows/quick_picker.h"
+#include "ui/theme_editing.h"
+#include "ui/widgets/gradient_editor.h"
 #include "ui/window_ids.h"
 
 namespace {
@@ -226,4 +231,37 @@ TEST_F(GradientPanel, MenuNewAndDelete) {
   EXPECT_EQ(gradientpanel::list().itemCount, int(n));
   EXPECT_EQ(grmini[1].stops[0].r, kept);
   EXPECT_FALSE(gradientpanel::changed(1));
+}
+
+TEST_F(GradientPanel, AStopsColourBoxOpensTheQuickPickerAndTheColourStays) {
+  gradientpanel::open(kOpenerGradientTool, 2, 400, 200);
+  layOut(*editor);
+  _gradientmini& g = edited();
+  g.stops[1].r = 0.2f, g.stops[1].g = 0.4f, g.stops[1].b = 0.6f, g.stops[1].a = 0.5f;
+  const float alpha = g.stops[1].a;
+  maincolor = {1, 2, 3, 255};
+  _gradient& e = gradientpanel::editor();
+  // The colour box of stop 1 (the right end) lies just above the strip.
+  click(*editor, e.x + g.stops[1].pos * e.w, e.y - 6);
+  ASSERT_TRUE(wnd[kWndFastColorpicker].shown);
+  EXPECT_EQ(themeEdit.quickPickerTarget, kWndGradient);
+  EXPECT_EQ(themeEdit.quickPickerSaved.a, -10) << "the picked colour stays the main colour";
+  EXPECT_EQ(g.selected, 1);
+  EXPECT_EQ(maincolor.r, 51);
+  EXPECT_EQ(maincolor.g, 102);
+  EXPECT_EQ(maincolor.b, 153);
+  EXPECT_EQ(irf->pointerCaptured, 0) << "the pointer is released";
+  // Beside the editor, at its right edge and top.
+  EXPECT_EQ(wnd[kWndFastColorpicker].y, editor->y);
+  EXPECT_FLOAT_EQ(wnd[kWndFastColorpicker].x, editor->x + editor->w * Scale(kWndGradient));
+
+  maincolor = {255, 0, 51, 255};
+  closeFastColorPicker(false);
+  EXPECT_FALSE(wnd[kWndFastColorpicker].shown);
+  EXPECT_FLOAT_EQ(g.stops[1].r, 1);
+  EXPECT_FLOAT_EQ(g.stops[1].g, 0);
+  EXPECT_FLOAT_EQ(g.stops[1].b, 0.2f);
+  EXPECT_EQ(g.stops[1].a, alpha);
+  EXPECT_EQ(maincolor.r, 255);
+  EXPECT_EQ(maincolor.b, 51);
 }

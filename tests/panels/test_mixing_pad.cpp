@@ -14,7 +14,9 @@
 #include "document/tile_grid.h"
 #include "panels/mixer/mixing_pad.h"
 #include "platform/user_folders.h"
+#include "ui/messages.h"
 #include "ui/window_ids.h"
+#include "ui/wnd.h"
 
 namespace {
 
@@ -157,4 +159,66 @@ TEST_F(MixingPad, MixingModeUndoesTheStrokeAndReturns) {
       EXPECT_EQ(tileBytes(), before);
     }
   }
+}
+
+namespace {
+int strokesStarted = 0;
+}  // namespace
+
+TEST_F(MixingPad, APressOrADragComingOntoThePadStartsAStroke) {
+  _wnd& w = wnd[kWndPalette];
+  w.id = kWndPalette;
+  createObj_Palette(w);
+  w.shown = 1, w.x = 300, w.y = 200, w.w = 300, w.h = 300, w.captionH = 23;
+  w.layoutOnly = 1;
+  w.drawObjects();
+  w.layoutOnly = 0;
+  int (*savedDown)(float, float) = links.brushDown;
+  links.brushDown = [](float, float) {
+    ++strokesStarted;
+    return 0;
+  };
+  const float inX = w.x + mixer.area[0] + 40, inY = w.y + mixer.area[1] + 40;
+  struct Case {
+    const char* what;
+    unsigned msg;
+    bool penDown, captured, documentStroke, inside, starts;
+  };
+  const std::vector<Case> cases = {
+      {"a press on the pad", kMsgLeftDown, true, false, false, true, true},
+      {"a drag coming onto the pad", kMsgMove, true, false, false, true, true},
+      {"a move without the button", kMsgMove, false, false, false, true, false},
+      {"a drag beside the pad", kMsgMove, true, false, false, false, false},
+      {"a drag holding a control", kMsgMove, true, true, false, true, false},
+      {"a document stroke passing over", kMsgMove, true, false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    strokesStarted = 0;
+    cd = 1, mixer.onMixer = 0, maintool = tool = 1;
+    irf->pointerCaptured = c.captured;
+    doc[1].canvas.strokeActive.store(c.documentStroke);
+    mousex = c.inside ? inX : w.x + 5, mousey = c.inside ? inY : w.y + w.h - 3;
+    pen.penDown = c.penDown;
+    getMessage_Palette(w, c.msg);
+    EXPECT_EQ(strokesStarted, c.starts ? 1 : 0);
+    EXPECT_EQ(cd, c.starts ? 0 : 1);
+    EXPECT_EQ(mixer.onMixer, c.starts ? 1 : 0);
+    // Once the pad's stroke runs, further moves do not start another.
+    if (c.starts) {
+      EXPECT_EQ(mixer.returnDoc, 1);
+      getMessage_Palette(w, kMsgMove);
+      EXPECT_EQ(strokesStarted, 1);
+    }
+  }
+  doc[1].canvas.strokeActive.store(0);
+  pen.penDown = 0;
+  irf->pointerCaptured = 0;
+  cd = 1, mixer.onMixer = 0;
+  links.brushDown = savedDown;
+  // The pointer over the pad redraws the window so the outline follows it.
+  w.dirty = 0;
+  mousex = inX, mousey = inY;
+  getMessage_Palette(w, kMsgMove);
+  EXPECT_EQ(w.dirty, 1);
 }

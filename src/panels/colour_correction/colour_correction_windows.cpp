@@ -19,6 +19,7 @@
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
 #include "panels/blend_chooser/blend_chooser.h"
+#include "panels/gradient_list/gradient_map_list.h"
 #include "panels/layers/layer_panel_state.h"
 #include "panels/layers/layers_panel.h"
 #include "panels/panels_globals.h"
@@ -611,9 +612,7 @@ void drawPage4(_wnd& w, float m, float y) {
   _polzun& amount = w.polzuns[20];
   amount.x = m, amount.y = y + 10, amount.w = w.w - 2 * m, amount.h = 50;
   amount.draw();
-  y += 70;
-  if (!notRealDrawFl && irf) drawRectGrad(m + 2, y, w.w - 2 * m - 4, 30, fraw->mapGradient);
-  y += 45;
+  y = gradientmap::draw(w, m, amount.y + amount.h + 30) + 7;
   _cheackbtn& reverse = w.checkButtons[4];
   reverse.x = m, reverse.y = y, reverse.h = 18, reverse.w = getTextLengthW(reverse.text) + 40;
   reverse.on = fraw->gradMapReverse;
@@ -628,6 +627,9 @@ void drawPage4(_wnd& w, float m, float y) {
     const std::wstring label = text(505);
     drawText(source.x - 4 - getTextLengthW(label), y + 13, 1, irf->themeColors[kThemeBLACK], label);
   }
+  _button& menu = w.buttons[size_t(gradientmap::kMenu)];
+  menu.x = w.w - m - 18, menu.y = y, menu.w = menu.h = 18;
+  menu.draw();
 }
 
 void drawPage5(_wnd& w, float m, float y) {
@@ -714,6 +716,7 @@ void getMessage_Fraw(_wnd& w, unsigned msg) {
     if (fraw->section == 1 && tag == 1) chooseCurveMode(index);
     if (fraw->section == 3 && tag == 0) addMaskFromPresets(index);
     if (fraw->section == 3 && tag == 1) maskCommand(index);
+    if (fraw->section == 4 && tag == gradientmap::kTagMenu) gradientmap::menu(index);
     if (fraw->section == 4 && tag == 1) {
       if (index >= 0 && index <= 8) fraw->gradMapSource = index;
       raise();
@@ -778,6 +781,7 @@ void getMessage_Fraw(_wnd& w, unsigned msg) {
     }
     case 3: page3Message(w, msg); break;
     case 4: {
+      if (gradientmap::message(w, msg)) return;
       w.polzuns[20].getMessage(msg);
       if (w.checkButtons[4].getMessage(msg)) {
         fraw->gradMapReverse = !fraw->gradMapReverse;

@@ -22,6 +22,7 @@
 #include "gldraw/text_drawing.h"
 #include "library/gradient_library.h"
 #include "library/gradient_packages.h"
+#include "panels/gradient_list/gradient_map_list.h"
 #include "panels/gradients/gradient_presets.h"
 #include "platform/platform_globals.h"
 #include "stroke/mshaders.h"
@@ -86,6 +87,7 @@ void rebuildItems() {
 void listsReloaded() {
   gChanged.assign(grmini.size(), 0);
   rebuildItems();
+  gradientmap::rebuildItems();
   if (!valid(selected())) select(0);
   markWndDirty(kWndGradient);
 }
@@ -115,17 +117,33 @@ void layout(_wnd& w) {
   ok.x = w.w / 2 - ok.w / 2, ok.y = w.h - 10 - ok.h;
 }
 
+// The stop whose opacity the shared slider shows: the map gradient's while
+// the colour correction's window is open, else the edited preset's.
+_gradstop* opacityStop() {
+  if (wnd && wnd[kWndFraw].shown) {
+    _gradientmini* g = gradientmap::edited();
+    if (!g || g->count <= 0) return nullptr;
+    g->selected = std::clamp(g->selected, 0, std::min(g->count, int32_t(_gradientmini::kMaxStops)) - 1);
+    return &g->stops[g->selected];
+  }
+  return selectedStop();
+}
+
 bool readOpacity(_property& out) {
-  const _gradstop* s = selectedStop();
+  const _gradstop* s = opacityStop();
   const float a = s ? s->a : 1;
   out = {a, a, 0, 1};
   return true;
 }
 
 void writeOpacity(float v) {
-  _gradstop* s = selectedStop();
+  _gradstop* s = opacityStop();
   if (!s) return;
   s->a = std::clamp(v, 0.0f, 1.0f);
+  if (wnd && wnd[kWndFraw].shown) {
+    gradientmap::stopChanged();
+    return;
+  }
   if (_gradientmini* g = edited(); g && g->texture) g->makeTexture();
   markChanged(selected());
   markWndDirty(kWndGradient);
@@ -156,8 +174,10 @@ void select(int i) {
 bool changed(int i) { return valid(i) && size_t(i) < gChanged.size() && gChanged[size_t(i)]; }
 
 void saveChanged() {
+  // A gradient the colour correction deleted keeps its hidden item until
+  // the next reload; its file stays deleted.
   for (size_t i = 1; i < grmini.size() && i < gChanged.size(); i++)
-    if (gChanged[i] && grmini[i].save()) gChanged[i] = 0;
+    if (gChanged[i] && (int(i) >= gList.itemCount || gList.items[i].visible) && grmini[i].save()) gChanged[i] = 0;
 }
 
 void open(int opener, int preset, int x, int y) {
@@ -232,8 +252,9 @@ void choose(_wnd& w, int tag, int item) {
           combo.addItem(text(612));
         }
         return;
+      case 3: exportGradients(); break;
       case 4: importGradients(2); break;
-      default: break;  // export writes a package through the gradient packages
+      default: break;
     }
   } else if (tag == kTagImport && item <= 1) {
     importGradients(item);
@@ -274,7 +295,9 @@ void createObj_Gradient(_wnd& w) {
   gList.init();
   setWndSheets(w.id, &gList, 1);
   gEditor.owner = w.id;
+  gEditor.quickPick = 1;
   gradientListsReloaded = listsReloaded;
+  gradientPackageHooks.savePresets = saveChanged;
   gChanged.assign(grmini.size(), 0);
   rebuildItems();
 }

@@ -9,6 +9,10 @@
 
 #include <algorithm>
 
+#include <cmath>
+
+#include "brush/brush.h"
+#include "brush/brush_globals.h"
 #include "document/canvas_view.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -118,6 +122,43 @@ bool inArea() {
 }
 
 bool held(int entry) { return links.hotkeyHeld && links.hotkeyHeld(entry); }
+
+bool picking() {
+  return held(kHkEyedropper) || held(kHkPickAreaColour) || maintool == kToolEyedropper || mixer.pickMode;
+}
+
+// Whether the brush outline was drawn over the pad at the last draw, so the
+// window redraws once more when the pointer leaves the pad.
+bool gOutlineShown = false;
+
+// The brush's outline at the pointer, in the pad's viewport of pw x ph
+// pixels at scale S: dark over light paper, light over dark.
+void drawPadOutline(const _wnd& w, float S, float pw, float ph) {
+  gOutlineShown = false;
+  if (!brush || maintool != kToolBrush || picking() || !inArea()) return;
+  const float x = mousex - w.x - mixer.area[0] * S, y = mousey - w.y - mixer.area[1] * S;
+  float r = S * brush->size.val * 0.5f;
+  if (brush->tipKind == 2) r *= 0.707f;
+  if (r <= 0 || x < -r || y < -r || x > pw + r || y > ph + r) return;
+  const _rgbaf& bg = mixer.bgColor;
+  const float k = 0.299f * bg.r + 0.587f * bg.g + 0.114f * bg.b < 127 ? 1.0f : 0.0f;
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glEnable(GL_LINE_SMOOTH);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+  glLineWidth(1);
+  glColor4f(k, k, k, 0.8f);
+  glBegin(GL_LINE_LOOP);
+  const int steps = std::clamp(int(r), 24, 200);
+  for (int i = 0; i < steps; i++) {
+    const float a = float(i) * 6.2831853f / float(steps);
+    glVertex2f(x + r * std::cos(a), y + r * std::sin(a));
+  }
+  glEnd();
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDisable(GL_LINE_SMOOTH);
+  gOutlineShown = true;
+}
 
 void pick() {
   const int back = cd;
@@ -350,6 +391,7 @@ void drawObjects_Palette(_wnd& w) {
     cd = 0;
     mixer.drawingPad = 1;
     links.renderCanvas();
+    drawPadOutline(w, S, pw, ph);
     mixer.drawingPad = 0;
     cd = back;
     c.posx = saved[0], c.posy = saved[1], c.scale = saved[2], c.angle = saved[3];
@@ -375,12 +417,16 @@ void getMessage_Palette(_wnd& w, unsigned msg) {
   if (w.buttons[kClear].getMessage(msg)) clearPad();
   for (int k = 0; k < 6; k++)
     if (w.buttons[size_t(kFirstCell + k)].getMessage(msg)) setBackground(k);
-  // The paint area.
+  // The outline follows the pointer over the pad and goes when it leaves.
+  if (msg == kMsgMove && (gOutlineShown || inArea())) w.dirty = 1;
+  // The paint area: a press on it, or a drag that comes onto it with the
+  // button held, paints or picks.
   if (!doc || !doc[0].isOpen() || mixer.onMixer || cd == 0 || !irf) return;
   const bool pressed = msg == kMsgLeftDown, dragging = msg == kMsgMove && wacom && wacom->penDown;
   if (!(pressed || dragging) || !inArea()) return;
-  const bool picking = held(kHkEyedropper) || held(kHkPickAreaColour) || maintool == kToolEyedropper ||
-                       mixer.pickMode;
-  if (picking) pick();
-  else if (pressed) startStroke();
+  if (picking()) return pick();
+  // A drag that holds a control, or a stroke still running on the document,
+  // is not a stroke on the pad.
+  if (dragging && (irf->pointerCaptured || (userDoc(cd) && doc[cd].canvas.strokeActive.load()))) return;
+  startStroke();
 }

@@ -6,6 +6,11 @@
 #include <string>
 
 #include "brush/brush_globals.h"
+#include "foundation/lab_tables.h"
+#include "platform/drawn_cursor.h"
+#include "ui/colour_state.h"
+#include "ui/theme_editing.h"
+#include "ui/window_ids.h"
 #include "brush/gradients.h"
 #include "foundation/foundation_globals.h"
 #include "brush/main_colour.h"
@@ -34,10 +39,39 @@ void markDirty(int id) {
 }  // namespace
 
 _gradientmini* _gradient::edited() const {
-  if (gradientIndex < 0 || size_t(gradientIndex) >= grmini.size()) return nullptr;
-  _gradientmini& g = grmini[size_t(gradientIndex)];
-  if (g.count < 2 || g.count > _gradientmini::kMaxStops) return nullptr;
-  return &g;
+  _gradientmini* g = target;
+  if (!g) {
+    if (gradientIndex < 0 || size_t(gradientIndex) >= grmini.size()) return nullptr;
+    g = &grmini[size_t(gradientIndex)];
+  }
+  if (g->count < 2 || g->count > _gradientmini::kMaxStops) return nullptr;
+  return g;
+}
+
+void _gradient::openQuickPicker(int stop) {
+  _gradientmini* g = edited();
+  if (!g || !wnd || stop < 0 || stop >= g->count) return;
+  g->selected = stop;
+  // Beside the owner: at its right edge, or left of it when the picker
+  // would not fit on the screen there.
+  const _wnd& o = wnd[owner];
+  const _wnd& picker = wnd[kWndFastColorpicker];
+  const float right = o.x + o.w * Scale(owner);
+  const float pickerW = picker.w * Scale(kWndFastColorpicker);
+  const float px = float(WindowWidth) - right < pickerW ? o.x - pickerW : right;
+  showFastColorPicker(px, o.y, owner, false);
+  const _gradstop& s = g->stops[stop];
+  uint8_t c[4] = {uint8_t(std::clamp(s.r, 0.0f, 1.0f) * 255), uint8_t(std::clamp(s.g, 0.0f, 1.0f) * 255),
+                  uint8_t(std::clamp(s.b, 0.0f, 1.0f) * 255), 255};
+  if (currentDocLab()) _mlab::RGB2LAB_table(c);
+  colorDop(c);
+  setMyCursor(0);
+  if (irf) {
+    irf->pointerCaptured = 0;
+    irf->dragIndex = -1;
+  }
+  if (tool == kToolColourStop) tool = maintool;
+  markDirty(owner);
 }
 
 bool _gradient::addStop(float p) {
@@ -155,6 +189,7 @@ void _gradient::getMessage(unsigned msg) {
   }
   if (tool == kToolColourStop && msg == kMsgLeftDown && irf->dragIndex >= 0 &&
       irf->dragIndex < g->count) {
+    if (quickPick) return openQuickPicker(irf->dragIndex);
     _gradstop& s = g->stops[irf->dragIndex];
     g->selected = irf->dragIndex;
     s.r = maincolor.r / 255, s.g = maincolor.g / 255, s.b = maincolor.b / 255;

@@ -2,7 +2,8 @@
 // over a checkerboard with a colour box above and a marker below each stop.
 // A click beside the strip adds a stop, a marker drags its stop sideways or,
 // pulled 25 units below the strip, deletes it; a colour box takes the main
-// colour; a click on the strip picks the main colour from it.
+// colour (or, with quickPick, opens the quick colour picker for the stop); a
+// click on the strip picks the main colour from it.
 #pragma once
 #include <cstdint>
 
@@ -14,6 +15,9 @@ class _gradient {
   uint8_t quickPick = 0;
   int32_t owner = 13;
   int32_t gradientIndex = 0;
+  // When set, the editor works on this gradient instead of an entry of
+  // `grmini` (the colour correction's own map gradient).
+  _gradientmini* target = nullptr;
 
   void draw();
   void getMessage(unsigned msg);
@@ -27,4 +31,8 @@ class _gradient {
   bool addStop(float p);
   // Moves stop i to strip fraction p within its neighbours' bounds.
   void moveStop(int i, float p);
+  // Opens the quick colour picker beside the owner window for stop i: the
+  // owner is the picker's target, the stop's colour becomes the main colour
+  // and stays so when the picker closes.
+  void openQuickPicker(int i);
 };
