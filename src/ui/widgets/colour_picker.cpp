@@ -178,7 +178,7 @@ void _colorpicker::draw() {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
   // The ring: hue i at angle i + 210; in a LAB document each hue shows the
   // border colour the field of that hue reaches.
-  const bool lab = _mlab::currentIsLab();
+  const bool lab = currentDocLab();
   glBegin(GL_QUADS);
   for (int i = 0; i < 360; i++) {
     const _rgbaf c = lab ? _mlab::ringColour(float(i)) : hsvColour(float(i), 1, 1);
