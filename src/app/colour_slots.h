@@ -2,3 +2,6 @@
 #pragma once
 
 void connectColourSlots();
+// The swatch of the colour being picked beside the pointer (the overlay
+// pass draws it every frame).
+void drawPickBarOverlay();

@@ -13,6 +13,7 @@
 #include "files/psd_document.h"
 #include "files/recent_files.h"
 #include "foundation/background_save.h"
+#include "foundation/lab_tables.h"
 #include "foundation/localisation.h"
 #include "foundation/trycatch.h"
 #include "foundation/worker_pool.h"
@@ -122,6 +123,15 @@ bool loadPicture(const std::wstring& path, _layer* layer, bool asNewDocument) {
     else d.centerCanvas();
   }
   shad.copyLayerToTextures(&d.layers[d.currentLayer], -1, 0, 0, 0);
+  // The painting colours and the colour panel follow the opened document's
+  // colour mode.
+  if (asNewDocument) {
+    // The colours are still in the mode last made current (a LAB mode counts
+    // as the document's own: the two LAB modes share the colours).
+    const int colours = _mlab::currentIsLab() ? (d.colorMode != 0 ? d.colorMode : 1) : 0;
+    _mlab::useMode(d.colorMode);
+    _mlab::changeMaincolor(colours, d.colorMode);
+  }
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "app/geometry_slots.h"
 #include "app/app_globals.h"
 #include "app/brush_tool.h"
+#include "app/colour_slots.h"
 #include "app/recording_hooks.h"
 #include "app/fast_export_slots.h"
 #include "app/file_commands.h"
@@ -392,6 +393,7 @@ void renderAfter() {
   drawPsdSavingProgressBar();
   drawQuickExportResult();
   drawDocmenuprevs();
+  if (!mixingpad::mouseInMixer()) drawPickBarOverlay();
   tooltips.draw();
   drawCursors();
   if (showFps) {

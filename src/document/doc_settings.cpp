@@ -197,6 +197,8 @@ void _DOCUMENT::changeDocSet(const _docset& s, bool recordUndo, bool adjustBackg
   shad.copyEnable = 0;
   layers[currentLayer].makePreviewTexture();
   shad.copyEnable = copying;
+  // The painting engine's copy of the current layer takes the converted bytes.
+  if (crosses && this == &doc[cd]) shad.copyLayerToTextures(&layers[currentLayer], -1, 0, 0, 0);
 
   if (paperTexture.enabled)
     paperTexture.makeData(paperTexture.size);

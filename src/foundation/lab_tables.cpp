@@ -423,6 +423,35 @@ void _mlab::HSBcoords2LAB255(float hue, float u, float v, _rgba* out) {
   *out = {clampByte(L + 0.5f), clampByte(A + 0.5f), clampByte(B + 0.5f), 255};
 }
 
+void _mlab::triangleCoords(_vec2d A, _vec2d B, _vec2d T, _vec2d P, float* u, float* v) {
+  const double ab = std::hypot(B.x - A.x, B.y - A.y);
+  if (ab <= 0) {
+    *u = *v = 0;
+    return;
+  }
+  // The line from P along A-B meets edge T-B at I = T + w (B - T).
+  const double dx = (B.x - A.x) / ab, dy = (B.y - A.y) / ab;
+  const double ex = B.x - T.x, ey = B.y - T.y;
+  const double den = dx * ey - dy * ex;
+  double w = 0;
+  if (std::fabs(den) > 1e-12) w = (dx * (P.y - T.y) - dy * (P.x - T.x)) / den;
+  const double ti = std::fabs(w) * std::hypot(ex, ey);
+  const double fv = std::clamp(1 - ti / ab, 0.0, 1.0);
+  const double qx = A.x + fv * (T.x - A.x), qy = A.y + fv * (T.y - A.y);
+  const double rx = B.x + fv * (T.x - B.x), ry = B.y + fv * (T.y - B.y);
+  const double qr = std::hypot(rx - qx, ry - qy);
+  const double fu = qr > 1e-9 ? std::hypot(P.x - qx, P.y - qy) / qr : 0;
+  *u = float(std::clamp(fu, 0.0, 1.0));
+  *v = float(fv);
+}
+
+_rgbaf _mlab::ringColour(float hue) {
+  _rgba lab, rgb;
+  HSBcoords2LAB255(hue, 1, 0.5f, &lab);
+  LAB2RGB_table(lab, &rgb);
+  return {rgb.r / 255.0f, rgb.g / 255.0f, rgb.b / 255.0f, 1};
+}
+
 // ---- A document's colour mode changes -----------------------------------------------
 
 void _mlab::changeMaincolor(int oldMode, int newMode) {

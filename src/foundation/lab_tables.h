@@ -95,6 +95,20 @@ class _mlab {
   static void drawColorpickerQuad(float x, float y, float size, float hue);
   static void drawColorpickerQuad_limits(float x, float y, float size, _lim vRange, _lim uRange, float hue);
 
+  // ---- The triangular picker field of a LAB document (GL points) ----
+  // A is the white corner, B the border colour's, T the black one, in
+  // window pixels; rows of one v run parallel to A-B (v 0) towards T (v 1),
+  // u runs from edge A-T (0) to edge B-T (1). The points inside the
+  // triangle show the LAB colour of their coordinates mapped into the
+  // ranges, at the given hue; an empty range draws nothing.
+  static void drawColorpickerTri(_vec2d A, _vec2d B, _vec2d T, float hue);
+  static void drawColorpickerTri_limits(_vec2d A, _vec2d B, _vec2d T, _lim vRange, _lim uRange, float hue);
+  // The (u, v) of point P of that triangle, each in 0..1.
+  static void triangleCoords(_vec2d A, _vec2d B, _vec2d T, _vec2d P, float* u, float* v);
+  // The screen colour (0..1) the hue ring of a LAB document shows at a hue:
+  // the hue's border colour at half lightness.
+  static _rgbaf ringColour(float hue);
+
   // ---- A document's colour mode changes ----
   // Converts the three painting colours, then runs `afterModeChange`.
   static void changeMaincolor(int oldMode, int newMode);

@@ -636,6 +636,8 @@ void _ctrlz::change_DocSet(int step, bool back) {
   d->calculateClips();
   d->remakeUnderlayerInstant();
   d->refresh();
+  // The painting engine's copy of the current layer takes the restored bytes.
+  if ((from == 0) != (to == 0)) uploadCurrent(*d);
   for (int id : {4, 8, 9}) markWindow(id);
 }
 

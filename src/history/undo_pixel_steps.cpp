@@ -101,10 +101,16 @@ _tilerange tileRange(const _ctrlzbuf& b, const _layer& l) {
   return r;
 }
 
+// The colour-mode step (kind 24) converts the pixels of every layer but the
+// masks, text layers included.
+constexpr int kColourModeStep = 24;
+
 // Layers whose pixels the record copies; folders hold none, and text layers
-// are kept as their text.
-bool copiesPixels(const _DOCUMENT& d, int slot) {
-  return openLayer(d, slot) && !d.layers[slot].isFolder && !d.layers[slot].isText;
+// are kept as their text, except by the colour-mode step, which changes
+// their pixels and not their text.
+bool copiesPixels(const _DOCUMENT& d, int slot, int kind) {
+  if (!openLayer(d, slot) || d.layers[slot].isFolder) return false;
+  return !d.layers[slot].isText || kind == kColourModeStep;
 }
 
 // The listed slots of a multi-layer record: `ints` starts with their count.
@@ -143,7 +149,7 @@ void _ctrlz::addBufBundle(bool before) {
     int64_t total = 0;
     for (int i = 0; i < n; ++i) {
       const int slot = b.ints[1 + i];
-      if (!copiesPixels(*d, slot)) {
+      if (!copiesPixels(*d, slot, b.kind)) {
         b.ints.push_back(0);
         continue;
       }
@@ -168,7 +174,7 @@ void _ctrlz::addBufBundle(bool before) {
     const int t = b.ints[at++];
     for (int j = 0; j < t && at < b.ints.size() && k < b.v[6]; ++j, ++k) {
       const int index = b.ints[at++];
-      if (copiesPixels(*d, slot)) copyTile(d->layers[slot].tiles[index], copies[k]);
+      if (copiesPixels(*d, slot, b.kind)) copyTile(d->layers[slot].tiles[index], copies[k]);
     }
   }
   if (before) {
@@ -197,7 +203,7 @@ void _ctrlz::restoreTilesOfBundle(int step, bool back) {
   for (int i = 0; i < n && at < b.ints.size(); ++i) {
     const int slot = b.ints[1 + i];
     const int t = b.ints[at++];
-    const bool restore = copies && copiesPixels(*d, slot);
+    const bool restore = copies && copiesPixels(*d, slot, b.kind);
     for (int j = 0; j < t && at < b.ints.size() && k < b.v[6]; ++j, ++k) {
       const int index = b.ints[at++];
       if (restore) restoreTile(d->layers[slot], index, copies[k]);

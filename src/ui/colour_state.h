@@ -61,3 +61,33 @@ bool quickPickerRestores();
 extern void (*quickPickerLiveTarget)(int opener);
 // A text layer being edited takes the main colour; true when one did.
 extern bool (*textColourFollows)();
+
+// ---- The small drawings of the painting colours ----
+
+// The colour (0..1) of a colour slider's track at fraction f of its length:
+// R, G, B (166..168) vary that component of the main colour's screen colour,
+// H, S, V (169..171) one coordinate of the colour panel's picker, L, A, B
+// (226..228) one LAB component of the main colour. False for other ids.
+bool colourTrackColour(int slider, float f, _rgbaf* out);
+// Fills the slider's track rectangle (units of the window being drawn) with
+// those colours, one column per pixel; other slider ids draw nothing.
+void drawForColorPickerPolzuns(float x, float y, float width, float height, int slider);
+
+// When the swatch of the colour being picked shows beside the pointer.
+struct _pickbarstate {
+  bool eyedropper = false;    // the eyedropper is the current tool
+  bool mixerModal = false;    // the mixing palette is the modal window...
+  bool mixerPicks = false;    // ...and picks (its pick mode, or the pick key held)
+  bool pressed = false;       // the button or the pen tip is down
+  bool option = true;         // the eyedropper's swatch option
+  bool brushSuppresses = false;  // the brush is the main tool and hides the swatch
+};
+bool pickBarShown(const _pickbarstate& s);
+// The colour of the swatch (0..1): the second colour while it is the pick
+// target, else the main colour, as the screen shows it (the mixing palette
+// holds RGB colours).
+_rgbaf pickBarColour(bool mixerModal);
+// Draws the swatch: 25 x the interface scale pixels, its lower left corner
+// 25 pixels right of and 20 above the pointer, alpha not written.
+void drawPickBar(const _pickbarstate& s);
+

@@ -203,3 +203,64 @@ TEST_F(DocSettingsTest, ColourModeChangeConvertsTheLayers) {
   EXPECT_EQ(back[2], 40);
   _mlab::useMode(0);
 }
+
+// Undoing a crossing between RGB and LAB gives every layer its own bytes
+// back, the text layers' pixels too, and redoing gives the converted bytes
+// again; in both directions.
+TEST_F(DocSettingsTest, ColourModeUndoRestoresEveryLayersBytes) {
+  auto fillPattern = [](_layer& l, int column, int row, int seed) {
+    uint8_t* t = l.tileForWrite(column, row);
+    for (int i = 0; i < tilegrid::tileBytes; ++i) t[i] = uint8_t(i * 7 + seed * 31 + i / 509);
+    l.optSetFull(slotOf(column, row));
+  };
+  auto bytesOf = [](const _layer& l) {
+    std::vector<uint8_t> all;
+    for (int s = 0; s < tilegrid::gridSlots; ++s)
+      if (l.tiles[s].pixels) {
+        all.insert(all.end(), reinterpret_cast<const uint8_t*>(&s), reinterpret_cast<const uint8_t*>(&s) + 4);
+        all.insert(all.end(), l.tiles[s].pixels, l.tiles[s].pixels + tilegrid::tileBytes);
+      }
+    return all;
+  };
+  struct Case {
+    const char* name;
+    int from, to;
+  } cases[] = {{"RGB to LAB", 0, 1}, {"LAB to RGB", 1, 0}, {"RGB to the second LAB mode", 0, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    _docset start;
+    equateDocsets(&start);
+    start.colorMode = c.from;
+    d().changeDocSet(start, false, true);
+    d().ctrlz.clearAllCtrlzMemory();
+    // A plain layer with tiles far apart, a text layer and a semi-transparent one.
+    fillPattern(d().layers[0], 80, 80, 1);
+    fillPattern(d().layers[0], 3, 400, 2);
+    fillPattern(d().layers[1], 81, 80, 3);
+    d().layers[1].isText = 1;
+    d().layers[0].calculateMinmaxtileAll();
+    const std::vector<uint8_t> before0 = bytesOf(d().layers[0]), before1 = bytesOf(d().layers[1]);
+    _docset s;
+    equateDocsets(&s);
+    s.colorMode = c.to;
+    d().changeDocSet(s, true, true);
+    ASSERT_EQ(d().colorMode, c.to);
+    const std::vector<uint8_t> after0 = bytesOf(d().layers[0]), after1 = bytesOf(d().layers[1]);
+    EXPECT_NE(after0, before0) << "the mode change converts the pixels";
+    EXPECT_NE(after1, before1);
+    undoOnce();
+    EXPECT_EQ(d().colorMode, c.from);
+    EXPECT_TRUE(bytesOf(d().layers[0]) == before0) << "undo restores the layer's bytes";
+    EXPECT_TRUE(bytesOf(d().layers[1]) == before1) << "undo restores the text layer's bytes";
+    redoOnce();
+    EXPECT_EQ(d().colorMode, c.to);
+    EXPECT_TRUE(bytesOf(d().layers[0]) == after0) << "redo gives the converted bytes";
+    EXPECT_TRUE(bytesOf(d().layers[1]) == after1);
+    undoOnce();
+    EXPECT_TRUE(bytesOf(d().layers[0]) == before0);
+    d().layers[1].isText = 0;
+  }
+  _mlab::useMode(0);
+}

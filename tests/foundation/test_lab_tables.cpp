@@ -142,6 +142,34 @@ TEST(LabConversion, PickerCoordinates) {
   }
 }
 
+// The triangular field: v runs from the white-to-border edge (0) to the
+// black corner (1), u from the grey edge (0) to the border edge (1).
+TEST(LabConversion, TriangleCoordinates) {
+  const _vec2d A{10, 10}, B{10 + 86.6, 60}, T{10, 110};
+  struct Row {
+    const char* what;
+    _vec2d p;
+    float u, v;
+  };
+  const Row rows[] = {{"white corner", A, 0, 0},
+                      {"border corner", B, 1, 0},
+                      {"black corner", T, 0, 1},
+                      {"middle of the grey edge", {10, 60}, 0, 0.5f},
+                      {"middle of the lower edge", {10 + 43.3, 85}, 1, 0.5f},
+                      {"middle of the upper edge", {10 + 43.3, 35}, 0.5f, 0},
+                      {"centre", {10 + 86.6 / 3, 60}, 0.5f, 1.f / 3}};
+  for (const Row& r : rows) {
+    float u = -1, v = -1;
+    _mlab::triangleCoords(A, B, T, r.p, &u, &v);
+    EXPECT_NEAR(u, r.u, 2e-3) << r.what;
+    EXPECT_NEAR(v, r.v, 2e-3) << r.what;
+  }
+  float u = -1, v = -1;
+  _mlab::triangleCoords(A, A, T, T, &u, &v);
+  EXPECT_EQ(u, 0) << "a degenerate triangle gives the corner's coordinates";
+  EXPECT_EQ(v, 0);
+}
+
 // The first LAB document writes the cache whole; a second one reuses the
 // tables in memory and leaves the file alone.
 TEST_F(LabTables, FirstUseWritesTheCacheSecondReadsNothing) {

@@ -4,9 +4,12 @@
 // blend steps of a LAB document.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "../document/layer_fixture.h"
+#include "aids/aids_globals.h"
+#include "aids/layer_highlight.h"
 #include "document/layer_merge.h"
 #include "gldraw/gldraw_globals.h"
 #include "panels/blend_chooser/blend_chooser.h"
@@ -20,6 +23,7 @@
 #include "script/script.h"
 #include "script/script_globals.h"
 #include "platform/platform_globals.h"
+#include "platform/tablet.h"
 #include "foundation/tool_ids.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
@@ -372,3 +376,64 @@ TEST_F(LayersPanelTest, PickerListsIndentsAndOpensFoldersOnTheWay) {
   layerpicker::pick(d(), d().currentLayer);
   EXPECT_EQ(d().ctrlz.pos, before) << "picking the current layer records nothing";
 }
+
+// Items 15 and 16 flip the layer, each one undo step.
+TEST_F(LayersPanelTest, ContextMenuFlipsTheLayer) {
+  createObj_rclickLayer(wnd[47]);
+  _wnd& menu = wnd[47];
+  menu.x = menu.y = 0, menu.shown = 1;
+  _wacom pen;
+  _wacom* const saved = wacom;
+  wacom = &pen;
+  for (auto [item, horizontal] : {std::pair{15, true}, {16, false}}) {
+    build({{"A", 'l'}, {"B", 'l'}});
+    select({"B"});
+    const uint8_t grey[4] = {90, 90, 90, 255};
+    layerpaint::fill(L("B"), 0, 0, 10, 10, grey);
+    layerpaint::fill(L("B"), 30, 30, 40, 40, grey);
+    drawObjects_rclickLayer(menu);  // places the items (nothing is drawn in the tests)
+    const _cheack& c = menu.items[size_t(item)];
+    ASSERT_GT(c.x, -1000) << item;
+    const int pos = d().ctrlz.pos;
+    mousex = c.x + 20, mousey = c.y + 5;
+    mousestartx = mousex, mousestarty = mousey;
+    pen.penDown = 1;
+    getMessage_rclickLayer(menu, kMsgLeftDown);
+    pen.penDown = 0;
+    getMessage_rclickLayer(menu, kMsgLeftUp);
+    EXPECT_EQ(d().ctrlz.pos, pos + 1) << item << ": one undo step";
+    // The content box 0..40 mirrors onto itself: the lone square moves to
+    // the opposite corner along the flipped axis.
+    auto painted = [&](int x, int y) { return (d().getPixelFromLayer(x, y, S("B")) >> 24) != 0; };
+    EXPECT_FALSE(painted(5, 5)) << item;
+    EXPECT_TRUE(horizontal ? painted(35, 5) : painted(5, 35)) << item;
+    EXPECT_EQ(menu.shown, 0) << "the menu closes";
+    menu.shown = 1;
+  }
+  wacom = saved;
+}
+
+// The picker's preview keeps the canvas's proportions at the right, and a
+// hovered row starts the canvas highlight once, unless it is switched off.
+TEST_F(LayersPanelTest, PickerPreviewsAndHighlightsTheHoveredLayer) {
+  build({{"A", 'l'}, {"B", 'l'}});
+  _wnd& w = wnd[52];
+  w.w = 250;
+  const layerpicker::_previewbox r = layerpicker::previewRect(w, d(), L("A"));
+  const float aspect = float(d().canvas.width) / float(d().canvas.height);
+  EXPECT_NEAR(aspect >= 1 ? r.w : r.h, 80, 1e-3);
+  EXPECT_NEAR(r.w / r.h, aspect, 1e-3);
+  EXPECT_NEAR(r.x + r.w, 250 - 3, 0.5f) << "3 left of the right edge";
+  EXPECT_EQ(r.y, 5);
+
+  shinel.onPicker = 0;
+  EXPECT_FALSE(layerpicker::highlightOnCanvas(S("A"))) << "switched off";
+  shinel.onPicker = 1;
+  shinel.layer = S("A");
+  EXPECT_FALSE(layerpicker::highlightOnCanvas(S("A"))) << "already highlighted";
+  EXPECT_TRUE(layerpicker::highlightOnCanvas(S("B")));
+  EXPECT_EQ(shinel.layer, S("B"));
+  shinel.Cancel();
+  shinel.layer = -1;
+}
+

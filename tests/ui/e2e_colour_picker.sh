@@ -3,6 +3,11 @@
 # manager): in its dock column of the first layout, a press on the hue ring at hue 0 and a drag
 # to the field's top right corner (full saturation and brightness) pick pure
 # red; the window's swatch shows it and the next stroke's core is 255 0 0.
+# Then in a LAB document (opened through the chooser): the triangle field
+# shows LAB colours, a colour picked from the ring and the triangle paints
+# as the swatch shows it; a right press over two overlapping squares lists
+# their layers, the hovered one is highlighted on the canvas, and a click
+# makes the lower one current (its row lights up in the layers panel).
 # Usage: e2e_colour_picker.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -50,6 +55,10 @@ drag() {  # from x y, to x y
   sleep 0.8
 }
 
+# The LAB document, and the LAB tables it needs, in the home folder first.
+mkdir -p "$work/home"
+HOME="$work/home" CV_E2E_LAB_CVD="$work/lab.cvd" CORVENDALE_DATA="$data" "$build_dir/tests/test_files" \
+  --gtest_filter=E2eSetup.WriteLabDocument >"$work/setup.log" 2>&1 || fail "no LAB document: $(tail -3 "$work/setup.log")"
 start_to_canvas
 
 # ---- Window 4 in its dock column ------------------------------------------------
@@ -95,5 +104,86 @@ xdotool mouseup 1
 sleep 1
 away
 until_shot stroke red_core stroke 950 600 || fail "the stroke's core is $(pixel stroke 950 600), not the picked red"
+kill -0 "$prog_pid" 2>/dev/null || fail "the program ended"
+
+# ---- A LAB document ------------------------------------------------------------
+# Open through the chooser: the hot key until it comes up, then the path.
+for _ in 1 2 3; do
+  xdotool mousemove 960 540
+  sleep 0.5
+  xdotool key ctrl+o
+  for _ in $(seq 50); do box=$(find_box) && break; sleep 0.1; done
+  [ -n "${box:-}" ] && break
+done
+[ -n "${box:-}" ] || fail "no file chooser came up"
+xdotool windowfocus --sync "$box" 2>/dev/null
+sleep 0.5
+xdotool key alt+Home
+sleep 0.3
+xdotool type --delay 50 "$work/lab.cvd"
+sleep 0.3
+xdotool key Return
+away
+# The 800 x 600 canvas centred: the red square at canvas 100..300 on screen
+# from (662, 372), the blue one over it from (762, 472).
+square_red() {
+  read -r r g b <<<"$(pixel "$1" 700 400)"
+  [ "$r" -ge 200 ] && [ "$g" -le 60 ] && [ "$b" -le 60 ]
+}
+until_shot lab square_red lab || fail "the LAB document does not show: $(pixel lab 700 400)"
+# The triangle button; the field becomes the LAB triangle (its corner
+# above the square's old top right corner is the panel's own grey).
+xdotool mousemove 1903 104
+sleep 0.3
+xdotool click 1
+away
+until_changed lab_triangle lab 200x200+1670+106 || fail "the triangle does not show"
+# Hue 120 on the ring, then the triangle's border-colour corner.
+for p in "1861 156" "1848 206"; do
+  xdotool mousemove $p
+  sleep 0.3
+  xdotool click 1
+  sleep 0.5
+done
+away
+shot lab_picked
+read -r sr sg sb <<<"$(pixel lab_picked 1640 100)"
+[ $((sr + sg + sb)) -lt 700 ] || fail "the picked colour's swatch is $sr $sg $sb"
+xdotool mousemove 700 780
+sleep 0.2
+xdotool mousedown 1
+for x in $(seq 720 20 1300); do xdotool mousemove "$x" 780; sleep 0.05; done
+xdotool mouseup 1
+sleep 1
+away
+# The stroke's core, wherever its centre falls, is the swatch's colour.
+as_swatch() {
+  local row r g b
+  for row in $(seq 772 788); do
+    read -r r g b <<<"$(pixel "$1" 1000 "$row")"
+    [ $(( (r - sr) * (r - sr) <= 36 && (g - sg) * (g - sg) <= 36 && (b - sb) * (b - sb) <= 36 )) = 1 ] && return 0
+  done
+  return 1
+}
+until_shot lab_stroke as_swatch lab_stroke || fail "the stroke is $(pixel lab_stroke 1000 780), the swatch $sr $sg $sb"
+
+# ---- The layer picker --------------------------------------------------------------
+# A right press over both squares lists "Layer 2", "Layer 1", "Layer 0" at
+# the pointer; hovering the second row highlights the red square's layer.
+shot before_pick
+xdotool mousemove 812 522
+sleep 0.3
+xdotool click 3
+sleep 1
+xdotool mousemove 850 556
+sleep 0.3
+xdotool mousemove 851 557
+until_changed picker_hover before_pick 150x60+680+390 || fail "the hovered layer is not highlighted"
+xdotool click 1
+sleep 0.5
+away
+# Layer 1's row now shows as the current row did.
+current_row() { [ "$(pixel "$1" 1800 810)" = "$(pixel before_pick 1800 850)" ]; }
+until_shot picked_layer current_row picked_layer || fail "Layer 1's row is $(pixel picked_layer 1800 810)"
 kill -0 "$prog_pid" 2>/dev/null || fail "the program ended"
 echo "PASS"

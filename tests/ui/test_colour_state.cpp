@@ -13,6 +13,7 @@
 #include "foundation/foundation_globals.h"
 #include "foundation/lab_tables.h"
 #include "foundation/painting_colours.h"
+#include "gldraw/gldraw_globals.h"
 #include "panels/colour_library.h"
 #include "panels/panels_globals.h"
 #include "ui/colour_state.h"
@@ -20,6 +21,7 @@
 #include "ui/panels/colour_windows/colour_windows.h"
 #include "ui/panels/colour_windows/quick_picker.h"
 #include "ui/panels/colour_windows/recent_colours.h"
+#include "ui/panels/window_options/window_options.h"
 #include "ui/theme_editing.h"
 #include "ui/widgets/colour_picker.h"
 #include "ui_fixture.h"
@@ -364,3 +366,110 @@ TEST_F(ColourStateTest, QuickPickerTargets) {
 }
 
 }  // namespace
+
+// The colour sliders' tracks run through the colours their value gives.
+TEST_F(ColourStateTest, SliderTracksShowTheirColours) {
+  struct Row {
+    const char* what;
+    int mode, slider;
+    float f;
+    _rgbaf expect;
+  };
+  const float g20 = 20 / 255.f, b30 = 30 / 255.f;
+  const Row rows[] = {
+      {"R at its start", 0, 166, 0, {0, g20, b30, 1}},
+      {"R at its end", 0, 166, 1, {1, g20, b30, 1}},
+      {"B half way", 0, 168, 0.5f, {10 / 255.f, g20, 0.5f, 1}},
+      {"H at a third is green", 0, 169, 1 / 3.f, {0, 1, 0, 1}},
+      {"S at 0 is white", 0, 170, 0, {1, 1, 1, 1}},
+      {"V at its end is the full hue", 0, 171, 1, {0, 0, 1, 1}},
+      {"L at 0 is black", 0, 226, 0, {0, 0, 0, 1}},
+      {"L at its end of a grey is white", 1, 226, 1, {1, 1, 1, 1}},
+  };
+  for (const Row& r : rows) {
+    setMode(r.mode);
+    maincolor = r.mode ? _rgbaf{100, 128, 128, 255} : _rgbaf{10, 20, 30, 255};
+    // V's track at brightness 0 still runs up to the full hue.
+    picker().hue = 240, picker().sat = 1, picker().val = r.slider == 171 ? 0 : 1;
+    _rgbaf c;
+    ASSERT_TRUE(colourTrackColour(r.slider, r.f, &c)) << r.what;
+    EXPECT_NEAR(c.r, r.expect.r, 0.01f) << r.what;
+    EXPECT_NEAR(c.g, r.expect.g, 0.01f) << r.what;
+    EXPECT_NEAR(c.b, r.expect.b, 0.01f) << r.what;
+  }
+  _rgbaf c;
+  EXPECT_FALSE(colourTrackColour(165, 0, &c)) << "other sliders have no colour track";
+}
+
+// The swatch beside the pointer: only while picking with the button down,
+// the option on and the brush not hiding it; it shows the pick target.
+TEST_F(ColourStateTest, PickBarShowsWhilePicking) {
+  struct Row {
+    const char* what;
+    _pickbarstate s;
+    bool shown;
+  };
+  const Row rows[] = {
+      {"eyedropper pressed", {true, false, false, true, true, false}, true},
+      {"eyedropper released", {true, false, false, false, true, false}, false},
+      {"option off", {true, false, false, true, false, false}, false},
+      {"the brush hides it", {true, false, false, true, true, true}, false},
+      {"no picking tool", {false, false, false, true, true, false}, false},
+      {"mixing palette picking", {false, true, true, true, true, false}, true},
+      {"mixing palette not picking", {false, true, false, true, true, false}, false},
+  };
+  for (const Row& r : rows) EXPECT_EQ(pickBarShown(r.s), r.shown) << r.what;
+  maincolor = {255, 0, 0, 255};
+  secondcolor = {0, 0, 255, 255};
+  EXPECT_TRUE(same(pickBarColour(false), 1, 0, 0));
+  colourState.pickSecond = 1;
+  EXPECT_TRUE(same(pickBarColour(false), 0, 0, 1)) << "picking into the second colour shows it";
+  colourState.pickSecond = 0;
+}
+
+// A press in the LAB triangle picks the colour the field shows there.
+TEST_F(ColourStateTest, LabTriangleShowsWhatItPicks) {
+  _colorpicker& p = picker();
+  p.triangle = 1;
+  wnd[4].layoutOnly = 1;
+  drawObjects_ColorPicker(wnd[4]);
+  _vec2d W, H, K;
+  p.triangleCorners(W, H, K);
+  for (float fx : {0.2f, 0.5f, 0.8f})
+    for (float fy : {0.3f, 0.5f, 0.7f}) {
+      const _vec2d m{W.x + fx * (H.x - W.x) * (fy < 0.5f ? 2 * fy : 2 * (1 - fy)),
+                     W.y + fy * (K.y - W.y)};
+      float s, v, u, lv;
+      p.triangleSatVal(float(m.x), float(m.y), s, v);
+      _mlab::triangleCoords(W, H, K, m, &u, &lv);
+      EXPECT_NEAR(u, s, 0.01f) << fx << " " << fy;
+      EXPECT_NEAR(lv, 1 - v, 0.01f) << fx << " " << fy;
+    }
+}
+
+// The colour panel's options popup toggles the recent colours and the
+// recentring on zoom.
+TEST_F(ColourStateTest, OptionsPopupTogglesTheColourPanelsSettings) {
+  _wnd& o = wnd[17];
+  o.x = 500, o.y = 100, o.popup = 1, o.shown = 1;
+  createObj_Wndoptions(o);
+  irf->optionsOwner = 4;
+  notRealDrawFl = true;
+  drawObjects_Wndoptions(o);
+  notRealDrawFl = false;
+  for (int i : {5, 13}) {
+    const _cheackbtn& c = o.checkButtons[size_t(i)];
+    ASSERT_TRUE(c.visible) << i;
+    const uint8_t before = i == 5 ? colourState.showRecentColors : colourState.recentreOnZoom;
+    wnd[4].dirty = 0;
+    mousex = o.x + c.x + 5, mousey = o.y + c.y + 5;
+    pen.penDown = 1;
+    getMessage_Wndoptions(o, 513);
+    pen.penDown = 0;
+    getMessage_Wndoptions(o, 514);
+    const uint8_t after = i == 5 ? colourState.showRecentColors : colourState.recentreOnZoom;
+    EXPECT_NE(after, before) << i;
+    EXPECT_EQ(wnd[4].dirty, 1) << i;
+  }
+}
+

@@ -6,6 +6,7 @@
 
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "document/image_geometry.h"
 #include "document/layer_actions.h"
 #include "document/layer_merge.h"
 #include "document/layer_merge_tiles.h"
@@ -365,6 +366,12 @@ void getMessage_rclickLayer(_wnd& w, unsigned msg) {
       closeMenu(w);
       return;
     }
+    for (auto [i, horizontal] : {std::pair{15, true}, {16, false}})
+      if (clicked(i)) {
+        flipLayers(*d, horizontal, true);
+        closeMenu(w);
+        return;
+      }
     if (clicked(17)) {
       if (textInSelection(*d)) mergetiles::rasterizeTexts(*d, d->bundle.slots);
       else clearCurrentLayerContent();
@@ -376,7 +383,8 @@ void getMessage_rclickLayer(_wnd& w, unsigned msg) {
     hide(w);
     _rgba c = d->layers[d->currentLayer].labelColor;
     showFastColorPicker(mousex - 50, mousey - 50, 47, true);
-    maincolor = _rgbaf{float(c.r), float(c.g), float(c.b), 255};
+    // The picker starts from the label's colour.
+    colorDop(c.r, c.g, c.b);
     return;
   }
   if (bundleHasLabel(*d) && clicked(19)) {

@@ -3,13 +3,17 @@
 #include "panels/layer_picker/layer_picker.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "aids/aids_globals.h"
+#include "aids/layer_highlight.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/background_save.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/worker_pool.h"
 #include "gldraw/gldraw_globals.h"
+#include "gldraw/primitives.h"
 #include "panels/layers/layers_panel.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
@@ -106,6 +110,47 @@ void scrollToCurrent(_DOCUMENT& d) {
 
 }  // namespace
 
+namespace layerpicker {
+
+int hoveredRow(const _wnd& w, int n) {
+  if (!irf) return -1;
+  for (int i = 0; i < n && size_t(i) < w.items.size(); ++i) {
+    const _cheack& c = w.items[size_t(i)];
+    if (irf->mouseInRect(c.x, c.y, c.w, c.h, w.id)) return i;
+  }
+  return -1;
+}
+
+bool highlightOnCanvas(int slot) {
+  if (!shinel.enabled || !shinel.onPicker || slot == shinel.layer) return false;
+  shinel.startMakeBuf_forThread(slot);
+  return true;
+}
+
+_previewbox previewRect(const _wnd& w, const _DOCUMENT& d, _layer& L) {
+  float r = d.canvas.height > 0 ? float(d.canvas.width) / float(d.canvas.height) : 1;
+  if (irf && irf->fitThumbnailToContent) {
+    const _rectd c = L.getLayerpixelsRect();
+    if (c.x1 > -33333 && c.x2 > c.x1 && c.y2 > c.y1) r = float(c.x2 - c.x1) / float(c.y2 - c.y1);
+  }
+  const float pw = r >= 1 ? 80 : 80 * r, ph = r >= 1 ? 80 / r : 80;
+  return {std::round(w.w - 3 - pw), 5, pw, ph};
+}
+
+}  // namespace layerpicker
+
+namespace {
+
+void drawPreview(const _wnd& w, const _DOCUMENT& d, _layer& L) {
+  if (notRealDrawFl) return;
+  const _previewbox r = previewRect(w, d, L);
+  drawRectTexturedOpacity(r.x, r.y, r.w, r.h);
+  const _rgbaf tint = irf ? irf->themeColors[kThemeRWHITE] : _rgbaf{1, 1, 1, 1};
+  drawRectTexturedGlint(r.x, r.y, 80, 80, tint, L.previewTexture);
+}
+
+}  // namespace
+
 void createObj_SelectLayer(_wnd& w) {
   setUpPopupWnd(w);
   w.x = 10, w.y = 20;
@@ -136,14 +181,22 @@ void drawObjects_SelectLayer(_wnd& w) {
     }
     if (!notRealDrawFl) c.draw();
   }
+  const int row = hoveredRow(w, n);
+  if (row < 0) return;
+  const int slot = layerslist[size_t(row)];
+  highlightOnCanvas(slot);
+  drawPreview(w, *d, d->layers[slot]);
 }
 
 void getMessage_SelectLayer(_wnd& w, unsigned msg) {
   _DOCUMENT* d = current();
   if (!d || !irf) return;
   const int n = std::min<int>(int(layerslist.size()), int(w.items.size()));
+  // The preview and the canvas highlight follow the pointer.
+  if (msg == kMsgMove) w.dirty = 1;
   for (int i = 0; i < n; ++i) {
     if (!w.items[size_t(i)].getMessage(msg)) continue;
+    shinel.Cancel();
     pick(*d, layerslist[size_t(i)]);
     scrollToCurrent(*d);
     irf->modalOpen = 0;
@@ -153,6 +206,7 @@ void getMessage_SelectLayer(_wnd& w, unsigned msg) {
     return;
   }
   if (msg == kMsgCancel) {
+    shinel.Cancel();
     irf->modalOpen = 0;
     w.shown = 0;
   }

@@ -8,6 +8,7 @@
 
 class _wnd;
 class _DOCUMENT;
+class _layer;
 
 void createObj_SelectLayer(_wnd& w);
 void drawObjects_SelectLayer(_wnd& w);
@@ -30,5 +31,18 @@ float indentOf(_DOCUMENT& d, int i);
 // change of the current layer and of the folder's state in the history);
 // the current layer records nothing.
 void pick(_DOCUMENT& d, int slot);
+// The listed row under the pointer among the first n, or -1.
+int hoveredRow(const _wnd& w, int n);
+// Starts the canvas highlight of a hovered layer unless it is the one
+// highlighted already or the picker's highlight is switched off; true when
+// one was started.
+bool highlightOnCanvas(int slot);
+// The checkerboard of the preview at the window's right: 80 on its longer
+// side, in the canvas's proportions (or those of the layer's content when
+// thumbnails fit the content).
+struct _previewbox {
+  float x, y, w, h;
+};
+_previewbox previewRect(const _wnd& w, const _DOCUMENT& d, _layer& L);
 
 }  // namespace layerpicker

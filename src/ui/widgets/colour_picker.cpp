@@ -177,10 +177,12 @@ void _colorpicker::draw() {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_TEXTURE_2D);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-  // The ring: hue i at angle i + 210.
+  // The ring: hue i at angle i + 210; in a LAB document each hue shows the
+  // border colour the field of that hue reaches.
+  const bool lab = currentDocLab();
   glBegin(GL_QUADS);
   for (int i = 0; i < 360; i++) {
-    const _rgbaf c = hsvColour(float(i), 1, 1);
+    const _rgbaf c = lab ? _mlab::ringColour(float(i)) : hsvColour(float(i), 1, 1);
     glColor4f(c.r, c.g, c.b, 1);
     const float a0 = float(i - 150) * kPi / 180, a1 = float(i - 149) * kPi / 180;
     const float ro = outerRadius * S, ri = innerRadius * S;
@@ -203,6 +205,8 @@ void _colorpicker::draw() {
     glLineWidth(1);
   }
   const bool lim = limitsShown != 0;
+  // The LAB fields show the colour panel's hue.
+  const float fieldHue = colourPickerOf(4) ? colourPickerOf(4)->hue : hue;
   float mx = -5000, my = -5000;
   auto inWindow = [](float v, _lim l, float& f) {
     if (v < l.low || v > l.high) return false;
@@ -214,10 +218,9 @@ void _colorpicker::draw() {
   if (!triangle) {
     const float s = 2 * fieldHalf, left = centerX - fieldHalf, top = centerY - fieldHalf;
     const int rows = std::max(1, int(s * S));
-    if (_mlab::currentIsLab()) {
-      const float h = colourPickerOf(4) ? colourPickerOf(4)->hue : hue;
+    if (lab) {
       _mlab::drawColorpickerQuad_limits(left * S, top * S, s * S, lim ? valLim : _lim{0, 1},
-                                        lim ? satLim : _lim{0, 1}, h);
+                                        lim ? satLim : _lim{0, 1}, fieldHue);
     } else {
       glBegin(GL_QUADS);
       for (int y = 0; y < rows; y++) {
@@ -252,12 +255,18 @@ void _colorpicker::draw() {
     const _rgbaf cw = lim ? hsvColour(hue, satLim.low, 1 - valLim.low) : _rgbaf{1, 1, 1, 1};
     const _rgbaf ch = lim ? hsvColour(hue, satLim.high, 1 - valLim.low) : hsvColour(hue, 1, 1);
     const _rgbaf ck = lim ? hsvColour(hue, satLim.high, 1 - valLim.high) : _rgbaf{0, 0, 0, 1};
-    glShadeModel(GL_SMOOTH);
-    glBegin(GL_TRIANGLES);
-    glColor4f(cw.r, cw.g, cw.b, 1), glVertex2f(float(W.x) * S, float(W.y) * S);
-    glColor4f(ch.r, ch.g, ch.b, 1), glVertex2f(float(H.x) * S, float(H.y) * S);
-    glColor4f(ck.r, ck.g, ck.b, 1), glVertex2f(float(K.x) * S, float(K.y) * S);
-    glEnd();
+    if (lab) {
+      const _vec2d a{W.x * S, W.y * S}, b{H.x * S, H.y * S}, k{K.x * S, K.y * S};
+      _mlab::drawColorpickerTri_limits(a, b, k, lim ? valLim : _lim{0, 1}, lim ? satLim : _lim{0, 1},
+                                       fieldHue);
+    } else {
+      glShadeModel(GL_SMOOTH);
+      glBegin(GL_TRIANGLES);
+      glColor4f(cw.r, cw.g, cw.b, 1), glVertex2f(float(W.x) * S, float(W.y) * S);
+      glColor4f(ch.r, ch.g, ch.b, 1), glVertex2f(float(H.x) * S, float(H.y) * S);
+      glColor4f(ck.r, ck.g, ck.b, 1), glVertex2f(float(K.x) * S, float(K.y) * S);
+      glEnd();
+    }
     glMyColor4f(t[4]);
     Line(float(W.x), float(W.y), float(H.x), float(H.y), 3);
     Line(float(H.x), float(H.y), float(K.x), float(K.y), 3);
@@ -269,21 +278,25 @@ void _colorpicker::draw() {
     }
   }
   // The colour marker, dark over light colours.
-  const float luma = 0.299f * maincolor.r + 0.587f * maincolor.g + 0.114f * maincolor.b;
+  const float luma = lab ? maincolor.r : 0.299f * maincolor.r + 0.587f * maincolor.g + 0.114f * maincolor.b;
   const float r = std::clamp(fieldHalf / 12, 2.0f, 6.0f) + 1;
   drawCircle(mx, my, r, luma > 128 ? _rgbaf{0, 0, 0, 1} : _rgbaf{1, 1, 1, 1}, 1);
   // The swatches of the main and second colour.
   if (owner == 4 || owner == 60) {
     const float a = fieldHalf / 3, q = a / 4;
     const float top = wnd[owner].popup ? 0 : wnd[owner].captionH;
-    _rgbaf second{secondcolor.r / 255, secondcolor.g / 255, secondcolor.b / 255, 1};
-    _rgbaf main;
-    _mlab::paintWnds(&main);
-    main.a = 1;
-    if (_mlab::currentIsLab()) _mlab::LAB2RGB_table(secondcolor, &second), second.a = 1;
+    auto screen = [lab](const _rgbaf& c) {
+      _rgbaf o{c.r / 255, c.g / 255, c.b / 255, 1};
+      if (lab) _mlab::LAB2RGB_table(c, &o), o.a = 1;
+      return o;
+    };
+    const _rgbaf second = screen(secondcolor), main = screen(maincolor), prev = screen(prevcolor);
+    const _rgbaf frame{(second.r + 1) / 2, (second.g + 1) / 2, (second.b + 1) / 2, 1};
+    drawRectSimple(swatchX + q - 1, swatchY + top + q - 1, a + 2, a + 2, frame);
     drawRectSimple(swatchX + q, swatchY + top + q, a, a, second);
     drawRectSimple(swatchX, swatchY + top, a + 1, a - 1, t[4]);
     drawRectSimple(swatchX, swatchY + top, a, a / 2, main);
+    drawRectSimple(swatchX, swatchY + top + a / 2 - 1, a, a / 2, prev);
   }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }

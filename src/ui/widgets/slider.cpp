@@ -16,6 +16,7 @@
 #include "gldraw/text_drawing.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
+#include "ui/colour_state.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/panels/custom_panels/custom_transfer.h"
@@ -205,7 +206,15 @@ void _polzun::draw() {
   if (real) {
     // The track.
     const _rgbaf track = theme(window == 2 ? 11 : 5, {0.6f, 0.6f, 0.6f, 1});
-    if (gradientTrack) {
+    _rgbaf probe;
+    const bool colourTrack = colourTrackColour(paramId, 0, &probe);
+    if (colourTrack) {
+      // A colour slider shows the colours its value runs through, and a
+      // marker at the value in place of the fill.
+      drawForColorPickerPolzuns(trackX, trackY, trackLength, trackThickness, paramId);
+      drawRectSimple(valueX - 1, trackY - 1, 3, trackThickness + 2, _rgbaf{0, 0, 0, 0.8f});
+      drawRectSimple(valueX, trackY, 1, trackThickness, _rgbaf{1, 1, 1, 1});
+    } else if (gradientTrack) {
       _gradientmini copy = gradient;
       drawRectGrad(trackX, trackY, trackLength, trackThickness, copy);
       drawRectSimple(trackX, trackY, trackLength, 1, darkenDec(track, 0.1f));
@@ -218,15 +227,16 @@ void _polzun::draw() {
     }
     // The fill.
     float f1 = minX, f2 = valueX + 2;
+    if (colourTrack) f1 = f2;
     if (offset > 0) {
       const float v = valueFraction * trackLength, half = trackLength / 2;
       f1 = start + std::min(v, half);
       f2 = start + std::max(v, half);
     }
-    if (compact)
+    if (compact && !colourTrack)
       drawRectRamkaGlass(f1, trackY, f2 - f1, trackThickness, darken(fillColor, 0.8f), 0,
                          glassFill == 0);
-    if (!compact || !glassFill)
+    if ((!compact || !glassFill) && !colourTrack)
       drawRectSimple(f1, trackY, std::max(0.0f, f2 - f1), trackThickness, fillColor);
     if (showMarkers) {
       const _rgbaf m = theme(4, {0.3f, 0.3f, 0.3f, 1});

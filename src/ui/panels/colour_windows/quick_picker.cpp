@@ -17,6 +17,7 @@
 #include "library/library_globals.h"
 #include "panels/colour_library.h"
 #include "panels/panels_globals.h"
+#include "platform/drawn_cursor.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
 #include "ui/colour_state.h"
@@ -89,7 +90,24 @@ bool pointerOverAnyWindow() {
   return false;
 }
 
+bool pickingCursorShown = false;
+
 }  // namespace
+
+void showPickingCursor(bool on) {
+  if (!irf) return;
+  if (on) {
+    setMyCursor(int32_t(irf->cursorTex[kPickingCursor]));
+    irf->cursorHeld = 1;
+  } else if (pickingCursorShown) {
+    // Back to the arrow; over the canvas the tool's cursor returns with the
+    // next move once the popup is gone.
+    setMyCursor(int32_t(irf->cursorTex[0]));
+  }
+  pickingCursorShown = on;
+}
+
+bool pickingCursorOn() { return pickingCursorShown; }
 
 _rgbaf quickPickerTargetColour() {
   if (currentDocLab()) {
@@ -234,9 +252,12 @@ void getMessage_FastColorpicker(_wnd& w, unsigned msg) {
     swapMainSecondColor(60);
     w.dirty = 1;
   }
-  // Picking from the canvas while the pointer is over no window.
+  // Picking from the canvas while the pointer is over no window, under the
+  // colour-picking cursor.
   const bool held = wacom && wacom->penDown;
-  if (!pointerOverAnyWindow()) {
+  const bool overCanvas = !pointerOverAnyWindow();
+  if (msg == kMsgMove || msg == kMsgLeftDown) showPickingCursor(overCanvas);
+  if (overCanvas) {
     if (held && (msg == kMsgLeftDown || msg == kMsgMove) && doc && cd >= 0 && cd < kDocumentCount &&
         doc[cd].layers) {
       doc[cd].canvas.pickColor();
@@ -247,8 +268,10 @@ void getMessage_FastColorpicker(_wnd& w, unsigned msg) {
   }
   const bool ok = w.buttons[1].getMessage(msg);
   if (ok || msg == kMsgConfirm) {
+    showPickingCursor(false);
     closeFastColorPicker(false);
   } else if (msg == kMsgCancel && !held) {
+    showPickingCursor(false);
     closeFastColorPicker(true);
   }
 }

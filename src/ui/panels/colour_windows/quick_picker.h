@@ -32,3 +32,10 @@ _rgbaf quickPickerTargetColour();
 // Closes the popup as "OK" (escape false) or Escape does, writes the target
 // colour to the opener's target and restores or keeps the main colour.
 void closeFastColorPicker(bool escape);
+
+// The cursor slot of the colour-picking cursor ("/Cursors/color_picker.png").
+constexpr int kPickingCursor = 7;
+// While the popup is open, the pointer over the canvas (on) shows the
+// colour-picking cursor; leaving it (off) gives the tool's cursor back.
+void showPickingCursor(bool on);
+bool pickingCursorOn();

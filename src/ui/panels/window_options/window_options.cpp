@@ -10,6 +10,7 @@
 #include "panels/navigator/navigator_panel.h"
 #include "platform/platform_globals.h"
 #include "panels/reference/reference_panel.h"
+#include "ui/colour_state.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/ui_globals.h"
@@ -43,6 +44,8 @@ uint8_t* ownerFlag(_wnd& o, int k) {
 // (the view frame, shown as its opposite), 7 (black and white) and 12 (live
 // update), and for the reference its mirror list.
 constexpr int kChkHideFrame = 4, kChkGrey = 7, kChkLive = 12;
+// The colour panel's: the recent colours shown, zoom recentring on the colour.
+constexpr int kChkRecentColours = 5, kChkRecentre = 13;
 constexpr int kMirrorTexts[3] = {666, 665, 717};
 constexpr int kTagMirror = 0;
 
@@ -163,6 +166,11 @@ void drawObjects_Wndoptions(_wnd& w) {
   placeButton(w, w.buttons[0], y);
   placeButton(w, w.buttons[1], y);
   if (!w.items.empty()) w.items[0].y = -10000;
+  if (owner == 4) {
+    separator();
+    check(kChkRecentColours, colourState.showRecentColors);
+    check(kChkRecentre, colourState.recentreOnZoom);
+  }
   if (owner == 8 || owner == 37) {
     separator();
     if (owner == 8) check(kChkHideFrame, !navigatorOptions.viewFrame);
@@ -233,6 +241,15 @@ void getMessage_Wndoptions(_wnd& w, unsigned msg) {
     w.dirty = 1;
   }
   if (w.buttons[1].getMessage(msg)) o.resetColors();
+  if (owner == 4) {
+    for (auto [i, flag] : {std::pair{kChkRecentColours, &colourState.showRecentColors},
+                           {kChkRecentre, &colourState.recentreOnZoom}}) {
+      if (!w.checkButtons[size_t(i)].visible || !w.checkButtons[size_t(i)].getMessage(msg)) continue;
+      *flag = *flag ? 0 : 1;
+      o.dirty = 1;
+      w.dirty = 1;
+    }
+  }
   for (int i : {kChkHideFrame, kChkGrey, kChkLive}) {
     uint8_t* v = viewOption(owner, i);
     if (!v || !w.checkButtons[size_t(i)].visible || !w.checkButtons[size_t(i)].getMessage(msg)) continue;
