@@ -124,6 +124,11 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
                    std::fabs(b.brightnessShift.val2 - 0.5f) > 0.001f;
   const bool normMode = b.formColorMode == 0 && b.formColorBlend == 0 && !hsb && doc[cd].colorMode == 0;
 
+  const int images = usePartnerImages ? 1 : 0;
+  const bool gradient = b.gradientMode != -1 && !form;
+  if (gradient && gradientTextures[images] == 0) createBrgradTexture(images);
+  const bool noise = b.hardnessNoise && !b.hardnessCurveOn && b.tipKind == 1;
+
   glUseProgram(progCircle);
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_BLEND);
@@ -144,7 +149,7 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
     glBindTexture(GL_TEXTURE_2D, targets[tile]);
     glUniform1i(u("mTexture"), 3);
     glActiveTexture(GL_TEXTURE4);
-    glBindTexture(GL_TEXTURE_2D, form ? formGrey : falloffTextures[usePartnerImages ? 1 : 0]);
+    glBindTexture(GL_TEXTURE_2D, form ? formGrey : falloffTextures[images]);
     glUniform1i(u("formTexture"), 4);
     glActiveTexture(GL_TEXTURE8);
     glBindTexture(GL_TEXTURE_2D, selectTextures[tile]);
@@ -184,6 +189,12 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
     glUniform1f(u("brush_formsdvig_rad"), b.formsdvig.distance);
     glUniform1f(u("brush_formsdvig_xoffset"), (sx - X1) / 40);
     glUniform1f(u("brush_formsdvig_yoffset"), (sy - Y1) / 40);
+    glActiveTexture(GL_TEXTURE7);
+    glBindTexture(GL_TEXTURE_1D, gradientTextures[images]);
+    glUniform1i(u("brgradTexture"), 7);
+    glUniform1i(u("brush_gradmode"), gradient ? b.gradientMode : -1);
+    glUniform1f(u("brush_grad_cur"), b.gradientPos.val2);
+    glUniform1i(u("brush_hardness_noise"), noise ? 1 : 0);
     if (form) {
       glActiveTexture(GL_TEXTURE11);
       glBindTexture(GL_TEXTURE_2D, formColour);

@@ -298,11 +298,11 @@ bool _mshaders::unsupportedFor(const _brush& b) const {
 }
 
 bool _mshaders::dabsDrawable(const _brush& b) {
-  // Round dabs of one colour, with or without a hardness curve, and form
-  // dabs, grey or mixing a colour form's own colour in plainly. Bristles,
-  // the other form colour modes, brush and paper textures, gradients,
-  // hardness noise, colour pick-up and blur, the double brush and mixing
-  // with the layer paint on the CPU.
+  // Round dabs, with or without a hardness curve, a gradient or hardness
+  // noise, and form dabs, grey or mixing a colour form's own colour in
+  // plainly. Bristles, the other form colour modes, gradients of forms,
+  // brush and paper textures, colour pick-up and blur, the double brush and
+  // mixing with the layer paint on the CPU.
   if ((b.tipKind != 1 && b.tipKind != 2) || b.isBristle) return false;
   if (b.tipKind == 2) {
     const auto moves = [&b](const _property& p, int control) {
@@ -318,7 +318,12 @@ bool _mshaders::dabsDrawable(const _brush& b) {
                             brformf[size_t(b.formIndex)].channels == 4;
     if (colourForm && !plainColour) return false;
   }
-  if (b.textureOn || b.usePaperTexture || b.gradientMode != -1 || b.hardnessNoise) return false;
+  if (b.textureOn || b.usePaperTexture) return false;
+  // Gradients and hardness noise of round dabs; the gradient's colours are
+  // not converted for a Lab document on the GPU.
+  const bool labDocument = doc && doc[cd].isColorModeLAB();
+  if (b.gradientMode != -1 && (b.tipKind != 1 || labDocument)) return false;
+  if (b.hardnessNoise && (b.tipKind != 1 || b.hardnessCurveOn)) return false;
   if (b.doubleOn || b.cloneMode) return false;
   // A parameter with dynamics moves between its value and its lower bound.
   const auto reaches = [&b](const _property& p, int control, auto below) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "brush/gradients.h"
 #include "brush/tip_forms.h"
 #include "foundation/options.h"
 #include "platform/user_folders.h"
@@ -27,6 +28,8 @@ struct _strokecase {
   bool big;              // on a document of 2 x 2 GPU tiles
   int form = 0;          // 1 a grey tip form, 2 a colour one
   float angle = 0, squeeze = 1;
+  int gradient = -1;     // the gradient mode
+  bool noise = false;    // hardness noise: only the means compare
 };
 
 // The tip form of the form cases: an oblong bump off its centre falling
@@ -176,6 +179,21 @@ struct GpuStrokeTest : StrokeTest {
     EXPECT_LT(sum / double(std::max(n, 1L)), 0.5) << what;
   }
 
+  // The same for strokes whose pixels are random: each channel's mean over
+  // the rectangle within 1.
+  void meansAgree(const char* what, int x1, int y1, int x2, int y2) {
+    double sums[2][4] = {};
+    for (int k : {1, 2})
+      for (int y = y1; y < y2; ++y)
+        for (int x = x1; x < x2; ++x) {
+          const _rgba p = _rgba::fromPacked(doc[k].getPixelFromLayer(x, y, doc[k].currentLayer));
+          const int v[4] = {p.r, p.g, p.b, p.a};
+          for (int i = 0; i < 4; ++i) sums[k - 1][i] += v[i];
+        }
+    const double n = double(std::max(1, (x2 - x1) * (y2 - y1)));
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(sums[0][i] / n, sums[1][i] / n, 1.0) << what << " " << i;
+  }
+
   void setBrush(const _strokecase& c) {
     _brush& b = brushf[0];
     plainBrush(b);
@@ -197,6 +215,16 @@ struct GpuStrokeTest : StrokeTest {
     b.formColor = {1, 1, 1, 1};
     b.hueShift = b.saturationShift = b.brightnessShift = {0.5f, 0.5f, 0.5f, 1};
     b.formIndex = 0;
+    b.gradientMode = c.gradient;
+    b.gradientPos = {0.8f, 0.8f, 0.8f, 1};
+    b.grad = _gradientmini();
+    b.grad.count = 3;
+    b.grad.stops[2] = b.grad.stops[0];
+    b.grad.stops[2].pos = 0.4f;
+    b.grad.stops[2].r = 0.1f, b.grad.stops[2].g = 0.8f, b.grad.stops[2].b = 0.3f;
+    b.grad.stops[2].a = 0.6f;
+    b.hardnessNoise = c.noise ? 1 : 0;
+    shad.createBrgradTexture(0);
     for (_brform& f : brformf) f.destructor();
     brformf.assign(1, _brform());
     numberOfBrforms = 1;
@@ -223,6 +251,12 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
       {"grey form enlarged, turned 30 degrees, squeezed 0.5", 180, 1, 200, 0.7f, false, false,
        150, 250, 650, 300, false, 1, 30, 0.5f},
       {"colour form", 70, 1, 255, 1, false, false, 150, 300, 650, 250, false, 2, -20, 1},
+      {"gradient across the dab", 60, 0.7f, 255, 1, false, false, 120, 200, 700, 420, false, 0,
+       25, 1, 1},
+      {"radial gradient, transparency 0.6", 70, 0.5f, 230, 0.6f, false, false, 150, 300, 650,
+       250, false, 0, 0, 1, 0},
+      {"hardness noise", 60, 0.6f, 255, 0.8f, false, false, 120, 200, 700, 420, false, 0, 0, 1,
+       -1, true},
   };
   for (const _strokecase& c : cases) {
     for (int k : {1, 2}) {
@@ -253,7 +287,10 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
     const int y1 = std::max(0, int(std::min(c.y1, c.y2) - c.size) - 4);
     const int x2 = std::min(W, int(std::max(c.x1, c.x2) + c.size) + 4);
     const int y2 = std::min(H, int(std::max(c.y1, c.y2) + c.size) + 4);
-    agree(c.what, x1, y1, x2, y2, c.form != 0 && c.size < 128);
+    if (c.noise)
+      meansAgree(c.what, x1, y1, x2, y2);
+    else
+      agree(c.what, x1, y1, x2, y2, c.form != 0 && c.size < 128);
     // Both stroke buffers are empty again.
     for (int k : {1, 2}) {
       const uint16_t* s = doc[k].ldataf + (size_t(y1 + 40) * size_t(W) + size_t(x1 + 40)) * 4;
@@ -283,8 +320,18 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
       {"bristles", false, [](_brush& b) { b.isBristle = 1; }},
       {"brush texture", false, [](_brush& b) { b.textureOn = 1; }},
       {"paper texture", false, [](_brush& b) { b.usePaperTexture = 1; }},
-      {"gradient", false, [](_brush& b) { b.gradientMode = 0; }},
-      {"hardness noise", false, [](_brush& b) { b.hardnessNoise = 1; }},
+      {"gradient", true, [](_brush& b) { b.gradientMode = 0; }},
+      {"gradient of a form", false,
+       [](_brush& b) {
+         b.gradientMode = 0;
+         b.tipKind = 2;
+       }},
+      {"hardness noise", true, [](_brush& b) { b.hardnessNoise = 1; }},
+      {"hardness noise over a curve", false,
+       [](_brush& b) {
+         b.hardnessNoise = 1;
+         b.hardnessCurveOn = 1;
+       }},
       {"double brush", false, [](_brush& b) { b.doubleOn = 1; }},
       {"colour pick-up", false, [](_brush& b) { b.colorAmount = {0.5f, 0.5f, 0, 1}; }},
       {"colour pick-up by pressure", false,
@@ -320,7 +367,7 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
   shad.cheackSupportFunc();
   ASSERT_TRUE(shad.Enable(1));
   penDown(100, 100);
-  brushf[0].hardnessNoise = 1;
+  brushf[0].usePaperTexture = 1;
   shad.cheackSupportFunc();
   EXPECT_TRUE(shad.Enable(1));
   penUp(100, 100);

@@ -25,6 +25,12 @@ uniform int brform_normmodeFl;        // a colour form mixes its own colour in p
 uniform float brush_brformcolor_cur;  // how much of the form's colour
 uniform float cosm, sinm;             // the form's turn
 uniform float brush_squeezex, brush_squeezey;  // 1 / squeeze
+uniform float cosm2, sinm2;           // the dab's own turn, plus half a turn
+uniform sampler1D brgradTexture;      // the stop count, the stops by position, their colours
+uniform int brush_gradmode;           // -1 none, 0 radial, 1 across the dab's angle
+uniform float brush_grad_cur;         // how much of the gradient's colour
+uniform int brush_hardness_noise;
+uniform float random_seed;
 
 // The soft edge at squared distance d2 for edge reach c0 and start h0;
 // tiny brushes get the boost that keeps them visible.
@@ -226,6 +232,59 @@ void formDab(ivec2 t, vec4 old) {
 
 float mixStep(float o, float c257, float w) { return floor(min(o + (c257 - o) * w + 0.5, 65535.0)); }
 
+// ---- Gradient colour and hardness noise of round dabs -----------------------
+
+// The brush gradient at t: the stops are packed by position.
+vec4 gradientAt(float t) {
+  t = clamp(t, 0.0, 1.0);
+  int n = int(texelFetch(brgradTexture, 0, 0).r + 0.5);
+  if (n <= 0) return vec4(0.0);
+  int left = -1, right = -1;
+  for (int k = 0; k < n; ++k) {
+    float p = texelFetch(brgradTexture, 1 + k, 0).g;
+    if (p < t) left = k;
+    if (p >= t && right < 0) right = k;
+  }
+  if (left < 0) return texelFetch(brgradTexture, n + 1, 0);
+  if (right < 0) right = n - 1;
+  float pl = texelFetch(brgradTexture, 1 + left, 0).g, pr = texelFetch(brgradTexture, 1 + right, 0).g;
+  vec4 l = texelFetch(brgradTexture, n + 1 + left, 0), r = texelFetch(brgradTexture, n + 1 + right, 0);
+  float f = pr > pl ? (t - pl) / (pr - pl) : 0.0;
+  return l + (r - l) * f;
+}
+
+// A value in [0, 1) for this texel and pass.
+float noiseAt(vec2 p) {
+  return fract(sin(dot(p + random_seed * 17.0, vec2(12.9898, 78.233))) * 43758.5453);
+}
+
+// The round dab's write where the colour changes across the dab or the
+// noise roughens it: opaque only without a gradient, a ceiling below
+// 0.999, the colour mix rounded.
+vec4 roundWrite(vec4 old, float op, vec3 C, bool gradient, bool noise, vec2 at) {
+  float tr = brush_transparency_cur;
+  if (op <= 0.0001) return old;
+  C = clamp(C, 0.0, 255.0);
+  if (!gradient && op >= 0.999 && tr > 0.999) return vec4(floor(C * 257.0 + 0.5), 65535.0) / 65535.0;
+  vec4 o = floor(old * 65535.0 + 0.5);
+  float A = o.a / 65535.0;
+  bool rise = true;
+  if (tr < 0.999) {
+    if (A > tr) rise = false;
+    else if (tr == 0.0) return old;
+    else A /= tr;
+  }
+  float S = A + op - A * op;
+  if (S == 0.0) return old;
+  float w = op * (1.0 / S);
+  vec3 c257 = C * 257.0;
+  vec3 c = vec3(mixStep(o.r, c257.r, w), mixStep(o.g, c257.g, w), mixStep(o.b, c257.b, w));
+  if (noise && A / 1.8 > noiseAt(at)) S *= 0.99;
+  float a = o.a;
+  if (rise) a = floor(min(min(max(A, S), 1.0) * tr, 1.0) * 65535.0 + 0.5);
+  return vec4(c, a) / 65535.0;
+}
+
 void main() {
   ivec2 t = ivec2(gl_FragCoord.xy);
   vec4 old = texelFetch(mTexture, t, 0);
@@ -257,6 +316,28 @@ void main() {
     }
   } else if (aa) {
     op *= edge(d2, c0, h0);
+  }
+  bool gradient = brush_gradmode >= 0;
+  bool noise = brush_hardness_noise != 0;
+  if (gradient || noise) {
+    vec3 C = clamp(brush_curcolor.rgb * 255.0, 0.0, 255.0);
+    if (gradient) {
+      float gt;
+      if (brush_gradmode == 0) {
+        gt = d2 / rr;
+      } else {
+        // Across the dab at its angle, from the dab box's own corner.
+        float k0 = float(int(-R - 3.0));
+        vec2 q = vec2(R) - (pixel + 1.0 - centre - k0);
+        gt = abs(R - (-cosm2 * q.x + sinm2 * q.y)) / sz;
+      }
+      vec4 G = gradientAt(gt);
+      float gm = brush_grad_cur;
+      C = 255.0 * G.rgb * gm + C * (1.0 - gm);
+      op *= G.a;
+    }
+    fragColor = roundWrite(old, op, C, gradient, noise, vec2(t));
+    return;
   }
   float tr = brush_transparency_cur;
   vec3 c257 = clamp(brush_curcolor.rgb * 255.0, 0.0, 255.0) * 257.0;
