@@ -192,7 +192,8 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
     glActiveTexture(GL_TEXTURE7);
     glBindTexture(GL_TEXTURE_1D, gradientTextures[images]);
     glUniform1i(u("brgradTexture"), 7);
-    glUniform1i(u("brush_gradmode"), gradient ? b.gradientMode : -1);
+    // 0, a program's unset value, is no gradient.
+    glUniform1i(u("brush_gradmode"), gradient ? b.gradientMode + 1 : 0);
     glUniform1f(u("brush_grad_cur"), b.gradientPos.val2);
     glUniform1i(u("brush_hardness_noise"), noise ? 1 : 0);
     if (form) {

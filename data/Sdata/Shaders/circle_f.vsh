@@ -27,7 +27,7 @@ uniform float cosm, sinm;             // the form's turn
 uniform float brush_squeezex, brush_squeezey;  // 1 / squeeze
 uniform float cosm2, sinm2;           // the dab's own turn, plus half a turn
 uniform sampler1D brgradTexture;      // the stop count, the stops by position, their colours
-uniform int brush_gradmode;           // -1 none, 0 radial, 1 across the dab's angle
+uniform int brush_gradmode;           // 0 none, 1 radial, 2 across the dab's angle
 uniform float brush_grad_cur;         // how much of the gradient's colour
 uniform int brush_hardness_noise;
 uniform float random_seed;
@@ -317,13 +317,13 @@ void main() {
   } else if (aa) {
     op *= edge(d2, c0, h0);
   }
-  bool gradient = brush_gradmode >= 0;
+  bool gradient = brush_gradmode > 0;
   bool noise = brush_hardness_noise != 0;
   if (gradient || noise) {
     vec3 C = clamp(brush_curcolor.rgb * 255.0, 0.0, 255.0);
     if (gradient) {
       float gt;
-      if (brush_gradmode == 0) {
+      if (brush_gradmode == 1) {
         gt = d2 / rr;
       } else {
         // Across the dab at its angle, from the dab box's own corner.
