@@ -1,7 +1,9 @@
 // Round dabs and round strokes (40 dabs with the read-back the merge needs)
 // per second painted on the GPU ("circle" into the tile stroke textures)
 // and on the CPU (the stroke buffer) in the same run, at sizes 20, 100 and
-// 400, with the GPU / CPU ratios printed at the end. Under Mesa's
+// 400, and form dabs (a 256-pixel grey form turned and squeezed, the CPU
+// building its bitmap per dab as a stroke does), with the GPU / CPU ratios
+// printed at the end. Under Mesa's
 // software driver (llvmpipe) the figures show only the relative cost of the
 // two paths; the figure that matters is the one on real graphics hardware.
 // Without a display the GPU half is skipped.
@@ -18,10 +20,12 @@
 
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
+#include "brush/tip_forms.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
+#include "stroke/mazok.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "ui/ui_globals.h"
@@ -31,7 +35,8 @@ namespace {
 
 constexpr int kSide = 2048;
 bool g_gl = false;
-std::map<int, double> g_cpuRate, g_gpuRate, g_cpuStrokeRate, g_gpuStrokeRate;
+std::map<int, double> g_cpuRate, g_gpuRate, g_cpuStrokeRate, g_gpuStrokeRate, g_cpuFormRate,
+    g_gpuFormRate;
 
 bool openGL() {
   Display* dpy = XOpenDisplay(nullptr);
@@ -139,6 +144,70 @@ void paint(benchmark::State& state, bool gpu) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// A soft oblong grey form of 256 pixels, made once.
+void setFormBrush(float size) {
+  setBrush(size);
+  if (brformf.empty()) {
+    brformf.assign(1, _brform());
+    numberOfBrforms = 1;
+    _brform& f = brformf[0];
+    f.side = 256;
+    f.channels = 1;
+    f.loaded = 1;
+    f.square = new uint8_t[256 * 256];
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) {
+        const float u = (x - 128) / 80.f, v = (y - 128) / 45.f;
+        f.square[y * 256 + x] = uint8_t(255 * std::max(0.f, 1 - u * u - v * v));
+      }
+  }
+  _brush& b = benchBrush();
+  b.tipKind = 2;
+  b.formIndex = 0;
+  b.angle = {30, 30, 30, 360};
+  b.squeeze = {0.5f, 0.5f, 0.5f, 1};
+  brform = &brformf[0];
+}
+
+void paintForms(benchmark::State& state, bool gpu) {
+  setUp();
+  const int size = int(state.range(0));
+  setFormBrush(float(size));
+  if (!gpu) shad.brushUnsupported = 1;
+  if (gpu) {
+    if (!g_gl) {
+      state.SkipWithError("no display");
+      return;
+    }
+    shad.cheackSupportFunc();
+    if (!shad.Enable(1)) {
+      state.SkipWithError("GPU painting is not usable here");
+      return;
+    }
+  }
+  _walk w;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    if (gpu) {
+      shad.drawShader_Circle(w.x, w.y, _rgbaf{200, 40, 90, 1});
+    } else if (g_gl) {
+      mazok[0].scalebrForm2(w.x, w.y);
+      mazok[0].Antialiasing(w.x, w.y);
+      doc[1].layers[0].putbrForm(float(int(w.x)), float(int(w.y)), float(size), 200, 40, 90, 1);
+    }
+    w.step(float(size));
+  }
+  if (gpu) glFinish();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double rate = seconds > 0 ? double(state.iterations()) / seconds : 0;
+  (gpu ? g_gpuFormRate : g_cpuFormRate)[size] = rate;
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_CpuFormDab(benchmark::State& state) { paintForms(state, false); }
+void BM_GpuFormDab(benchmark::State& state) { paintForms(state, true); }
+
 void BM_CpuRoundDab(benchmark::State& state) { paint(state, false); }
 void BM_GpuRoundDab(benchmark::State& state) { paint(state, true); }
 
@@ -205,6 +274,8 @@ BENCHMARK(BM_CpuRoundDab)->Arg(20)->Arg(100)->Arg(400);
 BENCHMARK(BM_GpuRoundDab)->Arg(20)->Arg(100)->Arg(400);
 BENCHMARK(BM_CpuRoundStroke)->Arg(20)->Arg(100)->Arg(400);
 BENCHMARK(BM_GpuRoundStroke)->Arg(20)->Arg(100)->Arg(400);
+BENCHMARK(BM_CpuFormDab)->Arg(100);
+BENCHMARK(BM_GpuFormDab)->Arg(100);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -222,6 +293,14 @@ int main(int argc, char** argv) {
     std::printf("  size %4d: GPU %10.1f  CPU %10.1f  ratio %.2f\n", size, gpu, cpu,
                 cpu > 0 ? gpu / cpu : 0.0);
   }
+  std::printf("Form dabs per second, GPU / CPU:\n");
+  for (const auto& [size, cpu] : g_cpuFormRate) {
+    const double gpu = g_gpuFormRate.count(size) ? g_gpuFormRate[size] : 0;
+    std::printf("  size %4d: GPU %10.0f  CPU %10.0f  ratio %.2f\n", size, gpu, cpu,
+                cpu > 0 ? gpu / cpu : 0.0);
+  }
+  for (_brform& f : brformf) f.destructor();
+  brformf.clear();
   benchmark::Shutdown();
   return 0;
 }

@@ -99,7 +99,10 @@ void _mazok::drawTo(float x, float y, _layer& layer) {
     if (b.jitter.val2 < 2) Antialiasing(x, y);
   }
 
-  if (b.tipKind != 2 || shad.Enable(1)) {
+  if (formTip && shad.Enable(1)) {
+    // The GPU form dab takes the sub-pixel position as it is, the way the
+    // CPU's shifted bitmap holds it.
+  } else if (b.tipKind != 2 || shad.Enable(1)) {
     if (!b.isBristle || shad.Enable(1)) {
       x = roundAway(x + 0.5f);
       y = roundAway(y + 0.5f);

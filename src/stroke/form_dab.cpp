@@ -19,6 +19,7 @@
 #include "stroke/dab_internal.h"
 #include "stroke/dab_stage.h"
 #include "stroke/form_colour.h"
+#include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 
 namespace {
@@ -110,6 +111,15 @@ void _brformaddcolor::addColor(const uint8_t formPixel[4], float& r, float& g, f
 void _layer::putbrForm(float x, float y, float size, float r, float g, float b, float a) {
   _DOCUMENT& d = doc[cd];
   if (!d.ldataf || !brush) return;
+  if (shad.Enable(1)) {
+    // The GPU scales and turns the form itself.
+    _dabenv env;
+    env.init();
+    shad.antialiasing = env.aa ? 1 : 0;
+    shad.drawShader_Circle(x, y, _rgbaf{r, g, b, a});
+    d.needUpload.store(1);
+    return;
+  }
   _mazok& eng = mazok[cm == 1 ? 1 : 0];
   const bool subPixel = brush->jitter.val2 < 2;
   const uint8_t* form = subPixel ? eng.formBufAa : eng.formBuf;
@@ -119,7 +129,6 @@ void _layer::putbrForm(float x, float y, float size, float r, float g, float b, 
   e.init();
   const int W = e.W, H = e.H;
   if (W <= 0 || H <= 0) return;
-
   float a0 = a;
   // The colour every cell starts from: the dab colour, or the colour the
   // blur grid last gave.

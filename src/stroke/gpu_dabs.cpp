@@ -1,11 +1,15 @@
-// Round dabs drawn by the "circle" program into the stroke textures of
+// Round and form dabs drawn by the "circle" program into the stroke textures of
 // every tile the dab box touches.
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "brush/brush.h"
+#include "aids/mirror.h"
 #include "brush/brush_globals.h"
+#include "brush/tip_forms.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "stroke/mshaders.h"
@@ -29,6 +33,37 @@ std::vector<_gpudabpass> _mshaders::dabPasses(float x1, float y1, float size, in
   return passes;
 }
 
+namespace {
+
+// A squeeze of 0 would make the inverse mapping infinite: it stays a hair
+// from zero with its sign, as the CPU form scaler keeps it.
+float awayFromZero(float v) {
+  if (std::fabs(v) >= 0.001f) return v;
+  return v < 0 ? -0.001f : 0.001f;
+}
+
+bool mirrorReflecting() {
+  return doc && doc[cd].mirror && doc[cd].mirror->on && doc[cd].mirror->flipCurrent;
+}
+
+// The list index of the form the brush paints with, or -1.
+int formOf(const _brush& b) {
+  if (b.formIndex >= 0 && b.formIndex < int(brformf.size())) return b.formIndex;
+  if (brform && !brformf.empty() && brform >= brformf.data() && brform < brformf.data() + brformf.size())
+    return int(brform - brformf.data());
+  return -1;
+}
+
+}  // namespace
+
+float _mshaders::squeezeFactor(float squeeze) { return 1 / awayFromZero(squeeze); }
+
+float _mshaders::dabBoxSize(const _brush& b, float size) {
+  // A form dab's bitmap is at least 10 pixels and has a border of one pixel
+  // for its sub-pixel shift.
+  return b.tipKind == 2 ? std::max(size, 10.f) + 2 : size;
+}
+
 void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
   if (!Enable(1) || !brush || !doc || !progCircle) return;
   // A document whose size changed since its grid was built gets a new one.
@@ -37,8 +72,27 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
   if (cols != tileCols || rows != tileRows) docInit();
   if (tileCols == 0) return;
   _brush& b = *brush;
+  const bool form = b.tipKind == 2;
+  int formIndex = -1;
+  uint32_t formGrey = 0, formColour = 0;
+  int formBpp = 1;
+  if (form) {
+    formIndex = formOf(b);
+    if (formIndex < 0) return;
+    _brform& f = brformf[size_t(formIndex)];
+    // A form is uploaded at its first dab when the library did not yet.
+    if (formIndex >= int(formTextures.size()) || formTextures[size_t(formIndex)] == 0) {
+      if (!f.loaded) f.loadData(f.fullPath);
+      createBrformTexture(formIndex);
+    }
+    if (formIndex >= int(formTextures.size()) || formTextures[size_t(formIndex)] == 0) return;
+    formGrey = formTextures[size_t(formIndex)];
+    formColour = formColorTextures[size_t(formIndex)];
+    formBpp = f.channels == 4 && formColour ? 4 : 1;
+    b.formsdvig.calculate(x, y);
+  }
   const float s = b.size.val2;
-  const float h = 0.5f * s + 2;
+  const float h = 0.5f * dabBoxSize(b, s) + 2;
   const float X1 = x - h, Y1 = y - h;
   const _brush* main = currentBrush >= 0 && currentBrush < int(brushf.size())
                            ? &brushf[size_t(currentBrush)]
@@ -48,6 +102,32 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
   std::vector<uint32_t>& targets = maskTarget ? maskTextures : strokeTextures;
   // A painting partner brings its own falloff.
   const bool usePartnerImages = main && main->doubleOn && partnerPaints && &b != main;
+
+  // The form's turn and squeeze, mirrored with the view and the symmetry.
+  const bool viewMirrored = doc[cd].mirrorView != 0;
+  const bool reflect = mirrorReflecting();
+  float offsetAngle = b.formsdvig.offsetAngle;
+  if (viewMirrored) offsetAngle = -offsetAngle;
+  if (reflect) offsetAngle = -offsetAngle;
+  const float base = (b.angle.val2 + 180) * float(M_PI) / 180;
+  float qx = b.squeeze.val2, qy = b.squeeze2.val2;
+  if (viewMirrored) qx = -qx;
+  if (b.formsdvig.flipX) qx = -qx;
+  if (b.formsdvig.flipY) qy = -qy;
+  if (reflect) qy = -qy;
+  float sx = X1, sy = Y1;
+  b.formsdvig.calculate(sx, sy);
+  // The plain mix of a colour form's own colour; the other form colour
+  // modes paint on the CPU.
+  const bool hsb = std::fabs(b.hueShift.val2 - 0.5f) > 0.001f ||
+                   std::fabs(b.saturationShift.val2 - 0.5f) > 0.001f ||
+                   std::fabs(b.brightnessShift.val2 - 0.5f) > 0.001f;
+  const bool normMode = b.formColorMode == 0 && b.formColorBlend == 0 && !hsb && doc[cd].colorMode == 0;
+
+  const int images = usePartnerImages ? 1 : 0;
+  const bool gradient = b.gradientMode != -1 && !form;
+  if (gradient && gradientTextures[images] == 0) createBrgradTexture(images);
+  const bool noise = b.hardnessNoise && !b.hardnessCurveOn && b.tipKind == 1;
 
   glUseProgram(progCircle);
   glDisable(GL_TEXTURE_2D);
@@ -60,7 +140,7 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
   glVertexAttribPointer(quadAttrib, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
   const GLuint p = progCircle;
   auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
-  for (const _gpudabpass& pass : dabPasses(X1, Y1, s, tileCols, tileRows)) {
+  for (const _gpudabpass& pass : dabPasses(X1, Y1, dabBoxSize(b, s), tileCols, tileRows)) {
     const size_t tile = size_t(pass.row * tileCols + pass.col);
     if (tile < tileFlags.size()) tileFlags[tile] = 1;
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targets[tile], 0);
@@ -69,7 +149,7 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
     glBindTexture(GL_TEXTURE_2D, targets[tile]);
     glUniform1i(u("mTexture"), 3);
     glActiveTexture(GL_TEXTURE4);
-    glBindTexture(GL_TEXTURE_2D, falloffTextures[usePartnerImages ? 1 : 0]);
+    glBindTexture(GL_TEXTURE_2D, form ? formGrey : falloffTextures[images]);
     glUniform1i(u("formTexture"), 4);
     glActiveTexture(GL_TEXTURE8);
     glBindTexture(GL_TEXTURE_2D, selectTextures[tile]);
@@ -99,12 +179,41 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
     glUniform1f(u("dx"), 1 - (pass.ox - float(int(pass.ox))));
     glUniform1f(u("dy"), 1 - (pass.oy - float(int(pass.oy))));
     glUniform1f(u("size"), float(pass.side));
+    glUniform1f(u("cosm"), std::cos(base - offsetAngle));
+    glUniform1f(u("sinm"), std::sin(base - offsetAngle));
+    glUniform1f(u("cosm2"), std::cos(base));
+    glUniform1f(u("sinm2"), std::sin(base));
+    glUniform1f(u("brush_squeezex"), squeezeFactor(qx));
+    glUniform1f(u("brush_squeezey"), squeezeFactor(qy));
+    glUniform1i(u("brush_formsdvig_affectgrads"), b.formsdvig.affectGradients);
+    glUniform1f(u("brush_formsdvig_rad"), b.formsdvig.distance);
+    glUniform1f(u("brush_formsdvig_xoffset"), (sx - X1) / 40);
+    glUniform1f(u("brush_formsdvig_yoffset"), (sy - Y1) / 40);
+    glActiveTexture(GL_TEXTURE7);
+    glBindTexture(GL_TEXTURE_1D, gradientTextures[images]);
+    glUniform1i(u("brgradTexture"), 7);
+    // 0, a program's unset value, is no gradient.
+    glUniform1i(u("brush_gradmode"), gradient ? b.gradientMode + 1 : 0);
+    glUniform1f(u("brush_grad_cur"), b.gradientPos.val2);
+    glUniform1i(u("brush_hardness_noise"), noise ? 1 : 0);
+    if (form) {
+      glActiveTexture(GL_TEXTURE11);
+      glBindTexture(GL_TEXTURE_2D, formColour);
+      glUniform1i(u("formTexture_color"), 11);
+      glUniform1i(u("form_bpp"), formBpp);
+      glUniform1i(u("brush_brformcolor_mode"), b.formColorMode);
+      glUniform1i(u("brush_brformcolor_blmode"), b.formColorBlend);
+      glUniform1f(u("brush_brformcolor_cur"), b.formColor.val2);
+      glUniform1i(u("brform_normmodeFl"), normMode ? 1 : 0);
+      glUniform1i(u("form_subpixel"), b.jitter.val2 < 2 ? 1 : 0);
+    }
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     barrier();
     ++dabPassCount;
   }
   if (!maskTarget) strokeTexturesClear = 0;
   glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glActiveTexture(GL_TEXTURE0);
 }
 
 void _mshaders::readStroke16(int tile, int x, int y, int w, int h, uint16_t* rgba) {

@@ -2,11 +2,13 @@
 // of whether the current tool and brush may paint on the GPU.
 #include <GL/glew.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "aids/mirror.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
+#include "brush/tip_forms.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/wrap_around.h"
@@ -37,6 +39,9 @@ constexpr int kCtrlSqueezeX = 18;
 constexpr int kCtrlSqueezeY = 19;
 constexpr int kCtrlColorAmount = 2;
 constexpr int kCtrlBlur = 23;
+constexpr int kCtrlHueShift = 14;
+constexpr int kCtrlSaturationShift = 15;
+constexpr int kCtrlBrightnessShift = 16;
 
 void makeTexture(uint32_t& name, GLint internalFormat, int w, int h, GLint wrap, GLint minF,
                  GLint magF) {
@@ -293,12 +298,32 @@ bool _mshaders::unsupportedFor(const _brush& b) const {
 }
 
 bool _mshaders::dabsDrawable(const _brush& b) {
-  // Round dabs of one colour, with or without a hardness curve. Forms,
-  // bristles, brush and paper textures, gradients, hardness noise, colour
-  // pick-up and blur, the double brush and mixing with the layer paint on
-  // the CPU.
-  if (b.tipKind != 1 || b.isBristle) return false;
-  if (b.textureOn || b.usePaperTexture || b.gradientMode != -1 || b.hardnessNoise) return false;
+  // Round dabs, with or without a hardness curve, a gradient or hardness
+  // noise, and form dabs, grey or mixing a colour form's own colour in
+  // plainly. Bristles, the other form colour modes, gradients of forms,
+  // brush and paper textures, colour pick-up and blur, the double brush and
+  // mixing with the layer paint on the CPU.
+  if ((b.tipKind != 1 && b.tipKind != 2) || b.isBristle) return false;
+  if (b.tipKind == 2) {
+    const auto moves = [&b](const _property& p, int control) {
+      return std::fabs(p.val - 0.5f) > 0.001f ||
+             (b.numOfEnabledCtrl(control) && std::fabs(p.min - 0.5f) > 0.001f);
+    };
+    const bool shifted = moves(b.hueShift, kCtrlHueShift) ||
+                         moves(b.saturationShift, kCtrlSaturationShift) ||
+                         moves(b.brightnessShift, kCtrlBrightnessShift);
+    const bool plainColour = b.formColorMode == 0 && b.formColorBlend == 0 && !shifted &&
+                             (!doc || doc[cd].colorMode == 0);
+    const bool colourForm = b.formIndex >= 0 && b.formIndex < int(brformf.size()) &&
+                            brformf[size_t(b.formIndex)].channels == 4;
+    if (colourForm && !plainColour) return false;
+  }
+  if (b.textureOn || b.usePaperTexture) return false;
+  // Gradients and hardness noise of round dabs; the gradient's colours are
+  // not converted for a Lab document on the GPU.
+  const bool labDocument = doc && doc[cd].isColorModeLAB();
+  if (b.gradientMode != -1 && (b.tipKind != 1 || labDocument)) return false;
+  if (b.hardnessNoise && (b.tipKind != 1 || b.hardnessCurveOn)) return false;
   if (b.doubleOn || b.cloneMode) return false;
   // A parameter with dynamics moves between its value and its lower bound.
   const auto reaches = [&b](const _property& p, int control, auto below) {

@@ -175,10 +175,16 @@ class _mshaders {
   // The tile passes of a dab box with corner (x1, y1) for a brush of size:
   // columns and rows by truncating division, those outside the grid skipped.
   static std::vector<_gpudabpass> dabPasses(float x1, float y1, float size, int cols, int rows);
-  // One round dab centred at (x, y) in document pixels with colour r, g, b
-  // (0..255) and alpha, into the stroke (or, for a masking partner, mask)
-  // textures.
+  // One round or form dab centred at (x, y) in document pixels with colour
+  // r, g, b (0..255) and alpha, into the stroke (or, for a masking partner,
+  // mask) textures.
   void drawShader_Circle(float x, float y, _rgbaf color);
+  // What the dab program divides by for a squeeze: 1 / squeeze, the squeeze
+  // kept a hair away from 0.
+  static float squeezeFactor(float squeeze);
+  // The side the dab box is built around: the size, or for a form the
+  // bitmap's side with its shift border.
+  static float dabBoxSize(const _brush& b, float size);
   // w x h RGBA 16-bit texels at (x, y) of a tile's stroke texture.
   void readStroke16(int tile, int x, int y, int w, int h, uint16_t* rgba);
 

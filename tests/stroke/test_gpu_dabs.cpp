@@ -33,6 +33,24 @@ TEST(GpuDabPasses, TilesComeFromTruncatingDivision) {
   EXPECT_EQ(_mshaders::dabPasses(-3000.f, 10.f, 20.f, 2, 2).size(), 0u);
 }
 
+TEST(GpuDabPasses, ASqueezeNearZeroStaysFinite) {
+  struct _case {
+    float squeeze, factor;
+  };
+  const _case cases[] = {{0.5f, 2}, {-0.25f, -4}, {0, 1000}, {-0.0001f, -1000}, {0.0004f, 1000}};
+  for (const _case& c : cases) {
+    EXPECT_TRUE(std::isfinite(_mshaders::squeezeFactor(c.squeeze))) << c.squeeze;
+    EXPECT_FLOAT_EQ(_mshaders::squeezeFactor(c.squeeze), c.factor) << c.squeeze;
+  }
+  // A form dab's box holds its bitmap of at least 10 pixels and the shift border.
+  _brush b;
+  b.tipKind = 2;
+  EXPECT_FLOAT_EQ(_mshaders::dabBoxSize(b, 4), 12);
+  EXPECT_FLOAT_EQ(_mshaders::dabBoxSize(b, 60), 62);
+  b.tipKind = 1;
+  EXPECT_FLOAT_EQ(_mshaders::dabBoxSize(b, 4), 4);
+}
+
 namespace {
 
 struct _dabcase {

@@ -4,10 +4,13 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "brush/gradients.h"
+#include "brush/tip_forms.h"
 #include "foundation/options.h"
 #include "platform/user_folders.h"
 #include "stroke/mshaders.h"
@@ -23,7 +26,36 @@ struct _strokecase {
   bool curve, eraser;
   float x1, y1, x2, y2;  // the pointer runs from (x1, y1) to (x2, y2)
   bool big;              // on a document of 2 x 2 GPU tiles
+  int form = 0;          // 1 a grey tip form, 2 a colour one
+  float angle = 0, squeeze = 1;
+  int gradient = -1;     // the gradient mode
+  bool noise = false;    // hardness noise: only the means compare
 };
+
+// The tip form of the form cases: an oblong bump off its centre falling
+// to 0 inside the form's circle, so that a turn and a squeeze show; the
+// colour form runs across two hues.
+void makeForm(_brform& f, bool colour, int side) {
+  f.side = side;
+  f.channels = colour ? 4 : 1;
+  f.loaded = 1;
+  f.square = new uint8_t[size_t(side) * size_t(side) * size_t(f.channels)];
+  const float N = float(side);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const float u = (x - 0.54f * N) / (0.3f * N), v = (y - 0.47f * N) / (0.17f * N);
+      const uint8_t cover = uint8_t(255 * std::max(0.f, 1 - u * u - v * v));
+      uint8_t* p = f.square + (size_t(y) * size_t(side) + size_t(x)) * size_t(f.channels);
+      if (!colour) {
+        p[0] = cover;
+        continue;
+      }
+      p[0] = uint8_t(60 + 150 * x / side);
+      p[1] = uint8_t(200 - 120 * y / side);
+      p[2] = 90;
+      p[3] = cover;
+    }
+}
 
 struct GpuStrokeTest : StrokeTest {
   // Documents are small, but for the stroke across the corner of four
@@ -51,6 +83,9 @@ struct GpuStrokeTest : StrokeTest {
       shad.brushUnsupported = 1;
     }
     for (_brush& b : brushf) b.destructor();
+    for (_brform& f : brformf) f.destructor();
+    brformf.clear();
+    numberOfBrforms = 0;
     StrokeTest::TearDown();
   }
 
@@ -114,8 +149,12 @@ struct GpuStrokeTest : StrokeTest {
 
   // The merged layers of documents 1 (CPU) and 2 (GPU) over a rectangle:
   // every channel within 3, the mean difference below 0.5, and the stroke
-  // visible in it.
-  void agree(const char* what, int x1, int y1, int x2, int y2) {
+  // visible in it. A form shrunk to the dab is averaged by the CPU and
+  // sampled by the GPU: a faint rim pixel may then take one more or one
+  // fewer dab at the coverage below which a dab writes nothing (3 of 255),
+  // so its colour is compared as it shows, weighted by its alpha, and its
+  // alpha within 5.
+  void agree(const char* what, int x1, int y1, int x2, int y2, bool weighted = false) {
     const int slot1 = doc[1].currentLayer, slot2 = doc[2].currentLayer;
     int worst = 0;
     double sum = 0;
@@ -124,7 +163,9 @@ struct GpuStrokeTest : StrokeTest {
       for (int x = x1; x < x2; ++x) {
         const _rgba a = _rgba::fromPacked(doc[1].getPixelFromLayer(x, y, slot1));
         const _rgba b = _rgba::fromPacked(doc[2].getPixelFromLayer(x, y, slot2));
-        const int da[4] = {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a};
+        const auto shown = [weighted](int c, int alpha) { return weighted ? c * alpha / 255 : c; };
+        const int da[4] = {shown(a.r, a.a) - shown(b.r, b.a), shown(a.g, a.a) - shown(b.g, b.a),
+                           shown(a.b, a.a) - shown(b.b, b.a), a.a - b.a};
         for (int d : da) {
           worst = std::max(worst, std::abs(d));
           sum += std::abs(d);
@@ -134,8 +175,23 @@ struct GpuStrokeTest : StrokeTest {
         if (band ? a.a != 255 : square ? a.b != 230 : a.a != 0) ++changed;
       }
     EXPECT_GT(changed, 100) << what;
-    EXPECT_LE(worst, 3) << what;
+    EXPECT_LE(worst, weighted ? 5 : 3) << what;
     EXPECT_LT(sum / double(std::max(n, 1L)), 0.5) << what;
+  }
+
+  // The same for strokes whose pixels are random: each channel's mean over
+  // the rectangle within 1.
+  void meansAgree(const char* what, int x1, int y1, int x2, int y2) {
+    double sums[2][4] = {};
+    for (int k : {1, 2})
+      for (int y = y1; y < y2; ++y)
+        for (int x = x1; x < x2; ++x) {
+          const _rgba p = _rgba::fromPacked(doc[k].getPixelFromLayer(x, y, doc[k].currentLayer));
+          const int v[4] = {p.r, p.g, p.b, p.a};
+          for (int i = 0; i < 4; ++i) sums[k - 1][i] += v[i];
+        }
+    const double n = double(std::max(1, (x2 - x1) * (y2 - y1)));
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(sums[0][i] / n, sums[1][i] / n, 1.0) << what << " " << i;
   }
 
   void setBrush(const _strokecase& c) {
@@ -152,6 +208,30 @@ struct GpuStrokeTest : StrokeTest {
     b.brushColor = {200, 40, 90, 1};
     maincolor = {200, 40, 90, 255};
     if (c.curve) b.makeCircleFade();
+    b.tipKind = c.form ? 2 : 1;
+    b.angle = {c.angle, c.angle, c.angle, 360};
+    b.squeeze = {c.squeeze, c.squeeze, c.squeeze, 1};
+    b.squeeze2 = {1, 1, 1, 1};
+    b.formColor = {1, 1, 1, 1};
+    b.hueShift = b.saturationShift = b.brightnessShift = {0.5f, 0.5f, 0.5f, 1};
+    b.formIndex = 0;
+    b.gradientMode = c.gradient;
+    b.gradientPos = {0.8f, 0.8f, 0.8f, 1};
+    b.grad = _gradientmini();
+    b.grad.count = 3;
+    b.grad.stops[2] = b.grad.stops[0];
+    b.grad.stops[2].pos = 0.4f;
+    b.grad.stops[2].r = 0.1f, b.grad.stops[2].g = 0.8f, b.grad.stops[2].b = 0.3f;
+    b.grad.stops[2].a = 0.6f;
+    b.hardnessNoise = c.noise ? 1 : 0;
+    shad.createBrgradTexture(0);
+    for (_brform& f : brformf) f.destructor();
+    brformf.assign(1, _brform());
+    numberOfBrforms = 1;
+    if (c.form) makeForm(brformf[0], c.form == 2, 128);
+    brform = &brformf[0];
+    for (_mazok& e : mazok) e.formCacheSize = -1;  // the bitmap of a form gone
+    shad.createBrformsTextures(shad.Enable(0));
   }
 };
 
@@ -166,6 +246,17 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
        360, false},
       {"eraser on an opaque layer", 50, 0.7f, 200, 1, false, true, 100, 430, 700, 460, false},
       {"across the tile corner", 90, 0.6f, 230, 1, false, false, 960, 960, 1080, 1090, true},
+      {"grey form turned 30 degrees, squeezed 0.5", 60, 1, 255, 1, false, false, 120, 200, 700,
+       420, false, 1, 30, 0.5f},
+      {"grey form enlarged, turned 30 degrees, squeezed 0.5", 180, 1, 200, 0.7f, false, false,
+       150, 250, 650, 300, false, 1, 30, 0.5f},
+      {"colour form", 70, 1, 255, 1, false, false, 150, 300, 650, 250, false, 2, -20, 1},
+      {"gradient across the dab", 60, 0.7f, 255, 1, false, false, 120, 200, 700, 420, false, 0,
+       25, 1, 1},
+      {"radial gradient, transparency 0.6", 70, 0.5f, 230, 0.6f, false, false, 150, 300, 650,
+       250, false, 0, 0, 1, 0},
+      {"hardness noise", 60, 0.6f, 255, 0.8f, false, false, 120, 200, 700, 420, false, 0, 0, 1,
+       -1, true},
   };
   for (const _strokecase& c : cases) {
     for (int k : {1, 2}) {
@@ -177,6 +268,7 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
       }
       const int passes = shad.dabPassCount;
       stroke(c);
+
       if (k == 2) {
         EXPECT_GT(shad.dabPassCount, passes) << c.what;
         EXPECT_TRUE(shad.strokeTexturesClear) << c.what;
@@ -195,7 +287,10 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
     const int y1 = std::max(0, int(std::min(c.y1, c.y2) - c.size) - 4);
     const int x2 = std::min(W, int(std::max(c.x1, c.x2) + c.size) + 4);
     const int y2 = std::min(H, int(std::max(c.y1, c.y2) + c.size) + 4);
-    agree(c.what, x1, y1, x2, y2);
+    if (c.noise)
+      meansAgree(c.what, x1, y1, x2, y2);
+    else
+      agree(c.what, x1, y1, x2, y2, c.form != 0 && c.size < 128);
     // Both stroke buffers are empty again.
     for (int k : {1, 2}) {
       const uint16_t* s = doc[k].ldataf + (size_t(y1 + 40) * size_t(W) + size_t(x1 + 40)) * 4;
@@ -215,12 +310,28 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
   const _kind kinds[] = {
       {"plain round", true, [](_brush&) {}},
       {"hardness curve", true, [](_brush& b) { b.hardnessCurveOn = 1; }},
-      {"tip form", false, [](_brush& b) { b.tipKind = 2; }},
+      {"tip form", true, [](_brush& b) { b.tipKind = 2; }},
+      {"colour form shifting its hue", false,
+       [](_brush& b) {
+         b.tipKind = 2;
+         b.formIndex = 0;
+         b.hueShift = {0.7f, 0.7f, 0, 1};
+       }},
       {"bristles", false, [](_brush& b) { b.isBristle = 1; }},
       {"brush texture", false, [](_brush& b) { b.textureOn = 1; }},
       {"paper texture", false, [](_brush& b) { b.usePaperTexture = 1; }},
-      {"gradient", false, [](_brush& b) { b.gradientMode = 0; }},
-      {"hardness noise", false, [](_brush& b) { b.hardnessNoise = 1; }},
+      {"gradient", true, [](_brush& b) { b.gradientMode = 0; }},
+      {"gradient of a form", false,
+       [](_brush& b) {
+         b.gradientMode = 0;
+         b.tipKind = 2;
+       }},
+      {"hardness noise", true, [](_brush& b) { b.hardnessNoise = 1; }},
+      {"hardness noise over a curve", false,
+       [](_brush& b) {
+         b.hardnessNoise = 1;
+         b.hardnessCurveOn = 1;
+       }},
       {"double brush", false, [](_brush& b) { b.doubleOn = 1; }},
       {"colour pick-up", false, [](_brush& b) { b.colorAmount = {0.5f, 0.5f, 0, 1}; }},
       {"colour pick-up by pressure", false,
@@ -231,8 +342,12 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
        }},
       {"blur", false, [](_brush& b) { b.blur = {0.5f, 0.5f, 0, 1}; }},
   };
+  brformf.assign(1, _brform());
+  numberOfBrforms = 1;
+  makeForm(brformf[0], true, 32);
   const auto reset = [](_brush& b) {
     plainBrush(b);
+    b.hueShift = b.saturationShift = b.brightnessShift = {0.5f, 0.5f, 0.5f, 1};
     b.size = {60, 60, 0, 1000};
     b.colorAmount = {1, 1, 1, 1};
     b.ctrl[2].usePressure = 0;
@@ -252,7 +367,7 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
   shad.cheackSupportFunc();
   ASSERT_TRUE(shad.Enable(1));
   penDown(100, 100);
-  brushf[0].hardnessNoise = 1;
+  brushf[0].usePaperTexture = 1;
   shad.cheackSupportFunc();
   EXPECT_TRUE(shad.Enable(1));
   penUp(100, 100);

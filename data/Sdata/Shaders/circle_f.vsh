@@ -1,8 +1,9 @@
 #version 150
-// One round dab into the tile's stroke texture, which the pass also reads
-// ("mTexture"): the dab's coverage at each texel, from the built-in soft
-// edge at the brush's hardness, mixed over what the stroke holds there.
-// Values are worked in 16-bit steps so the result matches the CPU dab.
+// One round or form dab into the tile's stroke texture, which the pass also
+// reads ("mTexture"): the dab's coverage at each texel, from the built-in
+// soft edge at the brush's hardness or from the turned and squeezed form,
+// mixed over what the stroke holds there. Values are worked in 16-bit steps
+// so the result matches the CPU dab.
 in vec2 texCoords;
 out vec4 fragColor;
 
@@ -16,6 +17,20 @@ uniform float brush_transparency_cur;
 uniform float brush_hardness_cur;
 uniform int brush_antialiasing;
 uniform vec4 brush_curcolor;
+uniform int brush_brmode;             // 1 round, 2 form
+uniform sampler2D formTexture_color;  // a colour form's RGBA
+uniform int form_bpp;                 // 1 grey form, 4 colour form
+uniform int form_subpixel;            // the form is shifted by the dab's sub-pixel position
+uniform int brform_normmodeFl;        // a colour form mixes its own colour in plainly
+uniform float brush_brformcolor_cur;  // how much of the form's colour
+uniform float cosm, sinm;             // the form's turn
+uniform float brush_squeezex, brush_squeezey;  // 1 / squeeze
+uniform float cosm2, sinm2;           // the dab's own turn, plus half a turn
+uniform sampler1D brgradTexture;      // the stop count, the stops by position, their colours
+uniform int brush_gradmode;           // 0 none, 1 radial, 2 across the dab's angle
+uniform float brush_grad_cur;         // how much of the gradient's colour
+uniform int brush_hardness_noise;
+uniform float random_seed;
 
 // The soft edge at squared distance d2 for edge reach c0 and start h0;
 // tiny brushes get the boost that keeps them visible.
@@ -40,12 +55,244 @@ float curve(float d2, float size) {
   return textureLod(formTexture, vec2((128.0 - 128.0 * t + 0.5) / 256.0, 128.5 / 256.0), 0.0).r;
 }
 
+
+// ---- Form dabs ---------------------------------------------------------------------
+// The form is first resampled onto a grid of whole pixels around its centre
+// (the dab's bitmap: side n, centre r), then shifted by the dab's sub-pixel
+// position; both steps truncate to bytes as the CPU's bitmaps do.
+
+float formN() { return float(textureSize(formTexture, 0).x); }
+
+// The source point (texels) of bitmap cell (i, j).
+vec2 formSource(vec2 ij, float r, float k, vec2 squeezeInv) {
+  vec2 d = vec2(r) - ij;
+  vec2 q = vec2(d.x * cosm - d.y * sinm, d.x * sinm + d.y * cosm) * squeezeInv / k;
+  return q + vec2(formN() * 0.5);
+}
+
+// Bilinear read of source texels at s (texels, clamped to the form) from
+// the grey or the colour form.
+vec4 bilinear(sampler2D t, vec2 s) {
+  float N = formN();
+  s = clamp(s, vec2(0.0), vec2(N - 1.0));
+  ivec2 p0 = ivec2(s);
+  ivec2 p1 = min(p0 + 1, ivec2(int(N) - 1));
+  vec2 f = s - vec2(p0);
+  vec4 a = texelFetch(t, p0, 0), b = texelFetch(t, ivec2(p1.x, p0.y), 0);
+  vec4 c = texelFetch(t, ivec2(p0.x, p1.y), 0), e = texelFetch(t, p1, 0);
+  return ((a * 255.0) * (1.0 - f.x) + (b * 255.0) * f.x) * (1.0 - f.y) +
+         ((c * 255.0) * (1.0 - f.x) + (e * 255.0) * f.x) * f.y;
+}
+
+// Bitmap cell (i, j): .r coverage (0..255), colour in rgb of `colour`.
+float formCell(vec2 ij, float n, float r, float k, vec2 squeezeInv, float inside,
+               out vec3 colour) {
+  colour = vec3(0.0);
+  if (ij.x < 0.0 || ij.y < 0.0 || ij.x >= n || ij.y >= n) return 0.0;
+  vec2 o = ij - vec2(r);
+  if (dot(o, o) > inside) return 0.0;
+  vec2 s = formSource(ij, r, k, squeezeInv);
+  float N = formN();
+  if (N > max(sz, 10.0)) {
+    // Shrinking: the source under a tent one cell wide each side of the
+    // cell, as the CPU spreads every source pixel over its four nearest
+    // cells; 8 x 8 taps a quarter cell apart, each averaging its own share.
+    vec2 ex = vec2(cosm * squeezeInv.x, sinm * squeezeInv.y) / k;
+    vec2 ey = vec2(-sinm * squeezeInv.x, cosm * squeezeInv.y) / k;
+    vec2 ddx = ex * 0.25 / N, ddy = ey * 0.25 / N;
+    // Taps closer than the source's texels read it without averaging.
+    float lodScale = 1.0;
+    float v = 0.0;
+    vec3 c = vec3(0.0);
+    for (int ty = 0; ty < 8; ++ty) {
+      for (int tx = 0; tx < 8; ++tx) {
+        vec2 o = vec2(float(tx), float(ty)) * 0.25 - 0.875;
+        float w = (1.0 - abs(o.x)) * (1.0 - abs(o.y)) * 0.0625;
+        // Cell offsets run opposite to the source offsets (d = r - ij).
+        vec2 uv = (s - o.x * ex - o.y * ey + 0.5) / N;
+        v += w * textureGrad(formTexture, uv, ddx * lodScale, ddy * lodScale).r;
+        if (form_bpp == 4) c += w * textureGrad(formTexture_color, uv, ddx * lodScale, ddy * lodScale).rgb;
+      }
+    }
+    if (form_bpp == 4) colour = floor(c * 255.0 + 0.001);
+    return floor(v * 255.0 + 0.001);
+  }
+  if (form_bpp == 4) colour = floor(bilinear(formTexture_color, s).rgb);
+  return floor(bilinear(formTexture, s).r);
+}
+
+// The shift of the sub-pixel copy along one axis.
+float shiftOf(float v, float h0) {
+  float a = abs(v);
+  float fr = a - floor(a);
+  return (v < 0.0 ? 1.0 - fr : fr) + h0;
+}
+
+// The form's coverage (0..255) at canvas pixel P for a dab centred at c;
+// colour receives the form's colour there for a colour form.
+float formValue(vec2 P, vec2 c, out vec3 colour) {
+  colour = vec3(0.0);
+  float s = sz;
+  bool small = s < 10.0;
+  float A = max(s, 10.0);
+  float r = small ? 5.0 : s * 0.5;
+  float q = small ? s / 10.0 : 1.0;
+  float k = A / formN();
+  vec2 squeezeInv = vec2(brush_squeezex, brush_squeezey) / q;
+  float n = floor(A);
+  float F = float(max(int(s), 10));
+  vec2 ct = trunc(c);
+  vec2 origin = vec2(ivec2(ct - floor(F * 0.5)));
+  vec2 col = P - origin;
+  if (form_subpixel == 0) {
+    if (any(lessThan(col, vec2(0.0))) || any(greaterThanEqual(col, vec2(F)))) return 0.0;
+    return formCell(col, n, r, k, squeezeInv, r * r + 1.0, colour);
+  }
+  if (any(lessThan(col, vec2(0.0))) || any(greaterThanEqual(col, vec2(F + 2.0)))) return 0.0;
+  float h0 = small ? 1.0 : 1.0 - (s * 0.5 - floor(s * 0.5));
+  vec2 t = vec2(shiftOf(c.x, h0), shiftOf(c.y, h0));
+  vec2 cc = vec2(0.0);
+  if (t.x >= 1.0) { t.x -= 1.0; cc.x = 1.0; }
+  if (t.y >= 1.0) { t.y -= 1.0; cc.y = 1.0; }
+  if (t.x >= 1.0) t.x -= 1.0;
+  if (t.y >= 1.0) t.y -= 1.0;
+  float w = min(small ? 10.0 : floor(s), n);
+  vec2 I = col + 1.0 - cc;
+  float sum = 0.0;
+  vec3 csum = vec3(0.0);
+  float wsum = 0.0;
+  for (int qi = 0; qi < 4; ++qi) {
+    vec2 off = vec2(float(qi & 1), float(qi >> 1));
+    vec2 wv = mix(vec2(1.0) - t, t, off);
+    float wq = wv.x * wv.y;
+    vec2 ij = I - off;
+    if (ij.x < 0.0 || ij.y < 0.0 || ij.x >= w || ij.y >= w) continue;
+    vec3 cl;
+    float v = formCell(ij, n, r, k, squeezeInv, r * r - 1.0, cl);
+    if (v == 0.0) continue;
+    if (form_bpp == 4) {
+      sum += v * wq;
+      csum += cl * wq;
+      wsum += wq;
+    } else {
+      sum += floor(wq * v);
+    }
+  }
+  if (form_bpp == 4) {
+    colour = wsum > 0.0 ? floor(csum / wsum) : vec3(0.0);
+    return floor(min(sum, 255.0));
+  }
+  return min(sum, 255.0);
+}
+
+// The form dab's write: opaque from 0.99, a ceiling below 0.99, the colour
+// mix truncated.
+vec4 formWrite(vec4 old, float op, vec3 C) {
+  float tr = brush_transparency_cur;
+  if (op <= 0.0001) return old;
+  C = clamp(C, 0.0, 255.0);
+  if (op >= 0.99 && tr > 0.999) return vec4(floor(C * 257.0 + 0.5), 65535.0) / 65535.0;
+  vec4 o = floor(old * 65535.0 + 0.5);
+  float A = o.a / 65535.0;
+  bool rise = true;
+  if (tr < 0.99) {
+    if (A > tr) rise = false;
+    else if (tr == 0.0) return old;
+    else A /= tr;
+  }
+  float S = A + op - A * op;
+  if (S == 0.0) return old;
+  float wNew = op / S, wOld = (1.0 - op) * A / S;
+  vec3 c = floor(min(C * wNew * 257.0 + o.rgb * wOld, vec3(65535.0)));
+  float a = o.a;
+  if (rise) a = floor(min(min(1.0, max(A, S)) * tr, 1.0) * 65535.0 + 0.5);
+  return vec4(c, a) / 65535.0;
+}
+
+void formDab(ivec2 t, vec4 old) {
+  vec2 P = vec2(X1 - XX, Y1 - YY) + vec2(t);
+  float box = max(sz, 10.0) + 2.0;
+  vec2 c = vec2(X1, Y1) + vec2(box * 0.5 + 2.0);
+  vec3 fc;
+  float v = formValue(P, c, fc);
+  if (brush_antialiasing != 0) {
+    if (v < 3.0) return;
+  } else {
+    if (v < 100.0) return;
+    v = 255.0;
+  }
+  float op = brush_opacity_cur * clamp(brush_curcolor.a, 0.0, 255.0) * v / 255.0;
+  vec3 C = clamp(brush_curcolor.rgb * 255.0, 0.0, 255.0);
+  if (form_bpp == 4 && brform_normmodeFl != 0) {
+    float k = brush_brformcolor_cur;
+    C = k * fc + (1.0 - k) * C;
+  }
+  fragColor = formWrite(old, op, C);
+}
+
 float mixStep(float o, float c257, float w) { return floor(min(o + (c257 - o) * w + 0.5, 65535.0)); }
+
+// ---- Gradient colour and hardness noise of round dabs -----------------------
+
+// The brush gradient at t: the stops are packed by position.
+vec4 gradientAt(float t) {
+  t = clamp(t, 0.0, 1.0);
+  int n = int(texelFetch(brgradTexture, 0, 0).r + 0.5);
+  if (n <= 0) return vec4(0.0);
+  int left = -1, right = -1;
+  for (int k = 0; k < n; ++k) {
+    float p = texelFetch(brgradTexture, 1 + k, 0).g;
+    if (p < t) left = k;
+    if (p >= t && right < 0) right = k;
+  }
+  if (left < 0) return texelFetch(brgradTexture, n + 1, 0);
+  if (right < 0) right = n - 1;
+  float pl = texelFetch(brgradTexture, 1 + left, 0).g, pr = texelFetch(brgradTexture, 1 + right, 0).g;
+  vec4 l = texelFetch(brgradTexture, n + 1 + left, 0), r = texelFetch(brgradTexture, n + 1 + right, 0);
+  float f = pr > pl ? (t - pl) / (pr - pl) : 0.0;
+  return l + (r - l) * f;
+}
+
+// A value in [0, 1) for this texel and pass.
+float noiseAt(vec2 p) {
+  return fract(sin(dot(p + random_seed * 17.0, vec2(12.9898, 78.233))) * 43758.5453);
+}
+
+// The round dab's write where the colour changes across the dab or the
+// noise roughens it: opaque only without a gradient, a ceiling below
+// 0.999, the colour mix rounded.
+vec4 roundWrite(vec4 old, float op, vec3 C, bool gradient, bool noise, vec2 at) {
+  float tr = brush_transparency_cur;
+  if (op <= 0.0001) return old;
+  C = clamp(C, 0.0, 255.0);
+  if (!gradient && op >= 0.999 && tr > 0.999) return vec4(floor(C * 257.0 + 0.5), 65535.0) / 65535.0;
+  vec4 o = floor(old * 65535.0 + 0.5);
+  float A = o.a / 65535.0;
+  bool rise = true;
+  if (tr < 0.999) {
+    if (A > tr) rise = false;
+    else if (tr == 0.0) return old;
+    else A /= tr;
+  }
+  float S = A + op - A * op;
+  if (S == 0.0) return old;
+  float w = op * (1.0 / S);
+  vec3 c257 = C * 257.0;
+  vec3 c = vec3(mixStep(o.r, c257.r, w), mixStep(o.g, c257.g, w), mixStep(o.b, c257.b, w));
+  if (noise && A / 1.8 > noiseAt(at)) S *= 0.99;
+  float a = o.a;
+  if (rise) a = floor(min(min(max(A, S), 1.0) * tr, 1.0) * 65535.0 + 0.5);
+  return vec4(c, a) / 65535.0;
+}
 
 void main() {
   ivec2 t = ivec2(gl_FragCoord.xy);
   vec4 old = texelFetch(mTexture, t, 0);
   fragColor = old;
+  if (brush_brmode == 2) {
+    formDab(t, old);
+    return;
+  }
   float R = sz * 0.5;
   vec2 centre = vec2(X1, Y1) + vec2(R + 2.0);
   vec2 pixel = vec2(X1 - XX, Y1 - YY) + vec2(t);
@@ -69,6 +316,28 @@ void main() {
     }
   } else if (aa) {
     op *= edge(d2, c0, h0);
+  }
+  bool gradient = brush_gradmode > 0;
+  bool noise = brush_hardness_noise != 0;
+  if (gradient || noise) {
+    vec3 C = clamp(brush_curcolor.rgb * 255.0, 0.0, 255.0);
+    if (gradient) {
+      float gt;
+      if (brush_gradmode == 1) {
+        gt = d2 / rr;
+      } else {
+        // Across the dab at its angle, from the dab box's own corner.
+        float k0 = float(int(-R - 3.0));
+        vec2 q = vec2(R) - (pixel + 1.0 - centre - k0);
+        gt = abs(R - (-cosm2 * q.x + sinm2 * q.y)) / sz;
+      }
+      vec4 G = gradientAt(gt);
+      float gm = brush_grad_cur;
+      C = 255.0 * G.rgb * gm + C * (1.0 - gm);
+      op *= G.a;
+    }
+    fragColor = roundWrite(old, op, C, gradient, noise, vec2(t));
+    return;
   }
   float tr = brush_transparency_cur;
   vec3 c257 = clamp(brush_curcolor.rgb * 255.0, 0.0, 255.0) * 257.0;
