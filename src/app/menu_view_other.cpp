@@ -122,7 +122,9 @@ void resetEverything() {
   resetPreferences();
   if (appPath(L"Data/graph.dat")) myCopyFile(getExePath(L"/Defaults/graph.dat"), strPath);
   curvepopup::reloadSlots();
-  importGradients(2);
+  // The default gradients without saving the interface state first (as
+  // entry 6 does): that would write back the files just reset.
+  importGradients(3);
 }
 
 void runReset(int index) {

@@ -175,8 +175,18 @@ void selectionToolsIdle(double frameTime) {
   _DOCUMENT* d = currentDoc();
   if (!d) return;
   antsTimer += float(8 * frameTime);
-  if (d->cut.lassoOpen && wacom && wacom->penDown && tool != kToolPan && tool != kToolZoom)
-    lassoTurn(*d, frameTime);
+  if (lassoFollowing(*d)) lassoTurn(*d, frameTime);
+}
+
+bool lassoFollowing(const _DOCUMENT& d) {
+  return d.cut.lassoOpen && wacom && wacom->penDown && tool != kToolPan && tool != kToolZoom;
+}
+
+void lassoPointerMoved() {
+  // Without smoothing the path takes every move, so a busy program that
+  // reads a whole loop in one turn still draws the loop.
+  _DOCUMENT* d = currentDoc();
+  if (d && selopt.lassoStabiliser.val <= 0 && lassoFollowing(*d)) lassoTurn(*d, 0);
 }
 
 // ======== Overlays ==================================================================

@@ -2,6 +2,8 @@
 // pointer events they take on the canvas, their idle work and overlays.
 #pragma once
 
+class _DOCUMENT;
+
 // Fills the selection slots of `keybslots`. Start-up calls it.
 void connectSelectionCommands();
 // The left press and release on the canvas with the current tool.
@@ -11,6 +13,11 @@ void selectionToolsLeftUp();
 // which moves an open freehand path after the pointer while the button is
 // down.
 void selectionToolsIdle(double frameTime);
+// The freehand lasso is open with the pen down and the pointer drives it.
+bool lassoFollowing(const _DOCUMENT& d);
+// A pointer move: without smoothing the freehand lasso follows it at once
+// (with smoothing the idle turn moves the path).
+void lassoPointerMoved();
 // The marching ants, the drag previews and the gradient direction.
 void drawSelectionOverlays();
 

@@ -173,6 +173,7 @@ bool transformLeftUp() {
 void selectionToolsMove() {
   _DOCUMENT* d = currentDoc();
   if (!d) return;
+  lassoPointerMoved();
   _cut& c = d->cut;
   const _cutinput in = pointerInput();
   if (c.active && warpActive(c)) {

@@ -27,6 +27,7 @@
 #include "platform/tablet.h"
 #include "script/script.h"
 #include "script/script_globals.h"
+#include "selection/selection_globals.h"
 #include "stroke/mazok.h"
 #include "stroke/stroke_globals.h"
 #include "ui/interface.h"
@@ -198,8 +199,10 @@ TEST_F(SpineTurnsTest, AStrokeOnAHiddenLayerIsRefused) {
 
 TEST_F(SpineTurnsTest, AFreehandLassoReadInOneTurnKeepsEveryMove) {
   // A busy program reads the press, the whole loop and the release in one
-  // turn: the loop still closes round its middle.
+  // turn: without smoothing the loop still closes round its middle.
   tool = maintool = kToolLasso;
+  const float smoothing = selopt.lassoStabiliser.val;
+  selopt.lassoStabiliser.val = 0;
   const float cx = 800, cy = 500, r = 60, deg = 3.14159265f / 180;
   onMouseMove(cx + r, cy);
   onMouseLeftDown(mousex, mousey);
@@ -212,6 +215,7 @@ TEST_F(SpineTurnsTest, AFreehandLassoReadInOneTurnKeepsEveryMove) {
   ASSERT_NE(d.selection, nullptr) << "the loop selected nothing";
   EXPECT_GT(d.selection[size_t(c.y) * size_t(d.canvas.width) + size_t(c.x)], 0);
   EXPECT_EQ(d.selection[size_t(out.y) * size_t(d.canvas.width) + size_t(out.x)], 0);
+  selopt.lassoStabiliser.val = smoothing;
   d.selectDisable();
   tool = maintool = kToolBrush;
 }
