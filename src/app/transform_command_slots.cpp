@@ -4,7 +4,6 @@
 #include <GL/gl.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "app/app_globals.h"
@@ -21,13 +20,12 @@
 #include "foundation/key_ids.h"
 #include "foundation/tool_ids.h"
 #include "gldraw/overlay_shapes.h"
+#include "gldraw/primitives.h"
 #include "platform/platform_globals.h"
-#include "platform/user_folders.h"
 #include "platform/tablet.h"
 #include "selection/clipboard.h"
 #include "selection/free_transform.h"
 #include "selection/transform_internal.h"
-#include "stb_image.h"
 #include "ui/icon_names.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
@@ -239,24 +237,11 @@ void drawTransformFrame() {
 }
 
 unsigned pivotIconTexture() {
-  static GLuint tex = 0;
+  static unsigned tex = 0;
   static bool tried = false;
   if (tried) return tex;
   tried = true;
   const std::string name = kPivotIconName;
-  FILE* f = _wfopen(getExePath(L"/Icons/" + std::wstring(name.begin(), name.end()) + L".png"), L"rb");
-  if (!f) return 0;
-  int w = 0, h = 0, n = 0;
-  uint8_t* px = stbi_load_from_file(f, &w, &h, &n, 4);
-  std::fclose(f);
-  if (!px) return 0;
-  glGenTextures(1, &tex);
-  glBindTexture(GL_TEXTURE_2D, tex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  stbi_image_free(px);
+  tex = loadInstalledTexture(L"/Icons/" + std::wstring(name.begin(), name.end()) + L".png", false);
   return tex;
 }

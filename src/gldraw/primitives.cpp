@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include "brush/gradients.h"
@@ -20,6 +21,8 @@
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/shader_shapes.h"
 #include "platform/platform_globals.h"
+#include "platform/user_folders.h"
+#include "stb_image.h"
 #include "stroke/beziers.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
@@ -652,4 +655,26 @@ void drawZagibForMenu(float w, float h) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     prev = P;
   }
+}
+
+unsigned loadInstalledTexture(const std::wstring& relativePath, bool repeat, int* w, int* h) {
+  FILE* f = _wfopen(getExePath(relativePath), L"rb");
+  if (!f) return 0;
+  int pw = 0, ph = 0, n = 0;
+  unsigned char* px = stbi_load_from_file(f, &pw, &ph, &n, 4);
+  std::fclose(f);
+  if (!px) return 0;
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pw, ph, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  stbi_image_free(px);
+  if (w) *w = pw;
+  if (h) *h = ph;
+  return t;
 }

@@ -12,6 +12,7 @@
 // every primitive except drawRectUnscale draws nothing.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "foundation/types.h"
 
@@ -113,3 +114,10 @@ void drawRectArcUp(float x1, float y1, float x2, float y2, float x3, float y3, f
                    float y4, float r, _rgbaf colour, float lineWidth);
 // The folded corner of the drop-down menus.
 void drawZagibForMenu(float w, float h);
+
+// ---- Pictures of the installation ------------------------------------------
+
+// An RGBA texture (linear filtering, repeating or clamped at its edges) of
+// a picture of the installation folder; 0 when it cannot be read. w and h,
+// when given, receive its size.
+unsigned loadInstalledTexture(const std::wstring& relativePath, bool repeat, int* w = nullptr, int* h = nullptr);

@@ -2,13 +2,10 @@
 
 #include <GL/glew.h>
 
-#include <cstdio>
 
 #include "gldraw/primitives.h"
 #include "platform/platform_globals.h"
-#include "platform/user_folders.h"
 #include "platform/x11_window.h"
-#include "stb_image.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
 
@@ -26,21 +23,9 @@ _splashlayout splashLayout(int W, int H, int pw, int ph, double progress) {
 }
 
 void _loading::loadZastavka() {
-  FILE* f = _wfopen(getExePath(L"/Defaults/loading.png"), L"rb");
-  if (!f) return;
-  int w = 0, h = 0, n = 0;
-  unsigned char* px = stbi_load_from_file(f, &w, &h, &n, 4);
-  fclose(f);
-  if (!px) return;
-  GLuint t = 0;
-  glGenTextures(1, &t);
-  glBindTexture(GL_TEXTURE_2D, t);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  stbi_image_free(px);
+  int w = 0, h = 0;
+  const unsigned t = loadInstalledTexture(L"/Defaults/loading.png", true, &w, &h);
+  if (!t) return;
   texture = t;
   pictureW = w;
   pictureH = h;
