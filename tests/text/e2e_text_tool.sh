@@ -97,7 +97,8 @@ read -r px1 py1 px2 py2 <<<"$pasted"
   fail "the pasted text is $((px2 - px1)) x $((py2 - py1)), the copied one $((bx2 - bx1)) x $((by2 - by1))"
 
 # The free transform carries the pasted text as text: dragged by (60, 40)
-# and applied, the same letters lie that much further on.
+# and applied, the same letters lie that much further on (within the few
+# pixels the frame may snap to the first text's edges).
 hold_key ctrl+t
 # Inside the frame, clear of its centre mark (which moves the pivot).
 cx=$(((3 * px1 + px2) / 4))
@@ -106,12 +107,20 @@ line_stroke "$cx" "$cy" $((cx + 60)) $((cy + 40)) 12 0.5
 hold_key Return
 away
 want="$((px1 + 60)) $((py1 + 40)) $((px2 + 60)) $((py2 + 40))"
+moved_by_drag() {  # x1 y1 x2 y2 of the moved box
+  [ $# -eq 4 ] || return 1
+  local dx=$(($1 - px1 - 60)) dy=$(($2 - py1 - 40))
+  [ $(($3 - $1)) -eq $((px2 - px1)) ] && [ $(($4 - $2)) -eq $((py2 - py1)) ] &&
+    [ ${dx#-} -le 6 ] && [ ${dy#-} -le 6 ]
+}
 moved=""
 for _ in $(seq 40); do
   shot moved
   moved=$(dark_box moved 600 550 560 340)
-  [ "$moved" = "$want" ] && break
+  # shellcheck disable=SC2086
+  moved_by_drag $moved && break
   sleep 0.5
 done
-[ "$moved" = "$want" ] || fail "the transformed text lies at $moved, not at $want"
+# shellcheck disable=SC2086
+moved_by_drag $moved || fail "the transformed text lies at $moved, not at $want"
 echo "PASS"
