@@ -110,11 +110,12 @@ struct _walk {
   }
 };
 
-void paint(benchmark::State& state, bool gpu) {
-  setUp();
-  const int size = int(state.range(0));
-  setBrush(float(size));
-  // The CPU side paints with the engine declining the brush.
+// Times dabs along the walk, on the GPU through the circle program or on
+// the CPU through cpuDab, and keeps the rate for the ratio. The CPU side
+// paints with the engine declining the brush.
+template <class F>
+void timeDabs(benchmark::State& state, bool gpu, int size, std::map<int, double>& gpuRates,
+              std::map<int, double>& cpuRates, F&& cpuDab) {
   if (!gpu) shad.brushUnsupported = 1;
   if (gpu) {
     if (!g_gl) {
@@ -133,15 +134,23 @@ void paint(benchmark::State& state, bool gpu) {
     if (gpu)
       shad.drawShader_Circle(w.x, w.y, _rgbaf{200, 40, 90, 1});
     else if (g_gl)
-      doc[1].layers[0].putCircle(w.x, w.y, 200, 40, 90, 1);
+      cpuDab(w);
     w.step(float(size));
   }
   if (gpu) glFinish();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double rate = seconds > 0 ? double(state.iterations()) / seconds : 0;
-  (gpu ? g_gpuRate : g_cpuRate)[size] = rate;
+  (gpu ? gpuRates : cpuRates)[size] = rate;
   state.SetItemsProcessed(state.iterations());
+}
+
+void paint(benchmark::State& state, bool gpu) {
+  setUp();
+  const int size = int(state.range(0));
+  setBrush(float(size));
+  timeDabs(state, gpu, size, g_gpuRate, g_cpuRate,
+           [](const _walk& w) { doc[1].layers[0].putCircle(w.x, w.y, 200, 40, 90, 1); });
 }
 
 // A soft oblong grey form of 256 pixels, made once.
@@ -173,36 +182,11 @@ void paintForms(benchmark::State& state, bool gpu) {
   setUp();
   const int size = int(state.range(0));
   setFormBrush(float(size));
-  if (!gpu) shad.brushUnsupported = 1;
-  if (gpu) {
-    if (!g_gl) {
-      state.SkipWithError("no display");
-      return;
-    }
-    shad.cheackSupportFunc();
-    if (!shad.Enable(1)) {
-      state.SkipWithError("GPU painting is not usable here");
-      return;
-    }
-  }
-  _walk w;
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    if (gpu) {
-      shad.drawShader_Circle(w.x, w.y, _rgbaf{200, 40, 90, 1});
-    } else if (g_gl) {
-      mazok[0].scalebrForm2(w.x, w.y);
-      mazok[0].Antialiasing(w.x, w.y);
-      doc[1].layers[0].putbrForm(float(int(w.x)), float(int(w.y)), float(size), 200, 40, 90, 1);
-    }
-    w.step(float(size));
-  }
-  if (gpu) glFinish();
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double rate = seconds > 0 ? double(state.iterations()) / seconds : 0;
-  (gpu ? g_gpuFormRate : g_cpuFormRate)[size] = rate;
-  state.SetItemsProcessed(state.iterations());
+  timeDabs(state, gpu, size, g_gpuFormRate, g_cpuFormRate, [size](const _walk& w) {
+    mazok[0].scalebrForm2(w.x, w.y);
+    mazok[0].Antialiasing(w.x, w.y);
+    doc[1].layers[0].putbrForm(float(int(w.x)), float(int(w.y)), float(size), 200, 40, 90, 1);
+  });
 }
 
 void BM_CpuFormDab(benchmark::State& state) { paintForms(state, false); }
