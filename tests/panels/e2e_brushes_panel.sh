@@ -3,7 +3,8 @@
 # right-click on a brush row opens the context menu over the panel, and its
 # first item makes a new category: a new folder under "Brush/Settings/",
 # and a fifth button on the category strip, which is current and shows an
-# empty list.
+# empty list. The panel's options popup then puts the strip on the left
+# side of the list.
 # Usage: e2e_brushes_panel.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -38,5 +39,17 @@ for _ in $(seq 40); do [ "$(categories)" -gt "$before" ] && break; sleep 0.5; do
 [ "$(categories)" -eq $((before + 1)) ] || fail "categories: $before before, $(categories) after the command"
 until_shot after differs start after "$STRIP" || fail "the category strip did not change"
 differs menu after 100x100+100+20 || fail "the menu stayed open after its command"
+
+# The caption's options button, then "Categories:" and its first entry,
+# "Left": the strip leaves the top and stands beside the list, where the
+# list's first rows were.
+xdotool mousemove 255 73; sleep 0.5; xdotool click 1; sleep 1
+until_shot options differs after options 200x200+230+80 || fail "the options popup did not open"
+xdotool mousemove 340 291; sleep 0.5; xdotool click 1; sleep 1
+until_shot sides differs options sides 120x60+300+280 || fail "the strip side list did not open"
+xdotool mousemove 318 286; sleep 0.5; xdotool click 1; sleep 1
+xdotool mousemove 300 200; sleep 0.3; xdotool key Escape; sleep 1
+away
+until_shot left differs after left 50x60+60+150 || fail "the strip did not move to the left"
 close_program
 echo "PASS"

@@ -1,7 +1,8 @@
 // The icon choosers: Escape in the category icon window applies the
 // highlighted icon and in the brush icon window nothing, a brush icon goes
 // to every selected brush, and deleting a category icon asks first, never
-// takes icon 0 and re-points the categories.
+// takes icon 0 and re-points the categories; icon folders take only good
+// names, and the brush icon grid shows the library's icons in its folders.
 #include <gtest/gtest.h>
 
 #include "../library/library_test_support.h"
@@ -11,6 +12,7 @@
 #include "ui/messages.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/list_control.h"
+#include "ui/widgets/list_items.h"
 #include "ui/widgets/resource_lists.h"
 #include "ui/window_ids.h"
 #include "ui/wnd.h"
@@ -56,6 +58,8 @@ class IconWindowsTest : public LibraryTest {
     createObj_Brprev(wnd[kWndBrprev]);
   }
   void TearDown() override {
+    brprev.icons.clear(), brprev.folders.clear();
+    brprev.count = brprev.folderCount = 0;
     setWndSheets(kWndBrushgroupicons, nullptr, 0);
     setWndSheets(kWndBrprev, nullptr, 0);
     delete[] wnd;
@@ -104,6 +108,45 @@ TEST_F(IconWindowsTest, DeletingACategoryIcon) {
   EXPECT_EQ(brgroups.groups[0].icon, 0) << "its category shows icon 0";
   EXPECT_EQ(brgroups.groups[1].icon, 2) << "a later icon shifts down";
   EXPECT_EQ(brgroups.groups[2].icon, 1);
+}
+
+TEST_F(IconWindowsTest, IconFoldersTakeGoodNamesOnlyAndTheGridShowsThem) {
+  const fs::path root = userFolder() / "Brush" / "Brprevs";
+  fs::create_directories(root / "Basic");
+  brprev.folders = {L"Basic"};
+  brprev.folderCount = 1;
+  brprev.icons.assign(3, _brprevbuf{});
+  brprev.count = 3;
+  brprev.icons[1].present = 1, brprev.icons[2].present = 1;
+  _wnd& w = wnd[kWndBrprev];
+  drawObjects_Brprev(w);  // the icons came after the window was made
+  _sheet* grid = sheetOf(kWndBrprev, 0);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->itemCount, 3);
+  EXPECT_EQ(grid->folderCount, 1);
+  EXPECT_FALSE(grid->items[0].visible) << "a deleted icon is hidden";
+  EXPECT_TRUE(grid->items[2].visible);
+
+  auto dirs = [&] { return std::distance(fs::directory_iterator(root), fs::directory_iterator{}); };
+  for (const wchar_t* bad : {L"", L".", L"..", L"a/b", L".hidden", L"a\\b"}) {
+    EXPECT_FALSE(createIconFolder(bad)) << std::wstring(bad).size();
+    EXPECT_EQ(dirs(), 1);
+    EXPECT_EQ(brprev.folderCount, 1);
+  }
+  // Named through the drop-down's name field: a cancelled name makes none.
+  wnd[kWndCombobox].edits.resize(1);
+  wnd[kWndCombobox].edits[0].text = L"Inks";
+  irf->combobox.owner = kWndBrprev, irf->combobox.result = -1;
+  getMessage_Brprev(w, kMsgComboNamed);
+  EXPECT_EQ(dirs(), 1);
+  irf->combobox.result = 0;
+  getMessage_Brprev(w, kMsgComboNamed);
+  EXPECT_TRUE(fs::is_directory(root / "Inks"));
+  ASSERT_EQ(brprev.folderCount, 2);
+  EXPECT_EQ(brprev.folders[1], L"Inks");
+  EXPECT_EQ(grid->folderCount, 2) << "the grid shows the new folder";
+  EXPECT_FALSE(createIconFolder(L"Inks")) << "an existing folder";
+  EXPECT_EQ(brprev.folderCount, 2);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The tip forms popup and the centre offset: pack slots removed and
 // inserted within their limits, a pack applied to the brush, and the
-// handle placed from the offset and read back.
+// handle placed from the offset and read back; a pack folder takes only a
+// good name.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +9,14 @@
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "brush/form_packs.h"
+#include "../library/library_test_support.h"
 #include "panels/tip_forms/tip_forms_panel.h"
+#include "ui/interface.h"
+#include "ui/messages.h"
+#include "ui/ui_globals.h"
+#include "ui/widgets/list_control.h"
+#include "ui/window_ids.h"
+#include "ui/wnd.h"
 
 using namespace tipforms;
 
@@ -80,3 +88,49 @@ TEST(TipForms, UsingAPackWithNoSourceStepsItInOrder) {
   brformf.swap(saved);
   numberOfBrforms = savedCount;
 }
+
+namespace {
+
+class TipFormsPanelTest : public libtest::LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    irf = new _INTERFACE;
+    wnd = new _wnd[kWindowCount];
+    for (int i = 0; i < kWindowCount; i++) wnd[i].id = i;
+    savedPacks = bfp;
+    bfp = _brformspacks();
+    bfp.packFolders = {{L"Basic", 1}};
+    bfp.packFolderCount = 1;
+    createObj_Brforms(wnd[kWndBrforms]);
+  }
+  void TearDown() override {
+    setWndSheets(kWndBrforms, nullptr, 0);
+    bfp = savedPacks;
+    delete[] wnd;
+    wnd = nullptr;
+    delete irf;
+    irf = nullptr;
+    LibraryTest::TearDown();
+  }
+  _brformspacks savedPacks;
+};
+
+TEST_F(TipFormsPanelTest, APackFolderTakesTheLibrarysFolderNamesOnly) {
+  const libtest::fs::path root = libtest::userFolder() / "Brush" / "Packs";
+  libtest::fs::create_directories(root);
+  wnd[kWndCombobox].edits.resize(1);
+  irf->combobox.owner = kWndBrforms, irf->combobox.tag = 0, irf->combobox.result = 0;
+  for (const wchar_t* bad : {L"", L".", L"..", L"a/b", L".hidden"}) {
+    wnd[kWndCombobox].edits[0].text = bad;
+    getMessage_Brforms(wnd[kWndBrforms], kMsgComboNamed);
+    EXPECT_EQ(bfp.packFolderCount, 1) << std::wstring(bad).size();
+  }
+  EXPECT_TRUE(libtest::fs::is_empty(root)) << "nothing written";
+  wnd[kWndCombobox].edits[0].text = L"Leaves";
+  getMessage_Brforms(wnd[kWndBrforms], kMsgComboNamed);
+  EXPECT_EQ(bfp.packFolderCount, 2);
+  EXPECT_TRUE(libtest::fs::is_directory(root / "Leaves"));
+}
+
+}  // namespace

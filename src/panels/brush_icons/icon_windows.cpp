@@ -1,6 +1,8 @@
 // The category icon and brush icon choosers.
 #include "panels/brush_icons/icon_windows.h"
 
+#include <algorithm>
+
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "foundation/localisation.h"
@@ -9,6 +11,7 @@
 #include "library/brush_icons.h"
 #include "library/brush_list_state.h"
 #include "library/library_globals.h"
+#include "library/library_records.h"
 #include "panels/brushes/brushes_panel.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
@@ -23,6 +26,8 @@
 #include "ui/wnd.h"
 
 namespace iconwindows {
+
+_iconactions actions;
 
 namespace {
 
@@ -80,6 +85,25 @@ using namespace iconwindows;
 namespace {
 
 _sheet gGroupList, gPrevList;
+
+}  // namespace
+
+bool iconwindows::createIconFolder(const std::wstring& name) {
+  if (!isGoodLibraryName(name)) return false;
+  const int fc = std::min(brprev.folderCount, int(brprev.folders.size()));
+  for (int i = 0; i < fc; ++i)
+    if (brprev.folders[size_t(i)] == name) return false;
+  if (!appPath(L"Brush/Brprevs/" + name) || !myCreateFolder(strPath)) return false;
+  brprev.folders.resize(size_t(fc));
+  brprev.folders.push_back(name);
+  brprev.folderCount = fc + 1;
+  gPrevList.initForBrprevs();
+  if (wnd) wnd[kWndBrprev].dirty = 1;
+  return true;
+}
+
+namespace {
+
 const wchar_t* text(int n) { return loc ? locText(n) : L""; }
 
 void makeGroupItems() {
@@ -138,14 +162,15 @@ void getMessage_Brushgroupicons(_wnd& w, unsigned msg) {
     applyCategoryIcon(resourceView.currentGroupicon);
     return;
   }
-  if (msg == kMsgComboChosen && irf->combobox.tag == 0) {
+  if (msg == kMsgComboChosen && irf->combobox.tag == kTagCategoryMenu) {
+    if (irf->combobox.result == 0 && actions.importCategoryIcon && actions.importCategoryIcon()) makeGroupItems();
     if (irf->combobox.result == 1) deleteCategoryIcon(resourceView.currentGroupicon);
     irf->modalOpen = 1;
     w.dirty = 1;
     return;
   }
   if (msg == kMsgRightDown || w.buttons[0].getMessage(msg)) {
-    irf->combobox.Set(w.id, 200, 0, int(mousex) - 100, int(mousey));
+    irf->combobox.Set(w.id, 200, kTagCategoryMenu, int(mousex) - 100, int(mousey));
     irf->combobox.addItem(text(414));
     irf->combobox.addItem(text(416));
     return;
@@ -164,15 +189,48 @@ void createObj_Brprev(_wnd& w) {
 
 void drawObjects_Brprev(_wnd& w) {
   if (w.layoutOnly) return;
+  // The icons are read after the windows are made, and again at a reload.
+  if (gPrevList.itemCount != std::min(brprev.count, int(brprev.icons.size())) ||
+      gPrevList.folderCount != std::min(brprev.folderCount, int(brprev.folders.size())))
+    gPrevList.initForBrprevs();
   layout(w, gPrevList);
   gPrevList.draw();
   if (!notRealDrawFl && !w.buttons.empty()) w.buttons[0].draw();
 }
 
 void getMessage_Brprev(_wnd& w, unsigned msg) {
-  if (!irf) return;
+  if (!irf || w.buttons.empty()) return;
   if (msg == kMsgCancel) {
     closeChooser(w.id);
+    return;
+  }
+  _combobox& box = irf->combobox;
+  if (msg == kMsgComboChosen && box.owner == w.id && box.tag == kTagBrushIconMenu) {
+    irf->modalOpen = 1;
+    switch (box.result) {
+      case 0: if (actions.importBrushIcon) actions.importBrushIcon(); break;
+      case 1: box.SetNewfolder(w.id, int(mousex), int(mousey), kTagBrushIconMenu); break;
+      case 2: if (actions.deleteBrushIcon) actions.deleteBrushIcon(); break;
+      case 3: if (actions.deleteIconFolder) actions.deleteIconFolder(); break;
+      default: break;
+    }
+    gPrevList.initForBrprevs();
+    w.dirty = 1;
+    return;
+  }
+  if (msg == kMsgComboNamed && box.owner == w.id) {
+    irf->modalOpen = 1;
+    if (box.result == 0 && wnd && !wnd[kWndCombobox].edits.empty())
+      createIconFolder(wnd[kWndCombobox].edits[0].text);
+    w.dirty = 1;
+    return;
+  }
+  const bool overList = irf->mouseInRect(gPrevList.x, gPrevList.y, gPrevList.width, gPrevList.height, w.id);
+  if ((msg == kMsgRightDown && overList) || w.buttons[0].getMessage(msg)) {
+    box.Set(w.id, 200, kTagBrushIconMenu, int(mousex) - 100, int(mousey));
+    for (int t : {414, 407}) box.addItem(text(t));
+    box.addRazdelitel();
+    for (int t : {416, 409}) box.addItem(text(t));
     return;
   }
   gPrevList.getMessage(msg);

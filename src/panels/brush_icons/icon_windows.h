@@ -1,6 +1,7 @@
 // The category icon chooser (window 48) and the brush icon chooser
 // (window 19): one list of icons and a menu button each.
 #pragma once
+#include <string>
 
 class _wnd;
 
@@ -22,5 +23,23 @@ void applyBrushIcon(int i);
 // categories that showed it show icon 0 and the later indices shift down.
 // Icon 0 is never deleted. False when nothing was deleted.
 bool deleteCategoryIcon(int i);
+// A new, empty brush icon folder under a typed name: the folder under
+// "Brush/Brprevs/", the library's folder list and window 19's rows. False,
+// with nothing changed, for a refused name (the library's folder-name
+// rule), a folder that exists or one that cannot be made.
+bool createIconFolder(const std::wstring& name);
+
+// The library's icon commands the menus run, connected at start-up; each
+// one is optional and a menu entry without it does nothing.
+struct _iconactions {
+  bool (*importCategoryIcon)() = nullptr;
+  bool (*importBrushIcon)() = nullptr;
+  bool (*deleteBrushIcon)() = nullptr;   // the highlighted one, after listing its users
+  bool (*deleteIconFolder)() = nullptr;  // the current one, never the last
+};
+extern _iconactions actions;
+
+// Drop-down tags: window 48's menu, window 19's menu.
+enum : int { kTagCategoryMenu = 0, kTagBrushIconMenu = 1 };
 
 }  // namespace iconwindows

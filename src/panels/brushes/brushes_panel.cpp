@@ -25,6 +25,7 @@
 #include "library/library_globals.h"
 #include "panels/brushes/brush_menu.h"
 #include "panels/brushes/category_strip.h"
+#include "platform/drawn_cursor.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
@@ -53,6 +54,8 @@ namespace {
 _sheet gList;
 constexpr const wchar_t* kApp = L"Corvendale";
 constexpr float kMargin = 4;
+// Cursor slots: moving a separator, the strip's thickness along or across.
+constexpr int kMoveCursor = 8, kResizeLeftRight = 5, kResizeTopBottom = 6;
 
 const wchar_t* text(int n) { return loc ? locText(n) : L""; }
 
@@ -298,6 +301,13 @@ bool separatorDraggedOut(const _wnd& w) {
     case kStripLeft: return px < 0 || px > sx + sw - 2 + 50;
     default: return px < sx - 50 || px > sx + sw - 2 + 10;
   }
+}
+
+// The cursor this pointer move shows, kept over the routing's own choice.
+void holdCursor(int slot) {
+  if (!irf) return;
+  setMyCursor_after(slot);
+  irf->cursorHeld = 1;
 }
 
 void chooseCategory(_wnd& w, int g) {
@@ -651,6 +661,7 @@ void getMessage_Brushes(_wnd& w, unsigned msg) {
       return;
     }
     if (msg == kMsgMove) {
+      holdCursor(kMoveCursor);
       const int over = categoryUnderPointer(w);
       if (over >= 0 && over < int(brgroups.groups.size()))
         brgroups.seps[size_t(k)].pos = brgroups.groups[size_t(over)].arrange + 1;
@@ -667,12 +678,18 @@ void getMessage_Brushes(_wnd& w, unsigned msg) {
     w.dirty = 1;
     return;
   }
-  if (msg == kMsgLeftDown && !brtool.searchOn) {
+  // Over a separator line the pointer shows that it can be moved; a press
+  // takes the separator.
+  if ((msg == kMsgLeftDown || msg == kMsgMove) && !brtool.searchOn && tool != kToolBrushRowDrag) {
     const int k = separatorUnderPointer(w);
     if (k >= 0) {
-      panel.draggedSeparator = k;
-      tool = kToolSeparatorDrag;
-      return;
+      holdCursor(kMoveCursor);
+      if (msg == kMsgLeftDown) {
+        panel.draggedSeparator = k;
+        tool = kToolSeparatorDrag;
+        if (irf) irf->pointerCaptured = 1;
+        return;
+      }
     }
   }
   // A brush row dragged over another category's button opens it.
@@ -726,7 +743,9 @@ void getMessage_Brushes(_wnd& w, unsigned msg) {
     const float ex = top ? sx : panel.position == kStripLeft ? sx + sw - 7 : sx;
     const float ey = top ? sy + sh - 7 : sy;
     const float ew = top ? sw : 7, eh = top ? 7 : sh;
+    const int resizeCursor = top ? kResizeTopBottom : kResizeLeftRight;
     if (tool == kToolStripResize) {
+      holdCursor(resizeCursor);
       const float px = (mousex - w.x) / std::max(w.zoom, 0.01f), py = (mousey - w.y) / std::max(w.zoom, 0.01f);
       if (top) panel.thickness = py;
       else if (panel.position == kStripLeft) panel.thickness = px;
@@ -736,9 +755,14 @@ void getMessage_Brushes(_wnd& w, unsigned msg) {
       w.dirty = 1;
       return;
     }
-    if (msg == kMsgLeftDown && irf->mouseInRect(ex, ey, ew, eh, w.id)) {
-      tool = kToolStripResize;
-      return;
+    if ((msg == kMsgLeftDown || msg == kMsgMove) && irf->mouseInRect(ex, ey, ew, eh, w.id) &&
+        tool != kToolBrushRowDrag) {
+      holdCursor(resizeCursor);
+      if (msg == kMsgLeftDown) {
+        tool = kToolStripResize;
+        irf->pointerCaptured = 1;
+        return;
+      }
     }
     if (msg == kMsgMove && !(wacom && wacom->penDown)) panel.stripDrag = 0;
     if (stripDragScroll(w, msg, mousex, mousey)) return;

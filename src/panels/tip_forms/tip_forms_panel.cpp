@@ -160,6 +160,7 @@ void drawObjects_Brforms(_wnd& w) {
   _sheet& packs = gLists[2];
   _sheet& slots = gLists[1];
   _sheet& forms = gLists[0];
+  if (packs.itemCount != std::min(bfp.packCount, int(bfp.packs.size()))) packs.initForBfpacks();
   packs.x = W - 100, packs.y = 25, packs.width = 90, packs.height = listH;
   slots.x = packs.x - 55 - 47, slots.y = 25, slots.width = 47, slots.height = listH;
   forms.x = 10, forms.y = 25, forms.width = std::max(10.0f, slots.x - 40 - 10), forms.height = listH;
@@ -239,7 +240,9 @@ bool formMenus(_wnd& w, unsigned msg) {
     if (box.result != 0 || !wnd || wnd[kWndCombobox].edits.empty()) return true;
     const std::wstring name = wnd[kWndCombobox].edits[0].text;
     if (box.tag == kTagForms && createLibraryFolder(false, name) >= 0) gLists[0].initForBrforms(true);
-    if (box.tag == kTagPacks && bfp.createFolderForPacks(name)) gLists[2].initForBfpacks();
+    // Pack folders take the names the form and texture folders take.
+    if (box.tag == kTagPacks && isGoodLibraryName(name) && bfp.createFolderForPacks(name))
+      gLists[2].initForBfpacks();
     return true;
   }
   return false;

@@ -3,9 +3,11 @@
 // the form and texture builders.
 #include "ui/widgets/list_items.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "brush/brush_globals.h"
+#include "brush/form_packs.h"
 #include "brush/textures.h"
 #include "brush/tip_forms.h"
 #include "foundation/foundation_globals.h"
@@ -13,6 +15,7 @@
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
+#include "library/brush_icons.h"
 #include "library/library_globals.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
@@ -203,6 +206,39 @@ void _sheet::initForTextures() {
   for (int i = 0; i < fc; i++) f[i].name = textureFolders[size_t(i)];
   setFolders(f, fc);
   saveFolderNames.restoreTexturesFolds();
+}
+
+// One item per form pack, hidden once deleted, in the pack folders' rows.
+void _sheet::initForBfpacks() {
+  const int n = std::min(bfp.packCount, int(bfp.packs.size()));
+  _item* a = makeItems(*this, n, theme(kThemeRWHITE, defc_RWHITE));
+  for (int i = 0; i < n; i++) {
+    a[i].folder = bfp.packs[size_t(i)].folder;
+    a[i].visible = bfp.packs[size_t(i)].present;
+  }
+  setItems(a, n);
+  const int fc = std::min(bfp.packFolderCount, int(bfp.packFolders.size()));
+  _folder* f = makeFolders(*this, fc);
+  for (int i = 0; i < fc; i++) {
+    f[i].name = bfp.packFolders[size_t(i)].name;
+    f[i].visible = bfp.packFolders[size_t(i)].exists;
+  }
+  setFolders(f, fc);
+}
+
+// One item per brush icon in the icon folders' rows.
+void _sheet::initForBrprevs() {
+  const int n = std::min(brprev.count, int(brprev.icons.size()));
+  _item* a = makeItems(*this, n, theme(kThemeRWHITE, defc_RWHITE));
+  for (int i = 0; i < n; i++) {
+    a[i].folder = brprev.icons[size_t(i)].folder;
+    a[i].visible = brprev.icons[size_t(i)].present;
+  }
+  setItems(a, n);
+  const int fc = std::min(brprev.folderCount, int(brprev.folders.size()));
+  _folder* f = makeFolders(*this, fc);
+  for (int i = 0; i < fc; i++) f[i].name = brprev.folders[size_t(i)];
+  setFolders(f, fc);
 }
 
 // ---- Shortcut row --------------------------------------------------------------------

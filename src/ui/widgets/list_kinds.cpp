@@ -345,7 +345,3 @@ void _sheet::takeResult(int index, unsigned msg) {
   }
 }
 
-// ---- The library panels' kinds: laid out by those panels' lists ----------------------
-
-void _sheet::initForBfpacks() {}
-void _sheet::initForBrprevs() {}

@@ -1,14 +1,22 @@
 // The window list bar and the window options popup.
 #include "../ui_fixture.h"
+#include "foundation/localisation.h"
 #include "gldraw/gldraw_globals.h"
+#include "library/brush_list_state.h"
+#include "library/library_globals.h"
+#include "panels/brushes/brushes_panel.h"
 #include "panels/navigator/navigator_panel.h"
 #include "panels/reference/reference_panel.h"
 #include "ui/messages.h"
+#include "ui/recent_brush_strip.h"
+#include "ui/widgets/brush_list.h"
 #include "ui/panels/window_list/window_list.h"
 #include "ui/panels/window_options/window_options.h"
 #include "ui/window_table.h"
 
 namespace {
+
+std::wstring text(int n) { return loc ? std::wstring(locText(n)) : std::wstring(); }
 
 class WindowPanelsTest : public UiTest {
  protected:
@@ -108,6 +116,67 @@ TEST_F(WindowPanelsTest, OptionsPopupSwitchesTheNavigatorAndReferenceOptions) {
   EXPECT_EQ(reference::options.mirrorMode, 2);
   navigatorOptions = _navigatoroptions();
   reference::options = reference::_refoptions();
+}
+
+TEST_F(WindowPanelsTest, OptionsPopupSetsTheBrushesPanelsStripSideAndListView) {
+  _wnd& p = wnd[17];
+  p.x = 100, p.y = 100, p.shown = 1;
+  irf->activeWnd = 17;
+  irf->modalOpen = 1;
+  irf->optionsOwner = 11;
+  panel(11, 400, 100, 200, 300);
+  auto lay = [&] {
+    notRealDrawFl = true;
+    wndRow(17).draw(p);
+    notRealDrawFl = false;
+  };
+  auto click = [&](float x, float y) {
+    lay();
+    // The drop-down a field opened has answered and gone.
+    wnd[44].shown = 0;
+    irf->activeWnd = 17;
+    press(100 + x + 3, 100 + y + 3);
+    release();
+  };
+  const uint8_t recent = recentStrip.on, colours = brtool.randomFolderColors;
+  lay();
+  EXPECT_EQ(p.checkButtons[7].text, text(756)) << "check 7 names the folder colours here";
+  click(p.checkButtons[6].x, p.checkButtons[6].y);
+  EXPECT_EQ(recentStrip.on, !recent);
+  click(p.checkButtons[7].x, p.checkButtons[7].y);
+  EXPECT_EQ(brtool.randomFolderColors, !colours);
+  ASSERT_GE(p.items.size(), 2u);
+  EXPECT_GT(p.items[1].y, p.items[0].y);
+  EXPECT_LE(p.items[1].y + p.items[1].h, p.h) << "both fields fit the popup";
+
+  // The strip's side: a cancelled choice keeps it, a choice puts the strip
+  // there at its default size and scroll.
+  brushespanel::panel.position = 1, brushespanel::panel.thickness = 90, brushespanel::panel.scroll = -40;
+  click(p.items[0].x, p.items[0].y);
+  EXPECT_EQ(irf->combobox.owner, 17);
+  EXPECT_EQ(irf->combobox.tag, 0);
+  irf->combobox.result = -1;
+  wndRow(17).message(p, kMsgComboChosen);
+  EXPECT_EQ(brushespanel::panel.position, 1);
+  EXPECT_EQ(brushespanel::panel.thickness, 90);
+  irf->combobox.result = 2;
+  wndRow(17).message(p, kMsgComboChosen);
+  EXPECT_EQ(brushespanel::panel.position, 2);
+  EXPECT_EQ(brushespanel::panel.thickness, 60);
+  EXPECT_EQ(brushespanel::panel.scroll, 0);
+  lay();
+  EXPECT_EQ(p.items[0].text, text(814));
+  // The brush list's view mode.
+  click(p.items[1].x, p.items[1].y);
+  EXPECT_EQ(irf->combobox.tag, 1);
+  irf->combobox.result = 3;
+  wndRow(17).message(p, kMsgComboChosen);
+  EXPECT_EQ(brushView.viewMode, 3);
+  lay();
+  EXPECT_EQ(p.items[1].text, text(442));
+  recentStrip.on = recent, brtool.randomFolderColors = colours;
+  brushespanel::panel = brushespanel::_panelstate();
+  brushView.viewMode = 0;
 }
 
 TEST_F(WindowPanelsTest, ListBarGridAndLock) {

@@ -7,13 +7,20 @@
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
+#include "library/brush_list_state.h"
+#include "library/library_globals.h"
+#include "panels/brushes/brushes_panel.h"
+#include "panels/brushes/category_strip.h"
 #include "panels/navigator/navigator_panel.h"
 #include "platform/platform_globals.h"
 #include "panels/reference/reference_panel.h"
 #include "ui/colour_state.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
+#include "ui/recent_brush_strip.h"
 #include "ui/ui_globals.h"
+#include "ui/widgets/brush_list.h"
+#include "ui/widgets/list_control.h"
 #include "ui/widgets/slider.h"
 #include "ui/wnd.h"
 
@@ -48,6 +55,13 @@ constexpr int kChkHideFrame = 4, kChkGrey = 7, kChkLive = 12;
 constexpr int kChkRecentColours = 5, kChkRecentre = 13;
 constexpr int kMirrorTexts[3] = {666, 665, 717};
 constexpr int kTagMirror = 0;
+// The Brushes panel's: the recent brushes shown, random folder colours, the
+// side of its category strip and the brush list's view mode.
+constexpr int kChkRecentBrushes = 6, kChkFolderColours = 7;
+constexpr int kStripSideTexts[3] = {813, 638, 814};
+constexpr int kViewModeTexts[4] = {816, 817, 818, 442};
+constexpr int kTagStripSide = 0, kTagViewMode = 1;
+constexpr int kBrushesWnd = 11;
 
 uint8_t* viewOption(int owner, int check) {
   if (!irf) return nullptr;
@@ -63,12 +77,60 @@ uint8_t* viewOption(int owner, int check) {
   return nullptr;
 }
 
+// A drop-down field after its label, showing the current choice.
+void placeChoice(_cheack& field, int label, const std::wstring& choice, float W, float& y) {
+  const std::wstring t = text(label);
+  const float lw = getTextLengthW(t) + 10;
+  if (!notRealDrawFl) drawText(5, y + irf->fontSize, 1, irf->themeColors[kThemeBLACK], t);
+  field.x = 5 + lw, field.y = y, field.w = std::max(20.0f, W - 10 - lw), field.h = 18;
+  field.text = choice;
+  field.draw();
+  y += 23;
+}
+
 void placeButton(_wnd& w, _button& b, float& y) {
   b.w = getTextLengthW(b.text) + 20;
   b.h = 20;
   b.x = w.w / 2 - b.w / 2;
   b.y = y;
   y += b.h + 5;
+}
+
+// The Brushes panel's section: its two checks and two drop-downs.
+void brushesSection(_wnd& w, _wnd& o, unsigned msg) {
+  for (auto [i, flag] : {std::pair{kChkRecentBrushes, &recentStrip.on},
+                         {kChkFolderColours, &brtool.randomFolderColors}}) {
+    if (!w.checkButtons[size_t(i)].visible || !w.checkButtons[size_t(i)].getMessage(msg)) continue;
+    *flag = *flag ? 0 : 1;
+    o.dirty = 1;
+    w.dirty = 1;
+  }
+  _combobox& combo = irf->combobox;
+  if (w.items[0].y > -1000 && w.items[0].getMessage(msg)) {
+    combo.Set(w.id, 170, kTagStripSide, int(mousex - 50), int(mousey - 20));
+    for (int t : kStripSideTexts) combo.addItem(text(t));
+    return;
+  }
+  if (w.items[1].y > -1000 && w.items[1].getMessage(msg)) {
+    combo.Set(w.id, 220, kTagViewMode, int(mousex - 50), int(mousey - 20));
+    for (int t : kViewModeTexts) combo.addItem(text(t));
+    return;
+  }
+  if (msg != kMsgComboChosen || combo.owner != w.id || combo.result < 0) return;
+  if (combo.tag == kTagStripSide) {
+    // A strip moved to another side starts again at its default size.
+    brushespanel::panel.position = std::clamp(combo.result, 0, 2);
+    brushespanel::panel.thickness = 60;
+    brushespanel::panel.scroll = 0;
+    brushView.columnLayout = brushespanel::panel.position;
+  } else if (combo.tag == kTagViewMode) {
+    brushView.viewMode = std::clamp(combo.result, 0, 3);
+    brushesPanelList().initForBrushes();
+  } else {
+    return;
+  }
+  o.dirty = 1;
+  w.dirty = 1;
 }
 
 }  // namespace
@@ -128,10 +190,14 @@ void createObj_Wndoptions(_wnd& w) {
     b.index = i;
     b.visible = i < 2;
   }
-  w.items.assign(1, _cheack());
-  _cheack& mirror = w.items[0];
-  mirror.owner = w.id, mirror.index = 0, mirror.checkable = 0, mirror.framed = 1, mirror.icon = 107;
-  mirror.y = -10000;
+  // Drop-down fields: item 0 the reference's mirror or the Brushes panel's
+  // strip side, item 1 the brush list's view mode.
+  w.items.assign(2, _cheack());
+  for (int i = 0; i < 2; i++) {
+    _cheack& c = w.items[size_t(i)];
+    c.owner = w.id, c.index = i, c.checkable = 0, c.framed = 1, c.icon = 107;
+    c.y = -10000;
+  }
 }
 
 void drawObjects_Wndoptions(_wnd& w) {
@@ -165,7 +231,7 @@ void drawObjects_Wndoptions(_wnd& w) {
   check(2, *ownerFlag(o, 2));
   placeButton(w, w.buttons[0], y);
   placeButton(w, w.buttons[1], y);
-  if (!w.items.empty()) w.items[0].y = -10000;
+  for (_cheack& c : w.items) c.y = -10000;
   if (owner == 4) {
     separator();
     check(kChkRecentColours, colourState.showRecentColors);
@@ -186,6 +252,16 @@ void drawObjects_Wndoptions(_wnd& w) {
       y += 23;
     }
     check(kChkLive, *viewOption(owner, kChkLive));
+  }
+  if (owner == kBrushesWnd && w.items.size() >= 2) {
+    separator();
+    w.checkButtons[size_t(kChkFolderColours)].text = text(756);
+    check(kChkRecentBrushes, recentStrip.on);
+    check(kChkFolderColours, brtool.randomFolderColors);
+    placeChoice(w.items[0], 812, text(kStripSideTexts[std::clamp(brushespanel::panel.position, 0, 2)]), W, y);
+    placeChoice(w.items[1], 815, text(kViewModeTexts[std::clamp(brushView.viewMode, 0, 3)]), W, y);
+  } else {
+    w.checkButtons[size_t(kChkGrey)].text = text(kCheckTexts[kChkGrey]);
   }
 
   // The Brush section: its buttons are there; the ones whose work belongs to
@@ -269,6 +345,7 @@ void getMessage_Wndoptions(_wnd& w, unsigned msg) {
       w.dirty = 1;
     }
   }
+  if (owner == kBrushesWnd && w.items.size() >= 2) brushesSection(w, o, msg);
   if (owner == 0) {
     for (int i : {2, 3, 6}) w.buttons[size_t(i)].getMessage(msg);
     if (w.buttons[4].getMessage(msg)) {
