@@ -50,6 +50,6 @@ until_shot sides differs options sides 120x60+300+280 || fail "the strip side li
 xdotool mousemove 318 286; sleep 0.5; xdotool click 1; sleep 1
 xdotool mousemove 300 200; sleep 0.3; xdotool key Escape; sleep 1
 away
-until_shot left differs after left 50x60+60+150 || fail "the strip did not move to the left"
+until_shot left differs after left 60x22+48+115 || fail "the strip did not move to the left"
 close_program
 echo "PASS"

@@ -9,12 +9,15 @@
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "brush/form_packs.h"
+#include "brush/tip_forms.h"
+#include "gldraw/gldraw_globals.h"
 #include "../library/library_test_support.h"
 #include "panels/tip_forms/tip_forms_panel.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/list_control.h"
+#include "ui/widgets/resource_lists.h"
 #include "ui/window_ids.h"
 #include "ui/wnd.h"
 
@@ -131,6 +134,55 @@ TEST_F(TipFormsPanelTest, APackFolderTakesTheLibrarysFolderNamesOnly) {
   getMessage_Brforms(wnd[kWndBrforms], kMsgComboNamed);
   EXPECT_EQ(bfp.packFolderCount, 2);
   EXPECT_TRUE(libtest::fs::is_directory(root / "Leaves"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TipFormsPanelTest, TheColourFormRowShowsAndActsOnlyForColourForms) {
+  std::vector<_brform> saved;
+  saved.swap(brformf);
+  const int savedCount = numberOfBrforms;
+  _brush* savedBrush = brush;
+  _brush b;
+  brush = &b;
+  brformf.resize(2);
+  numberOfBrforms = 2;
+  brformf[1].channels = 4;
+  _wnd& w = wnd[kWndBrforms];
+  w.w = 400, w.h = 340;
+  auto lay = [&] {
+    notRealDrawFl = true;
+    drawObjects_Brforms(w);
+    notRealDrawFl = false;
+  };
+  auto answer = [&](int index) {
+    irf->combobox.owner = kWndBrforms, irf->combobox.tag = 2, irf->combobox.result = index;
+    getMessage_Brforms(w, kMsgComboChosen);
+  };
+  tipforms::selectedSlot(0) = 0;
+  bfp.currentPack = -1;
+  resourceView.currentBrform = 0;
+  lay();
+  const float greyHeight = sheetOf(kWndBrforms, 0)->height;
+  ASSERT_EQ(w.items.size(), 2u);
+  EXPECT_LT(w.items[1].y, -1000) << "grey forms: no row";
+  answer(2);
+  EXPECT_EQ(b.formColorMode, 0) << "and no answer taken";
+
+  resourceView.currentBrform = 1;
+  lay();
+  EXPECT_FLOAT_EQ(sheetOf(kWndBrforms, 0)->height, greyHeight - 40) << "the band is 40 taller";
+  EXPECT_GT(w.items[1].y, 0);
+  EXPECT_GT(w.items[1].x, w.items[0].x + w.items[0].w);
+  answer(-1);
+  EXPECT_EQ(b.formColorMode, 0);
+  answer(2);
+  EXPECT_EQ(b.formColorMode, 2);
+  brush = savedBrush;
+  brformf.swap(saved);
+  numberOfBrforms = savedCount;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "foundation/tool_ids.h"
 #include "library/background_loader.h"
 #include "library/library_records.h"
+#include "panels/layers/layers_panel.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
@@ -38,6 +39,17 @@ std::vector<int> gSelected;
 constexpr float kMid = kOffsetSide / 2;
 
 }  // namespace
+
+bool colourFormsShown() {
+  auto colour = [](int f) { return f >= 0 && f < numberOfBrforms && f < int(brformf.size()) && brformf[size_t(f)].channels == 4; };
+  if (colour(resourceView.currentBrform)) return true;
+  const int p = bfp.currentPack;
+  if (p < 0 || p >= int(bfp.packs.size())) return false;
+  const _pack& pack = bfp.packs[size_t(p)];
+  for (int i = 0; i < std::min(pack.count, kPackForms); ++i)
+    if (colour(pack.forms[i])) return true;
+  return false;
+}
 
 int& selectedSlot(int p) {
   if (p < 0) p = 0;
@@ -151,11 +163,19 @@ void createObj_Brforms(_wnd& w) {
   w.buttons[0].hasText = 1, w.buttons[0].text = text(261);
   w.buttons[3].hasText = 1, w.buttons[3].text = text(262);
   w.buttons[2].frameless = w.buttons[4].frameless = 1;
+  // The colour-form row: the blend of the form's colours and their mode.
+  w.items.assign(2, _cheack());
+  for (int i = 0; i < 2; ++i) {
+    _cheack& c = w.items[size_t(i)];
+    c.owner = w.id, c.index = i, c.icon = 33, c.checkable = 0, c.framed = 1, c.text = text(115);
+    c.y = -10000;
+  }
 }
 
 void drawObjects_Brforms(_wnd& w) {
   if (w.layoutOnly || w.buttons.size() < 6) return;
-  const float W = w.w, H = w.h, band = 40;
+  const bool colour = colourFormsShown();
+  const float W = w.w, H = w.h, band = colour ? 80 : 40;
   const float listH = H - 25 - band;
   _sheet& packs = gLists[2];
   _sheet& slots = gLists[1];
@@ -173,8 +193,27 @@ void drawObjects_Brforms(_wnd& w) {
   put(w.buttons[0], 10, H - 30, 118, 20);
   put(w.buttons[3], packs.x + packs.width - 118, H - 30, 118, 20);
   for (_sheet& s : gLists) s.draw();
-  if (notRealDrawFl || !irf) return;
+  if (!irf) return;
   const _rgbaf ink = irf->themeColors[kThemeBLACK];
+  for (_cheack& c : w.items) c.y = -10000;
+  if (colour && w.items.size() >= 2 && brush) {
+    // Blend: [mode]  Color mode: [mode], in the band above the buttons.
+    const float y = H - 62;
+    const std::wstring blend = text(694), mode = std::wstring(text(632)) + L":";
+    float x = 10;
+    if (!notRealDrawFl) drawText(x, y + 13, 1, ink, blend);
+    x += getTextLengthW(blend) + 6;
+    _cheack& b = w.items[0];
+    b.x = x, b.y = y, b.w = 100, b.h = 18, b.text = layerspanel::blendModeText(std::clamp(brush->formColorBlend, 0, 26));
+    x += 100 + 12;
+    if (!notRealDrawFl) drawText(x, y + 13, 1, ink, mode);
+    x += getTextLengthW(mode) + 6;
+    _cheack& m = w.items[1];
+    const int modeTexts[3] = {115, 692, 693};
+    m.x = x, m.y = y, m.w = 145, m.h = 18, m.text = text(modeTexts[std::clamp(brush->formColorMode, 0, 2)]);
+    if (!notRealDrawFl) b.draw(), m.draw();
+  }
+  if (notRealDrawFl) return;
   drawText(forms.x, forms.y - 8, 1, ink, text(259));
   drawText(packs.x, packs.y - 8, 1, ink, text(260));
   for (_button& b : w.buttons) b.draw();
@@ -182,7 +221,7 @@ void drawObjects_Brforms(_wnd& w) {
 
 namespace {
 
-constexpr int kTagPacks = 0, kTagForms = 1, kTagImport = 3;
+constexpr int kTagPacks = 0, kTagForms = 1, kTagColourMode = 2, kTagImport = 3;
 
 // The menus of the form list and the pack list, and their answers.
 bool formMenus(_wnd& w, unsigned msg) {
@@ -208,10 +247,25 @@ bool formMenus(_wnd& w, unsigned msg) {
     for (int t : {413, 409}) box.addItem(text(t));
     return true;
   }
+  // The colour-form row: its blend opens the blend chooser once that takes
+  // a brush's form blend; its mode opens a list.
+  if (colourFormsShown() && w.items.size() >= 2 && brush) {
+    w.items[0].getMessage(msg);
+    if (w.items[1].getMessage(msg)) {
+      box.Set(w.id, 200, kTagColourMode, int(mousex) - 100, int(mousey));
+      for (int t : {115, 692, 693}) box.addItem(text(t));
+      return true;
+    }
+  }
   if (msg == kMsgComboChosen) {
     irf->modalOpen = 1;
     const int i = box.result;
     if (i < 0) return true;
+    if (box.tag == kTagColourMode) {
+      if (brush && i <= 2 && colourFormsShown()) brush->formColorMode = i;
+      w.dirty = 1;
+      return true;
+    }
     if (box.tag == kTagForms) {
       bgloader.waitForLoadBrforms();
       if (i == 0) {

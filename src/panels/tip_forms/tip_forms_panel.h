@@ -41,6 +41,10 @@ void takeHandle(_formsdvig& f);
 // A dragged handle coordinate kept 10 units inside the drawing area.
 float clampHandle(float v);
 
+// Whether the colour-form row shows: the chosen form or a form of the
+// current pack has colours.
+bool colourFormsShown();
+
 // The imports the forms menu runs, connected at start-up.
 struct _formimports {
   bool (*importForm)(bool rgba) = nullptr;
