@@ -1,7 +1,7 @@
 #!/bin/bash
 # Capturing a selection as a texture in the real program (1920 x 1080, fresh
 # HOME): a stroke, a rectangle selected around it, Selection > Make texture
-# from selection: the capture window opens with the proposed name, and OK
+# from selection: the capture window opens with the proposed name, and Enter
 # writes the trimmed stroke as a grey PNG under "Brush/Textures/".
 # Usage: e2e_capture.sh <path-to-corvendale> <data-dir>
 set -u
@@ -33,8 +33,8 @@ until_shot window changed window || fail "the capture window did not open"
 textures() { find "$home/Corvendale/Brush/Textures" -name "*.png" | sort; }
 before=$(textures)
 
-# OK stores it.
-xdotool mousemove 916 585; sleep 0.4; xdotool click 1
+# Enter stores it, as OK does (the window's place follows its last size).
+xdotool mousemove 960 520; sleep 0.4; xdotool key Return
 for _ in $(seq 40); do [ "$(textures)" != "$before" ] && break; sleep 0.5; done
 new=$(comm -13 <(echo "$before") <(textures))
 [ -n "$new" ] || fail "no new texture file"
