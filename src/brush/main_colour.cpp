@@ -1,5 +1,8 @@
 #include "brush/main_colour.h"
 
+#include <algorithm>
+
+#include "brush/bristles.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "foundation/colours.h"
@@ -29,9 +32,47 @@ _hsb hsbOf(const _rgbaf& c) {
   return h;
 }
 
+// With bristle colouring on, every bristle carries the brush gradient's
+// colour at its place in the tip square (mode 0 by the distance from the
+// centre, mode 1 across) rather than the painting colour. b is the
+// painting brush (`brush`), whose form-centre offset moves the positions.
+void colourBristlesFromGradient(_brush& b) {
+  if (!b.vors || b.vorsCount < 0 || (b.gradientMode != 0 && b.gradientMode != 1)) return;
+  const bool form = b.tipKind == 2;
+  const bool shifted = form && b.gradientMode == 0 && b.formsdvig.affectGradients;
+  float w = 160000;
+  if (shifted) {
+    const float k = (b.formsdvig.distance + 40) / 40 * 400;
+    w = k * k;
+  }
+  const bool lab = _mlab::currentIsLab();
+  const float distance = b.formsdvig.distance;
+  if (shifted) b.formsdvig.distance = distance * 4;
+  for (int i = 0; i <= b.vorsCount; ++i) {
+    _vors& v = b.vors[i];
+    float t;
+    if (b.gradientMode == 0) {
+      float x = v.x, y = v.y;
+      if (shifted) b.formsdvig.calculate(x, y);
+      float q = (x - 512) * (x - 512) + (y - 512) * (y - 512);
+      if (form) q *= 2.4f;
+      t = std::clamp(q * 0.6103515625f / w, 0.01f, 1.0f);
+    } else {
+      t = ((v.x - 160) / 0.707f) / 1024;
+    }
+    _rgbaf c = b.grad.getRgbaf(t);
+    if (lab) _mlab::convertGrad(&c);
+    const _rgbaf paint{c.r * 255, c.g * 255, c.b * 255, v.color.a};
+    v.color = v.own = v.second = paint;
+    v.flag = 0;
+  }
+  if (shifted) b.formsdvig.distance = distance;
+}
+
 void applyTo(_brush& b, float r, float g, float bl) {
   b.brushColor.a = 1.0f;
   b.setColor({r, g, bl, 1.0f});
+  colourBristlesFromGradient(b);
   if (b.dirty) b.dirtColor = b.brushColor;
 }
 

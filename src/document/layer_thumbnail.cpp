@@ -7,6 +7,7 @@
 #include "document/document_globals.h"
 #include "document/layer.h"
 #include "document/layer_internal.h"
+#include "foundation/lab_tables.h"
 #include "foundation/resample.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
@@ -89,6 +90,11 @@ void _layer::makePreviewTexture() {
     else
       samplePicture<false>(*this, src, a, picture.data());
   }
+  // A LAB document's pixels hold L, a and b: the thumbnail shows them as
+  // the canvas does. Empty pixels keep their white.
+  if (!isMask && _mlab::currentIsLab())
+    for (size_t i = 0; i < picture.size(); i += 4)
+      if (picture[i + 3] != 0) _mlab::LAB2RGB_table(&picture[i]);
 
   // Level 0 is the picture itself; the smaller levels are built on the CPU
   // by GLU, which behaves the same on every driver.

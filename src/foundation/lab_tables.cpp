@@ -457,7 +457,13 @@ _rgbaf _mlab::ringColour(float hue) {
 void _mlab::changeMaincolor(int oldMode, int newMode) {
   const bool fromRgb = oldMode == 0 && newMode != 0, toRgb = oldMode != 0 && newMode == 0;
   if (fromRgb) {
-    for (_rgbaf* c : {&maincolor, &secondcolor, &prevcolor}) c->r = c->g = c->b = 0;
+    // The same colours in LAB bytes, so a switch of documents keeps what
+    // the artist paints with.
+    for (_rgbaf* c : {&maincolor, &secondcolor, &prevcolor}) {
+      _rgba lab;
+      RGB2LAB_table(_rgba{clampByte(c->r), clampByte(c->g), clampByte(c->b), 255}, &lab);
+      c->r = lab.r, c->g = lab.g, c->b = lab.b;
+    }
   } else if (toRgb) {
     for (_rgbaf* c : {&maincolor, &secondcolor, &prevcolor}) {
       _rgbaf o;

@@ -6,6 +6,7 @@
 
 #include "../common/test_support.h"
 #include "doc_fixture.h"
+#include "foundation/lab_tables.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
 
@@ -123,4 +124,23 @@ TEST_F(Thumbnail, FoldersAndTextLayersKeepTheirPicture) {
     D.layers[s].makePreviewTexture();
     EXPECT_EQ(at(readThumbnail(D.layers[s]), 0, 0)[0], 1) << s;
   }
+}
+
+// A LAB document's layer shows on its thumbnail (and so in the layer
+// picker's preview) in the colours the canvas shows, not as raw LAB bytes.
+TEST_F(Thumbnail, LabPixelsShowAsTheirScreenColour) {
+  openDocument(100, 100, 1);
+  _layer& l = d().layers[0];
+  _mlab::useMode(1);
+  _rgba lab;
+  _mlab::RGB2LAB_table(_rgba{200, 40, 10, 255}, &lab);
+  auto buf = solidBuffer(100, 100, lab.r, lab.g, lab.b, 255);
+  l.loadFonNotInvert(100, 100, buf.data());
+  l.makePreviewTexture();
+  _mlab::useMode(0);
+  const auto px = readThumbnail(l);
+  EXPECT_NEAR(at(px, 10, 10)[0], 200, 1);
+  EXPECT_NEAR(at(px, 10, 10)[1], 40, 1);
+  EXPECT_NEAR(at(px, 10, 10)[2], 10, 1);
+  EXPECT_EQ(at(px, 10, 10)[3], 255);
 }

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/foundation_globals.h"
 #include "foundation/lab_tables.h"
+#include "foundation/painting_colours.h"
 #include "foundation/worker_pool.h"
 #include "platform/platform_globals.h"
 #include "platform/user_folders.h"
@@ -240,6 +242,31 @@ TEST_F(LabTables, DamagedCachesAreRebuilt) {
   _mlab::releaseTables();
   EXPECT_TRUE(_mlab::loadLABtables());
   expectTablesSound();
+}
+
+// Going from an RGB to a LAB document and back keeps the painting colours:
+// the LAB side holds the tables' LAB bytes of the same colours.
+TEST_F(LabTables, PaintingColoursKeepTheirColourAcrossModes) {
+  const _rgbaf rgb[3] = {{255, 0, 0, 255}, {10, 200, 90, 255}, {128, 128, 128, 255}};
+  maincolor = rgb[0], secondcolor = rgb[1], prevcolor = rgb[2];
+  _mlab::useMode(1);
+  _mlab::changeMaincolor(0, 1);
+  _rgbaf* colours[3] = {&maincolor, &secondcolor, &prevcolor};
+  for (int i = 0; i < 3; ++i) {
+    const _rgba want = table(true, uint8_t(rgb[i].r), uint8_t(rgb[i].g), uint8_t(rgb[i].b));
+    EXPECT_EQ(colours[i]->r, want.r) << i;
+    EXPECT_EQ(colours[i]->g, want.g) << i;
+    EXPECT_EQ(colours[i]->b, want.b) << i;
+    EXPECT_EQ(colours[i]->a, 255) << i;
+  }
+  EXPECT_EQ(prevcolor.g, 128);  // grey stays neutral
+  _mlab::useMode(0);
+  _mlab::changeMaincolor(1, 0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(colours[i]->r, rgb[i].r, 1) << i;
+    EXPECT_NEAR(colours[i]->g, rgb[i].g, 1) << i;
+    EXPECT_NEAR(colours[i]->b, rgb[i].b, 1) << i;
+  }
 }
 
 }  // namespace

@@ -4,12 +4,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "gl_target.h"
+#include "foundation/lab_tables.h"
+#include "foundation/worker_pool.h"
 #include "gldraw/shader_loading.h"
 #include "platform/file_records.h"
 
@@ -199,6 +203,65 @@ TEST_F(BuiltIn, CanvasShowsRgbAndConvertsLabWhite) {
   draw();
   EXPECT_NEAR(t.at(4, 4).g, 76, 1);  // 0.299 of full red
   EXPECT_NEAR(t.at(4, 4).r, 76, 1);
+}
+
+// The canvas shows a LAB document's pixels as the tables convert them, so
+// what the artist sees is what pickers and exports give: every LAB byte
+// triple of a 17-step grid and the LAB form of every colour of a 17-step
+// RGB grid, drawn through the canvas program and read back.
+TEST_F(BuiltIn, CanvasShowsLabPixelsAsTheTablesConvertThem) {
+  CV_REQUIRE_GL();
+  mthr.startLiveThreads();
+  _mlab::useMode(1);
+  mthr.stopLiveThreads();
+  ASSERT_TRUE(_mlab::currentIsLab());
+  auto step = [](int i) { return uint8_t(std::min(255, i * 16)); };
+  std::vector<_rgba> lab;
+  for (int i = 0; i < 17; ++i)
+    for (int j = 0; j < 17; ++j)
+      for (int k = 0; k < 17; ++k) {
+        lab.push_back({step(i), step(j), step(k), 255});
+        _rgba l;
+        _mlab::RGB2LAB_table(_rgba{step(i), step(j), step(k), 255}, &l);
+        lab.push_back(l);
+      }
+  constexpr int kRow = 1024;  // texels drawn at a time, one per target pixel
+  Target t(kRow, 1);
+  const uint32_t prog = use(4, t);
+  glUniform1f(glGetUniformLocation(prog, "multx"), 1);
+  glUniform1f(glGetUniformLocation(prog, "multy"), 1);
+  glUniform1f(glGetUniformLocation(prog, "scale"), 1);
+  glUniform1i(glGetUniformLocation(prog, "colormode"), 1);
+  std::vector<uint8_t> texels(kRow * 4), shown(kRow * 4);
+  int worst = 0;
+  for (size_t from = 0; from < lab.size(); from += kRow) {
+    const size_t n = std::min(lab.size() - from, size_t(kRow));
+    for (size_t i = 0; i < size_t(kRow); ++i) {
+      const _rgba c = lab[from + std::min(i, n - 1)];
+      texels[i * 4] = c.r, texels[i * 4 + 1] = c.g, texels[i * 4 + 2] = c.b, texels[i * 4 + 3] = 255;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texel);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kRow, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    draw();
+    glReadPixels(0, 0, kRow, 1, GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
+    for (size_t i = 0; i < n; ++i) {
+      _rgba want;
+      _mlab::LAB2RGB_table(lab[from + i], &want);
+      const uint8_t* got = &shown[i * 4];
+      const int d = std::max({std::abs(got[0] - want.r), std::abs(got[1] - want.g), std::abs(got[2] - want.b)});
+      worst = std::max(worst, d);
+      EXPECT_LE(d, 1) << "LAB " << int(lab[from + i].r) << " " << int(lab[from + i].g) << " "
+                      << int(lab[from + i].b) << " shows " << int(got[0]) << " " << int(got[1]) << " "
+                      << int(got[2]) << ", the table gives " << int(want.r) << " " << int(want.g) << " "
+                      << int(want.b);
+      if (d > 1) break;
+    }
+  }
+  _mlab::useMode(0);
+  RecordProperty("worst", worst);
 }
 
 TEST_F(BuiltIn, CanvasTrimsTheTileBeyondTheCanvasEdge) {

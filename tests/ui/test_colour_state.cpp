@@ -3,7 +3,9 @@
 // bound gradient stops, zoom, hidden sliders, the recent colours and the
 // quick picker's targets.
 #include <cmath>
+#include <vector>
 
+#include "brush/bristles.h"
 #include "brush/brush_globals.h"
 #include "brush/main_colour.h"
 #include "document/doc_settings.h"
@@ -179,6 +181,64 @@ TEST_F(ColourStateTest, BoundGradientStops) {
   setBrushColor(0, 255, 0);
   EXPECT_EQ(g.stops[2].r, before.r);
   EXPECT_EQ(g.stops[2].g, before.g);
+}
+
+// With bristle colouring on, each bristle takes the brush gradient's colour
+// at its place in the tip (mode 0 by the distance from the centre, mode 1
+// across; LAB bytes in a LAB document); off, every bristle takes the colour.
+TEST_F(ColourStateTest, BristlesTakeTheGradientAtTheirPlace) {
+  _gradientmini& g = brush->grad;
+  g.count = 2;
+  g.stops[0] = _gradstop{};
+  g.stops[0].r = 1, g.stops[0].a = 1, g.stops[0].pos = 0;  // red
+  g.stops[1] = _gradstop{};
+  g.stops[1].b = 1, g.stops[1].a = 1, g.stops[1].pos = 1;  // blue
+  brush->isBristle = 1;
+  brush->tipKind = 1;
+  std::vector<_vors> bristles(3);
+  brush->vors = bristles.data();
+  brush->vorsCount = 2;
+  struct Row {
+    int mode, lab;
+    float x[3];
+    float red[3], blue[3];  // expected 0..255 screen red and blue of each bristle
+  };
+  const Row rows[] = {
+      // Radial: the centre (t clamped to 0.01), half the squared reach, the rim.
+      {0, 0, {512, 512 + 362.04f, 1024}, {252.45f, 127.5f, 0}, {2.55f, 127.5f, 255}},
+      // Linear: x 160 is the start, 160 + 0.707 x 1024 the end.
+      {1, 0, {160, 160 + 0.707f * 512, 160 + 0.707f * 1024}, {255, 127.5f, 0}, {0, 127.5f, 255}},
+      {-1, 0, {160, 512, 1024}, {0, 0, 0}, {0, 0, 0}},
+      {1, 1, {160, 512, 160 + 0.707f * 1024}, {255, -1, 0}, {0, -1, 255}},
+  };
+  for (const Row& r : rows) {
+    setMode(r.lab ? 1 : 0);
+    brush->gradientMode = r.mode;
+    for (int i = 0; i < 3; ++i) bristles[size_t(i)] = _vors{}, bristles[size_t(i)].x = r.x[i];
+    setBrushColor(0, 255, 0);
+    for (int i = 0; i < 3; ++i) {
+      const _vors& v = bristles[size_t(i)];
+      SCOPED_TRACE(testing::Message() << "mode " << r.mode << " lab " << r.lab << " bristle " << i);
+      if (r.mode == -1) {
+        EXPECT_TRUE(same(v.color, 0, 255, 0));
+        continue;
+      }
+      EXPECT_TRUE(same(v.own, v.color.r, v.color.g, v.color.b));
+      EXPECT_TRUE(same(v.second, v.color.r, v.color.g, v.color.b));
+      if (r.red[i] < 0) continue;  // the middle of a LAB gradient: not checked
+      _rgbaf screen = v.color;
+      if (r.lab) {
+        _rgba s;
+        _mlab::LAB2RGB_table(_rgba{uint8_t(v.color.r), uint8_t(v.color.g), uint8_t(v.color.b), 255}, &s);
+        screen = {float(s.r), float(s.g), float(s.b), 1};
+      }
+      EXPECT_NEAR(screen.r, r.red[i], r.lab ? 2 : 0.5f);
+      EXPECT_NEAR(screen.b, r.blue[i], r.lab ? 2 : 0.5f);
+      EXPECT_NEAR(screen.g, 0, r.lab ? 2 : 0.5f);
+    }
+  }
+  brush->vors = nullptr;
+  brush->vorsCount = -1;
 }
 
 TEST_F(ColourStateTest, ZoomRecentresOnlyWhenAsked) {

@@ -13,6 +13,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "selection/free_transform.h"
+#include "foundation/lab_tables.h"
 #include "foundation/localisation.h"
 #include "foundation/tool_ids.h"
 #include "gldraw/gldraw_globals.h"
@@ -54,13 +55,21 @@ void makePicture(const _DOCUMENT& d, int& pw, int& ph) {
   pw = std::max(1, std::min(W, int(float(W) * f)));
   ph = std::max(1, std::min(H, int(float(H) * f)));
   std::vector<uint8_t> pic(size_t(pw) * size_t(ph) * 4);
+  // A LAB document's composite holds L, a and b: shown as the canvas shows it.
+  const bool lab = d.isColorModeLAB();
   for (int y = 0; y < ph; ++y) {
     const size_t sy = size_t(std::min(H - 1, int((float(y) + 0.5f) * float(H) / float(ph))));
     const uint8_t* row = d.renderdata + sy * size_t(W) * 4;
     uint8_t* out = pic.data() + size_t(y) * size_t(pw) * 4;
     for (int x = 0; x < pw; ++x) {
       const size_t sx = size_t(std::min(W - 1, int((float(x) + 0.5f) * float(W) / float(pw))));
+      uint8_t rgb[4];
       const uint8_t* p = row + sx * 4;
+      if (lab) {
+        rgb[0] = p[0], rgb[1] = p[1], rgb[2] = p[2], rgb[3] = p[3];
+        _mlab::LAB2RGB_table(rgb);
+        p = rgb;
+      }
       if (irf && irf->navigatorOption) {
         const uint8_t g = uint8_t((p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8);
         out[0] = out[1] = out[2] = g;
