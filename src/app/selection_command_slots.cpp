@@ -278,6 +278,7 @@ void drawGradientDirection() {
 }  // namespace
 
 void drawSelectionOverlays() {
+  filltex.drawPreview();
   _DOCUMENT* d = currentDoc();
   if (!d || cd == 0) return;
   if (d->selectionActive && !d->cut.outlineHidden && !d->selectionOutline.empty() &&

@@ -64,12 +64,20 @@ bool frameTool(int t) {
 bool selectionDragTool(int t) { return t == kToolWand || t == kToolRectSelect || t == kToolLasso; }
 
 // The centre of the free part of the window for a paste into another document.
+// Where a paste from another document lands: the centre of the part of the
+// window the shown dock columns leave free, in canvas pixels, and whether the
+// canvas fits that width and the window's height at the current zoom.
 bool pasteView(_pasteview& v) {
   if (!doc || !irf) return false;
   const _canvas& c = doc[cd].canvas;
-  const _point p = calPoint(WindowWidth / 2.0f, WindowHeight / 2.0f);
+  int left = 0, right = 0;
+  if (irf->panelsShown)
+    for (int k = 0; k < 6; ++k)
+      if (!irf->margs[k].isEmpty()) (k < 3 ? left : right) += int(irf->margs[k].w) + 4;
+  const int freeWidth = WindowWidth - left - right;
+  const _point p = calPoint(float(left + freeWidth / 2), float(WindowHeight / 2));
   v.cx = p.x, v.cy = p.y;
-  v.wholeInView = c.width * c.scale <= WindowWidth && c.height * c.scale <= WindowHeight;
+  v.wholeInView = c.width * c.scale <= freeWidth && c.height * c.scale <= WindowHeight;
   return true;
 }
 

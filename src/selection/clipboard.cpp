@@ -95,11 +95,11 @@ void cutFromLayer(_DOCUMENT& d, const _rectd& r) {
 
 }  // namespace
 
-void setClipBoard(bool cut, bool merged) {
-  if (!doc || !doc[cd].isOpen()) return;
+bool setClipBoard(bool cut, bool merged) {
+  if (!doc || !doc[cd].isOpen()) return false;
   _DOCUMENT& d = doc[cd];
   const bool selected = d.selectionActive && d.selection;
-  if (!selected && !merged) return;
+  if (!selected && !merged) return false;
   _layer& l = d.layers[d.currentLayer];
   const bool maskData = l.isMask || d.quickMask.on;
   _rectd r;
@@ -109,7 +109,7 @@ void setClipBoard(bool cut, bool merged) {
   if (r.x1 >= r.x2 || r.y1 >= r.y2) {
     // Nothing would be stored: the clipboard keeps what it holds.
     MessageBoxW(0, L"Nothing to copy: the selection holds no visible pixels.", L"", 0);
-    return;
+    return false;
   }
   recordClipStep({8, cut ? 1 : 0, merged ? 1 : 0});
   const int w = r.x2 - r.x1, h = r.y2 - r.y1, W = d.canvas.width;
@@ -153,6 +153,7 @@ void setClipBoard(bool cut, bool merged) {
     }
   if (cut) cutFromLayer(d, r);
   setClipBoard_os(w, h, platform.data());
+  return true;
 }
 
 void getClipBoard() {

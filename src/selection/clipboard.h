@@ -31,7 +31,8 @@ struct _pasteview {
 extern bool (*pasteViewHook)(_pasteview& view);
 
 // Copy (false, false), cut (true, false) and copy merged (false, true) of
-// the current document.
-void setClipBoard(bool cut, bool merged);
+// the current document; false when nothing was stored (no selection, or a
+// selection over no visible pixels), the clipboard then keeping its image.
+bool setClipBoard(bool cut, bool merged);
 // Paste into the current document.
 void getClipBoard();

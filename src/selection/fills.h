@@ -72,7 +72,11 @@ class _filltex {
   void releaseTexdata();
   // The fill's RGBA colour for canvas pixel (x, y).
   void getTexPixel(uint8_t* out, int x, int y, _rgbaf mainColour, bool labDocument) const;
-  // The canvas preview while a tile slider is dragged (drawn by the program).
+  // Called once a frame after the canvas: while the fill tool's tile size or
+  // an offset slider is dragged, draws the tiling over the canvas at half
+  // opacity; otherwise removes the preview texture. Defined beside the
+  // canvas pass (app/fill_texture_preview.cpp), which owns the GL programs.
+  void drawPreview();
   ~_filltex() { releaseTexdata(); }
 };
 extern _filltex filltex;

@@ -7,15 +7,18 @@
 #include <vector>
 
 #include "document/document.h"
+#include "document/document_globals.h"
 #include "foundation/maths.h"
 #include "foundation/path_simplify.h"
 #include "history/undo_records.h"
 #include "script/script.h"
 #include "script/script_globals.h"
+#include "selection/clipboard.h"
 #include "selection/fills.h"
 #include "selection/lasso_mask.h"
 #include "selection/selection_globals.h"
 #include "selection/selection_ops.h"
+#include "ui/redraw.h"
 
 namespace {
 
@@ -244,10 +247,29 @@ void _DOCUMENT::lassoAutoAction() {
   auto markLast = [this](int marker) {
     if (ctrlz.bufs && ctrlz.pos > 0) ctrlz.bufs[ctrlz.pos - 1].v[4] = marker;
   };
-  // Cutting to a new layer goes through the clipboard, which does not exist
-  // yet: like on a mask layer or in quick mask, the selection stays.
+  // Cut to a new layer: the selected pixels go through the clipboard into a
+  // layer above, and the layer that was current stays current. A mask, a
+  // folder or the quick mask has no pixels to cut: the selection stays.
   if (action == 4) {
-    prepareSelect();
+    const _layer& l = layers[currentLayer];
+    if (quickMask.on || l.isMask || l.isFolder || this != &doc[cd]) {
+      prepareSelect();
+      return;
+    }
+    if (!lassoErase && selkeys.shift != selkeys.alt) return;  // adding or subtracting: it stays
+    const int before = currentLayer;
+    if (!setClipBoard(true, false)) {
+      prepareSelect();  // nothing cut: the selection stays
+      return;
+    }
+    getClipBoard();
+    if (currentLayer != before) {
+      ctrlz.changeLayer(before);
+      changeLayer(before);
+      if (!bundle.lock) bundle.slots.assign(1, currentLayer);
+    }
+    markWndDirty(9);
+    refresh();
     return;
   }
   if (lassoErase) {

@@ -39,7 +39,7 @@ void _filltex::releaseTexdata() {
 }
 
 void _filltex::makeTexdata(bool labDocument) {
-  (void)labDocument;  // the scaled tile comes back in RGB; LAB documents are not opened yet
+  (void)labDocument;  // the scaling converts colour textures for the current LAB document
   if (mode == 0) return;
   validate();
   if (texturef.empty()) return;

@@ -8,7 +8,10 @@
 # Ctrl+x then Ctrl+v gives the same picture, and two undos take the paste and
 # the cut back; the bar's "Handles" switch drops the lifted pixels (the frame
 # then moves alone), a second click lifts those inside the frame, a handle
-# drag and Enter scale them to 300 x 300 and one undo gives the square back.
+# drag and Enter scale them to 300 x 300 and one undo gives the square back;
+# a selection over a stroke copied, Ctrl+n and Ctrl+v give a new layer with
+# those pixels centred in the new document, Ctrl+x clears them in the first
+# and one undo brings them back.
 # Usage: e2e_transform.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -168,5 +171,53 @@ plain_until applied applied_shown ||
 key ctrl+z
 plain_until gizmo_undone same_as square gizmo_undone ||
   fail "one undo after the frame-only transform differs in $(canvas_differing square gizmo_undone) pixels"
+
+# ---- Copy, a new document, paste; cut and its undo ----------------------------------
+echo "new document $SECONDS"
+# The box round the pixels of the canvas part of screenshot NAME that are not
+# white: sets bw, bh and the screen position bx, by of its top-left pixel.
+paint_box() {  # name
+  read -r bw bh bx by <<<"$(convert "$work/$1.png" -crop 1300x880+310+130 +repage \
+    -bordercolor white -border 1 -fuzz 3% -trim -format '%w %h %X %Y' info:)"
+  bx=$((bx - 1 + 310)) by=$((by - 1 + 130))
+}
+key ctrl+d
+key b
+line_stroke 700 720 1220 720 26 1.5
+away
+until_shot stroke is_orange stroke 960 720 || fail "no stroke at (960, 720): $(pixel stroke 960 720)"
+key m
+drag 860 690 1060 750
+key ctrl+c
+plain_until stroked is_orange stroked 960 720 || fail "no stroke at (960, 720): $(pixel stroked 960 720)"
+key ctrl+n
+key Return
+plain_until doc2 is_white doc2 960 720 || fail "the new document shows the stroke: $(pixel doc2 960 720)"
+canvas_centre doc2 || fail "no canvas found in the new document"
+key ctrl+v
+# The copy holds the stroke inside the 200 px wide selection, centred on the
+# free part of the window (its middle row for the height).
+pasted_centred() {
+  paint_box pasted2
+  [ "$bw" -ge 199 ] && [ "$bw" -le 202 ] && [ "$bh" -le 12 ] &&
+    [ $(((2 * bx + bw) / 2 - cx)) -ge -4 ] && [ $(((2 * bx + bw) / 2 - cx)) -le 4 ] &&
+    [ $(((2 * by + bh) / 2)) -ge 537 ] && [ $(((2 * by + bh) / 2)) -le 542 ]
+}
+plain_until pasted2 pasted_centred ||
+  fail "the pasted copy is $bw x $bh at ($bx, $by), not 200 wide centred on ($cx, 540)"
+key ctrl+z
+plain_until paste2_undone same_as doc2 paste2_undone ||
+  fail "undo left the pasted layer: $(canvas_differing doc2 paste2_undone) pixels differ"
+key ctrl+Tab
+# The reference for the cut's undo: the stroke as document 1 shows it again
+# (drawn anew from the layer, it may differ from the shot during painting).
+plain_until back1 is_orange back1 960 720 || fail "back in document 1 the stroke is $(pixel back1 960 720)"
+key ctrl+x
+cut_inside() { is_white cut1 960 720 && is_orange cut1 800 720 && is_orange cut1 1120 720; }
+plain_until cut1 cut_inside ||
+  fail "ctrl+x did not clear the selection alone: (960, 720) $(pixel cut1 960 720), (800, 720) $(pixel cut1 800 720)"
+key ctrl+z
+plain_until cut1_undone same_as back1 cut1_undone ||
+  fail "undo of the cut differs in $(canvas_differing back1 cut1_undone) pixels"
 
 echo "PASS after $SECONDS s"

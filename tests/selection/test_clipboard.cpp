@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "app/selection_command_slots.h"
 #include "foundation/lab_tables.h"
 #include "platform/platform_globals.h"
 #include "selection/clipboard.h"
 #include "selection_fixture.h"
+#include "ui/interface.h"
 
 namespace {
 
@@ -136,6 +138,48 @@ TEST_F(ClipboardTest, PasteElsewhereIsCentredOrAtTheOrigin) {
   getClipBoard();
   EXPECT_EQ(pixelAt(L(), 0, 0)[3], 255);
   EXPECT_EQ(pixelAt(L(), 19, 19)[3], 255);
+}
+
+// From another document whose canvas does not fit the free part of the
+// window (the window less the shown dock columns), a paste lands at that
+// part's centre; with the panels hidden the canvas fits and it is centred.
+TEST_F(ClipboardTest, PasteElsewhereFollowsThePartOfTheWindowTheDocksLeaveFree) {
+  open(64, 64);
+  const uint8_t px[4] = {9, 9, 9, 255};
+  paintRect(L(), 0, 0, 10, 6, px);
+  setMask(rectMask(64, 64, 0, 0, 10, 6, 255));
+  setClipBoard(false, false);
+  _INTERFACE ui;
+  _INTERFACE* kept = irf;
+  irf = &ui;
+  const int keptW = WindowWidth, keptH = WindowHeight;
+  WindowWidth = 1000, WindowHeight = 600;
+  connectTransformCommands();
+  for (_marg& m : ui.margs) m.count = 0;
+  ui.margs[0].count = ui.margs[3].count = 1;
+  ui.margs[0].w = 300, ui.margs[3].w = 200;
+  _DOCUMENT& e = openSecond(2, 1000, 400);
+  e.canvas.posx = 0, e.canvas.posy = 100, e.canvas.scale = 1, e.canvas.angle = 0;
+  struct Row {
+    uint8_t panels;
+    int x, y;
+  };
+  // Free from 304 to 796: its centre (550, 300) is canvas (550, 200). The
+  // view's mapping may leave the point a hair short of a whole pixel, so the
+  // 10 x 6 copy is looked for within a pixel of (x, y).
+  for (const Row& r : {Row{1, 545, 197}, Row{0, 495, 197}}) {
+    SCOPED_TRACE(int(r.panels));
+    ui.panelsShown = r.panels;
+    getClipBoard();
+    EXPECT_EQ(pixelAt(L(), r.x + 1, r.y + 1)[3], 255);
+    EXPECT_EQ(pixelAt(L(), r.x + 8, r.y + 4)[3], 255);
+    EXPECT_EQ(pixelAt(L(), r.x - 2, r.y + 2)[3], 0);
+    EXPECT_EQ(pixelAt(L(), r.x + 11, r.y + 2)[3], 0);
+    EXPECT_EQ(pixelAt(L(), r.x + 4, r.y - 2)[3], 0);
+    EXPECT_EQ(pixelAt(L(), r.x + 4, r.y + 7)[3], 0);
+  }
+  irf = kept;
+  WindowWidth = keptW, WindowHeight = keptH;
 }
 
 TEST_F(ClipboardTest, PasteConvertsBetweenRgbAndLabButNotIntoAMask) {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/platform_globals.h"
+#include "selection/clipboard.h"
 #include "selection/flood_region.h"
 #include "selection/lasso_mask.h"
 #include "selection/lasso_tool.h"
@@ -258,6 +260,49 @@ TEST_F(SelectionTest, LassoAutoActionDeleteWithCtrlIsOneUndo) {
   EXPECT_EQ(d().ctrlz.pos, pos);
   EXPECT_EQ(pixelAt(d().layers[0], 15, 15)[3], 255);
   EXPECT_EQ(d().selection, nullptr);
+}
+
+// Auto action 4 cuts the selected pixels into a new layer above the current
+// one, which stays current; over transparent pixels nothing is cut, no layer
+// comes and the selection stays.
+TEST_F(SelectionTest, LassoAutoActionCutMovesThePixelsToANewLayerAbove) {
+  open(40, 40);
+  static std::wstring said;
+  said.clear();
+  messageBoxHook = [](const wchar_t* text, const wchar_t*, int) {
+    said = text;
+    return 1;
+  };
+  delete[] clip.pixels;
+  clip.pixels = nullptr;
+  clip.hasContent = false;
+  const uint8_t red[4] = {200, 0, 0, 255};
+  paintRect(d().layers[0], 0, 0, 20, 40, red);
+  selopt.lassoAutoAction = 4;
+  selopt.antialias = 0;
+  const int pos = d().ctrlz.pos;
+  d().cut.lassoPts = {5, 5, 30, 5, 30, 30, 5, 30};
+  d().selectLasso(39);
+  ASSERT_EQ(d().layersCount, 2);
+  EXPECT_EQ(d().currentLayer, 0) << "the layer cut from stays current";
+  const _layer& above = d().layers[d().findId(1)];
+  EXPECT_EQ(pixelAt(d().layers[0], 15, 15)[3], 0);
+  EXPECT_EQ(pixelAt(d().layers[0], 2, 15)[3], 255);
+  EXPECT_EQ(pixelAt(above, 15, 15), (std::vector<uint8_t>{200, 0, 0, 255}));
+  EXPECT_EQ(pixelAt(above, 2, 15)[3], 0);
+  EXPECT_EQ(d().selection, nullptr);
+  while (d().ctrlz.pos > pos) undoOnce();
+  EXPECT_EQ(d().layersCount, 1);
+  EXPECT_EQ(pixelAt(d().layers[0], 15, 15)[3], 255);
+
+  // Over the transparent half: refused, the selection stays and shows.
+  d().cut.lassoPts = {24, 5, 38, 5, 38, 30, 24, 30};
+  d().selectLasso(39);
+  EXPECT_FALSE(said.empty());
+  EXPECT_EQ(d().layersCount, 1);
+  EXPECT_EQ(sel(30, 20), 255);
+  EXPECT_FALSE(d().selectionOutline.empty());
+  messageBoxHook = nullptr;
 }
 
 // ======== Flood fill ================================================================
