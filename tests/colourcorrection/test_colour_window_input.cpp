@@ -1,7 +1,7 @@
 // Clicks and keys in the colour-correction window: nothing before the
 // tables, the tabs, the mask page's add button, RGB mode, the mask menu's
 // rename and colour label, a drag in the mask curves, the hue-offset track,
-// and Escape while the quick picker is open.
+// Escape while the quick picker is open, and Delete over a curve.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -244,6 +244,39 @@ TEST_F(WindowInputTest, EscapeWithTheQuickPickerOpenClosesOnlyThePicker) {
   EXPECT_TRUE(colourCorrectionKeys(true));
   EXPECT_FALSE(fraw->running) << "the next Escape cancels it";
   keyb.keys[kKeyEsc] = 0;
+}
+
+// While the correction runs, Delete goes to the curve under the pointer
+// and reaches the correction's own curve; elsewhere it does nothing.
+TEST_F(WindowInputTest, DeleteTakesThePointOfTheCurveUnderThePointer) {
+  fraw->running = true;
+  fraw->section = 1;
+  fraw->curveGroup = 0;  // the RGB curves, the master curve shown
+  layout();
+  _graph& master = ccwin::editors()[0];
+  ASSERT_TRUE(master.editShown);
+  // A third point in the middle, selected.
+  ASSERT_EQ(master.count, 2);
+  master.points[2] = master.points[1];
+  master.points[1] = master.points[0];
+  master.points[1].x = 0.5, master.points[1].y = 0.3;
+  master.count = 3;
+  master.selected = 1;
+  master.calculatePoints();
+  const int points = master.count;
+  ASSERT_EQ(fraw->curves[kCurveRgbMaster].count, points);
+  keyb.keys[kKeyDel] = 1;
+  at(master.rectX - 40, master.rectY + 10);  // beside the curve
+  irf->activeWnd = kWndFraw;
+  EXPECT_TRUE(colourCorrectionKeys(true));
+  EXPECT_EQ(master.count, points);
+  at(master.rectX + master.rectW / 2, master.rectY + master.rectH / 2);
+  EXPECT_TRUE(colourCorrectionKeys(true));
+  keyb.keys[kKeyDel] = 0;
+  EXPECT_EQ(master.count, points - 1);
+  EXPECT_EQ(fraw->curves[kCurveRgbMaster].count, points - 1);
+  EXPECT_TRUE(fraw->running);
+  fraw->running = false;
 }
 
 }  // namespace

@@ -374,7 +374,8 @@ void page3Message(_wnd& w, unsigned msg) {
     if (m.rgbMode && w.checkButtons[3].getMessage(msg)) m.rgbBalance = !m.rgbBalance, raise();
     if (w.buttons[26].getMessage(msg) && irf) {
       _combobox& combo = irf->combobox;
-      combo.Set(w.id, 250, 1, int(mousex) - 20, int(mousey) - 20);
+      // Kept on the screen: the button sits at the window's right edge.
+      combo.Set(w.id, 250, 1, std::min(int(mousex) - 20, WindowWidth - 250), int(mousey) - 20);
       combo.addItem(text(499));
       combo.addItem(text(424));
       combo.addItem(text(500));
@@ -809,6 +810,40 @@ void drawObjects_Fraw(_wnd& w) {
   cancel.x = 94, cancel.y = w.h - 30, cancel.w = 60, cancel.h = 20;
   cancel.draw();
 }
+
+namespace ccwin {
+
+bool curveKey(int code) {
+  if (!fraw || !irf || !wnd || !wnd[kWndFraw].shown) return false;
+  auto under = [](_graph& g) {
+    if (!g.editShown || g.rectY < -1000 || !irf->mouseInRect(g.rectX, g.rectY, g.rectW, g.rectH, kWndFraw))
+      return false;
+    return true;
+  };
+  if (fraw->section == 1) {
+    int first, last, active;
+    groupEditors(fraw->curveGroup, first, last, active);
+    (void)first, (void)last;
+    _graph& g = editors()[size_t(active)];
+    if (!under(g)) return false;
+    g.on1234keys(code);
+    wnd[kWndFraw].dirty = 1;
+    return true;
+  }
+  if (fraw->section != 3 || !fraw->maskPanelFlag || !maskSelected()) return false;
+  const _colormaskrec& m = fraw->masks[size_t(fraw->curMask)];
+  const bool use[3] = {m.useHue, m.useSat, m.useLum};
+  for (int c = 0; c < 3; ++c) {
+    _graph& g = editors()[size_t(10 + c)];
+    if (!use[c] || !under(g)) continue;
+    g.on1234keys(code);
+    wnd[kWndFraw].dirty = 1;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace ccwin
 
 void getMessage_Fraw(_wnd& w, unsigned msg) {
   if (!fraw || w.buttons.size() < 29 || w.polzuns.size() < size_t(kSliders58)) return;

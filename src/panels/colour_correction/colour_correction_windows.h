@@ -46,5 +46,9 @@ void chooseScale(int index);
 // circle at full saturation and brightness, starting at 360 - 360 x offset
 // degrees and turning 360 / 19 degrees a stop.
 _gradientmini calculatePolzunHuesdvigColor(float hueOffset);
+// A point-kind key ('1' to '4') or Delete for the curve under the pointer
+// (the active curve of page 1, an enabled mask curve of page 3); false when
+// no curve is there.
+bool curveKey(int code);
 
 }  // namespace ccwin
