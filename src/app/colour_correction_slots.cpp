@@ -8,6 +8,7 @@
 
 #include "app/app_globals.h"
 #include "app/keyboard.h"
+#include "app/keyboard_internal.h"
 #include "app/keyboard_slots.h"
 #include "brush/brush_globals.h"
 #include "brush/curve_records.h"
@@ -17,8 +18,10 @@
 #include "document/document_globals.h"
 #include "document/layer.h"
 #include "foundation/foundation_globals.h"
+#include "foundation/hotkey_ids.h"
 #include "foundation/key_ids.h"
 #include "foundation/tool_ids.h"
+#include "foundation/trycatch.h"
 #include "foundation/worker_pool.h"
 #include "panels/colour_correction/colour_correction_windows.h"
 #include "platform/platform_globals.h"
@@ -135,8 +138,9 @@ void colourCorrectionTick() {
 
 bool colourCorrectionKeys(bool keyDown) {
   if (!fraw || !fraw->running) return false;
-  if (fraw->tablesDone < kTableSlices || !keyDown) return true;
-  if (keyb.keys[kKeyEsc]) {
+  if (fraw->tablesDone < kTableSlices) return true;
+  _trail trail("keybSendCommand");
+  if (keyDown && keyb.keys[kKeyEsc]) {
     if (wnd && wnd[kWndFastColorpicker].shown) {
       wnd[kWndFastColorpicker].getMessage(kMsgCancel);
       return true;
@@ -144,6 +148,29 @@ bool colourCorrectionKeys(bool keyDown) {
     fraw->disableEsc();
     return true;
   }
-  if (keyb.keys[kKeyReturn]) fraw->confirm();
+  if (keyDown && keyb.keys[kKeyReturn]) fraw->confirm();
+  // The point-kind keys and Delete go to the curve under the pointer.
+  if (keyDown && fraw->running) {
+    static constexpr int kCurveKeys[5] = {kKeyDigit1, kKeyDigit2, kKeyDigit3, kKeyDigit4, kKeyDel};
+    static constexpr int kCodes[5] = {'1', '2', '3', '4', kGraphKeyDelete};
+    for (int k = 0; k < 5; ++k)
+      if (keyb.onlyThisKeyPressed(kCurveKeys[k])) ccwin::curveKey(kCodes[k]);
+  }
+  // Of the hot keys only the view commands act: centre, rotate, pan, zoom
+  // in and out while held, flip, fast zoom, 100 % and angle 0.
+  if (!doc || cd < 0 || cd >= kDocumentCount || !doc[cd].isOpen()) return true;
+  if (!keyb.defkeyPressed(kHkZoomIn) && !keyb.defkeyPressed(kHkZoomOut) && doc[cd].canvas.zoomMotion != 0)
+    keybint::resetZoom();
+  static constexpr int kView[] = {0, 1, kHkPan, kHkZoomIn, kHkZoomOut, 8, 35, 62, 65};
+  const bool menuOpen = irf && irf->modalOpen;
+  bool matched = false;
+  for (int i : kView) {
+    if (!keyb.defkeyPressed(i)) continue;
+    if (menuOpen && i != kHkZoomIn && i != kHkZoomOut) continue;
+    if (i == 8 && !keyDown) continue;
+    keyb.runCommand(i, keyDown, keyb.chordUnchanged);
+    matched = true;
+  }
+  if (!(keyb.anyKeyHeld() && matched) && !keyDown && irf && !irf->pointerCaptured) disableTool();
   return true;
 }

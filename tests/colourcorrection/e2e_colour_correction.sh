@@ -6,9 +6,13 @@
 # lookup tables. The brightness slider dragged right and Enter brighten the
 # strokes; one Ctrl+Z restores the canvas exactly. Opening again, dragging
 # and Escape leave the canvas exact and add no undo step: Ctrl+Y still
-# brings the confirmed correction back. A preset saved as "Warm" becomes a
-# numbered file, and the export through the save dialog writes
-# "looks.cvncc", beginning with int32 142.
+# brings the confirmed correction back. The panels are hidden while the
+# correction is open and come back after it. A preset saved as "Warm"
+# becomes a numbered file, and the export through the save dialog writes
+# "looks.cvncc", beginning with int32 142. On the masks page a mask added
+# from the mask list is renamed (Enter ends the name, not the correction),
+# its colour label is picked with the quick picker, and Escape with the
+# picker open closes only the picker.
 # Usage: e2e_colour_correction.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -74,6 +78,11 @@ hold_key F9
 until_shot opened1 opened opened1 || fail "the correction windows did not open"
 # The side window stands at the top left, under the menu bar.
 [ "$(pixel opened1 100 60)" != "$(pixel painted 100 60)" ] || fail "the side window is not shown"
+# The docked panels (the brush panel at the left, the layers at the right)
+# are hidden while the correction runs.
+for p in "160 900" "1750 1000"; do
+  [ "$(pixel opened1 $p)" != "$(pixel painted $p)" ] || fail "the panel at $p is still shown"
+done
 for _ in $(seq 240); do [ -s "$home/Corvendale/Data/rgbtables.dat" ] && break; sleep 0.5; done
 [ -s "$home/Corvendale/Data/rgbtables.dat" ] || fail "the lookup tables were never finished"
 echo "tables $(date +%T)"
@@ -104,6 +113,9 @@ echo "after Enter: $(brightness confirmed $px "$py")"
 
 hold_key ctrl+z
 until_shot undone same_canvas undone before || fail "one undo did not restore the canvas exactly"
+for p in "160 900" "1750 1000"; do
+  [ "$(pixel undone $p)" = "$(pixel painted $p)" ] || fail "the panel at $p did not come back"
+done
 
 hold_key F9
 until_shot opened3 opened opened3 || fail "the correction windows did not open a third time"
@@ -153,5 +165,61 @@ xdotool key Return
 for _ in $(seq 40); do [ -s "$home/looks.cvncc" ] && break; sleep 0.5; done
 [ -s "$home/looks.cvncc" ] || fail "the export wrote no looks.cvncc"
 [ "$(head -c 4 "$home/looks.cvncc" | od -An -tx1 | tr -d ' ')" = "8e000000" ] || fail "looks.cvncc does not begin with 142"
+
+# The masks page: its add button opens the mask list ("Custom", then the
+# installed masks); the second entry, "Skin", becomes the first mask.
+sleep 1
+xdotool mousemove 1659 268 click 1   # the masks tab
+sleep 1
+xdotool mousemove 1710 313 click 1   # add a colour mask
+sleep 1.5
+shot masklist
+xdotool mousemove 1705 299 click 1   # "Skin"
+sleep 1.5
+shot masked
+[ "$(pixel masked 1553 313)" != "$(pixel opened4 1553 313)" ] || fail "no mask button after choosing Skin"
+# Its menu (right of its button): rename, type a name, Enter.
+xdotool mousemove 1891 313 click 1
+sleep 1.5
+shot maskmenu
+xdotool mousemove 1700 328 click 1   # "Rename"
+sleep 1.5
+xdotool type --delay 120 "Warm skin"
+hold_key Return
+sleep 1.5
+shot renamed
+opened renamed || fail "Enter in the rename field ended the correction"
+# "Color label...": the picker opens with the mask's colour; a press in the
+# dark corner of its square and OK give the mask that colour.
+label() {
+  xdotool mousemove 1891 313 click 1
+  sleep 1.5
+  xdotool mousemove 1700 351 click 1
+  sleep 1.5
+}
+swatch() { read -r r g b <<<"$(pixel "$1" 1553 313)"; echo $((r + g + b)); }
+label
+shot picker
+[ "$(pixel picker 1790 560)" != "$(pixel renamed 1790 560)" ] || fail "the quick picker did not open"
+xdotool mousemove 1760 470 mousedown 1
+sleep 0.3
+xdotool mousemove 1765 475
+sleep 0.3
+xdotool mouseup 1
+sleep 1
+xdotool mousemove 1792 560 click 1   # its OK
+sleep 1.5
+away
+shot labelled
+[ "$(swatch labelled)" -lt "$(($(swatch renamed) - 150))" ] || fail "the mask's colour label did not darken: $(pixel labelled 1553 313)"
+# Escape with the picker open closes only the picker.
+label
 hold_key Escape
+sleep 1.5
+away
+shot picker_escaped
+[ "$(pixel picker_escaped 1790 560)" = "$(pixel labelled 1790 560)" ] || fail "Escape left the quick picker open"
+opened picker_escaped || fail "Escape with the picker open closed the correction"
+hold_key Escape
+until_shot closed_at_end closed closed_at_end || fail "the second Escape did not close the correction"
 echo "PASS"

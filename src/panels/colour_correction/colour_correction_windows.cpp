@@ -32,6 +32,15 @@
 #include "ui/widgets/list_control.h"
 #include "ui/widgets/list_items.h"
 #include "ui/widgets/list_kinds.h"
+#include "platform/tablet.h"
+#include "foundation/colours.h"
+#include "foundation/lab_tables.h"
+#include "foundation/tool_ids.h"
+#include "ui/colour_state.h"
+#include "ui/panels/colour_windows/quick_picker.h"
+#include "ui/theme_editing.h"
+#include "ui/widgets/drop_down.h"
+#include "ui/widgets/edit_field.h"
 #include "ui/widgets/slider_hooks.h"
 #include "ui/window_ids.h"
 #include "ui/wnd.h"
@@ -103,6 +112,22 @@ void bindAll(std::integer_sequence<int, Ids...>) {
 }
 
 }  // namespace
+
+_gradientmini calculatePolzunHuesdvigColor(float hueOffset) {
+  _gradientmini g;
+  g.count = 20;
+  const float first = 360 - 360 * hueOffset;
+  for (int k = 0; k < 20; ++k) {
+    _rgba c{0, 0, 0, 255};
+    float h = std::fmod(first + 360.0f / 19 * float(k), 360.0f);
+    if (!(h >= 0)) h = 0;
+    HSV2RGB(c, _hsb{h, 1, 1});
+    _gradstop& st = g.stops[k];
+    st = _gradstop{};
+    st.r = c.r / 255.0f, st.g = c.g / 255.0f, st.b = c.b / 255.0f, st.a = 1, st.pos = float(k) / 19;
+  }
+  return g;
+}
 
 std::array<_graph, kEditors>& editors() {
   static std::array<_graph, kEditors> e;
@@ -249,17 +274,57 @@ void addMaskFromPresets(int index) {
   raise();
 }
 
-// The selected mask's menu: remove, save as a mask file, delete its file.
-void maskCommand(int index) {
+// The rename field over the selected mask's button: the typed name, when
+// there is one, becomes the mask's name; the field parks off the window.
+void confirmEdit0(_edit& field) {
+  if (fraw && fraw->curMask >= 0 && fraw->curMask < fraw->cnum() && !field.text.empty())
+    fraw->masks[size_t(fraw->curMask)].name = field.text;
+  field.y = -10000;
+  if (wnd) wnd[kWndFraw].dirty = 1;
+}
+
+// Text input runs in the rename field (parked off the window when idle).
+bool renaming(const _wnd& w) { return !w.edits.empty() && w.edits[0].y > -10000 && w.edits[0].active(); }
+
+void startMaskRename(_wnd& w, _colormaskrec& m) {
+  if (!irf || w.edits.empty()) return;
+  const _button& b = w.buttons[size_t(15 + fraw->curMask)];
+  _edit& f = w.edits[0];
+  f.x = b.x, f.y = b.y, f.w = b.w, f.h = b.h;
+  f.savedText = f.text = m.name;
+  f.startInput();
+  tool = kToolEditField;
+  irf->pointerCaptured = 1;
+  if (wacom) wacom->penDown = 0;
+  w.dirty = 1;
+}
+
+// The quick picker edits the selected mask's swatch; the main colour comes
+// back when it closes.
+void pickMaskColour(_colormaskrec& m) {
+  quickTargets.correctionMaskColour = &m.color;
+  showFastColorPicker(mousex - 50, mousey - 50, kWndFraw, true);
+  themeEdit.quickPickerItem = -2243;
+  uint8_t c[4] = {uint8_t(std::clamp(m.color.r, 0.0f, 1.0f) * 255), uint8_t(std::clamp(m.color.g, 0.0f, 1.0f) * 255),
+                  uint8_t(std::clamp(m.color.b, 0.0f, 1.0f) * 255), 255};
+  if (currentDocLab()) _mlab::RGB2LAB_table(c);
+  colorDop(c);
+}
+
+// The selected mask's menu: remove, rename, pick its swatch colour, save as
+// a mask file, delete its file.
+void maskCommand(_wnd& w, int index) {
   if (fraw->curMask < 0 || fraw->curMask >= fraw->cnum()) return;
   _colormaskrec& m = fraw->masks[size_t(fraw->curMask)];
   std::wstring error;
   switch (index) {
     case 0: fraw->removeCurrentMsk(); break;
-    case 1:
+    case 1: return startMaskRename(w, m);
+    case 2: return pickMaskColour(m);
+    case 3:
       if (!m.saveToFile(L"", &error)) MessageBoxMy(0, error.c_str(), L"Error", 0);
-      break;
-    case 2:
+      return;
+    case 4:
       m.deleteFile();
       fraw->removeCurrentMsk();
       break;
@@ -276,6 +341,26 @@ void presetCommand(int index) {
   if (index == 0 || index == 2) fraw->createPresetsList();
 }
 
+bool curveDragTool(int t) { return t >= kToolGraphPoint && t <= kToolGraphBar; }
+
+// The selection curves of the selected mask: a drag stays with the curve it
+// began in, even over another enabled curve.
+void maskCurvesMessage(unsigned msg, bool* const use[3]) {
+  if (curveDragTool(tool)) {
+    const int e = fraw->activeMaskGraph;
+    if (e >= 10 && e <= 12 && *use[e - 10]) editors()[size_t(e)].getMessage(msg);
+    return;
+  }
+  for (int c = 0; c < 3; ++c) {
+    if (!*use[c]) continue;
+    editors()[size_t(10 + c)].getMessage(msg);
+    if (curveDragTool(tool)) {
+      fraw->activeMaskGraph = 10 + c;
+      return;
+    }
+  }
+}
+
 void page3Message(_wnd& w, unsigned msg) {
   if (w.checkButtons[8].getMessage(msg)) fraw->maskPanelFlag = !fraw->maskPanelFlag, w.dirty = 1;
   if (fraw->curMask >= 0 && fraw->curMask < fraw->cnum()) {
@@ -289,8 +374,12 @@ void page3Message(_wnd& w, unsigned msg) {
     if (m.rgbMode && w.checkButtons[3].getMessage(msg)) m.rgbBalance = !m.rgbBalance, raise();
     if (w.buttons[26].getMessage(msg) && irf) {
       _combobox& combo = irf->combobox;
-      combo.Set(w.id, 250, 1, int(mousex) - 20, int(mousey) - 20);
+      // Kept on the screen: the button sits at the window's right edge.
+      combo.Set(w.id, 250, 1, std::min(int(mousex) - 20, WindowWidth - 250), int(mousey) - 20);
       combo.addItem(text(499));
+      combo.addItem(text(424));
+      combo.addItem(text(500));
+      combo.addRazdelitel();
       combo.addItem(text(139));
       combo.addItem(text(501));
     }
@@ -298,8 +387,7 @@ void page3Message(_wnd& w, unsigned msg) {
       bool* use[3] = {&m.useHue, &m.useSat, &m.useLum};
       for (int c = 0; c < 3; ++c)
         if (w.checkButtons[size_t(5 + c)].getMessage(msg)) *use[c] = !*use[c], raise();
-      for (int c = 0; c < 3; ++c)
-        if (*use[c]) editors()[size_t(10 + c)].getMessage(msg);
+      maskCurvesMessage(msg, use);
       if (m.useHue) w.polzuns[25].getMessage(msg);
     }
   }
@@ -313,7 +401,10 @@ void page3Message(_wnd& w, unsigned msg) {
     static_cast<_colormask*>(fraw)->createPresetsList();
     _combobox& combo = irf->combobox;
     combo.Set(w.id, 195, 0, int(mousex) - 50, int(mousey) - 50);
-    for (const _presetsList& e : fraw->maskPresets) combo.addItemIcon(e.name, 110);
+    for (const _presetsList& e : fraw->maskPresets) {
+      if (e.path.empty()) combo.addItemIcon(e.name, 110);
+      else combo.addItemIcon(e.name, 110, e.colour);
+    }
   }
 }
 
@@ -394,6 +485,9 @@ void createObj_Fraw(_wnd& w) {
     w.checkButtons[size_t(i)].owner = w.id;
     w.checkButtons[size_t(i)].text = checkText[i] >= 0 ? text(checkText[i]) : L"RGB";
   }
+  w.edits.assign(1, _edit());
+  w.edits[0].owner = w.id, w.edits[0].index = 0, w.edits[0].y = -10000;
+  setEditApply(w.id, confirmEdit0);
   w.items.assign(2, _cheack());
   w.items[0].owner = w.id, w.items[0].text = L"RGB";
   w.items[1].owner = w.id, w.items[1].text = text(488);
@@ -521,7 +615,8 @@ _sheet& presetList() {
 
 bool maskSelected() { return fraw->curMask >= 0 && fraw->curMask < fraw->cnum(); }
 
-void drawPage3(_wnd& w, float m, float y) {
+// Returns the bottom of the page's content.
+float drawPage3(_wnd& w, float m, float y) {
   const bool draw = !notRealDrawFl && irf;
   y += 20;
   for (int k = 15; k <= 26; ++k) w.buttons[size_t(k)].y = -10000;
@@ -575,6 +670,8 @@ void drawPage3(_wnd& w, float m, float y) {
       y += 60;
       if (c == 0) {
         _polzun& p = w.polzuns[25];
+        p.gradientTrack = 1;
+        p.gradient = calculatePolzunHuesdvigColor(mask.hueOffset.val);
         p.x = m - 3, p.y = y - 8, p.w = g.rectW + 6, p.h = 13;
         p.draw();
         y += 10;
@@ -585,7 +682,9 @@ void drawPage3(_wnd& w, float m, float y) {
   y += 6;
   for (int i = 26; i <= 28; ++i) w.polzuns[size_t(i)].y = -10000;
   w.checkButtons[9].y = w.checkButtons[3].y = -10000;
-  if (!maskSelected()) return;
+  if (renaming(w)) w.edits[0].draw();
+  else if (!w.edits.empty()) w.edits[0].y = -10000;
+  if (!maskSelected()) return y;
   const _colormaskrec& mask = fraw->masks[size_t(fraw->curMask)];
   static std::wstring shiftNames[3];
   const wchar_t* rgb[3] = {L"R", L"G", L"B"};
@@ -606,6 +705,7 @@ void drawPage3(_wnd& w, float m, float y) {
     bal.x = m, bal.y = y, bal.h = 16, bal.w = 150, bal.on = mask.rgbBalance;
     bal.draw();
   }
+  return y + 16;
 }
 
 void drawPage4(_wnd& w, float m, float y) {
@@ -688,7 +788,13 @@ void drawObjects_Fraw(_wnd& w) {
     case 0: drawPage0(w, m, top); break;
     case 1: drawPage1(w, m, 43); break;
     case 2: drawPage2(w, m, top); break;
-    case 3: drawPage3(w, m, 43); break;
+    case 3: {
+      // Many masks and open curves make the window taller, so 50 pixels
+      // stay below them for the footer.
+      const float bottom = drawPage3(w, m, 43);
+      if (w.h - bottom < 50) w.h = std::ceil(bottom + 50), w.dirty = 1;
+      break;
+    }
     case 4: drawPage4(w, m, 43); break;
     case 5: drawPage5(w, m, 43); break;
     default: break;
@@ -705,9 +811,48 @@ void drawObjects_Fraw(_wnd& w) {
   cancel.draw();
 }
 
+namespace ccwin {
+
+bool curveKey(int code) {
+  if (!fraw || !irf || !wnd || !wnd[kWndFraw].shown) return false;
+  auto under = [](_graph& g) {
+    if (!g.editShown || g.rectY < -1000 || !irf->mouseInRect(g.rectX, g.rectY, g.rectW, g.rectH, kWndFraw))
+      return false;
+    return true;
+  };
+  if (fraw->section == 1) {
+    int first, last, active;
+    groupEditors(fraw->curveGroup, first, last, active);
+    (void)first, (void)last;
+    _graph& g = editors()[size_t(active)];
+    if (!under(g)) return false;
+    g.on1234keys(code);
+    wnd[kWndFraw].dirty = 1;
+    return true;
+  }
+  if (fraw->section != 3 || !fraw->maskPanelFlag || !maskSelected()) return false;
+  const _colormaskrec& m = fraw->masks[size_t(fraw->curMask)];
+  const bool use[3] = {m.useHue, m.useSat, m.useLum};
+  for (int c = 0; c < 3; ++c) {
+    _graph& g = editors()[size_t(10 + c)];
+    if (!use[c] || !under(g)) continue;
+    g.on1234keys(code);
+    wnd[kWndFraw].dirty = 1;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace ccwin
+
 void getMessage_Fraw(_wnd& w, unsigned msg) {
   if (!fraw || w.buttons.size() < 29 || w.polzuns.size() < size_t(kSliders58)) return;
   if (!tablesReady()) return;
+  // While a mask's name is typed only the rename field listens.
+  if (renaming(w)) {
+    w.edits[0].getMessage(msg);
+    return;
+  }
   if (msg == kMsgComboChosen && irf && irf->combobox.owner == w.id) {
     const int tag = irf->combobox.tag, index = irf->combobox.result;
     irf->modalOpen = 0;
@@ -715,7 +860,7 @@ void getMessage_Fraw(_wnd& w, unsigned msg) {
     if (fraw->section == 1 && tag == 0) chooseChannel(index);
     if (fraw->section == 1 && tag == 1) chooseCurveMode(index);
     if (fraw->section == 3 && tag == 0) addMaskFromPresets(index);
-    if (fraw->section == 3 && tag == 1) maskCommand(index);
+    if (fraw->section == 3 && tag == 1) maskCommand(w, index);
     if (fraw->section == 4 && tag == gradientmap::kTagMenu) gradientmap::menu(index);
     if (fraw->section == 4 && tag == 1) {
       if (index >= 0 && index <= 8) fraw->gradMapSource = index;

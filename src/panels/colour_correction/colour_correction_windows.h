@@ -8,6 +8,7 @@
 #include "ui/widgets/curve_editor.h"
 
 class _wnd;
+class _gradientmini;
 
 void createObj_Fraw(_wnd& w);
 void drawObjects_Fraw(_wnd& w);
@@ -41,5 +42,13 @@ void chooseCurveMode(int index);
 // The side window's choices: the target (tag 0) and the preview scale (tag 1).
 void chooseTarget(int index);
 void chooseScale(int index);
+// The track of the selected mask's hue-offset slider: 20 stops of the hue
+// circle at full saturation and brightness, starting at 360 - 360 x offset
+// degrees and turning 360 / 19 degrees a stop.
+_gradientmini calculatePolzunHuesdvigColor(float hueOffset);
+// A point-kind key ('1' to '4') or Delete for the curve under the pointer
+// (the active curve of page 1, an enabled mask curve of page 3); false when
+// no curve is there.
+bool curveKey(int code);
 
 }  // namespace ccwin
