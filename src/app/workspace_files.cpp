@@ -215,17 +215,13 @@ std::vector<uint8_t> wndsFileBytes() {
   return o.b;
 }
 
-bool loadWndsFile(const std::wstring& path) {
-  std::vector<uint8_t> bytes;
-  if (!readLayoutFile(path, bytes)) return false;
+namespace {
+
+bool parseWnds(const std::vector<uint8_t>& bytes, std::vector<_wndrecord>& recs, std::vector<_wndpack>& packs) {
   _reader r{bytes};
   const int32_t n = r.get<int32_t>();
   // Every record must be there: a count the rest cannot hold is refused.
-  if (!r.ok || n < 0 || size_t(n) > r.left() / kWndRecord) {
-    reportDamaged(path);
-    return false;
-  }
-  std::vector<_wndrecord> recs;
+  if (!r.ok || n < 0 || size_t(n) > r.left() / kWndRecord) return false;
   for (int32_t i = 0; i < n; i++) {
     if (i >= kWindowCount) {
       r.at += kWndRecord;  // a window this program does not have
@@ -240,8 +236,17 @@ bool loadWndsFile(const std::wstring& path) {
       if (!finite(f)) r.ok = false;
     recs.push_back(c);
   }
+  return r.ok && parseTabPacks(bytes, r.at, packs);
+}
+
+}  // namespace
+
+bool loadWndsFile(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  if (!readLayoutFile(path, bytes)) return false;
+  std::vector<_wndrecord> recs;
   std::vector<_wndpack> packs;
-  if (!r.ok || !parseTabPacks(bytes, r.at, packs)) {
+  if (!parseWnds(bytes, recs, packs)) {
     reportDamaged(path);
     return false;
   }
@@ -273,15 +278,25 @@ std::vector<uint8_t> swatchesFileBytes() {
   return o.b;
 }
 
+namespace {
+
+bool parseSwatches(const std::vector<uint8_t>& bytes, uint8_t (&folders)[4], float& scroll,
+                   uint8_t (&colours)[100][3]) {
+  _reader r{bytes};
+  r.take(folders, 4);
+  scroll = r.get<float>();
+  r.take(colours, sizeof colours);
+  return r.ok && finite(scroll);
+}
+
+}  // namespace
+
 bool loadSwatchesFile(const std::wstring& path) {
   std::vector<uint8_t> bytes;
   if (!readLayoutFile(path, bytes)) return false;
-  _reader r{bytes};
   uint8_t folders[4], colours[100][3];
-  r.take(folders, 4);
-  const float scroll = r.get<float>();
-  r.take(colours, sizeof colours);
-  if (!r.ok || !finite(scroll)) {
+  float scroll = 0;
+  if (!parseSwatches(bytes, folders, scroll, colours)) {
     reportDamaged(path);
     return false;
   }
@@ -350,14 +365,13 @@ std::vector<uint8_t> wndColorsFileBytes() {
   return o.b;
 }
 
-bool loadWndColorsFile(const std::wstring& path) {
-  std::vector<uint8_t> bytes;
-  if (!readLayoutFile(path, bytes)) return false;
+namespace {
+
+bool parseWndColors(const std::vector<uint8_t>& bytes, std::vector<_colourblock>& blocks) {
   _reader r{bytes};
   int32_t n = r.get<int32_t>();
   if (n < 0) r.ok = false;
   n = std::min(n, int32_t(kWindowCount));
-  std::vector<_colourblock> blocks;
   for (int32_t i = 0; i < n && r.ok; i++) {
     _colourblock k;
     k.body = getColour(r);
@@ -371,7 +385,16 @@ bool loadWndColorsFile(const std::wstring& path) {
     for (int32_t j = 0; j < sliders * 4 && r.ok; j++) k.sliders.push_back(getColour(r));
     blocks.push_back(std::move(k));
   }
-  if (!r.ok) {
+  return r.ok;
+}
+
+}  // namespace
+
+bool loadWndColorsFile(const std::wstring& path) {
+  std::vector<uint8_t> bytes;
+  if (!readLayoutFile(path, bytes)) return false;
+  std::vector<_colourblock> blocks;
+  if (!parseWndColors(bytes, blocks)) {
     reportDamaged(path);
     return false;
   }
@@ -404,6 +427,26 @@ const _rgbaf kDefaultTheme[13] = {defc_WHITE,     defc_LIGHTWHITE, defc_DARKWHIT
                                   defc_SELECTION, defc_RED,        defc_LIGHTBLACK, defc_DARKBLACK,
                                   defc_BGROUND};
 void rebuildSliderGradient() { shirf.createSlidersGradTexture(); }
+
+// The theme, the version and, from version 200 on, the sliders' gradient.
+bool parseIrfColors(const std::vector<uint8_t>& bytes, _rgbaf (&theme)[13], int32_t& version,
+                    _gradientmini& gradient) {
+  _reader r{bytes};
+  for (_rgbaf& c : theme) {
+    c = r.get<_rgbaf>();
+    if (!finiteColour(c)) r.ok = false;
+  }
+  version = r.get<int32_t>();
+  if (r.ok && version >= kThemeVersion) {
+    // The gradient reader measures the rest of a real file.
+    FILE* f = std::tmpfile();
+    r.ok = f && std::fwrite(bytes.data() + r.at, 1, r.left(), f) == r.left();
+    if (f) std::rewind(f);
+    r.ok = r.ok && loadGradientminFromFile(&gradient, f);
+    if (f) std::fclose(f);
+  }
+  return r.ok;
+}
 }  // namespace
 
 std::vector<uint8_t> irfColorsFileBytes() {
@@ -431,24 +474,11 @@ bool loadIrfColorsFile(const std::wstring& path) {
     return false;
   }
   if (!readLayoutFile(path, bytes)) return false;
-  _reader r{bytes};
   _rgbaf theme[13];
-  for (_rgbaf& c : theme) {
-    c = r.get<_rgbaf>();
-    if (!finiteColour(c)) r.ok = false;
-  }
-  const int32_t version = r.get<int32_t>();
+  int32_t version = 0;
   _gradientmini gradient;
   copyGradientmini(irf->sliderGradient, &gradient);
-  if (r.ok && version >= kThemeVersion) {
-    // The gradient reader measures the rest of a real file.
-    FILE* f = std::tmpfile();
-    r.ok = f && std::fwrite(bytes.data() + r.at, 1, r.left(), f) == r.left();
-    if (f) std::rewind(f);
-    r.ok = r.ok && loadGradientminFromFile(&gradient, f);
-    if (f) std::fclose(f);
-  }
-  if (!r.ok) {
+  if (!parseIrfColors(bytes, theme, version, gradient)) {
     reportDamaged(path);
     return false;
   }
@@ -644,6 +674,13 @@ bool parseIrf(const std::vector<uint8_t>& bytes, _irfimage& im) {
   return true;
 }
 
+// A file whose first field, the interface scale, is 0 is no layout file.
+bool irfStartsWithScale(const std::vector<uint8_t>& bytes) {
+  float first = 0;
+  if (bytes.size() >= 4) std::memcpy(&first, bytes.data(), 4);
+  return first != 0.0f;
+}
+
 void applyIrf(const _irfimage& im) {
   // The scale slider runs from 0.75 to 2.
   irf->uiScale = std::clamp(fieldF(im, 1), 0.75f, 2.0f);
@@ -757,9 +794,7 @@ std::vector<uint8_t> irfFileBytes() {
 bool loadIrfFile(const std::wstring& path) {
   std::vector<uint8_t> bytes;
   if (!readLayoutFile(path, bytes)) return false;
-  float first = 0;
-  if (bytes.size() >= 4) std::memcpy(&first, bytes.data(), 4);
-  if (first == 0.0f) {
+  if (!irfStartsWithScale(bytes)) {
     MessageBoxMy(0, L"Error read irf.dat", L"Error", 0);
     return false;
   }
@@ -844,6 +879,39 @@ int32_t kindOfImportMode(int mode) {
 
 }  // namespace
 
+bool layoutPartIsSound(int32_t kind, const std::vector<uint8_t>& bytes) {
+  // An empty file is refused by every loader.
+  if (bytes.empty()) return false;
+  switch (kind) {
+    case 10: return customPanelsFileSound(bytes);
+    case 11: {
+      _irfimage im;
+      return irfStartsWithScale(bytes) && parseIrf(bytes, im);
+    }
+    case 12: {
+      _rgbaf theme[13];
+      int32_t version = 0;
+      _gradientmini gradient;
+      return parseIrfColors(bytes, theme, version, gradient);
+    }
+    case 13: {
+      uint8_t folders[4], colours[100][3];
+      float scroll = 0;
+      return parseSwatches(bytes, folders, scroll, colours);
+    }
+    case 14: {
+      std::vector<_colourblock> blocks;
+      return parseWndColors(bytes, blocks);
+    }
+    case 15: {
+      std::vector<_wndrecord> recs;
+      std::vector<_wndpack> packs;
+      return parseWnds(bytes, recs, packs);
+    }
+    default: return false;
+  }
+}
+
 bool parseLayoutPackage(const std::vector<uint8_t>& bytes, std::vector<_layoutpart>& parts) {
   parts.clear();
   _reader r{bytes};
@@ -906,6 +974,20 @@ bool importCustomUI(int mode, int slot) {
     reportDamaged(source);
     return false;
   }
+  const int32_t only = kindOfImportMode(mode);
+  // Every file the mode places must be one its loader takes, or a sound
+  // package would replace a workspace file by one that is then refused.
+  // A kind that names no file is refused as well when the mode takes all.
+  for (const _layoutpart& part : parts) {
+    if (only >= 0 && part.kind != only) continue;
+    if (part.kind < 10 || part.kind > 15) {
+      reportDamaged(source);
+      return false;
+    }
+    if (layoutPartIsSound(part.kind, part.bytes)) continue;
+    reportDamaged(source + L" (" + kPackageFiles[part.kind - 10] + L")");
+    return false;
+  }
   strPath[0] = 0;
   getWorkSpaceFolder(std::clamp(slot, 0, 5));
   const std::wstring folder = strPath;
@@ -913,13 +995,8 @@ bool importCustomUI(int mode, int slot) {
   const bool reload = mode != 20 && irf && wnd;
   if (reload) saveIrf();
   myCreateFolder(folder);
-  const int32_t only = kindOfImportMode(mode);
   for (const _layoutpart& part : parts) {
     if (only >= 0 && part.kind != only) continue;
-    if (part.kind < 10 || part.kind > 15) {
-      MessageBoxW(0, folder.c_str(), L"Error save file", 0);
-      continue;
-    }
     // Colours the package leaves to the theme come back to the windows' own.
     if (part.kind == 14 && reload)
       for (int i = 0; i < kWindowCount; i++) wnd[i].resetColors();

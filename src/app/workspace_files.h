@@ -30,6 +30,9 @@ struct _layoutpart {
 // The parts of a package, checked whole (every count against the bytes
 // left); false when it is damaged.
 bool parseLayoutPackage(const std::vector<uint8_t>& bytes, std::vector<_layoutpart>& parts);
+// Whether bytes are a file of kind (10 to 15) that its loader would take
+// whole; an import checks every file it places with it before it writes.
+bool layoutPartIsSound(int32_t kind, const std::vector<uint8_t>& bytes);
 // Saves the current workspace and writes it as a package the user names.
 bool exportCustomUI();
 // Places the parts of a package that mode selects into the folder of
@@ -39,7 +42,8 @@ bool exportCustomUI();
 // "irfcolors.dat", 5 "customwnds.dat", 6 "swatches.dat", 7 "irf.dat"),
 // 20 every part without saving or reloading the layout. Modes other than
 // 20 save the layout first and reload it after. A damaged or unreadable
-// package is refused with a message and changes nothing.
+// package, or one with a damaged file among those the mode places, is
+// refused with a message and changes nothing.
 bool importCustomUI(int mode, int slot);
 
 // The checked readers, for the tests: each parses the whole file and

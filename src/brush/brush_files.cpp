@@ -575,7 +575,7 @@ int _brush::loadBrush(const wchar_t* path) {
   if (!c.hasGpuFlag && isBristle) gpuFl = 0;
   _keystate::fixDefKey150(&hotkey);
   if (fileVersion < 230) {
-    cobton.convert200to230(resId, c.textureIdRead);
+    cobton.convert200to230(*this, c.textureIdRead);
     savePending = 1;
   }
   afterFileRead(*this, fileVersion);

@@ -6,6 +6,7 @@
 
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
+#include "document/canvas_presets.h"
 #include "library/arrangement_lists.h"
 #include "library/brush_library.h"
 #include "library/library_folders.h"
@@ -27,6 +28,24 @@ int entryOf(const _foldarrange& f, const std::wstring& path) {
   for (size_t k = 0; k < f.files.size(); ++k)
     if (f.files[k].name == path) return int(k);
   return f.files.empty() ? -1 : 0;
+}
+
+// Every brush's own pack entry naming old names renamed; the brushes whose
+// packs changed are marked to be written. True when any changed.
+bool renameInPacks(bool forms, const std::wstring& old, const std::wstring& renamed) {
+  bool any = false;
+  for (int b = 0; b < numberOfBrushes && b < int(brushf.size()); ++b) {
+    _brush& br = brushf[size_t(b)];
+    auto& names = forms ? br.formsPack.names : br.texPack.names;
+    for (auto& s : names)
+      if (s == old) s = renamed, br.savePending = 1, any = true;
+  }
+  return any;
+}
+
+bool exists(const std::wstring& path) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::path(path), ec) || ec;
 }
 
 }  // namespace
@@ -82,7 +101,12 @@ bool _arrlist::moveAcross(int src, int F, int p, int D, int n) {
   const std::wstring from = strPath;
   if (!appPath(root + moved)) return false;
   const std::wstring to = strPath;
+  // A file of that name in the target folder is another resource's: it is
+  // never overwritten, and the move is refused.
+  for (const auto& e : folders[size_t(D)].files)
+    if (e.name == moved) return false;
   if (from != to) {
+    if (exists(to)) return false;
     if (!myCopyFile(from, to)) return false;
     std::error_code ec;
     std::filesystem::remove(std::filesystem::path(from), ec);
@@ -96,12 +120,9 @@ bool _arrlist::moveAcross(int src, int F, int p, int D, int n) {
   folders[size_t(F)].files.erase(folders[size_t(F)].files.begin() + p);
   if (forms) brformf[size_t(src)].folderIndex = D, brformf[size_t(src)].relPath = moved;
   else texturef[size_t(src)].folderIndex = D, texturef[size_t(src)].relPath = moved;
-  // The brushes' own packs name their files by path.
-  for (int b = 0; b < numberOfBrushes && b < int(brushf.size()); ++b) {
-    auto& names = forms ? brushf[size_t(b)].formsPack.names : brushf[size_t(b)].texPack.names;
-    for (auto& s : names)
-      if (s == old) s = moved;
-  }
+  // The brushes' own packs name their files by path; the brushes that
+  // changed are written now, as the file has moved already.
+  if (renameInPacks(forms, old, moved)) saveBrushes();
   saveList();
   return true;
 }
@@ -121,23 +142,34 @@ bool _arrlist::renameTexture(int index, const std::wstring& name) {
   const std::wstring from = strPath;
   if (!appPath(root + renamed)) return false;
   const std::wstring to = strPath;
-  std::error_code ec;
-  if (std::filesystem::exists(std::filesystem::path(to), ec)) return false;
+  if (exists(to)) return false;
   // The old file goes only once the copy is complete.
   if (!myCopyFile(from, to)) return false;
+  std::error_code ec;
   std::filesystem::remove(std::filesystem::path(from), ec);
+  std::wstring oldName;
   // The brushes keep the resource's id, which follows the path.
   if (forms) {
     _brform& f = brformf[size_t(index)];
+    oldName = f.name;
     f.relPath = renamed, f.name = name;
     f.getWri();
   } else {
     _texture& t = texturef[size_t(index)];
+    oldName = t.name;
     t.relPath = renamed, t.name = name;
     t.getWri();
   }
   changePathstring(index);
-  bool any = false;
+  // The brushes' own packs name the file by path, the canvas presets their
+  // paper texture by name: both follow the new name.
+  bool any = renameInPacks(forms, old, renamed);
+  if (!forms) {
+    bool presets = false;
+    for (_canvaspresetslist& p : canvpres.items)
+      if (p.texName == oldName) p.texName = name, presets = true;
+    if (presets) canvpres.savePresetsList();
+  }
   for (int b = 0; b < numberOfBrushes && b < int(brushf.size()); ++b) {
     _brush& br = brushf[size_t(b)];
     if ((forms ? br.formIndex : br.textureIndex) != index) continue;

@@ -18,6 +18,7 @@
 #include "library/brush_packages.h"
 #include "library/gradient_packages.h"
 #include "library/library_globals.h"
+#include "library/old_brushes.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
 #include "platform/safe_save.h"
@@ -265,8 +266,12 @@ void prepareBrforms() {
 }
 
 void prepareTextures() {
-  if (scanResourceList<_texture>({L"Brush/Textures/", 2, texturef, numberOfTextures, textureFolders}))
-    texarr.loadList();
+  const _resourcelist<_texture> kind{L"Brush/Textures/", 2, texturef, numberOfTextures, textureFolders};
+  if (!scanResourceList<_texture>(kind)) return;
+  // The user's order is read before an older library's numbered files get
+  // their names, and saved with the new names, so the scan again keeps it.
+  texarr.loadList();
+  if (cobton.convertTextures200to230() && scanResourceList<_texture>(kind)) texarr.loadList();
 }
 
 void prepareBrprev() {

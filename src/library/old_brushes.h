@@ -1,9 +1,36 @@
-// Conversion of brushes read from settings files older than version 230.
-// Minimal until the brush library lands: it converts nothing.
+// Libraries written by older versions of the program brought up to date: a
+// 2.00 library names its texture files by number ("Default/23991322.png"),
+// and brush files older than version 230 name their texture by that number.
 #pragma once
 #include <cstdint>
+#include <set>
+#include <string>
+
+class _brush;
 
 class _converoldbrushestonew {
  public:
-  void convert200to230(int32_t resourceId, int32_t textureId);
+  // Old brushes are to be upgraded (set at start and after a package import).
+  uint8_t pending = 1;
+  // The numbered files this run has tried to rename, by full path: one that
+  // could not be copied or deleted is not tried again, so rescans end.
+  std::set<std::wstring> tried;
+  uint8_t defaultsTaken = 0;  // the default package's textures were fetched
+
+  // Gives the numbered texture files of the scanned texture list their
+  // names (fetching the named ones from the installed default package in a
+  // 2.00 library). A file whose named twin exists already is deleted; a
+  // failed copy keeps the numbered file. Call it after the arrangement list
+  // was read, so the user's order survives: it is saved with the new names.
+  // True when anything changed, and the textures are to be scanned again.
+  bool convertTextures200to230();
+  // Points a brush read from a file older than version 230 at the texture
+  // its stored number names: the named texture, else the one whose id is
+  // the number; otherwise the brush keeps its texture.
+  void convert200to230(_brush& b, int32_t number);
 };
+
+// The path under "Brush/Textures/" of a 2.00 texture number, empty when the
+// table has none. One number names different textures for files and for
+// brush references.
+std::wstring textureOfOldNumber(int32_t number, bool forFiles);

@@ -630,6 +630,7 @@ TEST_F(WorkspaceTest, LayoutPackagesAreCheckedWholeBeforeAnyPartIsPlaced) {
       {"a count of -1", package({142, 15, -1}), false, 0},
       {"a count past the end", package({142, 15, 9}, 8), false, 0},
       {"a count of 1000000", package({142, 15, 1000000}, 16), false, 0},
+      {"a count of 2^31", package({142, 15, int32_t(0x80000000u)}, 16), false, 0},
       {"cut inside a count", package({142, 15}, 2), false, 0},
       {"cut inside a kind", package({142}, 3), false, 0},
   };
@@ -712,6 +713,61 @@ TEST_F(WorkspaceTest, AnExportedLayoutComesBackAndADefaultPartReplacesOnlyItsFil
   ASSERT_TRUE(importCustomUI(2, 0));
   EXPECT_EQ(readAll(workspacePath(L"wnds.dat")), part(15));
   EXPECT_NE(wnd[30].x, 666);
+}
+
+TEST_F(WorkspaceTest, APackageWithOneDamagedFileIsRefusedBeforeAnyFileIsWritten) {
+  irf->workspace = 0;
+  chosenPackage = file("whole");
+  fileChooserHook = [](int, const std::wstring&) { return chosenPackage; };
+  ASSERT_TRUE(exportCustomUI());
+  std::vector<_layoutpart> parts;
+  ASSERT_TRUE(parseLayoutPackage(readAll(file("whole.cvnui")), parts));
+  ASSERT_EQ(parts.size(), 6u);
+  for (const _layoutpart& p : parts) EXPECT_TRUE(layoutPartIsSound(p.kind, p.bytes)) << p.kind;
+
+  const wchar_t* names[6] = {L"customwnds.dat", L"irf.dat",      L"irfcolors.dat",
+                             L"swatches.dat",   L"wndcolors.dat", L"wnds.dat"};
+  std::vector<std::vector<uint8_t>> before;
+  for (const wchar_t* n : names) before.push_back(readAll(workspacePath(n)));
+  const auto pack = [](const std::vector<_layoutpart>& ps) {
+    std::vector<uint8_t> b(4, 0);
+    b[0] = 142;
+    for (const _layoutpart& p : ps) {
+      const int32_t head[2] = {p.kind, int32_t(p.bytes.size())};
+      const auto* h = reinterpret_cast<const uint8_t*>(head);
+      b.insert(b.end(), h, h + 8);
+      b.insert(b.end(), p.bytes.begin(), p.bytes.end());
+    }
+    return b;
+  };
+  // A kind that names no file, beside six sound files.
+  std::vector<_layoutpart> extra = parts;
+  extra.push_back({99, {1, 2, 3, 4}});
+  // Each file in turn cut short (or emptied) inside an otherwise sound package.
+  for (size_t k = 0; k < parts.size(); k++)
+    for (bool empty : {false, true}) {
+      std::vector<_layoutpart> damaged = parts;
+      damaged[k].bytes.resize(empty ? 0 : damaged[k].bytes.size() / 2);
+      write("cut.cvnui", pack(damaged));
+      chosenPackage = file("cut.cvnui");
+      shown.clear();
+      wnd[30].x = 321;
+      EXPECT_FALSE(importCustomUI(0, 0)) << k << empty;
+      EXPECT_TRUE(refusedNaming("cut.cvnui")) << k << empty;
+      EXPECT_EQ(wnd[30].x, 321) << "nothing reloaded " << k;
+      for (size_t i = 0; i < 6; i++)
+        EXPECT_EQ(readAll(workspacePath(names[i])), before[i]) << "file " << i << " with part " << k << " cut";
+    }
+  write("odd.cvnui", pack(extra));
+  chosenPackage = file("odd.cvnui");
+  shown.clear();
+  EXPECT_FALSE(importCustomUI(0, 0));
+  EXPECT_TRUE(refusedNaming("odd.cvnui"));
+  for (size_t i = 0; i < 6; i++) EXPECT_EQ(readAll(workspacePath(names[i])), before[i]) << "unknown kind, file " << i;
+  // The sound package itself is placed.
+  chosenPackage = file("whole.cvnui");
+  EXPECT_TRUE(importCustomUI(0, 0));
+  fileChooserHook = nullptr;
 }
 
 TEST_F(WorkspaceTest, TheGradientToolAidLinesAndSelectionOptionsComeBackLive) {

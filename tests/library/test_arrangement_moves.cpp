@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
+
+#include "document/canvas_presets.h"
 
 #include "library_test_support.h"
 
@@ -140,6 +143,56 @@ TEST_F(ArrangeMoves, RenameTakesOnlyPlainFreeNames) {
   fs::remove(userFolder() / "Brush/Textures/A/2.png");
   EXPECT_FALSE(texarr.renameTexture(2, L"Gone"));
   EXPECT_EQ(texturef[2].relPath, L"A/2.png");
+}
+
+TEST_F(ArrangeMoves, PacksAndPresetsFollowARenameAndMovesNeverOverwrite) {
+  brushf.assign(2, _brush{});
+  numberOfBrushes = 2;
+  for (_brush& b : brushf) b.group = -1, b.textureIndex = 3;  // kept in memory: savePending shows the mark
+  brushf[0].texPack.names = {L"A/0.png", L"B/3.png"};
+  brushf[1].texPack.names = {L"B/4.png"};
+  texturef[0].name = L"0";
+  const std::vector<_canvaspresetslist> presets = canvpres.items;
+  ASSERT_GE(canvpres.items.size(), 2u);
+  canvpres.items[1].texName = L"0";
+
+  ASSERT_TRUE(texarr.renameTexture(0, L"Stone"));
+  EXPECT_EQ(texturef[0].relPath, L"A/Stone.png");
+  EXPECT_EQ(brushf[0].texPack.names, (std::vector<std::wstring>{L"A/Stone.png", L"B/3.png"}));
+  EXPECT_EQ(brushf[0].savePending, 1);
+  EXPECT_EQ(brushf[1].savePending, 0);
+  EXPECT_EQ(canvpres.items[1].texName, L"Stone");
+  canvpres.items[1].texName.clear();
+  ASSERT_TRUE(canvpres.loadPresetsList());
+  EXPECT_EQ(canvpres.items[1].texName, L"Stone") << "the presets file was written";
+
+  // A move marks the brushes whose packs name the file.
+  brushf[0].savePending = 0;
+  ASSERT_TRUE(texarr.swapTextures(4, 2, true, false));  // B/4.png into C
+  EXPECT_EQ(brushf[1].texPack.names, std::vector<std::wstring>{L"C/4.png"});
+  EXPECT_EQ(brushf[1].savePending, 1);
+  EXPECT_EQ(brushf[0].savePending, 0);
+
+  // A file of the same name in the target folder, listed or only on disk,
+  // is never overwritten, and the source stays.
+  const fs::path stranger = userFolder() / "Brush/Textures/D/1.png";
+  std::ofstream(stranger) << "not mine";
+  EXPECT_FALSE(texarr.swapTextures(1, 3, true, false));
+  EXPECT_TRUE(fs::exists(userFolder() / "Brush/Textures/A/1.png"));
+  std::stringstream kept;
+  kept << std::ifstream(stranger).rdbuf();
+  EXPECT_EQ(kept.str(), "not mine");
+  EXPECT_EQ(texturef[1].relPath, L"A/1.png");
+  EXPECT_EQ(order(0), (std::vector<int>{0, 1, 2}));
+  // Dropped onto a texture of another folder: the same.
+  std::ofstream(userFolder() / "Brush/Textures/A/4.png") << "another four";
+  EXPECT_FALSE(texarr.swapTextures(4, 1, false, false));
+  EXPECT_EQ(texturef[4].relPath, L"C/4.png");
+
+  canvpres.items = presets;
+  for (_brush& b : brushf) b.destructor();
+  brushf.clear();
+  numberOfBrushes = 0;
 }
 
 }  // namespace

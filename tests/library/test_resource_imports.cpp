@@ -1,16 +1,21 @@
 // Pictures imported as textures and tip forms: the pixel conversions, the
 // size limits, the names of repeated imports, and the lists they join.
+#include <algorithm>
 #include <deque>
 
 #include "app/resource_imports.h"
 #include "brush/textures.h"
 #include "brush/tip_forms.h"
+#include "library/library_records.h"
 #include "library/picture_conversion.h"
 #include "library_test_support.h"
 #include "platform/file_choosers.h"
 #include "stb_image.h"
 #include "stb_image_write.h"
+#include "ui/interface.h"
+#include "ui/ui_globals.h"
 #include "ui/widgets/list_control.h"
+#include "ui/widgets/resource_lists.h"
 
 using namespace libtest;
 
@@ -152,6 +157,167 @@ TEST_F(ResourceImportTest, FormsAreGreyOrColourAndRefuseWhatTheyCannotBe) {
   EXPECT_EQ(messages()[1], L"You can not load grayscale picture as RGBA image | Application");
   EXPECT_EQ(messages()[2], L"Error reading this file | Application");
   EXPECT_EQ(numberOfBrforms, forms + 2);
+}
+
+// ---- Deletes, folders and icons ---------------------------------------------------
+
+int answerNo(const wchar_t* text, const wchar_t* caption, int) {
+  messages().push_back(std::wstring(text ? text : L"") + L" | " + (caption ? caption : L""));
+  return 0;
+}
+
+TEST_F(ResourceImportTest, ADeletedFormIsListedAskedAboutAndReplacedEverywhere) {
+  CV_REQUIRE_GL();
+  startLibrary();
+  ASSERT_GE(numberOfBrforms, 3);
+  ASSERT_GE(numberOfBrushes, 15);
+  ASSERT_TRUE(brformf[0].present && brformf[2].present);
+  const int gone = 2;
+  const std::wstring gonePath = brformf[gone].relPath;
+  const fs::path goneFile = userFolder() / "Brush/Brforms" / gonePath;
+  ASSERT_TRUE(fs::exists(goneFile));
+  // Fifteen brushes use it: ten by their form, five by their own list.
+  int users = 0;
+  for (int b = 0; b < numberOfBrushes && users < 15; ++b) {
+    _brush& br = brushf[size_t(b)];
+    if (br.group == -1 || br.isFolder || br.isSeparator) continue;
+    br.name = L"B" + std::to_wstring(users);
+    br.formIndex = users < 10 ? gone : 1;
+    br.formPackRes = users < 10 ? -1 : 0;
+    br.formsPack.names = {brformf[1].relPath, gonePath};
+    users++;
+  }
+  ASSERT_EQ(users, 15);
+  bfp.packs.resize(std::max<size_t>(bfp.packs.size(), 2));
+  bfp.packs[1].count = 2, bfp.packs[1].forms[0] = 1, bfp.packs[1].forms[1] = gone;
+
+  // No keeps everything.
+  resourceView.currentBrform = gone;
+  messageBoxHook = answerNo;
+  EXPECT_FALSE(deleteCurrentBrform());
+  EXPECT_TRUE(fs::exists(goneFile));
+  EXPECT_EQ(brformf[gone].present, 1);
+  ASSERT_EQ(messages().size(), 1u);
+  std::wstring expect = L"List of brushes using this form:\n\n";
+  for (int k = 0; k < 11; ++k) expect += L"B" + std::to_wstring(k) + L"\n";
+  expect += L"and etc.\n\nAre you sure you want to delete this form?\n | Warning";
+  EXPECT_EQ(messages()[0], expect);
+
+  messageBoxHook = answerYes;
+  ASSERT_TRUE(deleteCurrentBrform());
+  EXPECT_FALSE(fs::exists(goneFile));
+  EXPECT_EQ(brformf[gone].present, 0);
+  EXPECT_EQ(resourceView.currentBrform, 0) << "the first present form";
+  for (int b = 0; b < numberOfBrushes; ++b) {
+    const _brush& br = brushf[size_t(b)];
+    EXPECT_NE(br.formIndex, gone) << b;
+    for (const std::wstring& n : br.formsPack.names) EXPECT_NE(n, gonePath) << b;
+  }
+  EXPECT_EQ(bfp.packs[1].forms[1], 0);
+  resourceView.currentBrform = 0;
+}
+
+TEST_F(ResourceImportTest, UnusedTexturesGoWithoutAQuestionButNotTheLastOneNorTheLastFolder) {
+  CV_REQUIRE_GL();
+  // The chosen texture is the interface's.
+  struct _ownirf {
+    _INTERFACE iface;
+    _INTERFACE* saved = irf;
+    _ownirf() { irf = &iface; }
+    ~_ownirf() { irf = saved; }
+  } own;
+  startLibrary();
+  ASSERT_GE(numberOfTextures, 2);
+  for (int b = 0; b < numberOfBrushes; ++b) brushf[size_t(b)].textureIndex = 0;
+  for (int i = 2; i < numberOfTextures; ++i) texturef[size_t(i)].present = 0;
+  irf->currentTexture = 1;
+  messages().clear();
+  ASSERT_TRUE(deleteCurrentTexture());
+  EXPECT_TRUE(messages().empty()) << "no brush used it";
+  EXPECT_EQ(irf->currentTexture, 0);
+  // Texture 0 is the last one present.
+  EXPECT_FALSE(deleteCurrentTexture());
+  EXPECT_EQ(texturef[0].present, 1);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0], L"You can not delete the last texture | Warning");
+
+  // Folders: the last one stays; a folder index of another kind's list is
+  // not taken for this one.
+  messages().clear();
+  const std::vector<std::wstring> folders = textureFolders;
+  textureFolders.resize(1);
+  EXPECT_FALSE(deleteTexturesFolder());
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0], L"You can not delete last folder | Warning");
+  textureFolders = folders;
+  ASSERT_GE(createLibraryFolder(true, L"Second"), 1);
+  messages().clear();
+  listState.currentFolder = int(textureFolders.size());
+  EXPECT_FALSE(deleteTexturesFolder());
+  EXPECT_TRUE(messages().empty());
+  // The question names the folder; No keeps it.
+  listState.currentFolder = 1;
+  messageBoxHook = answerNo;
+  EXPECT_FALSE(deleteTexturesFolder());
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_NE(messages()[0].find(L"\"" + textureFolders[1] + L"\""), std::wstring::npos) << messages()[0];
+  EXPECT_TRUE(fs::exists(userFolder() / "Brush/Textures" / textureFolders[1]));
+  // Yes deletes it and the library comes back without it.
+  messageBoxHook = answerYes;
+  const std::wstring name = textureFolders[1];
+  ASSERT_TRUE(deleteTexturesFolder());
+  EXPECT_FALSE(fs::exists(userFolder() / "Brush/Textures" / name));
+  EXPECT_EQ(std::find(textureFolders.begin(), textureFolders.end(), name), textureFolders.end());
+}
+
+TEST_F(ResourceImportTest, IconsMustBeSquaresOfTheirThreeSides) {
+  CV_REQUIRE_GL();
+  startLibrary();
+  const int icons = numberOfGroupicons;
+  struct Case {
+    int w, h;
+    const wchar_t* refusal;
+  };
+  const Case cases[] = {
+      {128, 128, nullptr},
+      {100, 100, L"Error: Image size must be 256x256 or 128x128 or 64x64  | Application"},
+      {64, 128, L"Error: icon must be foursquare | Application"},
+  };
+  for (const Case& c : cases) {
+    messages().clear();
+    chosen() = picture("icon.png", c.w, c.h);
+    EXPECT_EQ(importNewGroupIcon(), c.refusal == nullptr) << c.w;
+    if (c.refusal) {
+      ASSERT_EQ(messages().size(), 1u);
+      EXPECT_EQ(messages()[0], c.refusal);
+    }
+  }
+  ASSERT_EQ(numberOfGroupicons, icons + 1);
+  const _groupicon& g = groupiconf[size_t(icons)];
+  EXPECT_EQ(g.present, 1);
+  EXPECT_TRUE(fs::exists(userFolder() / "Brush/Groupicons" / g.fileName));
+
+  // A brush icon goes into the folder in use; the size message has no blank.
+  ASSERT_GE(brprev.folderCount, 1);
+  listState.currentFolder = 0;
+  const int prevs = brprev.count;
+  chosen() = picture("icon.png", 64, 64);
+  ASSERT_TRUE(importNewPrev());
+  ASSERT_EQ(brprev.count, prevs + 1);
+  EXPECT_EQ(brprev.icons[size_t(prevs)].folder, 0);
+  EXPECT_TRUE(fs::exists(userFolder() / "Brush/Brprevs" / brprev.icons[size_t(prevs)].path));
+  messages().clear();
+  chosen() = picture("icon.png", 100, 100);
+  EXPECT_FALSE(importNewPrev());
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0], L"Error: Image size must be 256x256 or 128x128 or 64x64 | Application");
+  // Icon folders take plain names once.
+  EXPECT_EQ(createFolderForPrevs(L".."), -1);
+  EXPECT_EQ(createFolderForPrevs(L"a/b"), -1);
+  const int made = createFolderForPrevs(L"Mine");
+  ASSERT_GE(made, 0);
+  EXPECT_EQ(createFolderForPrevs(L"Mine"), -1);
+  EXPECT_TRUE(fs::is_directory(userFolder() / "Brush/Brprevs/Mine"));
 }
 
 }  // namespace

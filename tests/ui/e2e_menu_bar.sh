@@ -1,7 +1,8 @@
 #!/bin/bash
 # The menu bar in the real program (1920 x 1080, fresh HOME): the titles are
 # found on the bar, Edit opens its menu under its title and Escape closes
-# it; Edit > Undo after a stroke makes its pixels white, Edit > Redo brings
+# it, and each of the eight titles opens its menu under it, closed by Escape
+# or a press outside; Edit > Undo after a stroke makes its pixels white, Edit > Redo brings
 # them back; File > New adds a document with its tab and tab 1 makes the
 # first document current again; File > Exit asks about the changed document
 # and ends the program with status 0. Edit > Kaleidoscope shows its panel,
@@ -55,6 +56,23 @@ sleep 0.8
 away
 until_shot edit_closed pixel_is edit_closed $((edit_x + 40)) 60 "$before" ||
   fail "Escape left the Edit menu open"
+
+# ---- Every title opens its menu under it; Escape, or a press outside, closes it ----------
+for i in 0 1 2 3 4 5 6 7; do
+  x=${tx[$i]}
+  click "$x" 10
+  until_shot "menu$i" pixel_isnt "menu$i" $((x + 40)) 60 "$(pixel bar $((x + 40)) 60)" ||
+    fail "title $i at $x opened no menu under it"
+  if [ "$i" = 3 ]; then
+    click 1500 700   # a press outside (on the canvas, with the menu open, paints nothing)
+  else
+    xdotool key Escape
+  fi
+  sleep 0.8
+  away
+  until_shot "menu${i}_closed" pixel_is "menu${i}_closed" $((x + 40)) 60 "$(pixel bar $((x + 40)) 60)" ||
+    fail "menu $i stayed open"
+done
 
 # ---- Undo and Redo from the Edit menu -------------------------------------------------
 stroke 500

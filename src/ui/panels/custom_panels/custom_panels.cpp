@@ -396,6 +396,27 @@ bool saveCustomPanels(const std::wstring& folder) {
   return writeFileThroughTemporary(folder + L"customwnds.dat", customPanelsFileBytes());
 }
 
+namespace {
+
+// Far above any valid file: three panels of full slots and their pickers.
+constexpr size_t kLargest = 3 * (4 * 5 + 50 * 24 + 50 * 20 * 2 + 50 * 24 * 2) + 3 * 51;
+
+bool parsePanels(const std::vector<uint8_t>& bytes, _stored (&panels)[3], _storedpicker (&pickers)[3]) {
+  _reader r{bytes};
+  bool ok = bytes.size() <= kLargest;
+  for (int k = 0; k < 3 && ok; k++) ok = readPanel(r, panels[k]);
+  for (int k = 0; k < 3 && ok; k++) ok = readPicker(r, pickers[k]);
+  return ok;
+}
+
+}  // namespace
+
+bool customPanelsFileSound(const std::vector<uint8_t>& bytes) {
+  _stored panels[3];
+  _storedpicker pickers[3];
+  return parsePanels(bytes, panels, pickers);
+}
+
 bool loadCustomPanels(const std::wstring& folder) {
   if (!wnd) return false;
   const std::wstring path = folder + L"customwnds.dat";
@@ -404,18 +425,12 @@ bool loadCustomPanels(const std::wstring& folder) {
   std::vector<uint8_t> bytes;
   uint8_t chunk[4096];
   size_t got;
-  // Far above any valid file: three panels of full slots and their pickers.
-  constexpr size_t kLargest = 3 * (4 * 5 + 50 * 24 + 50 * 20 * 2 + 50 * 24 * 2) + 3 * 51;
   while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0 && bytes.size() <= kLargest)
     bytes.insert(bytes.end(), chunk, chunk + got);
   std::fclose(f);
-  _reader r{bytes};
   _stored panels[3];
   _storedpicker pickers[3];
-  bool ok = bytes.size() <= kLargest;
-  for (int k = 0; k < 3 && ok; k++) ok = readPanel(r, panels[k]);
-  for (int k = 0; k < 3 && ok; k++) ok = readPicker(r, pickers[k]);
-  if (!ok) {
+  if (!parsePanels(bytes, panels, pickers)) {
     const std::wstring text = L"The custom panels file \"" + path + L"\" is damaged and was not loaded.";
     MessageBoxMy(0, text.c_str(), L"Corvendale", 0);
     return false;

@@ -66,3 +66,5 @@ bool saveCustomPanels(const std::wstring& folder);
 // nothing; copies whose source no longer exists are dropped, the others
 // load. False when the file was missing or refused.
 bool loadCustomPanels(const std::wstring& folder);
+// Whether bytes are a "customwnds.dat" that loadCustomPanels would take.
+bool customPanelsFileSound(const std::vector<uint8_t>& bytes);
