@@ -218,6 +218,24 @@ std::vector<uint8_t> sourcePixels(const _texture& t, int channels, bool invert) 
 
 }  // namespace
 
+std::vector<uint8_t> tonedTexturePixels(const _texture& t, int channels, bool invert,
+                                        float brightness, float contrast, bool lab) {
+  if (channels < 1 || channels > 4 || t.width < 1 || t.height < 1) return {};
+  if (!(channels == 1 ? t.grey : t.colour) || (channels != 1 && channels != t.channels)) return {};
+  std::vector<uint8_t> pixels = sourcePixels(t, channels, invert);
+  const int count = t.width * t.height;
+  if (brightness != 0 || contrast != 0)
+    makeBrightnessAndContrastForBuffer(pixels.data(), pixels.data(), count, channels, brightness,
+                                       contrast, 1 - t.meanBrightness);
+  if (channels >= 3 && lab)
+    for (int i = 0; i < count; ++i) _mlab::RGB2LAB_table(&pixels[size_t(i) * size_t(channels)]);
+  return pixels;
+}
+
+int textureUnpackAlignment(int width, int height) {
+  return powerOfTwoSide(width) && powerOfTwoSide(height) ? 4 : 1;
+}
+
 bool scaleTextureGL(int index, int width, int height, uint8_t* out, float brightness,
                     float contrast, bool invert, uint32_t sourceTexture, bool mirror,
                     int channels, uint32_t* targetTexture) {
@@ -277,15 +295,9 @@ bool scaleTextureGL(int index, int width, int height, uint8_t* out, float bright
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    std::vector<uint8_t> pixels = sourcePixels(*tex, channels, invert);
-    const int count = tex->width * tex->height;
-    if (brightness != 0 || contrast != 0)
-      makeBrightnessAndContrastForBuffer(pixels.data(), pixels.data(), count, channels,
-                                         brightness, contrast, 1 - tex->meanBrightness);
-    if (channels >= 3 && currentDocumentIsLab())
-      for (int i = 0; i < count; ++i) _mlab::RGB2LAB_table(&pixels[size_t(i) * size_t(channels)]);
-    const bool aligned = powerOfTwoSide(tex->width) && powerOfTwoSide(tex->height);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, aligned ? 4 : 1);
+    const std::vector<uint8_t> pixels =
+        tonedTexturePixels(*tex, channels, invert, brightness, contrast, currentDocumentIsLab());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, textureUnpackAlignment(tex->width, tex->height));
     glTexImage2D(GL_TEXTURE_2D, 0, internalFor(channels), tex->width, tex->height, 0,
                  formatFor(channels), GL_UNSIGNED_BYTE, pixels.data());
     glGenerateMipmap(GL_TEXTURE_2D);

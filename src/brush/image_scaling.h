@@ -5,6 +5,7 @@
 // with (kept in `irf` as brushTexSize, brushTexGrey and brushTexColour).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 // Resamples a picture of `channels` interleaved bytes per pixel (rows tightly
 // packed) from inWidth x inHeight into destination (outWidth x outHeight).
@@ -23,6 +24,19 @@ void brightnessContrastOffsets(float brightness, float contrast, float shift, fl
 // are not written, so source and destination may be the same buffer.
 void makeBrightnessAndContrastForBuffer(const uint8_t* source, uint8_t* destination, int count,
                                         int step, float brightness, float contrast, float shift);
+
+class _texture;
+
+// Library texture t's picture as a brush texture is made from it: its grey
+// bytes (channels 1) or its colour bytes, inverted when asked (colour
+// channels only, not alpha), toned by brightness and contrast (each -1..1,
+// 0 unchanged) around its mean, and converted to Lab when asked for three
+// or four channels. Empty when t holds no such picture.
+std::vector<uint8_t> tonedTexturePixels(const _texture& t, int channels, bool invert,
+                                        float brightness, float contrast, bool lab);
+// The unpack alignment of a width x height byte upload: 4 when both sides
+// are powers of two from 64 to 4096, else 1.
+int textureUnpackAlignment(int width, int height);
 
 // Draws library texture index (channels 1: its grey picture, otherwise its
 // colour picture, whose channel count must match) stretched over width x

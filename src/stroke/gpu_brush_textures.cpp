@@ -10,7 +10,13 @@
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "brush/gradients.h"
+#include "brush/image_scaling.h"
+#include "brush/textures.h"
 #include "brush/tip_forms.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "document/paper_texture.h"
+#include "foundation/maths.h"
 #include "platform/gl_utils.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
@@ -87,6 +93,99 @@ void _mshaders::createBrgradTexture(int k) {
   glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA32F, kGradientTexels, 0, GL_RGBA, GL_FLOAT, texels);
   glBindTexture(GL_TEXTURE_1D, 0);
+}
+
+namespace {
+// The one-channel (grey) or colour internal and pixel formats of an upload.
+GLint internalFor(int channels) {
+  switch (channels) {
+    case 1: return GL_R8;
+    case 2: return GL_RG8;
+    case 3: return GL_RGB8;
+    default: return GL_RGBA8;
+  }
+}
+GLenum formatFor(int channels) {
+  switch (channels) {
+    case 1: return GL_RED;
+    case 2: return GL_RG;
+    case 3: return GL_RGB;
+    default: return GL_RGBA;
+  }
+}
+}  // namespace
+
+void _mshaders::createBrushTexture(int k) {
+  if (!Enable(0) || (k != 0 && k != 1) || !brush || brushf.empty()) return;
+  _brush* main = brushFor(0);
+  if (k == 1 && !main->doubleOn) return;
+  // The partner's texture while the main brush paints: its own settings.
+  _brush& b = k == 1 && cm == 0 ? *brushFor(1) : *brush;
+  const int index = b.textureIndex;
+  if (index < 0 || index >= numberOfTextures || index >= int(texturef.size())) return;
+  _texture& t = texturef[size_t(index)];
+  const int colourMode = doc ? doc[cd].colorMode : 0;
+  const float brightness = b.textureBrightness.val, contrast = b.textureContrast.val;
+  const uint8_t invert = b.textureScalerOpt ? 1 : 0;
+  int32_t& keyTexture = k ? partnerTexKeyTexture : texKeyTexture;
+  int32_t& keyId = k ? partnerTexKeyId : texKeyId;
+  int32_t& keyColorMode = k ? partnerTexKeyColorMode : texKeyColorMode;
+  float& keyBrightness = k ? partnerTexKeyBrightness : texKeyBrightness;
+  float& keyContrast = k ? partnerTexKeyContrast : texKeyContrast;
+  uint8_t& keyInvert = k ? partnerTexKeyInvert : texKeyInvert;
+  if (brushTextures[2 * k] && keyTexture == index && keyId == t.id && keyColorMode == colourMode &&
+      keyBrightness == brightness && keyContrast == contrast && keyInvert == invert)
+    return;
+  // A texture the library has not decoded yet is decoded here.
+  if (!t.grey) t.loadData(t.fullPath);
+  if (!t.grey || t.width < 1 || t.height < 1) return;
+  const float bri = float(myround(brightness) - 100) / 100;
+  const float con = float(myround(contrast) - 100) / 100;
+  const bool lab = doc && doc[cd].isColorModeLAB();
+  const GLint wrap = b.textureMirror ? GL_MIRRORED_REPEAT : GL_REPEAT;
+  auto upload = [&](uint32_t& tex, int channels) {
+    myDeleteTexture(tex);
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    setFilters(GL_TEXTURE_2D, wrap, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
+    const std::vector<uint8_t> pixels = tonedTexturePixels(t, channels, invert != 0, bri, con, lab);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, textureUnpackAlignment(t.width, t.height));
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFor(channels), t.width, t.height, 0, formatFor(channels),
+                 GL_UNSIGNED_BYTE, pixels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glGenerateMipmap(GL_TEXTURE_2D);
+  };
+  upload(brushTextures[2 * k], 1);
+  if (t.channels > 2 && t.channels <= 4 && t.colour)
+    upload(brushTextures[2 * k + 1], t.channels);
+  else
+    myDeleteTexture(brushTextures[2 * k + 1]);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  ++brushTexUploads;
+  keyTexture = index;
+  keyId = t.id;
+  keyColorMode = colourMode;
+  keyBrightness = brightness;
+  keyContrast = contrast;
+  keyInvert = invert;
+}
+
+void _mshaders::createDcdtexTexture() {
+  if (!Enable(0) || !doc || !brush) return;
+  const _doctex& p = doc[cd].paperTexture;
+  if (!p.brushData || p.width < 1 || p.height < 1) return;
+  const _paperkey key{cd, p.textureIndex, p.width, p.height, p.mirrored,
+                      brush->paperBrightness.val, brush->paperContrast.val, p.brushData};
+  if (paperTexture && key == paperKey_) return;
+  myDeleteTexture(paperTexture);
+  glGenTextures(1, &paperTexture);
+  glBindTexture(GL_TEXTURE_2D, paperTexture);
+  setFilters(GL_TEXTURE_2D, p.mirrored ? GL_MIRRORED_REPEAT : GL_REPEAT, GL_NEAREST, GL_NEAREST);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, p.width, p.height, 0, GL_RED, GL_UNSIGNED_BYTE, p.brushData);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  paperKey_ = key;
 }
 
 float _mshaders::formCoverageFactor(const uint8_t* pixels, int side, int channels) {

@@ -9,7 +9,9 @@
 #include "brush/brush.h"
 #include "aids/mirror.h"
 #include "brush/brush_globals.h"
+#include "brush/textures.h"
 #include "brush/tip_forms.h"
+#include "document/paper_texture.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "stroke/mshaders.h"
@@ -129,6 +131,24 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
   if (gradient && gradientTextures[images] == 0) createBrgradTexture(images);
   const bool noise = b.hardnessNoise && !b.hardnessCurveOn && b.tipKind == 1;
 
+  // The brush texture at its scaled size, and the document's paper.
+  const int engine = cm == 1 ? 1 : 0;
+  int texW = 1, texH = 1, texBpp = 1;
+  bool texOn = false;
+  if (b.textureOn && b.textureIndex >= 0 && b.textureIndex < numberOfTextures &&
+      b.textureIndex < int(texturef.size())) {
+    createBrushTexture(engine);
+    const _texture& t = texturef[size_t(b.textureIndex)];
+    const float side = b.textureRandomSize ? b.textureScale.val2 : b.textureScale.val;
+    t.getTextureWidthHeightByScale(std::clamp(int(side), 1, 4096), texW, texH);
+    texOn = brushTextures[2 * engine] != 0 && texW > 0 && texH > 0;
+    texBpp = brushTextures[2 * engine + 1] ? t.channels : 1;
+  }
+  const _doctex& paper = doc[cd].paperTexture;
+  const bool paperOn = paper.enabled && b.usePaperTexture && paper.brushData && paper.width > 0 &&
+                       paper.height > 0;
+  if (paperOn) createDcdtexTexture();
+
   glUseProgram(progCircle);
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_BLEND);
@@ -196,6 +216,46 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
     glUniform1i(u("brush_gradmode"), gradient ? b.gradientMode + 1 : 0);
     glUniform1f(u("brush_grad_cur"), b.gradientPos.val2);
     glUniform1i(u("brush_hardness_noise"), noise ? 1 : 0);
+    const GLint texWrap = b.textureMirror ? GL_MIRRORED_REPEAT : GL_REPEAT;
+    glActiveTexture(GL_TEXTURE6);
+    glBindTexture(GL_TEXTURE_2D, texOn ? brushTextures[2 * engine] : 0);
+    glUniform1i(u("brtexTexture"), 6);
+    if (texOn) {
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, texWrap);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, texWrap);
+    }
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, texOn && texBpp > 2 ? brushTextures[2 * engine + 1] : 0);
+    glUniform1i(u("brtexTextureRGBA"), 2);
+    if (texOn && texBpp > 2) {
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, texWrap);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, texWrap);
+    }
+    glUniform1i(u("brush_enabletexture"), texOn ? 1 : 0);
+    glUniform1i(u("brush_texture_sizex"), texOn ? texW : 1);
+    glUniform1i(u("brush_texture_sizey"), texOn ? texH : 1);
+    glUniform1f(u("brush_texoffsetx"), float(std::clamp(b.textureOffset[0], 0, 999999)));
+    glUniform1f(u("brush_texoffsety"), float(std::clamp(b.textureOffset[1], 0, 999999)));
+    glUniform1i(u("brush_texmirror"), b.textureMirror ? 1 : 0);
+    glUniform1i(u("brush_texturemode"), b.textureBlend);
+    glUniform1f(u("brush_texeffect_cur"), b.texture.val2);
+    glUniform1i(u("brush_texAffect_opa"), b.textureAffectsOpacity ? 1 : 0);
+    glUniform1i(u("brush_texAffect_tra"), b.textureAffectsTransparency ? 1 : 0);
+    glUniform1i(u("brush_texAffect_col"), b.textureAffectsColor ? 1 : 0);
+    glUniform1i(u("brtex_bpp"), texBpp);
+    glActiveTexture(GL_TEXTURE9);
+    glBindTexture(GL_TEXTURE_2D, paperOn ? paperTexture : 0);
+    glUniform1i(u("dcdtexTexture"), 9);
+    glUniform1i(u("dcdtex_enabletexture"), paperOn && paperTexture ? 1 : 0);
+    if (paperOn) {
+      glUniform1i(u("dcdtex_texture_sizex"), paper.width);
+      glUniform1i(u("dcdtex_texture_sizey"), paper.height);
+      glUniform1f(u("dcdtex_texoffsetx"), float(paper.offsetXPx));
+      glUniform1f(u("dcdtex_texoffsety"), float(paper.offsetYPx));
+      glUniform1i(u("dcdtex_mirror"), paper.mirrored ? 1 : 0);
+      glUniform1i(u("dcdtex_texturemode"), b.paperBlend);
+      glUniform1f(u("dcdtex_texeffect_cur"), b.paperTexture.val2);
+    }
     if (form) {
       glActiveTexture(GL_TEXTURE11);
       glBindTexture(GL_TEXTURE_2D, formColour);

@@ -257,6 +257,9 @@ void _mshaders::destroy() {
     for (int k = 0; k < 2; ++k) myDeleteTexture(a[k]);
   for (uint32_t& t : formTextures) myDeleteTexture(t);
   for (uint32_t& t : formColorTextures) myDeleteTexture(t);
+  for (uint32_t& t : brushTextures) myDeleteTexture(t);
+  myDeleteTexture(paperTexture);
+  texKeyTexture = partnerTexKeyTexture = -1;
   bristleStride = bristleTexSize = 0;
 }
 
@@ -300,9 +303,9 @@ bool _mshaders::unsupportedFor(const _brush& b) const {
 bool _mshaders::dabsDrawable(const _brush& b) {
   // Round dabs, with or without a hardness curve, a gradient or hardness
   // noise, and form dabs, grey or mixing a colour form's own colour in
-  // plainly. Bristles, the other form colour modes, gradients of forms,
-  // brush and paper textures, colour pick-up and blur, the double brush and
-  // mixing with the layer paint on the CPU.
+  // plainly, each with brush and paper textures. Bristles, the other form
+  // colour modes, gradients of forms, colour pick-up and blur, the double
+  // brush and mixing with the layer paint on the CPU.
   if ((b.tipKind != 1 && b.tipKind != 2) || b.isBristle) return false;
   if (b.tipKind == 2) {
     const auto moves = [&b](const _property& p, int control) {
@@ -318,7 +321,6 @@ bool _mshaders::dabsDrawable(const _brush& b) {
                             brformf[size_t(b.formIndex)].channels == 4;
     if (colourForm && !plainColour) return false;
   }
-  if (b.textureOn || b.usePaperTexture) return false;
   // Gradients and hardness noise of round dabs; the gradient's colours are
   // not converted for a Lab document on the GPU.
   const bool labDocument = doc && doc[cd].isColorModeLAB();

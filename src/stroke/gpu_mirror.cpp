@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "aids/mirror.h"
+#include "brush/brush.h"
+#include "brush/brush_globals.h"
 #include "document/canvas.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -263,6 +266,53 @@ void _mshaders::copyLaytexturesToMtextures() {
   barrier();
   strokeTexturesClear = 0;
   layerCopied_ = true;
+  useStandartRender();
+}
+
+void _mshaders::copyMtexturesToLaytextures() {
+  if (!Enable(0) || !progMtolay || !doc || !brush) return;
+  _DOCUMENT& d = doc[cd];
+  if (d.currentLayer < 0 || d.currentLayer >= kLayerSlots) return;
+  const _layer& l = d.layers[d.currentLayer];
+  const GLuint p = progMtolay;
+  glUseProgram(p);
+  glDisable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glUniform1i(glGetUniformLocation(p, "brush_blendmode"), l.isMask ? 0 : brush->blendMode);
+  glUniform1i(glGetUniformLocation(p, "dcd_select"), d.selectionActive ? 1 : 0);
+  glUniform1i(glGetUniformLocation(p, "brush_eraser"), brush->eraser ? 1 : 0);
+  glUniform1i(glGetUniformLocation(p, "layer_preserveopacity"), l.preserveopacity ? 1 : 0);
+  glUniform1i(glGetUniformLocation(p, "layer_mask"), l.isMask ? 1 : 0);
+  glUniform1i(glGetUniformLocation(p, "dilurfl"), dilurfl);
+  glUniform1i(glGetUniformLocation(p, "colormode"), d.colorMode);
+  glUniform1i(glGetUniformLocation(p, "mtexture"), 1);
+  glUniform1i(glGetUniformLocation(p, "laytexture"), 2);
+  glUniform1i(glGetUniformLocation(p, "selecttexture"), 3);
+  glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
+  glEnableVertexAttribArray(quadAttrib);
+  glVertexAttribPointer(quadAttrib, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+  const bool every = d.mirror && d.mirror->on;
+  for (size_t i = 0; i < layerTextures.size() && i < tileFlags.size(); ++i) {
+    if (!every && !tileFlags[i]) continue;
+    // The pass reads the layer texel it writes, and only that texel.
+    bindTarget(layerTextures[i]);
+    glViewport(0, 0, kTileSide, kTileSide);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, strokeTextures[i]);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, layerTextures[i]);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, selectTextures[i]);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    barrier();
+    tileFlags[i] = 0;
+  }
+  for (int unit : {3, 2, 1}) {
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
   useStandartRender();
 }
 

@@ -37,6 +37,8 @@ class _mshaders {
   static constexpr int kTileSide = 1024;
 
   // ---- Cache keys of the brush texture uploads ----
+  int32_t texKeyTexture = -1, texKeyId = 0;  // library index and id
+  int32_t partnerTexKeyTexture = -1, partnerTexKeyId = 0;
   int32_t texKeyColorMode = 0;
   float texKeyBrightness = 0, texKeyContrast = 0;
   uint8_t texKeyInvert = 0;
@@ -160,6 +162,10 @@ class _mshaders {
   void clearTouchedTiles();
   // Copies every tile's layer texture into its stroke texture.
   void copyLaytexturesToMtextures();
+  // Merges the stroke textures into the layer textures as the stroke's end
+  // merges the stroke into the layer ("mtolay"): the tiles flagged, or every
+  // tile while symmetry is on, clearing their flags.
+  void copyMtexturesToLaytextures();
   // One clear flag per tile.
   void resetDots();
   // Flags the tiles the current document's changed rectangle touches.
@@ -221,8 +227,19 @@ class _mshaders {
   // stop's value, position and kind, then each stop's colour, stops in
   // position order from stop 0.
   static void packGradient(const _gradientmini& g, float out[kGradientTexels * 4]);
-  // Uploads the prepared brush texture of stroke engine cm.
-  void createBrushTexture(int /*cm*/) {}
+  // Grey and colour brush textures of the brush, then of its partner, as
+  // the library holds them, toned, inverted and in Lab as the brush asks.
+  uint32_t brushTextures[4] = {};
+  int32_t brushTexUploads = 0;  // uploads so far (a running count)
+  // The document's paper as its brush-toned bytes, one texel per pixel.
+  uint32_t paperTexture = 0;
+  // Uploads the brush texture of stroke engine k (0 the brush, 1 its
+  // partner) unless the upload held already matches its texture, tones,
+  // invert flag and the document's colour mode.
+  void createBrushTexture(int k);
+  // Uploads the current document's paper bytes toned for the current brush
+  // unless they are the ones held.
+  void createDcdtexTexture();
   // Creates the GPU textures of tip form index and sets its coverage factor.
   void createBrformTexture(int index);
   // Empties both form lists to one entry per form; uploads them all when asked.
@@ -247,6 +264,14 @@ class _mshaders {
   void deleteTileTextures();
   void deleteWorkTextures();
   bool makeWorkTextures();
+  // What the paper texture was made from.
+  struct _paperkey {
+    int32_t doc = -1, index = -1, width = 0, height = 0, mirrored = 0;
+    float brightness = 0, contrast = 0;
+    const uint8_t* data = nullptr;
+    bool operator==(const _paperkey&) const = default;
+  };
+  _paperkey paperKey_;
   std::wstring loadedFrom_;   // the folder every program loaded from, or empty
   bool layerCopied_ = false;  // the stroke textures hold the layer, in every tile
   bool remembered_ = false;   // the support check has run once

@@ -7,6 +7,8 @@
 
 #include "brush/bristles.h"
 #include "brush/gradients.h"
+#include "brush/image_scaling.h"
+#include "brush/textures.h"
 #include "gpu_fixture.h"
 
 using gputest::GpuTest;
@@ -90,4 +92,113 @@ TEST_F(GpuTest, TheFalloffAndGradientAreUploaded) {
   shad.destroy();
   EXPECT_EQ(shad.falloffTextures[0], 0u);
   EXPECT_EQ(shad.gradientTextures[0], 0u);
+}
+
+namespace {
+
+// A library texture of w x h whose pixels differ everywhere, with a colour
+// copy of `channels` bytes per pixel when channels > 1.
+void lend(_texture& t, int w, int h, int channels) {
+  t.destructor();
+  t.width = w, t.height = h, t.channels = channels;
+  t.grey = new uint8_t[size_t(w) * size_t(h)];
+  t.colour = channels > 1 ? new uint8_t[size_t(w) * size_t(h) * size_t(channels)] : nullptr;
+  for (int i = 0; i < w * h; ++i) {
+    t.grey[i] = uint8_t(i * 7 + i / w);
+    for (int c = 0; c < channels && t.colour; ++c) t.colour[i * channels + c] = uint8_t(i * 3 + 50 * c);
+  }
+}
+
+// Level 0 of a texture as `channels` bytes per texel, rows packed.
+std::vector<uint8_t> level0(uint32_t texture, int w, int h, int channels) {
+  static const GLenum formats[] = {GL_RED, GL_RG, GL_RGB, GL_RGBA};
+  std::vector<uint8_t> out(size_t(w) * size_t(h) * size_t(channels));
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, formats[channels - 1], GL_UNSIGNED_BYTE, out.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return out;
+}
+
+struct GpuBrushTexture : GpuTest {
+  void SetUp() override {
+    GpuTest::SetUp();
+    if (IsSkipped()) return;
+    texturef.assign(2, _texture());
+    numberOfTextures = 2;
+    lend(texturef[0], 100, 64, 3);
+    lend(texturef[1], 128, 256, 1);
+    brush->textureOn = 1;
+    brush->textureIndex = 0;
+    brush->textureBrightness = {100, 100, 0, 200};
+    brush->textureContrast = {100, 100, 0, 200};
+    doc[1].init(64, 64, 1);
+  }
+  void TearDown() override {
+    for (_texture& t : texturef) t.destructor();
+    texturef.clear();
+    numberOfTextures = 0;
+    GpuTest::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_F(GpuBrushTexture, UploadsFollowTheCacheKey) {
+  _texture& t = texturef[0];
+  shad.createBrushTexture(0);
+  ASSERT_NE(shad.brushTextures[0], 0u);
+  ASSERT_NE(shad.brushTextures[1], 0u);
+  // A 100 x 64 picture goes up at alignment 1: level 0 is the picture.
+  EXPECT_EQ(level0(shad.brushTextures[0], 100, 64, 1), std::vector<uint8_t>(t.grey, t.grey + 6400));
+  EXPECT_EQ(level0(shad.brushTextures[1], 100, 64, 3),
+            std::vector<uint8_t>(t.colour, t.colour + 6400 * 3));
+  const int uploads = shad.brushTexUploads;
+  shad.createBrushTexture(0);  // nothing changed
+  EXPECT_EQ(shad.brushTexUploads, uploads);
+
+  struct Change {
+    const char* what;
+    void (*apply)(_brush&);
+  } changes[] = {
+      {"brightness 100 to 101", [](_brush& b) { b.textureBrightness.val = 101; }},
+      {"contrast", [](_brush& b) { b.textureContrast.val = 130; }},
+      {"invert", [](_brush& b) { b.textureScalerOpt = 1; }},
+      {"the document to Lab", [](_brush&) { doc[1].colorMode = 1; }},
+  };
+  for (const Change& c : changes) {
+    c.apply(*brush);
+    shad.createBrushTexture(0);
+    EXPECT_EQ(shad.brushTexUploads, uploads + int(&c - changes) + 1) << c.what;
+  }
+  // In Lab the colour channels went up converted, inverted and toned as the
+  // CPU's scaled copy is made.
+  const std::vector<uint8_t> lab = tonedTexturePixels(t, 3, true, 0.01f, 0.3f, true);
+  EXPECT_EQ(level0(shad.brushTextures[1], 100, 64, 3), lab);
+  EXPECT_NE(lab, tonedTexturePixels(t, 3, true, 0.01f, 0.3f, false));
+
+  // A one-channel texture leaves no colour texture behind; the partner has
+  // no texture while the brush is no double brush.
+  brush->textureIndex = 1;
+  shad.createBrushTexture(0);
+  EXPECT_EQ(shad.brushTextures[1], 0u);
+  EXPECT_EQ(level0(shad.brushTextures[0], 128, 256, 1).size(), 128u * 256u);
+  shad.createBrushTexture(1);
+  EXPECT_EQ(shad.brushTextures[2], 0u);
+}
+
+TEST(GpuBrushImages, TextureUploadsInvertColourNotAlphaAndAlignByTheirSides) {
+  _texture t;
+  lend(t, 3, 2, 2);
+  const std::vector<uint8_t> inv = tonedTexturePixels(t, 2, true, 0, 0, false);
+  ASSERT_EQ(inv.size(), 12u);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(inv[size_t(2 * i)], 255 - t.colour[2 * i]) << i;
+    EXPECT_EQ(inv[size_t(2 * i + 1)], t.colour[2 * i + 1]) << i;
+  }
+  EXPECT_TRUE(tonedTexturePixels(t, 3, false, 0, 0, false).empty());  // not its channel count
+  t.destructor();
+  const int sides[][3] = {{100, 64, 1}, {128, 256, 4}, {64, 4096, 4}, {32, 64, 1}, {8192, 64, 1}};
+  for (const auto& s : sides) EXPECT_EQ(textureUnpackAlignment(s[0], s[1]), s[2]) << s[0] << " " << s[1];
 }

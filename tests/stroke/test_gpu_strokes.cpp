@@ -10,9 +10,13 @@
 #include <string>
 
 #include "brush/gradients.h"
+#include "brush/image_scaling.h"
+#include "brush/textures.h"
 #include "brush/tip_forms.h"
 #include "foundation/options.h"
 #include "platform/user_folders.h"
+#include "document/paper_texture.h"
+#include "ui/interface.h"
 #include "stroke/mshaders.h"
 #include "stroke_harness.h"
 
@@ -30,7 +34,54 @@ struct _strokecase {
   float angle = 0, squeeze = 1;
   int gradient = -1;     // the gradient mode
   bool noise = false;    // hardness noise: only the means compare
+  int texMode = 0;       // the brush texture's mode (3, 21, 50), 0 none
+  int texAffects = 1;    // what it acts on: 1 opacity, 2 transparency, 4 colour
+  int texChannels = 1;   // 1 a grey texture, 3 or 4 a colour one
+  float texScale = 150;  // its longer side on the canvas
+  int paper = 0;         // the paper's mode (3, 21, 50), 0 none
 };
+
+// The library texture of the textured cases: 96 x 64 (its rows need an
+// unpack alignment of 1), smooth enough that the GPU's sampling of the
+// library picture and the CPU's scaled copy meet, different in every row.
+void makeTexture(_texture& t, int channels, int id) {
+  t.width = 96, t.height = 64, t.channels = channels;
+  t.id = id;
+  t.loaded = 1;
+  const size_t n = size_t(t.width) * size_t(t.height);
+  t.grey = new uint8_t[n];
+  t.colour = channels > 1 ? new uint8_t[n * size_t(channels)] : nullptr;
+  double sum = 0;
+  for (int y = 0; y < t.height; ++y)
+    for (int x = 0; x < t.width; ++x) {
+      const size_t i = size_t(y) * size_t(t.width) + size_t(x);
+      const float v = 128 + 110 * std::sin(x / 9.f) * std::cos(y / 7.f + x / 31.f);
+      t.grey[i] = uint8_t(v);
+      sum += t.grey[i];
+      if (!t.colour) continue;
+      uint8_t* p = t.colour + i * size_t(channels);
+      p[0] = uint8_t(40 + 2 * x);
+      p[1] = uint8_t(v);
+      p[2] = uint8_t(230 - 3 * y);
+      if (channels == 4) p[3] = uint8_t(255 - 2 * y);
+    }
+  t.meanBrightness = float(sum / double(n) / 255);
+}
+
+// The paper of the paper cases, as a document holds it toned for the brush.
+void lendPaper(_doctex& p, int mode, _brush& b) {
+  p.width = 70, p.height = 45;
+  p.brushData = new uint8_t[size_t(p.width) * size_t(p.height)];
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      p.brushData[y * p.width + x] = uint8_t(127 + 120 * std::sin(x / 5.f + y / 11.f));
+  p.offsetXPx = 13, p.offsetYPx = 4;
+  p.mirrored = 1;
+  p.enabled = 1;
+  b.usePaperTexture = 1;
+  b.paperBlend = mode;
+  b.paperTexture = {0.8f, 0.8f, 0.8f, 1};
+}
 
 // The tip form of the form cases: an oblong bump off its centre falling
 // to 0 inside the form's circle, so that a turn and a squeeze show; the
@@ -86,7 +137,39 @@ struct GpuStrokeTest : StrokeTest {
     for (_brform& f : brformf) f.destructor();
     brformf.clear();
     numberOfBrforms = 0;
+    dropTexture();
     StrokeTest::TearDown();
+  }
+
+  // The CPU dabs read the brush texture the interface prepares.
+  _INTERFACE iface;
+  _INTERFACE* savedIrf = nullptr;
+  // Each case's texture is another picture under another id.
+  void lendTexture(int channels, int id) {
+    dropTexture();
+    texturef.assign(1, _texture());
+    numberOfTextures = 1;
+    makeTexture(texturef[0], channels, id);
+    savedIrf = irf;
+    iface.brushAntialiasing = 1;
+    irf = &iface;
+  }
+  void dropTexture() {
+    for (_texture& t : texturef) t.destructor();
+    texturef.clear();
+    numberOfTextures = 0;
+    for (int k = 0; k < 2; ++k) {
+      delete[] iface.brushTexGrey[k];
+      delete[] iface.brushTexColour[k];
+      iface.brushTexGrey[k] = iface.brushTexColour[k] = nullptr;
+      forgetBrushTexture(k);
+    }
+    if (irf == &iface) irf = savedIrf;
+    if (doc)
+      for (int k : {1, 2}) {
+        doc[k].paperTexture.destroy();
+        doc[k].paperTexture.enabled = 0;
+      }
   }
 
   // Opens document k (W x H) with a half-opaque blue square and an
@@ -154,9 +237,10 @@ struct GpuStrokeTest : StrokeTest {
   // fewer dab at the coverage below which a dab writes nothing (3 of 255),
   // so its colour is compared as it shows, weighted by its alpha, and its
   // alpha within 5.
-  void agree(const char* what, int x1, int y1, int x2, int y2, bool weighted = false) {
+  void agree(const char* what, int x1, int y1, int x2, int y2, bool weighted = false,
+             int worstLimit = 3, double meanLimit = 0.5) {
     const int slot1 = doc[1].currentLayer, slot2 = doc[2].currentLayer;
-    int worst = 0;
+    int worst = 0, worstX = 0, worstY = 0;
     double sum = 0;
     long n = 0, changed = 0;
     for (int y = y1; y < y2; ++y)
@@ -167,7 +251,7 @@ struct GpuStrokeTest : StrokeTest {
         const int da[4] = {shown(a.r, a.a) - shown(b.r, b.a), shown(a.g, a.a) - shown(b.g, b.a),
                            shown(a.b, a.a) - shown(b.b, b.a), a.a - b.a};
         for (int d : da) {
-          worst = std::max(worst, std::abs(d));
+          if (std::abs(d) > worst) worst = std::abs(d), worstX = x, worstY = y;
           sum += std::abs(d);
         }
         n += 4;
@@ -175,8 +259,13 @@ struct GpuStrokeTest : StrokeTest {
         if (band ? a.a != 255 : square ? a.b != 230 : a.a != 0) ++changed;
       }
     EXPECT_GT(changed, 100) << what;
-    EXPECT_LE(worst, weighted ? 5 : 3) << what;
-    EXPECT_LT(sum / double(std::max(n, 1L)), 0.5) << what;
+    const _rgba wa = _rgba::fromPacked(doc[1].getPixelFromLayer(worstX, worstY, slot1));
+    const _rgba wb = _rgba::fromPacked(doc[2].getPixelFromLayer(worstX, worstY, slot2));
+    EXPECT_LE(worst, std::max(worstLimit, weighted ? 5 : 3))
+        << what << " at " << worstX << " " << worstY << ": CPU " << int(wa.r) << " " << int(wa.g)
+        << " " << int(wa.b) << " " << int(wa.a) << ", GPU " << int(wb.r) << " " << int(wb.g) << " "
+        << int(wb.b) << " " << int(wb.a);
+    EXPECT_LT(sum / double(std::max(n, 1L)), meanLimit) << what;
   }
 
   // The same for strokes whose pixels are random: each channel's mean over
@@ -224,6 +313,22 @@ struct GpuStrokeTest : StrokeTest {
     b.grad.stops[2].r = 0.1f, b.grad.stops[2].g = 0.8f, b.grad.stops[2].b = 0.3f;
     b.grad.stops[2].a = 0.6f;
     b.hardnessNoise = c.noise ? 1 : 0;
+    b.textureOn = c.texMode ? 1 : 0;
+    b.usePaperTexture = 0;
+    if (c.texMode) {
+      b.textureIndex = 0;
+      b.textureBlend = c.texMode;
+      b.textureAffectsOpacity = c.texAffects & 1;
+      b.textureAffectsTransparency = (c.texAffects & 2) ? 1 : 0;
+      b.textureAffectsColor = (c.texAffects & 4) ? 1 : 0;
+      b.texture = {0.7f, 0.7f, 0.7f, 1};
+      b.textureScale = {c.texScale, c.texScale, c.texScale, 4096};
+      b.textureOffset[0] = 17, b.textureOffset[1] = 5;
+      b.textureMirror = c.texChannels == 3 ? 1 : 0;
+      b.textureBrightness = {100, 100, 0, 200};
+      b.textureContrast = {120, 120, 0, 200};
+    }
+    if (c.paper) lendPaper(d().paperTexture, c.paper, b);
     shad.createBrgradTexture(0);
     for (_brform& f : brformf) f.destructor();
     brformf.assign(1, _brform());
@@ -257,8 +362,21 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
        250, false, 0, 0, 1, 0},
       {"hardness noise", 60, 0.6f, 255, 0.8f, false, false, 120, 200, 700, 420, false, 0, 0, 1,
        -1, true},
+      {"grey texture multiplying the opacity", 60, 0.8f, 255, 1, false, false, 120, 200, 700,
+       420, false, 0, 0, 1, -1, false, 3},
+      {"grey texture subtracting from opacity and transparency", 70, 0.6f, 230, 0.8f, false,
+       false, 150, 300, 650, 250, false, 0, 0, 1, -1, false, 21, 3, 1, 120},
+      {"colour texture with alpha, mode 50 on everything", 60, 0.8f, 200, 0.9f, false, false,
+       180, 220, 620, 360, false, 0, 0, 1, -1, false, 50, 7, 4},
+      {"mirrored colour texture on the colour of a form", 60, 1, 255, 1, false, false, 120, 200,
+       700, 420, false, 1, 30, 0.5f, -1, false, 3, 5, 3},
+      {"paper, mode 50", 60, 0.8f, 255, 1, false, false, 120, 200, 700, 420, false, 0, 0, 1, -1,
+       false, 0, 1, 1, 150, 50},
+      {"paper, mode 21, under a grey texture", 70, 0.5f, 230, 0.7f, false, false, 150, 300, 650,
+       250, false, 0, 0, 1, -1, false, 3, 1, 1, 150, 21},
   };
   for (const _strokecase& c : cases) {
+    if (c.texMode) lendTexture(c.texChannels, int(&c - cases) + 1);
     for (int k : {1, 2}) {
       open(k, k == 2, c.big);
       setBrush(c);
@@ -289,8 +407,11 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
     const int y2 = std::min(H, int(std::max(c.y1, c.y2) + c.size) + 4);
     if (c.noise)
       meansAgree(c.what, x1, y1, x2, y2);
+    else if (c.texMode || c.paper)  // a texture may leave colour under an alpha that rounds to 0
+      agree(c.what, x1, y1, x2, y2, true, 8, 1.5);
     else
       agree(c.what, x1, y1, x2, y2, c.form != 0 && c.size < 128);
+    dropTexture();
     // Both stroke buffers are empty again.
     for (int k : {1, 2}) {
       const uint16_t* s = doc[k].ldataf + (size_t(y1 + 40) * size_t(W) + size_t(x1 + 40)) * 4;
@@ -318,8 +439,8 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
          b.hueShift = {0.7f, 0.7f, 0, 1};
        }},
       {"bristles", false, [](_brush& b) { b.isBristle = 1; }},
-      {"brush texture", false, [](_brush& b) { b.textureOn = 1; }},
-      {"paper texture", false, [](_brush& b) { b.usePaperTexture = 1; }},
+      {"brush texture", true, [](_brush& b) { b.textureOn = 1; }},
+      {"paper texture", true, [](_brush& b) { b.usePaperTexture = 1; }},
       {"gradient", true, [](_brush& b) { b.gradientMode = 0; }},
       {"gradient of a form", false,
        [](_brush& b) {
@@ -367,7 +488,7 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
   shad.cheackSupportFunc();
   ASSERT_TRUE(shad.Enable(1));
   penDown(100, 100);
-  brushf[0].usePaperTexture = 1;
+  brushf[0].blur = {0.5f, 0.5f, 0, 1};
   shad.cheackSupportFunc();
   EXPECT_TRUE(shad.Enable(1));
   penUp(100, 100);

@@ -31,6 +31,113 @@ uniform int brush_gradmode;           // 0 none, 1 radial, 2 across the dab's an
 uniform float brush_grad_cur;         // how much of the gradient's colour
 uniform int brush_hardness_noise;
 uniform float random_seed;
+uniform int colormode;                // 1 and 2: a Lab document
+// The brush texture as the library holds it, read at the texel centres of
+// its copy scaled to brush_texture_size, as the CPU's scaled copy is made.
+uniform int brush_enabletexture;
+uniform sampler2D brtexTexture;
+uniform sampler2D brtexTextureRGBA;
+uniform int brtex_bpp;
+uniform int brush_texture_sizex, brush_texture_sizey;
+uniform float brush_texoffsetx, brush_texoffsety;
+uniform int brush_texmirror;
+uniform int brush_texturemode;        // 3 multiply, 21 subtract, 50 burn
+uniform float brush_texeffect_cur;
+uniform int brush_texAffect_opa, brush_texAffect_tra, brush_texAffect_col;
+// The document's paper, toned for the brush, one texel per repeated pixel.
+uniform int dcdtex_enabletexture;
+uniform sampler2D dcdtexTexture;
+uniform int dcdtex_texture_sizex, dcdtex_texture_sizey;
+uniform float dcdtex_texoffsetx, dcdtex_texoffsety;
+uniform int dcdtex_mirror;
+uniform int dcdtex_texturemode;
+uniform float dcdtex_texeffect_cur;
+
+// The dab's transparency at this texel, which the brush texture may change.
+float TR;
+
+// ---- Brush and paper textures ------------------------------------------------------
+
+// The texel that canvas point p shows of a texture repeated every `size`
+// pixels from offset `off`, every second repeat flipped when mirrored.
+ivec2 repeatTexel(ivec2 p, ivec2 off, ivec2 size, bool mirrored) {
+  ivec2 q = p + off;
+  ivec2 k = q / size;
+  ivec2 t = q - k * size;
+  if (mirrored) {
+    if ((k.x & 1) != 0) t.x = size.x - t.x - 1;
+    if ((k.y & 1) != 0) t.y = size.y - t.y - 1;
+  }
+  return t;
+}
+
+// The scaled copy's byte values at texel ti: the library picture read with
+// the steps between the copy's texels, so the level of detail is chosen as
+// when the copy is drawn.
+vec4 scaledTexel(sampler2D s, ivec2 ti, vec2 size) {
+  return floor(textureGrad(s, (vec2(ti) + 0.5) / size, vec2(1.0 / size.x, 0.0),
+                           vec2(0.0, 1.0 / size.y)) * 255.0 + 0.5);
+}
+
+bool textureColours() { return brush_enabletexture != 0 && brush_texAffect_col != 0; }
+
+// The brush texture at canvas point P on the colour C (0..255), the
+// opacity op and the transparency TR, then the paper on the opacity.
+void applyTextures(ivec2 P, inout vec3 C, inout float op) {
+  if (brush_enabletexture != 0) {
+    ivec2 size = ivec2(max(brush_texture_sizex, 1), max(brush_texture_sizey, 1));
+    ivec2 ti = repeatTexel(P, ivec2(brush_texoffsetx, brush_texoffsety), size, brush_texmirror != 0);
+    float tv = scaledTexel(brtexTexture, ti, vec2(size)).r / 255.0;
+    float k = brush_texeffect_cur;
+    bool lab = colormode == 1 || colormode == 2;
+    float ta = 1.0;
+    bool alphaTex = brush_texAffect_col != 0 && brtex_bpp == 4;
+    if (brush_texAffect_col != 0) {
+      if (brtex_bpp < 3) {
+        if (!lab) C = C * (1.0 - k) + tv * C * k;
+        else C.r = C.r * (1.0 - k) + tv * C.r * k;
+      } else {
+        vec4 T = scaledTexel(brtexTextureRGBA, ti, vec2(size));
+        vec3 texel = T.rgb;
+        if (brtex_bpp == 4) {
+          ta = T.a / 255.0;
+          texel = floor(texel * ta + C * (1.0 - ta));
+        }
+        if (!lab) {
+          C = C * (1.0 - k) + C * texel / 255.0 * k;
+        } else {
+          C.r = C.r * (1.0 - k) + texel.r / 255.0 * C.r * k;
+          C.g = C.g * (1.0 - k) + min(texel.g * C.g / 128.0, 255.0) * k;
+          float v = (255.0 - texel.b) * (255.0 - C.b) / 128.0;
+          C.b = C.b * (1.0 - k) + k * (v <= 255.0 ? 255.0 - v : 0.0);
+        }
+      }
+    }
+    bool onOp = brush_texAffect_opa != 0, onTr = brush_texAffect_tra != 0;
+    if (brush_texturemode == 3) {
+      if (onOp) op *= 1.0 - tv * k;
+      if (onTr) TR *= 1.0 - tv * k;
+    } else if (brush_texturemode == 50) {
+      if (onOp) op = max(0.0, op * (1.0 - k) + (op - (1.0 - op) * tv) * k);
+      if (onTr) TR = max(0.0, (TR - tv * (1.0 - op)) * k + (1.0 - k) * TR);
+    } else if (brush_texturemode == 21) {
+      if (onOp) op = max(0.0, op - tv * k);
+      if (onTr) TR = max(0.0, TR - tv * k);
+    }
+    if (alphaTex) TR = (1.0 - k) * TR + ta * TR * k;
+  }
+  if (dcdtex_enabletexture != 0) {
+    ivec2 size = ivec2(max(dcdtex_texture_sizex, 1), max(dcdtex_texture_sizey, 1));
+    ivec2 ti = repeatTexel(P, ivec2(dcdtex_texoffsetx, dcdtex_texoffsety), size, dcdtex_mirror != 0);
+    float m = texelFetch(dcdtexTexture, ti, 0).r;
+    float s = dcdtex_texeffect_cur;
+    if (dcdtex_texturemode == 3) op = op * (1.0 - m * s);
+    else if (dcdtex_texturemode == 21) op = max(0.0, op - m * s);
+    else if (dcdtex_texturemode == 50) op = max(0.0, (op - m * (1.0 - op)) * s + op * (1.0 - s));
+  }
+}
+
+bool textured() { return brush_enabletexture != 0 || dcdtex_enabletexture != 0; }
 
 // The soft edge at squared distance d2 for edge reach c0 and start h0;
 // tiny brushes get the boost that keeps them visible.
@@ -188,10 +295,10 @@ float formValue(vec2 P, vec2 c, out vec3 colour) {
 // The form dab's write: opaque from 0.99, a ceiling below 0.99, the colour
 // mix truncated.
 vec4 formWrite(vec4 old, float op, vec3 C) {
-  float tr = brush_transparency_cur;
+  float tr = TR;
   if (op <= 0.0001) return old;
   C = clamp(C, 0.0, 255.0);
-  if (op >= 0.99 && tr > 0.999) return vec4(floor(C * 257.0 + 0.5), 65535.0) / 65535.0;
+  if (op >= 0.99 && tr > 0.999 && !textureColours()) return vec4(floor(C * 257.0 + 0.5), 65535.0) / 65535.0;
   vec4 o = floor(old * 65535.0 + 0.5);
   float A = o.a / 65535.0;
   bool rise = true;
@@ -227,6 +334,7 @@ void formDab(ivec2 t, vec4 old) {
     float k = brush_brformcolor_cur;
     C = k * fc + (1.0 - k) * C;
   }
+  if (textured()) applyTextures(ivec2(P), C, op);
   fragColor = formWrite(old, op, C);
 }
 
@@ -262,7 +370,7 @@ float noiseAt(vec2 p) {
 // noise roughens it: opaque only without a gradient, a ceiling below
 // 0.999, the colour mix rounded.
 vec4 roundWrite(vec4 old, float op, vec3 C, bool gradient, bool noise, vec2 at) {
-  float tr = brush_transparency_cur;
+  float tr = TR;
   if (op <= 0.0001) return old;
   C = clamp(C, 0.0, 255.0);
   if (!gradient && op >= 0.999 && tr > 0.999) return vec4(floor(C * 257.0 + 0.5), 65535.0) / 65535.0;
@@ -289,6 +397,7 @@ void main() {
   ivec2 t = ivec2(gl_FragCoord.xy);
   vec4 old = texelFetch(mTexture, t, 0);
   fragColor = old;
+  TR = brush_transparency_cur;
   if (brush_brmode == 2) {
     formDab(t, old);
     return;
@@ -319,7 +428,7 @@ void main() {
   }
   bool gradient = brush_gradmode > 0;
   bool noise = brush_hardness_noise != 0;
-  if (gradient || noise) {
+  if (gradient || noise || textured()) {
     vec3 C = clamp(brush_curcolor.rgb * 255.0, 0.0, 255.0);
     if (gradient) {
       float gt;
@@ -336,7 +445,8 @@ void main() {
       C = 255.0 * G.rgb * gm + C * (1.0 - gm);
       op *= G.a;
     }
-    fragColor = roundWrite(old, op, C, gradient, noise, vec2(t));
+    if (textured()) applyTextures(ivec2(pixel), C, op);
+    fragColor = roundWrite(old, op, C, gradient || textureColours(), noise, vec2(t));
     return;
   }
   float tr = brush_transparency_cur;
