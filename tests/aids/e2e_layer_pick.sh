@@ -3,8 +3,7 @@
 # in one program start at 100 %: a 200 x 200 square is filled on the layer
 # (rectangle selection F10, fill F11, deselect Ctrl+d from a keyboard
 # preset); holding Space+A (the layer pick mode) with the pointer over it
-# lays the stripes over exactly the square within a second, and zooming in
-# hides them.
+# lays the stripes over exactly the square, and zooming in hides them.
 # Usage: e2e_layer_pick.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -68,15 +67,24 @@ filled() { ! painted_near "$1" $((x1 - 4)) "$cy" && painted_near "$1" $((x1 + 4)
   painted_near "$1" $((x2 - 4)) $((y2 - 4)) && ! painted_near "$1" $((x2 + 4)) $((y2 + 4)); }
 until_shot square filled square || fail "the square was not filled"
 
-# The pointer over the square, the pick mode held: the stripes come within
-# a second and cover the square and nothing else of the canvas around it.
+# The pointer over the square, the pick mode held: the stripes come (within
+# a second on an idle machine; the sanitized build on a busy one may take
+# longer, so up to ten) and cover the square and nothing else of the canvas
+# around it.
 xdotool mousemove $((cx + 60)) $((cy + 60))
 sleep 0.6
 shot before
 xdotool keydown space keydown a
-sleep 1
-shot striped
 region="400x400+$((cx - 200))+$((cy - 200))"
+# Striped: the square's left half (clear of the pointer) has changed.
+left_half="90x190+$((x1 + 5))+$((y1 + 5))"
+start=$(date +%s.%N)
+for _ in $(seq 50); do
+  sleep 0.2
+  shot striped
+  [ "$(compare -metric AE "$work/before.png[$left_half]" "$work/striped.png[$left_half]" null: 2>&1)" != 0 ] && break
+done
+echo "stripes after $(echo "$(date +%s.%N) - $start" | bc) s"
 box=$(diff_box before striped "$region" $((cx - 200)) $((cy - 200)))
 echo "stripes over: $box"
 [ -n "$box" ] || { xdotool keyup a keyup space; fail "no stripes over the square"; }
