@@ -590,9 +590,14 @@ void drawAids() {
   shinel.onTimer(float(FPSherz), pickModeActive(), d->rebuildUnder != 0);
   drawHighlight(*d);
   drawLayerSnap(*d);
-  lmio.calcTimer(float(FPSherz));
   drawShineRect(*d);
   glLineWidth(1);
+}
+
+void aidsIdleTurn() {
+  // The rest over another document's tab is timed by the turns, not by the
+  // frames drawn.
+  lmio.calcTimer(float(FPSherz));
 }
 
 bool renderKaleidoscope() {
