@@ -33,6 +33,7 @@ struct _aidsettings {
   void (*disableTool)() = nullptr;
   void (*showCursor)(int) = nullptr;
   bool (*windowActive)() = nullptr;  // the pointer is over a panel
+  bool (*selectorHeld)() = nullptr;  // the quick state selector's hot key is down
 };
 extern _aidsettings aidsopt;
 

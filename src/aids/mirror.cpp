@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "brush/bristles.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "document/canvas.h"
@@ -24,6 +25,32 @@
 #include "ui/redraw.h"
 #include "ui/window_ids.h"
 
+namespace {
+
+// The bristles of the copies of a bristle brush's dab, one array per table
+// entry. Each dab refreshes them from the brush's own cloud but keeps every
+// bristle's last position, so each copy walks its own trails. A stroke's
+// restart of the brush's bristles restarts the copies' too.
+std::vector<std::vector<_vors>> copyBristles;
+
+// Copy k's bristles, refreshed from b's; null when b has none.
+_vors* bristlesOfCopy(const _brush& b, int k) {
+  if (!b.vors || b.vorsCount < 0 || k < 0) return nullptr;
+  const size_t n = size_t(b.vorsCount) + 1;
+  if (copyBristles.size() <= size_t(k)) copyBristles.resize(size_t(k) + 1);
+  std::vector<_vors>& own = copyBristles[size_t(k)];
+  if (own.size() < n) own.resize(n + 10);  // new bristles have no last position
+  for (size_t i = 0; i < n; ++i) {
+    const float px = own[i].px, py = own[i].py;
+    const int32_t level = own[i].level;
+    own[i] = b.vors[i];
+    own[i].px = px, own[i].py = py, own[i].level = level;
+  }
+  return own.data();
+}
+
+}  // namespace
+
 // ---- Tables ------------------------------------------------------------------------------
 
 _mirror::_mirror() = default;
@@ -34,6 +61,7 @@ void _mirror::changeMaxMirrorsNumber() {
 }
 
 void _mirror::changeMaxMirrorsNumber(int maxCount, int maxRings) {
+  copyBristles.clear();  // the copies' bristle trails start afresh
   maxCount = std::max(maxCount, 1);
   maxRings = std::max(maxRings, 0);
   count.max = float(maxCount);
@@ -115,7 +143,7 @@ bool _mirror::placeAll(float x, float y, bool inner, float brushAngle) {
 // ---- Copies ----------------------------------------------------------------------------------
 
 void _mirror::put(_layer& layer, float x, float y, _rgbaf colour, int kind) {
-  if (!brush || (kind != 0 && kind != 1)) return;
+  if (!brush || (kind != 0 && kind != 1 && kind != 3)) return;
   _trail trail("put");
   _brush& b = *brush;
   const float S0 = b.size.val2;
@@ -137,6 +165,22 @@ void _mirror::put(_layer& layer, float x, float y, _rgbaf colour, int kind) {
     const bool reflection = mode == 0 && k % 2 == 0;
     if (kind == 0) {
       layer.putCircle(xk, yk, colour.r, colour.g, colour.b, colour.a);
+    } else if (kind == 3) {
+      _vors* const own = bristlesOfCopy(b, k);
+      if (own) {
+        flipCurrent = reflection ? 1 : 0;
+        if (reflection) {
+          b.formsdvig.reverse = 1;
+          b.formsdvig.offsetAngle = pi - offsetAngle;
+        }
+        _vors* const brushBristles = b.vors;
+        b.vors = own;
+        layer.putCircleVors2(xk, yk, colour.r, colour.g, colour.b, colour.a);
+        b.vors = brushBristles;
+        flipCurrent = 0;
+        b.formsdvig.reverse = 0;
+        b.formsdvig.offsetAngle = offsetAngle;
+      }
     } else {
       flipCurrent = reflection ? 1 : 0;
       const bool cpu = !shad.Enable(1);

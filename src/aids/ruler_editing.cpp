@@ -9,6 +9,7 @@
 #include "aids/aids_settings.h"
 #include "aids/ruler.h"
 #include "aids/ruler_states.h"
+#include "aids/state_selector.h"
 #include "document/canvas_view.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -214,7 +215,7 @@ void _ruler::getMessage(unsigned msg) {
   if (!active || !haveDoc()) return;
   _DOCUMENT& d = doc[cd];
   shiftFastRulerGetMessage(msg);
-  if (tool == kToolQuickRuler) return;
+  if (tool == kToolQuickRuler || tool == kToolAidStateSelect) return;
   const _point P = calPoint(mousex, mousey);
   if (tool == kToolBrush && msg == kAidMsgDown) {
     takeAnchor({P.x, P.y}, d.guides.magnet != 0, zoomOf(d));
@@ -300,7 +301,14 @@ void _ruler::shiftFastRulerGetMessage(unsigned msg) {
 }
 
 bool _ruler::shiftFastRulerKeyb(bool keyDown) {
-  if (!active || type > 1 || tool == kToolRulerHover || tool == kToolRulerDrag || !haveDoc()) return false;
+  if (!haveDoc()) return false;
+  // The quick state selector stays open while its hot key is held, and
+  // closes whatever kind the ruler has.
+  if (tool == kToolAidStateSelect) {
+    if (!(aidsopt.selectorHeld && aidsopt.selectorHeld())) closeStateSelector(doc[cd]);
+    return false;
+  }
+  if (!active || type > 1 || tool == kToolRulerHover || tool == kToolRulerDrag) return false;
   const uint8_t* keys = keystate.keys;
   const bool windowActive = aidsopt.windowActive && aidsopt.windowActive();
   if (type == 1 && keyDown && keys[kKeyCmd]) {

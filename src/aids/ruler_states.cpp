@@ -5,6 +5,7 @@
 // Contents: snapshots | the list | first use | the file | dialogs
 #include "aids/ruler_states.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -12,8 +13,10 @@
 #include "aids/guides.h"
 #include "aids/mirror.h"
 #include "aids/ruler.h"
+#include "aids/state_selector.h"
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "foundation/maths.h"
 #include "foundation/trycatch.h"
 #include "platform/file_choosers.h"
 #include "platform/message_boxes.h"
@@ -342,4 +345,67 @@ void _rulerstates::enableFastRulerStatesSelect() {
   aidsSetCursor(aidsopt.selectorCursor);
 }
 
-int _rulerstates::fastSelectChoice(_DOCUMENT&, _vec2d, float) { return current; }
+int _rulerstates::fastSelectChoice(_DOCUMENT& d, _vec2d p, float zoom) {
+  double best = 10000000;
+  int chosen = current;
+  // Lines compete inside a band of 500 screen pixels either side; their
+  // measure is about twice p's distance from the line.
+  const float band = 500 / (zoom > 0 ? zoom : 1);
+  const double K = double(d.canvas.width) * double(d.canvas.height);
+  for (int i = 0; i < int(states.size()); ++i) {
+    const _rulerstatebuf& s = states[size_t(i)];
+    const int kind = at(s.rints, 0, int32_t(-1));
+    if (kind != 0 && kind != 1) continue;  // perspectives are not offered
+    double dist = 0;
+    if (kind == 0) {
+      if (s.rfloats.size() < 4) continue;
+      const float x1 = s.rfloats[0], y1 = s.rfloats[1], x2 = s.rfloats[2], y2 = s.rfloats[3];
+      const float len = getgipf(x1, y1, x2, y2);
+      if (!(len > 0)) continue;
+      const float ux = (x2 - x1) / len, uy = (y2 - y1) / len;
+      const float nx = -uy * band, ny = ux * band;
+      const float xs[4] = {x1 + nx, x2 + nx, x2 - nx, x1 - nx};
+      const float ys[4] = {y1 + ny, y2 + ny, y2 - ny, y1 - ny};
+      if (!pnpolyf(xs, ys, float(p.x), float(p.y))) continue;
+      // The distance of F2 from the line through F1 and p.
+      const double f1x = x1 + K * ux, f1y = y1 + K * uy, f2x = x1 - K * ux, f2y = y1 - K * uy;
+      const double l = std::hypot(p.x - f1x, p.y - f1y);
+      if (!(l > 0)) continue;
+      dist = std::fabs((p.x - f1x) * (f2y - f1y) - (p.y - f1y) * (f2x - f1x)) / l;
+    } else {
+      if (s.rfloats.size() < 14) continue;
+      const float bx = s.rfloats[8], by = s.rfloats[9], cx = s.rfloats[10], cy = s.rfloats[11];
+      const float ax = s.rfloats[12], ay = s.rfloats[13];
+      const float a = getgipf(cx, cy, ax, ay), b = getgipf(cx, cy, bx, by);
+      const float phi = std::atan2(ay - cy, ax - cx);
+      const float alpha = std::atan2(float(p.y) - cy, float(p.x) - cx);
+      const float fx = a * std::cos(alpha), fy = b * std::sin(alpha);
+      const double mx = cx + fx * std::cos(phi) - fy * std::sin(phi);
+      const double my = cy + fx * std::sin(phi) + fy * std::cos(phi);
+      if (!aidsopt.off) {
+        const _ruler kept = d.ruler;
+        _ruler& r = d.ruler;
+        r.type = 1;
+        r.bx = bx, r.by = by, r.cx = cx, r.cy = cy, r.ax = ax, r.ay = ay;
+        double qx = mx, qy = my;
+        r.calculateCircleForce(qx, qy, float(p.x), float(p.y));
+        d.ruler = kept;
+        dist = std::hypot(qx - mx, qy - my);
+      }
+    }
+    if (!(dist < best)) continue;
+    best = dist;
+    chosen = i;
+    d.ruler.type = kind;
+  }
+  current = chosen;
+  return chosen;
+}
+
+void closeStateSelector(_DOCUMENT& d) {
+  aidsopt.handleDrag = 0;
+  aidsDisableTool();
+  // The chosen snapshot is applied by stepping back onto it.
+  ++d.rulerStates.current;
+  d.rulerStates.changeState(d, true);
+}

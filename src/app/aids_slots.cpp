@@ -32,6 +32,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/foundation_globals.h"
+#include "foundation/hotkey_ids.h"
 #include "foundation/key_ids.h"
 #include "foundation/key_state.h"
 #include "foundation/maths.h"
@@ -106,10 +107,43 @@ _vec2d ellipsePoint(const _ruler& r, int deg) {
   return {r.cx + fx * std::cos(phi) - fy * std::sin(phi), r.cy + fx * std::sin(phi) + fy * std::cos(phi)};
 }
 
+// The quick state selector: every saved line and ellipse, the one nearest
+// the pointer (now current) in orange.
+void drawStateSelector(_DOCUMENT& d) {
+  _rulerstates& st = d.rulerStates;
+  const _point P = calPoint(mousex, mousey);
+  st.fastSelectChoice(d, {P.x, P.y}, d.canvas.scale);
+  const _rgbaf other = aidsopt.colorMode == 2 ? aidsopt.color : kGrey;
+  glEnable(GL_LINE_SMOOTH);
+  for (int i = 0; i < int(st.states.size()); ++i) {
+    const _rulerstatebuf& s = st.states[size_t(i)];
+    const int kind = s.rints.empty() ? -1 : s.rints[0];
+    if (kind == 0 && s.rfloats.size() >= 4) {
+      lineTo({s.rfloats[0], s.rfloats[1]}, {s.rfloats[2], s.rfloats[3]}, 1,
+             i == st.current ? kOrange : other);
+    } else if (kind == 1 && s.rfloats.size() >= 14) {
+      _ruler e;
+      e.bx = s.rfloats[8], e.by = s.rfloats[9], e.cx = s.rfloats[10], e.cy = s.rfloats[11];
+      e.ax = s.rfloats[12], e.ay = s.rfloats[13];
+      const _rgbaf c = i == st.current ? kOrange : kGrey;
+      _vec2d prev = ellipsePoint(e, 0);
+      for (int deg = 1; deg <= 360; ++deg) {
+        const _vec2d q = ellipsePoint(e, deg);
+        lineTo(prev, q, 1, c);
+        prev = q;
+      }
+    }
+  }
+  glDisable(GL_LINE_SMOOTH);
+}
+
 void drawRuler(_DOCUMENT& d) {
   _ruler& r = d.ruler;
   if (!r.active) return;
-  if (tool == kToolAidStateSelect) return;  // the quick selector draws instead
+  if (tool == kToolAidStateSelect) {
+    drawStateSelector(d);
+    return;
+  }
   if (!aidsopt.fixedDir) r.shiftDir = -1;
   else if (r.shiftDir == -1) r.shiftDir = 0;
   // During a stroke the mapped pointer is already the bent stroke point.
@@ -494,6 +528,9 @@ void connectAidsSlots() {
   aidsopt.disableTool = [] { disableTool(); };
   aidsopt.showCursor = [](int c) { keybint::showCursor(c); };
   aidsopt.windowActive = [] { return pointerOverPanel(); };
+  aidsopt.selectorHeld = [] { return keyb.defkeyPressed(kHkChooseAidState) != 0; };
+  // The aids' own cursors: a handle, turning, the quick ruler, the selector.
+  aidsopt.moveCursor = 40, aidsopt.turnCursor = 41, aidsopt.quickRulerCursor = 42, aidsopt.selectorCursor = 43;
   keybslots.rulerChangeShiftDirection = [] {
     if (_DOCUMENT* d = currentDoc()) d->ruler.changeShiftDirection();
   };
@@ -553,9 +590,14 @@ void drawAids() {
   shinel.onTimer(float(FPSherz), pickModeActive(), d->rebuildUnder != 0);
   drawHighlight(*d);
   drawLayerSnap(*d);
-  lmio.calcTimer(float(FPSherz));
   drawShineRect(*d);
   glLineWidth(1);
+}
+
+void aidsIdleTurn() {
+  // The rest over another document's tab is timed by the turns, not by the
+  // frames drawn.
+  lmio.calcTimer(float(FPSherz));
 }
 
 bool renderKaleidoscope() {

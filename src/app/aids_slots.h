@@ -9,6 +9,8 @@ void connectAidsSlots();
 void aidsMouse(unsigned msg);
 // The overlays of the current document, in canvas coordinates.
 void drawAids();
+// Once per turn of the event loop: the clocks of the aids.
+void aidsIdleTurn();
 // While the current document's kaleidoscope is on: its preview in place of
 // the canvas; false when the canvas is drawn as usual.
 bool renderKaleidoscope();

@@ -5,6 +5,7 @@
 // times a second, so strokes step far more often than frames are drawn.
 #include <atomic>
 
+#include "app/aids_slots.h"
 #include "app/app_globals.h"
 #include "app/brush_tool.h"
 #include "app/deferred_hotkeys.h"
@@ -248,6 +249,7 @@ void MyIdle() {
     closealldocs.calculate();
     globvideo.calcJoinThreadEnd();
     if (!doc) return;  // the last document closed and the program ended
+    aidsIdleTurn();
     shad.cheackSupportFunc();
     // A playing script hands over one action per turn.
     if (script && script->mode == 0) script->play();

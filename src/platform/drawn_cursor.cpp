@@ -54,6 +54,10 @@ const _cursorpicture cursorPictures[kCursorPictures] = {
     {L"/Cursors/select_lassop_mult.png", 7, 22, 1},
     {L"/Cursors/select_rect_mult.png", 8, 8, 1},
     {L"/Cursors/wizardmult.png", 11, 11, 1},
+    {L"/Cursors/aid_handle.png", 16, 16, 1},
+    {L"/Cursors/aid_turn.png", 16, 19, 1},
+    {L"/Cursors/quick_ruler.png", 8, 8, 1},
+    {L"/Cursors/state_selector.png", 1, 1, 1},
 };
 
 void LoadTextureForCursor(int slot, const wchar_t* name) {

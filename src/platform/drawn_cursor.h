@@ -11,7 +11,7 @@ struct _cursorpicture {
   int8_t hotX, hotY;
   uint8_t drawn;
 };
-constexpr int kCursorPictures = 40;
+constexpr int kCursorPictures = 44;
 // By cursor slot; slots 0, 3 and 25 show the same picture.
 extern const _cursorpicture cursorPictures[kCursorPictures];
 

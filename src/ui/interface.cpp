@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr const wchar_t* kCursorFiles[40] = {
+constexpr const wchar_t* kCursorFiles[kCursorPictures] = {
     L"main.png", L"hand.png", L"resize_ltrb.png", L"main.png", L"wnd_zoom.png",
     L"resize_lr.png", L"resize_tb.png", L"color_picker.png", L"layer_move.png", L"fill.png",
     L"wizard.png", L"wizardplus.png", L"wizardminus.png", L"resize_lbrt.png", L"rotation.png",
@@ -34,7 +34,8 @@ constexpr const wchar_t* kCursorFiles[40] = {
     L"select_lassop.png", L"select_lassop_minus.png", L"select_lassop_plus.png",
     L"select_lassop_end.png", L"wndfill.png", L"duplicate.png", L"beam.png",
     L"select_move.png", L"text.png", L"scroller.png", L"select_lasso_mult.png",
-    L"select_lassop_mult.png", L"select_rect_mult.png", L"wizardmult.png"};
+    L"select_lassop_mult.png", L"select_rect_mult.png", L"wizardmult.png",
+    L"aid_handle.png", L"aid_turn.png", L"quick_ruler.png", L"state_selector.png"};
 
 std::wstring widen(const char* s) {
   std::wstring r;
@@ -67,7 +68,7 @@ _INTERFACE::~_INTERFACE() {
 }
 
 void _INTERFACE::loadCursors() {
-  for (int i = 0; i < 40; i++)
+  for (int i = 0; i < kCursorPictures; i++)
     LoadTextureForCursor(i, (std::wstring(L"/Cursors/") + kCursorFiles[i]).c_str());
   setMyCursor(static_cast<int32_t>(cursorTex[3]));
 }

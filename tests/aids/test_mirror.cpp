@@ -1,11 +1,13 @@
 // Symmetry: the table of symmetric positions, the copies a stroke paints,
 // and the editing of the centre and the axis.
+#include <algorithm>
 #include <cmath>
 #include <set>
 
 #include "../stroke/stroke_harness.h"
 #include "aids/aids_settings.h"
 #include "aids/mirror.h"
+#include "brush/bristles.h"
 #include "foundation/maths.h"
 
 namespace {
@@ -132,6 +134,60 @@ TEST_F(MirrorStroke, OneClickPaintsTenDabsAroundTheCentre) {
   EXPECT_FALSE(painted(150 + 80 * std::cos(18 / kDeg), 100 + 80 * std::sin(18 / kDeg)));
   EXPECT_FALSE(painted(230, 20));
   EXPECT_FALSE(painted(150, 100));
+}
+
+TEST_F(MirrorStroke, EveryCopyOfABristleDabWalksItsOwnTrail) {
+  // One bristle at the tip's centre, walked ten pixels down at (230, 100).
+  _brush& b = brushf[0];
+  b.isBristle = 1;
+  b.vors = new _vors[2];
+  b.vorsOrder = new int32_t[2]{0, 1};
+  b.vorsCount = 1;
+  for (int i = 0; i < 2; ++i) b.vors[i].weight = 1, b.vors[i].own = b.vors[i].color = {255, 0, 0, 1};
+  b.size.val2 = 10;
+  b.feature.val = b.feature.val2 = 1;
+  b.bristleSize.val2 = 1;
+  b.bristleColor.val2 = 0;
+  b.squeeze.val2 = b.squeeze2.val2 = 1;
+  _layer& layer = d().layers[d().currentLayer];
+  auto dab = [&](float x, float y, int n) {
+    mazok[0].dabCount = n;
+    layer.putCircleVors2(x, y, 255, 0, 0, 1);
+    m().put(layer, x, y, {255, 0, 0, 1}, 3);
+  };
+  dab(230, 100, 1);
+  const float mainX = b.vors[0].px;
+  dab(230, 110, 2);
+  auto touched = [&](double x, double y) {
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) {
+        const uint16_t* p = strokePixel(int(x) + dx, int(y) + dy);
+        if (!(p[0] == 0 && p[1] == 1 && p[2] == 0 && p[3] == 0)) return true;
+      }
+    return false;
+  };
+  // Every copy's trail runs through the copy of the walk's middle, and no
+  // copy walked from another's place: every drawn pixel lies on the short
+  // trail of one copy.
+  ASSERT_TRUE(m().getxy(230, 105, true));
+  const int n = m().placedCount();
+  for (int k = 0; k < n; ++k) EXPECT_TRUE(touched(m().entryX(k), m().entryY(k))) << k;
+  int strays = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const uint16_t* p = strokePixel(x, y);
+      if (p[0] == 0 && p[1] == 1 && p[2] == 0 && p[3] == 0) continue;
+      double nearest = 1e9;
+      for (int k = 0; k < n; ++k) nearest = std::min(nearest, std::hypot(double(x) - m().entryX(k), double(y) - m().entryY(k)));
+      strays += nearest > 8;
+    }
+  EXPECT_EQ(strays, 0);
+  // The brush's own bristle walked on from its own place.
+  EXPECT_NEAR(b.vors[0].px, mainX, 1);
+  mazok[0].dabCount = 0;
+  delete[] b.vors;
+  delete[] b.vorsOrder;
+  b.vors = nullptr, b.vorsOrder = nullptr, b.vorsCount = -1, b.isBristle = 0;
 }
 
 TEST_F(MirrorStroke, RadialCopiesAndTheMixingPadPlacesNone) {

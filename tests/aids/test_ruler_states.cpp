@@ -10,8 +10,10 @@
 #include "../common/test_support.h"
 #include "aids/aids_settings.h"
 #include "aids/ruler_states.h"
+#include "aids/state_selector.h"
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "foundation/tool_ids.h"
 #include "platform/platform_globals.h"
 #include "platform/user_folders.h"
 
@@ -257,4 +259,54 @@ TEST_F(StatesTest, FirstUseCentresTheAidsOnceAndStoresThem) {
   s().onThirstEnable(d, 6, 2);
   EXPECT_EQ(s().states.size(), 1u);
   EXPECT_EQ(d.mirror->cx, 7);
+}
+
+TEST_F(StatesTest, TheQuickSelectorPicksTheNearestLineOrEllipseAndSkipsPerspectives) {
+  // S0: a line along y = 100; S1: an ellipse about (500, 500) with
+  // semi-axes 200 and 100; S2: a perspective.
+  _ruler& r = d.ruler;
+  r.type = 0, r.x1 = 100, r.y1 = 100, r.x2 = 900, r.y2 = 100;
+  s().addState(d, 0);
+  r.type = 1, r.cx = 500, r.cy = 500, r.ax = 700, r.ay = 500, r.bx = 500, r.by = 400;
+  s().addState(d, 0);
+  r.type = 2;
+  s().addState(d, 0);
+  struct Case {
+    double x, y;
+    float zoom;
+    int state;
+  };
+  const Case cases[] = {
+      {500, 110, 1, 0},   // 10 off the line, 290 off the ellipse's similar one
+      {710, 500, 1, 1},   // 10 past the ellipse, 400 from the line
+      {300, 120, 1, 0},
+      {500, 330, 10, 1},  // the line's band is 50 canvas pixels at 1000 %
+  };
+  for (const Case& c : cases) {
+    s().current = 2;
+    r.type = 2;
+    EXPECT_EQ(s().fastSelectChoice(d, {c.x, c.y}, c.zoom), c.state) << c.x << "," << c.y;
+    EXPECT_EQ(s().current, c.state);
+    EXPECT_EQ(r.type, c.state);  // the ruler shows the chosen kind meanwhile
+  }
+  // Only perspectives: the choice stays where it was.
+  _rulerstates only;
+  r.type = 3;
+  only.addState(d, 0), only.addState(d, 0);
+  only.current = 1;
+  EXPECT_EQ(only.fastSelectChoice(d, {500, 100}, 1), 1);
+  EXPECT_EQ(r.type, 3);
+
+  // Closing applies the chosen snapshot and ends the tool.
+  maintool = kToolBrush;
+  tool = kToolAidStateSelect;
+  aidsopt.handleDrag = 1;
+  s().fastSelectChoice(d, {710, 500}, 1);
+  r.cx = 3;
+  closeStateSelector(d);
+  EXPECT_EQ(tool, kToolBrush);
+  EXPECT_EQ(aidsopt.handleDrag, 0);
+  EXPECT_EQ(s().current, 1);
+  EXPECT_EQ(r.type, 1);
+  EXPECT_EQ(r.cx, 500);
 }

@@ -193,6 +193,46 @@ Shape zoom() {
   return unite({ring({8, 8}, 6, 1.1f), segment({12.5f, 12.5f}, {24, 24}, 2.0f)});
 }
 
+// The drawing aids' cursors. A handle under the pointer: a small square
+// with the four move arrows through it.
+Shape aidHandle() {
+  const P c{16, 16};
+  return unite({doubleArrow(c - P{13, 0}, c + P{13, 0}), doubleArrow(c - P{0, 13}, c + P{0, 13}),
+                box(13, 13, 19, 19)});
+}
+
+// Turning the perspective: an arc with a head at each end over the handle.
+Shape aidTurn() {
+  const P c{16, 19};
+  const float r = 10, a0 = 3.55f, a1 = 5.87f;
+  std::vector<Shape> parts;
+  const int steps = 16;
+  for (int i = 0; i < steps; ++i) {
+    const float t0 = a0 + (a1 - a0) * float(i) / steps, t1 = a0 + (a1 - a0) * float(i + 1) / steps;
+    parts.push_back(segment(c + P{r * std::cos(t0), r * std::sin(t0)}, c + P{r * std::cos(t1), r * std::sin(t1)}, 0.9f));
+  }
+  parts.push_back(head(c + P{r * std::cos(a0), r * std::sin(a0)}, {-std::sin(a0), std::cos(a0)}, 4.5f, 3.5f));
+  parts.push_back(head(c + P{r * std::cos(a1), r * std::sin(a1)}, {std::sin(a1), -std::cos(a1)}, 4.5f, 3.5f));
+  parts.push_back(ring(c, 2.2f, 0.6f));
+  return unite(parts);
+}
+
+// The quick ruler: a cross-hair and a straight edge with ticks.
+Shape quickRuler() {
+  std::vector<Shape> parts = {crosshair({8, 8}), segment({13, 29}, {29, 13}, 0.8f)};
+  for (int i = 0; i < 4; ++i) {
+    const P at{15 + 4.0f * float(i), 27 - 4.0f * float(i)};
+    parts.push_back(segment(at, at + P{-2.5f, -2.5f}, 0.6f));
+  }
+  return unite(parts);
+}
+
+// The quick selector of saved aid states: the arrow and a short list.
+Shape stateSelector() {
+  return unite({pointer(1.2f, 1.2f, 0.8f), segment({17, 18}, {29, 18}, 0.7f),
+                segment({17, 23}, {29, 23}, 1.2f), segment({17, 28}, {29, 28}, 0.7f)});
+}
+
 Shape withSign(Shape base, int sign, P at) {
   switch (sign) {
     case 1: return unite({base, plusSign(at)});
@@ -289,6 +329,10 @@ int main(int argc, char** argv) {
        unite({pointer(1.2f, 1.2f, 0.8f), dashedRect(16, 16, 29, 28)})},
       {"text.png", unite({beam(10, 16, 12), box(17, 4, 29, 7), segment({23, 5}, {23, 16}, 1.4f)})},
       {"scroller.png", unite({pointer(1.2f, 1.2f, 0.8f), doubleArrow({22, 12}, {22, 30})})},
+      {"aid_handle.png", aidHandle()},
+      {"aid_turn.png", aidTurn()},
+      {"quick_ruler.png", quickRuler()},
+      {"state_selector.png", stateSelector()},
   };
   bool ok = true;
   for (const Picture& p : pictures) ok = writePicture(out, p.name, p.shape) && ok;
