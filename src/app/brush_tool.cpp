@@ -18,10 +18,12 @@
 #include "document/layer.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
+#include "foundation/tablet_thread.h"
 #include "foundation/tool_ids.h"
 #include "foundation/trycatch.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
+#include "platform/x11_window.h"
 #include "script/script.h"
 #include "script/script_globals.h"
 #include "stroke/mazok.h"
@@ -88,6 +90,14 @@ int toolBrush_onMouseLeftDown(float x, float y) {
   // After an undo, a canvas-mixing brush may hold a colour the script never recorded.
   if (script) script->colorAfterCtrlz();
 
+  {
+    // A tablet read on its own thread converts this stroke's points through
+    // the view as it is now.
+    const _DOCUMENT& d = doc[cd];
+    const _tabletview now{d.canvas.scale, d.canvas.posx, d.canvas.posy, d.canvas.angle, d.mirrorView};
+    if (wacomThread.doEnableNow(wacom && wacom->penInProximity, cd, script ? script->mode : 1, now))
+      CalculateHerzWacom();
+  }
   _point press = calPoint(x, y);
   // With the magnet the stroke starts on the ruler's anchor.
   const _ruler& ruler = doc[cd].ruler;

@@ -23,6 +23,7 @@
 #include "document/layer.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
+#include "foundation/tablet_thread.h"
 #include "foundation/trycatch.h"
 #include "foundation/background_save.h"
 #include "foundation/tool_ids.h"
@@ -118,7 +119,10 @@ void afterCorrectionRestart() {
 // without a frame.
 bool endOfRun() {
   _mazok& m = mazok[cm];
-  if (runIndex(mazok[0]) == 0) wacom->setStopRequest(1);
+  if (runIndex(mazok[0]) == 0) {
+    wacom->setStopRequest(1);
+    wacomThread.endStroke();  // later points read the document's own view
+  }
   ifNothingDraw_cm0();
   if (aftcor == 1) {
     afterCorrectionRestart();

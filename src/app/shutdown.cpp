@@ -24,6 +24,7 @@
 #include "files/recent_files.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/trycatch.h"
+#include "foundation/tablet_thread.h"
 #include "foundation/worker_pool.h"
 #include "library/brush_library.h"
 #include "platform/message_boxes.h"
@@ -49,6 +50,7 @@ void stopThreads() {
   mthr.vsyncRun.store(0);
   if (mthr.vsyncThread.joinable()) mthr.vsyncThread.join();
   mthr.stopThreadBg();
+  wacomThread.stopThread();
   bgloader.killLoadFunc();
 }
 

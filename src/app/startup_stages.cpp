@@ -36,6 +36,7 @@
 #include "foundation/localisation.h"
 #include "foundation/options.h"
 #include "foundation/stopwatch.h"
+#include "foundation/tablet_thread.h"
 #include "foundation/tool_ids.h"
 #include "foundation/trycatch.h"
 #include "foundation/worker_pool.h"
@@ -255,6 +256,7 @@ void stage5() {
   startDocset();
   startRecordingServices();
   globalstat.load();
+  wacomThread.runThread(wacom && wacom->threadedInput, [] { wacom->getPackets_THREAD(); });
 }
 
 // The work of each stage and the progress it adds; the bar is full at 7.

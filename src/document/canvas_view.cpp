@@ -18,6 +18,7 @@
 #include "document/wrap_around.h"
 #include "foundation/maths.h"
 #include "foundation/options.h"
+#include "foundation/tablet_thread.h"
 #include "platform/drawn_cursor.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
@@ -101,6 +102,16 @@ _point calPoint(float wx, float wy) {
   _point p = mapPoint(wx, wy, c.scale, c.posx, c.posy, c.angle, d.mirrorView != 0, c.width);
   d.ruler.calculateCircle(p.x, p.y);
   return p;
+}
+
+_locDocParams::_locDocParams() {
+  _tabletview now;
+  if (doc) {
+    const _DOCUMENT& d = doc[cd];
+    now = {d.canvas.scale, d.canvas.posx, d.canvas.posy, d.canvas.angle, d.mirrorView};
+  }
+  const _tabletview v = wacomThread.viewFor(now);
+  scale = v.zoom, posx = v.panX, posy = v.panY, angle = v.rotation, mirror = v.mirrored;
 }
 
 _point calPoint_THREAD(float wx, float wy, const _locDocParams& view) {

@@ -3,10 +3,13 @@
 #pragma once
 #include "foundation/types.h"
 
-// The view as the tablet thread saw it when a stroke began.
+// The view a point is converted with: the tablet thread's snapshot while a
+// stroke holds one, else the current document's view (identity before
+// start-up).
 struct _locDocParams {
   float scale = 1, posx = 0, posy = 0, angle = 0;
   uint8_t mirror = 0;
+  _locDocParams();
 };
 
 // The window point (wx, wy) in canvas pixels of the current document, with

@@ -5,7 +5,9 @@
 # shows the eight curves of the mesh and its handles; its top-right corner
 # dragged 50 px right with Shift (the left-right mirror for one edit) moves
 # the top-left corner 50 px left, Enter writes the picture into the layer,
-# and one undo gives the square back.
+# and one undo gives the square back. F11 again and Sphere from the bar's
+# "Warp:" list bow the square's sides out; Enter writes it, one undo gives
+# the square back.
 # Usage: e2e_warp.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -130,5 +132,28 @@ is_orange applied 1056 596 || fail "the bottom-right corner lost its pixels: $(p
 key ctrl+z
 plain_shot undone
 [ "$(canvas_differing square undone)" = 0 ] || fail "one undo differs from the square in $(canvas_differing square undone) pixels"
+
+echo "sphere $SECONDS"
+key F11
+away
+until_shot mesh2 has_mesh mesh2 || fail "the second F11 did not show the mesh"
+# The bar's "Warp:" list, then its Sphere row.
+xdotool mousemove 855 41; sleep 0.3; xdotool mousedown 1; sleep 0.4; xdotool mouseup 1
+list_open() { [ "$(pixel "$1" 860 87)" != "$(pixel mesh2 860 87)" ]; }
+until_shot presets list_open presets || fail "the Warp list did not open"
+xdotool mousemove 860 87; sleep 0.3; xdotool mousedown 1; sleep 0.4; xdotool mouseup 1
+away
+# Sphere bows every side out by about a fifth of the side: the middle of the
+# top edge rises about 40 px, the left edge's middle moves about 40 px left.
+bowed() { is_orange "$1" 960 372 && is_orange "$1" 832 500; }
+until_shot sphere bowed sphere ||
+  fail "Sphere did not bow the square: $(pixel sphere 960 372), $(pixel sphere 832 500)"
+key Return
+plain_shot sphered
+bowed sphered || fail "the bowed square was not written: $(pixel sphered 960 372), $(pixel sphered 832 500)"
+key ctrl+z
+plain_shot undone2
+[ "$(canvas_differing square undone2)" = 0 ] ||
+  fail "undoing Sphere differs from the square in $(canvas_differing square undone2) pixels"
 close_program
 echo "PASS after $SECONDS s"

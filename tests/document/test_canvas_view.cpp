@@ -2,7 +2,9 @@
 // mapping, zoom limits, the upload throttle and colour picks.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include <GL/glew.h>
@@ -10,6 +12,7 @@
 #include "compositing_fixture.h"
 #include "document/canvas_view.h"
 #include "document/document_globals.h"
+#include "foundation/tablet_thread.h"
 #include "foundation/theme_colours.h"
 #include "platform/platform_globals.h"
 #include "../common/test_support.h"
@@ -166,4 +169,26 @@ TEST(UploadThrottle, BacklogThinsUploads) {
   _strokeoptimize t;
   _point path[3];
   EXPECT_TRUE(t.decide(path, 3, 1));  // everything but the last point is drawn
+}
+
+// Points of a stroke read by a tablet thread go through the view taken at
+// the press, whatever the main thread does to the view meanwhile; without
+// a snapshot, through the document's own view.
+TEST_F(CanvasView, AThreadedStrokeConvertsThroughThePressView) {
+  openDocument(300, 200, 1);
+  view().scale = 2, view().posx = 100, view().posy = 50, view().angle = 0;
+  const _locDocParams plain;
+  EXPECT_EQ(plain.scale, 2);
+  EXPECT_EQ(plain.posx, 100);
+  wacomThread.runThread(true, [] { std::this_thread::sleep_for(std::chrono::microseconds(50)); });
+  ASSERT_TRUE(wacomThread.doEnableNow(true, cd, 1, {2, 100, 50, 0, 0}));
+  view().scale = 4, view().posx = -30;  // a zoom during the stroke
+  _point p = calPoint_THREAD(140, 90, _locDocParams{});
+  EXPECT_NEAR(p.x, 20, 1e-3);
+  EXPECT_NEAR(p.y, 20, 1e-3);
+  wacomThread.endStroke();
+  p = calPoint_THREAD(50, 90, _locDocParams{});
+  EXPECT_NEAR(p.x, 20, 1e-3);
+  EXPECT_NEAR(p.y, 10, 1e-3);
+  wacomThread.stopThread();
 }

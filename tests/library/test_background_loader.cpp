@@ -143,7 +143,8 @@ TEST_F(Loader, KillInStageZeroReturnsAfterTheCurrentBrush) {
   ASSERT_TRUE(within([&] { return fake.decodes[0][1].load() == 1; }, seconds(5)));
   const auto t0 = steady_clock::now();
   loader.killLoadFunc();
-  EXPECT_LT(duration_cast<milliseconds>(steady_clock::now() - t0).count(), 20);
+  // The whole pass takes 400 ms; a loaded machine may delay the wake-ups.
+  EXPECT_LT(duration_cast<milliseconds>(steady_clock::now() - t0).count(), 200);
   int decoded = 0;
   for (int i = 0; i < kItems; ++i) decoded += fake.decodes[0][size_t(i)];
   EXPECT_LE(decoded, 4);
