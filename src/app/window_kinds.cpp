@@ -410,7 +410,15 @@ void connectBrushesPanel() {
   brushReloadHooks.after = [] { trans.reloadBrushesPop(); };
   tipforms::imports.importForm = importNewBrform;
   tipforms::imports.importAbr = importAbr;
+  tipforms::imports.deleteForm = deleteCurrentBrform;
+  tipforms::imports.deleteFormFolder = deleteBrformFolder;
   texturespanel::importTexture = importNewTexture;
+  texturespanel::deleteTexture = deleteCurrentTexture;
+  texturespanel::deleteTextureFolder = deleteTexturesFolder;
+  iconwindows::actions.importCategoryIcon = importNewGroupIcon;
+  iconwindows::actions.importBrushIcon = importNewPrev;
+  iconwindows::actions.deleteBrushIcon = deleteCurrentPrev;
+  iconwindows::actions.deleteIconFolder = deletePrevsFolder;
   // Capturing the selection as a tip form or a texture (Selection menu and
   // hot keys).
   keybslots.captureMakeForm = capturewindow::capture;

@@ -31,6 +31,8 @@
 namespace texturespanel {
 
 bool (*importTexture)(bool keepColour) = nullptr;
+bool (*deleteTexture)() = nullptr;
+bool (*deleteTextureFolder)() = nullptr;
 
 bool addToPack(_texselfpack& pack, const std::wstring& name) {
   if (int(pack.names.size()) >= kPackSlots) return false;
@@ -235,6 +237,10 @@ void getMessage_Textures(_wnd& w, unsigned msg) {
       box.addItem(text(83));
     } else if (box.tag == 1 && box.result == 1) {
       box.SetNewfolder(w.id, int(mousex), int(mousey), 1);
+    } else if (box.tag == 1 && box.result == 2 && deleteTexture) {
+      deleteTexture();
+    } else if (box.tag == 1 && box.result == 3 && deleteTextureFolder) {
+      deleteTextureFolder();
     } else if (box.tag == 3 && importTexture) {
       if (importTexture(box.result == 1)) gLists[0].initForTextures();
     }

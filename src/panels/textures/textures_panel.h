@@ -30,7 +30,10 @@ void confirm(_wnd& w, bool escape);
 // chosen and scrolled to the list's middle.
 void open(int mode, int current, int x, int y);
 
-// The import the texture menu runs, connected at start-up.
+// The import and the deletes the texture menu runs, connected at start-up:
+// the chosen texture after listing its users, and the folder in use.
 extern bool (*importTexture)(bool keepColour);
+extern bool (*deleteTexture)();
+extern bool (*deleteTextureFolder)();
 
 }  // namespace texturespanel

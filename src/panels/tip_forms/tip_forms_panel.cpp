@@ -274,6 +274,10 @@ bool formMenus(_wnd& w, unsigned msg) {
         box.addItem(L"RGBA");
       } else if (i == 1) {
         box.SetNewfolder(w.id, int(mousex), int(mousey), kTagForms);
+      } else if (i == 2 && imports.deleteForm) {
+        imports.deleteForm();
+      } else if (i == 3 && imports.deleteFormFolder) {
+        imports.deleteFormFolder();
       } else if (i == 4 && imports.importAbr) {
         imports.importAbr(true);
       }

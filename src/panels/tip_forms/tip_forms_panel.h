@@ -45,10 +45,12 @@ float clampHandle(float v);
 // current pack has colours.
 bool colourFormsShown();
 
-// The imports the forms menu runs, connected at start-up.
+// The imports and deletes the forms menu runs, connected at start-up.
 struct _formimports {
   bool (*importForm)(bool rgba) = nullptr;
   bool (*importAbr)(bool fromFormPanel) = nullptr;
+  bool (*deleteForm)() = nullptr;        // the chosen form, after listing its users
+  bool (*deleteFormFolder)() = nullptr;  // the folder in use, never the last
 };
 extern _formimports imports;
 
