@@ -631,6 +631,17 @@ void captureIrf(_irfimage& im) {
   setField(im, 90, uint8_t(selopt.antialias));
   setField(im, 105, uint8_t(lsnap.enabled));
   setField(im, 125, selopt.outlineOpacity.val);
+  // The fill tool's texture settings; the texture by its name.
+  setField(im, 94, filltex.mode);
+  if (filltex.texture >= 0 && filltex.texture < numberOfTextures && size_t(filltex.texture) < texturef.size())
+    im[94].text = texturef[size_t(filltex.texture)].name;
+  setField(im, 96, filltex.invert);
+  setField(im, 97, filltex.mirror);
+  setField(im, 98, filltex.tileSizeParam.val);
+  setField(im, 99, filltex.offsetXParam.val);
+  setField(im, 100, filltex.offsetYParam.val);
+  setField(im, 103, filltex.opacityParam.val);
+  setField(im, 104, filltex.blendMode);
 }
 
 bool parseIrf(const std::vector<uint8_t>& bytes, _irfimage& im) {
@@ -756,6 +767,22 @@ void applyIrf(const _irfimage& im) {
   }
   colourState.showRecentColors = fieldB(im, 82) != 0;
   recentStrip.on = fieldB(im, 83) != 0;
+  // The fill texture: the first texture of that exact name, else the index
+  // stays; the values are put within their ranges.
+  filltex.mode = fieldB(im, 94);
+  for (int t = 0; t < numberOfTextures && size_t(t) < texturef.size(); t++)
+    if (texturef[size_t(t)].name == im[94].text) {
+      filltex.texture = t;
+      break;
+    }
+  filltex.invert = fieldB(im, 96) != 0;
+  filltex.mirror = fieldB(im, 97) != 0;
+  filltex.tileSizeParam.val = fieldF(im, 98);
+  filltex.offsetXParam.val = fieldF(im, 99);
+  filltex.offsetYParam.val = fieldF(im, 100);
+  filltex.opacityParam.val = fieldF(im, 103);
+  filltex.blendMode = fieldI(im, 104);
+  filltex.validate();
   // The gradient list may load later: its index is checked where it is used.
   gradglob.kind = fieldI(im, 15) >= 0 && fieldI(im, 15) <= 3 ? fieldI(im, 15) : 0;
   gradglob.gradient = std::max(0, fieldI(im, 16));

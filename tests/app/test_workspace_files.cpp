@@ -823,6 +823,46 @@ TEST_F(WorkspaceTest, TheGradientToolAidLinesAndSelectionOptionsComeBackLive) {
   lsnap.enabled = snapping;
 }
 
+TEST_F(WorkspaceTest, TheFillTextureSettingsComeBackWithTheirTextureByName) {
+  const int32_t count = numberOfTextures;
+  std::vector<_texture> library;
+  library.swap(texturef);
+  texturef.resize(3);
+  texturef[0].name = L"Canvas", texturef[1].name = L"Stone", texturef[2].name = L"Linen";
+  numberOfTextures = 3;
+  const _property size = filltex.tileSizeParam, ox = filltex.offsetXParam, oy = filltex.offsetYParam,
+                  opacity = filltex.opacityParam;
+  filltex.mode = 3, filltex.texture = 2, filltex.invert = 1, filltex.mirror = 1;
+  filltex.tileSizeParam.val = 300, filltex.offsetXParam.val = 0.25f, filltex.offsetYParam.val = 0.5f;
+  filltex.opacityParam.val = 0.4f, filltex.blendMode = 5;
+  const std::vector<uint8_t> b = irfFileBytes();
+  filltex.mode = 0, filltex.texture = 0, filltex.invert = 0, filltex.mirror = 0;
+  filltex.tileSizeParam.val = 512, filltex.offsetXParam.val = filltex.offsetYParam.val = 0;
+  filltex.opacityParam.val = 1, filltex.blendMode = 0;
+  // The library was rearranged meanwhile: the texture is found by its name.
+  std::swap(texturef[0].name, texturef[2].name);
+  write("irf.dat", b);
+  ASSERT_TRUE(loadIrfFile(file("irf.dat")));
+  EXPECT_EQ(filltex.mode, 3);
+  EXPECT_EQ(filltex.texture, 0);
+  EXPECT_EQ(filltex.invert, 1);
+  EXPECT_EQ(filltex.mirror, 1);
+  EXPECT_FLOAT_EQ(filltex.tileSizeParam.val, 300);
+  EXPECT_FLOAT_EQ(filltex.offsetXParam.val, 0.25f);
+  EXPECT_FLOAT_EQ(filltex.offsetYParam.val, 0.5f);
+  EXPECT_FLOAT_EQ(filltex.opacityParam.val, 0.4f);
+  EXPECT_EQ(filltex.blendMode, 5);
+  // A name the library no longer has keeps the texture in use.
+  texturef[0].name = L"Gone";
+  filltex.texture = 1;
+  ASSERT_TRUE(loadIrfFile(file("irf.dat")));
+  EXPECT_EQ(filltex.texture, 1);
+  texturef.swap(library);
+  numberOfTextures = count;
+  filltex.mode = 0, filltex.texture = 0, filltex.invert = 0, filltex.mirror = 0, filltex.blendMode = 0;
+  filltex.tileSizeParam = size, filltex.offsetXParam = ox, filltex.offsetYParam = oy, filltex.opacityParam = opacity;
+}
+
 }  // namespace
 
 // The forms panel's open and closed folders go with the interface's save
