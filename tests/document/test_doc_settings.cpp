@@ -192,7 +192,11 @@ TEST_F(DocSettingsTest, ColourModeChangeConvertsTheLayers) {
   EXPECT_EQ(px[5], 128);
   EXPECT_EQ(px[6], 128);
   if (cd == 1) {
-    EXPECT_EQ(maincolor.r + maincolor.g + maincolor.b, 0);
+    // The painting colour is the same red in LAB bytes.
+    _mlab::RGB2LAB_table(255, 0, 0, &L, &a, &b);
+    EXPECT_EQ(maincolor.r, L);
+    EXPECT_EQ(maincolor.g, a);
+    EXPECT_EQ(maincolor.b, b);
   }
   undoOnce();
   EXPECT_EQ(d().colorMode, 0);

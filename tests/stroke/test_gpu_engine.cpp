@@ -226,7 +226,8 @@ TEST_F(GpuTest, OldContextChild) {
 TEST_F(GpuTest, OldContextLeavesBristlesOnTheCpu) {
   if (std::getenv("CV_GPU_OLD_CONTEXT")) GTEST_SKIP();
   const std::string cmd =
-      "CV_GPU_OLD_CONTEXT=1 MESA_GL_VERSION_OVERRIDE=3.3COMPAT /proc/" +
+      // The child runs its one test whichever half of the suite this is.
+      "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX CV_GPU_OLD_CONTEXT=1 MESA_GL_VERSION_OVERRIDE=3.3COMPAT /proc/" +
       std::to_string(getpid()) + "/exe --gtest_filter=GpuTest.OldContextChild > " +
       cvtest::homeDir() + "/old_context.log 2>&1";
   const int rc = std::system(cmd.c_str());
