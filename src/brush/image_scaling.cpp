@@ -166,9 +166,7 @@ void makeBrightnessAndContrastForBuffer(const uint8_t* source, uint8_t* destinat
 
 // ---- GPU resampling ---------------------------------------------------------------------
 
-namespace {
-
-GLenum formatFor(int channels) {
+unsigned texturePixelFormat(int channels) {
   switch (channels) {
     case 1: return GL_RED;
     case 2: return GL_RG;
@@ -177,7 +175,7 @@ GLenum formatFor(int channels) {
   }
 }
 
-GLint internalFor(int channels) {
+int textureInternalFormat(int channels) {
   switch (channels) {
     case 1: return GL_R8;
     case 2: return GL_RG8;
@@ -185,6 +183,8 @@ GLint internalFor(int channels) {
     default: return GL_RGBA8;
   }
 }
+
+namespace {
 
 bool powerOfTwoSide(int v) {
   for (int s = 64; s <= 4096; s *= 2)
@@ -298,8 +298,8 @@ bool scaleTextureGL(int index, int width, int height, uint8_t* out, float bright
     const std::vector<uint8_t> pixels =
         tonedTexturePixels(*tex, channels, invert, brightness, contrast, currentDocumentIsLab());
     glPixelStorei(GL_UNPACK_ALIGNMENT, textureUnpackAlignment(tex->width, tex->height));
-    glTexImage2D(GL_TEXTURE_2D, 0, internalFor(channels), tex->width, tex->height, 0,
-                 formatFor(channels), GL_UNSIGNED_BYTE, pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, textureInternalFormat(channels), tex->width, tex->height, 0,
+                 texturePixelFormat(channels), GL_UNSIGNED_BYTE, pixels.data());
     glGenerateMipmap(GL_TEXTURE_2D);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   } else {
@@ -322,7 +322,7 @@ bool scaleTextureGL(int index, int width, int height, uint8_t* out, float bright
 
   if (out) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, formatFor(channels), GL_UNSIGNED_BYTE, out);
+    glReadPixels(0, 0, width, height, texturePixelFormat(channels), GL_UNSIGNED_BYTE, out);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
   }
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);

@@ -34,6 +34,10 @@ class _texture;
 // or four channels. Empty when t holds no such picture.
 std::vector<uint8_t> tonedTexturePixels(const _texture& t, int channels, bool invert,
                                         float brightness, float contrast, bool lab);
+// The GL pixel format and sized internal format of a byte picture of 1 to
+// 4 channels (red, red-green, RGB, RGBA).
+unsigned texturePixelFormat(int channels);
+int textureInternalFormat(int channels);
 // The unpack alignment of a width x height byte upload: 4 when both sides
 // are powers of two from 64 to 4096, else 1.
 int textureUnpackAlignment(int width, int height);

@@ -95,25 +95,6 @@ void _mshaders::createBrgradTexture(int k) {
   glBindTexture(GL_TEXTURE_1D, 0);
 }
 
-namespace {
-// The one-channel (grey) or colour internal and pixel formats of an upload.
-GLint internalFor(int channels) {
-  switch (channels) {
-    case 1: return GL_R8;
-    case 2: return GL_RG8;
-    case 3: return GL_RGB8;
-    default: return GL_RGBA8;
-  }
-}
-GLenum formatFor(int channels) {
-  switch (channels) {
-    case 1: return GL_RED;
-    case 2: return GL_RG;
-    case 3: return GL_RGB;
-    default: return GL_RGBA;
-  }
-}
-}  // namespace
 
 void _mshaders::createBrushTexture(int k) {
   if (!Enable(0) || (k != 0 && k != 1) || !brush || brushf.empty()) return;
@@ -150,8 +131,8 @@ void _mshaders::createBrushTexture(int k) {
     setFilters(GL_TEXTURE_2D, wrap, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
     const std::vector<uint8_t> pixels = tonedTexturePixels(t, channels, invert != 0, bri, con, lab);
     glPixelStorei(GL_UNPACK_ALIGNMENT, textureUnpackAlignment(t.width, t.height));
-    glTexImage2D(GL_TEXTURE_2D, 0, internalFor(channels), t.width, t.height, 0, formatFor(channels),
-                 GL_UNSIGNED_BYTE, pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, textureInternalFormat(channels), t.width, t.height, 0,
+                 texturePixelFormat(channels), GL_UNSIGNED_BYTE, pixels.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glGenerateMipmap(GL_TEXTURE_2D);
   };
