@@ -58,7 +58,7 @@ constexpr int kTagMirror = 0;
 // The Brushes panel's: the recent brushes shown, random folder colours, the
 // side of its category strip and the brush list's view mode.
 constexpr int kChkRecentBrushes = 6, kChkFolderColours = 7;
-constexpr int kStripSideTexts[3] = {813, 638, 814};
+constexpr int kStripSideTexts[3] = {813, 846, 814};
 constexpr int kViewModeTexts[4] = {816, 817, 818, 442};
 constexpr int kTagStripSide = 0, kTagViewMode = 1;
 constexpr int kBrushesWnd = 11;
