@@ -27,7 +27,7 @@ namespace {
 constexpr int kFirstUserDoc = 1, kLastUserDoc = 9;
 
 void markWindow(int id) {
-  if (wnd) wnd[id].redraw = 1;
+  if (wnd) wnd[id].dirty = 1;
 }
 
 bool isOpenSlot(int i) { return doc && i >= kFirstUserDoc && i <= kLastUserDoc && doc[i].isOpen(); }

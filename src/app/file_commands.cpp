@@ -45,7 +45,7 @@ void confirmQuickMask() {
 }
 
 void redraw(int w) {
-  if (wnd) wnd[w].redraw = 1;
+  if (wnd) wnd[w].dirty = 1;
 }
 void hideFileMenu() {
   if (wnd) wnd[kFileMenuWnd].shown = 0;

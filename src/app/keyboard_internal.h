@@ -18,7 +18,7 @@ inline bool ask(bool (*slot)(P...), A... args) {
 }
 // Marks a window for redraw once the windows exist.
 inline void markWnd(int id) {
-  if (wnd && id >= 0 && id < kWindowCount) wnd[id].redraw = 1;
+  if (wnd && id >= 0 && id < kWindowCount) wnd[id].dirty = 1;
 }
 // The pointer shows the interface's cursor n.
 void showCursor(int cursor);

@@ -83,7 +83,6 @@ class _wnd {
   int32_t gradientOpener = -1;
 
   // Older names still used by other subsystems.
-  uint8_t& redraw = dirty;
   float& width = w;
   float& height = h;
 

@@ -41,7 +41,7 @@ TEST_F(ChordTest, HeldKeysAreRecordedInAscendingOrder) {
   EXPECT_EQ(irf->pointerCaptured, 0);
   EXPECT_TRUE(sameSlots(keyb.entries[kHkSelectionFromLayer].chord, chord({kKeyShift, kKeyA})));
   EXPECT_TRUE(keybtest::asked.empty());
-  EXPECT_EQ(wnd[21].redraw, 1);
+  EXPECT_EQ(wnd[21].dirty, 1);
 }
 
 TEST_F(ChordTest, KeysAfterTheFourthAreIgnored) {
@@ -165,7 +165,7 @@ TEST_F(ChordTest, ARefusedColourOrSliderChordIsCleared) {
   EXPECT_EQ(keybtest::asked.size(), 2u);
   EXPECT_TRUE(slider.keyPlus.empty());
   EXPECT_FALSE(keyb.entries[kHkBrushTool].chord.empty());
-  EXPECT_EQ(wnd[46].redraw, 1);
+  EXPECT_EQ(wnd[46].dirty, 1);
 }
 
 TEST_F(ChordTest, SliderKindsAndColourRedefinition) {

@@ -253,7 +253,7 @@ TEST_F(DispatchTest, WorkspacesAndToolKeys) {
   press(keyOfLetter('k'));
   EXPECT_EQ(maintool, kToolGradient);
   EXPECT_EQ(toolcursor, 15);
-  EXPECT_EQ(wnd[18].redraw, 1);
+  EXPECT_EQ(wnd[18].dirty, 1);
 }
 
 TEST_F(DispatchTest, ShiftStartsTheShiftLineWithTheBrush) {

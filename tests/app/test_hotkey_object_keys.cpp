@@ -118,7 +118,7 @@ TEST_F(ObjectKeyTest, DigitsSetTenthsOfASlidersRange) {
   press(kKeyAlt);
   press(kKeyDigit0 + 3);
   EXPECT_FLOAT_EQ(s.value, 30);
-  EXPECT_EQ(wnd[0].redraw, 1);
+  EXPECT_EQ(wnd[0].dirty, 1);
 }
 
 TEST_F(ObjectKeyTest, HeldStepChordsStepTheSliderAndWrapAngles) {

@@ -115,7 +115,7 @@ TEST_F(KeybTest, ArrowsStepTheBlendModeAfterTheChooser) {
   press(kKeyUp);
   EXPECT_EQ(layer().blendmode, 5) << "Up with Down held leaves the mode";
   EXPECT_EQ(d().needUpload.load(), 1);
-  EXPECT_EQ(wnd[9].redraw, 1);
+  EXPECT_EQ(wnd[9].dirty, 1);
   // A LAB document steps over the modes it does not offer.
   release(kKeyUp);
   release(kKeyDown);

@@ -197,7 +197,7 @@ TEST_F(KeybTest, DisableToolOverAPanelKeepsTheToolButEndsAResize) {
   disableTool();
   EXPECT_EQ(tool, kToolPan);
   EXPECT_EQ(irf->brushResize, 0);
-  EXPECT_EQ(wnd[0].redraw, 1);
+  EXPECT_EQ(wnd[0].dirty, 1);
 
   // Under the window's id but outside its rectangle the tool ends too.
   mousex = wnd[9].x - 5;

@@ -57,11 +57,11 @@ class HistoryTest : public ::testing::Test {
   void redoOnce() { h().undo(h().pos, false); }
 
   void clearRedraws() {
-    for (int i = 0; i < kWindowCount; ++i) wnd[i].redraw = 0;
+    for (int i = 0; i < kWindowCount; ++i) wnd[i].dirty = 0;
   }
   bool anyRedraw() const {
     for (int i = 0; i < kWindowCount; ++i)
-      if (wnd[i].redraw) return true;
+      if (wnd[i].dirty) return true;
     return false;
   }
 

@@ -183,11 +183,11 @@ TEST_F(VersionCheck, FirstLineDecidesOnTheNewVersionWindow) {
     std::destroy_at(&windows_[41]);
     std::construct_at(&windows_[41]);
     windows_[41].shown = 0;  // a fresh panel starts shown; this one is closed
-    windows_[41].redraw = 0;
+    windows_[41].dirty = 0;
     CheackVersion(false);
     EXPECT_EQ(newVersionWindowRequests, c.newer ? 1 : 0) << c.body;
     EXPECT_EQ(windows_[41].shown, c.newer ? 1 : 0) << c.body;
-    EXPECT_EQ(windows_[41].redraw, c.newer ? 1 : 0) << c.body;
+    EXPECT_EQ(windows_[41].dirty, c.newer ? 1 : 0) << c.body;
     EXPECT_EQ(interface_.activeWnd, c.newer ? 41 : -1) << c.body;
     EXPECT_EQ(interface_.modalOpen, c.newer ? 1 : 0) << c.body;
   }
