@@ -386,7 +386,7 @@ void shinelUpload() {
 void shinelRect(int& x, int& y, int& right, int& bottom) {
   x = y = 0, right = WindowWidth, bottom = WindowHeight;
   if (!irf || !irf->panelsShown) return;
-  if (wnd && wnd[18].shown) y = int(wnd[18].y + float(Scale(18)) * wnd[18].height);
+  if (wnd && wnd[18].shown) y = int(wnd[18].y + float(Scale(18)) * wnd[18].h);
   float left = 0, rightMargin = 0;
   for (int c = 0; c < 3; ++c)
     if (!irf->margs[c].isEmpty()) left += irf->margs[c].w + 4;

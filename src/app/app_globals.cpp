@@ -23,7 +23,7 @@ _holdkeys holdkeys;
 constinit _keybslots keybslots{
     .sendMessage = [](unsigned message) { irf->sendMessage(message); },
     .pointerInWindow =
-        [](int w) { return irf->mouseInRect(0, 0, wnd[w].width, wnd[w].height, w); },
+        [](int w) { return irf->mouseInRect(0, 0, wnd[w].w, wnd[w].h, w); },
     .showMenuWnd = [](int w, int x, int y) { showMenuWnd(w, x, y); },
     // Over the mixing palette, undo and redo act on the pad.
     .ctrlz = [] { if (!mixingpad::undoOnPad(false)) ctrlz(); },

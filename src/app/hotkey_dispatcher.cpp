@@ -100,8 +100,8 @@ bool aidsInUse(const _DOCUMENT& d) {
 void showWindowCentred(int w, bool halfHeight) {
   if (!wnd) return;
   const float s = Scale(w);
-  const int x = int(float(WindowWidth) / 2 - wnd[w].width * s / 2);
-  const int y = int(float(WindowHeight) / 2 - wnd[w].height * s * (halfHeight ? 0.5f : 1.0f));
+  const int x = int(float(WindowWidth) / 2 - wnd[w].w * s / 2);
+  const int y = int(float(WindowHeight) / 2 - wnd[w].h * s * (halfHeight ? 0.5f : 1.0f));
   run(slots.showMenuWnd, w, x, y);
 }
 

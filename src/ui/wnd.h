@@ -82,10 +82,6 @@ class _wnd {
   // options bar, -1 the brush panel.
   int32_t gradientOpener = -1;
 
-  // Older names still used by other subsystems.
-  float& width = w;
-  float& height = h;
-
   _wnd();
   _wnd(const _wnd&) = delete;
   _wnd& operator=(const _wnd&) = delete;
