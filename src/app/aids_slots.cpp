@@ -587,7 +587,6 @@ void drawAids() {
   drawShiftLine(*d);
   drawMirror(*d);
   drawKaleidoscopeRays(*d);
-  shinel.onTimer(float(FPSherz), pickModeActive(), d->rebuildUnder != 0);
   drawHighlight(*d);
   drawLayerSnap(*d);
   drawShineRect(*d);
@@ -595,9 +594,14 @@ void drawAids() {
 }
 
 void aidsIdleTurn() {
-  // The rest over another document's tab is timed by the turns, not by the
-  // frames drawn.
+  // The rest over another document's tab and the highlight's flash are
+  // timed by the turns, not by the frames drawn; a finished highlight is
+  // uploaded here, once.
   lmio.calcTimer(float(FPSherz));
+  if (_DOCUMENT* d = currentDoc()) {
+    shinelInit();
+    shinel.onTimer(float(FPSherz), pickModeActive(), d->rebuildUnder != 0);
+  }
 }
 
 bool renderKaleidoscope() {

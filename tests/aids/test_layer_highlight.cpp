@@ -1,6 +1,6 @@
 // The hovered-layer highlight: the coverage it computes per window pixel,
-// masks and covering layers, the thread's cancel, and which results may be
-// shown.
+// masks and covering layers, the thread's cancel, which results may be
+// shown, and the flash and upload of the program's idle turn.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +9,8 @@
 #include "../document/layer_fixture.h"
 #include "aids/aids_globals.h"
 #include "aids/layer_highlight.h"
+#include "app/aids_slots.h"
+#include "platform/platform_globals.h"
 
 using namespace layerpaint;
 
@@ -130,4 +132,44 @@ TEST_F(Highlight, CancelStopsTheThreadAndOnlyAMatchingResultShows) {
   EXPECT_FALSE(shinel.showFor(cd, view(), true)) << "another layer";
   shinel.layer = S("A");
   EXPECT_FALSE(shinel.showFor(cd, view(), false)) << "the pick mode has ended";
+}
+
+// The program's idle turn runs the flash by the turn's time and takes a
+// finished coverage over once; a rebuilding underlayer holds the flash at
+// its start and a slow turn leaves it where it was.
+TEST_F(Highlight, TheIdleTurnRunsTheFlashAndTakesAResultOnce) {
+  build({{"A", 'l'}}, 100, 100);
+  fillAlpha(L("A"), 0, 0, 10, 10, 255);
+  const double savedHerz = FPSherz;
+  shinel.flash = 1, shinel.flashTime = 0;
+  FPSherz = 0.02;
+  aidsIdleTurn();
+  EXPECT_FLOAT_EQ(shinel.flashTime, 0.02f);
+  aidsIdleTurn();
+  EXPECT_NEAR(shinel.flashTime, 0.02f + (1 - 0.02f * 0.02f * 0.02f) * 0.02f, 1e-6);
+  FPSherz = 0.2;  // a slow turn
+  const float before = shinel.flashTime;
+  aidsIdleTurn();
+  EXPECT_FLOAT_EQ(shinel.flashTime, before);
+  d().rebuildUnder = 1;
+  FPSherz = 0.02;
+  aidsIdleTurn();
+  EXPECT_FLOAT_EQ(shinel.flashTime, 0) << "the flash starts over while the underlayer is rebuilt";
+  d().rebuildUnder = 0;
+  int turns = 0;
+  while (shinel.flash && turns < 1000) aidsIdleTurn(), ++turns;
+  EXPECT_FALSE(shinel.flash);
+  EXPECT_GT(turns, 25) << "a little over half a second at 50 turns a second";
+  EXPECT_LT(turns, 40);
+
+  // A finished pick-mode coverage is taken over by the next turn.
+  shinel.setRectTo(0, 0, 100, 100);
+  ASSERT_TRUE(compute(S("A"), false));
+  shinel.layer = S("A");
+  shinel.state.store(2);
+  aidsIdleTurn();
+  EXPECT_EQ(shinel.state.load(), 0);
+  EXPECT_EQ(shinel.buf, nullptr) << "the buffers went to the textures";
+  EXPECT_EQ(shinel.texLayer, S("A"));
+  FPSherz = savedHerz;
 }

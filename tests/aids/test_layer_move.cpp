@@ -136,6 +136,35 @@ TEST_F(LayerMove, OtherLayersLinesAttract) {
   EXPECT_EQ(dx("A"), 300 + 302);
 }
 
+TEST_F(LayerMove, TheBoxCentreSnapsToCentreLines) {
+  // A's centre column is 130 (content 100..160), B's 440 (400..480).
+  stackOf({{"B", 'l'}, {"A", 'l'}});
+  fill(L("B"), 400, 40, 480, 90, kRed);
+  fill(L("A"), 100, 200, 160, 260, kRed);
+  struct Case {
+    double travel;
+    int64_t moved;
+    int slotOrCanvas;  // the winner's slot, -1 the canvas
+    int32_t line[4];
+  } cases[] = {
+      // Centre 2 px right of the canvas's centre line: along the whole height.
+      {172, 170, -1, {300, 0, 300, 400}},
+      // Centre 1 px right of B's centre: from B's middle down to A's middle.
+      {311, 310, S("B"), {440, 65, 440, 230}},
+  };
+  for (const Case& c : cases) {
+    press(300, 300);
+    dragTo(300 + c.travel, 300);
+    EXPECT_EQ(dx("A"), c.moved) << c.travel;
+    EXPECT_EQ(lsnap.xSnapped, 1) << c.travel;
+    EXPECT_EQ(lsnap.xLayer, c.slotOrCanvas) << c.travel;
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(lsnap.xLine[k], c.line[k]) << c.travel << " " << k;
+    release();
+    d().ctrlz.undo(d().ctrlz.pos - 1, true);
+    ASSERT_EQ(dx("A"), 0);
+  }
+}
+
 TEST_F(LayerMove, ShiftLockSnapsOnlyTheFreeAxis) {
   stackOf({{"A", 'l'}});
   fill(L("A"), 100, 100, 200, 200, kRed);
