@@ -58,7 +58,9 @@
 #include "selection/fills.h"
 #include "brush/brush_list_helpers.h"
 #include "library/brush_list_state.h"
+#include "library/brush_categories.h"
 #include "library/brush_library.h"
+#include "library/brush_packages.h"
 #include "panels/anim_options/anim_options.h"
 #include "panels/blend_chooser/blend_chooser.h"
 #include "panels/brush_dynamics/dynamics_popup.h"
@@ -405,6 +407,8 @@ void connectBrushesPanel() {
     if (keybslots.centerSheetOnCur) keybslots.centerSheetOnCur(w);
   };
   actions.importAbr = importAbr;
+  _brgroups::remakeButtons = brushespanel::remakeCategoryButtons;
+  releaseImportedChord = [](const _definekeybase& c) { keyb.sovpadenieb(c, true, false); };
   // Brush buttons of the custom panels follow their brushes by id.
   brushReloadHooks.before = [] { trans.reloadBrushesPush(); };
   brushReloadHooks.after = [] { trans.reloadBrushesPop(); };

@@ -1,7 +1,6 @@
 // Colour picks from the composite: the colour under a canvas or window
 // point, and the eyedropper that makes it the main colour.
 #include "app/app_globals.h"
-#include "app/keyboard.h"
 #include "app/keyboard_slots.h"
 #include "brush/main_colour.h"
 #include "document/canvas.h"
@@ -57,7 +56,7 @@ void _canvas::pickColor() {
   _DOCUMENT* d = const_cast<_DOCUMENT*>(ownerOf(this));
   if (!d || !d->renderdata || !d->layers) return;
   const _point p = calPoint(mousex, mousey);
-  if (keyb.defkeyPressed(kHkPickAreaColour)) {
+  if (hotkeyHeld(kHkPickAreaColour)) {
     pickAreaColor(float(p.x), float(p.y));
     return;
   }

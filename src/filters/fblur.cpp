@@ -1,5 +1,4 @@
-// Blur and sharpen: opening, applying, writing back, cancel and commit, and
-// the sharpen kernel that image reduction and previews share.
+// Blur and sharpen: opening, applying, writing back, cancel and commit.
 #include "filters/fblur.h"
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "filters/adjust_frame.h"
 #include "filters/stack_blur.h"
 #include "foundation/foundation_globals.h"
+#include "foundation/resample.h"
 #include "foundation/worker_pool.h"
 #include "platform/message_boxes.h"
 #include "script/script.h"
@@ -241,39 +241,6 @@ void _fblur::replay(float a, int m) {
 // ======== Sharpen ================================================================
 
 void _fblur::makeSharpen(const uint8_t* src, uint8_t* dst, int w, int h, int amount) const {
-  if (amount <= 0 || w <= 0 || h <= 0) return;
-  const float k = float(amount) / float(maxradius);
-  const float centre4 = 1 + 4 * k;
-  const ptrdiff_t stride = ptrdiff_t(w) * 4;
-  for (int y = 0; y < h; y++) {
-    for (int x = 0; x < w; x++) {
-      const size_t at = size_t(y) * size_t(stride) + size_t(x) * 4;
-      const bool left = x > 0, right = x < w - 1, up = y > 0, down = y < h - 1;
-      for (int c = 0; c < 3; c++) {
-        const uint8_t* p = src + at + c;
-        int v;
-        if (left && right && up && down) {
-          // Added row by row as the 3 x 3 kernel reads, the sum truncated
-          // after every addition.
-          float s = 0;
-          s = float(int(s + -k * float(p[-stride])));
-          s = float(int(s + -k * float(p[-4])));
-          s = float(int(s + centre4 * float(p[0])));
-          s = float(int(s + -k * float(p[4])));
-          s = float(int(s + -k * float(p[stride])));
-          v = int(s);
-        } else {
-          // Border pixels, and images narrower or lower than 3: only the
-          // neighbours inside the image count, the centre weighs 1 + k each.
-          int n = 0, sum = 0;
-          if (left) sum += p[-4], n++;
-          if (right) sum += p[4], n++;
-          if (up) sum += p[-stride], n++;
-          if (down) sum += p[stride], n++;
-          v = int((1 + float(n) * k) * float(p[0]) - k * float(sum));
-        }
-        dst[at + c] = uint8_t(std::clamp(v, 0, 255));
-      }
-    }
-  }
+  if (amount <= 0) return;
+  sharpenRgb(src, dst, w, h, float(amount) / float(maxradius));
 }

@@ -38,10 +38,8 @@ class _fblur {
   void replay(float amount, int mode);
 
   static void stackblurJob(uint8_t* buf, unsigned w, unsigned h, unsigned r);
-  // Sharpens the R, G and B of an RGBA buffer into dst with a 3 x 3 cross
-  // kernel of strength amount / maxradius; dst's alpha is not written and
-  // src is not changed. Does nothing unless amount > 0 and the image is
-  // not empty.
+  // sharpenRgb (foundation/resample.h) at strength amount / maxradius;
+  // nothing unless amount > 0.
   void makeSharpen(const uint8_t* src, uint8_t* dst, int w, int h, int amount) const;
 
  private:

@@ -4,7 +4,7 @@
 // shows the keys of; so the numbers never change and a new command takes the
 // next free one. The commands themselves are run by `_keyboard::runCommand`
 // (app/keyboard.h). This header includes nothing, so every subsystem can ask
-// whether a command's keys are held (`_keyboard::defkeyPressed`).
+// whether a command's keys are held (`hotkeyHeld`).
 #pragma once
 
 enum : int {
@@ -188,3 +188,7 @@ enum : int {
   kHkQuickExportSettings = 173,
   kHkLayerSnapping = 174,
 };
+
+// Exactly entry n's chord is held now (`_keyboard::defkeyPressed`); defined
+// by the keyboard.
+bool hotkeyHeld(int n);

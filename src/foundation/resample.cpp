@@ -1,11 +1,10 @@
 #include "foundation/resample.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <vector>
 
-#include "filters/fblur.h"
-#include "filters/filters_globals.h"
 #include "foundation/foundation_globals.h"
 
 int bilinear4(const uint8_t* p, int stride, float fx, float fy) {
@@ -145,6 +144,43 @@ void shrink(int width, int height, int newWidth, int newHeight, const uint8_t* s
 
 }  // namespace
 
+void sharpenRgb(const uint8_t* src, uint8_t* dst, int w, int h, float k) {
+  if (!(k > 0) || w <= 0 || h <= 0) return;
+  const float centre4 = 1 + 4 * k;
+  const ptrdiff_t stride = ptrdiff_t(w) * 4;
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) {
+      const size_t at = size_t(y) * size_t(stride) + size_t(x) * 4;
+      const bool left = x > 0, right = x < w - 1, up = y > 0, down = y < h - 1;
+      for (int c = 0; c < 3; c++) {
+        const uint8_t* p = src + at + c;
+        int v;
+        if (left && right && up && down) {
+          // Added row by row as the 3 x 3 kernel reads, the sum truncated
+          // after every addition.
+          float s = 0;
+          s = float(int(s + -k * float(p[-stride])));
+          s = float(int(s + -k * float(p[-4])));
+          s = float(int(s + centre4 * float(p[0])));
+          s = float(int(s + -k * float(p[4])));
+          s = float(int(s + -k * float(p[stride])));
+          v = int(s);
+        } else {
+          // Border pixels, and images narrower or lower than 3: only the
+          // neighbours inside the image count, the centre weighs 1 + k each.
+          int n = 0, sum = 0;
+          if (left) sum += p[-4], n++;
+          if (right) sum += p[4], n++;
+          if (up) sum += p[-stride], n++;
+          if (down) sum += p[stride], n++;
+          v = int((1 + float(n) * k) * float(p[0]) - k * float(sum));
+        }
+        dst[at + c] = uint8_t(std::clamp(v, 0, 255));
+      }
+    }
+  }
+}
+
 void imageBufResize(int width, int height, int newWidth, int newHeight, const uint8_t* src,
                     uint8_t** out) {
   *out = nullptr;
@@ -158,7 +194,7 @@ void imageBufResize(int width, int height, int newWidth, int newHeight, const ui
     // Averaging softens strong reductions; a light sharpen restores the edges.
     if (double(newWidth) / width < 0.7 && double(newHeight) / height < 0.7) {
       std::vector<uint8_t> copy(dst, dst + n);
-      fblur.makeSharpen(copy.data(), dst, newWidth, newHeight, 15);
+      sharpenRgb(copy.data(), dst, newWidth, newHeight, kReductionSharpen);
     }
   }
   *out = dst;

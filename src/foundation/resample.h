@@ -20,6 +20,14 @@ double bicubicInterpolate(const double p[4][4], double x, double y);
 void getInterpolatedPixel(const uint8_t* data, int x, int y, double fx, double fy,
                           int width, int height, int unused, uint8_t* out);
 
+// Sharpens the R, G and B of an RGBA buffer into dst with a 3 x 3 cross
+// kernel of strength k; dst's alpha is not written and src is not changed.
+// Does nothing unless k > 0 and the image is not empty.
+void sharpenRgb(const uint8_t* src, uint8_t* dst, int w, int h, float k);
+// The light sharpen after strong reductions: the blur filter's sharpen at
+// amount 15 of its radius 150.
+inline constexpr float kReductionSharpen = 15.0f / 150.0f;
+
 // Allocates (new[]; the caller delete[]s it) a newWidth x newHeight copy of
 // src resized, and stores it in *out: bicubic when either side grows, area
 // averaging when both shrink, sharpened after strong reductions. Sizes that

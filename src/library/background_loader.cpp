@@ -3,11 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "gldraw/primitives.h"
-#include "gldraw/gldraw_globals.h"
-#include "gldraw/shader_shapes.h"
-
-
 namespace {
 
 void sleepMicro(int us) { std::this_thread::sleep_for(std::chrono::microseconds(us)); }
@@ -247,18 +242,6 @@ void _bgloader::waitForLoadAll() {
   makeAllBrforms();
   while (running.load()) sleepMicro(100);
   makeAllTextures();
-}
-
-void _bgloader::drawLoadingIcon(float x, float y, float w, float h) {
-  const float angle = spinnerAngle();
-  drawRect(x, y, w, h, _rgbaf{0.2f, 0.2f, 0.2f, 1});
-  if (spinnerIcon < 0) return;
-  const float side = w / 3;
-  shirf.resetMatrix();
-  shirf.sirfTranslate(x + w / 2, y + h / 2);
-  shirf.sirfRotate(angle);
-  drawRectTextured(-side / 2, -side / 2, side, side, _rgbaf{1, 1, 1, 1}, spinnerIcon);
-  shirf.resetMatrix();
 }
 
 float _bgloader::spinnerAngle() {

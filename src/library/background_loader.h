@@ -88,9 +88,6 @@ class _bgloader {
   void makeAllPreviews();
   void makeAllBrforms();
   void makeAllTextures();
-  // The placeholder of a list cell whose item is not uploaded yet: panel
-  // colour and the turning spinner. GL context current.
-  void drawLoadingIcon(float x, float y, float w, float h);
   // The spinner's angle in degrees; a loading time past 100000 seconds
   // starts again from 0.
   float spinnerAngle();

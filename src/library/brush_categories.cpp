@@ -9,9 +9,6 @@
 #include "platform/platform_globals.h"
 #include "platform/safe_save.h"
 #include "platform/user_folders.h"
-#include "ui/ui_globals.h"
-#include "ui/window_ids.h"
-#include "ui/wnd.h"
 
 namespace {
 
@@ -85,27 +82,7 @@ void _brgroups::swapGroup(int dragGroup, int dropGroupPos) {
 
 void _brgroups::remakeGroupsBtns() {
   firstGroupButton = 10;
-  if (!wnd) return;
-  _wnd& w = wnd[kWndBrushes];
-  w.buttons.clear();
-  w.createStandart(count + 10);
-  struct { int icon; bool toggle; } fixed[7] = {{32, false}, {4, false}, {61, true}, {67, false},
-                                                {14, false}, {64, true}, {211, true}};
-  for (int b = 3; b < int(w.buttons.size()); ++b) {
-    _button& btn = w.buttons[size_t(b)];
-    btn.owner = 11;
-    btn.frameless = 1;
-    if (b < 10) {
-      btn.icon = fixed[b - 3].icon;
-      btn.toggle = fixed[b - 3].toggle;
-    } else {
-      btn.icon = -1;
-      btn.toggle = 1;
-      btn.iconSmall = 1;
-    }
-  }
-  for (int b = 0; b < int(w.buttons.size()); ++b)
-    if (w.buttons[size_t(b)].index == 0) w.buttons[size_t(b)].index = b;
+  if (remakeButtons) remakeButtons();
 }
 
 bool _brgroups::saveIconForBrushgroup(int i) {

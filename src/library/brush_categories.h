@@ -37,9 +37,10 @@ class _brgroups {
   void addCategorySeparator();
   // Moves category `dragGroup` to display position `dropGroupPos`.
   void swapGroup(int dragGroup, int dropGroupPos);
-  // Rebuilds the Brushes panel's buttons: 10 fixed ones, then one per
-  // category.
+  // Has the Brushes panel rebuild its buttons (10 fixed ones, then one per
+  // category) through `remakeButtons`, which the panel connects at start-up.
   void remakeGroupsBtns();
+  static inline void (*remakeButtons)() = nullptr;
   // False when a file could not be written (reported).
   bool saveIconsForBrushgroups();
   bool saveIconForBrushgroup(int i);

@@ -12,8 +12,6 @@
 #include <cstring>
 #include <set>
 
-#include "app/app_globals.h"
-#include "app/keyboard.h"
 #include "brush/brush_globals.h"
 #include "brush/double_brush.h"
 #include "brush/form_packs.h"
@@ -32,6 +30,8 @@
 #include "platform/platform_globals.h"
 #include "platform/safe_save.h"
 #include "platform/user_folders.h"
+
+void (*releaseImportedChord)(const _definekeybase& chord) = nullptr;
 
 // =============================================================================
 // 1. The bounds-checked reader and the path rules
@@ -525,7 +525,7 @@ void importBrushesFrom(const std::wstring& path, int mode, int filter) {
       const int kept = currentBrush;
       for (int i = 0; i < numberOfBrushes; ++i) {
         currentBrush = i;
-        keyb.sovpadenieb(brushf[size_t(i)].hotkey, true, false);
+        if (releaseImportedChord) releaseImportedChord(brushf[size_t(i)].hotkey);
       }
       currentBrush = kept;
       if (numberOfBrushes > 0) saveBrushes();

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+struct _definekeybase;
+
 constexpr int32_t kPackageVersion = 142;
 constexpr int32_t kPackageSingle = 10, kPackageCategory = 11, kPackageAll = 12;
 
@@ -85,4 +87,8 @@ void importBrushes(int filter);
 // Reading one package file, for the dialog-free callers and tests: the
 // same as importBrushes with the chosen path.
 void importBrushesFrom(const std::wstring& path, int mode, int filter);
+// After brush files were imported, the keyboard takes each imported chord
+// away from the other owners it clashes with, as if `currentBrush` had just
+// been given it, without asking. Connected at start-up; empty: nothing.
+extern void (*releaseImportedChord)(const _definekeybase& chord);
 void resaveBrushArrange(const std::wstring& path, int category);

@@ -9,8 +9,8 @@
 #include "platform/safe_save.h"
 #include "platform/user_folders.h"
 #include "platform/x11_window.h"
-#include "ui/interface.h"
-#include "ui/ui_globals.h"
+
+_mainwindowstate mainWindow;
 
 namespace {
 
@@ -56,7 +56,7 @@ void _hwndplace::load() {
 
   metric0 = 0;
   metric1 = 0;
-  irf->windowed = windowed;
+  mainWindow.windowed = windowed;
   if (!windowed) setFullscreen(true);
   macSetWindowPosition(x, y, width, height);
   if (!windowed) {
@@ -66,10 +66,10 @@ void _hwndplace::load() {
     width = int32_t(int64_t(width) - 30);
     height = int32_t(int64_t(height) - 20);
   }
-  irf->restoreLeft = x;
-  irf->restoreTop = y;
-  irf->restoreRight = int64_t(x) + width;
-  irf->restoreBottom = int64_t(y) + height;
+  mainWindow.restoreLeft = x;
+  mainWindow.restoreTop = y;
+  mainWindow.restoreRight = int64_t(x) + width;
+  mainWindow.restoreBottom = int64_t(y) + height;
 }
 
 bool _hwndplace::save() {
@@ -85,15 +85,15 @@ bool _hwndplace::save() {
   metric1 = GetSystemMetrics(1);
   metric2 = GetSystemMetrics(2);
   metric3 = GetSystemMetrics(3);
-  windowed = irf->windowed;
+  windowed = mainWindow.windowed;
   // A minimised window sits far off the screen; its restore rectangle is
   // the one to keep.
   if (x < -10000 || y < -10000) {
     windowed = 1;
-    x = int32_t(irf->restoreLeft);
-    y = int32_t(irf->restoreTop);
-    width = int32_t(irf->restoreRight - irf->restoreLeft);
-    height = int32_t(irf->restoreBottom - irf->restoreTop);
+    x = int32_t(mainWindow.restoreLeft);
+    y = int32_t(mainWindow.restoreTop);
+    width = int32_t(mainWindow.restoreRight - mainWindow.restoreLeft);
+    height = int32_t(mainWindow.restoreBottom - mainWindow.restoreTop);
   }
 
   if (!appPath(kPlacementFile)) return false;

@@ -5,6 +5,14 @@
 #pragma once
 #include <cstdint>
 
+// The main window as the interface sees it: windowed or covering the screen,
+// and the rectangle it returns to when restored.
+struct _mainwindowstate {
+  uint8_t windowed = 0;
+  int64_t restoreLeft = 0, restoreTop = 0, restoreRight = 0, restoreBottom = 0;
+};
+extern _mainwindowstate mainWindow;
+
 // The file is the nine fields below as int32 little-endian, 36 bytes, in
 // this order: x, y, width, height, metric0, metric1, windowed, metric2,
 // metric3; no header.
@@ -18,7 +26,7 @@ class _hwndplace {
   uint8_t windowed = 0;
 
   // Reads the file and hands the windowed flag and the restore rectangle to
-  // the interface. A missing file changes nothing; a short one leaves the
+  // `mainWindow`. A missing file changes nothing; a short one leaves the
   // fields after its end as they were.
   void load();
   // Gathers the values and writes the file; the old file is replaced only

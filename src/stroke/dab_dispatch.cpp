@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "aids/mirror.h"
-#include "app/app_globals.h"
-#include "app/keyboard.h"
 #include "brush/bristles.h"
 #include "brush/brush_globals.h"
 #include "brush/image_scaling.h"
@@ -34,7 +32,7 @@ int32_t fillWhileCount = 0;
 // While the key is held, the first two dabs of the hold are refilled with
 // the main colour; returns whether this dab was.
 bool fillWhileDrawing(_brush& b, bool cpuBristles) {
-  if (!keyb.defkeyPressed(kHkFillWhileDrawing)) {
+  if (!hotkeyHeld(kHkFillWhileDrawing)) {
     fillWhileCount = 0;
     return false;
   }

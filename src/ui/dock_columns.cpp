@@ -12,6 +12,7 @@
 #include "gldraw/primitives.h"
 #include "platform/drawn_cursor.h"
 #include "platform/platform_globals.h"
+#include "platform/window_placement.h"
 #include "ui/interface.h"
 #include "ui/quick_windows.h"
 #include "ui/ui_globals.h"
@@ -100,7 +101,7 @@ void alignStack(_marg& m) {
 
 int margWindowHeight() {
   const int W = WindowHeight, D = DisplayHeight;
-  if (irf && irf->windowed && 0.7 * D > W) return static_cast<int>(0.7 * D);
+  if (mainWindow.windowed && 0.7 * D > W) return static_cast<int>(0.7 * D);
   if (W <= 799) {
     if (D > 1000) return 800;
     if (W <= 499) return D == 1000 ? W : 500;

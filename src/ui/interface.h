@@ -121,9 +121,6 @@ class _INTERFACE {
   // Closes the gaps between used columns on each side and rebuilds every
   // window's `dock` from the columns.
   void marg_sort();
-  // The window placement's windowed flag and restore rectangle.
-  uint8_t windowed = 0;
-  int64_t restoreLeft = 0, restoreTop = 0, restoreRight = 0, restoreBottom = 0;
 
   // ---- Workspaces and hot-key presets ----
   int32_t workspace = 0;         // the current workspace, 0..5

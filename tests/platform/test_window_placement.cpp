@@ -1,5 +1,4 @@
 // The window placement file "Data/wplace.dat".
-#include <memory>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -12,8 +11,6 @@
 #include "../common/test_support.h"
 #include "platform/user_folders.h"
 #include "platform/window_placement.h"
-#include "ui/interface.h"
-#include "ui/ui_globals.h"
 
 namespace {
 
@@ -25,10 +22,10 @@ class WindowPlacement : public ::testing::Test {
     mkdir((cvtest::homeDir() + "/Corvendale/Data").c_str(), 0777);
     file_ = cvtest::homeDir() + "/Corvendale/Data/wplace.dat";
     std::remove(file_.c_str());
-    savedIrf_ = irf;
-    irf = &interface_;
+    saved_ = mainWindow;
+    mainWindow = {};
   }
-  void TearDown() override { irf = savedIrf_; }
+  void TearDown() override { mainWindow = saved_; }
 
   void writeFile(const std::vector<int32_t>& fields) {
     std::ofstream out(file_, std::ios::binary);
@@ -50,8 +47,7 @@ class WindowPlacement : public ::testing::Test {
     return fields;
   }
   std::string file_;
-  _INTERFACE interface_;
-  _INTERFACE* savedIrf_ = nullptr;
+  _mainwindowstate saved_;
 };
 
 TEST_F(WindowPlacement, WindowedPlacementRoundTrips) {
@@ -60,37 +56,36 @@ TEST_F(WindowPlacement, WindowedPlacementRoundTrips) {
   out.y = -40;
   out.width = 1300;
   out.height = 700;
-  interface_.windowed = 1;
+  mainWindow.windowed = 1;
   ASSERT_TRUE(out.save());
   // x, y, width, height, two metrics, the windowed flag, two metrics.
   EXPECT_EQ(readFile(), (std::vector<int32_t>{120, -40, 1300, 700, 0, 0, 1, 0, 0}));
   EXPECT_FALSE(std::ifstream(file_ + ".tmp"));
 
   _hwndplace in;
-  std::destroy_at(&interface_);
-    std::construct_at(&interface_);
+  mainWindow = {};
   in.load();
   EXPECT_EQ(in.x, 120);
   EXPECT_EQ(in.y, -40);
   EXPECT_EQ(in.width, 1300);
   EXPECT_EQ(in.height, 700);
   EXPECT_EQ(in.windowed, 1);
-  EXPECT_EQ(interface_.windowed, 1);
-  EXPECT_EQ(interface_.restoreLeft, 120);
-  EXPECT_EQ(interface_.restoreTop, -40);
-  EXPECT_EQ(interface_.restoreRight, 1420);
-  EXPECT_EQ(interface_.restoreBottom, 660);
+  EXPECT_EQ(mainWindow.windowed, 1);
+  EXPECT_EQ(mainWindow.restoreLeft, 120);
+  EXPECT_EQ(mainWindow.restoreTop, -40);
+  EXPECT_EQ(mainWindow.restoreRight, 1420);
+  EXPECT_EQ(mainWindow.restoreBottom, 660);
 }
 
 TEST_F(WindowPlacement, FullScreenPlacementShrinksTheRestoreRectangle) {
   writeFile({0, 0, 1024, 768, 5, 6, 0, 7, 8});
   _hwndplace p;
   p.load();
-  EXPECT_EQ(interface_.windowed, 0);
-  EXPECT_EQ(interface_.restoreLeft, 10);
-  EXPECT_EQ(interface_.restoreTop, 10);
-  EXPECT_EQ(interface_.restoreRight, 1004);
-  EXPECT_EQ(interface_.restoreBottom, 758);
+  EXPECT_EQ(mainWindow.windowed, 0);
+  EXPECT_EQ(mainWindow.restoreLeft, 10);
+  EXPECT_EQ(mainWindow.restoreTop, 10);
+  EXPECT_EQ(mainWindow.restoreRight, 1004);
+  EXPECT_EQ(mainWindow.restoreBottom, 758);
   EXPECT_EQ(p.metric0, 0);
   EXPECT_EQ(p.metric1, 0);
   EXPECT_EQ(p.metric2, 7);
@@ -102,15 +97,15 @@ TEST_F(WindowPlacement, AnyNonZeroFlagIsWindowed) {
   _hwndplace p;
   p.load();
   EXPECT_EQ(p.windowed, 1);
-  EXPECT_EQ(interface_.restoreRight, 4);
+  EXPECT_EQ(mainWindow.restoreRight, 4);
 }
 
 TEST_F(WindowPlacement, MissingOrShortFileKeepsWhatItLacks) {
   _hwndplace p;
-  interface_.restoreLeft = 77;
+  mainWindow.restoreLeft = 77;
   p.load();
   EXPECT_EQ(p.width, 1024);
-  EXPECT_EQ(interface_.restoreLeft, 77);
+  EXPECT_EQ(mainWindow.restoreLeft, 77);
 
   writeFile({50, 60});
   std::ofstream(file_, std::ios::binary | std::ios::app).write("\x01\x02", 2);
@@ -133,11 +128,11 @@ TEST_F(WindowPlacement, MinimisedWindowKeepsTheRestoreRectangle) {
   _hwndplace p;
   p.x = -32000;
   p.y = -32000;
-  interface_.windowed = 0;
-  interface_.restoreLeft = 100;
-  interface_.restoreTop = 50;
-  interface_.restoreRight = 900;
-  interface_.restoreBottom = 650;
+  mainWindow.windowed = 0;
+  mainWindow.restoreLeft = 100;
+  mainWindow.restoreTop = 50;
+  mainWindow.restoreRight = 900;
+  mainWindow.restoreBottom = 650;
   ASSERT_TRUE(p.save());
   EXPECT_EQ(readFile(), (std::vector<int32_t>{100, 50, 800, 600, 0, 0, 1, 0, 0}));
 }

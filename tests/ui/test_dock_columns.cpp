@@ -2,6 +2,7 @@
 // full column and the repair of column records read from layout files.
 #include <cstring>
 
+#include "platform/window_placement.h"
 #include "ui/dock_columns.h"
 #include "ui/options_bar_band.h"
 #include "ui/quick_windows.h"
@@ -139,9 +140,10 @@ TEST_F(DockTest, AvailableHeightFollowsTheWindowAndTheDisplay) {
       {900, 1080, 0, 900}, {600, 1000, 1, 700}, {1000, 1080, 1, 1000},
   };
   for (const Case& c : cases) {
-    WindowHeight = c.window, DisplayHeight = c.display, irf->windowed = c.placement;
+    WindowHeight = c.window, DisplayHeight = c.display, mainWindow.windowed = c.placement;
     EXPECT_EQ(margWindowHeight(), c.expect) << c.window << " " << c.display;
   }
+  mainWindow = {};
 }
 
 TEST_F(DockTest, ThreeTallPanelsShrinkUntilTheyFit) {

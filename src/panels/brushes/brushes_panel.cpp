@@ -413,6 +413,31 @@ void renameCategory() {
 
 namespace brushespanel {
 
+void remakeCategoryButtons() {
+  brgroups.firstGroupButton = kFirstCategory;
+  if (!wnd) return;
+  _wnd& w = wnd[kWndBrushes];
+  w.buttons.clear();
+  w.createStandart(brgroups.count + kFirstCategory);
+  struct { int icon; bool toggle; } fixed[7] = {{32, false}, {4, false}, {61, true}, {67, false},
+                                                {14, false}, {64, true}, {211, true}};
+  for (int b = 3; b < int(w.buttons.size()); ++b) {
+    _button& btn = w.buttons[size_t(b)];
+    btn.owner = kWndBrushes;
+    btn.frameless = 1;
+    if (b < kFirstCategory) {
+      btn.icon = fixed[b - 3].icon;
+      btn.toggle = fixed[b - 3].toggle;
+    } else {
+      btn.icon = -1;
+      btn.toggle = 1;
+      btn.iconSmall = 1;
+    }
+  }
+  for (int b = 0; b < int(w.buttons.size()); ++b)
+    if (w.buttons[size_t(b)].index == 0) w.buttons[size_t(b)].index = b;
+}
+
 bool isQuickWindow(const _wnd& w) { return fastwnd.isEnableIdw(w.id); }
 
 const wchar_t* filterText(int filter) {
@@ -584,13 +609,13 @@ void createObj_Brushes(_wnd& w) {
   w.edits[0].text = L"Untitled";
   w.edits[0].savedText = L"Brush";
   setEditApply(w.id, commitRename);
-  brgroups.remakeGroupsBtns();
+  remakeCategoryButtons();
   layoutPanel(w);
 }
 
 void drawObjects_Brushes(_wnd& w) {
   if (!w.layoutOnly && w.captionH > 0) w.drawCaption();
-  if (w.buttons.size() != size_t(kFirstCategory + brgroups.count)) brgroups.remakeGroupsBtns();
+  if (w.buttons.size() != size_t(kFirstCategory + brgroups.count)) remakeCategoryButtons();
   if (brtool.searchOn && w.edits.size() >= 2) {
     brtool.searchText = w.edits[1].text;
     brtool.findBrushes();

@@ -59,6 +59,9 @@ struct _panelactions {
 };
 extern _panelactions actions;
 
+// Rebuilds the panel's buttons: the fixed ones, then one per category.
+void remakeCategoryButtons();
+
 // One press of a bottom-row or category button, as a click runs it.
 void pressButton(_wnd& w, int button);
 // Whether the panel is used as the quick window now.

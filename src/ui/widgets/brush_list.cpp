@@ -86,7 +86,7 @@ void drawForm(int formIndex, float x, float y, float w, float h, int owner) {
   if (formIndex < 0 || formIndex >= numberOfBrforms || formIndex >= int(brformf.size())) return;
   const _brform& f = brformf[size_t(formIndex)];
   if (!f.listTexture) {
-    bgloader.drawLoadingIcon(x, y, w, h);
+    drawLoadingIcon(x, y, w, h);
     return;
   }
   if (f.channels == 1)

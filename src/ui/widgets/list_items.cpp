@@ -14,7 +14,9 @@
 #include "foundation/localisation.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
+#include "gldraw/shader_shapes.h"
 #include "gldraw/text_drawing.h"
+#include "library/background_loader.h"
 #include "library/brush_icons.h"
 #include "library/library_globals.h"
 #include "platform/platform_globals.h"
@@ -48,6 +50,18 @@ bool pressUnder(float x, float y, float w, float h, int owner) {
 }
 
 }  // namespace
+
+void drawLoadingIcon(float x, float y, float w, float h) {
+  const float angle = bgloader.spinnerAngle();
+  drawRect(x, y, w, h, _rgbaf{0.2f, 0.2f, 0.2f, 1});
+  if (bgloader.spinnerIcon < 0) return;
+  const float side = w / 3;
+  shirf.resetMatrix();
+  shirf.sirfTranslate(x + w / 2, y + h / 2);
+  shirf.sirfRotate(angle);
+  drawRectTextured(-side / 2, -side / 2, side, side, _rgbaf{1, 1, 1, 1}, bgloader.spinnerIcon);
+  shirf.resetMatrix();
+}
 
 // ---- Generic item --------------------------------------------------------------------
 

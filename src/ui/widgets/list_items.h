@@ -77,3 +77,7 @@ class _itembrush {
   // hover path of a press, release or long press.
   bool getMessage(unsigned msg, int i);
 };
+
+// The placeholder of a list cell whose item is not uploaded yet: panel
+// colour and the background loader's turning spinner. GL context current.
+void drawLoadingIcon(float x, float y, float w, float h);

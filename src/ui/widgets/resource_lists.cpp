@@ -97,7 +97,7 @@ bool folderOpen(const _sheet& l, int folder) {
 void formPreview(_item& it, int i) {
   if (i >= int(brformf.size())) return;
   const _brform& f = brformf[size_t(i)];
-  if (!f.listTexture) bgloader.drawLoadingIcon(it.x, it.y, it.width, it.height);
+  if (!f.listTexture) drawLoadingIcon(it.x, it.y, it.width, it.height);
   else if (f.channels == 1)
     shirf.drawOnebpptex(it.x, it.y, it.width, it.height, f.listTexture, theme(kThemeRBLACK, defc_RBLACK),
                         Scale(it.owner));
