@@ -234,6 +234,7 @@ void drawFrame() {
   } else {
     mySwapBuffers();
   }
+  if (framesDrawn == 1) startupTimingLine("first frame");
 }
 
 }  // namespace

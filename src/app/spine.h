@@ -17,6 +17,11 @@ void startDocset();
 bool runStartupStage(void (*work)());
 // The exit the failed start-up and the shutdown end with; tests replace it.
 extern void (*spineExit)(int status);
+// With the environment variable CORVENDALE_TIMING set (to anything but
+// "0"), one line on standard output: what, the milliseconds it took when
+// given (tookMs >= 0), the time since the process started and the resident
+// memory. The stages log theirs; the idle turn logs the first frame.
+void startupTimingLine(const char* what, double tookMs = -1);
 
 // ---- Event loop (event_loop.cpp) ----
 // Never returns: idle turn, then every tablet event, then every window event.

@@ -1,7 +1,12 @@
 // The start-up in six stages, one per turn of the event loop, so that the
 // splash and its progress bar are drawn while forms, textures and the
 // interface load. Stage 0 runs straight from main, before the loop.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iterator>
 #include <string>
@@ -271,6 +276,64 @@ constexpr int kStageCount = int(sizeof kStages / sizeof kStages[0]);
 
 }  // namespace
 
+// ---- Start-up timing ---------------------------------------------------------------
+
+namespace {
+
+bool timingAsked() {
+  static const bool asked = [] {
+    const char* v = std::getenv("CORVENDALE_TIMING");
+    return v && *v && std::strcmp(v, "0") != 0;
+  }();
+  return asked;
+}
+
+// Milliseconds since the process started: its start time in clock ticks
+// since boot (field 22 of /proc/self/stat) against the boot clock, so the
+// loader and the window's creation before main count too. -1 when unknown.
+double processAgeMs() {
+  FILE* f = std::fopen("/proc/self/stat", "r");
+  if (!f) return -1;
+  char line[1024] = {};
+  const size_t n = std::fread(line, 1, sizeof line - 1, f);
+  std::fclose(f);
+  line[n] = 0;
+  // The command name in parentheses may hold spaces: fields count from its end.
+  const char* p = std::strrchr(line, ')');
+  if (!p) return -1;
+  unsigned long long start = 0;
+  int field = 2;
+  for (const char* q = p + 1; *q && field < 22; ++q)
+    if (*q == ' ' && ++field == 22) start = std::strtoull(q + 1, nullptr, 10);
+  if (field != 22) return -1;
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  const double ticks = double(sysconf(_SC_CLK_TCK));
+  return (double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6) - double(start) * 1e3 / ticks;
+}
+
+// Resident memory in MiB (the second field of /proc/self/statm, in pages).
+double residentMiB() {
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return -1;
+  unsigned long long size = 0, resident = 0;
+  const int got = std::fscanf(f, "%llu %llu", &size, &resident);
+  std::fclose(f);
+  return got == 2 ? double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : -1;
+}
+
+}  // namespace
+
+void startupTimingLine(const char* what, double tookMs) {
+  if (!timingAsked()) return;
+  if (tookMs >= 0)
+    std::printf("Start-up %s: %.0f ms (at %.0f ms, resident %.0f MiB)\n", what, tookMs, processAgeMs(),
+                residentMiB());
+  else
+    std::printf("Start-up %s: at %.0f ms, resident %.0f MiB\n", what, processAgeMs(), residentMiB());
+  std::fflush(stdout);
+}
+
 void startDocset() {
   _trail trail("startDocset");
   const _canvaspresetslist p = canvpres.getDefaultList();
@@ -298,7 +361,13 @@ void myMainInit() {
   mtry.trail = "\nMAIN:";
   const int stage = loading.stage;
   if (stage < 0 || stage >= kStageCount) return;
+  const auto began = std::chrono::steady_clock::now();
   if (!runStartupStage(kStages[stage].run)) return;
+  if (timingAsked()) {
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - began;
+    const std::string what = "stage " + std::to_string(stage);
+    startupTimingLine(what.c_str(), took.count());
+  }
   loading.stage = stage + 1;
   loading.progress += kStages[stage].progress;
   if (loading.stage == kStageCount) {

@@ -201,7 +201,7 @@ bool _cvd::writeImageSection() {
     }
     // The composite is copied: the main thread may rebuild it from here on.
     if (inBackground) mthr.saver.renderDataInUse.store(0);
-    const int size = packRle(planes.data(), codedBuf, 3 * h, w);
+    const int size = packRle(planes.data(), codedBuf, 3 * h, w, true);
     if (size < 0) return fail(L"the preview is too wide for the file format"), writeOk = false;
     putInt(size);
     put(codedBuf.data(), size_t(size));
@@ -212,7 +212,7 @@ bool _cvd::writeImageSection() {
       putInt(3);
       putInt(1);
       std::vector<uint8_t> planes(size_t(d.canvas.width) * size_t(d.canvas.height) * 3, 255);
-      const int size = packRle(planes.data(), codedBuf, 3 * d.canvas.height, d.canvas.width);
+      const int size = packRle(planes.data(), codedBuf, 3 * d.canvas.height, d.canvas.width, true);
       if (size < 0) return writeOk = false;
       putInt(size);
       put(codedBuf.data(), size_t(size));

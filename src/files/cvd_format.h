@@ -134,8 +134,13 @@ class _cvd {
   int readLayersSection();
 
   // ---- Pixel coding (cvd_tiles.cpp) ----
-  // Codes rows x width bytes; out is resized to the coded length.
-  static int packRle(const uint8_t* source, std::vector<uint8_t>& out, int rows, int width);
+  // Codes rows x width bytes; out is resized to the coded length. Runs of
+  // equal bytes are repeat packets; with literalRuns the bytes between them
+  // go as literal packets of up to 128, else each as a packet of its own
+  // (two bytes a byte, as PSD files are written). Returns the coded length,
+  // or -1 when a row codes to more than 65,535 bytes.
+  static int packRle(const uint8_t* source, std::vector<uint8_t>& out, int rows, int width,
+                     bool literalRuns = false);
   // Decodes a block of sourceBytes coded bytes into rows x width bytes, each
   // row from its own coded bytes. Runs are cut at the end of their row.
   // Returns the bytes the block states (2 x rows + the row lengths), or -1

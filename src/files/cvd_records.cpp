@@ -220,7 +220,7 @@ int _cvd::write_CanvasTextureDATA(int32_t tag) {
     const size_t count = size_t(w) * size_t(h);
     for (size_t i = 0; i < count; ++i)
       for (int c = 0; c < ch; ++c) planes[size_t(c) * count + i] = px[i * size_t(ch) + size_t(c)];
-    const int size = packRle(planes.data(), codedBuf, ch * h, w);
+    const int size = packRle(planes.data(), codedBuf, ch * h, w, true);
     if (size < 0) return writeOk = false, 0;
     putInt(size);
     put(codedBuf.data(), size_t(size));

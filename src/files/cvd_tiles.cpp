@@ -22,7 +22,8 @@ using namespace tilegrid;
 
 // ---- Run-length coding -------------------------------------------------------------
 
-int _cvd::packRle(const uint8_t* source, std::vector<uint8_t>& out, int rows, int width) {
+int _cvd::packRle(const uint8_t* source, std::vector<uint8_t>& out, int rows, int width,
+                  bool literalRuns) {
   if (rows <= 0 || width <= 0) {
     out.clear();
     return 0;
@@ -34,18 +35,39 @@ int _cvd::packRle(const uint8_t* source, std::vector<uint8_t>& out, int rows, in
   for (int r = 0; r < rows; ++r) {
     const uint8_t* row = source + size_t(r) * size_t(width);
     const uint8_t* start = o;
+    // The pending literal: litCount bytes from row[litFrom], at most 128.
+    int litFrom = 0, litCount = 0;
+    const auto flushLiteral = [&] {
+      if (litCount == 0) return;
+      *o++ = uint8_t(litCount - 1);
+      std::memcpy(o, row + litFrom, size_t(litCount));
+      o += litCount;
+      litCount = 0;
+    };
     int x = 0;
     while (x < width) {
       const uint8_t v = row[x];
       int n = 1;
       while (x + n < width && n < 127 && row[x + n] == v) ++n;
-      *o++ = uint8_t(int8_t(1 - n));
-      *o++ = v;
+      // A pair inside a literal costs the same two bytes there and saves the
+      // next literal's header; a single byte always joins the literal.
+      if (!literalRuns || n >= 3 || (n == 2 && litCount == 0)) {
+        flushLiteral();
+        *o++ = uint8_t(int8_t(1 - n));  // a single byte: a literal of one
+        *o++ = v;
+      } else {
+        for (int k = 0; k < n; ++k) {
+          if (litCount == 128) flushLiteral();
+          if (litCount == 0) litFrom = x + k;
+          ++litCount;
+        }
+      }
       x += n;
     }
+    flushLiteral();
     const size_t len = size_t(o - start);
-    // A row length is an unsigned 16-bit word: rows wider than 32767 bytes
-    // of noise cannot be stored.
+    // A row length is an unsigned 16-bit word: rows of noise wider than
+    // about 65,000 bytes (32,767 without literal runs) cannot be stored.
     if (len > 0xFFFF) {
       out.clear();
       return -1;
@@ -118,7 +140,7 @@ int _cvd::write_tileData(int slot, int index) {
     uint8_t* plane = planeBuf.data() + c * tilePixels;
     for (int i = 0; i < tilePixels; ++i) plane[i] = t[i * 4 + c];
   }
-  const int size = packRle(planeBuf.data(), codedBuf, 4 * tileSize, tileSize);
+  const int size = packRle(planeBuf.data(), codedBuf, 4 * tileSize, tileSize, true);
   if (size < 0) return writeOk = false, 0;
   putInt(size);
   put(codedBuf.data(), size_t(size));
