@@ -2,8 +2,10 @@
 # The layer move tool in the real program (1920 x 1080, fresh HOME), in one
 # program start: a short stroke is painted, V chooses the move tool, a drag
 # of 150 pixels to the right moves the stroke's pixels with it, one undo
-# puts them back, and a drag that brings the stroke's centre near the
-# canvas's centre line shows the magenta snap line there while it is held.
+# puts them back, a drag that brings the stroke's centre near the canvas's
+# centre line shows the magenta snap line there while it is held, and one
+# that brings the stroke's top edge near the canvas's top edge snaps it
+# onto the edge with the magenta line along it.
 # Usage: e2e_move_tool.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -70,4 +72,45 @@ snapline() { magenta_near "$1" "$cx" $((cy - 150)); }
 until_shot held snapline held || fail "no magenta snap line at the canvas's centre line"
 xdotool mouseup 1
 sleep 0.5
+hold_key ctrl+z
+until_shot undone2 back undone2 || fail "one undo did not put the layer back after the snap"
+
+# At 100 % the canvas is wider than the space between the panels, but its
+# top edge shows. The first row of the white run up from (x, y), and the
+# first painted row of column x from y on.
+white_top() {  # name x y
+  convert "$work/$1.png" -crop "1x$(($3 + 1))+$2+0" +repage -depth 8 txt:- | grep -v '^#' |
+    sed 's/^[0-9]*,\([0-9]*\):.*#\([0-9A-F]\{6\}\).*/\1 \2/' |
+    awk -v y0="$3" '{ w[$1] = ($2 == "FFFFFF") } END { t = y0; while (w[t - 1]) t--; print t }'
+}
+first_paint() {  # name x y
+  convert "$work/$1.png" -crop "1x$((1080 - $3))+$2+$3" +repage -depth 8 txt:- | grep -v '^#' |
+    sed 's/^[0-9]*,\([0-9]*\):.*#\([0-9A-F]\{6\}\).*/\1 \2/' |
+    awk -v y0="$3" '$2 != "FFFFFF" { print $1 + y0; exit }'
+}
+top=$(white_top undone2 $((cx + 300)) "$cy")
+sy=$(first_paint undone2 $((cx - 90)) "$top")
+[ -n "$top" ] && [ -n "$sy" ] || fail "no canvas edge or stroke found on the screen"
+echo "canvas top edge $top, stroke from $sy"
+# The stroke's top edge dragged up to 2 pixels below the canvas's top edge
+# (within the 5-pixel reach at 100 %): it snaps onto the edge, and the
+# magenta line runs along it while the button is held.
+travel=$((sy - top - 2))
+xdotool mousemove "$cx" $((cy + 100))
+sleep 0.3
+xdotool mousedown 1
+sleep 0.3
+for i in $(seq 1 20); do
+  xdotool mousemove "$cx" $((cy + 100 - travel * i / 20))
+  sleep 0.08
+done
+sleep 1
+edgeline() { magenta_near "$1" $((cx + 300)) "$top" && magenta_near "$1" $((cx - 300)) "$top"; }
+until_shot held_edge edgeline held_edge || fail "no magenta snap line along the canvas's top edge"
+xdotool mouseup 1
+sleep 0.5
+away
+on_edge() { [ "$(first_paint "$1" $((cx - 90)) "$top")" -le $((top + 2)) ]; }
+until_shot snapped_edge on_edge snapped_edge ||
+  fail "the stroke did not snap onto the top edge: it starts at $(first_paint snapped_edge $((cx - 90)) "$top")"
 echo "ok"

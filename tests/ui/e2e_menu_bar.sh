@@ -7,7 +7,9 @@
 # first document current again; File > Exit asks about the changed document
 # and ends the program with status 0. Edit > Kaleidoscope shows its panel,
 # Other > Statistics its window and Layer > New folder a new row in the
-# layers panel.
+# layers panel. View > Mirror view mirrors the canvas about its centre and
+# again puts it back; View > Hide panels leaves only the menu bar and again
+# brings the panels back; Other > About opens its window.
 # Usage: e2e_menu_bar.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -134,6 +136,68 @@ opens statistics 7 109 200x200+680+350
 xdotool key Escape
 sleep 0.8
 opens new_folder 3 58 280x80+1620+740
+
+# ---- View > Mirror view, twice -------------------------------------------------------
+# The first and last x of the white run through (960, y) (the canvas's
+# part between the panels, which the view centres on the canvas's centre),
+# and of the orange pixels of row y between x1 and x2.
+white_run() {  # name y
+  convert "$work/$1.png" -crop "1920x1+0+$2" +repage -depth 8 txt:- | grep -v '^#' |
+    sed 's/^\([0-9]*\),.*#\([0-9A-F]\{6\}\).*/\1 \2/' |
+    awk '{ w[$1] = ($2 == "FFFFFF") } END { l = 960; while (w[l - 1]) l--; r = 960; while (w[r + 1]) r++; print l, r }'
+}
+orange_run() {  # name y x1 x2
+  convert "$work/$1.png" -crop "$(($4 - $3 + 1))x1+$3+$2" +repage -depth 8 txt:- | grep -v '^#' |
+    sed 's/^\([0-9]*\),[0-9]*: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3 \4/' |
+    awk -v x0="$3" '$2 >= 230 && $2 - $4 >= 60 { if (f == "") f = $1 + x0; l = $1 + x0 } END { print f, l }'
+}
+view_x=${tx[5]}
+away
+shot unmirrored
+read -r cl cr <<<"$(white_run unmirrored 300)"
+read -r oa ob <<<"$(orange_run unmirrored 500 "$cl" "$cr")"
+[ -n "$oa" ] || fail "no stroke on the canvas to mirror"
+click "$view_x" 10
+click $((view_x + 30)) 58
+away
+# The stroke [a, b] shows at [l + r - b, l + r - a].
+mirrored() {
+  local a b
+  read -r a b <<<"$(orange_run "$1" 500 "$cl" "$cr")"
+  [ -n "$a" ] && [ $((a + ob - cl - cr)) -le 3 ] && [ $((a + ob - cl - cr)) -ge -3 ] &&
+    [ $((b + oa - cl - cr)) -le 3 ] && [ $((b + oa - cl - cr)) -ge -3 ]
+}
+until_shot mirrored mirrored mirrored ||
+  fail "View > Mirror view: the stroke at $oa..$ob shows at $(orange_run mirrored 500 "$cl" "$cr") (canvas $cl..$cr)"
+click "$view_x" 10
+click $((view_x + 30)) 58
+away
+back_unmirrored() { [ "$(orange_run "$1" 500 "$cl" "$cr")" = "$oa $ob" ]; }
+until_shot unmirrored2 back_unmirrored unmirrored2 || fail "View > Mirror view again did not put the view back"
+
+# ---- View > Hide panels, twice -------------------------------------------------------
+# Hidden: the bar's row stays as it was, the layers panel's place shows
+# what lies behind the panels.
+away
+shot panels_shown
+click "$view_x" 10
+click $((view_x + 30)) 526
+away
+until_changed panels_hidden panels_shown 280x80+1620+740 || fail "View > Hide panels left the layers panel"
+[ "$(compare -metric AE "$work/panels_hidden.png[760x18+0+0]" "$work/panels_shown.png[760x18+0+0]" null: 2>&1)" = 0 ] ||
+  fail "View > Hide panels changed the menu bar"
+click "$view_x" 10
+click $((view_x + 30)) 526
+away
+panels_back() { [ "$(compare -metric AE "$work/$1.png[280x80+1620+740]" "$work/panels_shown.png[280x80+1620+740]" null: 2>&1)" = 0 ]; }
+until_shot panels_back panels_back panels_back || fail "View > Hide panels again did not bring the panels back"
+
+# ---- Other > About opens its window --------------------------------------------------
+opens about 7 58 300x120+230+220
+xdotool key Escape
+sleep 0.8
+away
+shot about_closed
 
 # ---- File > Exit asks about the changed document; No ends the program ------------------
 click "$file_x" 10
