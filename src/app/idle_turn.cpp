@@ -36,6 +36,8 @@
 #include "stroke/clone_source.h"
 #include "stroke/mazok.h"
 #include "library/background_loader.h"
+#include "library/library_globals.h"
+#include "library/old_brushes.h"
 #include "stroke/mshaders.h"
 #include "stroke/single_dab.h"
 #include "stroke/stroke_globals.h"
@@ -84,6 +86,7 @@ void periodicWork() {
   holdkeys.calculate();
   calcSheetsBtns();
   calcAutoFoldsColors();
+  cobton.convertOldBrushToNew();
   _DOCUMENT& d = doc[cd];
   const double z = opt.zoomSmooth.val, v = opt.viewSmooth.val;
   d.canvas.zoomStep = float(1 + FPSherz * ((z - 0.5) * 4 + 2.5));

@@ -23,6 +23,7 @@
 #include "library/brush_list_state.h"
 #include "library/brush_packages.h"
 #include "library/library_globals.h"
+#include "library/old_brushes.h"
 #include "panels/brushes/brush_menu.h"
 #include "panels/brushes/category_strip.h"
 #include "platform/drawn_cursor.h"
@@ -395,7 +396,10 @@ void answerChoice(int tag, int index) {
       if (index >= 0 && index <= 2) exportBrushes(10 + index);
       break;
     case kTagImport:
-      if (index == 0 || index == 1) importBrushes(index, 0);
+      if (index == 0 || index == 1) {
+        importBrushes(index, 0);
+        cobton.pending = 1;  // old brushes the package brought are upgraded too
+      }
       break;
     default: break;
   }
