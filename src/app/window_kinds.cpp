@@ -72,6 +72,7 @@
 #include "panels/tip_forms/tip_forms_panel.h"
 #include "library/capture_form.h"
 #include "library/gradient_packages.h"
+#include "library/library_globals.h"
 #include "library/old_brushes.h"
 #include "panels/colour_correction/colour_correction_windows.h"
 #include "panels/colour_library_panel.h"
@@ -409,6 +410,12 @@ void connectBrushesPanel() {
   // Brush buttons of the custom panels follow their brushes by id.
   brushReloadHooks.before = [] { trans.reloadBrushesPush(); };
   brushReloadHooks.after = [] { trans.reloadBrushesPop(); };
+  // While a reset of many brushes runs, the interface takes no other input.
+  brtool.captureHook = [](bool on) {
+    if (!irf) return;
+    irf->modalOpen = on ? 1 : 0;
+    irf->pointerCaptured = on ? 1 : 0;
+  };
   oldBrushHooks.chooseBrush = [](int b) {
     if (keybslots.brushChange) keybslots.brushChange(b);
     else selectCurrentBrush(b);

@@ -514,6 +514,24 @@ int categoryDropTarget(int dragged, int at, bool after) {
   return gap > own ? gap - 1 : gap;
 }
 
+void drawResetProgress() {
+  if (brtool.resetStep == -1 || !irf || !wnd) return;
+  const int total = std::max(1, brtool.resetStepCount());
+  const int previous = irf->currentWnd;
+  irf->currentWnd = kWndTopMenu;
+  const float s = Scale(kWndTopMenu);
+  const float x0 = float(WindowWidth) / 2 / s - 150 * s, y0 = float(WindowHeight) / 2 / s - 50 * s;
+  const float W = 300 * s, H = 100 * s;
+  const _rgbaf* theme = irf->themeColors;
+  drawRectSimple(x0, y0, W, H, theme[kThemeLIGHTGRAY]);
+  drawRectSimple(x0, y0, W, H, theme[kThemeBLACK], 1);
+  drawRectSimple(x0 + 30, y0 + 50, W - 60, 20, theme[kThemeGRAY]);
+  const float done = float(std::clamp(brtool.resetStep, 0, total)) / float(total);
+  drawRectRamkaGlass(x0 + 30, y0 + 50, done * (W - 60), 20, theme[kThemeRED], 0.5f, false);
+  drawText(x0 + 30, y0 + 30, 1, theme[kThemeBLACK], loc ? locText(528) : L"");
+  irf->currentWnd = previous;
+}
+
 void pressButton(_wnd& w, int button) {
   const bool quick = isQuickWindow(w);
   if (button >= kFirstCategory) {
