@@ -46,6 +46,7 @@
 #include "ui/options_bar_band.h"
 #include "ui/tooltips.h"
 #include "ui/ui_globals.h"
+#include "panels/brushes/brushes_panel.h"
 #include "panels/mixer/mixing_pad.h"
 
 #include <GL/glew.h>
@@ -394,6 +395,7 @@ void renderAfter() {
   drawQuickExportResult();
   drawDocmenuprevs();
   if (!mixingpad::mouseInMixer()) drawPickBarOverlay();
+  brushespanel::drawResetProgress();
   tooltips.draw();
   drawCursors();
   if (showFps) {

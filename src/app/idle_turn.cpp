@@ -21,6 +21,8 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
+#include "foundation/key_state.h"
+#include "foundation/key_ids.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
 #include "foundation/tablet_thread.h"
@@ -36,6 +38,9 @@
 #include "stroke/clone_source.h"
 #include "stroke/mazok.h"
 #include "library/background_loader.h"
+#include "library/brush_list_state.h"
+#include "library/library_globals.h"
+#include "library/old_brushes.h"
 #include "stroke/mshaders.h"
 #include "stroke/single_dab.h"
 #include "stroke/stroke_globals.h"
@@ -84,6 +89,10 @@ void periodicWork() {
   holdkeys.calculate();
   calcSheetsBtns();
   calcAutoFoldsColors();
+  cobton.convertOldBrushToNew();
+  // A reset of many brushes takes one brush a turn; Escape held stops it.
+  if (brtool.resetStep != -1 && keystate.keys[kKeyEsc]) brtool.resetAllBr_onEsc();
+  brtool.calcResetAllBrushes();
   _DOCUMENT& d = doc[cd];
   const double z = opt.zoomSmooth.val, v = opt.viewSmooth.val;
   d.canvas.zoomStep = float(1 + FPSherz * ((z - 0.5) * 4 + 2.5));

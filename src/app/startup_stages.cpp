@@ -49,6 +49,11 @@
 #include "panels/colour_correction/colour_correction_windows.h"
 #include "panels/colour_library.h"
 #include "panels/panels_globals.h"
+#include "panels/brushes/brushes_panel.h"
+#include "ui/widgets/list_control.h"
+#include "ui/widgets/list_items.h"
+#include "ui/window_table.h"
+#include "brush/textures.h"
 #include "library/background_loader.h"
 #include "library/brush_categories.h"
 #include "library/brush_library.h"
@@ -249,6 +254,31 @@ void stage4() {
   d.canvas.centerCanvas100();
 }
 
+// What the first frame shows of the library besides the current brush, made
+// ready before the loader thread starts: the fill tool's texture and the
+// brush cells the Brushes panel shows (with their tip forms).
+void completeFirstFrameItems() {
+  if (maintool == kToolFill && irf && irf->currentTexture >= 0 && irf->currentTexture < numberOfTextures)
+    bgloader.completeTexture(irf->currentTexture);
+  if (!wnd || !wnd[kWndBrushes].shown) return;
+  const _wndrow& row = wndRow(kWndBrushes);
+  if (!row.draw) return;
+  // A pass that only places the cells gives each its place in the list.
+  const bool saved = notRealDrawFl;
+  notRealDrawFl = true;
+  row.draw(wnd[kWndBrushes]);
+  notRealDrawFl = saved;
+  const _sheet& list = brushesPanelList();
+  for (int k = 0; k < list.brushItemCount; ++k) {
+    const _itembrush& it = list.brushItems[k];
+    const int b = it.index;
+    if (b < 0 || b >= numberOfBrushes || b >= int(brushf.size()) || brushf[size_t(b)].group != currentGroup) continue;
+    if (it.y + it.height <= 0 || it.y >= list.height) continue;
+    bgloader.completePreview(b);
+    if (brushf[size_t(b)].tipKind == 2) bgloader.completeBrform(brushf[size_t(b)].formIndex);
+  }
+}
+
 void stage5() {
   brush->genVors();
   brush->makeCircleFade();
@@ -256,6 +286,7 @@ void stage5() {
   irf->marg_refreshAllMargs();
   for (int i = 0; i < int(std::size(kIconNames)); ++i)
     if (std::string_view(kIconNames[i]) == "loading") bgloader.spinnerIcon = i;
+  bgloader.hooks.firstFrame = completeFirstFrameItems;
   bgloader.Start();
   mtry.addToStrLabel("MAIN OK");
   startDocset();

@@ -74,6 +74,8 @@
 #include "panels/tip_forms/tip_forms_panel.h"
 #include "library/capture_form.h"
 #include "library/gradient_packages.h"
+#include "library/library_globals.h"
+#include "library/old_brushes.h"
 #include "panels/colour_correction/colour_correction_windows.h"
 #include "panels/colour_library_panel.h"
 #include "panels/curve_popup/curve_popup.h"
@@ -412,6 +414,19 @@ void connectBrushesPanel() {
   // Brush buttons of the custom panels follow their brushes by id.
   brushReloadHooks.before = [] { trans.reloadBrushesPush(); };
   brushReloadHooks.after = [] { trans.reloadBrushesPop(); };
+  // While a reset of many brushes runs, the interface takes no other input.
+  brtool.captureHook = [](bool on) {
+    if (!irf) return;
+    irf->modalOpen = on ? 1 : 0;
+    irf->pointerCaptured = on ? 1 : 0;
+  };
+  oldBrushHooks.chooseBrush = [](int b) {
+    if (keybslots.brushChange) keybslots.brushChange(b);
+    else selectCurrentBrush(b);
+  };
+  oldBrushHooks.iconsRescanned = [] {
+    if (_sheet* s = sheetOf(19, 0)) s->initForBrprevs();
+  };
   tipforms::imports.importForm = importNewBrform;
   tipforms::imports.importAbr = importAbr;
   tipforms::imports.deleteForm = deleteCurrentBrform;

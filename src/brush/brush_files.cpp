@@ -51,6 +51,7 @@ struct _bodycontext {
   bool hasTextureName = true;  // row 125
   int32_t partnerIndex = 0;    // reading: the owning brush's partner
   int32_t textureIdRead = 0;   // reading: the stored texture id, for old files
+  int32_t iconIdRead = 0;      // reading: the stored icon id, for old files
   int lastRow = 0;             // reading: the last row read completely
   bool texNamesRead = false;   // reading: the texture pack list was read
 };
@@ -201,6 +202,7 @@ void readRow(_recordreader& r, _brushsettings& s, const _bodyrow& row, _bodycont
     case _rowkind::iconId: {
       int32_t id;
       if (!r.i32(id)) break;
+      c.iconIdRead = id;
       s.iconIndex = 0;
       for (size_t i = 0; i < brprev.icons.size(); ++i)
         if (brprev.icons[i].wri == id) {
@@ -572,6 +574,7 @@ int _brush::loadBrush(const wchar_t* path) {
   }
 
   img.commitTo(*this);
+  iconIdRead = c.iconIdRead;
   if (!c.hasGpuFlag && isBristle) gpuFl = 0;
   _keystate::fixDefKey150(&hotkey);
   if (fileVersion < 230) {

@@ -17,6 +17,7 @@
 #include "library/brush_packages.h"
 #include "library/library_folders.h"
 #include "library/library_globals.h"
+#include "library/old_brushes.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
 #include "platform/safe_save.h"
@@ -231,14 +232,7 @@ void resetBrushesCategory() {
   }
   std::fclose(f);
   // Only a category the default package holds can be reset.
-  _packagereader probe(bytes);
-  _packageelement e;
-  bool isDefault = false;
-  probe.skip(8);
-  while (readPackageElement(probe, e) == 1)
-    if (e.kind >= kElemDat && e.kind <= kElemPdat && getFolderFromPathstring(e.path) == folder)
-      isDefault = true;
-  if (!isDefault) {
+  if (!cobton.findCategoryInDefaultBrushes()) {
     MessageBoxW(0, L"Current category is not default. Can not be reset!", L"Warning", 0);
     return;
   }
@@ -250,6 +244,7 @@ void resetBrushesCategory() {
   }
   myCreateFolder(categoryPath);
   _packagereader r(bytes);
+  _packageelement e;
   r.skip(8);
   while (readPackageElement(r, e) == 1) {
     if (!isSafePackagePath(e.kind, e.path)) continue;

@@ -1,21 +1,33 @@
-// The conversions of 2.00 textures and of brush files older than 230.
+// The conversions of 2.00 textures, of brush files older than 230 and of
+// brushes older than 200.
 #include "library/old_brushes.h"
 
 #include <algorithm>
 #include <cwchar>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "brush/textures.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "foundation/localisation.h"
+#include "gldraw/progress_box.h"
 #include "foundation/strings.h"
 #include "foundation/trycatch.h"
 #include "library/arrangement_lists.h"
+#include "library/brush_icons.h"
+#include "library/brush_library.h"
+#include "library/brush_categories.h"
 #include "library/brush_packages.h"
 #include "library/library_folders.h"
 #include "library/library_globals.h"
+#include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
+#include "platform/tablet.h"
 #include "platform/user_folders.h"
 
 namespace {
@@ -62,6 +74,28 @@ const _oldtexture kOldTextures[] = {
     {972048911, L"Default/Displacement 01.png"},  {983315509, L"Canvases/Canvas 02.png"},
     {989688625, L"Patterns/Strips.png"},
 };
+
+// Old icon ids and the ids of the icons that replaced them.
+const std::pair<int32_t, int32_t> kOldIcons[] = {
+    {5416598, 223405320}, {12903505, 115504372}, {18848231, 87267812}, {24800059, 241599720},
+    {51732227, 728692236}, {57931514, 983163164}, {68999733, 351116145}, {70729419, 271729472},
+    {83847464, 698200738}, {94792942, 759460721}, {105134156, 729788583}, {118711422, 73946018},
+    {141853593, 349288140}, {147185971, 928926054}, {155382677, 943844100}, {215515242, 590965687},
+    {220596233, 537909809}, {222279730, 303361859}, {242538933, 310766397}, {268938185, 520361495},
+    {281988739, 722066317}, {302341765, 322679111}, {318113717, 286860713}, {320422008, 943844100},
+    {352531759, 793501974}, {355238224, 859372274}, {356298655, 537909809}, {359521352, 223405320},
+    {387561369, 105322222}, {393506782, 554270970}, {421658988, 905817225}, {442461724, 310766397},
+    {444351424, 680365392}, {451095664, 772702213}, {451321021, 622827111}, {506206387, 602363919},
+    {517230857, 957494364}, {517993577, 719395544}, {554110252, 170154970}, {555173090, 999614965},
+    {559327576, 806899595}, {580841671, 115648903}, {595698081, 912826271}, {604736054, 227219554},
+    {615406226, 602440806}, {624112161, 743440387}, {634296805, 370046063}, {641787697, 943844100},
+    {657365643, 881781122}, {668723121, 464059820}, {690587376, 672453773}, {695579590, 571244683},
+    {698282280, 588492942}, {735302454, 153378963}, {749308102, 513301829}, {761442788, 580165167},
+    {764659809, 772702213}, {777241981, 742348161}, {797220082, 367393272}, {800237056, 347593224},
+    {801734324, 580165167}, {822810916, 121019810}, {852781499, 859372274}, {862725232, 395310639},
+    {872942272, 776350176}, {923129453, 952932731}, {929928977, 806899595}, {943286780, 676364288},
+};
+constexpr int32_t kUnknownOldIcon = 1000003;
 
 std::wstring userPath(const std::wstring& rel) { return appPath(rel) ? std::wstring(strPath) : L""; }
 
@@ -152,4 +186,117 @@ void _converoldbrushestonew::convert200to230(_brush& b, int32_t number) {
       b.textureIndex = i;
       return;
     }
+}
+
+_oldbrushhooks oldBrushHooks;
+
+int32_t newIconIdOfOld(int32_t oldId) {
+  for (const auto& [from, to] : kOldIcons)
+    if (from == oldId) return to;
+  return kUnknownOldIcon;
+}
+
+namespace {
+
+int iconIndexOfId(int32_t id) {
+  for (size_t i = 0; i < brprev.icons.size(); ++i)
+    if (brprev.icons[i].wri == id) return int(i);
+  return 0;
+}
+
+// The installed default package's bytes; false when it cannot be read.
+bool readDefaultPackage(std::vector<uint8_t>& bytes) {
+  FILE* f = _wfopen(getExePath(L"/Defaults/brushes.cvnbrushes"), L"rb");
+  if (!f) return false;
+  std::fseek(f, 0, SEEK_END);
+  const long size = std::ftell(f);
+  std::fseek(f, 0, SEEK_SET);
+  bool ok = size >= 0 && size < 0x7fffffffL;
+  if (ok) {
+    bytes.resize(size_t(size));
+    ok = bytes.empty() || std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  }
+  std::fclose(f);
+  return ok;
+}
+
+// A stroke is painted on the current document or the pen is down: the
+// upgrade waits for a quiet turn.
+bool strokeUnderWay() {
+  if (wacom && wacom->penDown) return true;
+  return doc && cd >= 0 && cd < kDocumentCount && doc[cd].canvas.strokeActive.load() != 0;
+}
+
+}  // namespace
+
+void _converoldbrushestonew::convertOldBrushToNew() {
+  if (selftimer + 1 <= 99) {
+    ++selftimer;
+    return;
+  }
+  selftimer = 200;
+  if (!pending || strokeUnderWay()) return;
+  pending = 0;
+  _trail trail("convertOldBrushToNew");
+  const int n = std::min(numberOfBrushes, int(brushf.size()));
+  int k = 0;
+  for (int j = 0; j < n; ++j)
+    if (brushf[size_t(j)].fileVersion < 200) ++k;
+  if (k == 0) return;
+  extractBrprevsFromDefault();
+  int d = 0;
+  for (int j = 0; j < n; ++j) {
+    _brush& b = brushf[size_t(j)];
+    if (b.fileVersion >= 200) continue;
+    ++d;
+    // Folders, separators and partners have no preview and no factory copy.
+    const bool real = !b.isFolder && !b.isSeparator && b.mainBrush == -1 && b.group >= 0;
+    if (real) {
+      if (oldBrushHooks.chooseBrush) {
+        oldBrushHooks.chooseBrush(j);
+      } else {
+        currentBrush = j;
+        brush = &b;
+      }
+      b.makeBrushPreviewBlack(true);
+    }
+    b.iconIdRead = newIconIdOfOld(b.iconIdRead);
+    b.iconIndex = iconIndexOfId(b.iconIdRead);
+    b.labelColor = _rgbaf{180, 180, 180, 255};
+    if (real) b.SaveDefaultBrush();
+    b.fileVersion = 200;
+    b.savePending = 1;
+    drawProgressBar(d, k, 300, 100, locText(528));
+  }
+  saveBrushes();
+}
+
+void _converoldbrushestonew::extractBrprevsFromDefault() {
+  _trail trail("extractBrprevsFromDefault");
+  if (!exists(getExePath(L"/Defaults/brushes.cvnbrushes"))) {
+    MessageBoxMy(0, L"Error read preset file", L"Error", 0);
+    return;
+  }
+  importBrushes(3, 3);
+  brprev.destructor();
+  prepareBrprev();
+  if (oldBrushHooks.iconsRescanned) oldBrushHooks.iconsRescanned();
+  for (_brush& b : brushf) b.iconIndex = iconIndexOfId(b.iconIdRead);
+}
+
+bool _converoldbrushestonew::findCategoryInDefaultBrushes() {
+  const std::wstring source = getExePath(L"/Defaults/brushes.cvnbrushes");
+  std::vector<uint8_t> bytes;
+  if (!readDefaultPackage(bytes)) {
+    MessageBoxW(0, source.c_str(), L"Can not load default brush file", 0);
+    return false;
+  }
+  if (currentGroup < 0 || currentGroup >= int(brgroups.groups.size())) return false;
+  const std::wstring& folder = brgroups.groups[size_t(currentGroup)].folder;
+  _packagereader r(bytes);
+  if (!r.skip(8)) return false;
+  _packageelement e;
+  while (readPackageElement(r, e) == 1)
+    if (e.kind == kElemDat && getFolderFromPathstring(e.path) == folder) return true;
+  return false;
 }

@@ -1,12 +1,15 @@
 // Older libraries brought up to date: the numbered texture files of a 2.00
-// library get their names with the user's order kept, and brushes older
-// than version 230 find their texture by its old number.
+// library get their names with the user's order kept, brushes older than
+// version 230 find their texture by its old number, and brushes older than
+// version 200 get new icons, list colours and factory copies once the main
+// loop has turned a while.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "brush/textures.h"
 #include "library/old_brushes.h"
+#include "platform/tablet.h"
 #include "library_test_support.h"
 #include "stb_image_write.h"
 
@@ -138,6 +141,107 @@ TEST_F(OldLibraries, OldBrushesFindTheirTextureByNumber) {
   EXPECT_EQ(textureOfOldNumber(1, true), L"");
   texturef.clear();
   numberOfTextures = 0;
+}
+
+TEST(OldBrushIcons, OldIdsMapToTheirNewIcons) {
+  const std::pair<int32_t, int32_t> cases[] = {
+      {155382677, 943844100}, {320422008, 943844100}, {641787697, 943844100},  // one new icon for three
+      {5416598, 223405320},   {943286780, 676364288},                          // first and last rows
+      {12345, 1000003},       {943844100, 1000003},  // unknown, and a new id is no old one
+  };
+  for (const auto& [from, to] : cases) EXPECT_EQ(newIconIdOfOld(from), to) << from;
+}
+
+class OldBrushUpgrade : public LibraryTest {
+ protected:
+  void SetUp() override {
+    LibraryTest::SetUp();
+    startLibrary();
+    cobton = _converoldbrushestonew();
+    wacom = &pen;
+  }
+  void TearDown() override {
+    wacom = nullptr;
+    cobton = _converoldbrushestonew();
+    LibraryTest::TearDown();
+  }
+  static void turns(int n) {
+    for (int i = 0; i < n; ++i) cobton.convertOldBrushToNew();
+  }
+  static int iconOf(int32_t id) {
+    for (size_t i = 0; i < brprev.icons.size(); ++i)
+      if (brprev.icons[i].wri == id) return int(i);
+    return -1;
+  }
+  _wacom pen;
+};
+
+TEST_F(OldBrushUpgrade, OldBrushesAreUpgradedOnTheHundredthQuietTurnAndSaved) {
+  // Brush 0 of version 199 names an old icon whose new one the user has;
+  // brush 1 of version 150 names an icon nobody knows.
+  const fs::path icons = userFolder() / "Brush/Brprevs";
+  fs::create_directories(icons / "Old");
+  fs::copy_file(icons / "Basic/1000003.png", icons / "Old/943844100.png");
+  _brush& b0 = brushf[0];
+  b0.fileVersion = 199;
+  b0.iconIdRead = 155382677;
+  b0.labelColor = _rgbaf{200, 30, 30, 255};
+  brushf[1].fileVersion = 150;
+  brushf[1].iconIdRead = 42;
+  const fs::path copy = fs::path(b0.fullPath).parent_path() / "Default" / (fs::path(b0.fullPath).filename().string() + ".dat");
+  fs::remove(copy);
+
+  turns(99);
+  EXPECT_EQ(b0.fileVersion, 199) << "the first 99 turns wait";
+  pen.penDown = 1;
+  turns(5);
+  EXPECT_EQ(b0.fileVersion, 199) << "not while the pen is held";
+  EXPECT_EQ(cobton.pending, 1);
+  pen.penDown = 0;
+  turns(1);
+  EXPECT_EQ(cobton.pending, 0);
+  EXPECT_EQ(b0.fileVersion, 200);
+  EXPECT_EQ(b0.iconIdRead, 943844100);
+  ASSERT_GE(iconOf(943844100), 0);
+  EXPECT_EQ(b0.iconIndex, iconOf(943844100));
+  EXPECT_EQ(b0.labelColor.r, 180);
+  EXPECT_EQ(b0.labelColor.g, 180);
+  EXPECT_EQ(brushf[1].iconIdRead, 1000003);
+  ASSERT_GE(iconOf(1000003), 0) << "the default package carries the icon of unknown ids";
+  EXPECT_EQ(brushf[1].iconIndex, iconOf(1000003));
+  EXPECT_TRUE(fs::exists(copy)) << "a new factory copy";
+
+  // Saved in the current format, naming the new icon.
+  _brush again;
+  ASSERT_EQ(again.loadBrush((b0.fullPath + L".dat").c_str()), 1);
+  EXPECT_EQ(again.fileVersion, 250);
+  EXPECT_EQ(again.iconIdRead, 943844100);
+  again.destructor();
+
+  // One attempt per request.
+  brushf[2].fileVersion = 100;
+  turns(200);
+  EXPECT_EQ(brushf[2].fileVersion, 100);
+}
+
+TEST_F(OldBrushUpgrade, WithoutOldBrushesNothingIsTouched) {
+  // An upgrade would extract the default package's icons again.
+  const fs::path icon = userFolder() / "Brush/Brprevs/Basic/1000003.png";
+  ASSERT_TRUE(fs::exists(icon));
+  fs::remove(icon);
+  turns(150);
+  EXPECT_EQ(cobton.pending, 0);
+  EXPECT_FALSE(fs::exists(icon));
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(OldBrushUpgrade, OnlyCategoriesOfTheDefaultPackageCountAsDefault) {
+  currentGroup = 0;
+  EXPECT_TRUE(cobton.findCategoryInDefaultBrushes());
+  createNewBrushCategory();
+  currentGroup = brgroups.count - 1;
+  EXPECT_FALSE(cobton.findCategoryInDefaultBrushes());
+  EXPECT_TRUE(messages().empty());
 }
 
 }  // namespace

@@ -186,3 +186,47 @@ TEST_F(TipFormsPanelTest, TheColourFormRowShowsAndActsOnlyForColourForms) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TipFormsPanelTest, TheOpenerShowsTheBrushsFormAndItsOwnListAsPackZero) {
+  std::vector<_brform> saved;
+  saved.swap(brformf);
+  const int savedCount = numberOfBrforms;
+  brformf.resize(3);
+  numberOfBrforms = 3;
+  for (int i = 0; i < 3; ++i) {
+    brformf[size_t(i)].relPath = L"Basic/f" + std::to_wstring(i) + L".png";
+    brformf[size_t(i)].present = 1;
+  }
+  bfp.packs.assign(2, _pack{});
+  bfp.packCount = 2;
+  bfp.currentPack = 1;
+  brushf.assign(1, _brush{});
+  numberOfBrushes = 1;
+  currentBrush = 0;
+  brush = &brushf[0];
+  brush->formIndex = 2;
+  brush->formsPack.names = {L"Basic/f1.png", L"Basic/f2.png", L"Basic/gone.png"};
+  resourceView.currentBrform = 0;
+
+  tipforms::open(30, 40);
+  const _wnd& w = wnd[kWndBrforms];
+  EXPECT_TRUE(w.shown);
+  EXPECT_EQ(w.x, 30);
+  EXPECT_EQ(w.y, 40);
+  EXPECT_EQ(resourceView.currentBrform, 2);
+  EXPECT_EQ(bfp.currentPack, 0);
+  ASSERT_EQ(bfp.packs[0].count, 3);
+  EXPECT_EQ(bfp.packs[0].forms[0], 1);
+  EXPECT_EQ(bfp.packs[0].forms[1], 2);
+  EXPECT_EQ(bfp.packs[0].forms[2], 0) << "a name no form has is the first form";
+
+  brush = nullptr;
+  brushf.clear();
+  numberOfBrushes = 0;
+  brformf.swap(saved);
+  numberOfBrforms = savedCount;
+}
+
+}  // namespace

@@ -461,6 +461,23 @@ int main(int argc, char** argv) {
   ok = ok && brgroups.saveIconsForBrushgroups();
   currentGroup = 0;
   ok = ok && writeBrushPackage(defaults + L"/brushes.cvnbrushes", kPackageAll);
+  // The icon brushes of older versions get when their old icon is unknown:
+  // no brush of the package uses it, so it is added after them.
+  {
+    const float grey[3] = {0.62f, 0.62f, 0.62f};
+    writePng(iconRoot + L"1000003.png", icon(grey, ink, [](double u, double v) {
+      return (0.3 - std::hypot(u, v)) * 12;
+    }));
+    _brprevbuf ic;
+    ic.path = L"Basic/1000003.png";
+    ic.present = 1;
+    brprev.icons.push_back(ic);
+    brprev.getWri(kBrushCount);
+    brprev.count = kBrushCount + 1;
+    FILE* f = ok ? _wfopen((defaults + L"/brushes.cvnbrushes").c_str(), L"ab") : nullptr;
+    ok = f && addElementToMainFile(kElemBrushIcon, kBrushCount, f);
+    if (f) ok = std::fclose(f) == 0 && ok;
+  }
   // The package must read back whole with every brush in it.
   std::vector<uint8_t> package;
   ok = ok && readBytes(defaults + L"/brushes.cvnbrushes", package);

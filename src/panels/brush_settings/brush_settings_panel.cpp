@@ -8,6 +8,7 @@
 #include "panels/stabiliser_options/stabiliser_options.h"
 #include "panels/texture_blend/texture_blend.h"
 #include "panels/textures/textures_panel.h"
+#include "panels/tip_forms/tip_forms_panel.h"
 
 #include <algorithm>
 #include <array>
@@ -658,6 +659,11 @@ bool press(_wnd& w, int group, int index) {
         texturespanel::open(0, b.textureIndex, int(w.x), int(w.y + S * w.h / 2));
         return true;
       }
+      case 4:
+        // The brush's tip form and form pack are chosen in the tip forms
+        // popup, opened where this panel stands.
+        tipforms::open(int(w.x), int(w.y));
+        return true;
       case 3:
         if (b.hardnessCurveOn)
           hardness::showCurve(int(mousex) - 50, int(mousey) - 50);

@@ -23,6 +23,7 @@
 #include "library/brush_list_state.h"
 #include "library/brush_packages.h"
 #include "library/library_globals.h"
+#include "library/old_brushes.h"
 #include "panels/brushes/brush_menu.h"
 #include "panels/brushes/category_strip.h"
 #include "platform/drawn_cursor.h"
@@ -395,7 +396,10 @@ void answerChoice(int tag, int index) {
       if (index >= 0 && index <= 2) exportBrushes(10 + index);
       break;
     case kTagImport:
-      if (index == 0 || index == 1) importBrushes(index, 0);
+      if (index == 0 || index == 1) {
+        importBrushes(index, 0);
+        cobton.pending = 1;  // old brushes the package brought are upgraded too
+      }
       break;
     default: break;
   }
@@ -533,6 +537,24 @@ int categoryDropTarget(int dragged, int at, bool after) {
   const int own = brgroups.groups[size_t(dragged)].arrange;
   const int gap = at + (after ? 1 : 0);
   return gap > own ? gap - 1 : gap;
+}
+
+void drawResetProgress() {
+  if (brtool.resetStep == -1 || !irf || !wnd) return;
+  const int total = std::max(1, brtool.resetStepCount());
+  const int previous = irf->currentWnd;
+  irf->currentWnd = kWndTopMenu;
+  const float s = Scale(kWndTopMenu);
+  const float x0 = float(WindowWidth) / 2 / s - 150 * s, y0 = float(WindowHeight) / 2 / s - 50 * s;
+  const float W = 300 * s, H = 100 * s;
+  const _rgbaf* theme = irf->themeColors;
+  drawRectSimple(x0, y0, W, H, theme[kThemeLIGHTGRAY]);
+  drawRectSimple(x0, y0, W, H, theme[kThemeBLACK], 1);
+  drawRectSimple(x0 + 30, y0 + 50, W - 60, 20, theme[kThemeGRAY]);
+  const float done = float(std::clamp(brtool.resetStep, 0, total)) / float(total);
+  drawRectRamkaGlass(x0 + 30, y0 + 50, done * (W - 60), 20, theme[kThemeRED], 0.5f, false);
+  drawText(x0 + 30, y0 + 30, 1, theme[kThemeBLACK], loc ? locText(528) : L"");
+  irf->currentWnd = previous;
 }
 
 void pressButton(_wnd& w, int button) {

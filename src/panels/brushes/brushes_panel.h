@@ -62,6 +62,10 @@ extern _panelactions actions;
 // Rebuilds the panel's buttons: the fixed ones, then one per category.
 void remakeCategoryButtons();
 
+// While a reset of many brushes runs: its progress box, centred in the main
+// window over everything else (drawn after the windows in each frame).
+void drawResetProgress();
+
 // One press of a bottom-row or category button, as a click runs it.
 void pressButton(_wnd& w, int button);
 // Whether the panel is used as the quick window now.

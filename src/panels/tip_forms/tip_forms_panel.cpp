@@ -27,6 +27,7 @@
 #include "ui/widgets/list_items.h"
 #include "ui/widgets/resource_lists.h"
 #include "ui/window_ids.h"
+#include "ui/window_table.h"
 #include "ui/wnd.h"
 
 namespace tipforms {
@@ -39,6 +40,42 @@ std::vector<int> gSelected;
 constexpr float kMid = kOffsetSide / 2;
 
 }  // namespace
+
+namespace {
+
+// Scrolls the form library list so that entry stands in its middle, as far
+// as the list's ends allow; an entry in a closed folder leaves it.
+void centreLibraryOn(int entry) {
+  _sheet* list = sheetOf(kWndBrforms, 0);
+  const _wndrow& row = wndRow(kWndBrforms);
+  if (!list || !row.draw || entry < 0 || entry >= list->itemCount) return;
+  // A pass that only places the entries gives this one its place.
+  const bool saved = notRealDrawFl;
+  notRealDrawFl = true;
+  row.draw(wnd[kWndBrforms]);
+  notRealDrawFl = saved;
+  const _item& it = list->items[entry];
+  if (!it.visible || it.y < -1000) return;
+  list->scroll += list->height / 2 - (it.y + it.height / 2);
+  list->clampScroll();
+}
+
+}  // namespace
+
+void open(int x, int y) {
+  if (!wnd || !irf || !brush || currentBrush < 0) return;
+  bgloader.makeForCurBrush(currentBrush);
+  resourceView.currentBrform = brush->formIndex;
+  // Pack 0 is the brush's own form list.
+  bfp.currentPack = 0;
+  if (bfp.packs.empty()) bfp.packs.resize(1);
+  _pack& own = bfp.packs[0];
+  _brformsselfpack names = brush->formsPack;
+  own.count = std::min(int(names.names.size()), kPackForms);
+  for (int i = 0; i < own.count; ++i) own.forms[i] = std::max(0, names.getId(i));
+  showMenuWnd(kWndBrforms, x, y);
+  centreLibraryOn(brush->formIndex);
+}
 
 bool colourFormsShown() {
   auto colour = [](int f) { return f >= 0 && f < numberOfBrforms && f < int(brformf.size()) && brformf[size_t(f)].channels == 4; };

@@ -41,6 +41,11 @@ void takeHandle(_formsdvig& f);
 // A dragged handle coordinate kept 10 units inside the drawing area.
 float clampHandle(float v);
 
+// Opens window 12 at (x, y) for the current brush: its forms and textures
+// decoded first, its form chosen and centred in the library list, and pack
+// 0 holding the brush's own form list.
+void open(int x, int y);
+
 // Whether the colour-form row shows: the chosen form or a form of the
 // current pack has colours.
 bool colourFormsShown();
