@@ -145,6 +145,9 @@ class _mshaders {
   // The tile parts of rectangle [x1, x2) x [y1, y2) within a cols x rows grid.
   static std::vector<_gputilepart> tileParts(int x1, int y1, int x2, int y2, int cols,
                                              int rows);
+  // Whether the grid mirrors the current document: not while the mixing
+  // pad is current; the uploads and docInit then leave the grid alone.
+  bool mirrorsCurrent() const;
   // Rebuilds the grid for the current document and fills it.
   void docInit();
   // Mirrors a rectangle of the layer (x1 < 0: all of it) when it is the
