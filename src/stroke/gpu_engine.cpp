@@ -281,6 +281,10 @@ bool _mshaders::Enable(int level) const {
 }
 
 bool _mshaders::unsupportedFor(const _brush& b) const {
+  // The tile grid mirrors the user document: a stroke on the mixing pad,
+  // document 0, would paint into that document's tiles. The pad paints on
+  // the CPU.
+  if (cd == 0) return true;
   const bool brushTool = maintool == kToolBrush;
   if (brushTool && b.cloneMode) return true;
   if (brushTool && seaml.on) return true;

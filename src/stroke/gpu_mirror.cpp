@@ -91,10 +91,16 @@ std::vector<_gputilepart> _mshaders::tileParts(int x1, int y1, int x2, int y2, i
   return parts;
 }
 
+bool _mshaders::mirrorsCurrent() const {
+  // The mixing pad, document 0, paints on the CPU and keeps out of the grid,
+  // which stays the user document's while the pad is current.
+  return cd != 0;
+}
+
 void _mshaders::resetDots() { tileFlags.assign(size_t(tileCols) * size_t(tileRows), 0); }
 
 void _mshaders::docInit() {
-  if (!Enable(0) || !doc) return;
+  if (!Enable(0) || !doc || !mirrorsCurrent()) return;
   _DOCUMENT& d = doc[cd];
   deleteTileTextures();
   const int w = d.canvas.width, h = d.canvas.height;
@@ -132,7 +138,7 @@ void _mshaders::docInit() {
 }
 
 void _mshaders::copyLayerToTextures(_layer* layer, int x1, int y1, int x2, int y2) {
-  if (!Enable(0) || !copyEnable || !layer || !doc || tileCols == 0) return;
+  if (!Enable(0) || !copyEnable || !layer || !doc || tileCols == 0 || !mirrorsCurrent()) return;
   _DOCUMENT& d = doc[cd];
   if (!d.layers || layer != &d.layers[d.currentLayer]) return;
   if (!clipToDocument(x1, y1, x2, y2, d.canvas.width, d.canvas.height)) return;
@@ -177,7 +183,7 @@ void _mshaders::copyLayerToTextures(_layer* layer, int x1, int y1, int x2, int y
 }
 
 void _mshaders::copyUnderlayerToTextures(int x1, int y1, int x2, int y2) {
-  if (!Enable(0) || !doc || tileCols == 0) return;
+  if (!Enable(0) || !doc || tileCols == 0 || !mirrorsCurrent()) return;
   _DOCUMENT& d = doc[cd];
   if (!d.underlayer) return;
   const int w = d.canvas.width;
@@ -196,7 +202,7 @@ void _mshaders::copyUnderlayerToTextures(int x1, int y1, int x2, int y2) {
 }
 
 void _mshaders::copyMdatToTextures(int x1, int y1, int x2, int y2) {
-  if (!Enable(0) || !doc || tileCols == 0) return;
+  if (!Enable(0) || !doc || tileCols == 0 || !mirrorsCurrent()) return;
   _DOCUMENT& d = doc[cd];
   if (!d.selection || !d.selectionActive) return;
   for (uint32_t& t : selectTextures) clearTexture(&t);

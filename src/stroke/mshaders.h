@@ -32,6 +32,33 @@ struct _gpudabpass {
   int side;
 };
 
+// One reduction or shrinking pass of the mixing and blur programs: it
+// renders the side x side square at the blend texture's origin, each texel
+// reducing step x step texels of the previous level; approx samples the
+// level rather than reading every texel.
+struct _gpureduction {
+  int side, step, approx;
+};
+
+// One tile's part of a dab box copied into the blend square: the tile, the
+// box corner relative to it (ox, oy; 0 for a part that continues the
+// square) and the viewport (vx, vy, vw, vh) inside the square.
+struct _gpublendpart {
+  int col, row;
+  float ox, oy;
+  int vx, vy, vw, vh;
+};
+
+// The passes of one blur dab: the box side D, the pass widths, the
+// shrinking passes they run (none for a brush of size below 3 or blur at
+// most 0.1) and the side of the picture they leave.
+struct _gpublurplan {
+  int side = 0;
+  std::vector<int> widths;
+  std::vector<_gpureduction> shrink;
+  float size = 0;
+};
+
 class _mshaders {
  public:
   static constexpr int kTileSide = 1024;
@@ -145,6 +172,9 @@ class _mshaders {
   // The tile parts of rectangle [x1, x2) x [y1, y2) within a cols x rows grid.
   static std::vector<_gputilepart> tileParts(int x1, int y1, int x2, int y2, int cols,
                                              int rows);
+  // Whether the grid mirrors the current document: not while the mixing
+  // pad is current; the uploads and docInit then leave the grid alone.
+  bool mirrorsCurrent() const;
   // Rebuilds the grid for the current document and fills it.
   void docInit();
   // Mirrors a rectangle of the layer (x1 < 0: all of it) when it is the
@@ -193,6 +223,32 @@ class _mshaders {
   static float dabBoxSize(const _brush& b, float size);
   // w x h RGBA 16-bit texels at (x, y) of a tile's stroke texture.
   void readStroke16(int tile, int x, int y, int w, int h, uint16_t* rgba);
+
+  // ---- Pass plans (gpu_passes.cpp) ----
+  // The reduction passes of the mixing average over a blend square of side
+  // size: by 4, by 2 below 32, while above 16, at most three.
+  static std::vector<_gpureduction> reductionPasses(int size);
+  // How the tiles of a dab box with corner (x, y) and side fill the blend
+  // square; tiles outside the cols x rows grid are skipped.
+  static std::vector<_gpublendpart> blendParts(float x, float y, int side, int cols, int rows);
+  // The blur's reach for a blur strength and brush size.
+  static int blurReach(float blur, float size);
+  // The pass widths, ascending, whose product is reach a or the nearest
+  // product below it; returns their count (0 to 5).
+  static int blurWidths(int a, int steps[5]);
+  // The pass widths for the current brush's blur and size.
+  void getStepsForBlur(int* count, int* steps);
+  // The passes of a blur dab of a brush with this blur and size.
+  static _gpublurplan blurPlan(float blur, float size);
+  // The horizontal coordinates in the corners texture of the touching
+  // corners of a tile's upper-left, upper-right, lower-right and lower-left
+  // neighbours in a grid cols wide.
+  static void cornerCoords(int tile, int cols, float out[4]);
+  // Whether the corners texture, 1024 texels wide, holds the tile's corners.
+  static bool hasCornerTexels(int tile);
+  // The tile, then its right, lower, left and upper neighbour (-1 where the
+  // grid has none).
+  static void tileNeighbours(int tile, int cols, int rows, int out[5]);
 
   // ---- Read-back (gpu_readback.cpp) ----
   // Copies the stroke textures inside the current document's refresh

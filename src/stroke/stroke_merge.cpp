@@ -46,7 +46,7 @@ inline uint8_t round255(float v) {
 
 // The settings of one merge, fixed before the tiles are visited.
 struct _mergeset {
-  bool eraser = false, maskLayer = false, pad = false, preserve = false;
+  bool eraser = false, maskLayer = false, preserve = false;
   const uint8_t* selection = nullptr;  // canvas-sized, or null
   int width = 0;
 };
@@ -78,11 +78,9 @@ void mergeRow(uint16_t* s, uint8_t* l, const uint8_t* sel, int count, const _mer
     if constexpr (Eraser) {
       if (m.maskLayer) {
         for (int k = 0; k < 3; ++k) l[k] = round255((1 - w) * l[k] / 255.f);
-      } else if (m.pad) {
-        static const uint16_t white[4] = {65535, 65535, 65535, 65535};
-        blendf(white, l, w / u, a * (1 - w) / u, a);
-        l[3] = round255(m.preserve ? std::min(a, u) : u);
       } else {
+        // Also on the mixing pad: its layer lies over the pad's paper, which
+        // the eraser uncovers.
         l[3] = round255((1 - w) * l[3] / 255.f);
       }
     } else {
@@ -203,7 +201,6 @@ void _mazok::mlayerToClayer() {
   _mergeset m;
   m.eraser = brush->eraser != 0;
   m.maskLayer = layer.isMask != 0;
-  m.pad = cd == 0;
   m.preserve = layer.preserveopacity != 0;
   m.selection = d.selectionActive ? d.selection : nullptr;
   m.width = W;
@@ -239,8 +236,8 @@ void _mazok::mlayerToClayer() {
               for (int i = 0; i < count; ++i) setEmpty(s + i * 4);
               continue;
             }
+            // Clear, on the mixing pad too: its paper shows through.
             layer.tileForWrite(tx, ty);
-            if (cd == 0 && !layer.isMask) layer.fillEmptyNULLMaskTile(slot);
           }
           uint8_t* l = t.pixels + (size_t(y - gy) * tileSize + size_t(sp.x1 - gx)) * 4;
           const uint8_t* sel = m.selection ? m.selection + size_t(y) * W + sp.x1 : nullptr;
@@ -400,7 +397,7 @@ void _mazok::mlayerToClayerForFill_coreTHREAD(int worker) {
           if (preserve) continue;
           // Each worker allocates only the tiles of its own share.
           t.pixels = new uint8_t[tileBytes];
-          if (layer.isMask || cd == 0)
+          if (layer.isMask)
             layer.fillEmptyNULLMaskTile(slot);
           else
             std::memset(t.pixels, 0, tileBytes);

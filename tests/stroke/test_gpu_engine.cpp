@@ -121,6 +121,7 @@ TEST_F(GpuTest, SupportCheckTable) {
        false},
       {"brush's own GPU switch off", [](_brush& b, bool&) { b.gpuFl = 0; }, true},
       {"paused", [](_brush&, bool&) { shad.gpuPaused = 1; }, true},
+      {"on the mixing pad", [](_brush&, bool&) { cd = 0; }, true},
   };
   for (const auto& c : cases) {
     _brush b;
@@ -137,8 +138,33 @@ TEST_F(GpuTest, SupportCheckTable) {
     opt.gpuSmall = 1;
     shad.gpuPaused = 0;
     pickPending = false;
+    cd = 1;
   }
   doc[cd].mirror = nullptr;
+}
+
+TEST_F(GpuTest, TheMixingPadKeepsOutOfTheDocumentsGrid) {
+  // Document 1 spans two tiles; its tile 0 holds a red pixel.
+  openDocument(1100, 300);
+  put(layer(), 5, 5, 255, 0, 0, 255);
+  shad.copyLayerToTextures(&layer(), -1, 0, 0, 0);
+  const uint32_t tile0 = shad.layerTextures[0];
+  const std::vector<uint8_t> before = read(tile0, 0, 0, 16, 16);
+  ASSERT_EQ(before[(5 * 16 + 5) * 4], 255);
+  // The pad, a blue document of one tile, is loaded, refreshed and undone on.
+  cd = 0;
+  doc[0].init(600, 600, 1);
+  put(doc[0].layers[0], 5, 5, 0, 0, 255, 255);
+  shad.docInit();
+  shad.copyLayerToTextures(&doc[0].layers[0], -1, 0, 0, 0);
+  shad.copyUnderlayerToTextures(-1, 0, 0, 0);
+  // Its strokes stay on the CPU.
+  shad.cheackSupportFunc();
+  EXPECT_FALSE(shad.Enable(1));
+  cd = 1;
+  EXPECT_EQ(shad.tileCols, 2);
+  EXPECT_EQ(shad.layerTextures[0], tile0);
+  EXPECT_EQ(read(tile0, 0, 0, 16, 16), before);
 }
 
 TEST_F(GpuTest, DirectCanvasComesBackAfterTwoChanges) {

@@ -4,6 +4,7 @@
 
 #include "foundation/options.h"
 #include "foundation/worker_pool.h"
+#include "document/layer_actions.h"
 #include "document/wrap_around.h"
 #include "history/ctrlz.h"
 #include "stroke_harness.h"
@@ -177,4 +178,34 @@ TEST_F(MergeTest, AWrapAroundStrokeMergesWhatCrossedTheEdge) {
   EXPECT_GT(layerPixel(294, 100).a, 0);
   EXPECT_GT(layerPixel(4, 100).a, 0);  // the part past the right edge
   for (int x = 0; x < 300; x += 5) EXPECT_EQ(strokePixel(x, 100)[3], 0) << x;
+}
+
+TEST_F(MergeTest, OnTheMixingPadNewTilesStartClearAndTheEraserUncoversThePaper) {
+  // The pad, document 0, is a clear layer over its paper colour: paint that
+  // reaches a new tile leaves the rest of that tile clear, and erasing goes
+  // back to the paper rather than painting white over it.
+  doc[0].init(300, 200, 1);
+  doc[0].clearLdataf();
+  cd = 0;
+  struct Case {
+    const char* what;
+    bool fill;
+  };
+  for (const Case& c : {Case{"stroke", false}, Case{"fill", true}}) {
+    SCOPED_TRACE(c.what);
+    freeCurrentLayerTiles(d());
+    brushf[0].eraser = 0;
+    strokeAt(200, 100, 0, 0, 65535, 65535);
+    if (c.fill) mazok[0].mlayerToClayerForFill(200, 100, 201, 101);
+    else mazok[0].mlayerToClayer();
+    EXPECT_EQ(layerPixel(200, 100).b, 255);
+    EXPECT_EQ(layerPixel(200, 100).a, 255);
+    for (int x : {140, 199, 201, 250})
+      EXPECT_EQ(layerPixel(x, 110).a, 0) << x;
+    brushf[0].eraser = 1;
+    strokeAt(200, 100, 0, 0, 0, 65535);
+    mazok[0].mlayerToClayer();
+    EXPECT_EQ(layerPixel(200, 100).a, 0);
+  }
+  cd = 1;
 }

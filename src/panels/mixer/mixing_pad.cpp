@@ -33,6 +33,8 @@
 #include "platform/tablet.h"
 #include "platform/user_folders.h"
 #include "platform/x11_window.h"
+#include "stroke/mshaders.h"
+#include "stroke/stroke_globals.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/redraw.h"
@@ -189,6 +191,8 @@ void startStroke() {
   mixer.onMixer = 1;
   cd = 0;
   setScreenView();
+  // The GPU engine decides again for the pad, which paints on the CPU.
+  if (shad.Enable(0)) shad.cheackSupportFunc();
   if (links.brushDown(mousex, mousey) != 0) {
     // Refused (a locked or hidden layer): nothing to return from.
     cd = mixer.returnDoc;
