@@ -219,7 +219,7 @@ bool _ctrlz::linkedToNext(int row) const {
         return true;
       break;
     case 12:
-      if (b.kind == 13) return true;
+      if (b.kind == 13 || (b.kind == 26 && b.v[4] == afterLift)) return true;
       break;
     case 13:
       if (b.v[4] == transform) return true;

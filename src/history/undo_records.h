@@ -144,6 +144,7 @@ constexpr int32_t afterNewLayer = 33;   // v[4] of 11: with the layer creation b
 constexpr int32_t twoBefore = 44;       // v[4] of 11: with the two records before it
 constexpr int32_t twoAfter = 45;        // v[4] of 11: with the two records after it
 constexpr int32_t withPrevious = -4;    // v[4] of 4, 20
+constexpr int32_t afterLift = -12;      // v[4] of 26: with the lift (12) before it
 constexpr int32_t withNextRedo = -5;    // v[4] of 28
 constexpr int32_t withMove = -23;       // v[4] of 19: a canvas move follows
 constexpr int32_t withPrevious19 = -33; // v[4] of 19

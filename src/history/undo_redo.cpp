@@ -234,6 +234,10 @@ void _ctrlz::undo(int step, bool back) {
       case 23:
         if (b.v[2] == 1) undoBefore(step - 1);
         break;
+      case 26:
+        // A transformed text goes back with the lift of its frame.
+        if (prev && prev->kind == 12 && b.v[4] == afterLift) undoBefore(step - 1);
+        break;
       case 32:
         if (d->selectionActive) undoBefore(step - 1);
         break;
@@ -260,7 +264,7 @@ void _ctrlz::undo(int step, bool back) {
           redoAfter(step + 1);
         break;
       case 12:
-        if (next->kind == 13) redoAfter(step + 1);
+        if (next->kind == 13 || (next->kind == 26 && next->v[4] == afterLift)) redoAfter(step + 1);
         break;
       case 13:
         if (next->v[4] == transform) redoAfter(step + 1);

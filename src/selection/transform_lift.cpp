@@ -280,8 +280,8 @@ void dropLift(_DOCUMENT& d) {
 
 void _cut::disableEsc(_DOCUMENT& d) {
   if (!active) return;
-  if (d.layers && d.layers[d.currentLayer].text.transforming) return d.layers[d.currentLayer].text.cancelTransform();
   if (pixelsLifted) dropLift(d);
+  if (d.layers && d.layers[d.currentLayer].text.transforming) return d.layers[d.currentLayer].text.cancelTransform();
   endTransformState(d);
 }
 

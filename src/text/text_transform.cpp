@@ -16,9 +16,11 @@
 #include "foundation/maths.h"
 #include "foundation/tool_ids.h"
 #include "history/ctrlz.h"
+#include "history/undo_records.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
 #include "selection/free_transform.h"
+#include "selection/transform_gizmo.h"
 #include "selection/transform_internal.h"
 #include "text/text_globals.h"
 #include "text/text_internal.h"
@@ -149,36 +151,27 @@ bool _mtext::isSingleDclText_forCut() {
   const _liftbox b = liftBox(*this, *l);
   if (b.w <= 0 || b.h <= 0 || b.w * b.h > kMaxLiftPixels) return true;
 
-  // The lifted copy the frame carries: the text's pixels in its box.
-  freeLiftBuffers(*d);
-  d->cutPixels = new (std::nothrow) uint8_t[size_t(b.w) * size_t(b.h) * 4]();
-  if (!d->cutPixels) return true;
-  for (int64_t j = 0; j < b.h; ++j)
-    for (int64_t i = 0; i < b.w; ++i)
-      if (const uint8_t* p = cutpx::pixel(*l, b.x + i, b.y + j)) {
-        uint8_t* o = d->cutPixels + (size_t(j) * size_t(b.w) + size_t(i)) * 4;
-        std::memcpy(o, p, 4);
-        o[3] = uint8_t(o[3] * l->opacity);
-      }
-
+  // The frame is the text's; the pixels inside it are lifted as for any
+  // frame, under one history record that the confirmed text step joins.
   if (d->bundle.slots.empty()) d->bundle.addToBundle(d->currentLayer);
-  c.gizmoMode = 1;
-  c.pixelsLifted = 1;
   c.noSelection = 1;
   c.bundleWidened = 0;
   c.overSelection = 0;
   c.pivotAnchor = -1;
-  c.liftW = int32_t(b.w);
-  c.liftH = int32_t(b.h);
-  for (int k = 0; k < 4; ++k) {
-    c.corner[k] = c.cornerGrab[k] = c.cornerLift[k] = corners[k];
-    c.gizmoSrc[k] = {corners[k].x - double(b.x), corners[k].y - double(b.y)};
+  for (int k = 0; k < 4; ++k) c.corner[k] = c.cornerGrab[k] = c.cornerLift[k] = corners[k];
+  c.calculateCenter();
+  if (!CutGizmo(*d)) {
+    c.noSelection = 0;
+    return true;
   }
-  c.gizmoOrigin[0] = int32_t(b.x);
-  c.gizmoOrigin[1] = int32_t(b.y);
+  c.gizmoMode = 1;
+  // The frame turns about the text's own centre.
   c.calculateCenter();
   c.pivot = c.center;
-  c.calculateMinMax(*d);
+  // The lifted copy shows the text at its layer's opacity.
+  if (l->opacity < 1)
+    for (size_t i = 0, n = size_t(c.liftW) * size_t(c.liftH); i < n; ++i)
+      d->cutPixels[i * 4 + 3] = uint8_t(d->cutPixels[i * 4 + 3] * l->opacity);
   c.active = 1;
   c.prevtool = maintool;
   maintool = tool = kToolTransform;
@@ -201,10 +194,14 @@ void _mtext::confirmTransform() {
   transforming = false;
   const int kept = d->currentLayer;
   d->currentLayer = layerIndex;
-  // One step holding the text before and after the transform.
+  // One step holding the text before and after the transform; it undoes
+  // and redoes together with the lift that started the transform.
+  const int lifted = d->ctrlz.pos;
+  const bool joins = c.pixelsLifted && d->ctrlz.bufs && lifted >= 1 && d->ctrlz.bufs[lifted - 1].kind == 12;
   d->ctrlz.text(true, false);
   confirmTransform(c.cornerLift, c.corner);
   d->ctrlz.text(false, false);
+  if (joins && d->ctrlz.pos == lifted + 1) d->ctrlz.bufs[lifted].v[4] = ctrlzlink::afterLift;
   d->currentLayer = kept;
   freeLiftBuffers(*d);
   endTransformState(*d);

@@ -256,12 +256,22 @@ TEST_F(TextTest, TheFreeTransformCarriesATextLayerAsTextInOneStep) {
   EXPECT_FALSE(t.transforming);
   EXPECT_NEAR(t.angle, kPi / 2, 1e-5);
   EXPECT_EQ(t.lines[0].runs[0].size, size);
-  EXPECT_EQ(d().ctrlz.pos, pos + 1);
   const std::vector<int> turned = alphaBox(layer(1), 800, 600);
   ASSERT_LT(turned[0], turned[2]);
   EXPECT_GT(turned[3] - turned[1], turned[2] - turned[0]);  // the letters run down the canvas
+  // The lift and the turned text are one step: one undo and one redo.
+  const int done = d().ctrlz.pos;
+  ASSERT_GT(done, pos);
   d().ctrlz.undo(d().ctrlz.pos - 1, true);
+  EXPECT_EQ(d().ctrlz.pos, pos);
   EXPECT_EQ(t.angle, 0);
+  EXPECT_EQ(alphaBox(layer(1), 800, 600), before);
+  d().ctrlz.undo(d().ctrlz.pos, false);
+  EXPECT_EQ(d().ctrlz.pos, done);
+  EXPECT_NEAR(t.angle, kPi / 2, 1e-5);
+  EXPECT_EQ(alphaBox(layer(1), 800, 600), turned);
+  d().ctrlz.undo(d().ctrlz.pos - 1, true);
+  EXPECT_EQ(d().ctrlz.pos, pos);
   EXPECT_EQ(alphaBox(layer(1), 800, 600), before);
 
   // With an image layer beside it, the text is not taken as text.

@@ -88,21 +88,12 @@ float sliderNameRoom(const _polzun& p) {
 
 constexpr float kNotLaidOut = -12345;
 
-// Controls whose room no choice of words can give: the tool options bar
-// sizes each round check button by the count of its characters times the
-// script's average width, so a text of wide letters (any text in Chinese)
-// is shortened however short it is; the Layers panel's opacity slider is
-// 40 units wide at the panel's table width and its caption column grows
-// only with the panel.
-struct _exempt {
-  int window;
-  const char* control;
-};
-const _exempt kExempt[] = {{kWndUp, "check button"}, {kWndLayers, "slider"}};
+// The one control whose room no choice of words gives: at the Layers
+// panel's opening width (200) its opacity slider is 82 units wide and
+// writes its name on a 48-unit track, so even "Opacity" is shortened; in
+// the dock column (300) the name fits in every language.
 bool exempt(int window, const char* control) {
-  for (const _exempt& e : kExempt)
-    if (e.window == window && std::string(e.control) == control) return true;
-  return false;
+  return window == kWndLayers && std::string(control) == "slider";
 }
 
 // One layer of a test stack: kind 'l' layer, 'f' folder, 'm' mask; parent
