@@ -1,8 +1,11 @@
-// Saving and opening a 4096 x 4096 document with 10 painted layers, as a
-// native file and as a PSD file, beside the size of each file. CV_BENCH_SIDE
-// makes the document smaller (the test run only checks that it works).
+// Saving and opening a document with 10 painted layers, as a native file at
+// 2048, 4096 and 8192 pixels square (time per pixel printed: the three should
+// agree) and as a PSD file at 4096, beside the size of each file.
+// CV_BENCH_SIDE gives every benchmark that one smaller side (the test run
+// only checks that they work).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,8 +29,14 @@ using namespace tilegrid;
 
 namespace {
 
-const int kSide = benchSide();
 constexpr int kLayers = 10;
+const bool kSideAsked = std::getenv("CV_BENCH_SIDE") != nullptr;
+
+// The sides of the native file's benchmarks.
+void cvdSides(benchmark::internal::Benchmark* b) {
+  if (kSideAsked) b->Arg(benchSide());
+  else b->Arg(2048)->Arg(4096)->Arg(8192);
+}
 
 // Opening a document makes layer thumbnails, so a hidden GL context is made
 // current when a display is there.
@@ -62,20 +71,22 @@ std::string filePath(const char* ending = "cvd") {
 std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 
 // Each layer is painted over about half the canvas: flat areas, soft
-// gradients and a band of fine detail, as a painting has.
-bool makeDocument() {
-  static bool made = false;
-  if (made) return true;
+// gradients and a band of fine detail, as a painting has. Made again when
+// the side changes.
+bool makeDocument(int side) {
+  static int made = 0;
+  if (made == side) return true;
   if (!makeGLCurrent()) return false;
   gtemp.quietFl = 1;
   messageBoxHook = [](const wchar_t*, const wchar_t*, int) { return 1; };
+  delete[] doc;
   doc = new _DOCUMENT[kDocumentCount];
   for (int i = 0; i < kDocumentCount; ++i) doc[i].docIndex = i;
   cd = 1;
   _DOCUMENT& d = doc[1];
-  d.init(kSide, kSide, kLayers);
+  d.init(side, side, kLayers);
   std::mt19937 random(1);
-  const int first = gridMargin / tileSize, tiles = kSide / tileSize;
+  const int first = gridMargin / tileSize, tiles = side / tileSize;
   for (int s = 0; s < kLayers; ++s)
     for (int row = first; row < first + tiles; ++row)
       for (int col = first + (s % 2) * tiles / 2; col < first + tiles / 2 + (s % 2) * tiles / 2; ++col) {
@@ -90,38 +101,54 @@ bool makeDocument() {
         }
       }
   d.path = widen(filePath());
-  made = true;
+  made = side;
   return true;
 }
 
+// Wall-clock nanoseconds per canvas pixel of each iteration.
+void perPixel(benchmark::State& state, double seconds, int side) {
+  state.counters["ns_per_pixel"] = seconds * 1e9 / double(state.iterations()) / (double(side) * side);
+}
+
 void BM_SaveCvd(benchmark::State& state) {
-  if (!makeDocument()) return state.SkipWithError("no display for a GL context");
+  const int side = int(state.range(0));
+  if (!makeDocument(side)) return state.SkipWithError("no display for a GL context");
   const std::wstring path = widen(filePath());
-  for (auto _ : state)
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto began = std::chrono::steady_clock::now();
     if (!saveCvdFormat(path)) return state.SkipWithError("save failed");
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  }
+  perPixel(state, seconds, side);
   FILE* f = std::fopen(filePath().c_str(), "rb");
   std::fseek(f, 0, SEEK_END);
   state.counters["file_MB"] = double(std::ftell(f)) / 1e6;
   std::fclose(f);
   std::remove(filePath().c_str());
 }
-BENCHMARK(BM_SaveCvd)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SaveCvd)->Apply(cvdSides)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void BM_OpenCvd(benchmark::State& state) {
-  if (!makeDocument()) return state.SkipWithError("no display for a GL context");
+  const int side = int(state.range(0));
+  if (!makeDocument(side)) return state.SkipWithError("no display for a GL context");
   const std::wstring path = widen(filePath());
   if (!saveCvdFormat(path)) return state.SkipWithError("save failed");
+  double seconds = 0;
   for (auto _ : state) {
     doc[1].path = path;  // reopening its own file replaces the document in place
     cd = 1;
+    const auto began = std::chrono::steady_clock::now();
     if (loadCvdFormat(path) != 1) return state.SkipWithError("open failed");
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   }
+  perPixel(state, seconds, side);
   std::remove(filePath().c_str());
 }
-BENCHMARK(BM_OpenCvd)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_OpenCvd)->Apply(cvdSides)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void BM_SavePsd(benchmark::State& state) {
-  if (!makeDocument()) return state.SkipWithError("no display for a GL context");
+  if (!makeDocument(benchSide())) return state.SkipWithError("no display for a GL context");
   const std::wstring path = widen(filePath("psd"));
   for (auto _ : state)
     if (!savePsdFormat(path)) return state.SkipWithError("save failed");
@@ -134,7 +161,7 @@ void BM_SavePsd(benchmark::State& state) {
 BENCHMARK(BM_SavePsd)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_OpenPsd(benchmark::State& state) {
-  if (!makeDocument()) return state.SkipWithError("no display for a GL context");
+  if (!makeDocument(benchSide())) return state.SkipWithError("no display for a GL context");
   const std::wstring path = widen(filePath("psd"));
   if (!savePsdFormat(path)) return state.SkipWithError("save failed");
   for (auto _ : state) {

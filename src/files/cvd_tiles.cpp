@@ -156,16 +156,24 @@ bool _cvd::read_tileData(int64_t end, std::unique_ptr<uint8_t[]>& tile) {
     return fail(L"a tile's data size does not fit its record");
   codedBuf.resize(size_t(size));
   if (!get(codedBuf.data(), size, end)) return false;
-  planeBuf.assign(tileBytes, 0);
+  // No clearing first: a block that decodes whole has written every byte,
+  // and any other is refused.
+  planeBuf.resize(tileBytes);
   int64_t written = 0;
   const int stated = unpackRle(codedBuf.data(), size, planeBuf.data(), 4 * tileSize, tileSize, &written);
   if (stated != size || written != tileBytes)
     return fail(L"a tile's decoded size differs from its stated size");
   tile.reset(new uint8_t[tileBytes]);
   uint8_t* t = tile.get();
-  for (int c = 0; c < 4; ++c) {
-    const uint8_t* plane = planeBuf.data() + c * tilePixels;
-    for (int i = 0; i < tilePixels; ++i) t[i * 4 + c] = plane[i];
+  const uint8_t* red = planeBuf.data();
+  const uint8_t* green = red + tilePixels;
+  const uint8_t* blue = green + tilePixels;
+  const uint8_t* alpha = blue + tilePixels;
+  for (int i = 0; i < tilePixels; ++i) {
+    t[i * 4] = red[i];
+    t[i * 4 + 1] = green[i];
+    t[i * 4 + 2] = blue[i];
+    t[i * 4 + 3] = alpha[i];
   }
   return true;
 }
