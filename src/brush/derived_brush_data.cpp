@@ -20,6 +20,7 @@
 #include "brush/bristles.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
+#include "brush/double_brush.h"
 #include "brush/image_scaling.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -82,11 +83,6 @@ int32_t freshSeed() {
   const long now = long(std::time(nullptr));
   return int32_t(now > 0 ? std::rand() % now : std::rand());
 }
-
-// Whether a double brush's partner paints too (else it only writes the
-// mask the main brush reads). Minimal until the double brush lands: the
-// partner always paints.
-bool partnerPaints(const _brushsettings&) { return true; }
 
 bool usesAfterCorrection(const _brushsettings& b) {
   for (const _control& c : b.ctrl)

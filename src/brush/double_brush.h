@@ -3,10 +3,20 @@
 // brush's. Minimal until the double brush lands: what the brush library
 // needs to load, save, delete and export partners.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "brush/brush_settings.h"
+
+// The double-brush byte of a brush: off, on with a partner that paints a
+// stroke of its own beside the main brush's, or on with a partner whose
+// stroke only writes the mask the main brush's dabs paint through. Files
+// written before the partner could mask hold 0 or 1 only.
+enum : uint8_t { kDoubleOff = 0, kDoublePainting = 1, kDoubleMasking = 2 };
+inline bool partnerPaints(const _brushsettings& b) { return b.doubleOn != kDoubleMasking; }
 
 class _dblbrush {
  public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "brush/brush_globals.h"
+#include "brush/double_brush.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer_internal.h"
@@ -22,12 +23,6 @@ uint64_t xorshf96() {
   z = (t << 1) ^ t ^ x ^ y;
   return z;
 }
-
-namespace {
-// The double brush's partner-paints switch. Minimal until the double brush
-// lands: the partner always paints, so no double brush is in mask mode.
-bool partnerPaints(const _brush&) { return true; }
-}  // namespace
 
 bool doubleBrushMaskMode() {
   if (currentBrush < 0 || size_t(currentBrush) >= brushf.size()) return false;

@@ -25,6 +25,7 @@
 #include "brush/gradients.h"
 #include "foundation/strings.h"
 #include "library/brush_categories.h"
+#include "brush/double_brush.h"
 #include "library/brush_icons.h"
 #include "library/brush_packages.h"
 #include "library/library_folders.h"
@@ -190,6 +191,8 @@ const BrushDef kBrushes[] = {
     {L"Blur", 3, 100301, 60, 0.7f, 0.2f, 0.05f, 2, kSoftRound, -1, false, false, false, false, 0, 0.2f, 0.78f},
     {L"Smudge", 3, 100302, 40, 0.8f, 0.4f, 0.04f, 2, kSoftRound, -1, false, true, false, false, 0, 1, 0.05f},
     {L"Soft eraser", 3, 100303, 60, 0.5f, 0.1f, 0.06f, 2, kSoftRound, -1, false, true, true, false, 1, 1, 0.78f},
+    // A double brush: its partner's chalk stroke masks the round main stroke.
+    {L"Chalk mask", 2, 100206, 40, 1, 1, 0.06f, 1, 0, -1, true, false, false, false, 1, 1, 0.78f},
 };
 constexpr int kBrushCount = int(sizeof(kBrushes) / sizeof(kBrushes[0]));
 
@@ -429,8 +432,9 @@ int main(int argc, char** argv) {
   appPath(L"Brush/Brprevs/Basic/");
   const std::wstring iconRoot = strPath;
   myCreateFolder(iconRoot);
-  brushf.assign(size_t(kBrushCount), _brush{});
-  numberOfBrushes = kBrushCount;
+  // The last entry is the partner of the double brush.
+  brushf.assign(size_t(kBrushCount) + 1, _brush{});
+  numberOfBrushes = kBrushCount + 1;
   std::vector<int> perCategory(brgroups.groups.size(), 0);
   for (int i = 0; i < kBrushCount; ++i) {
     const BrushDef& d = kBrushes[i];
@@ -448,6 +452,23 @@ int main(int argc, char** argv) {
     setupBrush(b, kBrushes[i], i);
     b.arrange = perCategory[size_t(b.group)]++;
   }
+  // The double brush's partner: chalk dabs on the main brush's dabs, which
+  // only write the mask the main brush paints through.
+  const int masked = kBrushCount - 1;
+  _brush& main = brushf[size_t(masked)];
+  _brush& partner = brushf[size_t(kBrushCount)];
+  partner.init();
+  partner.group = -2;
+  partner.mainBrush = masked;
+  partner.resId = main.resId + 1;
+  partner.size.val = partner.size.min = 40;
+  partner.opacity.val = partner.opacity.min = 1;
+  partner.spacing.val = 0.12f;
+  partner.tipKind = 2;
+  partner.formIndex = kChalk;
+  main.doubleOn = kDoubleMasking;
+  main.follow[0] = 1;  // the partner's dabs are the main brush's
+  main.partner = main.partnerCopy = kBrushCount;
   brush = &brushf[0];
   appPath(L"Brush/Settings/");
   const std::wstring settings = strPath;
@@ -457,6 +478,13 @@ int main(int argc, char** argv) {
     const std::wstring stem = settings + b.relPath;
     ok = ok && b.saveBrush((stem + L".dat").c_str()) && b.saveBrushCtrl((stem + L".cdat").c_str());
     writePreviews(b, stem);
+  }
+  {
+    const std::wstring folder = settings + kCategories[main.group].folder + L"/Dbl/";
+    const std::wstring stem = folder + intToWstringMy(kBrushes[masked].stem);
+    myCreateFolder(folder);
+    ok = ok && partner.saveBrush((stem + L".dat").c_str()) && partner.saveBrushCtrl((stem + L".cdat").c_str());
+    writePreviews(partner, stem);
   }
   ok = ok && brgroups.saveIconsForBrushgroups();
   currentGroup = 0;
