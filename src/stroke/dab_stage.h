@@ -84,6 +84,12 @@ class _dabspan {
   float tr;
 };
 
+// Whether dab rows run eight pixels per step (AVX2) rather than four
+// (SSE2): on where the processor has AVX2. Both give the same bytes; tests
+// turn the wide path off to compare. Set only between dabs.
+bool dabWideLanes();
+void setDabWideLanes(bool on);
+
 // The texture step over fragments f[0..n): their texels (the points moved
 // onto the texture's positive side in seamless mode), then the colour, the
 // opacity and the transparency by what the texture affects. Only with e.tex

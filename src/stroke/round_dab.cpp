@@ -22,6 +22,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define CV_DAB_AVX2 1
+#endif
 
 namespace {
 
@@ -149,6 +153,62 @@ void softRow(const _softedge& s, const float* dxs, float dy2, float rr, float da
 #endif
 }
 
+#if defined(CV_DAB_AVX2)
+// The same row eight pixels per step where the processor has AVX2: the
+// four-wide operations lane for lane, without FMA, which would round
+// differently.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+inline __m256 expNeg8(__m256 x) {
+  x = _mm256_max_ps(x, _mm256_set1_ps(-87.0f));
+  const __m256i n =
+      _mm256_cvttps_epi32(_mm256_sub_ps(_mm256_mul_ps(x, _mm256_set1_ps(kLog2e)), _mm256_set1_ps(0.5f)));
+  const __m256 fn = _mm256_cvtepi32_ps(n);
+  const __m256 r = _mm256_sub_ps(_mm256_sub_ps(x, _mm256_mul_ps(fn, _mm256_set1_ps(kLn2Hi))),
+                                 _mm256_mul_ps(fn, _mm256_set1_ps(kLn2Lo)));
+  const __m256 r2 = _mm256_mul_ps(r, r);
+  const auto lin = [&](int i) {
+    return _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(kExpP[i]), r), _mm256_set1_ps(kExpP[i + 1]));
+  };
+  const __m256 p = _mm256_add_ps(_mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(lin(0), r2), lin(2)), r2), lin(4));
+  const __m256 e = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(p, r2), r), _mm256_set1_ps(1.0f));
+  const __m256i bits = _mm256_slli_epi32(_mm256_add_epi32(n, _mm256_set1_epi32(127)), 23);
+  return _mm256_mul_ps(e, _mm256_castsi256_ps(bits));
+}
+
+void softRowWide(const _softedge& s, const float* dxs, float dy2, float rr, float dabOpacity, bool checkEdge,
+                 int a4, int b4, float* ops) {
+  const __m256 vdy2 = _mm256_set1_ps(dy2), vrr = _mm256_set1_ps(rr), vop = _mm256_set1_ps(dabOpacity);
+  const __m256 vInvC0 = _mm256_set1_ps(s.invC0), vh0 = _mm256_set1_ps(s.h0), vInvSoft = _mm256_set1_ps(s.invSoft);
+  const __m256 vk = _mm256_set1_ps(kNegEdgeK), zero = _mm256_setzero_ps(), beyond = _mm256_set1_ps(-1.0f);
+  const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+  const __m256 hi = _mm256_set1_ps(0.999f), lo = _mm256_set1_ps(0.0001f);
+  const __m256 hiNear = _mm256_set1_ps(1e-5f), loNear = _mm256_set1_ps(1e-8f);
+  int i = a4;
+  for (; i + 8 <= b4; i += 8) {
+    const __m256 d2 = _mm256_add_ps(_mm256_loadu_ps(dxs + i), vdy2);
+    const __m256 u = _mm256_mul_ps(_mm256_sqrt_ps(d2), vInvC0);
+    const __m256 v = _mm256_mul_ps(_mm256_max_ps(_mm256_sub_ps(u, vh0), zero), vInvSoft);
+    const __m256 o = _mm256_mul_ps(vop, expNeg8(_mm256_mul_ps(_mm256_mul_ps(v, v), vk)));
+    const __m256 in = _mm256_cmp_ps(d2, vrr, _CMP_LT_OS);
+    const __m256 out = _mm256_or_ps(_mm256_and_ps(in, o), _mm256_andnot_ps(in, beyond));
+    _mm256_storeu_ps(ops + i, out);
+    if (checkEdge) {
+      const __m256 near = _mm256_or_ps(
+          _mm256_cmp_ps(_mm256_and_ps(_mm256_sub_ps(out, hi), absMask), hiNear, _CMP_LT_OS),
+          _mm256_cmp_ps(_mm256_and_ps(_mm256_sub_ps(out, lo), absMask), loNear, _CMP_LT_OS));
+      if (_mm256_movemask_ps(near))
+        for (int j = i; j < i + 8; ++j)
+          if (nearThreshold(ops[j])) ops[j] = dabOpacity * builtinEdge(dxs[j] + dy2, s.c0, s.h0);
+    }
+  }
+  if (i < b4) softRow(s, dxs, dy2, rr, dabOpacity, checkEdge, i, b4, ops);
+}
+
+#pragma GCC pop_options
+#endif
+
 // The common dab: a plain colour without pick-up, clone, gradient, texture,
 // paper, double-brush mask, direct mode or noise. The same arithmetic as the
 // general loop below, with the per-pixel switches hoisted out, the squared
@@ -183,6 +243,10 @@ void plainDab(const _plaindab& k) {
   for (int i = span; i < padded; ++i) dxs[i] = 1e30f;
   const _softedge soft(k.c0, k.h0);
   const _dabspan writer(k.C, k.tr);
+  auto* edgeRow = softRow;
+#if defined(CV_DAB_AVX2)
+  if (dabWideLanes()) edgeRow = softRowWide;
+#endif
   const float rr = k.rr, dabOpacity = k.dabOpacity;
   // Below this the edge is certainly full strength: no root needed.
   const float inner2 = k.h0 > 0 ? k.h0 * k.c0 * k.h0 * k.c0 * 0.9999f : -1;
@@ -225,9 +289,9 @@ void plainDab(const _plaindab& k) {
           if (ca4 >= cb4) ca4 = cb4 = b4;
         }
       }
-      softRow(soft, dxs, dy2, rr, dabOpacity, checkEdge, a4, ca4, ops);
+      edgeRow(soft, dxs, dy2, rr, dabOpacity, checkEdge, a4, ca4, ops);
       std::fill(ops + ca4, ops + cb4, dabOpacity);
-      softRow(soft, dxs, dy2, rr, dabOpacity, checkEdge, cb4, b4, ops);
+      edgeRow(soft, dxs, dy2, rr, dabOpacity, checkEdge, cb4, b4, ops);
     } else {
       for (int i = a; i < b; ++i) ops[i] = dxs[i] + dy2 < rr ? dabOpacity : -1.0f;
     }
