@@ -1,13 +1,19 @@
 // Round dabs per second at sizes 5, 50 and 200 with hardness 0.5, soft
 // edge on, full opacity, drawn into the stroke buffer of a 1024 x 1024
 // document; beside them the same dabs drawn by libmypaint on a fixed tiled
-// surface of the same size, so the two engines are compared in one run.
-// Then the dabs that take the general pixel stage: a textured round dab and
-// a form dab of the same sizes.
+// surface of the same size, 100 dabs per atomic section as a stroke gives
+// it, on one thread as ours, so the two engines are compared in one run and
+// the ratio is printed at the end. Then the dabs that take the general pixel
+// stage: a textured round dab and a form dab of the same sizes.
 #include <benchmark/benchmark.h>
+#include <omp.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "brush/brush_globals.h"
@@ -26,6 +32,8 @@ extern "C" {
 namespace {
 
 constexpr int kSide = 1024;
+// Dabs per benchmark iteration: one atomic section of libmypaint.
+constexpr int kDabsPerSection = 100;
 
 _brush& benchBrush() {
   static _brush b;
@@ -106,12 +114,14 @@ void paintRoundDabs(benchmark::State& state, bool textured) {
   _layer& l = doc[1].layers[0];
   _walk w;
   for (auto _ : state) {
-    l.putCircle(w.x, w.y, 200, 40, 90, 1);
-    w.step(size);
+    for (int i = 0; i < kDabsPerSection; ++i) {
+      l.putCircle(w.x, w.y, 200, 40, 90, 1);
+      w.step(size);
+    }
   }
   benchmark::DoNotOptimize(doc[1].ldataf[0]);
   setBrush(size);  // texture off again for the next benchmark
-  state.SetItemsProcessed(state.iterations());
+  state.SetItemsProcessed(state.iterations() * kDabsPerSection);
 }
 
 void BM_RoundDab(benchmark::State& state) { paintRoundDabs(state, false); }
@@ -138,12 +148,14 @@ void BM_FormDab(benchmark::State& state) {
   _layer& l = doc[1].layers[0];
   _walk w;
   for (auto _ : state) {
-    l.putbrForm(w.x, w.y, size, 200, 40, 90, 1);
-    w.step(size);
+    for (int i = 0; i < kDabsPerSection; ++i) {
+      l.putbrForm(w.x, w.y, size, 200, 40, 90, 1);
+      w.step(size);
+    }
   }
   benchmark::DoNotOptimize(doc[1].ldataf[0]);
   e.formBuf = saved;
-  state.SetItemsProcessed(state.iterations());
+  state.SetItemsProcessed(state.iterations() * kDabsPerSection);
 }
 
 void BM_MyPaintDab(benchmark::State& state) {
@@ -154,15 +166,41 @@ void BM_MyPaintDab(benchmark::State& state) {
   for (auto _ : state) {
     // libmypaint queues dabs and renders them when the atomic section ends.
     mypaint_surface_begin_atomic(surface);
-    mypaint_surface_draw_dab(surface, w.x, w.y, size / 2, 200 / 255.0f, 40 / 255.0f, 90 / 255.0f,
-                             1.0f, 0.5f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < kDabsPerSection; ++i) {
+      mypaint_surface_draw_dab(surface, w.x, w.y, size / 2, 200 / 255.0f, 40 / 255.0f, 90 / 255.0f,
+                               1.0f, 0.5f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+      w.step(size);
+    }
     MyPaintRectangle roi;
     mypaint_surface_end_atomic(surface, &roi);
-    w.step(size);
   }
   mypaint_surface_unref(surface);
-  state.SetItemsProcessed(state.iterations());
+  state.SetItemsProcessed(state.iterations() * kDabsPerSection);
 }
+
+// The console report, keeping each benchmark's dabs per second (the median
+// when repeated) so the ratio of ours to libmypaint's can be printed once
+// both have run.
+class _ratioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> rates;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      const auto it = r.counters.find("items_per_second");
+      if (it == r.counters.end()) continue;
+      const std::string name = r.run_name.str();
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+        rates[name] = it->second, medians.insert(name);
+      } else if (r.run_type == Run::RT_Iteration && !medians.count(name)) {
+        rates[name] = it->second;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+ private:
+  std::set<std::string> medians;
+};
 
 }  // namespace
 
@@ -171,4 +209,19 @@ BENCHMARK(BM_MyPaintDab)->Arg(5)->Arg(50)->Arg(200);
 BENCHMARK(BM_TexturedRoundDab)->Arg(5)->Arg(50)->Arg(200);
 BENCHMARK(BM_FormDab)->Arg(5)->Arg(50)->Arg(200);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Ours paints on the calling thread: so does libmypaint here.
+  omp_set_num_threads(1);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  _ratioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const int size : {5, 50, 200}) {
+    const std::string arg = "/" + std::to_string(size);
+    const auto ours = reporter.rates.find("BM_RoundDab" + arg), theirs = reporter.rates.find("BM_MyPaintDab" + arg);
+    if (ours != reporter.rates.end() && theirs != reporter.rates.end() && theirs->second > 0)
+      std::printf("Round dabs at diameter %d: %.2fx libmypaint\n", size, ours->second / theirs->second);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -9,6 +9,14 @@
 #include "document/document.h"
 #include "document/paper_texture.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define CV_DAB_AVX2 1
+#endif
+
 namespace {
 
 // ---- What differs between the tips ---------------------------------------------------
@@ -174,6 +182,243 @@ _dabstage::_writer pickWriter(const _dabenv& e, bool noise) {
   if (e.sel) return pickNoise<K, _wmode::directSel>(noise, e.clone);
   return pickNoise<K, _wmode::direct>(noise, e.clone);
 }
+
+// ---- The span path ----------------------------------------------------------------------
+
+#if defined(__SSE2__)
+// Four pixels of the ceiling-free mix at once, lanes = pixels, with the same
+// operations in the same order as the one-pixel loop after it, so a pixel
+// comes out the same whichever of the two draws it.
+inline __m128 choose(__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
+
+// What the four-pixel mix keeps for the whole dab.
+struct _mixfour {
+  __m128 c257[3];
+  __m128i fast[3];  // the plain colour, as the pack wants it
+  __m128i opaque;   // two pixels of the plain colour at full alpha
+  explicit _mixfour(const _dabspan& k) {
+    const uint16_t* f = k.fast;
+    for (int c = 0; c < 3; ++c) {
+      c257[c] = _mm_set1_ps(k.C257[c]);
+      fast[c] = _mm_set1_epi32(int(f[c]) - 32768);
+    }
+    opaque = _mm_set_epi16(int16_t(0xffff), int16_t(f[2]), int16_t(f[1]), int16_t(f[0]), int16_t(0xffff),
+                           int16_t(f[2]), int16_t(f[1]), int16_t(f[0]));
+  }
+};
+
+void mixFour(const _mixfour& m4, const float* opIn, uint16_t* p) {
+  const __m128 op = _mm_loadu_ps(opIn);
+  // Nothing to write: the ends of a row beyond the reach.
+  if (_mm_movemask_ps(_mm_cmple_ps(op, _mm_set1_ps(0.0001f))) == 15) return;
+  const __m128 full = _mm_cmpge_ps(op, _mm_set1_ps(0.999f));
+  if (_mm_movemask_ps(full) == 15) {
+    // Four opaque pixels: written without reading what was there.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), m4.opaque);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), m4.opaque);
+    return;
+  }
+  // Split the four RGBA pixels into one vector per channel.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+  const __m128i t0 = _mm_unpacklo_epi16(lo, hi), t1 = _mm_unpackhi_epi16(lo, hi);
+  const __m128i rg = _mm_unpacklo_epi16(t0, t1), ba = _mm_unpackhi_epi16(t0, t1);
+  const __m128 old[4] = {_mm_cvtepi32_ps(_mm_unpacklo_epi16(rg, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(rg, zero)),
+                         _mm_cvtepi32_ps(_mm_unpacklo_epi16(ba, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(ba, zero))};
+  const __m128 one = _mm_set1_ps(1.0f), nil = _mm_setzero_ps();
+  const __m128 A = _mm_mul_ps(old[3], _mm_set1_ps(kUnit));
+  const __m128 S = _mm_sub_ps(_mm_add_ps(A, op), _mm_mul_ps(A, op));
+  const __m128 keep = _mm_or_ps(_mm_cmple_ps(op, _mm_set1_ps(0.0001f)), _mm_cmpeq_ps(S, nil));
+  const __m128 inv = _mm_div_ps(one, choose(keep, one, S));
+  // A weight of 0 keeps a channel to the bit.
+  const __m128 wNew = _mm_andnot_ps(keep, _mm_mul_ps(op, inv));
+  const __m128 top = _mm_set1_ps(65535.0f), half = _mm_set1_ps(0.5f);
+  const __m128i bias = _mm_set1_epi32(32768);
+  const __m128i fullI = _mm_castps_si128(full);
+  __m128i out[4];
+  for (int c = 0; c < 3; ++c) {
+    // The mix stays below 65536 wherever it is kept, so truncating alone
+    // gives what the one-pixel loop's clamp gives.
+    const __m128 m = _mm_add_ps(
+        _mm_add_ps(old[c], _mm_mul_ps(_mm_sub_ps(m4.c257[c], old[c]), wNew)), half);
+    const __m128i v = _mm_sub_epi32(_mm_cvttps_epi32(m), bias);
+    out[c] = _mm_or_si128(_mm_and_si128(fullI, m4.fast[c]), _mm_andnot_si128(fullI, v));
+  }
+  const __m128 alpha = _mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_max_ps(A, S), one), top), half);
+  out[3] = _mm_sub_epi32(_mm_cvttps_epi32(choose(keep, old[3], choose(full, top, alpha))), bias);
+  // Back to RGBA pixels; values are 0..65535, shifted into the signed
+  // range for the saturating pack and back.
+  const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
+  const __m128i rgOut = _mm_xor_si128(_mm_packs_epi32(out[0], out[1]), flip);
+  const __m128i baOut = _mm_xor_si128(_mm_packs_epi32(out[2], out[3]), flip);
+  const __m128i u0 = _mm_unpacklo_epi16(rgOut, baOut), u1 = _mm_unpackhi_epi16(rgOut, baOut);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi16(u0, u1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), _mm_unpackhi_epi16(u0, u1));
+}
+#endif
+
+#if defined(CV_DAB_AVX2)
+// Eight pixels per step where the processor has AVX2: the four-pixel mix's
+// operations, lane for lane, on two 128-bit halves at once. AVX2 alone, no
+// FMA: a fused multiply-add would round differently from the narrow path.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+inline __m256 choose8(__m256 m, __m256 a, __m256 b) {
+  return _mm256_or_ps(_mm256_and_ps(m, a), _mm256_andnot_ps(m, b));
+}
+
+// Mixes the whole groups of eight of ops[0..n) into the pixels from p;
+// returns how many pixels it wrote.
+int mixEightRow(const _dabspan& k, const float* ops, int n, uint16_t* p) {
+  __m256 c257[3];
+  __m256i fast[3];
+  for (int c = 0; c < 3; ++c) {
+    c257[c] = _mm256_set1_ps(k.C257[c]);
+    fast[c] = _mm256_set1_epi32(int(k.fast[c]) - 32768);
+  }
+  const int16_t f0 = int16_t(k.fast[0]), f1 = int16_t(k.fast[1]), f2 = int16_t(k.fast[2]), o = int16_t(0xffff);
+  const __m256i opaque = _mm256_setr_epi16(f0, f1, f2, o, f0, f1, f2, o, f0, f1, f2, o, f0, f1, f2, o);
+  // Each 128-bit half of the unpacks below works on two pixels of each
+  // load: the lanes hold pixels 0 1 4 5 | 2 3 6 7, and so must the opacity.
+  const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+  const __m256 faint = _mm256_set1_ps(0.0001f), opaqueAt = _mm256_set1_ps(0.999f);
+  const __m256 one = _mm256_set1_ps(1.0f), nil = _mm256_setzero_ps(), unit = _mm256_set1_ps(kUnit);
+  const __m256 top = _mm256_set1_ps(65535.0f), half = _mm256_set1_ps(0.5f);
+  const __m256i zero = _mm256_setzero_si256(), bias = _mm256_set1_epi32(32768);
+  const __m256i flip = _mm256_set1_epi16(int16_t(0x8000));
+  int i = 0;
+  for (; i + 8 <= n; i += 8, p += 32) {
+    const __m256 opIn = _mm256_loadu_ps(ops + i);
+    if (_mm256_movemask_ps(_mm256_cmp_ps(opIn, faint, _CMP_LE_OS)) == 255) continue;
+    const __m256 op = _mm256_permutevar8x32_ps(opIn, order);
+    const __m256 full = _mm256_cmp_ps(op, opaqueAt, _CMP_GE_OS);
+    __m256i* q = reinterpret_cast<__m256i*>(p);
+    if (_mm256_movemask_ps(full) == 255) {
+      _mm256_storeu_si256(q, opaque);
+      _mm256_storeu_si256(q + 1, opaque);
+      continue;
+    }
+    const __m256i lo = _mm256_loadu_si256(q), hi = _mm256_loadu_si256(q + 1);
+    const __m256i t0 = _mm256_unpacklo_epi16(lo, hi), t1 = _mm256_unpackhi_epi16(lo, hi);
+    const __m256i rg = _mm256_unpacklo_epi16(t0, t1), ba = _mm256_unpackhi_epi16(t0, t1);
+    const __m256 old[4] = {
+        _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(rg, zero)), _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(rg, zero)),
+        _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(ba, zero)), _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(ba, zero))};
+    const __m256 A = _mm256_mul_ps(old[3], unit);
+    const __m256 S = _mm256_sub_ps(_mm256_add_ps(A, op), _mm256_mul_ps(A, op));
+    const __m256 keep = _mm256_or_ps(_mm256_cmp_ps(op, faint, _CMP_LE_OS), _mm256_cmp_ps(S, nil, _CMP_EQ_OQ));
+    const __m256 inv = _mm256_div_ps(one, choose8(keep, one, S));
+    const __m256 wNew = _mm256_andnot_ps(keep, _mm256_mul_ps(op, inv));
+    const __m256i fullI = _mm256_castps_si256(full);
+    __m256i out[4];
+    for (int c = 0; c < 3; ++c) {
+      const __m256 m =
+          _mm256_add_ps(_mm256_add_ps(old[c], _mm256_mul_ps(_mm256_sub_ps(c257[c], old[c]), wNew)), half);
+      const __m256i v = _mm256_sub_epi32(_mm256_cvttps_epi32(m), bias);
+      out[c] = _mm256_or_si256(_mm256_and_si256(fullI, fast[c]), _mm256_andnot_si256(fullI, v));
+    }
+    const __m256 alpha = _mm256_add_ps(_mm256_mul_ps(_mm256_min_ps(_mm256_max_ps(A, S), one), top), half);
+    out[3] = _mm256_sub_epi32(_mm256_cvttps_epi32(choose8(keep, old[3], choose8(full, top, alpha))), bias);
+    const __m256i rgOut = _mm256_xor_si256(_mm256_packs_epi32(out[0], out[1]), flip);
+    const __m256i baOut = _mm256_xor_si256(_mm256_packs_epi32(out[2], out[3]), flip);
+    const __m256i u0 = _mm256_unpacklo_epi16(rgOut, baOut), u1 = _mm256_unpackhi_epi16(rgOut, baOut);
+    _mm256_storeu_si256(q, _mm256_unpacklo_epi16(u0, u1));
+    _mm256_storeu_si256(q + 1, _mm256_unpackhi_epi16(u0, u1));
+  }
+  return i;
+}
+
+#pragma GCC pop_options
+#endif
+
+bool cpuHasAvx2() {
+#if defined(CV_DAB_AVX2)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+bool wideLanes = cpuHasAvx2();
+
+}  // namespace
+
+bool dabWideLanes() { return wideLanes; }
+void setDabWideLanes(bool on) { wideLanes = on && cpuHasAvx2(); }
+
+_dabspan::_dabspan(const float c[3], float ceiling) : tr(ceiling) {
+  for (int i = 0; i < 3; ++i) {
+    C257[i] = c[i] * 257;
+    fast[i] = uint16_t(C257[i] + 0.5f);
+  }
+}
+
+void _dabspan::run(const float* ops, int n, uint16_t* p) const {
+  if (tr > 0.999f) {
+    // Without a ceiling every case is one formula, written without
+    // branches: cheaper than the branches it replaces.
+    int i = 0;
+#if defined(CV_DAB_AVX2)
+    if (wideLanes) {
+      i = mixEightRow(*this, ops, n, p);
+      p += 4 * i;
+    }
+#endif
+#if defined(__SSE2__)
+    const _mixfour m4(*this);
+    for (; i + 4 <= n; i += 4, p += 16) mixFour(m4, ops + i, p);
+#endif
+    for (; i < n; ++i, p += 4) {
+      const float op = ops[i];
+      const float A = p[3] * kUnit;
+      const float S = A + op - A * op;
+      const bool keep = op <= 0.0001f || S == 0;
+      const bool full = op >= 0.999f;
+      const float inv = 1 / (keep ? 1.0f : S);
+      const float wNew = keep ? 0.0f : op * inv;
+      for (int c = 0; c < 3; ++c) {
+        const uint16_t mixed = mixChannel(p[c], C257[c], wNew);
+        p[c] = keep ? p[c] : full ? fast[c] : mixed;
+      }
+      const uint16_t alpha = uint16_t(std::min(std::max(A, S), 1.0f) * 65535 + 0.5f);
+      p[3] = keep ? p[3] : full ? uint16_t(65535) : alpha;
+    }
+    return;
+  }
+  for (int i = 0; i < n; ++i, p += 4) {
+    const float op = ops[i];
+    if (op <= 0.0001f) continue;
+    float A = p[3] * kUnit;
+    if (A == 0 && tr > 0) {
+      // Over an empty pixel the mix is the dab colour itself.
+      p[0] = fast[0], p[1] = fast[1], p[2] = fast[2];
+      p[3] = uint16_t(std::min(std::min(op, 1.0f) * tr, 1.0f) * 65535 + 0.5f);
+      continue;
+    }
+    // Paint already above the ceiling keeps its alpha.
+    bool rise = true;
+    if (A > tr) {
+      rise = false;
+    } else if (tr == 0) {
+      continue;
+    } else {
+      A /= tr;
+    }
+    const float S = A + op - A * op;
+    if (S == 0) continue;
+    const float inv = 1 / S;
+    const float wNew = op * inv;
+    for (int c = 0; c < 3; ++c) p[c] = mixChannel(p[c], C257[c], wNew);
+    if (!rise) continue;
+    const float Anew = std::min(std::max(A, S), 1.0f);
+    p[3] = uint16_t(std::min(Anew * tr, 1.0f) * 65535 + 0.5f);
+  }
+}
+
+namespace {
 
 // ---- The texture ----------------------------------------------------------------------
 

@@ -67,6 +67,29 @@ class _dabstage {
   size_t n_ = 0;
 };
 
+// The span path of the stage: a round dab of one colour in normal mode with
+// nothing per pixel but its opacity (no mask, texture, paper, noise, clone,
+// gradient or pick-up) writes each row as one contiguous run of pixels by
+// the round tip's rules of the row writer, several pixels per step.
+class _dabspan {
+ public:
+  // c: the dab colour, 0..255 (clamped); tr: the stroke's ceiling.
+  _dabspan(const float c[3], float tr);
+  // Writes the opacities ops[0..n) onto the n pixels from p (4 channels
+  // each): a negative or faint opacity leaves its pixel alone.
+  void run(const float* ops, int n, uint16_t* p) const;
+
+  float C257[3];     // the colour, times 257
+  uint16_t fast[3];  // the colour as an opaque pixel stores it
+  float tr;
+};
+
+// Whether dab rows run eight pixels per step (AVX2) rather than four
+// (SSE2): on where the processor has AVX2. Both give the same bytes; tests
+// turn the wide path off to compare. Set only between dabs.
+bool dabWideLanes();
+void setDabWideLanes(bool on);
+
 // The texture step over fragments f[0..n): their texels (the points moved
 // onto the texture's positive side in seamless mode), then the colour, the
 // opacity and the transparency by what the texture affects. Only with e.tex

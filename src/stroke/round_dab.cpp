@@ -22,6 +22,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define CV_DAB_AVX2 1
+#endif
 
 namespace {
 
@@ -149,90 +153,74 @@ void softRow(const _softedge& s, const float* dxs, float dy2, float rr, float da
 #endif
 }
 
+#if defined(CV_DAB_AVX2)
+// The same row eight pixels per step where the processor has AVX2: the
+// four-wide operations lane for lane, without FMA, which would round
+// differently.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+inline __m256 expNeg8(__m256 x) {
+  x = _mm256_max_ps(x, _mm256_set1_ps(-87.0f));
+  const __m256i n =
+      _mm256_cvttps_epi32(_mm256_sub_ps(_mm256_mul_ps(x, _mm256_set1_ps(kLog2e)), _mm256_set1_ps(0.5f)));
+  const __m256 fn = _mm256_cvtepi32_ps(n);
+  const __m256 r = _mm256_sub_ps(_mm256_sub_ps(x, _mm256_mul_ps(fn, _mm256_set1_ps(kLn2Hi))),
+                                 _mm256_mul_ps(fn, _mm256_set1_ps(kLn2Lo)));
+  const __m256 r2 = _mm256_mul_ps(r, r);
+  const auto lin = [&](int i) {
+    return _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(kExpP[i]), r), _mm256_set1_ps(kExpP[i + 1]));
+  };
+  const __m256 p = _mm256_add_ps(_mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(lin(0), r2), lin(2)), r2), lin(4));
+  const __m256 e = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(p, r2), r), _mm256_set1_ps(1.0f));
+  const __m256i bits = _mm256_slli_epi32(_mm256_add_epi32(n, _mm256_set1_epi32(127)), 23);
+  return _mm256_mul_ps(e, _mm256_castsi256_ps(bits));
+}
+
+void softRowWide(const _softedge& s, const float* dxs, float dy2, float rr, float dabOpacity, bool checkEdge,
+                 int a4, int b4, float* ops) {
+  const __m256 vdy2 = _mm256_set1_ps(dy2), vrr = _mm256_set1_ps(rr), vop = _mm256_set1_ps(dabOpacity);
+  const __m256 vInvC0 = _mm256_set1_ps(s.invC0), vh0 = _mm256_set1_ps(s.h0), vInvSoft = _mm256_set1_ps(s.invSoft);
+  const __m256 vk = _mm256_set1_ps(kNegEdgeK), zero = _mm256_setzero_ps(), beyond = _mm256_set1_ps(-1.0f);
+  const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+  const __m256 hi = _mm256_set1_ps(0.999f), lo = _mm256_set1_ps(0.0001f);
+  const __m256 hiNear = _mm256_set1_ps(1e-5f), loNear = _mm256_set1_ps(1e-8f);
+  int i = a4;
+  for (; i + 8 <= b4; i += 8) {
+    const __m256 d2 = _mm256_add_ps(_mm256_loadu_ps(dxs + i), vdy2);
+    const __m256 u = _mm256_mul_ps(_mm256_sqrt_ps(d2), vInvC0);
+    const __m256 v = _mm256_mul_ps(_mm256_max_ps(_mm256_sub_ps(u, vh0), zero), vInvSoft);
+    const __m256 o = _mm256_mul_ps(vop, expNeg8(_mm256_mul_ps(_mm256_mul_ps(v, v), vk)));
+    const __m256 in = _mm256_cmp_ps(d2, vrr, _CMP_LT_OS);
+    const __m256 out = _mm256_or_ps(_mm256_and_ps(in, o), _mm256_andnot_ps(in, beyond));
+    _mm256_storeu_ps(ops + i, out);
+    if (checkEdge) {
+      const __m256 near = _mm256_or_ps(
+          _mm256_cmp_ps(_mm256_and_ps(_mm256_sub_ps(out, hi), absMask), hiNear, _CMP_LT_OS),
+          _mm256_cmp_ps(_mm256_and_ps(_mm256_sub_ps(out, lo), absMask), loNear, _CMP_LT_OS));
+      if (_mm256_movemask_ps(near))
+        for (int j = i; j < i + 8; ++j)
+          if (nearThreshold(ops[j])) ops[j] = dabOpacity * builtinEdge(dxs[j] + dy2, s.c0, s.h0);
+    }
+  }
+  if (i < b4) softRow(s, dxs, dy2, rr, dabOpacity, checkEdge, i, b4, ops);
+}
+
+#pragma GCC pop_options
+#endif
+
 // The common dab: a plain colour without pick-up, clone, gradient, texture,
 // paper, double-brush mask, direct mode or noise. The same arithmetic as the
 // general loop below, with the per-pixel switches hoisted out, the squared
-// column distances taken once per dab and each row cut to the columns the
-// reach can touch.
+// column distances taken once per dab, each row cut to the columns the
+// reach can touch and written by the stage's span path.
 struct _plaindab {
   uint16_t* buf;
   int W, ix, iy, kx0, kx1, ky0, ky1;
   float fx, fy, rr, c0, h0, dabOpacity, tr;
   bool aa;
-  float C257[3];  // the dab colour, times 257
+  float C[3];  // the dab colour, 0..255
 };
-
-#if defined(__SSE2__)
-// Four pixels of the ceiling-free mix at once, lanes = pixels, with the same
-// operations in the same order as the one-pixel loop after it, so a pixel
-// comes out the same whichever of the two draws it.
-inline __m128 choose(__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
-
-// What the four-pixel mix keeps for the whole dab.
-struct _mixfour {
-  __m128 c257[3];
-  __m128i fast[3];  // the plain colour, as the pack wants it
-  __m128i opaque;   // two pixels of the plain colour at full alpha
-  _mixfour(const _plaindab& k, const uint16_t f[3]) {
-    for (int c = 0; c < 3; ++c) {
-      c257[c] = _mm_set1_ps(k.C257[c]);
-      fast[c] = _mm_set1_epi32(int(f[c]) - 32768);
-    }
-    opaque = _mm_set_epi16(int16_t(0xffff), int16_t(f[2]), int16_t(f[1]), int16_t(f[0]), int16_t(0xffff),
-                           int16_t(f[2]), int16_t(f[1]), int16_t(f[0]));
-  }
-};
-
-void mixFour(const _mixfour& m4, const float* opIn, uint16_t* p) {
-  const __m128 op = _mm_loadu_ps(opIn);
-  // Nothing to write: the ends of a row beyond the reach.
-  if (_mm_movemask_ps(_mm_cmple_ps(op, _mm_set1_ps(0.0001f))) == 15) return;
-  const __m128 full = _mm_cmpge_ps(op, _mm_set1_ps(0.999f));
-  if (_mm_movemask_ps(full) == 15) {
-    // Four opaque pixels: written without reading what was there.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), m4.opaque);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), m4.opaque);
-    return;
-  }
-  // Split the four RGBA pixels into one vector per channel.
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
-  const __m128i t0 = _mm_unpacklo_epi16(lo, hi), t1 = _mm_unpackhi_epi16(lo, hi);
-  const __m128i rg = _mm_unpacklo_epi16(t0, t1), ba = _mm_unpackhi_epi16(t0, t1);
-  const __m128 old[4] = {_mm_cvtepi32_ps(_mm_unpacklo_epi16(rg, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(rg, zero)),
-                         _mm_cvtepi32_ps(_mm_unpacklo_epi16(ba, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(ba, zero))};
-  const __m128 one = _mm_set1_ps(1.0f), nil = _mm_setzero_ps();
-  const __m128 A = _mm_mul_ps(old[3], _mm_set1_ps(kUnit));
-  const __m128 S = _mm_sub_ps(_mm_add_ps(A, op), _mm_mul_ps(A, op));
-  const __m128 keep = _mm_or_ps(_mm_cmple_ps(op, _mm_set1_ps(0.0001f)), _mm_cmpeq_ps(S, nil));
-  const __m128 inv = _mm_div_ps(one, choose(keep, one, S));
-  // A weight of 0 keeps a channel to the bit.
-  const __m128 wNew = _mm_andnot_ps(keep, _mm_mul_ps(op, inv));
-  const __m128 top = _mm_set1_ps(65535.0f), half = _mm_set1_ps(0.5f);
-  const __m128i bias = _mm_set1_epi32(32768);
-  const __m128i fullI = _mm_castps_si128(full);
-  __m128i out[4];
-  for (int c = 0; c < 3; ++c) {
-    // The mix stays below 65536 wherever it is kept, so truncating alone
-    // gives what the one-pixel loop's clamp gives.
-    const __m128 m = _mm_add_ps(
-        _mm_add_ps(old[c], _mm_mul_ps(_mm_sub_ps(m4.c257[c], old[c]), wNew)), half);
-    const __m128i v = _mm_sub_epi32(_mm_cvttps_epi32(m), bias);
-    out[c] = _mm_or_si128(_mm_and_si128(fullI, m4.fast[c]), _mm_andnot_si128(fullI, v));
-  }
-  const __m128 alpha = _mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_max_ps(A, S), one), top), half);
-  out[3] = _mm_sub_epi32(_mm_cvttps_epi32(choose(keep, old[3], choose(full, top, alpha))), bias);
-  // Back to RGBA pixels; values are 0..65535, shifted into the signed
-  // range for the saturating pack and back.
-  const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
-  const __m128i rgOut = _mm_xor_si128(_mm_packs_epi32(out[0], out[1]), flip);
-  const __m128i baOut = _mm_xor_si128(_mm_packs_epi32(out[2], out[3]), flip);
-  const __m128i u0 = _mm_unpacklo_epi16(rgOut, baOut), u1 = _mm_unpackhi_epi16(rgOut, baOut);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi16(u0, u1));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), _mm_unpackhi_epi16(u0, u1));
-}
-#endif
 
 void plainDab(const _plaindab& k) {
   const int span = k.kx1 - k.kx0;
@@ -254,8 +242,11 @@ void plainDab(const _plaindab& k) {
   // Padding lies far beyond the reach, so whole groups of four stay valid.
   for (int i = span; i < padded; ++i) dxs[i] = 1e30f;
   const _softedge soft(k.c0, k.h0);
-  const uint16_t fast[3] = {uint16_t(k.C257[0] + 0.5f), uint16_t(k.C257[1] + 0.5f), uint16_t(k.C257[2] + 0.5f)};
-  const bool trFull = k.tr > 0.999f;
+  const _dabspan writer(k.C, k.tr);
+  auto* edgeRow = softRow;
+#if defined(CV_DAB_AVX2)
+  if (dabWideLanes()) edgeRow = softRowWide;
+#endif
   const float rr = k.rr, dabOpacity = k.dabOpacity;
   // Below this the edge is certainly full strength: no root needed.
   const float inner2 = k.h0 > 0 ? k.h0 * k.c0 * k.h0 * k.c0 * 0.9999f : -1;
@@ -264,10 +255,6 @@ void plainDab(const _plaindab& k) {
   // dabOpacity down to dabOpacity times the edge at the reach.
   const bool checkEdge = aa && (dabOpacity > 0.999f - 2e-5f ||
                                 dabOpacity * builtinEdge(rr, k.c0, k.h0) * 0.99f < 0.0001f + 2e-8f);
-#if defined(__SSE2__)
-  const _mixfour m4(k, fast);
-#endif
-  bool rise = true;
   for (int ky = k.ky0; ky < k.ky1; ++ky) {
     const float dy = float(ky) + 1 - k.fy;
     const float dy2 = dy * dy;
@@ -302,66 +289,13 @@ void plainDab(const _plaindab& k) {
           if (ca4 >= cb4) ca4 = cb4 = b4;
         }
       }
-      softRow(soft, dxs, dy2, rr, dabOpacity, checkEdge, a4, ca4, ops);
+      edgeRow(soft, dxs, dy2, rr, dabOpacity, checkEdge, a4, ca4, ops);
       std::fill(ops + ca4, ops + cb4, dabOpacity);
-      softRow(soft, dxs, dy2, rr, dabOpacity, checkEdge, cb4, b4, ops);
+      edgeRow(soft, dxs, dy2, rr, dabOpacity, checkEdge, cb4, b4, ops);
     } else {
       for (int i = a; i < b; ++i) ops[i] = dxs[i] + dy2 < rr ? dabOpacity : -1.0f;
     }
-    uint16_t* p = k.buf + (int64_t(k.iy + ky) * k.W + k.ix + k.kx0 + a) * 4;
-    if (trFull) {
-      // Without a ceiling every case is one formula, written without
-      // branches: cheaper than the branches it replaces.
-      int i = a;
-#if defined(__SSE2__)
-      for (; i + 4 <= b; i += 4, p += 16) mixFour(m4, ops + i, p);
-#endif
-      for (; i < b; ++i, p += 4) {
-        const float op = ops[i];
-        const float A = p[3] * kUnit;
-        const float S = A + op - A * op;
-        const bool keep = op <= 0.0001f || S == 0;
-        const bool full = op >= 0.999f;
-        const float inv = 1 / (keep ? 1.0f : S);
-        const float wNew = keep ? 0.0f : op * inv;
-        for (int c = 0; c < 3; ++c) {
-          const uint16_t mixed = mixChannel(p[c], k.C257[c], wNew);
-          p[c] = keep ? p[c] : full ? fast[c] : mixed;
-        }
-        const uint16_t alpha = uint16_t(std::min(std::max(A, S), 1.0f) * 65535 + 0.5f);
-        p[3] = keep ? p[3] : full ? uint16_t(65535) : alpha;
-      }
-      continue;
-    }
-    for (int i = a; i < b; ++i, p += 4) {
-      const float op = ops[i];
-      if (op <= 0.0001f) continue;
-      float A = p[3] * kUnit;
-      if (A == 0 && k.tr > 0) {
-        // Over an empty pixel the mix is the dab colour itself.
-        rise = true;
-        p[0] = fast[0], p[1] = fast[1], p[2] = fast[2];
-        p[3] = uint16_t(std::min(std::min(op, 1.0f) * k.tr, 1.0f) * 65535 + 0.5f);
-        continue;
-      }
-      if (A > k.tr) {
-        rise = false;
-      } else if (k.tr == 0) {
-        rise = true;
-        continue;
-      } else {
-        A /= k.tr;
-        rise = true;
-      }
-      const float S = A + op - A * op;
-      if (S == 0) continue;
-      const float inv = 1 / S;
-      const float wNew = op * inv;
-      for (int c = 0; c < 3; ++c) p[c] = mixChannel(p[c], k.C257[c], wNew);
-      if (!rise) continue;
-      const float Anew = std::min(std::max(A, S), 1.0f);
-      p[3] = uint16_t(std::min(Anew * k.tr, 1.0f) * 65535 + 0.5f);
-    }
+    writer.run(ops + a, b - a, k.buf + (int64_t(k.iy + ky) * k.W + k.ix + k.kx0 + a) * 4);
   }
   delete[] heap;
 }
@@ -425,7 +359,7 @@ void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
   if (!blurPick && !e.clone && gradMode == -1 && !e.tex && !e.paper && !e.maskReader &&
       !e.maskWriter && !e.direct && !noise && !e.seamless && !falloff && c0 >= 2.89f) {
     _plaindab k{e.buf, W, ix, iy, kx0, kx1, ky0, ky1, fx, fy, rr, c0, h0, dabOpacity, e.tr, e.aa,
-                {C[0] * 257, C[1] * 257, C[2] * 257}};
+                {C[0], C[1], C[2]}};
     plainDab(k);
     d.needUpload.store(1);
     return;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "dab_fixture.h"
+#include "stroke/dab_stage.h"
 
 namespace {
 
@@ -135,6 +136,64 @@ TEST_F(RoundDabFast, StaysWithinOneStepOfTheStraightforwardDab) {
     // Continue from the reference so a difference cannot compound.
     std::copy(expected.begin(), expected.end(), buf);
   }
+}
+
+// The eight-pixel rows (AVX2) against the four-pixel rows (SSE2): the same
+// dabs over the same paint give the same bytes.
+TEST_F(RoundDabFast, WideAndNarrowRowsPaintTheSameBytes) {
+  const bool saved = dabWideLanes();
+  setDabWideLanes(true);
+  if (!dabWideLanes()) GTEST_SKIP() << "the processor has no AVX2";
+  constexpr int kW = 263, kH = 211;
+  // Rows of every length modulo eight, the opaque core, both thresholds,
+  // ceilings on and off, hard and soft edges, dabs past the canvas edge.
+  const _refdab cases[] = {
+      {40.5f, 30.25f, 5, 0.5f, 255, 1, true, {200, 40, 90}},
+      {100.37f, 80.91f, 50, 0.5f, 255, 1, true, {0, 255, 17}},
+      {130.6f, 100.2f, 200, 0.5f, 255, 1, true, {12, 34, 250}},
+      {2.3f, 3.7f, 37.3f, 0.2f, 140, 1, true, {90, 10, 200}},
+      {kW - 1.2f, kH - 0.4f, 61, 0.9f, 254.8f, 1, true, {1, 2, 3}},
+      {120.1f, 60.9f, 9.5f, 0, 30, 1, true, {128, 64, 32}},
+      {150.5f, 150.5f, 123, 0.93f, 0.05f, 1, true, {250, 250, 0}},
+      {90.4f, 150.6f, 77, 0.5f, 200, 0.6f, true, {10, 200, 10}},
+      {60.3f, 160.7f, 95, 0.5f, 90, 0.4f, false, {90, 90, 255}},
+      {150.f, 110.f, 14, 0.5f, 255, 1, false, {7, 70, 170}},
+  };
+  openDocument(kW, kH);
+  b.hardnessCurveOn = 0;
+  uint16_t* buf = d().ldataf;
+  const size_t n = size_t(kW) * kH * 4;
+  uint32_t seed = 777;
+  for (size_t i = 0; i < n; i += 4) {
+    seed = seed * 1664525u + 1013904223u;
+    const uint32_t kind = (seed >> 28) & 3;
+    if (kind == 0) continue;
+    for (int c = 0; c < 3; ++c) buf[i + size_t(c)] = uint16_t(seed >> (3 * c + 5));
+    buf[i + 3] = kind == 1 ? 0 : kind == 2 ? uint16_t(seed >> 20) : 65535;
+  }
+  const std::vector<uint16_t> start(buf, buf + n);
+  std::vector<uint16_t> painted[2];
+  for (int wide = 0; wide < 2; ++wide) {
+    setDabWideLanes(wide != 0);
+    std::copy(start.begin(), start.end(), buf);
+    // Each dab over the paint of the ones before: overlaps meet paint the
+    // dabs themselves left.
+    for (const _refdab& c : cases) {
+      b.size.val2 = c.size;
+      b.hardness.val2 = c.hardness;
+      b.opacity.val2 = c.opacity;
+      b.blending.val2 = c.tr;
+      iface.brushAntialiasing = uint8_t(c.aa);
+      layer().putCircle(c.x, c.y, c.C[0], c.C[1], c.C[2], 1);
+    }
+    painted[wide].assign(buf, buf + n);
+  }
+  setDabWideLanes(saved);
+  const auto diff = std::mismatch(painted[0].begin(), painted[0].end(), painted[1].begin());
+  EXPECT_TRUE(diff.first == painted[0].end())
+      << "first difference at pixel " << (diff.first - painted[0].begin()) / 4 % kW << ","
+      << (diff.first - painted[0].begin()) / 4 / kW;
+  EXPECT_NE(painted[0], start);
 }
 
 }  // namespace
