@@ -1,8 +1,15 @@
 // Recording and undoing a pixel step of a whole 4096 x 4096 layer: 1024
-// tile copies before and after, and putting them back.
+// tile copies before and after, and putting them back; beside them copying
+// the layer's bytes twice into buffers already in use, and a small stroke's
+// step. The page faults per step are counted.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include "bench_side.h"
 
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -14,7 +21,14 @@ using namespace tilegrid;
 
 namespace {
 
-constexpr int kSide = 4096;
+const int kSide = benchSide();
+
+// Minor page faults of the process so far.
+int64_t pageFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return int64_t(u.ru_minflt);
+}
 
 // A document with one painted layer, set up without the GL thumbnail the
 // document's own initialisation makes.
@@ -52,16 +66,52 @@ void recordWholeLayer(_DOCUMENT& d) {
 
 void BM_RecordFullLayerStep(benchmark::State& state) {
   _benchdoc b;
+  int64_t faults = 0;
   for (auto _ : state) {
+    const int64_t before = pageFaults();
     recordWholeLayer(b.d());
+    faults += pageFaults() - before;
     state.PauseTiming();
     b.d().ctrlz.clearAllCtrlzMemory();
     b.d().ctrlz.docIndex = 1;
     state.ResumeTiming();
   }
+  state.counters["faults/step"] = double(faults) / double(std::max<int64_t>(state.iterations(), 1));
   state.SetBytesProcessed(int64_t(state.iterations()) * 2 * int64_t(kSide) * kSide * 4);
 }
 BENCHMARK(BM_RecordFullLayerStep)->Unit(benchmark::kMillisecond);
+
+// The anchor: the layer's bytes copied twice, into buffers already in use.
+void BM_CopyLayerBytesTwice(benchmark::State& state) {
+  const size_t bytes = size_t(kSide) * kSide * 4;
+  std::vector<uint8_t> from(bytes, 0x5a), first(bytes, 1), second(bytes, 2);
+  for (auto _ : state) {
+    std::memcpy(first.data(), from.data(), bytes);
+    std::memcpy(second.data(), from.data(), bytes);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * 2 * int64_t(bytes));
+}
+BENCHMARK(BM_CopyLayerBytesTwice)->Unit(benchmark::kMillisecond);
+
+// A small stroke: one tile before and after.
+void BM_RecordOneTileStep(benchmark::State& state) {
+  _benchdoc b;
+  int64_t faults = 0;
+  for (auto _ : state) {
+    const int64_t before = pageFaults();
+    b.d().ctrlz.makeBuf(0, 0, 10, 10, 0);
+    b.d().ctrlz.addBuf(80 + (80 << gridShift), true);
+    b.d().ctrlz.addBuf(80 + (80 << gridShift), false);
+    faults += pageFaults() - before;
+    state.PauseTiming();
+    b.d().ctrlz.clearAllCtrlzMemory();
+    b.d().ctrlz.docIndex = 1;
+    state.ResumeTiming();
+  }
+  state.counters["faults/step"] = double(faults) / double(std::max<int64_t>(state.iterations(), 1));
+}
+BENCHMARK(BM_RecordOneTileStep)->Unit(benchmark::kMicrosecond);
 
 void BM_UndoFullLayerStep(benchmark::State& state) {
   _benchdoc b;

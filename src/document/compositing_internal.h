@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "document/document.h"
 #include "foundation/foundation_globals.h"
@@ -103,6 +104,39 @@ inline const uint8_t* tileAt(const _layer& l, int64_t column, int64_t row) {
     return nullptr;
   return l.tiles[column + (row << tilegrid::gridShift)].pixels;
 }
+
+// The weights of the plain run (normal mode, no group) for a layer factor f,
+// one entry per source alpha byte: a = alpha x f and b = 1 - a for the three
+// colour lanes, a = 1 and b = 0 where a reaches 0.999 (the copy), and a = 0,
+// b = 1 in the alpha lane, which keeps the target's alpha. Built once per
+// job, so the run has no branch on the pixel.
+struct _plainweights {
+  alignas(16) float a[256][4];
+  alignas(16) float b[256][4];
+  explicit _plainweights(float f);
+};
+
+// Lays n pixels of src over dst: each colour byte becomes
+// trunc(dst x b + src x a + 0.5) in single precision, four pixels a step.
+void plainRun(const uint8_t* src, uint8_t* dst, int n, const _plainweights& w);
+// The same a pixel at a time, straight from alpha x f: the reference the
+// fast run is held to.
+void plainRunReference(const uint8_t* src, uint8_t* dst, int n, float f);
+
+// A whole rebuild of an underlayer whose layers are all plain (normal mode,
+// no mask or clipping group): job 1 then lays every listed layer, bottom
+// first, over one canvas tile before it goes on to the next, so the tile
+// stays in the cache; workers take rows of canvas tiles. Empty for the
+// ordinary job 1 of one layer.
+struct _stackentry {
+  int32_t slot;
+  _plainweights weights;
+  _covers covers;
+};
+struct _stackjob {
+  std::vector<_stackentry> layers;
+};
+extern _stackjob stackJob;
 
 // Luminance of a pixel, 0..1.
 inline float lum(const uint8_t* p) {

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "document/compositing_internal.h"
 #include "document/document_globals.h"
@@ -60,10 +63,13 @@ void walkTiles(const _layer& l, const _walk& w, int k, bool visitMissing, const 
 
 // ---- Pixel runs shared by jobs 0 and 1 --------------------------------------
 
+}  // namespace
+
 // Lays src over dst by alpha x f, copying where that reaches 0.999. Without
 // branches on the pixel: at alpha 0 the mix gives trunc(d + 0.5) = d, the
 // pixel unchanged. A layer tile never overlaps the composite.
-void plainRun(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, float f) {
+void composite::plainRunReference(const uint8_t* __restrict src, uint8_t* __restrict dst, int n,
+                                  float f) {
   for (int i = 0; i < n * 4; i += 4) {
     const float a = src[i + 3] * f, b = 1 - a;
     const bool copy = a >= 0.999f;
@@ -73,6 +79,64 @@ void plainRun(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, flo
     }
   }
 }
+
+composite::_plainweights::_plainweights(float f) {
+  for (int v = 0; v < 256; ++v) {
+    const float x = v * f;
+    // The copy: trunc(d x 0 + s x 1 + 0.5) is s, as the reference copies.
+    const bool copy = x >= 0.999f;
+    for (int c = 0; c < 3; ++c) {
+      a[v][c] = copy ? 1.f : x;
+      b[v][c] = copy ? 0.f : 1 - x;
+    }
+    a[v][3] = 0;  // trunc(d x 1 + s x 0 + 0.5) is d
+    b[v][3] = 1;
+  }
+}
+
+// The same products and sums in the same order as the reference, so the
+// bytes agree; four pixels (sixteen float lanes) a step.
+void composite::plainRun(const uint8_t* __restrict src, uint8_t* __restrict dst, int n,
+                         const _plainweights& w) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128 half = _mm_set1_ps(0.5f);
+  auto lanes = [&](__m128i v16, __m128* out) {
+    const __m128i lo = _mm_unpacklo_epi8(v16, zero), hi = _mm_unpackhi_epi8(v16, zero);
+    out[0] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero));
+    out[1] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero));
+    out[2] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero));
+    out[3] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero));
+  };
+  for (; i + 4 <= n; i += 4) {
+    const uint8_t* s = src + 4 * i;
+    uint8_t* d = dst + 4 * i;
+    __m128 sv[4], dv[4];
+    lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), sv);
+    lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)), dv);
+    __m128i r[4];
+    for (int p = 0; p < 4; ++p) {
+      const int alpha = s[4 * p + 3];
+      const __m128 mix = _mm_add_ps(_mm_mul_ps(dv[p], _mm_load_ps(w.b[alpha])),
+                                    _mm_mul_ps(sv[p], _mm_load_ps(w.a[alpha])));
+      r[p] = _mm_cvttps_epi32(_mm_add_ps(mix, half));
+    }
+    // Every lane lies in 0..255, so the saturating packs truncate as a cast does.
+    const __m128i packed =
+        _mm_packus_epi16(_mm_packs_epi32(r[0], r[1]), _mm_packs_epi32(r[2], r[3]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), packed);
+  }
+#endif
+  for (; i < n; ++i) {
+    const float* a = w.a[src[4 * i + 3]];
+    const float* b = w.b[src[4 * i + 3]];
+    for (int c = 0; c < 4; ++c)
+      dst[4 * i + c] = T(dst[4 * i + c] * b[c] + src[4 * i + c] * a[c] + 0.5f);
+  }
+}
+
+namespace {
 
 // Blends src over dst with the layer's mode by alpha x f; a clipping base
 // instead records 255 - coverage in its group buffer and blends fully.
@@ -333,8 +397,9 @@ void _DOCUMENT::addLayer_coreTHREAD(int k) {
   }
   const _covers cov(*d, p.slot, d->layersCount);
   if (p.plain) {
+    const _plainweights pw(p.f);
     walkTiles(l, w, k, false, &cov, cx1, cy1, cx2, cy2, [&](const uint8_t* src, int x, int y, int n) {
-      plainRun(src, dstAt(x, y), n, p.f);
+      plainRun(src, dstAt(x, y), n, pw);
     });
     return;
   }
@@ -346,9 +411,52 @@ void _DOCUMENT::addLayer_coreTHREAD(int k) {
 
 // ---- Job 1: one layer into the underlayer ------------------------------------
 
+composite::_stackjob composite::stackJob;
+
+namespace {
+
+// Job 1 with a stack: every plain layer over each canvas tile of this
+// worker's rows of tiles. Each layer visits the tiles of its own grid that
+// meet the canvas tile, skipping missing and covered ones as the one-layer
+// walk does, so every pixel sees the same runs in the same order.
+void rebuildStack(_DOCUMENT& d, uint8_t* out, int k) {
+  const int W = d.canvas.width, H = d.canvas.height;
+  if (W <= 0 || H <= 0) return;
+  const int rows = (H + kTile - 1) / kTile, cols = (W + kTile - 1) / kTile;
+  const _jobshare share = jobShare(rows, k);
+  for (int br = share.from; br < share.to; ++br)
+    for (int bc = 0; bc < cols; ++bc) {
+      const int X1 = bc * kTile, Y1 = br * kTile;
+      const int X2 = std::min(X1 + kTile, W), Y2 = std::min(Y1 + kTile, H);
+      for (const _stackentry& e : stackJob.layers) {
+        const _layer& l = d.layers[e.slot];
+        const int64_t r1 = floorDiv128(Y1 + l.offsetY), r2 = floorDiv128(Y2 - 1 + l.offsetY);
+        const int64_t c1 = floorDiv128(X1 + l.offsetX), c2 = floorDiv128(X2 - 1 + l.offsetX);
+        for (int64_t gr = r1; gr <= r2; ++gr)
+          for (int64_t gc = c1; gc <= c2; ++gc) {
+            const uint8_t* tile = tileAt(l, gc, gr);
+            if (!tile) continue;
+            const int64_t tx = gc * kTile - l.offsetX, ty = gr * kTile - l.offsetY;
+            if (e.covers.covered(tx, ty)) continue;
+            const int xa = int(std::max<int64_t>(tx, X1)), xb = int(std::min<int64_t>(tx + kTile, X2));
+            const int ya = int(std::max<int64_t>(ty, Y1)), yb = int(std::min<int64_t>(ty + kTile, Y2));
+            for (int y = ya; y < yb; ++y)
+              plainRun(tile + ((y - ty) * kTile + (xa - tx)) * 4,
+                       out + (size_t(y) * size_t(W) + size_t(xa)) * 4, xb - xa, e.weights);
+          }
+      }
+    }
+}
+
+}  // namespace
+
 void _DOCUMENT::makeUnderLayer_coreTHREAD(int k) {
   const std::vector<int32_t>& p = mthr.intParams;
   _DOCUMENT* d = job.d;
+  if (!stackJob.layers.empty()) {
+    if (d && d->layers && job.target) rebuildStack(*d, job.target, k);
+    return;
+  }
   if (p.size() < 12 || mthr.floatParams.size() < 2 || !d || !d->layers || !job.target) return;
   const int slot = p[7], maskEntry = p[8], clipBase = p[9], plain = p[10];
   const bool full = p[6] != 0;
@@ -381,8 +489,9 @@ void _DOCUMENT::makeUnderLayer_coreTHREAD(int k) {
     return;
   }
   if (plain) {
+    const _plainweights pw(f);
     walkTiles(l, w, k, false, &cov, x1, y1, x2, y2, [&](const uint8_t* src, int x, int y, int n) {
-      plainRun(src, out + (size_t(y) * size_t(W) + size_t(x)) * 4, n, f);
+      plainRun(src, out + (size_t(y) * size_t(W) + size_t(x)) * 4, n, pw);
     });
     return;
   }

@@ -6,6 +6,8 @@
 // Contents: one layer | group finish and snapshots | whole rebuilds
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "document/compositing_internal.h"
 #include "document/document_globals.h"
@@ -152,6 +154,62 @@ void _DOCUMENT::makeUnderLayerAfterOnlySt(int slot, uint8_t* buffer, bool full) 
 
 // ---- Whole rebuilds ------------------------------------------------------------
 
+namespace {
+
+// A layer of the stack below split as makeUnderLayerFl sees it in a
+// document without groups: skipped (0), plain with factor f (1), or of
+// another mode (2).
+int plainLayer(const _DOCUMENT& d, int slot, float& f) {
+  if (slot == kNoLayer || slot < 0 || slot >= kLayerSlots) return 0;
+  const _layer& l = d.layers[slot];
+  if (!l.visible || l.isFolder || d.isLayerInInvisibleFolder(slot) || clipBaseHidden(d, slot)) return 0;
+  f = float(effectiveOpacity(d, slot, true) * kOpacityFactor);
+  if (f < kInvisible || l.isMask || l.minmaxtile.maxX < l.minmaxtile.minX) return 0;
+  return l.blendmode == 0 ? 1 : 2;
+}
+
+// Rebuilds the underlayer from the background in one job when every layer
+// below split is plain or skipped and there are no groups; false when the
+// layers must go one at a time.
+bool rebuildPlainStack(_DOCUMENT& d, const _stack& st, int split) {
+  // Groups take snapshots and finishes between their layers.
+  d.calculateClips();
+  if (d.clipsCount != 0) return false;
+  std::vector<std::pair<int, float>> plain;
+  for (int p = 0; p < split; ++p) {
+    float f = 0;
+    const int slot = st.at(p);
+    const int kind = plainLayer(d, slot, f);
+    if (kind == 2) return false;
+    if (kind == 1) plain.emplace_back(slot, f);
+  }
+  if (plain.empty()) return true;
+  try {
+    auto hold = mthr.reserve();
+    stackJob.layers.clear();
+    for (const auto& [slot, f] : plain)
+      stackJob.layers.push_back(_stackentry{slot, _plainweights(f), _covers(d, slot, split)});
+    // What the last layer of the one-layer path leaves behind.
+    d.canvas.putx1 = 0;
+    d.canvas.puty1 = 0;
+    d.canvas.putx2 = d.canvas.width;
+    d.canvas.puty2 = d.canvas.height;
+    job.d = &d;
+    job.target = d.underlayer;
+    job.layerMode = 0;
+    blendmode.store(0);
+    const int64_t tiles = int64_t((d.canvas.width + 127) / 128) * ((d.canvas.height + 127) / 128);
+    runJob(1, tiles * int64_t(plain.size()) > 199);
+    stackJob.layers.clear();
+  } catch (...) {
+    stackJob.layers.clear();
+    mtry.myCatch("makeUnderLayer");
+  }
+  return true;
+}
+
+}  // namespace
+
 void _DOCUMENT::remakeUnderlayerInstant() {
   if (!layers || !underlayer) return;
   _trail trail("remakeUnderlayerInstant");
@@ -166,7 +224,8 @@ void _DOCUMENT::remakeUnderlayerInstant() {
   fillBufferByBgc(underlayer);
   const _stack st(*this);
   const int split = splitPosition();
-  for (int p = 0; p < split; ++p) makeUnderLayerFl(st.at(p), underlayer, true);
+  if (!rebuildPlainStack(*this, st, split))
+    for (int p = 0; p < split; ++p) makeUnderLayerFl(st.at(p), underlayer, true);
   clearOptDisabled();
   shad.copyUnderlayerToTextures(-1, 0, 0, 0);
 }

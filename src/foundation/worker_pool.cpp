@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "foundation/localisation.h"
@@ -45,7 +46,7 @@ int32_t _mthr::workerCountFor(unsigned hardwareThreads) {
 _mthr::_mthr() : workerCount(workerCountFor(std::thread::hardware_concurrency())) {}
 
 _mthr::~_mthr() {
-  // Workers poll this object; they must be gone before it is.
+  // Workers read this object; they must be gone before it is.
   stopLiveThreads();
   stopThreadBg();
   vsyncRun.store(0);
@@ -58,15 +59,19 @@ std::unique_lock<std::recursive_mutex> _mthr::reserve() {
 
 void _mthr::stopLiveThreads() {
   auto hold = reserve();
-  poolRun = 0;
+  {
+    std::lock_guard<std::mutex> lock(wakeLock);
+    poolRun = 0;
+  }
+  wake.notify_all();
   for (std::thread& w : workers)
     if (w.joinable()) w.join();
 }
 
 void _mthr::startLiveThreads() {
   auto hold = reserve();
-  // The old workers leave within one wake-up; a new set starts only after
-  // they have, so two sets never share the flags.
+  // A new set starts only after the old workers have left, so two sets
+  // never share the flags.
   stopLiveThreads();
   poolRun = 1;
   for (int k = 0; k < workerCount; k++) {
@@ -76,21 +81,44 @@ void _mthr::startLiveThreads() {
 }
 
 void _mthr::threadFunc(int k) {
-  while (poolRun == 1) {
-    sleepForMilisec(1);
-    if (go[k] != 0) {
-      runBody(job, k);
-      go[k] = 0;
-      doneCount.fetch_add(1);
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(wakeLock);
+      wake.wait(lock, [&] { return poolRun != 1 || go[k] != 0; });
+      // A stop waits for the job in flight (it holds the pool), so a worker
+      // asked to leave has no share pending.
+      if (poolRun != 1) return;
     }
+    runBody(job, k);
+    bool last = false;
+    {
+      std::lock_guard<std::mutex> lock(wakeLock);
+      go[k] = 0;
+      last = doneCount.fetch_add(1) + 1 >= activeCount;
+    }
+    if (last) finished.notify_all();
   }
 }
 
 void _mthr::publishAndStart(int jobCode) {
-  activeCount = workerCount;
-  doneCount = 0;
-  job = jobCode;
-  for (int k = 0; k < activeCount; k++) go[k] = 1;
+  {
+    std::lock_guard<std::mutex> lock(wakeLock);
+    activeCount = workerCount;
+    doneCount = 0;
+    job = jobCode;
+    for (int k = 0; k < activeCount; k++) go[k] = 1;
+  }
+  wake.notify_all();
+}
+
+bool _mthr::waitForShares(int us) {
+  std::unique_lock<std::mutex> lock(wakeLock);
+  auto done = [&] { return doneCount >= activeCount; };
+  if (us <= 0) {
+    finished.wait(lock, done);
+    return true;
+  }
+  return finished.wait_for(lock, std::chrono::microseconds(us), done);
 }
 
 void _mthr::make(int jobCode) {
@@ -104,7 +132,7 @@ void _mthr::make(int jobCode) {
     return;
   }
   publishAndStart(jobCode);
-  while (doneCount < activeCount) sleepForMicroseconds(1);
+  waitForShares(0);
 }
 
 void _mthr::makeWithProgressBar(double total, int width, int height, const std::wstring& text,
@@ -121,8 +149,7 @@ void _mthr::makeWithProgressBar(double total, int width, int height, const std::
   }
   publishAndStart(jobCode);
   int shown = 0;
-  while (doneCount < activeCount) {
-    sleepForMilisec(1);
+  while (!waitForShares(1000)) {
     int now = progress;
     if (std::abs(now - shown) > 10) {
       drawProgressBar(now, total, width, height, caption);

@@ -17,6 +17,7 @@
 // the job itself) takes all n items.
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -93,7 +94,7 @@ class _mthr {
 
   // Starts the pool, or restarts it after the old workers have left.
   void startLiveThreads();
-  // Lets every worker leave at its next wake-up and waits until they have.
+  // Wakes every worker to leave and waits until they have.
   void stopLiveThreads();
   // Runs job 0..15 on all workers and returns when every share is done. With
   // no worker running the body runs here with k = -1.
@@ -131,5 +132,13 @@ class _mthr {
  private:
   std::recursive_mutex jobLock;
   std::atomic<int32_t> liveWorkers{0};
+  // Workers sleep on `wake` until their go flag is set or the pool stops;
+  // the starting thread sleeps on `finished` until every share is done.
+  // Flags and counters change under `wakeLock`, so no wake-up is lost.
+  std::mutex wakeLock;
+  std::condition_variable wake, finished;
   void publishAndStart(int job);
+  // Waits on `finished` for the current job, at most us microseconds when
+  // us > 0; true when every share is done.
+  bool waitForShares(int us);
 };

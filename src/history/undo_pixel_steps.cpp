@@ -1,5 +1,5 @@
-// Pixel steps, recorded as copies of whole 128 x 128 tiles before and after
-// a change, of the current layer or of a list of layers, and selection steps,
+// Pixel steps, recorded as copies of the whole 128 x 128 tiles a change
+// touched, before and after it, of the current layer or of a list of layers, and selection steps,
 // recorded as the span of the mask that holds non-zero bytes.
 //
 // Contents: one-layer records | multi-layer records | selection
@@ -19,6 +19,38 @@ using namespace undoint;
 
 // ---- One-layer records -----------------------------------------------------
 
+namespace {
+
+// Room for a step's first tiles; the arrays double as the step grows.
+constexpr int32_t kFirstEntries = 16;
+
+// Makes room for one more entry of a listed record.
+void growEntries(_ctrlzbuf& b) {
+  if (b.count < b.capacity) return;
+  const int32_t room =
+      b.capacity <= 0 ? kFirstEntries : int32_t(std::min<int64_t>(int64_t(b.capacity) * 2, gridSlots));
+  if (room <= b.count) return;  // every slot of the grid has its entry
+  _tile* tiles = new _tile[size_t(room)]();
+  _tile* tiles2 = new _tile[size_t(room)]();
+  int32_t* list = new int32_t[size_t(room)];
+  uint8_t* listed = new uint8_t[size_t(room)]();
+  std::copy(b.tiles, b.tiles + b.count, tiles);
+  std::copy(b.tiles2, b.tiles2 + b.count, tiles2);
+  std::copy(b.list, b.list + b.count, list);
+  std::copy(b.bytes, b.bytes + b.count, listed);
+  delete[] b.tiles;
+  delete[] b.tiles2;
+  delete[] b.list;
+  delete[] b.bytes;
+  b.tiles = tiles;
+  b.tiles2 = tiles2;
+  b.list = list;
+  b.bytes = listed;
+  b.capacity = room;
+}
+
+}  // namespace
+
 void _ctrlz::makeBuf(int x1, int y1, int x2, int y2, int kind) {
   standart();
   if (!bufs) return;
@@ -28,10 +60,10 @@ void _ctrlz::makeBuf(int x1, int y1, int x2, int y2, int kind) {
   b.x2 = x2;
   b.y2 = y2;
   b.count = 0;
-  // Indexed by tile slot, so that adding a tile is a direct store.
-  b.tiles = new _tile[gridSlots]();
-  b.tiles2 = new _tile[gridSlots]();
-  b.list = new int32_t[gridSlots];
+  // One entry per tile the step touches, found again through `entries`.
+  b.capacity = 0;
+  growEntries(b);
+  b.entries.clear();
   b.kind = kind;
   ++pos;
 }
@@ -40,32 +72,46 @@ void _ctrlz::addBuf(int tile, bool before) {
   _DOCUMENT* d = document();
   if (!bufs || pos < 1 || !d || tile < 0 || tile >= gridSlots) return;
   _ctrlzbuf& b = bufs[pos - 1];
-  if (!b.tiles || !b.tiles2 || !b.list || !openLayer(*d, d->currentLayer)) return;
+  if (stepKind(b.kind).layout != _tilelayout::listed || b.capacity <= 0 || !b.tiles ||
+      !b.tiles2 || !b.list || !b.bytes || !openLayer(*d, d->currentLayer))
+    return;
   const _layertile& src = d->layers[d->currentLayer].tiles[tile];
-  _tile& entry = before ? b.tiles[tile] : b.tiles2[tile];
+  const auto found = b.entries.find(tile);
+  int e = found != b.entries.end() && found->second < b.count && b.list[found->second] == tile
+              ? found->second
+              : -1;
   // A tile offered twice keeps its first state before the change; a second
   // state after replaces the first.
-  if (before && entry.pixels) return;
+  if (before && e >= 0 && b.tiles[e].pixels) return;
+  if (e < 0) {
+    growEntries(b);
+    if (b.count >= b.capacity) return;
+    e = b.count++;
+    b.list[e] = tile;
+    b.bytes[e] = 0;
+    b.entries[tile] = e;
+  }
+  _tile& entry = before ? b.tiles[e] : b.tiles2[e];
   if (!before) {
     delete[] entry.pixels;
     entry = _tile();
   }
-  if (b.count < gridSlots) b.list[b.count] = tile;
   copyTile(src, entry);
-  if (before && b.count < gridSlots) ++b.count;
+  // Undo and redo restore the tiles whose state before was taken.
+  if (before) b.bytes[e] = 1;
 }
 
 void _ctrlz::removeBuf(int step, bool back) {
   _DOCUMENT* d = document();
   if (!bufs || !d || step < 0 || step >= recordCount || !openLayer(*d, d->currentLayer)) return;
   const _ctrlzbuf& b = bufs[step];
-  if (!b.tiles || !b.tiles2 || !b.list) return;
+  if (!b.tiles || !b.tiles2 || !b.list || !b.bytes) return;
   _layer& l = d->layers[d->currentLayer];
   const _tile* copies = back ? b.tiles : b.tiles2;
-  const int n = std::clamp(b.count, 0, gridSlots);
+  const int n = std::clamp(b.count, 0, b.capacity);
   for (int i = 0; i < n; ++i) {
     const int index = b.list[i];
-    if (index >= 0 && index < gridSlots) restoreTile(l, index, copies[index]);
+    if (b.bytes[i] && index >= 0 && index < gridSlots) restoreTile(l, index, copies[i]);
   }
   recalcLayer(l);
   d->refreshRect(b.x1, b.y1, b.x2, b.y2);

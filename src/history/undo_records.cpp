@@ -32,6 +32,8 @@ void _ctrlzbuf::swap(_ctrlzbuf& o) noexcept {
   std::swap(list, o.list);
   std::swap(bytes, o.bytes);
   std::swap(count, o.count);
+  std::swap(capacity, o.capacity);
+  entries.swap(o.entries);
   std::swap(x1, o.x1);
   std::swap(y1, o.y1);
   std::swap(x2, o.x2);
@@ -163,17 +165,22 @@ int64_t _ctrlz::recordBytes(int row) const {
       e *= std::max<int64_t>(1, std::min<int64_t>(b.ints[0], std::max<int64_t>(1, layers)));
     return e;
   };
+  // The arrays of a listed record (a grid-sized set for a grid one).
+  auto entryArrays = [&]() -> int64_t {
+    if (stepKind(b.kind).layout == _tilelayout::listed) return int64_t(std::max(b.capacity, 0)) * kEntryBytes;
+    return b.tiles ? kGridArrayBytes : 0;
+  };
   switch (stepKind(b.kind).estimate) {
     case _estimate::none:
       return 0;
     case _estimate::rect8:
-      return area * 8 + (b.tiles ? kGridArrayBytes : 0);
+      return area * 8 + entryArrays();
     case _estimate::canvas2:
       return w * h * 2;
     case _estimate::bundle:
       return bundle();
     case _estimate::bundleGrid:
-      return bundle() + (b.tiles ? kGridArrayBytes : 0);
+      return bundle() + entryArrays();
     case _estimate::resize:
       return layers * w * h * 2 + bundle();
     case _estimate::snapshots: {
@@ -323,6 +330,9 @@ int _ctrlz::freeTileEntries(int row, int from, bool limited) {
     case _tilelayout::resize:
       n = b.v[7];
       break;
+    case _tilelayout::listed:
+      n = std::min(b.count, b.capacity);
+      break;
     default:
       n = gridSlots;
       break;
@@ -362,8 +372,10 @@ void _ctrlz::finishRecord(int row) {
   std::vector<float>().swap(b.floats);
   std::vector<_mtextbuf>().swap(b.texts);
   std::vector<_layerbuf>().swap(b.layerCopies);
+  std::unordered_map<int32_t, int32_t>().swap(b.entries);
   b.kind = -1;
   b.count = 0;
+  b.capacity = 0;
   b.x1 = b.y1 = b.x2 = b.y2 = 0;
   b.opacity = 0;
   for (int32_t& value : b.v) value = 0;

@@ -3,6 +3,7 @@
 // history derives how a record is estimated, freed and restored.
 #pragma once
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "document/layer.h"
@@ -34,8 +35,11 @@ class _ctrlzbuf {
   _tile* tiles = nullptr;       // one-layer kinds: before; multi-layer kinds: after
   _tile* tiles2 = nullptr;      // one-layer kinds: after; multi-layer kinds: before
   int32_t* list = nullptr;      // tile indices copied (one-layer), moved slots (kind 17)
-  uint8_t* bytes = nullptr;     // clipping flag of every layer slot (kinds 3 to 6)
+  uint8_t* bytes = nullptr;     // clipping flag of every layer slot (kinds 3 to 6);
+                                // listed kinds: 1 where the entry has its state before
   int32_t count = 0;            // entries used in `list`
+  int32_t capacity = 0;         // listed kinds: entries `list`, `tiles`, `tiles2` and `bytes` hold
+  std::unordered_map<int32_t, int32_t> entries;  // listed kinds: the entry of a tile index
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // changed rectangle, ends exclusive
   int32_t kind = -1;            // step kind 0..32, -1 empty
   int32_t v[8] = {};            // values of the kind, and link markers
@@ -60,17 +64,18 @@ class _ctrlzbuf {
 // ---- Step kinds -------------------------------------------------------------
 
 // How a kind keeps tile copies: `grid` arrays index every tile slot of the
-// layer grid; `dense` arrays hold one entry per listed tile (`v[6]` of them);
-// `resize` holds `v[7]` entries.
-enum class _tilelayout : uint8_t { none, grid, dense, resize };
+// layer grid; `listed` arrays hold one entry per tile the step touched
+// (`count` of them, tile index in `list`); `dense` arrays hold one entry per
+// listed tile (`v[6]` of them); `resize` holds `v[7]` entries.
+enum class _tilelayout : uint8_t { none, grid, listed, dense, resize };
 
 // Which formula estimates the bytes a record keeps.
 enum class _estimate : uint8_t {
   none,
-  rect8,      // before and after copies of the changed rectangle, plus the grid arrays
+  rect8,      // before and after copies of the changed rectangle, plus the entry arrays
   canvas2,    // a layer kept for undo
   bundle,     // the rectangle times the layers of the record
-  bundleGrid, // `bundle`, plus the grid arrays
+  bundleGrid, // `bundle`, plus the entry arrays
   resize,     // every layer at the old size, plus `bundle`
   snapshots,  // whole-layer snapshots: their tile copies
   maskSpan,   // the stored bytes of the selection mask
@@ -90,14 +95,14 @@ namespace ctrlzkinds {
 using L = _tilelayout;
 using E = _estimate;
 constexpr _stepkind table[kStepKinds] = {
-    {L::grid, E::rect8, false},           // 0 pixels of the current layer
+    {L::listed, E::rect8, false},         // 0 pixels of the current layer
     {L::none, E::none, false},            // 1 current layer changed
     {L::none, E::none, true},             // 2 layer moved on the canvas
     {L::none, E::none, true},             // 3 moved in the stacking order
     {L::none, E::canvas2, true},          // 4 layer deleted
     {L::none, E::canvas2, true},          // 5 layer created
     {L::none, E::canvas2, false},         // 6 folder deleted
-    {L::grid, E::rect8, false},           // 7 lower layer of a merge down
+    {L::listed, E::rect8, false},         // 7 lower layer of a merge down
     {L::none, E::none, false},            // 8 opacity
     {L::none, E::none, false},            // 9 folder opened or closed
     {L::none, E::none, false},            // 10 blend mode
@@ -110,10 +115,10 @@ constexpr _stepkind table[kStepKinds] = {
     {L::none, E::none, true},             // 17 selected layers moved
     {L::dense, E::bundle, false},         // 18 pixels of several layers
     {L::none, E::none, false},            // 19 structure of the selected layers
-    {L::grid, E::bundleGrid, false},      // 20 merge of the selected layers
+    {L::listed, E::bundleGrid, false},    // 20 merge of the selected layers
     {L::none, E::none, false},            // 21 flip of the selected layers
     {L::dense, E::bundle, false},         // 22 colour correction
-    {L::grid, E::rect8, false},           // 23 drop to the lower layer
+    {L::listed, E::rect8, false},         // 23 drop to the lower layer
     {L::dense, E::denseCopies, false},    // 24 document settings
     {L::none, E::none, false},            // 25 parameters of the selected layers
     {L::none, E::none, false},            // 26 text of a text layer
@@ -157,6 +162,9 @@ constexpr int32_t invertedMask = 4321;  // v[7] of 0: the mask's empty default f
 constexpr int32_t unfinishedMove = -10001;  // v[2] of 2 until the move is completed
 }  // namespace ctrlzlink
 
-// Every record of a one-layer kind indexes the whole tile grid.
+// A record of the quick-mask kinds indexes the whole tile grid.
 constexpr int64_t kGridArrayBytes =
     int64_t(tilegrid::gridSlots) * int64_t(2 * sizeof(_tile) + sizeof(int32_t));
+// Each entry a listed record holds room for: two copies, the tile index and
+// the flag.
+constexpr int64_t kEntryBytes = int64_t(2 * sizeof(_tile) + sizeof(int32_t) + 1);

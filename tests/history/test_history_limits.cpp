@@ -180,7 +180,7 @@ TEST_F(HistoryTest, EstimateCountsWhatRecordsHold) {
     int row;
     int64_t bytes;
   } rows[] = {
-      {0, 10 * 10 * 8 + kGridArrayBytes},  // the grid arrays of a one-layer record
+      {0, 10 * 10 * 8 + 16 * kEntryBytes},  // a one-layer record's room for its first tiles
       {1, 1 * tileBytes + kGridArrayBytes},  // every tile of the quick-mask layer
       {2, 2 * tileBytes},                    // a settings change: its tiles before and after
       {3, 100 * 100 / 10},                   // a mask span, at least a tenth of the canvas
@@ -189,7 +189,7 @@ TEST_F(HistoryTest, EstimateCountsWhatRecordsHold) {
   (void)D;
 }
 
-TEST_F(HistoryTest, MemoryLimitSeesTheGridArraysOfSmallSteps) {
+TEST_F(HistoryTest, SmallStepsCountOnlyTheirTilesAgainstTheLimit) {
   opt.undoMemory.val = 50;
   _DOCUMENT& D = open(64, 64, 1);
   for (int i = 0; i < 10; ++i) recordPaint(D, 0, 0, 10, 10, kShades[i % 3]);
@@ -199,8 +199,8 @@ TEST_F(HistoryTest, MemoryLimitSeesTheGridArraysOfSmallSteps) {
     if (h().pos == pos) break;
     pos = h().pos;
   }
-  // Six records of 9 MB stay below 50 MB, plus the newest.
-  EXPECT_EQ(undos, 7);
+  // Ten one-tile steps stay far below 50 MB: every one is undone.
+  EXPECT_EQ(undos, 10);
 }
 
 TEST_F(HistoryTest, PassingTheEndOfTheBlockKeepsTheSteps) {

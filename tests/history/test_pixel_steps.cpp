@@ -28,6 +28,42 @@ TEST_F(HistoryTest, SquareOnEmptyLayerUndoesToNoTilesAndRedoesTheSameBytes) {
   EXPECT_EQ(layer(0).minmaxtile.maxX, 82);
 }
 
+// A step over many tiles (more than its first room), a tile offered twice
+// before and after, and one offered only after: undo gives back the first
+// state of every tile offered before, redo the last state after, and the
+// tile offered only after is left as it is.
+TEST_F(HistoryTest, PixelStepKeepsEachTouchedTileOnceWhateverTheOrder) {
+  _DOCUMENT& D = open(1024, 768, 1);
+  paintRect(layer(0), 0, 0, 1024, 768, kHalfBlue);
+  const auto before = snapshot(layer(0));
+  const std::vector<int> tiles = tilesOf(layer(0), 0, 0, 1024, 640);
+  ASSERT_EQ(tiles.size(), 40u);
+  const int outside = tilesOf(layer(0), 0, 700, 10, 768)[0];
+  D.ctrlz.makeBuf(0, 0, 1024, 768, 0);
+  for (int t : tiles) D.ctrlz.addBuf(t, true);
+  paintRect(layer(0), 0, 0, 1024, 640, kOpaqueRed);
+  D.ctrlz.addBuf(tiles[3], true);  // its first state before stays
+  for (int t : tiles) D.ctrlz.addBuf(t, false);
+  const auto red = snapshot(layer(0));
+  const uint8_t grey[4] = {90, 90, 90, 200};
+  paintRect(layer(0), 0, 0, 1024, 768, grey);
+  D.ctrlz.addBuf(tiles[5], false);  // a later state after replaces the first
+  D.ctrlz.addBuf(outside, false);
+  const auto after = snapshot(layer(0));
+  // The record holds the touched tiles, not arrays of the whole grid.
+  EXPECT_LE(h().recordBytes(0), 1024 * 768 * 8 + 64 * kEntryBytes);
+
+  undoOnce();
+  auto expected = after;
+  for (int t : tiles) expected.at(t) = before.at(t);
+  EXPECT_EQ(snapshot(layer(0)), expected);
+  redoOnce();
+  expected = after;
+  for (int t : tiles) expected.at(t) = red.at(t);
+  expected.at(tiles[5]) = after.at(tiles[5]);
+  EXPECT_EQ(snapshot(layer(0)), expected);
+}
+
 TEST_F(HistoryTest, StrokeOverPaintUndoesToThePaintBefore) {
   _DOCUMENT& D = open(300, 300, 1);
   paintRect(layer(0), 0, 0, 300, 300, kHalfBlue);
