@@ -11,6 +11,7 @@
 
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
+#include "brush/picture_file.h"
 #include "brush/textures.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -206,18 +207,7 @@ int iconIndexOfId(int32_t id) {
 
 // The installed default package's bytes; false when it cannot be read.
 bool readDefaultPackage(std::vector<uint8_t>& bytes) {
-  FILE* f = _wfopen(getExePath(L"/Defaults/brushes.cvnbrushes"), L"rb");
-  if (!f) return false;
-  std::fseek(f, 0, SEEK_END);
-  const long size = std::ftell(f);
-  std::fseek(f, 0, SEEK_SET);
-  bool ok = size >= 0 && size < 0x7fffffffL;
-  if (ok) {
-    bytes.resize(size_t(size));
-    ok = bytes.empty() || std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  }
-  std::fclose(f);
-  return ok;
+  return readWholeFile(getExePath(L"/Defaults/brushes.cvnbrushes"), bytes);
 }
 
 // A stroke is painted on the current document or the pen is down: the

@@ -88,33 +88,12 @@ void confirm(_wnd& w, bool escape) {
   if (irf) irf->pointerCaptured = 0;
 }
 
-namespace {
-
-// Scrolls the texture library list so that entry stands in its middle, as
-// far as the list's ends allow; an entry in a closed folder leaves it.
-void centreLibraryOn(int entry) {
-  _sheet* list = sheetOf(kWndTextures, 0);
-  const _wndrow& row = wndRow(kWndTextures);
-  if (!list || !row.draw || entry < 0 || entry >= list->itemCount) return;
-  // A pass that only places the entries gives this one its place.
-  const bool saved = notRealDrawFl;
-  notRealDrawFl = true;
-  row.draw(wnd[kWndTextures]);
-  notRealDrawFl = saved;
-  const _item& it = list->items[entry];
-  if (!it.visible || it.y < -1000) return;
-  list->scroll += list->height / 2 - (it.y + it.height / 2);
-  list->clampScroll();
-}
-
-}  // namespace
-
 void open(int mode, int current, int x, int y) {
   if (!wnd || !irf) return;
   wnd[kWndTextures].panelParam = mode;
   irf->chosenTexture = current;
   showMenuWnd(kWndTextures, x, y);
-  centreLibraryOn(current);
+  centreListOn(kWndTextures, current);
 }
 
 }  // namespace texturespanel

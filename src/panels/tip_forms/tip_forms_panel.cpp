@@ -41,27 +41,6 @@ constexpr float kMid = kOffsetSide / 2;
 
 }  // namespace
 
-namespace {
-
-// Scrolls the form library list so that entry stands in its middle, as far
-// as the list's ends allow; an entry in a closed folder leaves it.
-void centreLibraryOn(int entry) {
-  _sheet* list = sheetOf(kWndBrforms, 0);
-  const _wndrow& row = wndRow(kWndBrforms);
-  if (!list || !row.draw || entry < 0 || entry >= list->itemCount) return;
-  // A pass that only places the entries gives this one its place.
-  const bool saved = notRealDrawFl;
-  notRealDrawFl = true;
-  row.draw(wnd[kWndBrforms]);
-  notRealDrawFl = saved;
-  const _item& it = list->items[entry];
-  if (!it.visible || it.y < -1000) return;
-  list->scroll += list->height / 2 - (it.y + it.height / 2);
-  list->clampScroll();
-}
-
-}  // namespace
-
 void open(int x, int y) {
   if (!wnd || !irf || !brush || currentBrush < 0) return;
   bgloader.makeForCurBrush(currentBrush);
@@ -74,7 +53,7 @@ void open(int x, int y) {
   own.count = std::min(int(names.names.size()), kPackForms);
   for (int i = 0; i < own.count; ++i) own.forms[i] = std::max(0, names.getId(i));
   showMenuWnd(kWndBrforms, x, y);
-  centreLibraryOn(brush->formIndex);
+  centreListOn(kWndBrforms, brush->formIndex);
 }
 
 bool colourFormsShown() {

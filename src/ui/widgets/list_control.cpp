@@ -30,6 +30,7 @@
 #include "ui/ui_globals.h"
 #include "ui/widgets/layer_list.h"
 #include "ui/widgets/list_items.h"
+#include "ui/window_table.h"
 #include "ui/wnd.h"
 
 _listinput listInput;
@@ -91,6 +92,21 @@ _sheet* sheetOf(int window, int list) {
   const _wndsheets& s = gSheets[window];
   if (list < 0 || list >= s.count) return nullptr;
   return &s.sheets[list];
+}
+
+void centreListOn(int window, int entry) {
+  _sheet* list = sheetOf(window, 0);
+  const _wndrow& row = wndRow(window);
+  if (!list || !row.draw || entry < 0 || entry >= list->itemCount) return;
+  // A pass that only places the entries gives this one its place.
+  const bool saved = notRealDrawFl;
+  notRealDrawFl = true;
+  row.draw(wnd[window]);
+  notRealDrawFl = saved;
+  const _item& it = list->items[entry];
+  if (!it.visible || it.y < -1000) return;
+  list->scroll += list->height / 2 - (it.y + it.height / 2);
+  list->clampScroll();
 }
 
 void setWndSheets(int window, _sheet* sheets, int count) {

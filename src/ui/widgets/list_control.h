@@ -176,6 +176,9 @@ class _sheet {
 
 // The list index of owner window id's lists (its `_wnd` array), or null.
 _sheet* sheetOf(int window, int list);
+// Scrolls window's first list so that entry stands in its middle, as far as
+// the list's ends allow; an entry in a closed folder leaves it.
+void centreListOn(int window, int entry);
 // A panel's lists: window id's array is set by its create function.
 void setWndSheets(int window, _sheet* sheets, int count);
 int wndSheetCount(int window);
