@@ -327,7 +327,7 @@ TEST_F(SpineTurnsTest, EveryDefaultBrushChangesTheCanvas) {
     const _brush& b = brushf[size_t(i)];
     if (b.isFolder || b.isSeparator || b.mainBrush != -1 || b.group < 0) continue;
     // The rows start below the tool options bar docked under the menu bar.
-    const float y = 200 + 55 * float(row++);
+    const float y = 200 + 50 * float(row++);
     ASSERT_LT(y, 1030) << "the rows fit on the canvas";
     selectCurrentBrush(base);
     drag(600, y, 1000, 40);
