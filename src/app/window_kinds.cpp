@@ -112,6 +112,7 @@
 #include "ui/panels/tool_palette/tool_palette.h"
 #include "ui/panels/window_list/window_list.h"
 #include "ui/panels/window_options/window_options.h"
+#include "ui/widgets/brush_list.h"
 #include "ui/widgets/list_control.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
@@ -403,7 +404,7 @@ void connectBrushesPanel() {
   using brushespanel::actions;
   actions.brushChange = [](int b) {
     if (keybslots.brushChange) keybslots.brushChange(b);
-    else selectCurrentBrush(b);
+    else brushListMakeCurrent(b);
   };
   actions.centerSheetOnCur = [](int w) {
     if (keybslots.centerSheetOnCur) keybslots.centerSheetOnCur(w);

@@ -208,6 +208,41 @@ TEST_F(BrushesPanelTest, DeleteTakesTheSelectionThenFolderThenSeparatorThenTheBr
   EXPECT_EQ(brushf[7].group, 1);
 }
 
+// Whatever the delete took the current brush with, the brush gone on with
+// paints with its own tip form and the brush settings panel redraws for it.
+TEST_F(BrushesPanelTest, DeletingTheCurrentBrushSwitchesTheFormAndThePanels) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> bundle;
+    int folder, current;
+  };
+  const Case cases[] = {
+      {"in the multi-selection", {D, E}, -1, D},
+      {"in the selected folder", {}, F, B},
+      {"alone", {}, -1, D},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LibraryTest::TearDown();
+    LibraryTest::SetUp();
+    messageBoxHook = answer;
+    makeLibrary();
+    brformf.assign(2, _brform{});
+    numberOfBrforms = 2;
+    for (int i = 0; i < numberOfBrushes; ++i) brushf[size_t(i)].formIndex = i % 2;
+    selectCurrentBrush(c.current);
+    brform = &brformf[size_t(brush->formIndex)];
+    brtool.brbundle = c.bundle;
+    brtool.selFolder = c.folder;
+    wnd[0].dirty = 0;
+    pressButton(panelWnd(), kDelete);
+    ASSERT_NE(currentBrush, c.current);
+    EXPECT_GE(brushf[size_t(currentBrush)].group, 0);
+    EXPECT_EQ(brform, &brformf[size_t(brush->formIndex)]);
+    EXPECT_TRUE(wnd[0].dirty) << "the brush settings panel";
+  }
+}
+
 TEST_F(BrushesPanelTest, AnswersByTag) {
   answerCombo(kTagSaveDefault, 0);
   EXPECT_TRUE(fs::exists(settings() / "7" / "Default" / "1000000.dat")) << "the current brush's default";

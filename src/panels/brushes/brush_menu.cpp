@@ -26,6 +26,7 @@
 #include "ui/popup_menu.h"
 #include "ui/theme_editing.h"
 #include "ui/ui_globals.h"
+#include "ui/widgets/brush_list.h"
 #include "ui/widgets/list_control.h"
 #include "ui/widgets/list_items.h"
 #include "ui/window_ids.h"
@@ -112,7 +113,7 @@ void removeCurrentCategory() {
     const _brush& b = brushf[size_t(i)];
     if (b.group == currentGroup && !b.isFolder && !b.isSeparator) {
       if (brushespanel::actions.brushChange) brushespanel::actions.brushChange(i);
-      else selectCurrentBrush(i);
+      else brushListMakeCurrent(i);
       break;
     }
   }

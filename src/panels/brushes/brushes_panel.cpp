@@ -35,6 +35,7 @@
 #include "ui/quick_windows.h"
 #include "ui/recent_brush_strip.h"
 #include "ui/ui_globals.h"
+#include "ui/widgets/brush_list.h"
 #include "ui/widgets/edit_field.h"
 #include "ui/widgets/list_control.h"
 #include "ui/widgets/list_items.h"
@@ -68,9 +69,11 @@ std::wstring hotkeyFilterText() {
   return t;
 }
 
+// Switching the brush refreshes what follows it (its tip form, falloff,
+// bristles) and redraws the panels that show it.
 void brushChange(int b) {
   if (actions.brushChange) actions.brushChange(b);
-  else selectCurrentBrush(b);
+  else brushListMakeCurrent(b);
 }
 
 void centerOnCurrent() {
@@ -459,10 +462,14 @@ bool deleteHighlighted() {
   if (!brtool.brbundle.empty()) {
     const size_t before = brtool.brbundle.size();
     brtool.brbundle_deleteBrushes();
-    return brtool.brbundle.size() != before;
+    if (brtool.brbundle.size() == before) return false;
+    // The library chose the brush to go on with; the panels follow it.
+    brushChange(currentBrush);
+    return true;
   }
   if (brtool.selFolder >= 0) {
     brtool.deleteFolder();
+    brushChange(currentBrush);
     return true;
   }
   if (brtool.selSeparator >= 0) {
