@@ -1,10 +1,14 @@
 #!/bin/bash
-# The Brushes panel in the real program (1920 x 1080, fresh HOME): a
-# right-click on a brush row opens the context menu over the panel, and its
-# first item makes a new category: a new folder under "Brush/Settings/",
-# and a fifth button on the category strip, which is current and shows an
-# empty list. The panel's options popup then puts the strip on the left
-# side of the list.
+# The Brushes panel in the real program (1920 x 1080, fresh HOME): the new
+# brush button writes a brush's files into its category's folder; the brush
+# dragged onto another category's button, held there and let go in the list
+# moves them to that category's folder, and delete (Yes) removes them. Two
+# of three brushes picked (a click, then Ctrl and a click) and deleted take
+# only their own files. A right-click on a brush row opens the context
+# menu over the panel, and its first item makes a new category: a new
+# folder under "Brush/Settings/", and a fifth button on the category strip,
+# which is current and shows an empty list. The panel's options popup then
+# puts the strip on the left side of the list.
 # Usage: e2e_brushes_panel.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -23,8 +27,84 @@ differs() {  # a b geometry: the crops differ in more than 200 pixels
   [ "${n:-0}" -gt 200 ]
 }
 categories() { find "$home/Corvendale/Brush/Settings" -mindepth 1 -maxdepth 1 -type d | wc -l; }
+# The brush files, relative to "Brush/Settings/", sorted.
+brush_files() { (cd "$home/Corvendale/Brush/Settings" && find . -name "*dat" | sort); }
+# Waits until the brush files differ from the list given (a file).
+files_change() {  # list
+  for _ in $(seq 40); do
+    brush_files >"$work/now"
+    cmp -s "$1" "$work/now" || return 0
+    sleep 0.5
+  done
+  return 1
+}
+# Files in the second list and not the first (a = added) or the other way.
+added() { comm -13 "$1" "$2"; }
+removed() { comm -23 "$1" "$2"; }
+# The brush names (the files' stems) among the files on stdin.
+stems() { sed 's|.*/||; s|\.[a-z]*$||' | sort -u; }
+confirm_delete() {
+  xdotool mousemove 77 306; sleep 0.3; xdotool click 1
+  answer_box alt+y   # "Are you sure?": Yes
+}
 
 start_to_canvas
+# The category buttons along the strip at y 103: Sketching (current),
+# Inking, Painting, Blending; the list's rows 43 apart from y 165; the
+# bottom row's new brush and delete buttons at (55, 306) and (77, 306).
+brush_files >"$work/f0"
+xdotool mousemove 55 306; sleep 0.3; xdotool click 1
+files_change "$work/f0" || fail "the new brush button wrote no files"
+sleep 0.5; brush_files >"$work/f1"
+[ -z "$(removed "$work/f0" "$work/f1")" ] || fail "a new brush removed files"
+added "$work/f0" "$work/f1" >"$work/new"
+[ "$(wc -l <"$work/new")" -eq 6 ] && [ "$(stems <"$work/new" | wc -l)" -eq 1 ] ||
+  fail "the new brush: $(tr '\n' ' ' <"$work/new")"
+grep -qv '^\./Sketching/' "$work/new" && fail "the new brush is not in Sketching: $(cat "$work/new")"
+shot made
+
+# The new brush, the second row under the current one, dragged onto the
+# Inking button, held there until Inking opens, and let go in its list.
+xdotool mousemove 200 208; sleep 0.4; xdotool mousedown 1
+for i in 1 2 3 4 5 6; do xdotool mousemove $((200 - 99 * i / 6)) $((208 - 105 * i / 6)); sleep 0.1; done
+sleep 1.2
+for i in 1 2 3 4 5 6; do xdotool mousemove $((101 + 99 * i / 6)) $((103 + 97 * i / 6)); sleep 0.1; done
+sleep 0.4; xdotool mouseup 1
+files_change "$work/f1" || fail "the dragged brush's files did not move"
+sleep 0.5; brush_files >"$work/f2"
+[ "$(removed "$work/f1" "$work/f2")" = "$(cat "$work/new")" ] || fail "the drag removed other files"
+added "$work/f1" "$work/f2" >"$work/moved"
+[ "$(wc -l <"$work/moved")" -eq 6 ] && ! grep -qv '^\./Inking/' "$work/moved" ||
+  fail "the dragged brush is not in Inking: $(tr '\n' ' ' <"$work/moved")"
+until_shot dropped differs made dropped 250x120+46+145 || fail "the list did not change to Inking"
+
+confirm_delete
+files_change "$work/f2" || fail "delete removed no files"
+sleep 0.5; brush_files >"$work/f3"
+cmp -s "$work/f0" "$work/f3" || fail "after the delete: $(diff "$work/f0" "$work/f3" | tr '\n' ' ')"
+
+# Inking's three brushes: the first clicked, the second added with Ctrl;
+# delete takes those two and leaves the third.
+xdotool mousemove 200 165; sleep 0.3; xdotool click 1; sleep 0.5
+xdotool mousemove 200 208; sleep 0.3; xdotool keydown ctrl; sleep 0.2; xdotool click 1
+sleep 0.2; xdotool keyup ctrl; sleep 0.5
+shot picked
+inking=$(grep '^\./Inking/[^/]*$' "$work/f3" | stems)
+[ "$(echo "$inking" | wc -l)" -eq 3 ] || fail "Inking holds: $inking"
+confirm_delete
+files_change "$work/f3" || fail "deleting the two picked brushes removed no files"
+sleep 0.5; brush_files >"$work/f4"
+[ -z "$(added "$work/f3" "$work/f4")" ] || fail "the delete added files"
+gone=$(removed "$work/f3" "$work/f4" | stems)
+[ "$gone" = "$(echo "$inking" | head -n 2)" ] || fail "deleted: $gone, Inking held: $inking"
+[ "$(removed "$work/f3" "$work/f4" | wc -l)" -eq 12 ] || fail "not every file of the two brushes went"
+grep -q "^\./Inking/$(echo "$inking" | tail -n 1)\.dat$" "$work/f4" || fail "the third brush went"
+shot deleted
+differs picked deleted 250x120+46+145 || fail "the list did not change"
+
+# Back to Sketching for the context menu.
+xdotool mousemove 64 103; sleep 0.3; xdotool click 1; sleep 0.5
+away
 shot start
 before=$(categories)
 [ "$before" -ge 1 ] || fail "no categories in the fresh library"
