@@ -115,11 +115,18 @@ TEST_F(BrushPresetsTest, MovingDeletingAndCancelling) {
   EXPECT_EQ(names(), (std::vector<std::wstring>{L"c", L"a"}));
 
   messages().clear();
+  A().savePending = 0;
   replacePreset(A(), 1);
   EXPECT_EQ(A().curPreset, 0);
   EXPECT_EQ(names()[0], L"c") << "replacing keeps the name";
+  EXPECT_EQ(A().savePending, 1) << "replacing marks the brush changed";
   ASSERT_EQ(messages().size(), 1u);
   EXPECT_EQ(messages()[0], L"Preset has been replaced by the current brush settings | Application");
+
+  A().savePending = 0;
+  renamePreset(A(), 2, L"z");
+  EXPECT_EQ(names(), (std::vector<std::wstring>{L"c", L"z"}));
+  EXPECT_EQ(A().savePending, 1) << "renaming marks the brush changed";
 }
 
 }  // namespace
