@@ -1,6 +1,7 @@
 // Capturing a selection as a tip form or a texture: the box and its trim,
 // the size checks, the grey and colour images, the file channels, names
 // that are refused, repeated names, and a failed write.
+#include <cstdlib>
 #include <functional>
 
 #include "library/capture_form.h"
@@ -203,6 +204,7 @@ TEST_F(CaptureLibraryTest, FormsAreWrittenUnderRandomNamesAndAFailedWriteAddsNot
   startLibrary();
   ASSERT_FALSE(brformFolders.empty());
   const int forms = numberOfBrforms;
+  std::srand(41);
   capture(false, false);
   ASSERT_TRUE(f.confirmForm());
   ASSERT_EQ(numberOfBrforms, forms + 1);
@@ -210,6 +212,13 @@ TEST_F(CaptureLibraryTest, FormsAreWrittenUnderRandomNamesAndAFailedWriteAddsNot
   EXPECT_EQ(r.relPath.substr(0, brformFolders[0].size() + 1), brformFolders[0] + L"/");
   EXPECT_EQ(pngChannels(r.fullPath), 1);
   EXPECT_TRUE(f.pixels.empty());
+  // The same random draw again: the name in use is passed over.
+  std::srand(41);
+  capture(false, false);
+  ASSERT_TRUE(f.confirmForm());
+  ASSERT_EQ(numberOfBrforms, forms + 2);
+  EXPECT_NE(brformf[size_t(forms + 1)].relPath, brformf[size_t(forms)].relPath);
+  EXPECT_EQ(pngChannels(brformf[size_t(forms)].fullPath), 1) << "the first form's file stays";
 
   // The folder is gone from disk: the write fails, no record, no list.
   const fs::path dir = userFolder() / "Brush" / "Textures" / fs::path(textureFolders[0]);
