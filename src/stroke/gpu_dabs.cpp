@@ -270,6 +270,9 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     barrier();
     ++dabPassCount;
+    // The stroke's end merges the tiles it reached, whether or not the
+    // changed rectangle was followed (direct canvas mode does not).
+    if (tile < tileFlags.size()) tileFlags[tile] = 1;
   }
   if (!maskTarget) strokeTexturesClear = 0;
   glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -283,6 +283,33 @@ struct GpuStrokeTest : StrokeTest {
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(sums[0][i] / n, sums[1][i] / n, 1.0) << what << " " << i;
   }
 
+  // The stroke's reach.
+  int x1(const _strokecase& c) const { return std::max(0, int(std::min(c.x1, c.x2) - c.size) - 4); }
+  int y1(const _strokecase& c) const { return std::max(0, int(std::min(c.y1, c.y2) - c.size) - 4); }
+  int x2(const _strokecase& c) const { return std::min(W, int(std::max(c.x1, c.x2) + c.size) + 4); }
+  int y2(const _strokecase& c) const { return std::min(H, int(std::max(c.y1, c.y2) + c.size) + 4); }
+
+  // After a GPU stroke the layer textures hold what the CPU merge left in
+  // the layer ("mtolay" merged the stroke into them): every channel within 1.
+  void texturesFollow(const char* what, int x1, int y1, int x2, int y2) {
+    int worst = 0, wx = 0, wy = 0;
+    for (const _gputilepart& p : _mshaders::tileParts(x1, y1, x2, y2, shad.tileCols, shad.tileRows)) {
+      std::vector<uint8_t> t(size_t(p.w) * size_t(p.h) * 4);
+      shad.readTile(shad.layerTextures[size_t(p.row * shad.tileCols + p.col)], p.x, p.y, p.w, p.h,
+                    t.data());
+      for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+          const int cx = p.col * 1024 + p.x + x, cy = p.row * 1024 + p.y + y;
+          const _rgba l = _rgba::fromPacked(d().getPixelFromLayer(cx, cy, d().currentLayer));
+          const uint8_t* g = &t[(size_t(y) * size_t(p.w) + size_t(x)) * 4];
+          const int cpu[4] = {l.r, l.g, l.b, l.a};
+          for (int k = 0; k < 4; ++k)
+            if (std::abs(cpu[k] - g[k]) > worst) worst = std::abs(cpu[k] - g[k]), wx = cx, wy = cy;
+        }
+    }
+    EXPECT_LE(worst, 1) << what << ": layer texture against the layer at " << wx << " " << wy;
+  }
+
   void setBrush(const _strokecase& c) {
     _brush& b = brushf[0];
     plainBrush(b);
@@ -398,13 +425,11 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
           EXPECT_EQ(px[3], 0) << c.what;
         }
         for (uint8_t f : shad.tileFlags) EXPECT_EQ(f, 0) << c.what;
+        texturesFollow(c.what, x1(c), y1(c), x2(c), y2(c));
       }
     }
     // Compare the merged layers over the stroke's reach.
-    const int x1 = std::max(0, int(std::min(c.x1, c.x2) - c.size) - 4);
-    const int y1 = std::max(0, int(std::min(c.y1, c.y2) - c.size) - 4);
-    const int x2 = std::min(W, int(std::max(c.x1, c.x2) + c.size) + 4);
-    const int y2 = std::min(H, int(std::max(c.y1, c.y2) + c.size) + 4);
+    const int x1 = this->x1(c), y1 = this->y1(c), x2 = this->x2(c), y2 = this->y2(c);
     if (c.noise)
       meansAgree(c.what, x1, y1, x2, y2);
     else if (c.texMode || c.paper)  // a texture may leave colour under an alpha that rounds to 0
