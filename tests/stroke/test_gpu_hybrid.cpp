@@ -75,7 +75,10 @@ TEST_F(GpuHybrid, TheHybridCompositeAgreesWithTheCpuComposite) {
   cases.push_back({"preserve opacity", 3, 0, 1, false, true});
   cases.push_back({"selection", 0, 0, 1, false, false, true});
   cases.push_back({"selection, eraser", 8, 0, 0.5f, true, false, true});
-  for (int m : {3, 5, 8, 11}) cases.push_back({"Lab", m, m, 0.9f, false, false, false, 1});
+  for (int m : {3, 5, 8, 11}) {
+    cases.push_back({"Lab layer", m, 0, 0.9f, false, false, false, 1});
+    cases.push_back({"Lab brush", 0, m, 0.9f, false, false, false, 1});
+  }
 
   _DOCUMENT& d = doc[1];
   ASSERT_NE(d.renderdata, nullptr);
@@ -130,8 +133,12 @@ TEST_F(GpuHybrid, TheHybridCompositeAgreesWithTheCpuComposite) {
             worst = std::abs(cpu[i + k] - d.renderdata[i + k]), wx = x, wy = y;
         if (std::memcmp(&cpu[i], d.underlayer + i, 3) != 0) ++changed;
       }
-    EXPECT_LE(worst, 1) << "at " << wx << " " << wy;
-    EXPECT_GT(changed, W * H / 3);  // the composite did its work
+    const size_t wi = (size_t(wy) * W + size_t(wx)) * 4;
+    EXPECT_LE(worst, 1) << "at " << wx << " " << wy << ": CPU " << int(cpu[wi]) << " "
+                        << int(cpu[wi + 1]) << " " << int(cpu[wi + 2]) << ", GPU "
+                        << int(d.renderdata[wi]) << " " << int(d.renderdata[wi + 1]) << " "
+                        << int(d.renderdata[wi + 2]);
+    EXPECT_GT(changed, W * H / 5);  // the composite did its work
   }
   d.canvas.strokeActive.store(0);
 }

@@ -205,10 +205,11 @@ struct GpuStrokeTest : StrokeTest {
     shad.gpuOn = gpu ? 1 : 0;
     if (gpu) {
       // The grid is built once per document size: the stroke textures are
-      // clear after every merge, and the dabs read nothing else of it.
+      // clear after every merge; the layer textures are filled anew.
       int cols = 0, rows = 0;
       _mshaders::gridFor(W, H, cols, rows);
       if (cols != shad.tileCols || rows != shad.tileRows) shad.docInit();
+      shad.copyLayerToTextures(&l, -1, 0, 0, 0);
       EXPECT_TRUE(shad.strokeTexturesClear);
       shad.cheackSupportFunc();
     }
@@ -302,9 +303,12 @@ struct GpuStrokeTest : StrokeTest {
           const int cx = p.col * 1024 + p.x + x, cy = p.row * 1024 + p.y + y;
           const _rgba l = _rgba::fromPacked(d().getPixelFromLayer(cx, cy, d().currentLayer));
           const uint8_t* g = &t[(size_t(y) * size_t(p.w) + size_t(x)) * 4];
-          const int cpu[4] = {l.r, l.g, l.b, l.a};
+          // The colour of a transparent pixel carries nothing: colours
+          // compare as they show, weighted by their alpha.
+          const int cpu[4] = {l.r * l.a / 255, l.g * l.a / 255, l.b * l.a / 255, l.a};
+          const int gpu[4] = {g[0] * g[3] / 255, g[1] * g[3] / 255, g[2] * g[3] / 255, g[3]};
           for (int k = 0; k < 4; ++k)
-            if (std::abs(cpu[k] - g[k]) > worst) worst = std::abs(cpu[k] - g[k]), wx = cx, wy = cy;
+            if (std::abs(cpu[k] - gpu[k]) > worst) worst = std::abs(cpu[k] - gpu[k]), wx = cx, wy = cy;
         }
     }
     EXPECT_LE(worst, 1) << what << ": layer texture against the layer at " << wx << " " << wy;

@@ -23,6 +23,9 @@ uniform int dilurfl;
 uniform int colormode;
 
 const float K = 0.0039215686;
+// Lab multiply and screen work in integers for an 8-bit source (the layer
+// over the composite), in floats for the 16-bit stroke.
+bool byteSource = false;
 const float k16 = 0.00389105;
 
 float T(float x) { return float(int(x) & 255); }
@@ -33,9 +36,13 @@ float idiv(float p, float q) { return float(int(p) / int(q)); }
 
 float channel(int M, bool lab, int C, float s, float d, float a, float b) {
   if (M == 2) return s < d ? mixT(s, d, a, b) : d;
-  if ((M == 3 || M == 8) && lab && C == 1) return mixT(min(255.0, s * d / 128.0), d, a, b);
+  if ((M == 3 || M == 8) && lab && C == 1) {
+    float v = s * d / 128.0;
+    return mixT(min(255.0, byteSource ? floor(v) : v), d, a, b);
+  }
   if ((M == 3 || M == 8) && lab && C == 2) {
     float t = (255.0 - s) * (255.0 - d) / 128.0;
+    if (byteSource && M == 8) t = floor(t);
     return T((t > 255.0 ? 0.0 : 255.0 - t) * a + d * b);
   }
   if (M == 3) return T(d * b + a * (s * d * K));
@@ -220,6 +227,7 @@ void main() {
                      T(m.b * h + n.b * (1.0 - h) + 0.5));
     }
   }
+  byteSource = true;
   dst = blendBytes(layer_blendmode, lab, res.rgb, dst, alpha, 1.0 - alpha, t);
   fragColor = vec4(dst / 255.0, 1.0);
 }
