@@ -206,7 +206,6 @@ class _mshaders {
 
   // ---- Dabs (gpu_dabs.cpp) ----
   uint8_t antialiasing = 1;   // the dab edge is smoothed (the interface's setting)
-  uint8_t partnerPaints = 1;  // a double brush's partner paints rather than masks
   int32_t dabPassCount = 0;   // tile passes drawn so far (a running count)
   // The tile passes of a dab box with corner (x1, y1) for a brush of size:
   // columns and rows by truncating division, those outside the grid skipped.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "brush/double_brush.h"
 #include "brush/gradients.h"
 #include "brush/image_scaling.h"
 #include "brush/textures.h"
@@ -39,6 +40,7 @@ struct _strokecase {
   int texChannels = 1;   // 1 a grey texture, 3 or 4 a colour one
   float texScale = 150;  // its longer side on the canvas
   int paper = 0;         // the paper's mode (3, 21, 50), 0 none
+  bool masking = false;  // a double brush whose narrower partner is its mask
 };
 
 // The library texture of the textured cases: 96 x 64 (its rows need an
@@ -360,6 +362,24 @@ struct GpuStrokeTest : StrokeTest {
       b.textureContrast = {120, 120, 0, 200};
     }
     if (c.paper) lendPaper(d().paperTexture, c.paper, b);
+    // The partner of the masking case: a third of the main brush's size on
+    // its dabs, its stroke revealing the main stroke (at 0.8 of the effect).
+    b.doubleOn = c.masking ? kDoubleMasking : kDoubleOff;
+    if (c.masking) {
+      b.partner = b.partnerCopy = 1;
+      b.follow[0] = 1;
+      b.doubleEffect = {0.8f, 0.8f, 0, 1};
+      b.invertMask = 0;
+      _brush& p = brushf[1];
+      plainBrush(p);
+      p.size = {c.size / 3, c.size / 3, 0, 1000};
+      p.hardness = {0.6f, 0.6f, 0, 1};
+      p.opacity = {1, 230, 0, 1};
+      p.spacing = b.spacing;
+      p.colorAmount = {1, 1, 1, 1};
+      p.mainBrush = 0;
+      p.brushColor = {0, 0, 255, 1};
+    }
     shad.createBrgradTexture(0);
     for (_brform& f : brformf) f.destructor();
     brformf.assign(1, _brform());
@@ -405,6 +425,8 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
        false, 0, 1, 1, 150, 50},
       {"paper, mode 21, under a grey texture", 70, 0.5f, 230, 0.7f, false, false, 150, 300, 650,
        250, false, 0, 0, 1, -1, false, 3, 1, 1, 150, 21},
+      {"masking double brush", 60, 0.8f, 255, 0.9f, false, false, 120, 200, 700, 420, false, 0, 0,
+       1, -1, false, 0, 1, 1, 150, 0, true},
   };
   for (const _strokecase& c : cases) {
     if (c.texMode) lendTexture(c.texChannels, int(&c - cases) + 1);
@@ -434,6 +456,14 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
     }
     // Compare the merged layers over the stroke's reach.
     const int x1 = this->x1(c), y1 = this->y1(c), x2 = this->x2(c), y2 = this->y2(c);
+    if (c.masking) {
+      // The mask did its work: the main stroke shows on the partner's
+      // narrow line and only faintly 22 pixels off it.
+      const _rgba on = layerPixel(207, 233), off = layerPixel(199, 254);
+      EXPECT_GT(on.a, 200) << c.what;
+      EXPECT_LT(off.a, 120) << c.what;
+      EXPECT_GT(off.a, 0) << c.what;
+    }
     if (c.noise)
       meansAgree(c.what, x1, y1, x2, y2);
     else if (c.texMode || c.paper)  // a texture may leave colour under an alpha that rounds to 0
