@@ -513,6 +513,17 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
          b.hardnessCurveOn = 1;
        }},
       {"double brush", false, [](_brush& b) { b.doubleOn = 1; }},
+      {"masking double brush", true,
+       [](_brush& b) {
+         b.doubleOn = kDoubleMasking;
+         b.partnerCopy = 1;
+       }},
+      {"masking double brush, its partner's gradient", false,
+       [](_brush& b) {
+         b.doubleOn = kDoubleMasking;
+         b.partnerCopy = 1;
+         brushf[1].gradientMode = 0;
+       }},
       {"colour pick-up", false, [](_brush& b) { b.colorAmount = {0.5f, 0.5f, 0, 1}; }},
       {"colour pick-up by pressure", false,
        [](_brush& b) {
@@ -534,6 +545,7 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
     b.hardnessCurveOn = b.isBristle = b.textureOn = b.usePaperTexture = 0;
     b.hardnessNoise = b.doubleOn = 0;
     b.gradientMode = -1;
+    brushf[1].gradientMode = -1;
   };
   for (const _kind& k : kinds) {
     _brush& b = brushf[0];
