@@ -84,9 +84,9 @@ void _DOCUMENT::makeRenderData() {
   if (liquified >= 0 && !liquifyShowBelow()) fillRectByBgc(renderdata, c.putx1, c.puty1, c.putx2, c.puty2);
   // While a stroke is painted on the GPU, the current layer with the stroke
   // is laid over the under-layer there and read back; the layers above
-  // follow on the CPU.
+  // follow on the CPU. The GPU tiles mirror the current document only.
   int first = cur.arrange;
-  if (c.strokeActive.load() && !cur.isFolder && !cut.active && liquified < 0 &&
+  if (this == &doc[cd] && c.strokeActive.load() && !cur.isFolder && !cut.active && liquified < 0 &&
       shad.hybridEnable() && shad.hybridCanbe() && shad.Enable(1)) {
     shad.readDataFromShaderToRenderdata(false);
     first = cur.arrange + 1;
