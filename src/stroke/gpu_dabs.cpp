@@ -131,6 +131,7 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
   const bool normMode = b.formColorMode == 0 && b.formColorBlend == 0 && !hsb && doc[cd].colorMode == 0;
 
   const int images = usePartnerImages ? 1 : 0;
+  if (!form && b.hardnessCurveOn && falloffTextures[images] == 0) createCircleFadeTexture(images);
   const bool gradient = b.gradientMode != -1 && !form;
   if (gradient && gradientTextures[images] == 0) createBrgradTexture(images);
   const bool noise = b.hardnessNoise && !b.hardnessCurveOn && b.tipKind == 1;
