@@ -1,12 +1,12 @@
-// Round dabs and round strokes (40 dabs with the read-back the merge needs)
-// per second painted on the GPU ("circle" into the tile stroke textures)
-// and on the CPU (the stroke buffer) in the same run, at sizes 20, 100 and
-// 400, and form dabs (a 256-pixel grey form turned and squeezed, the CPU
-// building its bitmap per dab as a stroke does), with the GPU / CPU ratios
-// printed at the end. Under Mesa's
-// software driver (llvmpipe) the figures show only the relative cost of the
-// two paths; the figure that matters is the one on real graphics hardware.
-// Without a display the GPU half is skipped.
+// Round dabs and round strokes (40 dabs with the read-back and the layer
+// texture merge the stroke's end needs) per second painted on the GPU
+// ("circle" into the tile stroke textures) and on the CPU (the stroke
+// buffer) in the same run, at sizes 20, 100 and 400, and form dabs and form
+// strokes (a 256-pixel grey form turned and squeezed, the CPU building its
+// bitmap per dab as a stroke does), with the GPU / CPU ratios printed at
+// the end. Under Mesa's software driver (llvmpipe) the figures show only
+// the relative cost of the two paths; the figure that matters is the one
+// on real graphics hardware. Without a display the GPU half is skipped.
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
@@ -36,7 +36,7 @@ namespace {
 constexpr int kSide = 2048;
 bool g_gl = false;
 std::map<int, double> g_cpuRate, g_gpuRate, g_cpuStrokeRate, g_gpuStrokeRate, g_cpuFormRate,
-    g_gpuFormRate;
+    g_gpuFormRate, g_cpuFormStrokeRate, g_gpuFormStrokeRate;
 
 bool openGL() {
   Display* dpy = XOpenDisplay(nullptr);
@@ -196,13 +196,19 @@ void BM_CpuRoundDab(benchmark::State& state) { paint(state, false); }
 void BM_GpuRoundDab(benchmark::State& state) { paint(state, true); }
 
 // One stroke: 40 dabs a quarter of the size apart along a row, then what
-// the merge needs of it: on the GPU the read-back into the stroke buffer
-// and the cleared stroke textures, on the CPU the stroke buffer's row span
-// set back to empty (as the merge leaves it).
-void stroke(benchmark::State& state, bool gpu) {
+// the merge needs of it: on the GPU the read-back into the stroke buffer,
+// the stroke merged into the layer textures ("mtolay") and the cleared
+// stroke textures, on the CPU the stroke buffer's row span set back to
+// empty (as the merge leaves it). A form stroke's CPU dabs build their
+// bitmap each, as a stroke does.
+void stroke(benchmark::State& state, bool gpu, bool form, std::map<int, double>& gpuRates,
+            std::map<int, double>& cpuRates) {
   setUp();
   const int size = int(state.range(0));
-  setBrush(float(size));
+  if (form)
+    setFormBrush(float(size));
+  else
+    setBrush(float(size));
   if (!gpu) shad.brushUnsupported = 1;
   if (gpu) {
     if (!g_gl) {
@@ -225,13 +231,19 @@ void stroke(benchmark::State& state, bool gpu) {
   for (auto _ : state) {
     for (int k = 0; k < kDabs; ++k) {
       const float x = x0 + float(k) * step;
-      if (gpu)
+      if (gpu) {
         shad.drawShader_Circle(x, y, _rgbaf{200, 40, 90, 1});
-      else if (g_gl)
+      } else if (g_gl && form) {
+        mazok[0].scalebrForm2(x, y);
+        mazok[0].Antialiasing(x, y);
+        doc[1].layers[0].putbrForm(float(int(x)), y, float(size), 200, 40, 90, 1);
+      } else if (g_gl) {
         doc[1].layers[0].putCircle(x, y, 200, 40, 90, 1);
+      }
     }
     if (gpu) {
       shad.readStrokeRect(x1, y1, x2, y2);
+      shad.copyMtexturesToLaytextures();
       shad.clearTouchedTiles();
     } else if (doc[1].ldataf) {
       for (int row = std::max(0, y1); row < y2; ++row)
@@ -245,12 +257,22 @@ void stroke(benchmark::State& state, bool gpu) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double rate = seconds > 0 ? double(state.iterations()) / seconds : 0;
-  (gpu ? g_gpuStrokeRate : g_cpuStrokeRate)[size] = rate;
+  (gpu ? gpuRates : cpuRates)[size] = rate;
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_CpuRoundStroke(benchmark::State& state) { stroke(state, false); }
-void BM_GpuRoundStroke(benchmark::State& state) { stroke(state, true); }
+void BM_CpuRoundStroke(benchmark::State& state) {
+  stroke(state, false, false, g_gpuStrokeRate, g_cpuStrokeRate);
+}
+void BM_GpuRoundStroke(benchmark::State& state) {
+  stroke(state, true, false, g_gpuStrokeRate, g_cpuStrokeRate);
+}
+void BM_CpuFormStroke(benchmark::State& state) {
+  stroke(state, false, true, g_gpuFormStrokeRate, g_cpuFormStrokeRate);
+}
+void BM_GpuFormStroke(benchmark::State& state) {
+  stroke(state, true, true, g_gpuFormStrokeRate, g_cpuFormStrokeRate);
+}
 
 }  // namespace
 
@@ -260,6 +282,8 @@ BENCHMARK(BM_CpuRoundStroke)->Arg(20)->Arg(100)->Arg(400);
 BENCHMARK(BM_GpuRoundStroke)->Arg(20)->Arg(100)->Arg(400);
 BENCHMARK(BM_CpuFormDab)->Arg(100);
 BENCHMARK(BM_GpuFormDab)->Arg(100);
+BENCHMARK(BM_CpuFormStroke)->Arg(100);
+BENCHMARK(BM_GpuFormStroke)->Arg(100);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -281,6 +305,12 @@ int main(int argc, char** argv) {
   for (const auto& [size, cpu] : g_cpuFormRate) {
     const double gpu = g_gpuFormRate.count(size) ? g_gpuFormRate[size] : 0;
     std::printf("  size %4d: GPU %10.0f  CPU %10.0f  ratio %.2f\n", size, gpu, cpu,
+                cpu > 0 ? gpu / cpu : 0.0);
+  }
+  std::printf("Form strokes of 40 dabs per second with their read-back, GPU / CPU:\n");
+  for (const auto& [size, cpu] : g_cpuFormStrokeRate) {
+    const double gpu = g_gpuFormStrokeRate.count(size) ? g_gpuFormStrokeRate[size] : 0;
+    std::printf("  size %4d: GPU %10.1f  CPU %10.1f  ratio %.2f\n", size, gpu, cpu,
                 cpu > 0 ? gpu / cpu : 0.0);
   }
   for (_brform& f : brformf) f.destructor();

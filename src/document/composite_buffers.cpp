@@ -19,6 +19,7 @@
 #include "foundation/worker_pool.h"
 #include "platform/platform_globals.h"
 #include "platform/scratch_record.h"
+#include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
@@ -81,7 +82,16 @@ void _DOCUMENT::makeRenderData() {
   // While liquifying, the mesh is rendered right after the liquified layer.
   const int liquified = liquifyLayer(*this);
   if (liquified >= 0 && !liquifyShowBelow()) fillRectByBgc(renderdata, c.putx1, c.puty1, c.putx2, c.puty2);
-  for (int p = cur.arrange; p < st.count; ++p) {
+  // While a stroke is painted on the GPU, the current layer with the stroke
+  // is laid over the under-layer there and read back; the layers above
+  // follow on the CPU. The GPU tiles mirror the current document only.
+  int first = cur.arrange;
+  if (this == &doc[cd] && c.strokeActive.load() && !cur.isFolder && !cut.active && liquified < 0 &&
+      shad.hybridEnable() && shad.hybridCanbe() && shad.Enable(1)) {
+    shad.readDataFromShaderToRenderdata(false);
+    first = cur.arrange + 1;
+  }
+  for (int p = first; p < st.count; ++p) {
     if (p == cur.arrange && maskPreview) cutAddcutdFast();
     addLayer(st.at(p));
     if (p == cur.arrange && cut.active && !maskPreview) cutAddcutdFast();

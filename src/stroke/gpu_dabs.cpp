@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "brush/brush.h"
+#include "brush/double_brush.h"
 #include "aids/mirror.h"
 #include "brush/brush_globals.h"
 #include "brush/textures.h"
@@ -99,11 +100,14 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
   const _brush* main = currentBrush >= 0 && currentBrush < int(brushf.size())
                            ? &brushf[size_t(currentBrush)]
                            : nullptr;
-  // The partner of a masking double brush writes the mask only.
-  const bool maskTarget = main && main->doubleOn && cm == 1 && !partnerPaints;
+  // The partner of a masking double brush writes the mask only; the main
+  // brush's dabs are then held under it.
+  const bool masking = main && main->doubleOn && !partnerPaints(*main);
+  const bool maskTarget = masking && cm == 1;
+  const bool maskReader = masking && cm == 0;
   std::vector<uint32_t>& targets = maskTarget ? maskTextures : strokeTextures;
-  // A painting partner brings its own falloff.
-  const bool usePartnerImages = main && main->doubleOn && partnerPaints && &b != main;
+  // A partner brings its own falloff.
+  const bool usePartnerImages = main && main->doubleOn && &b != main;
 
   // The form's turn and squeeze, mirrored with the view and the symmetry.
   const bool viewMirrored = doc[cd].mirrorView != 0;
@@ -127,6 +131,7 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
   const bool normMode = b.formColorMode == 0 && b.formColorBlend == 0 && !hsb && doc[cd].colorMode == 0;
 
   const int images = usePartnerImages ? 1 : 0;
+  if (!form && b.hardnessCurveOn && falloffTextures[images] == 0) createCircleFadeTexture(images);
   const bool gradient = b.gradientMode != -1 && !form;
   if (gradient && gradientTextures[images] == 0) createBrgradTexture(images);
   const bool noise = b.hardnessNoise && !b.hardnessCurveOn && b.tipKind == 1;
@@ -177,6 +182,10 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
     glActiveTexture(GL_TEXTURE10);
     glBindTexture(GL_TEXTURE_2D, maskTextures[tile]);
     glUniform1i(u("maskTexture"), 10);
+    glUniform1i(u("domask"), maskTarget ? 1 : 0);
+    glUniform1i(u("havemask"), maskReader ? 1 : 0);
+    glUniform1i(u("brush_invertmask"), b.invertMask ? 1 : 0);
+    glUniform1f(u("brush_dbleffect_cur"), b.doubleEffect.val2);
     glUniform1f(u("texsize"), float(tileSize));
     glUniform1i(u("dcd_select"), doc[cd].selectionActive ? 1 : 0);
     glUniform1f(u("XX"), pass.ox);
@@ -270,6 +279,9 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     barrier();
     ++dabPassCount;
+    // The stroke's end merges the tiles it reached, whether or not the
+    // changed rectangle was followed (direct canvas mode does not).
+    if (tile < tileFlags.size()) tileFlags[tile] = 1;
   }
   if (!maskTarget) strokeTexturesClear = 0;
   glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -7,6 +7,7 @@
 
 #include "aids/mirror.h"
 #include "brush/brush.h"
+#include "brush/double_brush.h"
 #include "brush/brush_globals.h"
 #include "brush/tip_forms.h"
 #include "document/document.h"
@@ -330,7 +331,16 @@ bool _mshaders::dabsDrawable(const _brush& b) {
   const bool labDocument = doc && doc[cd].isColorModeLAB();
   if (b.gradientMode != -1 && (b.tipKind != 1 || labDocument)) return false;
   if (b.hardnessNoise && (b.tipKind != 1 || b.hardnessCurveOn)) return false;
-  if (b.doubleOn || b.cloneMode) return false;
+  if (b.cloneMode) return false;
+  // A masking partner paints its mask on the GPU when its own dabs can be
+  // painted there (without a gradient or a double brush of its own); a
+  // painting partner stays on the CPU.
+  if (b.doubleOn) {
+    if (partnerPaints(b) || b.partnerCopy < 0 || b.partnerCopy >= int(brushf.size())) return false;
+    const _brush& partner = brushf[size_t(b.partnerCopy)];
+    if (&partner == &b || partner.doubleOn || partner.gradientMode != -1 || !dabsDrawable(partner))
+      return false;
+  }
   // A parameter with dynamics moves between its value and its lower bound.
   const auto reaches = [&b](const _property& p, int control, auto below) {
     return below(p.val) || (b.numOfEnabledCtrl(control) && below(p.min));

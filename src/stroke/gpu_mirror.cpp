@@ -239,15 +239,18 @@ void _mshaders::clearTouchedTiles() {
   if (tileFlags.size() != strokeTextures.size() || layerCopied_) {
     clearShaderTexture();
     resetDots();
+    mergedTiles_.clear();
     layerCopied_ = false;
     return;
   }
+  const bool merged = mergedTiles_.size() == tileFlags.size();
   for (size_t i = 0; i < strokeTextures.size(); ++i) {
-    if (!tileFlags[i]) continue;
+    if (!tileFlags[i] && !(merged && mergedTiles_[i])) continue;
     clearTexture(&strokeTextures[i]);
     clearTexture(&maskTextures[i]);
     tileFlags[i] = 0;
   }
+  mergedTiles_.clear();
   strokeTexturesClear = 1;
 }
 
@@ -299,6 +302,8 @@ void _mshaders::copyMtexturesToLaytextures() {
   glEnableVertexAttribArray(quadAttrib);
   glVertexAttribPointer(quadAttrib, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
   const bool every = d.mirror && d.mirror->on;
+  // The tiles merged stay known until their stroke textures are cleared.
+  mergedTiles_.assign(tileFlags.size(), 0);
   for (size_t i = 0; i < layerTextures.size() && i < tileFlags.size(); ++i) {
     if (!every && !tileFlags[i]) continue;
     // The pass reads the layer texel it writes, and only that texel.
@@ -313,6 +318,7 @@ void _mshaders::copyMtexturesToLaytextures() {
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     barrier();
     tileFlags[i] = 0;
+    mergedTiles_[i] = 1;
   }
   for (int unit : {3, 2, 1}) {
     glActiveTexture(GLenum(GL_TEXTURE0 + unit));

@@ -187,7 +187,7 @@ class _mshaders {
   void copyMdatToTextures(int x1, int y1, int x2, int y2);
   // Clears every tile's stroke and mask texture.
   void clearShaderTexture();
-  // The same for the tiles a dab touched since the last merge (all of
+  // The same for the tiles a dab touched or the last merge merged (all of
   // them after the layer was copied in), clearing their flags.
   void clearTouchedTiles();
   // Copies every tile's layer texture into its stroke texture.
@@ -206,7 +206,6 @@ class _mshaders {
 
   // ---- Dabs (gpu_dabs.cpp) ----
   uint8_t antialiasing = 1;   // the dab edge is smoothed (the interface's setting)
-  uint8_t partnerPaints = 1;  // a double brush's partner paints rather than masks
   int32_t dabPassCount = 0;   // tile passes drawn so far (a running count)
   // The tile passes of a dab box with corner (x1, y1) for a brush of size:
   // columns and rows by truncating division, those outside the grid skipped.
@@ -262,6 +261,17 @@ class _mshaders {
   // back for the live composite.
   void afterDabs(bool force);
   int32_t readParts = 0;  // tile parts read back so far (a running count)
+  // The current layer with the live stroke over the under-layer, composited
+  // on the GPU ("hybr") inside the refresh rectangle (clamped first) and
+  // read into the document's render buffer, where the layers above are
+  // then added. Unforced in direct canvas mode it only clears the redraw flag.
+  void readDataFromShaderToRenderdata(bool force);
+  // Hybrid compositing may be used: allowed, not in direct canvas mode, the
+  // brush paints on the GPU.
+  bool hybridEnable() const;
+  // The current layer is fit for it: no clipping layer nor clipped by the
+  // one above, not a mask or folder, quick mask off.
+  bool hybridCanbe() const;
 
   // ---- Brush textures (gpu_brush_textures.cpp) ----
   static constexpr int kGradientTexels = 256;
@@ -330,6 +340,7 @@ class _mshaders {
   _paperkey paperKey_;
   std::wstring loadedFrom_;   // the folder every program loaded from, or empty
   bool layerCopied_ = false;  // the stroke textures hold the layer, in every tile
+  std::vector<uint8_t> mergedTiles_;  // per tile: merged by the last copyMtexturesToLaytextures
   bool remembered_ = false;   // the support check has run once
   bool lastUnsupported_ = false;
   uint8_t keptDirectCanvas_ = 0;

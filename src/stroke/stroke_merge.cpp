@@ -258,7 +258,12 @@ void _mazok::mlayerToClayer() {
   }
   if (m.eraser) layer.calculateMinmaxtileAll();
   layer.calculateOpt();
-  if (record) shad.copyLayerToTextures(&layer, x1, y1, x2, y2);
+  // The layer textures follow the merge: a GPU stroke is merged into them
+  // where it lies, a CPU one is uploaded.
+  if (record && gpuStroke)
+    shad.copyMtexturesToLaytextures();
+  else if (record)
+    shad.copyLayerToTextures(&layer, x1, y1, x2, y2);
   if (gpuStroke) shad.clearTouchedTiles();
 
   brush->formsPack.current = 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "brush/double_brush.h"
 #include "gpu_fixture.h"
 
 using gputest::GpuTest;
@@ -182,4 +183,43 @@ TEST_F(GpuTest, HardnessCurveDabsAgreeWithTheCpuUpToTheRim) {
     EXPECT_LE(worst, 3) << size;
     EXPECT_LT(sum / double(w * w), 0.5) << size;
   }
+}
+
+TEST_F(GpuTest, AMaskingPartnerWritesOnlyTheMaskAndTheMainBrushPaintsThroughIt) {
+  openDocument(300, 300);
+  brushf.resize(2);
+  for (_brush& b : brushf) {
+    b.tipKind = 1;
+    b.size = {40, 40, 0, 1000};
+    b.opacity = {1, 255, 0, 1};
+    b.blending = {1, 1, 0, 1};
+    b.hardness = {1, 1, 0, 1};
+    b.blur = {1, 1, 0, 1};
+    b.colorAmount = {1, 1, 1, 1};
+  }
+  brushf[0].doubleOn = kDoubleMasking;
+  brushf[0].partnerCopy = 1;
+  brushf[0].doubleEffect = {1, 1, 0, 1};
+  brush = &brushf[0];
+  shad.cheackSupportFunc();
+  ASSERT_TRUE(shad.Enable(1));
+  // The partner's dab raises the mask and leaves the stroke alone.
+  cm = 1;
+  brush = &brushf[1];
+  shad.drawShader_Circle(100, 100, _rgbaf{0, 0, 255, 1});
+  EXPECT_TRUE(shad.strokeTexturesClear);
+  uint16_t px[4];
+  shad.readStroke16(0, 100, 100, 1, 1, px);
+  EXPECT_EQ(px[3], 0);
+  EXPECT_EQ(read(shad.maskTextures[0], 100, 100, 1, 1)[0], 255);
+  // The main brush paints where the mask is up, and nowhere else.
+  cm = 0;
+  brush = &brushf[0];
+  shad.drawShader_Circle(100, 100, _rgbaf{255, 0, 0, 1});
+  shad.drawShader_Circle(200, 200, _rgbaf{255, 0, 0, 1});
+  shad.readStroke16(0, 100, 100, 1, 1, px);
+  EXPECT_EQ(px[3], 65535);
+  EXPECT_EQ(px[0], 65535);
+  shad.readStroke16(0, 200, 200, 1, 1, px);
+  EXPECT_EQ(px[3], 0);
 }

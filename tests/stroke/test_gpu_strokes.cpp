@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "brush/double_brush.h"
 #include "brush/gradients.h"
 #include "brush/image_scaling.h"
 #include "brush/textures.h"
@@ -39,6 +40,7 @@ struct _strokecase {
   int texChannels = 1;   // 1 a grey texture, 3 or 4 a colour one
   float texScale = 150;  // its longer side on the canvas
   int paper = 0;         // the paper's mode (3, 21, 50), 0 none
+  bool masking = false;  // a double brush whose narrower partner is its mask
 };
 
 // The library texture of the textured cases: 96 x 64 (its rows need an
@@ -205,10 +207,11 @@ struct GpuStrokeTest : StrokeTest {
     shad.gpuOn = gpu ? 1 : 0;
     if (gpu) {
       // The grid is built once per document size: the stroke textures are
-      // clear after every merge, and the dabs read nothing else of it.
+      // clear after every merge; the layer textures are filled anew.
       int cols = 0, rows = 0;
       _mshaders::gridFor(W, H, cols, rows);
       if (cols != shad.tileCols || rows != shad.tileRows) shad.docInit();
+      shad.copyLayerToTextures(&l, -1, 0, 0, 0);
       EXPECT_TRUE(shad.strokeTexturesClear);
       shad.cheackSupportFunc();
     }
@@ -283,6 +286,36 @@ struct GpuStrokeTest : StrokeTest {
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(sums[0][i] / n, sums[1][i] / n, 1.0) << what << " " << i;
   }
 
+  // The stroke's reach.
+  int x1(const _strokecase& c) const { return std::max(0, int(std::min(c.x1, c.x2) - c.size) - 4); }
+  int y1(const _strokecase& c) const { return std::max(0, int(std::min(c.y1, c.y2) - c.size) - 4); }
+  int x2(const _strokecase& c) const { return std::min(W, int(std::max(c.x1, c.x2) + c.size) + 4); }
+  int y2(const _strokecase& c) const { return std::min(H, int(std::max(c.y1, c.y2) + c.size) + 4); }
+
+  // After a GPU stroke the layer textures hold what the CPU merge left in
+  // the layer ("mtolay" merged the stroke into them): every channel within 1.
+  void texturesFollow(const char* what, int x1, int y1, int x2, int y2) {
+    int worst = 0, wx = 0, wy = 0;
+    for (const _gputilepart& p : _mshaders::tileParts(x1, y1, x2, y2, shad.tileCols, shad.tileRows)) {
+      std::vector<uint8_t> t(size_t(p.w) * size_t(p.h) * 4);
+      shad.readTile(shad.layerTextures[size_t(p.row * shad.tileCols + p.col)], p.x, p.y, p.w, p.h,
+                    t.data());
+      for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+          const int cx = p.col * 1024 + p.x + x, cy = p.row * 1024 + p.y + y;
+          const _rgba l = _rgba::fromPacked(d().getPixelFromLayer(cx, cy, d().currentLayer));
+          const uint8_t* g = &t[(size_t(y) * size_t(p.w) + size_t(x)) * 4];
+          // The colour of a transparent pixel carries nothing: colours
+          // compare as they show, weighted by their alpha.
+          const int cpu[4] = {l.r * l.a / 255, l.g * l.a / 255, l.b * l.a / 255, l.a};
+          const int gpu[4] = {g[0] * g[3] / 255, g[1] * g[3] / 255, g[2] * g[3] / 255, g[3]};
+          for (int k = 0; k < 4; ++k)
+            if (std::abs(cpu[k] - gpu[k]) > worst) worst = std::abs(cpu[k] - gpu[k]), wx = cx, wy = cy;
+        }
+    }
+    EXPECT_LE(worst, 1) << what << ": layer texture against the layer at " << wx << " " << wy;
+  }
+
   void setBrush(const _strokecase& c) {
     _brush& b = brushf[0];
     plainBrush(b);
@@ -329,6 +362,24 @@ struct GpuStrokeTest : StrokeTest {
       b.textureContrast = {120, 120, 0, 200};
     }
     if (c.paper) lendPaper(d().paperTexture, c.paper, b);
+    // The partner of the masking case: a third of the main brush's size on
+    // its dabs, its stroke revealing the main stroke (at 0.8 of the effect).
+    b.doubleOn = c.masking ? kDoubleMasking : kDoubleOff;
+    if (c.masking) {
+      b.partner = b.partnerCopy = 1;
+      b.follow[0] = 1;
+      b.doubleEffect = {0.8f, 0.8f, 0, 1};
+      b.invertMask = 0;
+      _brush& p = brushf[1];
+      plainBrush(p);
+      p.size = {c.size / 3, c.size / 3, 0, 1000};
+      p.hardness = {0.6f, 0.6f, 0, 1};
+      p.opacity = {1, 230, 0, 1};
+      p.spacing = b.spacing;
+      p.colorAmount = {1, 1, 1, 1};
+      p.mainBrush = 0;
+      p.brushColor = {0, 0, 255, 1};
+    }
     shad.createBrgradTexture(0);
     for (_brform& f : brformf) f.destructor();
     brformf.assign(1, _brform());
@@ -374,6 +425,8 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
        false, 0, 1, 1, 150, 50},
       {"paper, mode 21, under a grey texture", 70, 0.5f, 230, 0.7f, false, false, 150, 300, 650,
        250, false, 0, 0, 1, -1, false, 3, 1, 1, 150, 21},
+      {"masking double brush", 60, 0.8f, 255, 0.9f, false, false, 120, 200, 700, 420, false, 0, 0,
+       1, -1, false, 0, 1, 1, 150, 0, true},
   };
   for (const _strokecase& c : cases) {
     if (c.texMode) lendTexture(c.texChannels, int(&c - cases) + 1);
@@ -398,13 +451,19 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
           EXPECT_EQ(px[3], 0) << c.what;
         }
         for (uint8_t f : shad.tileFlags) EXPECT_EQ(f, 0) << c.what;
+        texturesFollow(c.what, x1(c), y1(c), x2(c), y2(c));
       }
     }
     // Compare the merged layers over the stroke's reach.
-    const int x1 = std::max(0, int(std::min(c.x1, c.x2) - c.size) - 4);
-    const int y1 = std::max(0, int(std::min(c.y1, c.y2) - c.size) - 4);
-    const int x2 = std::min(W, int(std::max(c.x1, c.x2) + c.size) + 4);
-    const int y2 = std::min(H, int(std::max(c.y1, c.y2) + c.size) + 4);
+    const int x1 = this->x1(c), y1 = this->y1(c), x2 = this->x2(c), y2 = this->y2(c);
+    if (c.masking) {
+      // The mask did its work: the main stroke shows on the partner's
+      // narrow line and only faintly 22 pixels off it.
+      const _rgba on = layerPixel(207, 233), off = layerPixel(199, 254);
+      EXPECT_GT(on.a, 200) << c.what;
+      EXPECT_LT(off.a, 120) << c.what;
+      EXPECT_GT(off.a, 0) << c.what;
+    }
     if (c.noise)
       meansAgree(c.what, x1, y1, x2, y2);
     else if (c.texMode || c.paper)  // a texture may leave colour under an alpha that rounds to 0
@@ -454,6 +513,17 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
          b.hardnessCurveOn = 1;
        }},
       {"double brush", false, [](_brush& b) { b.doubleOn = 1; }},
+      {"masking double brush", true,
+       [](_brush& b) {
+         b.doubleOn = kDoubleMasking;
+         b.partnerCopy = 1;
+       }},
+      {"masking double brush, its partner's gradient", false,
+       [](_brush& b) {
+         b.doubleOn = kDoubleMasking;
+         b.partnerCopy = 1;
+         brushf[1].gradientMode = 0;
+       }},
       {"colour pick-up", false, [](_brush& b) { b.colorAmount = {0.5f, 0.5f, 0, 1}; }},
       {"colour pick-up by pressure", false,
        [](_brush& b) {
@@ -475,6 +545,7 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
     b.hardnessCurveOn = b.isBristle = b.textureOn = b.usePaperTexture = 0;
     b.hardnessNoise = b.doubleOn = 0;
     b.gradientMode = -1;
+    brushf[1].gradientMode = -1;
   };
   for (const _kind& k : kinds) {
     _brush& b = brushf[0];

@@ -56,6 +56,30 @@ uniform float dcdtex_texeffect_cur;
 // The dab's transparency at this texel, which the brush texture may change.
 float TR;
 
+// The double brush's mask: a masking partner's dabs raise it ("domask"),
+// the main brush's dabs are held under it ("havemask").
+uniform sampler2D maskTexture;
+uniform int domask, havemask;
+uniform int brush_invertmask;
+uniform float brush_dbleffect_cur;
+bool READER;
+float MW = 1.0;  // the weight the mask leaves this texel of the main brush
+
+float maskWeight(ivec2 t) {
+  float L = texelFetch(maskTexture, t, 0).r;
+  if (brush_invertmask == 0) L = 1.0 - L;
+  return 1.0 - L * brush_dbleffect_cur;
+}
+
+// The partner's write into the mask: it rises towards the opacity, held
+// under the transparency. A form's faint texels count; a round's do not.
+vec4 maskWrite(vec4 old, float op, bool takesFaint) {
+  float m = floor(old.r * 65535.0 + 0.5) / 65535.0;
+  if (!takesFaint && op <= 0.0001) return old;
+  float v = min(op + (1.0 - op) * m, TR);
+  return vec4(floor(clamp(max(m, v), 0.0, 1.0) * 65535.0 + 0.5) / 65535.0, 0.0, 0.0, 1.0);
+}
+
 // ---- Brush and paper textures ------------------------------------------------------
 
 // The texel that canvas point p shows of a texture repeated every `size`
@@ -296,9 +320,9 @@ float formValue(vec2 P, vec2 c, out vec3 colour) {
 // mix truncated.
 vec4 formWrite(vec4 old, float op, vec3 C) {
   float tr = TR;
-  if (op <= 0.0001) return old;
+  if (!READER && op <= 0.0001) return old;
   C = clamp(C, 0.0, 255.0);
-  if (op >= 0.99 && tr > 0.999 && !textureColours()) return vec4(floor(C * 257.0 + 0.5), 65535.0) / 65535.0;
+  if (!READER && op >= 0.99 && tr > 0.999 && !textureColours()) return vec4(floor(C * 257.0 + 0.5), 65535.0) / 65535.0;
   vec4 o = floor(old * 65535.0 + 0.5);
   float A = o.a / 65535.0;
   bool rise = true;
@@ -312,7 +336,7 @@ vec4 formWrite(vec4 old, float op, vec3 C) {
   float wNew = op / S, wOld = (1.0 - op) * A / S;
   vec3 c = floor(min(C * wNew * 257.0 + o.rgb * wOld, vec3(65535.0)));
   float a = o.a;
-  if (rise) a = floor(min(min(1.0, max(A, S)) * tr, 1.0) * 65535.0 + 0.5);
+  if (rise) a = floor(min(min(MW, max(A, S)) * tr, 1.0) * 65535.0 + 0.5);
   return vec4(c, a) / 65535.0;
 }
 
@@ -334,8 +358,9 @@ void formDab(ivec2 t, vec4 old) {
     float k = brush_brformcolor_cur;
     C = k * fc + (1.0 - k) * C;
   }
+  if (READER) op *= MW;
   if (textured()) applyTextures(ivec2(P), C, op);
-  fragColor = formWrite(old, op, C);
+  fragColor = domask != 0 ? maskWrite(old, op, true) : formWrite(old, op, C);
 }
 
 float mixStep(float o, float c257, float w) { return floor(min(o + (c257 - o) * w + 0.5, 65535.0)); }
@@ -371,9 +396,9 @@ float noiseAt(vec2 p) {
 // 0.999, the colour mix rounded.
 vec4 roundWrite(vec4 old, float op, vec3 C, bool gradient, bool noise, vec2 at) {
   float tr = TR;
-  if (op <= 0.0001) return old;
+  if (!READER && op <= 0.0001) return old;
   C = clamp(C, 0.0, 255.0);
-  if (!gradient && op >= 0.999 && tr > 0.999) return vec4(floor(C * 257.0 + 0.5), 65535.0) / 65535.0;
+  if (!READER && !gradient && op >= 0.999 && tr > 0.999) return vec4(floor(C * 257.0 + 0.5), 65535.0) / 65535.0;
   vec4 o = floor(old * 65535.0 + 0.5);
   float A = o.a / 65535.0;
   bool rise = true;
@@ -389,7 +414,7 @@ vec4 roundWrite(vec4 old, float op, vec3 C, bool gradient, bool noise, vec2 at) 
   vec3 c = vec3(mixStep(o.r, c257.r, w), mixStep(o.g, c257.g, w), mixStep(o.b, c257.b, w));
   if (noise && A / 1.8 > noiseAt(at)) S *= 0.99;
   float a = o.a;
-  if (rise) a = floor(min(min(max(A, S), 1.0) * tr, 1.0) * 65535.0 + 0.5);
+  if (rise) a = floor(min(min(max(A, S), MW) * tr, 1.0) * 65535.0 + 0.5);
   return vec4(c, a) / 65535.0;
 }
 
@@ -398,6 +423,8 @@ void main() {
   vec4 old = texelFetch(mTexture, t, 0);
   fragColor = old;
   TR = brush_transparency_cur;
+  READER = havemask != 0;
+  if (READER) MW = maskWeight(t);
   if (brush_brmode == 2) {
     formDab(t, old);
     return;
@@ -428,7 +455,7 @@ void main() {
   }
   bool gradient = brush_gradmode > 0;
   bool noise = brush_hardness_noise != 0;
-  if (gradient || noise || textured()) {
+  if (gradient || noise || textured() || READER || domask != 0) {
     vec3 C = clamp(brush_curcolor.rgb * 255.0, 0.0, 255.0);
     if (gradient) {
       float gt;
@@ -445,7 +472,12 @@ void main() {
       C = 255.0 * G.rgb * gm + C * (1.0 - gm);
       op *= G.a;
     }
+    if (READER) op *= MW;
     if (textured()) applyTextures(ivec2(pixel), C, op);
+    if (domask != 0) {
+      fragColor = maskWrite(old, op, false);
+      return;
+    }
     fragColor = roundWrite(old, op, C, gradient || textureColours(), noise, vec2(t));
     return;
   }
