@@ -4,8 +4,8 @@
 # partner's chalk mask; the size key widens the hard round's stroke and the
 # reset-brush key brings it back to its factory width; with the library
 # enlarged to 1,000 brushes and 200 textures the canvas shows and a stroke
-# paints while the previews still load, and a close request then exits 0
-# leaving every library file as it was.
+# paints, and a close request sent right after it (the loader still busy
+# with that many pictures) exits 0 leaving every library file as it was.
 # Usage: e2e_brush_library.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
