@@ -3,6 +3,7 @@
 // interface load. Stage 0 runs straight from main, before the loop.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,8 @@
 #include "panels/colour_library.h"
 #include "panels/panels_globals.h"
 #include "panels/brushes/brushes_panel.h"
+#include "ui/panels/custom_panels/custom_panels.h"
+#include "ui/panels/custom_panels/custom_transfer.h"
 #include "ui/widgets/list_control.h"
 #include "ui/widgets/list_items.h"
 #include "ui/window_table.h"
@@ -255,12 +258,34 @@ void stage4() {
 }
 
 // What the first frame shows of the library besides the current brush, made
-// ready before the loader thread starts: the fill tool's texture and the
-// brush cells the Brushes panel shows (with their tip forms).
+// ready before the loader thread starts: the default new-document paper
+// texture, the fill tool's texture, the tip forms of the open custom
+// panels' brush buttons and the brush cells the Brushes panel shows (with
+// their tip forms).
 void completeFirstFrameItems() {
+  // The paper texture a new document gets from the default preset.
+  const _canvaspresetslist preset = canvpres.getDefaultList();
+  if (preset.docset.tex.enabled)
+    for (int i = 0; i < numberOfTextures && i < int(texturef.size()); ++i)
+      if (texturef[size_t(i)].name == preset.texName) {
+        bgloader.completeTexture(i);
+        break;
+      }
   if (maintool == kToolFill && irf && irf->currentTexture >= 0 && irf->currentTexture < numberOfTextures)
     bgloader.completeTexture(irf->currentTexture);
-  if (!wnd || !wnd[kWndBrushes].shown) return;
+  if (!wnd) return;
+  // The tip forms of the brushes the open custom panels show as buttons.
+  for (int id : kCustomPanels) {
+    const _custompanel* c = customPanel(id);
+    if (!c || !wnd[id].shown) continue;
+    const size_t end = std::min(wnd[id].buttons.size(), size_t(kCustomButtonSlots + kCustomBrushButtons));
+    for (size_t i = kCustomButtonSlots; i < end; ++i) {
+      const int b = c->copySource[i];
+      if (!wnd[id].buttons[i].visible || b < 0 || b >= numberOfBrushes || b >= int(brushf.size())) continue;
+      if (brushf[size_t(b)].tipKind == 2) bgloader.completeBrform(brushf[size_t(b)].formIndex);
+    }
+  }
+  if (!wnd[kWndBrushes].shown) return;
   const _wndrow& row = wndRow(kWndBrushes);
   if (!row.draw) return;
   // A pass that only places the cells gives each its place in the list.

@@ -1,7 +1,8 @@
 // The double brush: a hidden partner entry of `brushf` (group -2) linked
-// both ways with its main brush, its files in "Dbl/" beside the main
-// brush's. Minimal until the double brush lands: what the brush library
-// needs to load, save, delete and export partners.
+// both ways with its main brush, its files in "Dbl/" (and its factory copy
+// in "Default/Dbl/") beside the main brush's. The partner paints a stroke
+// of its own beside the main brush's or masks it; here it is made, switched,
+// entered, checked each turn, reset, saved, loaded, moved and exported.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +18,19 @@
 // written before the partner could mask hold 0 or 1 only.
 enum : uint8_t { kDoubleOff = 0, kDoublePainting = 1, kDoubleMasking = 2 };
 inline bool partnerPaints(const _brushsettings& b) { return b.doubleOn != kDoubleMasking; }
+inline bool partnerMasks(const _brushsettings& b) { return b.doubleOn == kDoubleMasking; }
+// Switches between the two partner modes; a brush without double mode has
+// no partner to mask with and stays as it is.
+inline void setPartnerMasks(_brushsettings& b, bool masks) {
+  if (b.doubleOn != kDoubleOff) b.doubleOn = masks ? kDoubleMasking : kDoublePainting;
+}
+// Switches double mode, keeping the partner mode of a brush already on.
+inline void setDoubleMode(_brushsettings& b, bool on) {
+  if (!on)
+    b.doubleOn = kDoubleOff;
+  else if (b.doubleOn == kDoubleOff)
+    b.doubleOn = kDoublePainting;
+}
 
 class _dblbrush {
  public:

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "brush/brush_globals.h"
+#include "brush/double_brush.h"
 #include "brush/image_scaling.h"
 #include "brush/main_colour.h"
 #include "brush/tip_forms.h"
@@ -19,7 +20,7 @@
 namespace {
 
 // What a parameter number names in the brush.
-enum class _pkind : uint8_t { none, real, integer, flag, byte };
+enum class _pkind : uint8_t { none, real, integer, flag, byte, mode };
 // What a replay does besides setting the value.
 enum class _prule : uint8_t {
   plain,
@@ -40,6 +41,9 @@ struct _bparam {
   int32_t* (*integer)(_brushsettings&) = nullptr;
   uint8_t* (*flag)(_brushsettings&) = nullptr;
   _property* (*group)(_brushsettings&) = nullptr;
+  // A flag kept in a byte with other states (the double-brush byte).
+  bool (*get)(const _brushsettings&) = nullptr;
+  void (*set)(_brushsettings&, bool) = nullptr;
 };
 
 #define CV_VAL(m, rule)                                                         \
@@ -56,6 +60,10 @@ struct _bparam {
 #define CV_FLAG(m, rule)                                                        \
   _bparam {                                                                     \
     _pkind::flag, _prule::rule, nullptr, nullptr, [](_brushsettings& s) { return &s.m; } \
+  }
+#define CV_MODE(getter, setter)                                                 \
+  _bparam {                                                                     \
+    _pkind::mode, _prule::plain, nullptr, nullptr, nullptr, nullptr, getter, setter \
   }
 #define CV_BYTE(m, rule)                                                        \
   _bparam {                                                                     \
@@ -134,7 +142,7 @@ const _bparam kParams[80] = {
     _bparam{},                             // 67: texture, by resource id
     CV_FLAG(textureOn, plain),             // 68
     _bparam{},                             // 69: tip form, by resource id
-    CV_FLAG(doubleOn, plain),              // 70
+    CV_MODE([](const _brushsettings& s) { return s.doubleOn != kDoubleOff; }, setDoubleMode),  // 70
     CV_FLAG(pickUp, plain),                // 71: pick up the colour under the brush
     CV_INT(tipKind, tipKind),              // 72
     CV_INT(blendMode, blendMode),          // 73
@@ -142,7 +150,7 @@ const _bparam kParams[80] = {
     CV_FLAG(eraser, plain),                // 75
     _bparam{},                             // 76: colour gradient
     _bparam{},                             // 77: form offset
-    CV_FLAG(follow[0], plain),             // 78: the partner masks the brush
+    CV_MODE(partnerMasks, setPartnerMasks),  // 78: the partner masks the brush
     CV_FLAG(cloneMode, plain),             // 79
 };
 #undef CV_VAL
@@ -151,6 +159,7 @@ const _bparam kParams[80] = {
 #undef CV_INT
 #undef CV_FLAG
 #undef CV_BYTE
+#undef CV_MODE
 
 float valueOf(const _bparam& p, _brushsettings& s) {
   switch (p.kind) {
@@ -162,6 +171,8 @@ float valueOf(const _bparam& p, _brushsettings& s) {
       return *p.flag(s) ? 1.0f : 0.0f;
     case _pkind::byte:
       return float(*p.flag(s));
+    case _pkind::mode:
+      return p.get(s) ? 1.0f : 0.0f;
     default:
       return 0;
   }
@@ -177,6 +188,8 @@ bool differs(const _bparam& p, _brushsettings& a, _brushsettings& b) {
       return (*p.flag(a) != 0) != (*p.flag(b) != 0);
     case _pkind::byte:
       return *p.flag(a) != *p.flag(b);
+    case _pkind::mode:
+      return p.get(a) != p.get(b);
     default:
       return false;
   }
@@ -193,6 +206,9 @@ void copyValue(const _bparam& p, _brushsettings& from, _brushsettings& to) {
     case _pkind::flag:
     case _pkind::byte:
       *p.flag(to) = *p.flag(from);
+      break;
+    case _pkind::mode:
+      p.set(to, p.get(from));
       break;
     default:
       break;
@@ -618,6 +634,9 @@ void _script::play_changeBrushParam() {
       }
       case _pkind::flag:
         *p.flag(*b) = value != 0 ? 1 : 0;
+        break;
+      case _pkind::mode:
+        p.set(*b, value != 0);
         break;
       case _pkind::byte:
         *p.flag(*b) = uint8_t(std::clamp(int(value), 0, 255));

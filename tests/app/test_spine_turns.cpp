@@ -15,6 +15,7 @@
 #include "app/keyboard.h"
 #include "app/mouse_dispatch.h"
 #include "brush/brush_globals.h"
+#include "document/canvas_presets.h"
 #include "document/canvas_view.h"
 #include "document/layer.h"
 #include "document/undo_commands.h"
@@ -23,7 +24,9 @@
 #include "gldraw/primitives.h"
 #include "gldraw/shader_shapes.h"
 #include "foundation/hotkey_ids.h"
+#include "library/background_loader.h"
 #include "library/brush_list_state.h"
+#include "library/library_globals.h"
 #include "platform/tablet.h"
 #include "script/script.h"
 #include "script/script_globals.h"
@@ -31,6 +34,7 @@
 #include "stroke/mazok.h"
 #include "stroke/stroke_globals.h"
 #include "ui/interface.h"
+#include "ui/panels/custom_panels/custom_panels.h"
 #include "ui/window_ids.h"
 #include "ui/wnd.h"
 
@@ -435,4 +439,64 @@ TEST_F(SpineTurnsTest, TheSavingBarShowsTheLayersWritten) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDeleteFramebuffers(1, &fbo);
   glDeleteTextures(1, &tex);
+}
+
+// Before the loader starts, the first frame's items are made: the paper
+// texture of the default new-document preset and the tip form of a brush
+// button in an open custom panel, both reset here to undecoded.
+TEST_F(SpineTurnsTest, TheFirstFrameMakesThePresetPaperAndCustomPanelForms) {
+  ASSERT_NE(bgloader.hooks.firstFrame, nullptr);
+  bgloader.killLoadFunc();
+  ASSERT_GE(numberOfTextures, 2);
+  int formBrush = -1;
+  for (int i = 0; i < numberOfBrushes && formBrush < 0; i++)
+    if (brushf[size_t(i)].tipKind == 2 && brushf[size_t(i)].group >= 0 && brushf[size_t(i)].formIndex >= 0 &&
+        brushf[size_t(i)].formIndex < numberOfBrforms)
+      formBrush = i;
+  ASSERT_GE(formBrush, 0) << "the default library has a tip-form brush";
+  const int texture = numberOfTextures - 1, form = brushf[size_t(formBrush)].formIndex;
+  auto forget = [](auto& item) {
+    if (item.listTexture) glDeleteTextures(1, &item.listTexture);
+    item.listTexture = 0;
+    item.loaded = item.previewReady = 0;
+  };
+  _canvaspresetslist& preset = canvpres.items[size_t(canvpres.defaultIndex)];
+  const uint8_t keptEnabled = preset.docset.tex.enabled;
+  const std::wstring keptName = preset.texName;
+  _wnd& panel = wnd[kWndCustom1];
+  const uint8_t keptShown = panel.shown;
+  const size_t slot = kCustomButtonSlots;
+  ASSERT_GT(panel.buttons.size(), slot);
+  const _button keptButton = panel.buttons[slot];
+  _custompanel& custom = *customPanel(kWndCustom1);
+  const int32_t keptSource = custom.copySource[slot];
+
+  struct Case {
+    bool paperOn, panelShown;
+  };
+  for (const Case c : {Case{false, false}, Case{true, true}}) {
+    SCOPED_TRACE(testing::Message() << "paper " << c.paperOn << " panel " << c.panelShown);
+    forget(texturef[size_t(texture)]);
+    forget(brformf[size_t(form)]);
+    preset.docset.tex.enabled = c.paperOn;
+    preset.texName = texturef[size_t(texture)].name;
+    panel.shown = c.panelShown;
+    panel.buttons[slot].visible = 1;
+    custom.copySource[slot] = formBrush;
+    const int keptCurrent = currentBrush, keptGroup = currentGroup;
+    currentGroup = -5;  // no Brushes panel cell and no current brush need the form
+    currentBrush = 0;
+    while (currentBrush < numberOfBrushes && brushf[size_t(currentBrush)].tipKind == 2) currentBrush++;
+    bgloader.hooks.firstFrame();
+    currentBrush = keptCurrent, currentGroup = keptGroup;
+    EXPECT_EQ(texturef[size_t(texture)].listTexture != 0, c.paperOn);
+    EXPECT_EQ(brformf[size_t(form)].listTexture != 0, c.panelShown);
+  }
+  preset.docset.tex.enabled = keptEnabled;
+  preset.texName = keptName;
+  panel.shown = keptShown;
+  panel.buttons[slot] = keptButton;
+  custom.copySource[slot] = keptSource;
+  bgloader.completeTexture(texture);
+  bgloader.completeBrform(form);
 }

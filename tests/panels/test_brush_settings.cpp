@@ -5,6 +5,7 @@
 #include "../ui/ui_fixture.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
+#include "brush/double_brush.h"
 #include "brush/tip_forms.h"
 #include "panels/brush_settings/brush_settings_panel.h"
 #include "stroke/stroke_globals.h"
@@ -218,16 +219,28 @@ TEST_F(BrushPanelTest, TipSwitchesScaleTheSizeWithinItsLimit) {
   EXPECT_LE(b.size.val, 1000);
 }
 
-TEST_F(BrushPanelTest, PartnerOptionWithAFreeSlotEndsDoubleMode) {
+// The partner option switches a double brush between a partner that paints
+// and one that masks, ticked while it masks; the partner-follow flags are
+// not its business.
+TEST_F(BrushPanelTest, PartnerOptionSwitchesMaskingAndAFreeSlotEndsDoubleMode) {
   _brush& b = brushf[0];
-  b.doubleOn = 1, b.partnerCopy = 7;  // no brush there
+  b.doubleOn = kDoublePainting, b.partnerCopy = 7;  // no brush there
   EXPECT_TRUE(brushpanel::press(*w, kRelayCheck, 19));
   EXPECT_EQ(b.partnerCopy, -1);
-  EXPECT_EQ(b.doubleOn, 0);
-  b.doubleOn = 1, b.partnerCopy = 1;
-  EXPECT_TRUE(brushpanel::press(*w, kRelayCheck, 19));
-  EXPECT_EQ(b.partnerCopy, 1);
-  EXPECT_EQ(b.doubleOn, 1);
+  EXPECT_EQ(b.doubleOn, kDoubleOff);
+  EXPECT_FALSE(brushpanel::press(*w, kRelayCheck, 19));  // nothing to mask with
+  EXPECT_EQ(b.doubleOn, kDoubleOff);
+  b.doubleOn = kDoublePainting, b.partnerCopy = 1;
+  for (_wndgroup& g : w->groups) g.open = 1;
+  for (const uint8_t mode : {kDoubleMasking, kDoublePainting}) {
+    EXPECT_TRUE(brushpanel::press(*w, kRelayCheck, 19));
+    EXPECT_EQ(b.doubleOn, mode);
+    EXPECT_EQ(b.partnerCopy, 1);
+    measure();
+    EXPECT_EQ(w->checkButtons[19].on, mode == kDoubleMasking);
+    EXPECT_TRUE(w->checkButtons[6].on);  // double mode stays on
+  }
+  EXPECT_EQ(b.follow[0], 0);
 }
 
 }  // namespace

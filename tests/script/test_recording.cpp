@@ -3,6 +3,7 @@
 // the mixing pad.
 #include <gtest/gtest.h>
 
+#include "brush/double_brush.h"
 #include "script_fixture.h"
 
 namespace {
@@ -76,7 +77,7 @@ TEST_F(ScriptTest, BrushChecksAreRecordedUnderTheirPanelNumbers) {
   stroke(100, 100, 300, 200);
   _brush& b = brushf[0];
   const std::pair<uint8_t*, int> cases[] = {
-      {&b.strokeFlags[0], 53}, {&b.strokeFlags[1], 54}, {&b.ownBlend, 63}, {&b.pickUp, 71}, {&b.follow[0], 78}};
+      {&b.strokeFlags[0], 53}, {&b.strokeFlags[1], 54}, {&b.ownBlend, 63}, {&b.pickUp, 71}};
   for (auto [flag, number] : cases) {
     SCOPED_TRACE(number);
     *flag = *flag ? 0 : 1;
@@ -90,6 +91,43 @@ TEST_F(ScriptTest, BrushChecksAreRecordedUnderTheirPanelNumbers) {
     EXPECT_EQ(a.fvals, (std::vector<float>{float(!*flag), float(*flag)}));
     *flag = *flag ? 0 : 1;
     script->compareBrushParams();
+  }
+  script->stopRecord();
+}
+
+// One byte holds double mode (70) and, while it is on, whether the partner
+// masks rather than paints (78): a change records each of the two it
+// switched, and replaying them onto the brush as it was gives the same byte.
+TEST_F(ScriptTest, DoubleModeAndPartnerMaskingAreRecordedApart) {
+  struct Case {
+    uint8_t from, to;
+    std::vector<int> numbers;
+  };
+  const Case cases[] = {
+      {kDoubleOff, kDoublePainting, {70}},      {kDoubleOff, kDoubleMasking, {70, 78}},
+      {kDoublePainting, kDoubleMasking, {78}},  {kDoubleMasking, kDoublePainting, {78}},
+      {kDoubleMasking, kDoubleOff, {70}},
+  };
+  script->startRecord();
+  stroke(100, 100, 300, 200);
+  _brush& b = brushf[0];
+  auto recordAll = [&] {
+    for (int i = 0; i < 10 && script->compareBrushParams() == 0; ++i) {
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.from) << " to " << int(c.to));
+    b.doubleOn = c.from;
+    recordAll();
+    const int before = script->count;
+    b.doubleOn = c.to;
+    recordAll();
+    std::vector<int> numbers;
+    for (int i = before; i < script->count; ++i) numbers.push_back(script->actions[size_t(i)].subtype);
+    EXPECT_EQ(numbers, c.numbers);
+    b.doubleOn = c.from;
+    for (script->pos = before; script->pos < script->count; ++script->pos) script->play_changeBrushParam();
+    EXPECT_EQ(b.doubleOn, c.to);
   }
   script->stopRecord();
 }

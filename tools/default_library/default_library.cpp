@@ -463,11 +463,13 @@ int main(int argc, char** argv) {
   partner.resId = main.resId + 1;
   partner.size.val = partner.size.min = 40;
   partner.opacity.val = partner.opacity.min = 1;
-  partner.spacing.val = 0.12f;
+  // Its own dabs, apart enough for the chalk's grain to stay in the mask: a
+  // partner on the main brush's dabs (the all link) lays one dab per main
+  // dab, pixels apart, and their union is solid.
+  partner.spacing.val = partner.spacing.min = 250;  // half the size
   partner.tipKind = 2;
   partner.formIndex = kChalk;
   main.doubleOn = kDoubleMasking;
-  main.follow[0] = 1;  // the partner's dabs are the main brush's
   main.partner = main.partnerCopy = kBrushCount;
   brush = &brushf[0];
   appPath(L"Brush/Settings/");

@@ -96,7 +96,6 @@ uint8_t* checkFlag(int i) {
     case 15: return &b.textureScalerOpt;
     case 17: return &b.strokeFlags[0];
     case 18: return &b.strokeFlags[1];
-    case 19: return &b.follow[0];
     case 20: return &b.gpuFl;
     case 21: return &b.usePaperTexture;
     case 22: return &b.textureMirror;
@@ -183,7 +182,10 @@ float layout(_wnd& w) {
   auto check = [&](int i, float x, float width) {
     _cheackbtn& c = w.checkButtons[size_t(i)];
     c.x = x, c.y = y, c.w = width, c.h = checkH, c.visible = 1;
-    if (const uint8_t* f = checkFlag(i)) c.on = i == 19 ? !*f : *f;
+    if (i == 19)
+      c.on = partnerMasks(*brush);  // ticked while the partner does not paint
+    else if (const uint8_t* f = checkFlag(i))
+      c.on = *f;
     if (draw) c.draw();
   };
   const float half = W / 2 - 2 * I;
@@ -547,12 +549,17 @@ bool press(_wnd& w, int group, int index) {
         break;
       case 19:
         if (isPartner()) return false;
-        toggle(b.follow[0]);
+        if (!b.doubleOn) return false;
+        setPartnerMasks(b, !partnerMasks(b));
         // A partner index that names a free slot is no brush to paint with:
         // the link goes and double mode with it.
         if (b.partnerCopy < 0 || b.partnerCopy >= numberOfBrushes) {
           b.partnerCopy = -1;
           b.doubleOn = 0;
+        } else {
+          // The partner's falloff and gradient as the GPU paints them.
+          shad.createCircleFadeTexture(1);
+          shad.createBrgradTexture(1);
         }
         remakePreview();
         break;
