@@ -6,6 +6,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <optional>
 
 #include "brush/brush_globals.h"
 #include "document/document.h"
@@ -15,16 +16,13 @@
 #include "foundation/lab_tables.h"
 #include "foundation/trycatch.h"
 #include "stroke/dab_internal.h"
+#include "stroke/dab_lanes.h"
 #include "stroke/dab_stage.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define CV_DAB_AVX2 1
 #endif
 
 namespace {
@@ -206,6 +204,65 @@ void softRowWide(const _softedge& s, const float* dxs, float dy2, float rr, floa
   if (i < b4) softRow(s, dxs, dy2, rr, dabOpacity, checkEdge, i, b4, ops);
 }
 
+// The plain dab's constants for the fused rows below, taken once per dab.
+struct _edgeeight {
+  __m256 rr, op, invC0, h0, invSoft;
+  _edgeeight(const _softedge& s, float rrIn, float dabOpacity)
+      : rr(_mm256_set1_ps(rrIn)), op(_mm256_set1_ps(dabOpacity)), invC0(_mm256_set1_ps(s.invC0)),
+        h0(_mm256_set1_ps(s.h0)), invSoft(_mm256_set1_ps(s.invSoft)) {}
+};
+
+// The opacities of the eight pixels whose squared column distances start at
+// dxs, as softRowWide gives them.
+inline __m256 edgeEight(const _edgeeight& k, const _softedge& s, const float* dxs, __m256 vdy2, float dy2,
+                        float dabOpacity, bool checkEdge) {
+  const __m256 d2 = _mm256_add_ps(_mm256_loadu_ps(dxs), vdy2);
+  const __m256 u = _mm256_mul_ps(_mm256_sqrt_ps(d2), k.invC0);
+  const __m256 v = _mm256_mul_ps(_mm256_max_ps(_mm256_sub_ps(u, k.h0), _mm256_setzero_ps()), k.invSoft);
+  const __m256 o = _mm256_mul_ps(k.op, expNeg8(_mm256_mul_ps(_mm256_mul_ps(v, v), _mm256_set1_ps(kNegEdgeK))));
+  const __m256 in = _mm256_cmp_ps(d2, k.rr, _CMP_LT_OS);
+  const __m256 out = _mm256_or_ps(_mm256_and_ps(in, o), _mm256_andnot_ps(in, _mm256_set1_ps(-1.0f)));
+  if (!checkEdge) return out;
+  const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+  const __m256 near = _mm256_or_ps(
+      _mm256_cmp_ps(_mm256_and_ps(_mm256_sub_ps(out, _mm256_set1_ps(0.999f)), absMask), _mm256_set1_ps(1e-5f),
+                    _CMP_LT_OS),
+      _mm256_cmp_ps(_mm256_and_ps(_mm256_sub_ps(out, _mm256_set1_ps(0.0001f)), absMask), _mm256_set1_ps(1e-8f),
+                    _CMP_LT_OS));
+  if (!_mm256_movemask_ps(near)) return out;
+  alignas(32) float ops[8];
+  _mm256_store_ps(ops, out);
+  for (int j = 0; j < 8; ++j)
+    if (nearThreshold(ops[j])) ops[j] = dabOpacity * builtinEdge(dxs[j] + dy2, s.c0, s.h0);
+  return _mm256_load_ps(ops);
+}
+
+// One row of the plain dab without a ceiling, groups of eight from column s
+// to s + 8 n: each group's opacities go straight into its mix. Columns
+// [ca, cb) lie in the hard core, where the edge is exactly 1; columns
+// outside the row's reach come out unchanged.
+void fusedRowWide(const _edgeeight& k, const _mixeight& m8, const _softedge& soft, const float* dxs, float dy2,
+                  float dabOpacity, bool aa, bool checkEdge, int s, int n, int ca, int cb, uint16_t* row) {
+  const __m256 vdy2 = _mm256_set1_ps(dy2);
+  const auto opAt = [&](int i) {
+    if (!aa) {
+      const __m256 in = _mm256_cmp_ps(_mm256_add_ps(_mm256_loadu_ps(dxs + i), vdy2), k.rr, _CMP_LT_OS);
+      return _mm256_or_ps(_mm256_and_ps(in, k.op), _mm256_andnot_ps(in, _mm256_set1_ps(-1.0f)));
+    }
+    if (i >= ca && i + 8 <= cb) return k.op;
+    return edgeEight(k, soft, dxs + i, vdy2, dy2, dabOpacity, checkEdge);
+  };
+  // Two groups per turn: each is one long chain of dependent steps, and
+  // the processor overlaps two independent chains.
+  int g = 0, i = s;
+  for (; g + 2 <= n; g += 2, i += 16) {
+    const __m256 op0 = opAt(i), op1 = opAt(i + 8);
+    mixEight(m8, op0, row + 4 * i);
+    mixEight(m8, op1, row + 4 * i + 32);
+  }
+  if (g < n) mixEight(m8, opAt(i), row + 4 * i);
+}
+
 #pragma GCC pop_options
 #endif
 
@@ -225,8 +282,9 @@ struct _plaindab {
 void plainDab(const _plaindab& k) {
   const int span = k.kx1 - k.kx0;
   if (span <= 0) return;
-  const int padded = (span + 3) & ~3;
-  constexpr int kLocal = 1028;
+  // Whole groups of four, and of eight for the fused rows.
+  const int padded = (span + 7) & ~7;
+  constexpr int kLocal = 1032;
   float local[2][kLocal];
   float* dxs = local[0];
   float* ops = local[1];
@@ -255,6 +313,17 @@ void plainDab(const _plaindab& k) {
   // dabOpacity down to dabOpacity times the edge at the reach.
   const bool checkEdge = aa && (dabOpacity > 0.999f - 2e-5f ||
                                 dabOpacity * builtinEdge(rr, k.c0, k.h0) * 0.99f < 0.0001f + 2e-8f);
+#if defined(CV_DAB_AVX2)
+  // Rows without a ceiling go eight pixels per step from the edge straight
+  // into the mix. Their groups may reach past the dab's columns, onto
+  // pixels beyond the reach that come out unchanged, as far as the canvas
+  // row allows.
+  const bool fused = dabWideLanes() && k.tr > 0.999f;
+  const int fusedSpan = k.ix + k.kx0 + padded <= k.W ? padded : span;
+  std::optional<_edgeeight> edge8;
+  std::optional<_mixeight> mix8;
+  if (fused) edge8.emplace(soft, rr, dabOpacity), mix8.emplace(writer);
+#endif
   for (int ky = k.ky0; ky < k.ky1; ++ky) {
     const float dy = float(ky) + 1 - k.fy;
     const float dy2 = dy * dy;
@@ -269,6 +338,25 @@ void plainDab(const _plaindab& k) {
     const int a = std::max(k.kx0, int(k.fx - 1 - w) - 1) - k.kx0;
     int b = std::min(k.kx1, int(k.fx - 1 + w) + 2) - k.kx0;
     if (a >= b) continue;
+#if defined(CV_DAB_AVX2)
+    if (fused) {
+      const int n8 = (b - a + 7) >> 3;
+      const int s = std::min(a, fusedSpan - 8 * n8);
+      if (s >= 0) {
+        int ca = 0, cb = 0;
+        if (aa && inner2 > dy2) {
+          const float wc = std::sqrt(inner2 - dy2) - 1;
+          if (wc > 0) {
+            ca = int(k.fx - 1 - wc) + 1 - k.kx0;
+            cb = int(k.fx - 1 + wc) - 1 - k.kx0;
+          }
+        }
+        fusedRowWide(*edge8, *mix8, soft, dxs, dy2, dabOpacity, aa, checkEdge, s, n8, ca, cb,
+                     k.buf + (int64_t(k.iy + ky) * k.W + k.ix + k.kx0) * 4);
+        continue;
+      }
+    }
+#endif
     // Whole groups of four where the row allows: the extra pixels lie beyond
     // the reach and come out unchanged.
     b = std::min(span, a + ((b - a + 3) & ~3));
