@@ -237,31 +237,65 @@ inline __m256 edgeEight(const _edgeeight& k, const _softedge& s, const float* dx
   return _mm256_load_ps(ops);
 }
 
-// One row of the plain dab without a ceiling, groups of eight from column s
-// to s + 8 n: each group's opacities go straight into its mix. Columns
-// [ca, cb) lie in the hard core, where the edge is exactly 1; columns
-// outside the row's reach come out unchanged.
-void fusedRowWide(const _edgeeight& k, const _mixeight& m8, const _softedge& soft, const float* dxs, float dy2,
-                  float dabOpacity, bool aa, bool checkEdge, int s, int n, int ca, int cb, uint16_t* row) {
-  const __m256 vdy2 = _mm256_set1_ps(dy2);
-  const auto opAt = [&](int i) {
-    if (!aa) {
-      const __m256 in = _mm256_cmp_ps(_mm256_add_ps(_mm256_loadu_ps(dxs + i), vdy2), k.rr, _CMP_LT_OS);
-      return _mm256_or_ps(_mm256_and_ps(in, k.op), _mm256_andnot_ps(in, _mm256_set1_ps(-1.0f)));
+// The rows of the plain dab without a ceiling, eight pixels per step: each
+// group's opacities go straight into its mix. A group's edge is one long
+// chain of dependent steps, so groups go two per turn, the last of a row
+// paired with the first of the next (they never share a pixel), and the
+// processor overlaps the two chains.
+class _fusedrows {
+ public:
+  _fusedrows(const _softedge& soft, float rr, float dabOpacity, const _dabspan& writer, bool aa, bool checkEdge)
+      : k_(soft, rr, dabOpacity), m8_(writer), soft_(soft), dabOpacity_(dabOpacity), aa_(aa), checkEdge_(checkEdge) {}
+  // Groups from column s to s + 8 n of the row whose squared column
+  // distances are dxs and whose pixels start at row. Columns [ca, cb) lie
+  // in the hard core, where the edge is exactly 1; columns outside the
+  // row's reach come out unchanged.
+  void row(const float* dxs, float dy2, int s, int n, int ca, int cb, uint16_t* row) {
+    const auto group = [&](int i) { return _group{dxs + i, dy2, aa_ && i >= ca && i + 8 <= cb, row + 4 * i}; };
+    int g = 0, i = s;
+    if (held_ && n > 0) {
+      const _group next = group(i);
+      pair(pending_, next);
+      held_ = false, ++g, i += 8;
     }
-    if (i >= ca && i + 8 <= cb) return k.op;
-    return edgeEight(k, soft, dxs + i, vdy2, dy2, dabOpacity, checkEdge);
-  };
-  // Two groups per turn: each is one long chain of dependent steps, and
-  // the processor overlaps two independent chains.
-  int g = 0, i = s;
-  for (; g + 2 <= n; g += 2, i += 16) {
-    const __m256 op0 = opAt(i), op1 = opAt(i + 8);
-    mixEight(m8, op0, row + 4 * i);
-    mixEight(m8, op1, row + 4 * i + 32);
+    for (; g + 2 <= n; g += 2, i += 16) pair(group(i), group(i + 8));
+    if (g < n) pending_ = group(i), held_ = true;
   }
-  if (g < n) mixEight(m8, opAt(i), row + 4 * i);
-}
+  // Writes the group still waiting for a partner.
+  void flush() {
+    if (held_) mixEight(m8_, opOf(pending_), pending_.p);
+    held_ = false;
+  }
+
+ private:
+  struct _group {
+    const float* dx;
+    float dy2;
+    bool core;
+    uint16_t* p;
+  };
+  void pair(const _group& a, const _group& b) const {
+    const __m256 op0 = opOf(a), op1 = opOf(b);
+    mixEight(m8_, op0, a.p);
+    mixEight(m8_, op1, b.p);
+  }
+  __m256 opOf(const _group& g) const {
+    const __m256 vdy2 = _mm256_set1_ps(g.dy2);
+    if (!aa_) {
+      const __m256 in = _mm256_cmp_ps(_mm256_add_ps(_mm256_loadu_ps(g.dx), vdy2), k_.rr, _CMP_LT_OS);
+      return _mm256_or_ps(_mm256_and_ps(in, k_.op), _mm256_andnot_ps(in, _mm256_set1_ps(-1.0f)));
+    }
+    if (g.core) return k_.op;
+    return edgeEight(k_, soft_, g.dx, vdy2, g.dy2, dabOpacity_, checkEdge_);
+  }
+  _edgeeight k_;
+  _mixeight m8_;
+  const _softedge& soft_;
+  float dabOpacity_;
+  bool aa_, checkEdge_;
+  _group pending_{};
+  bool held_ = false;
+};
 
 #pragma GCC pop_options
 #endif
@@ -320,9 +354,8 @@ void plainDab(const _plaindab& k) {
   // row allows.
   const bool fused = dabWideLanes() && k.tr > 0.999f;
   const int fusedSpan = k.ix + k.kx0 + padded <= k.W ? padded : span;
-  std::optional<_edgeeight> edge8;
-  std::optional<_mixeight> mix8;
-  if (fused) edge8.emplace(soft, rr, dabOpacity), mix8.emplace(writer);
+  std::optional<_fusedrows> rows;
+  if (fused) rows.emplace(soft, rr, dabOpacity, writer, aa, checkEdge);
 #endif
   for (int ky = k.ky0; ky < k.ky1; ++ky) {
     const float dy = float(ky) + 1 - k.fy;
@@ -340,8 +373,14 @@ void plainDab(const _plaindab& k) {
     if (a >= b) continue;
 #if defined(CV_DAB_AVX2)
     if (fused) {
-      const int n8 = (b - a + 7) >> 3;
-      const int s = std::min(a, fusedSpan - 8 * n8);
+      // The exact ends of the row: the pixels the reach test lets in, by
+      // the same sum and comparison as the edge makes.
+      int a1 = a, b1 = b;
+      while (a1 < b1 && !(dxs[a1] + dy2 < rr)) ++a1;
+      while (b1 > a1 && !(dxs[b1 - 1] + dy2 < rr)) --b1;
+      if (a1 >= b1) continue;
+      const int n8 = (b1 - a1 + 7) >> 3;
+      const int s = std::min(a1, fusedSpan - 8 * n8);
       if (s >= 0) {
         int ca = 0, cb = 0;
         if (aa && inner2 > dy2) {
@@ -351,8 +390,7 @@ void plainDab(const _plaindab& k) {
             cb = int(k.fx - 1 + wc) - 1 - k.kx0;
           }
         }
-        fusedRowWide(*edge8, *mix8, soft, dxs, dy2, dabOpacity, aa, checkEdge, s, n8, ca, cb,
-                     k.buf + (int64_t(k.iy + ky) * k.W + k.ix + k.kx0) * 4);
+        rows->row(dxs, dy2, s, n8, ca, cb, k.buf + (int64_t(k.iy + ky) * k.W + k.ix + k.kx0) * 4);
         continue;
       }
     }
@@ -385,6 +423,9 @@ void plainDab(const _plaindab& k) {
     }
     writer.run(ops + a, b - a, k.buf + (int64_t(k.iy + ky) * k.W + k.ix + k.kx0 + a) * 4);
   }
+#if defined(CV_DAB_AVX2)
+  if (rows) rows->flush();
+#endif
   delete[] heap;
 }
 
