@@ -212,6 +212,18 @@ struct _edgeeight {
         h0(_mm256_set1_ps(s.h0)), invSoft(_mm256_set1_ps(s.invSoft)) {}
 };
 
+// Whether any of eight opacities lies next to a write threshold, as
+// nearThreshold tells for one.
+inline bool nearEight(__m256 out) {
+  const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+  const __m256 near = _mm256_or_ps(
+      _mm256_cmp_ps(_mm256_and_ps(_mm256_sub_ps(out, _mm256_set1_ps(0.999f)), absMask), _mm256_set1_ps(1e-5f),
+                    _CMP_LT_OS),
+      _mm256_cmp_ps(_mm256_and_ps(_mm256_sub_ps(out, _mm256_set1_ps(0.0001f)), absMask), _mm256_set1_ps(1e-8f),
+                    _CMP_LT_OS));
+  return _mm256_movemask_ps(near) != 0;
+}
+
 // The opacities of the eight pixels whose squared column distances start at
 // dxs, as softRowWide gives them.
 inline __m256 edgeEight(const _edgeeight& k, const _softedge& s, const float* dxs, __m256 vdy2, float dy2,
@@ -222,14 +234,7 @@ inline __m256 edgeEight(const _edgeeight& k, const _softedge& s, const float* dx
   const __m256 o = _mm256_mul_ps(k.op, expNeg8(_mm256_mul_ps(_mm256_mul_ps(v, v), _mm256_set1_ps(kNegEdgeK))));
   const __m256 in = _mm256_cmp_ps(d2, k.rr, _CMP_LT_OS);
   const __m256 out = _mm256_or_ps(_mm256_and_ps(in, o), _mm256_andnot_ps(in, _mm256_set1_ps(-1.0f)));
-  if (!checkEdge) return out;
-  const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
-  const __m256 near = _mm256_or_ps(
-      _mm256_cmp_ps(_mm256_and_ps(_mm256_sub_ps(out, _mm256_set1_ps(0.999f)), absMask), _mm256_set1_ps(1e-5f),
-                    _CMP_LT_OS),
-      _mm256_cmp_ps(_mm256_and_ps(_mm256_sub_ps(out, _mm256_set1_ps(0.0001f)), absMask), _mm256_set1_ps(1e-8f),
-                    _CMP_LT_OS));
-  if (!_mm256_movemask_ps(near)) return out;
+  if (!checkEdge || !nearEight(out)) return out;
   alignas(32) float ops[8];
   _mm256_store_ps(ops, out);
   for (int j = 0; j < 8; ++j)
@@ -250,7 +255,13 @@ class _fusedrows {
   // distances are dxs and whose pixels start at row. Columns [ca, cb) lie
   // in the hard core, where the edge is exactly 1; columns outside the
   // row's reach come out unchanged.
+  // Rows for stages() take three arrays of the dab's padded width.
+  void scratch(float* ops, float* d2s, float* xs) { ops_ = ops, d2s_ = d2s, xs_ = xs; }
   void row(const float* dxs, float dy2, int s, int n, int ca, int cb, uint16_t* row) {
+    if (aa_ && n >= kStagedFrom) {
+      stages(dxs, dy2, s, n, ca, cb, row);
+      return;
+    }
     const auto group = [&](int i) { return _group{dxs + i, dy2, aa_ && i >= ca && i + 8 <= cb, row + 4 * i}; };
     int g = 0, i = s;
     if (held_ && n > 0) {
@@ -260,6 +271,35 @@ class _fusedrows {
     }
     for (; g + 2 <= n; g += 2, i += 16) pair(group(i), group(i + 8));
     if (g < n) pending_ = group(i), held_ = true;
+  }
+  // A long row in three passes of independent groups, the edge's root, its
+  // exponential and the mix, each pass a short chain of dependent steps
+  // the processor overlaps across groups; the same operations as opOf.
+  void stages(const float* dxs, float dy2, int s, int n, int ca, int cb, uint16_t* row) const {
+    const __m256 vdy2 = _mm256_set1_ps(dy2), zero = _mm256_setzero_ps(), k = _mm256_set1_ps(kNegEdgeK);
+    const int e = s + 8 * n;
+    for (int i = s; i < e; i += 8) {
+      const __m256 d2 = _mm256_add_ps(_mm256_loadu_ps(dxs + i), vdy2);
+      const __m256 u = _mm256_mul_ps(_mm256_sqrt_ps(d2), k_.invC0);
+      const __m256 v = _mm256_mul_ps(_mm256_max_ps(_mm256_sub_ps(u, k_.h0), zero), k_.invSoft);
+      _mm256_storeu_ps(d2s_ + i, d2);
+      _mm256_storeu_ps(xs_ + i, _mm256_mul_ps(_mm256_mul_ps(v, v), k));
+    }
+    const __m256 beyond = _mm256_set1_ps(-1.0f);
+    for (int i = s; i < e; i += 8) {
+      if (i >= ca && i + 8 <= cb) {
+        _mm256_storeu_ps(ops_ + i, k_.op);
+        continue;
+      }
+      const __m256 o = _mm256_mul_ps(k_.op, expNeg8(_mm256_loadu_ps(xs_ + i)));
+      const __m256 in = _mm256_cmp_ps(_mm256_loadu_ps(d2s_ + i), k_.rr, _CMP_LT_OS);
+      const __m256 out = _mm256_or_ps(_mm256_and_ps(in, o), _mm256_andnot_ps(in, beyond));
+      _mm256_storeu_ps(ops_ + i, out);
+      if (checkEdge_ && nearEight(out))
+        for (int j = i; j < i + 8; ++j)
+          if (nearThreshold(ops_[j])) ops_[j] = dabOpacity_ * builtinEdge(dxs[j] + dy2, soft_.c0, soft_.h0);
+    }
+    for (int i = s; i < e; i += 8) mixEight(m8_, _mm256_loadu_ps(ops_ + i), row + 4 * i);
   }
   // Writes the group still waiting for a partner.
   void flush() {
@@ -295,6 +335,8 @@ class _fusedrows {
   bool aa_, checkEdge_;
   _group pending_{};
   bool held_ = false;
+  float *ops_ = nullptr, *d2s_ = nullptr, *xs_ = nullptr;
+  static constexpr int kStagedFrom = 6;
 };
 
 #pragma GCC pop_options
@@ -319,12 +361,12 @@ void plainDab(const _plaindab& k) {
   // Whole groups of four, and of eight for the fused rows.
   const int padded = (span + 7) & ~7;
   constexpr int kLocal = 1032;
-  float local[2][kLocal];
+  float local[4][kLocal];
   float* dxs = local[0];
   float* ops = local[1];
   float* heap = nullptr;
   if (padded > kLocal) {
-    heap = new float[size_t(padded) * 2];
+    heap = new float[size_t(padded) * 4];
     dxs = heap, ops = heap + padded;
   }
   for (int i = 0; i < span; ++i) {
@@ -355,7 +397,10 @@ void plainDab(const _plaindab& k) {
   const bool fused = dabWideLanes() && k.tr > 0.999f;
   const int fusedSpan = k.ix + k.kx0 + padded <= k.W ? padded : span;
   std::optional<_fusedrows> rows;
-  if (fused) rows.emplace(soft, rr, dabOpacity, writer, aa, checkEdge);
+  if (fused) {
+    rows.emplace(soft, rr, dabOpacity, writer, aa, checkEdge);
+    rows->scratch(ops, heap ? heap + 2 * padded : local[2], heap ? heap + 3 * padded : local[3]);
+  }
 #endif
   for (int ky = k.ky0; ky < k.ky1; ++ky) {
     const float dy = float(ky) + 1 - k.fy;
