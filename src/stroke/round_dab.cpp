@@ -272,7 +272,7 @@ class _fusedrows {
     for (; g + 2 <= n; g += 2, i += 16) pair(group(i), group(i + 8));
     if (g < n) pending_ = group(i), held_ = true;
   }
-  // A long row in three passes of independent groups, the edge's root, its
+  // A row of three groups or more in three passes of independent groups, the edge's root, its
   // exponential and the mix, each pass a short chain of dependent steps
   // the processor overlaps across groups; the same operations as opOf.
   void stages(const float* dxs, float dy2, int s, int n, int ca, int cb, uint16_t* row) const {
@@ -336,7 +336,7 @@ class _fusedrows {
   _group pending_{};
   bool held_ = false;
   float *ops_ = nullptr, *d2s_ = nullptr, *xs_ = nullptr;
-  static constexpr int kStagedFrom = 6;
+  static constexpr int kStagedFrom = 3;
 };
 
 #pragma GCC pop_options
