@@ -242,21 +242,23 @@ inline __m256 edgeEight(const _edgeeight& k, const _softedge& s, const float* dx
   return _mm256_load_ps(ops);
 }
 
-// The rows of the plain dab without a ceiling, eight pixels per step: each
-// group's opacities go straight into its mix. A group's edge is one long
-// chain of dependent steps, so groups go two per turn, the last of a row
-// paired with the first of the next (they never share a pixel), and the
-// processor overlaps the two chains.
+// The rows of the plain dab without a ceiling, eight pixels per step. The
+// edge and the mix of a group are one long chain of dependent steps, and
+// the processor overlaps only what its window holds: a row of three groups
+// or more runs each step over all its groups before the next (stages);
+// shorter rows put each group's opacities straight into its mix, two groups
+// per turn, the last of a row paired with the first of the next (groups
+// never share a pixel).
 class _fusedrows {
  public:
   _fusedrows(const _softedge& soft, float rr, float dabOpacity, const _dabspan& writer, bool aa, bool checkEdge)
       : k_(soft, rr, dabOpacity), m8_(writer), soft_(soft), dabOpacity_(dabOpacity), aa_(aa), checkEdge_(checkEdge) {}
+  // The stages' three arrays, each of the dab's padded width.
+  void scratch(float* ops, float* d2s, float* xs) { ops_ = ops, d2s_ = d2s, xs_ = xs; }
   // Groups from column s to s + 8 n of the row whose squared column
   // distances are dxs and whose pixels start at row. Columns [ca, cb) lie
   // in the hard core, where the edge is exactly 1; columns outside the
   // row's reach come out unchanged.
-  // Rows for stages() take three arrays of the dab's padded width.
-  void scratch(float* ops, float* d2s, float* xs) { ops_ = ops, d2s_ = d2s, xs_ = xs; }
   void row(const float* dxs, float dy2, int s, int n, int ca, int cb, uint16_t* row) {
     if (aa_ && n >= kStagedFrom) {
       stages(dxs, dy2, s, n, ca, cb, row);
@@ -272,9 +274,8 @@ class _fusedrows {
     for (; g + 2 <= n; g += 2, i += 16) pair(group(i), group(i + 8));
     if (g < n) pending_ = group(i), held_ = true;
   }
-  // A row of three groups or more in three passes of independent groups, the edge's root, its
-  // exponential and the mix, each pass a short chain of dependent steps
-  // the processor overlaps across groups; the same operations as opOf.
+  // A row in three passes over its groups: the edge up to its exponential,
+  // the exponential, the mix; the same operations as opOf and mixEight.
   void stages(const float* dxs, float dy2, int s, int n, int ca, int cb, uint16_t* row) const {
     const __m256 vdy2 = _mm256_set1_ps(dy2), zero = _mm256_setzero_ps(), k = _mm256_set1_ps(kNegEdgeK);
     const int e = s + 8 * n;
