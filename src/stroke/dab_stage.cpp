@@ -8,6 +8,7 @@
 
 #include "document/document.h"
 #include "document/paper_texture.h"
+#include "stroke/dab_lanes.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -259,74 +260,15 @@ void mixFour(const _mixfour& m4, const float* opIn, uint16_t* p) {
 #endif
 
 #if defined(CV_DAB_AVX2)
-// Eight pixels per step where the processor has AVX2: the four-pixel mix's
-// operations, lane for lane, on two 128-bit halves at once. AVX2 alone, no
-// FMA: a fused multiply-add would round differently from the narrow path.
 #pragma GCC push_options
 #pragma GCC target("avx2")
-
-inline __m256 choose8(__m256 m, __m256 a, __m256 b) {
-  return _mm256_or_ps(_mm256_and_ps(m, a), _mm256_andnot_ps(m, b));
-}
 
 // Mixes the whole groups of eight of ops[0..n) into the pixels from p;
 // returns how many pixels it wrote.
 int mixEightRow(const _dabspan& k, const float* ops, int n, uint16_t* p) {
-  __m256 c257[3];
-  __m256i fast[3];
-  for (int c = 0; c < 3; ++c) {
-    c257[c] = _mm256_set1_ps(k.C257[c]);
-    fast[c] = _mm256_set1_epi32(int(k.fast[c]) - 32768);
-  }
-  const int16_t f0 = int16_t(k.fast[0]), f1 = int16_t(k.fast[1]), f2 = int16_t(k.fast[2]), o = int16_t(0xffff);
-  const __m256i opaque = _mm256_setr_epi16(f0, f1, f2, o, f0, f1, f2, o, f0, f1, f2, o, f0, f1, f2, o);
-  // Each 128-bit half of the unpacks below works on two pixels of each
-  // load: the lanes hold pixels 0 1 4 5 | 2 3 6 7, and so must the opacity.
-  const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
-  const __m256 faint = _mm256_set1_ps(0.0001f), opaqueAt = _mm256_set1_ps(0.999f);
-  const __m256 one = _mm256_set1_ps(1.0f), nil = _mm256_setzero_ps(), unit = _mm256_set1_ps(kUnit);
-  const __m256 top = _mm256_set1_ps(65535.0f), half = _mm256_set1_ps(0.5f);
-  const __m256i zero = _mm256_setzero_si256(), bias = _mm256_set1_epi32(32768);
-  const __m256i flip = _mm256_set1_epi16(int16_t(0x8000));
+  const _mixeight m8(k);
   int i = 0;
-  for (; i + 8 <= n; i += 8, p += 32) {
-    const __m256 opIn = _mm256_loadu_ps(ops + i);
-    if (_mm256_movemask_ps(_mm256_cmp_ps(opIn, faint, _CMP_LE_OS)) == 255) continue;
-    const __m256 op = _mm256_permutevar8x32_ps(opIn, order);
-    const __m256 full = _mm256_cmp_ps(op, opaqueAt, _CMP_GE_OS);
-    __m256i* q = reinterpret_cast<__m256i*>(p);
-    if (_mm256_movemask_ps(full) == 255) {
-      _mm256_storeu_si256(q, opaque);
-      _mm256_storeu_si256(q + 1, opaque);
-      continue;
-    }
-    const __m256i lo = _mm256_loadu_si256(q), hi = _mm256_loadu_si256(q + 1);
-    const __m256i t0 = _mm256_unpacklo_epi16(lo, hi), t1 = _mm256_unpackhi_epi16(lo, hi);
-    const __m256i rg = _mm256_unpacklo_epi16(t0, t1), ba = _mm256_unpackhi_epi16(t0, t1);
-    const __m256 old[4] = {
-        _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(rg, zero)), _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(rg, zero)),
-        _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(ba, zero)), _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(ba, zero))};
-    const __m256 A = _mm256_mul_ps(old[3], unit);
-    const __m256 S = _mm256_sub_ps(_mm256_add_ps(A, op), _mm256_mul_ps(A, op));
-    const __m256 keep = _mm256_or_ps(_mm256_cmp_ps(op, faint, _CMP_LE_OS), _mm256_cmp_ps(S, nil, _CMP_EQ_OQ));
-    const __m256 inv = _mm256_div_ps(one, choose8(keep, one, S));
-    const __m256 wNew = _mm256_andnot_ps(keep, _mm256_mul_ps(op, inv));
-    const __m256i fullI = _mm256_castps_si256(full);
-    __m256i out[4];
-    for (int c = 0; c < 3; ++c) {
-      const __m256 m =
-          _mm256_add_ps(_mm256_add_ps(old[c], _mm256_mul_ps(_mm256_sub_ps(c257[c], old[c]), wNew)), half);
-      const __m256i v = _mm256_sub_epi32(_mm256_cvttps_epi32(m), bias);
-      out[c] = _mm256_or_si256(_mm256_and_si256(fullI, fast[c]), _mm256_andnot_si256(fullI, v));
-    }
-    const __m256 alpha = _mm256_add_ps(_mm256_mul_ps(_mm256_min_ps(_mm256_max_ps(A, S), one), top), half);
-    out[3] = _mm256_sub_epi32(_mm256_cvttps_epi32(choose8(keep, old[3], choose8(full, top, alpha))), bias);
-    const __m256i rgOut = _mm256_xor_si256(_mm256_packs_epi32(out[0], out[1]), flip);
-    const __m256i baOut = _mm256_xor_si256(_mm256_packs_epi32(out[2], out[3]), flip);
-    const __m256i u0 = _mm256_unpacklo_epi16(rgOut, baOut), u1 = _mm256_unpackhi_epi16(rgOut, baOut);
-    _mm256_storeu_si256(q, _mm256_unpacklo_epi16(u0, u1));
-    _mm256_storeu_si256(q + 1, _mm256_unpackhi_epi16(u0, u1));
-  }
+  for (; i + 8 <= n; i += 8, p += 32) mixEight(m8, _mm256_loadu_ps(ops + i), p);
   return i;
 }
 

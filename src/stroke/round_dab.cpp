@@ -6,6 +6,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <optional>
 
 #include "brush/brush_globals.h"
 #include "document/document.h"
@@ -15,16 +16,13 @@
 #include "foundation/lab_tables.h"
 #include "foundation/trycatch.h"
 #include "stroke/dab_internal.h"
+#include "stroke/dab_lanes.h"
 #include "stroke/dab_stage.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define CV_DAB_AVX2 1
 #endif
 
 namespace {
@@ -206,6 +204,142 @@ void softRowWide(const _softedge& s, const float* dxs, float dy2, float rr, floa
   if (i < b4) softRow(s, dxs, dy2, rr, dabOpacity, checkEdge, i, b4, ops);
 }
 
+// The plain dab's constants for the fused rows below, taken once per dab.
+struct _edgeeight {
+  __m256 rr, op, invC0, h0, invSoft;
+  _edgeeight(const _softedge& s, float rrIn, float dabOpacity)
+      : rr(_mm256_set1_ps(rrIn)), op(_mm256_set1_ps(dabOpacity)), invC0(_mm256_set1_ps(s.invC0)),
+        h0(_mm256_set1_ps(s.h0)), invSoft(_mm256_set1_ps(s.invSoft)) {}
+};
+
+// Whether any of eight opacities lies next to a write threshold, as
+// nearThreshold tells for one.
+inline bool nearEight(__m256 out) {
+  const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+  const __m256 near = _mm256_or_ps(
+      _mm256_cmp_ps(_mm256_and_ps(_mm256_sub_ps(out, _mm256_set1_ps(0.999f)), absMask), _mm256_set1_ps(1e-5f),
+                    _CMP_LT_OS),
+      _mm256_cmp_ps(_mm256_and_ps(_mm256_sub_ps(out, _mm256_set1_ps(0.0001f)), absMask), _mm256_set1_ps(1e-8f),
+                    _CMP_LT_OS));
+  return _mm256_movemask_ps(near) != 0;
+}
+
+// The opacities of the eight pixels whose squared column distances start at
+// dxs, as softRowWide gives them.
+inline __m256 edgeEight(const _edgeeight& k, const _softedge& s, const float* dxs, __m256 vdy2, float dy2,
+                        float dabOpacity, bool checkEdge) {
+  const __m256 d2 = _mm256_add_ps(_mm256_loadu_ps(dxs), vdy2);
+  const __m256 u = _mm256_mul_ps(_mm256_sqrt_ps(d2), k.invC0);
+  const __m256 v = _mm256_mul_ps(_mm256_max_ps(_mm256_sub_ps(u, k.h0), _mm256_setzero_ps()), k.invSoft);
+  const __m256 o = _mm256_mul_ps(k.op, expNeg8(_mm256_mul_ps(_mm256_mul_ps(v, v), _mm256_set1_ps(kNegEdgeK))));
+  const __m256 in = _mm256_cmp_ps(d2, k.rr, _CMP_LT_OS);
+  const __m256 out = _mm256_or_ps(_mm256_and_ps(in, o), _mm256_andnot_ps(in, _mm256_set1_ps(-1.0f)));
+  if (!checkEdge || !nearEight(out)) return out;
+  alignas(32) float ops[8];
+  _mm256_store_ps(ops, out);
+  for (int j = 0; j < 8; ++j)
+    if (nearThreshold(ops[j])) ops[j] = dabOpacity * builtinEdge(dxs[j] + dy2, s.c0, s.h0);
+  return _mm256_load_ps(ops);
+}
+
+// The rows of the plain dab without a ceiling, eight pixels per step. The
+// edge and the mix of a group are one long chain of dependent steps, and
+// the processor overlaps only what its window holds: a row of three groups
+// or more runs each step over all its groups before the next (stages);
+// shorter rows put each group's opacities straight into its mix, two groups
+// per turn, the last of a row paired with the first of the next (groups
+// never share a pixel).
+class _fusedrows {
+ public:
+  _fusedrows(const _softedge& soft, float rr, float dabOpacity, const _dabspan& writer, bool aa, bool checkEdge)
+      : k_(soft, rr, dabOpacity), m8_(writer), soft_(soft), dabOpacity_(dabOpacity), aa_(aa), checkEdge_(checkEdge) {}
+  // The stages' three arrays, each of the dab's padded width.
+  void scratch(float* ops, float* d2s, float* xs) { ops_ = ops, d2s_ = d2s, xs_ = xs; }
+  // Groups from column s to s + 8 n of the row whose squared column
+  // distances are dxs and whose pixels start at row. Columns [ca, cb) lie
+  // in the hard core, where the edge is exactly 1; columns outside the
+  // row's reach come out unchanged.
+  void row(const float* dxs, float dy2, int s, int n, int ca, int cb, uint16_t* row) {
+    if (aa_ && n >= kStagedFrom) {
+      stages(dxs, dy2, s, n, ca, cb, row);
+      return;
+    }
+    const auto group = [&](int i) { return _group{dxs + i, dy2, aa_ && i >= ca && i + 8 <= cb, row + 4 * i}; };
+    int g = 0, i = s;
+    if (held_ && n > 0) {
+      const _group next = group(i);
+      pair(pending_, next);
+      held_ = false, ++g, i += 8;
+    }
+    for (; g + 2 <= n; g += 2, i += 16) pair(group(i), group(i + 8));
+    if (g < n) pending_ = group(i), held_ = true;
+  }
+  // A row in three passes over its groups: the edge up to its exponential,
+  // the exponential, the mix; the same operations as opOf and mixEight.
+  void stages(const float* dxs, float dy2, int s, int n, int ca, int cb, uint16_t* row) const {
+    const __m256 vdy2 = _mm256_set1_ps(dy2), zero = _mm256_setzero_ps(), k = _mm256_set1_ps(kNegEdgeK);
+    const int e = s + 8 * n;
+    for (int i = s; i < e; i += 8) {
+      const __m256 d2 = _mm256_add_ps(_mm256_loadu_ps(dxs + i), vdy2);
+      const __m256 u = _mm256_mul_ps(_mm256_sqrt_ps(d2), k_.invC0);
+      const __m256 v = _mm256_mul_ps(_mm256_max_ps(_mm256_sub_ps(u, k_.h0), zero), k_.invSoft);
+      _mm256_storeu_ps(d2s_ + i, d2);
+      _mm256_storeu_ps(xs_ + i, _mm256_mul_ps(_mm256_mul_ps(v, v), k));
+    }
+    const __m256 beyond = _mm256_set1_ps(-1.0f);
+    for (int i = s; i < e; i += 8) {
+      if (i >= ca && i + 8 <= cb) {
+        _mm256_storeu_ps(ops_ + i, k_.op);
+        continue;
+      }
+      const __m256 o = _mm256_mul_ps(k_.op, expNeg8(_mm256_loadu_ps(xs_ + i)));
+      const __m256 in = _mm256_cmp_ps(_mm256_loadu_ps(d2s_ + i), k_.rr, _CMP_LT_OS);
+      const __m256 out = _mm256_or_ps(_mm256_and_ps(in, o), _mm256_andnot_ps(in, beyond));
+      _mm256_storeu_ps(ops_ + i, out);
+      if (checkEdge_ && nearEight(out))
+        for (int j = i; j < i + 8; ++j)
+          if (nearThreshold(ops_[j])) ops_[j] = dabOpacity_ * builtinEdge(dxs[j] + dy2, soft_.c0, soft_.h0);
+    }
+    for (int i = s; i < e; i += 8) mixEight(m8_, _mm256_loadu_ps(ops_ + i), row + 4 * i);
+  }
+  // Writes the group still waiting for a partner.
+  void flush() {
+    if (held_) mixEight(m8_, opOf(pending_), pending_.p);
+    held_ = false;
+  }
+
+ private:
+  struct _group {
+    const float* dx;
+    float dy2;
+    bool core;
+    uint16_t* p;
+  };
+  void pair(const _group& a, const _group& b) const {
+    const __m256 op0 = opOf(a), op1 = opOf(b);
+    mixEight(m8_, op0, a.p);
+    mixEight(m8_, op1, b.p);
+  }
+  __m256 opOf(const _group& g) const {
+    const __m256 vdy2 = _mm256_set1_ps(g.dy2);
+    if (!aa_) {
+      const __m256 in = _mm256_cmp_ps(_mm256_add_ps(_mm256_loadu_ps(g.dx), vdy2), k_.rr, _CMP_LT_OS);
+      return _mm256_or_ps(_mm256_and_ps(in, k_.op), _mm256_andnot_ps(in, _mm256_set1_ps(-1.0f)));
+    }
+    if (g.core) return k_.op;
+    return edgeEight(k_, soft_, g.dx, vdy2, g.dy2, dabOpacity_, checkEdge_);
+  }
+  _edgeeight k_;
+  _mixeight m8_;
+  const _softedge& soft_;
+  float dabOpacity_;
+  bool aa_, checkEdge_;
+  _group pending_{};
+  bool held_ = false;
+  float *ops_ = nullptr, *d2s_ = nullptr, *xs_ = nullptr;
+  static constexpr int kStagedFrom = 3;
+};
+
 #pragma GCC pop_options
 #endif
 
@@ -225,14 +359,15 @@ struct _plaindab {
 void plainDab(const _plaindab& k) {
   const int span = k.kx1 - k.kx0;
   if (span <= 0) return;
-  const int padded = (span + 3) & ~3;
-  constexpr int kLocal = 1028;
-  float local[2][kLocal];
+  // Whole groups of four, and of eight for the fused rows.
+  const int padded = (span + 7) & ~7;
+  constexpr int kLocal = 1032;
+  float local[4][kLocal];
   float* dxs = local[0];
   float* ops = local[1];
   float* heap = nullptr;
   if (padded > kLocal) {
-    heap = new float[size_t(padded) * 2];
+    heap = new float[size_t(padded) * 4];
     dxs = heap, ops = heap + padded;
   }
   for (int i = 0; i < span; ++i) {
@@ -255,6 +390,19 @@ void plainDab(const _plaindab& k) {
   // dabOpacity down to dabOpacity times the edge at the reach.
   const bool checkEdge = aa && (dabOpacity > 0.999f - 2e-5f ||
                                 dabOpacity * builtinEdge(rr, k.c0, k.h0) * 0.99f < 0.0001f + 2e-8f);
+#if defined(CV_DAB_AVX2)
+  // Rows without a ceiling go eight pixels per step from the edge straight
+  // into the mix. Their groups may reach past the dab's columns, onto
+  // pixels beyond the reach that come out unchanged, as far as the canvas
+  // row allows.
+  const bool fused = dabWideLanes() && k.tr > 0.999f;
+  const int fusedSpan = k.ix + k.kx0 + padded <= k.W ? padded : span;
+  std::optional<_fusedrows> rows;
+  if (fused) {
+    rows.emplace(soft, rr, dabOpacity, writer, aa, checkEdge);
+    rows->scratch(ops, heap ? heap + 2 * padded : local[2], heap ? heap + 3 * padded : local[3]);
+  }
+#endif
   for (int ky = k.ky0; ky < k.ky1; ++ky) {
     const float dy = float(ky) + 1 - k.fy;
     const float dy2 = dy * dy;
@@ -269,6 +417,30 @@ void plainDab(const _plaindab& k) {
     const int a = std::max(k.kx0, int(k.fx - 1 - w) - 1) - k.kx0;
     int b = std::min(k.kx1, int(k.fx - 1 + w) + 2) - k.kx0;
     if (a >= b) continue;
+#if defined(CV_DAB_AVX2)
+    if (fused) {
+      // The exact ends of the row: the pixels the reach test lets in, by
+      // the same sum and comparison as the edge makes.
+      int a1 = a, b1 = b;
+      while (a1 < b1 && !(dxs[a1] + dy2 < rr)) ++a1;
+      while (b1 > a1 && !(dxs[b1 - 1] + dy2 < rr)) --b1;
+      if (a1 >= b1) continue;
+      const int n8 = (b1 - a1 + 7) >> 3;
+      const int s = std::min(a1, fusedSpan - 8 * n8);
+      if (s >= 0) {
+        int ca = 0, cb = 0;
+        if (aa && inner2 > dy2) {
+          const float wc = std::sqrt(inner2 - dy2) - 1;
+          if (wc > 0) {
+            ca = int(k.fx - 1 - wc) + 1 - k.kx0;
+            cb = int(k.fx - 1 + wc) - 1 - k.kx0;
+          }
+        }
+        rows->row(dxs, dy2, s, n8, ca, cb, k.buf + (int64_t(k.iy + ky) * k.W + k.ix + k.kx0) * 4);
+        continue;
+      }
+    }
+#endif
     // Whole groups of four where the row allows: the extra pixels lie beyond
     // the reach and come out unchanged.
     b = std::min(span, a + ((b - a + 3) & ~3));
@@ -297,6 +469,9 @@ void plainDab(const _plaindab& k) {
     }
     writer.run(ops + a, b - a, k.buf + (int64_t(k.iy + ky) * k.W + k.ix + k.kx0 + a) * 4);
   }
+#if defined(CV_DAB_AVX2)
+  if (rows) rows->flush();
+#endif
   delete[] heap;
 }
 

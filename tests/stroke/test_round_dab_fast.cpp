@@ -158,6 +158,11 @@ TEST_F(RoundDabFast, WideAndNarrowRowsPaintTheSameBytes) {
       {90.4f, 150.6f, 77, 0.5f, 200, 0.6f, true, {10, 200, 10}},
       {60.3f, 160.7f, 95, 0.5f, 90, 0.4f, false, {90, 90, 255}},
       {150.f, 110.f, 14, 0.5f, 255, 1, false, {7, 70, 170}},
+      // Small dabs at the right edge: rows too short for a group of eight
+      // among rows that have one.
+      {kW - 2.6f, 60.4f, 5, 0.5f, 255, 1, true, {30, 60, 90}},
+      {kW - 4.2f, 90.7f, 13, 0.6f, 200, 1, true, {200, 100, 50}},
+      {kW - 6.5f, 20.3f, 11, 0.5f, 255, 1, false, {5, 250, 125}},
   };
   openDocument(kW, kH);
   b.hardnessCurveOn = 0;

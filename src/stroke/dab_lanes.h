@@ -1,0 +1,88 @@
+// The eight-pixel mix of the round dab's span path (AVX2), shared by the
+// span writer and the plain round dab's fused rows: the colour constants
+// taken once per dab, then one call per group of eight pixels. Internal to
+// the dab files of the stroke engine.
+#pragma once
+#include <cstdint>
+
+#include "stroke/dab_internal.h"
+#include "stroke/dab_stage.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define CV_DAB_AVX2 1
+
+// The four-pixel mix's operations, lane for lane, on two 128-bit halves at
+// once. AVX2 alone, no FMA: a fused multiply-add would round differently
+// from the narrow path.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+inline __m256 choose8(__m256 m, __m256 a, __m256 b) {
+  return _mm256_or_ps(_mm256_and_ps(m, a), _mm256_andnot_ps(m, b));
+}
+
+// What the eight-pixel mix keeps for the whole dab.
+struct _mixeight {
+  __m256 c257[3];
+  __m256i fast[3];
+  __m256i opaque;  // four pixels of the plain colour at full alpha
+  explicit _mixeight(const _dabspan& k) {
+    for (int c = 0; c < 3; ++c) {
+      c257[c] = _mm256_set1_ps(k.C257[c]);
+      fast[c] = _mm256_set1_epi32(int(k.fast[c]) - 32768);
+    }
+    const int16_t f0 = int16_t(k.fast[0]), f1 = int16_t(k.fast[1]), f2 = int16_t(k.fast[2]), o = int16_t(0xffff);
+    opaque = _mm256_setr_epi16(f0, f1, f2, o, f0, f1, f2, o, f0, f1, f2, o, f0, f1, f2, o);
+  }
+};
+
+// Mixes eight pixels from p (4 channels each) by their opacities opIn, in
+// pixel order: a negative or faint opacity leaves its pixel alone.
+inline void mixEight(const _mixeight& m8, __m256 opIn, uint16_t* p) {
+  const __m256 faint = _mm256_set1_ps(0.0001f);
+  if (_mm256_movemask_ps(_mm256_cmp_ps(opIn, faint, _CMP_LE_OS)) == 255) return;
+  // Each 128-bit half of the unpacks below works on two pixels of each
+  // load: the lanes hold pixels 0 1 4 5 | 2 3 6 7, and so must the opacity.
+  const __m256 op = _mm256_permutevar8x32_ps(opIn, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
+  const __m256 full = _mm256_cmp_ps(op, _mm256_set1_ps(0.999f), _CMP_GE_OS);
+  __m256i* q = reinterpret_cast<__m256i*>(p);
+  if (_mm256_movemask_ps(full) == 255) {
+    _mm256_storeu_si256(q, m8.opaque);
+    _mm256_storeu_si256(q + 1, m8.opaque);
+    return;
+  }
+  const __m256 one = _mm256_set1_ps(1.0f), nil = _mm256_setzero_ps();
+  const __m256 top = _mm256_set1_ps(65535.0f), half = _mm256_set1_ps(0.5f);
+  const __m256i zero = _mm256_setzero_si256(), bias = _mm256_set1_epi32(32768);
+  const __m256i lo = _mm256_loadu_si256(q), hi = _mm256_loadu_si256(q + 1);
+  const __m256i t0 = _mm256_unpacklo_epi16(lo, hi), t1 = _mm256_unpackhi_epi16(lo, hi);
+  const __m256i rg = _mm256_unpacklo_epi16(t0, t1), ba = _mm256_unpackhi_epi16(t0, t1);
+  const __m256 old[4] = {
+      _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(rg, zero)), _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(rg, zero)),
+      _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(ba, zero)), _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(ba, zero))};
+  const __m256 A = _mm256_mul_ps(old[3], _mm256_set1_ps(kUnit));
+  const __m256 S = _mm256_sub_ps(_mm256_add_ps(A, op), _mm256_mul_ps(A, op));
+  const __m256 keep = _mm256_or_ps(_mm256_cmp_ps(op, faint, _CMP_LE_OS), _mm256_cmp_ps(S, nil, _CMP_EQ_OQ));
+  const __m256 inv = _mm256_div_ps(one, choose8(keep, one, S));
+  const __m256 wNew = _mm256_andnot_ps(keep, _mm256_mul_ps(op, inv));
+  const __m256i fullI = _mm256_castps_si256(full);
+  __m256i out[4];
+  for (int c = 0; c < 3; ++c) {
+    const __m256 m =
+        _mm256_add_ps(_mm256_add_ps(old[c], _mm256_mul_ps(_mm256_sub_ps(m8.c257[c], old[c]), wNew)), half);
+    const __m256i v = _mm256_sub_epi32(_mm256_cvttps_epi32(m), bias);
+    out[c] = _mm256_or_si256(_mm256_and_si256(fullI, m8.fast[c]), _mm256_andnot_si256(fullI, v));
+  }
+  const __m256 alpha = _mm256_add_ps(_mm256_mul_ps(_mm256_min_ps(_mm256_max_ps(A, S), one), top), half);
+  out[3] = _mm256_sub_epi32(_mm256_cvttps_epi32(choose8(keep, old[3], choose8(full, top, alpha))), bias);
+  const __m256i flip = _mm256_set1_epi16(int16_t(0x8000));
+  const __m256i rgOut = _mm256_xor_si256(_mm256_packs_epi32(out[0], out[1]), flip);
+  const __m256i baOut = _mm256_xor_si256(_mm256_packs_epi32(out[2], out[3]), flip);
+  const __m256i u0 = _mm256_unpacklo_epi16(rgOut, baOut), u1 = _mm256_unpackhi_epi16(rgOut, baOut);
+  _mm256_storeu_si256(q, _mm256_unpacklo_epi16(u0, u1));
+  _mm256_storeu_si256(q + 1, _mm256_unpackhi_epi16(u0, u1));
+}
+
+#pragma GCC pop_options
+#endif
