@@ -13,7 +13,7 @@
 #include "ui/wnd.h"
 
 float Scale(int index) {
-  if (index < 0 || !irf) return 1.0f;
+  if (index < 0 || !irf || !wnd) return 1.0f;
   // The preferences window keeps its size while its own interface-scale
   // slider moves, or it would slide away under the pointer.
   if (index == kWndSettings && irf->heldScale != -1 && irf->pointerCaptured &&
@@ -31,7 +31,7 @@ void syncDrawState() {
   d.uiScale = irf->uiScale;
   d.barScale = Scale(kWndTopMenu);
   d.menuWindow = _INTERFACE::isMenuWnds(id);
-  d.squareCaption = id == kWndTopMenu || (id >= 0 && wnd[id].dock != -1);
+  d.squareCaption = id == kWndTopMenu || (id >= 0 && wnd && wnd[id].dock != -1);
   d.theme = irf->themeColors;
 }
 
