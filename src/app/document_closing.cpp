@@ -46,7 +46,7 @@ int openCount() {
 
 void clearReference() {
   if (!irf) return;
-  irf->referenceDoc = -1;
+  viewset.referenceDoc = -1;
   markWindow(37);
 }
 
@@ -115,9 +115,9 @@ void closeDoc(int index, bool ask) {
   d.deleteDoc();
   markWindow(6);
   markWindow(37);
-  if (irf && (irf->referenceDoc == index || irf->referenceDoc == cd ||
-              (irf->referenceDoc >= 0 && irf->referenceDoc < kDocumentCount &&
-               !doc[irf->referenceDoc].canvas.textures)))
+  if (irf && (viewset.referenceDoc == index || viewset.referenceDoc == cd ||
+              (viewset.referenceDoc >= 0 && viewset.referenceDoc < kDocumentCount &&
+               !doc[viewset.referenceDoc].canvas.textures)))
     clearReference();
   if (index != cd) return;
   int next = -1;
@@ -193,7 +193,7 @@ void _closealldocs::start() {
     if (i == cd || !d.isOpen() || d.modified == 2) continue;
     d.timelapse.Stop();
     d.deleteDoc();
-    if (irf && irf->referenceDoc == i) clearReference();
+    if (viewset.referenceDoc == i) clearReference();
   }
   markWindow(6);
   ticks = 0;

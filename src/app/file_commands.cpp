@@ -250,7 +250,7 @@ void drawPsdSavingProgressBar() {
   const int32_t layers = doc[d].layersCount;
   if (layers <= 0) return;
   const int saved = irf->currentWnd;
-  irf->currentWnd = kMenuBarWnd;
+  setCurrentWnd(kMenuBarWnd);
   const float W = wnd[kMenuBarWnd].w, H = wnd[kMenuBarWnd].h;
   const int x = int(W - 200), h = int(H - 10), y = int(H / 2 - h / 2);
   const float written = float(std::clamp<int32_t>(mthr.progress.load(), 0, layers));
@@ -258,7 +258,7 @@ void drawPsdSavingProgressBar() {
   drawRectRamkaGlass(float(x), float(y), 100 * written / float(layers), float(h),
                      irf->themeColors[kThemeRED], 1, false);
   const std::wstring text = loc ? std::wstring(locText(621)) : std::wstring();
-  drawText(float(x) - getTextLengthW(text) - 5, float(y) + irf->fontSize / 2 + 2, 1,
+  drawText(float(x) - getTextLengthW(text) - 5, float(y) + drawState.fontSize / 2 + 2, 1,
            irf->themeColors[kThemeWHITE], text);
-  irf->currentWnd = saved;
+  setCurrentWnd(saved);
 }

@@ -46,6 +46,7 @@
 #include "ui/options_bar_band.h"
 #include "ui/tooltips.h"
 #include "ui/ui_globals.h"
+#include "ui/window_scale.h"
 #include "panels/brushes/brushes_panel.h"
 #include "panels/mixer/mixing_pad.h"
 
@@ -370,6 +371,8 @@ void render() {
     ~_back() { cd = c; }
   } back{current};
   allignRefreshWndUp();
+  // The overlays draw with the interface scale and theme of this frame.
+  syncDrawState();
   windowProjection();
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
   renderCanvas();

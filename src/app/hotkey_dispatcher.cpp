@@ -36,6 +36,7 @@
 #include "script/script.h"
 #include "script/script_globals.h"
 #include "ui/interface.h"
+#include "ui/window_scale.h"
 
 using namespace keybint;
 

@@ -103,7 +103,7 @@ void drawObjects_TopMenu(_wnd& w) {
     for (_button& b : w.buttons) b.y = -1000;
     if (notRealDrawFl) return;
     const std::wstring caption = menuText(mode);
-    drawText(w.w / 2 - getTextLengthW(caption) / 2, w.h / 2 + irf->fontSize / 3, 1, text, caption);
+    drawText(w.w / 2 - getTextLengthW(caption) / 2, w.h / 2 + drawState.fontSize / 3, 1, text, caption);
     return;
   }
   const _menubarlayout L = currentLayout(w);

@@ -86,7 +86,7 @@ void layoutAndDrawMenu(_wnd& w, const _menuitemdef* table, int n, int baseHeight
   }
   w.w = float(std::max(190, int(widest) + 50));
   w.y = Scale(6) * kMenuBarHeight + 2;
-  w.h = float(baseHeight + irf->menuCorner / 4);
+  w.h = float(baseHeight + drawState.menuCorner / 4);
   w.x = Scale(6) * menuTitleX(title);
   bool sep[64] = {};
   float ys[64] = {}, lines[64] = {};

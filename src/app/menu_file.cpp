@@ -188,7 +188,7 @@ void drawObjects_Recentfiles(_wnd& w) {
     const _boxf b = recentThumbBox(e.iconWidth, e.iconHeight);
     if (const uint32_t t = recentTexture(e))
       drawRectTexturedGlint(b.x, row.y + b.y, b.w, b.h, menuColour(_menucolour::thumbnailTint), t);
-    drawTextFit(79, row.y + 32 + irf->fontSize / 2, 1, text, getFilenameFromPath(e.path), w.w - 114);
+    drawTextFit(79, row.y + 32 + drawState.fontSize / 2, 1, text, getFilenameFromPath(e.path), w.w - 114);
   }
   if (remove.y > -1000) {
     remove.draw();

@@ -68,7 +68,7 @@ void drawDocmenuprevs() {
   const float x = std::trunc(t.w * 0.5f + t.x + bar.x) - std::trunc(float(p.width) / 2);
   const float y = std::trunc(t.h + t.y + bar.y);
   const int saved = irf->currentWnd;
-  irf->currentWnd = kWndTopMenu;
+  setCurrentWnd(kWndTopMenu);
   drawRectTexturedGlint(x, y, float(p.width), float(p.height), irf->themeColors[kThemeSELECTION], p.glTexture);
-  irf->currentWnd = saved;
+  setCurrentWnd(saved);
 }

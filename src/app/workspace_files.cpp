@@ -426,7 +426,7 @@ const _rgbaf kDefaultTheme[13] = {defc_WHITE,     defc_LIGHTWHITE, defc_DARKWHIT
                                   defc_DARKGRAY,  defc_LIGHTGRAY,  defc_SHINE,     defc_BLACK,
                                   defc_SELECTION, defc_RED,        defc_LIGHTBLACK, defc_DARKBLACK,
                                   defc_BGROUND};
-void rebuildSliderGradient() { shirf.createSlidersGradTexture(); }
+void rebuildSliderGradient() { shirf.createSlidersGradTexture(irf->sliderGradient); }
 
 // The theme, the version and, from version 200 on, the sliders' gradient.
 bool parseIrfColors(const std::vector<uint8_t>& bytes, _rgbaf (&theme)[13], int32_t& version,

@@ -22,3 +22,4 @@ int32_t aftcor = 0;
 uint8_t makePreviewBlackNOWfl = 0;
 
 std::vector<_gradientmini> grmini;
+int32_t packFolder = 0;

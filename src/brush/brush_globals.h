@@ -39,5 +39,8 @@ extern int32_t aftcor;
 // Set while a brush preview stroke is rendered.
 extern uint8_t makePreviewBlackNOWfl;
 
+// The pack folder selected in the forms panel.
+extern int32_t packFolder;
+
 // The gradient library read from "Gradients/".
 extern std::vector<_gradientmini> grmini;

@@ -9,8 +9,6 @@
 #include "platform/platform_globals.h"
 #include "platform/safe_save.h"
 #include "platform/user_folders.h"
-#include "ui/interface.h"
-#include "ui/ui_globals.h"
 
 namespace {
 
@@ -30,10 +28,7 @@ long bytesLeft(FILE* f) {
   return end - at;
 }
 
-int32_t& selectedFolder() {
-  static int32_t none = 0;
-  return irf ? irf->packFolder : none;
-}
+int32_t& selectedFolder() { return packFolder; }
 
 int firstPresentForm() {
   const int n = numberOfBrforms < int(brformf.size()) ? numberOfBrforms : int(brformf.size());

@@ -16,8 +16,6 @@
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
 #include "foundation/trycatch.h"
-#include "ui/interface.h"
-#include "ui/ui_globals.h"
 
 #include <GL/glew.h>
 #include <GL/glx.h>  // last: Xlib's macros
@@ -71,7 +69,7 @@ void _canvas::init(int w, int h) {
   std::memset(staging, 255, stagingBytes);
 
   // The reference panel keeps showing the grid it has.
-  if (textures && irf && irf->referenceDoc == cd) return;
+  if (textures && viewset.referenceDoc == cd) return;
   deleteTextures();
   const int n = texCountX * texCountY;
   textures = new uint32_t[size_t(std::max(n, 0))]();

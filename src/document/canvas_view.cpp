@@ -35,7 +35,7 @@ void markWindow(int id) {
 }
 
 void showZoom(float scale) {
-  if (irf) irf->navigatorZoom = scale;
+  viewset.navigatorZoom = scale;
 }
 
 // Summed widths of the shown docked columns on one side, each addition
@@ -239,7 +239,7 @@ void _canvas::rotateCanvas(float x, float y) {
   angle += delta;
   while (angle < 0) angle += 360;
   while (angle > 360) angle -= 360;
-  if (irf) irf->navigatorRotation = angle;
+  viewset.navigatorRotation = angle;
   turnOrigin(*this, delta);
 }
 
@@ -276,13 +276,13 @@ void _canvas::centerCanvas100() {
   if (wndShown(kWndUp)) top += wndScaledHeight(kWndUp);
   posx = (float(WindowWidth) - left - right) * 0.5f + left - float(width) * 0.5f;
   posy = top - 5 + (float(WindowHeight) - top) * 0.5f - float(height) * 0.5f;
-  if (irf) irf->navigatorRotation = 0;
+  viewset.navigatorRotation = 0;
   showZoom(1);
   markWindow(8);
 }
 
 void _canvas::centerCanvas100_nocenter() {
-  const float z = irf ? irf->navigatorZoom : scale;
+  const float z = viewset.navigatorZoom;
   const float k = (z - 1) / scale;
   scale = 1;
   posx += (float(WindowWidth) / 2 - posx) * k;

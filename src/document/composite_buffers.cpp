@@ -21,8 +21,6 @@
 #include "platform/scratch_record.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
-#include "ui/interface.h"
-#include "ui/ui_globals.h"
 
 using namespace composite;
 
@@ -170,10 +168,8 @@ void _DOCUMENT::addLayer(int slot) {
     job.strokeMode = brush ? brush->blendMode : 0;
     job.eraser = brush ? brush->eraser : 0;
     job.mixing = dilurfl;
-    if (irf) {
-      for (int i = 0; i < 3; ++i) job.qmColour[i] = irf->qmaskColor[i];
-      job.qmOpacity = irf->qmaskOpacity;
-    }
+    for (int i = 0; i < 3; ++i) job.qmColour[i] = viewset.qmaskColor[i];
+    job.qmOpacity = viewset.qmaskOpacity;
     job.transformPreview = cut.active && bundle.slots.size() <= 1 &&
                            (layers[currentLayer].isMask || quickMask.on) &&
                            slot == currentLayer && cutPreview != nullptr;

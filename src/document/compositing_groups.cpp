@@ -10,8 +10,6 @@
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
 #include "foundation/worker_pool.h"
-#include "ui/interface.h"
-#include "ui/ui_globals.h"
 
 using namespace tilegrid;
 
@@ -137,7 +135,7 @@ using namespace composite;
 float _sololayer::calcOpacForLayer(int slot) const {
   if (slot < 0 || slot >= kLayerSlots || size_t(slot) >= dimmed.size() || dimmed[size_t(slot)] != 1)
     return 1.0f;
-  const float base = irf ? irf->isolateOpacity : 0.2f;
+  const float base = viewset.isolateOpacity;
   if (animIsolate)
     if (const _DOCUMENT* d = owner()) return onionOpac(*d, slot, base);
   return base;

@@ -35,7 +35,7 @@ void markWindow(int id) {
   markWndDirty(id);
 }
 
-bool shownInReference(const _DOCUMENT& d) { return irf && irf->referenceDoc == d.docIndex; }
+bool shownInReference(const _DOCUMENT& d) { return viewset.referenceDoc == d.docIndex; }
 
 // The PSD blocks a document read from its file keeps for writing it back.
 void releasePsdBlocks(_DOCUMENT& d) {
@@ -275,10 +275,8 @@ void _DOCUMENT::confirmDocSet(const _docset& settings, bool refill) {
 namespace {
 
 void showViewInNavigator(float zoom) {
-  if (irf) {
-    irf->navigatorZoom = zoom;
-    irf->navigatorRotation = 0;
-  }
+  viewset.navigatorZoom = zoom;
+  viewset.navigatorRotation = 0;
   markWindow(8);
 }
 

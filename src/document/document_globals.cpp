@@ -8,3 +8,4 @@ int32_t cd = 1;
 _layer* previewlayer = nullptr;
 _seamless seaml;
 float smoothzoom = 1.0f;
+_viewsettings viewset;

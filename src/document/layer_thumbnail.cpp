@@ -11,8 +11,6 @@
 #include "foundation/resample.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
-#include "ui/interface.h"
-#include "ui/ui_globals.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>
@@ -68,7 +66,7 @@ void _layer::makePreviewTexture() {
   const _rectd canvasRect{0, 0, int32_t(canvasWidth), int32_t(canvasHeight)};
   _rectd src = canvasRect;
   bool empty;
-  if (irf && irf->fitThumbnailToContent) {
+  if (viewset.fitThumbnailToContent) {
     layerpixelsRectValid = 0;
     src = getLayerpixelsRect();
     empty = src.x1 == -33333;

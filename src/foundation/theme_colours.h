@@ -28,3 +28,11 @@ inline constexpr _rgbaf defc_DARKBLACK = themeColour(68, 68, 67, 255);
 inline constexpr _rgbaf defc_BGROUND = themeColour(31, 31, 31, 255);
 inline constexpr _rgbaf defc_RWHITE = themeColour(255, 255, 255, 255);
 inline constexpr _rgbaf defc_RBLACK = themeColour(0, 0, 0, 255);
+
+// Slots of the interface's theme colours (`themeColors`).
+enum : int {
+  kThemeWHITE = 0, kThemeLIGHTWHITE, kThemeDARKWHITE, kThemeGRAY, kThemeDARKGRAY,
+  kThemeLIGHTGRAY, kThemeSHINE, kThemeBLACK, kThemeSELECTION, kThemeRED,
+  kThemeDARKBLACK, kThemeLIGHTBLACK, kThemeBGROUND, kThemeRWHITE, kThemeRBLACK,
+  kThemeColours
+};

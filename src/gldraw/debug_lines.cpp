@@ -4,16 +4,15 @@
 #include <cstdio>
 #include <string>
 
+#include "foundation/theme_colours.h"
+#include "gldraw/draw_state.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
 #include "platform/file_records.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
-#include "ui/interface.h"
-#include "ui/ui_globals.h"
 #include "ui/window_ids.h"
-#include "ui/wnd.h"
 
 void _mydebugprint::push(std::wstring text) {
   lines.insert(lines.begin(), _line{std::move(text), 0});
@@ -50,22 +49,22 @@ void _mydebugprint::age(float dt) {
 
 void _mydebugprint::drawStrokes() {
   if (lines.empty()) return;
-  const int previousWnd = irf->currentWnd;
-  const float previousZoom = wnd[kWndTopMenu].zoom;
-  irf->currentWnd = kWndTopMenu;
-  wnd[kWndTopMenu].zoom = 1.4f;
+  // The lines draw over the menu bar's corner at a zoom of their own.
+  const _drawstate saved = drawState;
+  drawState.window = kWndTopMenu;
+  drawState.scale = 1.4f * drawState.uiScale;
+  drawState.menuWindow = false;
   const bool pressed = wacom && wacom->penDown;
   if (mousex < 100 && mousey < 300 && !pressed) lines.clear();
   if (!lines.empty()) {
-    _rgbaf box = irf->themeColors[kThemeDARKGRAY];
+    _rgbaf box = themeSlot(kThemeDARKGRAY);
     box.a = 0.9f;
     drawRectSimple(0, 6, 150, 20.0f * float(lines.size()), box);
     for (size_t i = 0; i < lines.size(); ++i)
-      drawText(20, 20 + 16.0f * float(i), 1, irf->themeColors[kThemeBLACK], lines[i].text);
+      drawText(20, 20 + 16.0f * float(i), 1, themeSlot(kThemeBLACK), lines[i].text);
   }
   age(float(FPSherz));
-  wnd[kWndTopMenu].zoom = previousZoom;
-  irf->currentWnd = previousWnd;
+  drawState = saved;
 }
 
 void mprint(const char* format, ...) {

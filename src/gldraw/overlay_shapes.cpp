@@ -10,10 +10,9 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/options.h"
+#include "gldraw/draw_state.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
-#include "ui/interface.h"
-#include "ui/ui_globals.h"
 
 // ---- Geometry -----------------------------------------------------------------------------
 
@@ -148,7 +147,7 @@ bool handleGeometry(float& x, float y, int type, float size, float& side, _rgbaf
   const _DOCUMENT& d = doc[cd];
   const _canvas& v = d.canvas;
   colour = handleColour(type, darkAt(d, x, y));
-  side = handleSide(size, irf->uiScale, v.scale);
+  side = handleSide(size, drawState.uiScale, v.scale);
   if (d.mirrorView) {
     x = v.width - x;
     side = -side;

@@ -1,7 +1,7 @@
-// The window scale and the fixed-function 2-D primitives.
+// The fixed-function 2-D primitives.
 //
 // Contents:
-//   1. Scale and colours
+//   1. Colours
 //   2. Shared state helpers
 //   3. Rectangles
 //   4. Textured quads and the checkerboard
@@ -17,28 +17,15 @@
 #include <numbers>
 
 #include "brush/gradients.h"
-#include "foundation/tool_ids.h"
+#include "foundation/theme_colours.h"
+#include "gldraw/draw_state.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/shader_shapes.h"
-#include "platform/platform_globals.h"
 #include "platform/user_folders.h"
 #include "stb_image.h"
 #include "stroke/beziers.h"
-#include "ui/interface.h"
-#include "ui/ui_globals.h"
-#include "ui/wnd.h"
 
-// ---- 1. Scale and colours ----------------------------------------------------------
-
-float Scale(int index) {
-  if (index < 0) return 1.0f;
-  // The preferences window keeps its size while its own interface-scale
-  // slider moves, or it would slide away under the pointer.
-  if (index == 20 && irf->heldScale != -1 && irf->pointerCaptured && tool == kToolSliderDrag &&
-      irf->dragIndex == 159)
-    return irf->heldScale;
-  return wnd[index].zoom * irf->uiScale;
-}
+// ---- 1. Colours ----------------------------------------------------------------
 
 _rgbaf setColor(float r, float g, float b, float a) { return _rgbaf{r, g, b, a}; }
 
@@ -48,7 +35,7 @@ void glMyColor4f(_rgbaf c) { glColor4f(c.r, c.g, c.b, c.a); }
 
 namespace {
 
-float curScale() { return Scale(irf->currentWnd); }
+float curScale() { return drawState.scale; }
 
 // Conversion toward zero, as every truncating primitive places its vertices.
 float tr(float v) { return float(int(v)); }
@@ -116,7 +103,7 @@ void texturedQuad(float X1, float Y1, float X2, float Y2, _rgbaf colour, uint32_
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
-const _rgbaf& theme(int slot) { return irf->themeColors[slot]; }
+const _rgbaf& theme(int slot) { return themeSlot(slot); }
 
 }  // namespace
 
@@ -303,14 +290,14 @@ void drawRectNaiskosok(float x, float y, float w, float h, float lowerWidth, _rg
 void drawRectTextured(float x, float y, float w, float h, _rgbaf colour, int icon) {
   if (notRealDrawFl || icon == -1 || icon == -2) return;
   float X1 = x, Y1 = y + 1, X2 = x + w, Y2 = y + h + 1;
-  if (irf->currentWnd >= 0) {
+  if (drawState.window >= 0) {
     const float s = curScale();
     X1 = tr(x * s);
     Y1 = tr(y * s) + 1;
     X2 = tr(x * s + w * s);
     Y2 = tr(y * s + h * s) + 1;
   }
-  texturedQuad(X1, Y1, X2, Y2, colour, irf->iconTex ? irf->iconTex[icon] : 0);
+  texturedQuad(X1, Y1, X2, Y2, colour, drawState.iconTex ? drawState.iconTex[icon] : 0);
 }
 
 void drawRectTexturedGlint(float x, float y, float w, float h, _rgbaf colour,
@@ -349,7 +336,7 @@ void checkerboard(float x, float y, float w, float h, float k, _rgbaf colour) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
   glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, irf->iconTex ? irf->iconTex[30] : 0);
+  glBindTexture(GL_TEXTURE_2D, drawState.iconTex ? drawState.iconTex[30] : 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glMyColor4f(colour);
@@ -605,8 +592,8 @@ void drawRectArcUp(float x1, float y1, float x2, float y2, float x3, float y3, f
   glDisable(GL_LINE_SMOOTH);
   glBegin(GL_LINE_STRIP);
   glVertex2f(x2, y2 + r);
-  if (_INTERFACE::isMenuWnds(irf->currentWnd)) {
-    const float e = float(irf->menuCorner);
+  if (drawState.menuWindow) {
+    const float e = float(drawState.menuCorner);
     glVertex2f(x3, y3 - e);
     glVertex2f(x3 - e, y3);
   } else {

@@ -1,10 +1,10 @@
-// The window scale and the immediate-mode 2-D primitives every panel, widget,
-// menu and many canvas overlays draw with.
+// The immediate-mode 2-D primitives every panel, widget, menu and many canvas
+// overlays draw with.
 //
 // Callers give positions and sizes in interface units of the window being
-// drawn (`irf->currentWnd`); each primitive multiplies them by that window's
-// `Scale` and most truncate the result to whole pixels. The projection in
-// force has its origin at the top left with y growing downward. Unless a
+// drawn; each primitive multiplies them by that window's scale (`drawState`,
+// set by the interface) and most truncate the result to whole pixels. The
+// projection in force has its origin at the top left with y growing downward. Unless a
 // function says otherwise it blends with source alpha and one minus source
 // alpha, switches texturing off, write-protects the target's alpha channel
 // while it draws and makes all four channels writable again on return; a line
@@ -15,15 +15,12 @@
 #include <string>
 
 #include "foundation/types.h"
+#include "gldraw/draw_state.h"
 
 class _gradientmini;
 
-// ---- Scale and colours --------------------------------------------------------
+// ---- Colours --------------------------------------------------------------
 
-// The drawing scale of window index: 1 for a negative index; the held scale
-// of the preferences window (20) while its interface-scale slider (159) is
-// dragged; otherwise the window's zoom times the interface scale.
-float Scale(int index);
 _rgbaf setColor(float r, float g, float b, float a);
 // Makes the colour the current OpenGL colour.
 void glMyColor4f(_rgbaf colour);

@@ -13,12 +13,10 @@
 #include "brush/textures.h"
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "foundation/theme_colours.h"
+#include "gldraw/draw_state.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
-#include "ui/interface.h"
-#include "ui/ui_globals.h"
-#include "ui/window_ids.h"
-#include "ui/wnd.h"
 
 namespace {
 
@@ -44,7 +42,7 @@ void u4f(uint32_t p, const char* name, _rgbaf c) {
 
 _rgbaf rgbTimes(_rgbaf c, float k) { return _rgbaf{c.r * k, c.g * k, c.b * k, c.a}; }
 
-const _rgbaf& theme(int slot) { return irf->themeColors[slot]; }
+const _rgbaf& theme(int slot) { return themeSlot(slot); }
 
 }  // namespace
 
@@ -145,10 +143,10 @@ void _mshadersirf::completeMatrix(uint32_t program) {
 
 // ---- The slider gradient ----------------------------------------------------------------
 
-void _mshadersirf::createSlidersGradTexture() {
+void _mshadersirf::createSlidersGradTexture(const _gradientmini& gradient) {
   if (!enabled) return;
   static float texels[256 * 4];
-  sliderGradTexels(irf->sliderGradient, texels);
+  sliderGradTexels(gradient, texels);
   if (sliderGradTexture == 0) glGenTextures(1, &sliderGradTexture);
   glBindTexture(GL_TEXTURE_1D, sliderGradTexture);
   glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -156,32 +154,6 @@ void _mshadersirf::createSlidersGradTexture() {
   glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA32F, 256, 0, GL_RGBA, GL_FLOAT, texels);
   glBindTexture(GL_TEXTURE_1D, 0);
-}
-
-void _mshadersirf::cheackGradChanged(int windowId) {
-  if (!enabled || windowId != 13) return;
-  const _wnd& panel = wnd[kWndGradient];
-  const int preset = irf->gradientPreset;
-  if (panel.gradientOpener != -3 || !panel.shown || preset < 0) return;
-  // The preset index belongs to the gradients panel's list; a list that was
-  // reloaded shorter must not be read past its end.
-  if (preset >= int(grmini.size())) return;
-  const _gradientmini& src = grmini[preset];
-  _gradientmini& dst = irf->sliderGradient;
-  dst.count = src.count;
-  if (dst.count >= 1)
-    for (int i = 0; i < dst.count && i < _gradientmini::kMaxStops; ++i) {
-      dst.stops[i].kind = src.stops[i].kind;
-      dst.stops[i].r = src.stops[i].r;
-      dst.stops[i].g = src.stops[i].g;
-      dst.stops[i].b = src.stops[i].b;
-      dst.stops[i].a = src.stops[i].a;
-      dst.stops[i].pos = src.stops[i].pos;
-      dst.stops[i].value = src.stops[i].value;
-    }
-  createSlidersGradTexture();
-  for (int i = 0; i < kWindowCount; ++i)
-    if (i != 13) wnd[i].dirty = 1;
 }
 
 // ---- Shapes -----------------------------------------------------------------------------
@@ -214,7 +186,7 @@ void _mshadersirf::drawRect(float x, float y, float w, float h, _rgbaf colour, b
                             bool frameOnly, int inset) {
   if (!begin(kProgRect)) return;
   const uint32_t p = programs[kProgRect];
-  const float s = Scale(irf->currentWnd);
+  const float s = drawState.scale;
   const float W = tr(w * s) - 2 * inset, H = tr(h * s) - 2 * inset;
   placeQuad(p, tr(x * s) + inset, tr(y * s) + inset, W, H);
   u1f(p, "width", W);
@@ -287,8 +259,7 @@ namespace {
 
 void filletShapka(_mshadersirf& sh, float w, float h, _rgbaf colour, bool frame) {
   const uint32_t p = sh.programs[kProgRect];
-  const int cur = irf->currentWnd;
-  const float s = Scale(cur);
+  const float s = drawState.scale;
   const float W = tr(w * s), H = tr(h * s);
   // The caption shape replaces the target's alpha, so its corners cut the
   // window's render target.
@@ -297,13 +268,13 @@ void filletShapka(_mshadersirf& sh, float w, float h, _rgbaf colour, bool frame)
   sh.resetMatrix();
   sh.sirfScale(W, H);
   sh.completeMatrix(p);
-  const bool square = cur == 6 || (cur >= 0 && wnd[cur].dock != -1);
+  const bool square = drawState.squareCaption;
   u1f(p, "width", W);
   u1f(p, "height", H);
   u1f(p, "rad", square ? 0 : s);
   u1i(p, "botFl", 0);
   u4f(p, "color", colour);
-  u4f(p, "frameColor", irf->themeColors[kThemeDARKBLACK]);
+  u4f(p, "frameColor", theme(kThemeDARKBLACK));
   u1i(p, "frameFl", frame);
   u1i(p, "frameOnlyFl", frame);
   u1i(p, "gradFl", 0);
@@ -329,7 +300,7 @@ void _mshadersirf::drawCapsule(float x, float y, float w, float h, _rgbaf colour
                                float vertGrad) {
   if (!begin(kProgCapsule)) return;
   const uint32_t p = programs[kProgCapsule];
-  const float s = Scale(irf->currentWnd);
+  const float s = drawState.scale;
   const float W = tr(w * s), H = tr(h * s);
   placeQuad(p, tr(x * s), tr(y * s), W, H);
   u1f(p, "width", W);
@@ -346,7 +317,7 @@ void _mshadersirf::drawCapsuleGrad(float x, float y, float w, float h, _rgbaf co
                                    float vertGrad) {
   if (!begin(kProgCapsule)) return;
   const uint32_t p = programs[kProgCapsule];
-  const float s = Scale(irf->currentWnd);
+  const float s = drawState.scale;
   const float W = tr(w * s), H = tr(h * s);
   placeQuad(p, tr(x * s), tr(y * s), W, H);
   glActiveTexture(GL_TEXTURE0);
@@ -366,7 +337,7 @@ void _mshadersirf::drawCapsuleGrad(float x, float y, float w, float h, _rgbaf co
 void _mshadersirf::drawCapsuleVert(float x, float y, float w, float h, _rgbaf colour) {
   if (!begin(kProgCapsule)) return;
   const uint32_t p = programs[kProgCapsule];
-  const float s = Scale(irf->currentWnd);
+  const float s = drawState.scale;
   const float W = tr(w * s), H = tr(h * s);
   placeQuad(p, tr(x * s), tr(y * s), W, H);
   u1f(p, "width", W);
@@ -385,7 +356,7 @@ void _mshadersirf::drawCircle(float x, float y, float r, _rgbaf colour, float fr
                               bool writeAlpha) {
   if (!begin(kProgScircle)) return;
   const uint32_t p = programs[kProgScircle];
-  const float s = Scale(irf->currentWnd);
+  const float s = drawState.scale;
   const float R = r * s;
   const int S = int(2 * (R + frameWidth + 1));
   if (writeAlpha) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -412,7 +383,7 @@ void _mshadersirf::drawCircleController_color(float x, float y, float size, _rgb
   const _DOCUMENT& d = doc[cd];
   const _canvas& view = d.canvas;
   if (d.mirrorView) x = view.width - x;
-  const float S = 12 * irf->uiScale * (size < 1 ? size * 1.2f : size);
+  const float S = 12 * drawState.uiScale * (size < 1 ? size * 1.2f : size);
   const float k = view.scale;
   resetMatrix();
   sirfTranslate(view.posx, view.posy);
@@ -432,7 +403,7 @@ void _mshadersirf::drawRectTextured(float x, float y, float w, float h, float an
                                     _rgbaf colour, bool red, int texture) {
   if (texture == -1 || !begin(kProgRecttex)) return;
   const uint32_t p = programs[kProgRecttex];
-  const float s = Scale(irf->currentWnd);
+  const float s = drawState.scale;
   sirfRotate(angle);
   sirfTranslate(tr(x * s), tr(y * s));
   sirfScale(tr(w * s), tr(h * s));
@@ -458,12 +429,12 @@ void _mshadersirf::drawTexpreview(float x, float y, float w, float h, int index,
   if (t.listTexture == 0) return;
   if (!begin(kProgTexpreview)) return;
   const uint32_t p = programs[kProgTexpreview];
-  const float s = Scale(irf->currentWnd);
+  const float s = drawState.scale;
   placeQuad(p, tr(x * s), tr(y * s), tr(w * s), tr(h * s));
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, t.listTexture);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, irf->iconTex ? irf->iconTex[30] : 0);
+  glBindTexture(GL_TEXTURE_2D, drawState.iconTex ? drawState.iconTex[30] : 0);
   u1i(p, "bpp", t.channels);
   u1f(p, "otn", t.height > 0 ? float(t.width) / float(t.height) : 1.0f);
   u1f(p, "opacity", opacity);

@@ -71,11 +71,8 @@ class _mshadersirf {
   void completeMatrix(uint32_t program);
 
   // ---- The slider gradient ----
-  void createSlidersGradTexture();
-  // After the window framework drew windowId: when it is the gradients panel
-  // opened from the preferences, takes the chosen preset into the slider
-  // gradient and redraws the other windows.
-  void cheackGradChanged(int windowId);
+  // Uploads the sliders' gradient (the interface's, kept with the theme).
+  void createSlidersGradTexture(const _gradientmini& gradient);
 
   // ---- Shapes (interface units of the current window unless said) ----
   void drawRect(float x, float y, float w, float h, _rgbaf colour, bool frame, bool frameOnly,

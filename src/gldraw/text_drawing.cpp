@@ -6,17 +6,16 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "foundation/foundation_globals.h"
+#include "gldraw/draw_state.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "platform/file_records.h"
 #include "platform/message_boxes.h"
 #include "platform/user_folders.h"
-#include "ui/interface.h"
-#include "ui/ui_globals.h"
-#include "ui/wnd.h"
 
 // ---- Fonts ------------------------------------------------------------------------------
 
@@ -37,59 +36,54 @@ int faceSizeFor(float fontSize, float s) {
   return size == 6 ? 7 : size;
 }
 
+namespace {
+
+// One texture font per face size in use: windows drawn at the same scale
+// share their glyphs, and a size once made is never re-rasterised.
+std::string fontFile;
+std::map<int, FTTextureFont*> fontsBySize;
+bool fontMissing = false;
+
+}  // namespace
+
 void releaseWndsFonts() {
-  for (int i = 0; i < kWindowCount; ++i) {
-    delete wnd[i].font;
-    wnd[i].font = nullptr;
-    wnd[i].fontFaceSize = 0;
-  }
+  for (auto& [size, font] : fontsBySize) delete font;
+  fontsBySize.clear();
 }
 
 void setWndsFont() {
   const _fontchoice choice = fontForScript(YaHei);
-  irf->charWidth = choice.charWidth;
-  if (choice.fontSize != 0) irf->fontSize = choice.fontSize;
+  drawState.charWidth = choice.charWidth;
+  if (choice.fontSize != 0) drawState.fontSize = choice.fontSize;
   const std::wstring path = *choice.file ? getExePath(choice.file) : std::wstring();
   if (FILE* f = _wfopen(path, L"r")) {
     std::fclose(f);
   } else {
     MessageBoxW(0, L"Can not load font", L"Application", 0);
   }
-  const std::string narrow = wstringToStringMy(path);
-  const unsigned face = unsigned(int(irf->fontSize));
-  for (int i = 0; i < kWindowCount; ++i) {
-    delete wnd[i].font;
-    wnd[i].font = new FTTextureFont(narrow.c_str());
-    // A font whose file did not open has no face, and FTGL dereferences the
-    // face when it is sized or drawn: such a window draws no text at all.
-    if (wnd[i].font->Error()) {
-      delete wnd[i].font;
-      wnd[i].font = nullptr;
-      wnd[i].fontFaceSize = 0;
-      continue;
-    }
-    wnd[i].font->FaceSize(face, 72);
-    wnd[i].fontFaceSize = float(face);
+  releaseWndsFonts();
+  fontFile = wstringToStringMy(path);
+  fontMissing = false;
+}
+
+FTTextureFont* interfaceFont(int faceSize) {
+  if (fontMissing || fontFile.empty()) return nullptr;
+  auto found = fontsBySize.find(faceSize);
+  if (found != fontsBySize.end()) return found->second;
+  FTTextureFont* font = new FTTextureFont(fontFile.c_str());
+  // A font whose file did not open has no face, and FTGL dereferences the
+  // face when it is sized or drawn: then no text is drawn at all.
+  if (font->Error()) {
+    delete font;
+    fontMissing = true;
+    return nullptr;
   }
+  font->FaceSize(unsigned(faceSize), 72);
+  fontsBySize[faceSize] = font;
+  return font;
 }
 
 namespace {
-
-// The window whose font draws: the current one, window 0 when there is none.
-int fontWindow() {
-  const int w = irf->currentWnd;
-  return w < 0 ? 0 : (w >= kWindowCount ? kWindowCount - 1 : w);
-}
-
-FTTextureFont* fontAt(int window, int faceSize) {
-  _wnd& w = wnd[window];
-  if (!w.font) return nullptr;
-  if (w.fontFaceSize != float(faceSize)) {
-    w.font->FaceSize(unsigned(faceSize), 72);
-    w.fontFaceSize = float(faceSize);
-  }
-  return w.font;
-}
 
 void render(FTTextureFont* font, float X, float Y, float size, _rgbaf colour,
             const std::wstring& text) {
@@ -117,23 +111,21 @@ void render(FTTextureFont* font, float X, float Y, float size, _rgbaf colour,
 
 void drawText(float x, float y, float size, _rgbaf colour, const std::wstring& text) {
   if (notRealDrawFl) return;
-  const float s = Scale(irf->currentWnd);
-  FTTextureFont* font = fontAt(fontWindow(), faceSizeFor(irf->fontSize, s));
+  const float s = drawState.scale;
+  FTTextureFont* font = interfaceFont(faceSizeFor(drawState.fontSize, s));
   render(font, float(int(x * s)), float(int(y * s)), size, colour, text);
 }
 
 void drawTextUnscale(float x, float y, float size, _rgbaf colour, const std::wstring& text) {
   if (notRealDrawFl) return;
-  if (irf->currentWnd < 0) irf->currentWnd = 0;
-  FTTextureFont* font = fontAt(fontWindow(), int(irf->fontSize));
+  FTTextureFont* font = interfaceFont(int(drawState.fontSize));
   render(font, float(int(x)), float(int(y)), size, colour, text);
 }
 
 float getTextLengthW(const std::wstring& text) {
-  const int window = fontWindow();
   // Without a current window text is drawn at scale 1; measure it alike.
-  const float s = irf->currentWnd < 0 ? 1.0f : Scale(window);
-  FTTextureFont* font = fontAt(window, faceSizeFor(irf->fontSize, s));
+  const float s = drawState.window < 0 ? 1.0f : drawState.scale;
+  FTTextureFont* font = interfaceFont(faceSizeFor(drawState.fontSize, s));
   float width = 0;
   if (font && !text.empty()) {
     const FTBBox box = font->BBox(text.c_str());

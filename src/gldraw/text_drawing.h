@@ -1,21 +1,22 @@
-// Interface text: every window owns a texture font made from the font file
-// of the interface language's script; text is drawn at a window position,
+// Interface text: texture fonts made from the font file of the interface
+// language's script, one per face size; text is drawn at a window position,
 // measured, and shortened to a width with an ellipsis or a single dot.
 //
-// Positions are the baseline origin in interface units of the current window
-// (`irf->currentWnd`; window 0's font when there is none); size magnifies the
+// Positions are the baseline origin in interface units of the window being
+// drawn (`drawState`: its scale chooses the face size); size magnifies the
 // text. Face sizes are whole points at 72 dpi, so one point is one pixel.
 // Nothing is drawn while `notRealDrawFl` is set; measuring works always.
 #pragma once
 #include <string>
 
 #include "foundation/types.h"
+#include "gldraw/draw_state.h"
 
 // Chooses the font file and metrics by the language's script (`YaHei`),
-// reports "Can not load font" when the file cannot be opened, and gives every
-// window a new font (releasing its old one) at the interface font size.
+// reports "Can not load font" when the file cannot be opened, and releases the
+// fonts of the previous file (the new one's are made as sizes are asked for).
 void setWndsFont();
-// Releases every window's font.
+// Releases every font.
 void releaseWndsFonts();
 // The font file (relative to the installed data folder; empty for none) and
 // average character width of a script family; the interface font size it
@@ -26,7 +27,11 @@ struct _fontchoice {
   float fontSize;
 };
 _fontchoice fontForScript(int yaHei);
-// The face size of the current window: the interface font size times the
+// The interface font at a face size, made on first use; null when the font
+// file has no face (or none was chosen yet).
+class FTTextureFont;
+FTTextureFont* interfaceFont(int faceSize);
+// The face size of a window drawn at scale s: the interface font size times the
 // scale s, truncated, with 6 raised to 7.
 int faceSizeFor(float fontSize, float s);
 

@@ -285,7 +285,7 @@ void _itemcollib::draw() {
     drawRectSimple(x - 1, y, width + 2, height, darken(bg, 0.8f), 1);
     if (e.isFolder) drawRectTextured(x + float(indent) + 2, y + 2, height - 4, height - 4, black, e.isOpen ? 13 : 12);
     else drawRectSimple(x + float(indent) + 2, y + 2, height - 4, height - 4, c);
-    const float base = y + height / 2 + irf->fontSize / 3;
+    const float base = y + height / 2 + drawState.fontSize / 3;
     drawText(x + float(indent) + height + 10, base, 1, black, e.name);
     if (e.colorMode != 0) drawText(x + width - 42, base - 1, 0.7f, black, L"*");
     if (!e.isFolder) {
@@ -362,7 +362,7 @@ bool collibStartRename(int entry) {
   f.x = l->x + it.x + it.height + 5 + float(it.indent);
   f.y = l->y + it.y + it.height / 2 - 10;
   f.w = it.width - 2 * it.height - 5;
-  f.h = irf->fontSize * 1.6f;
+  f.h = drawState.fontSize * 1.6f;
   f.savedText = f.text = collib.items[size_t(entry)].name;
   f.startInput();
   tool = kToolEditField;

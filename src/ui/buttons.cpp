@@ -38,7 +38,7 @@ void _button::draw() {
     const _rgbaf tc = toggle && pressed ? onColor : textColor;
     if (hasText) {
       const float tx = centered ? x + w / 2 - getTextLengthW(text) / 2 - 1 : x + 3;
-      drawText(tx, y + h / 2 + irf->fontSize / 3, 1, tc, text);
+      drawText(tx, y + h / 2 + drawState.fontSize / 3, 1, tc, text);
     }
   }
   const bool on = toggle && pressed;

@@ -91,7 +91,7 @@ void _cheackbtn::draw() {
     drawGradientCircle(cx, cy, R - 1, discColor, true, false, false);
     drawGradientCircle(cx, cy, R, ringColor, true, true, false);
   }
-  drawTextFit(x + h + labelOffset, y + h / 2 + (irf->fontSize / 2.5f) * textScale * textScale,
+  drawTextFit(x + h + labelOffset, y + h / 2 + (drawState.fontSize / 2.5f) * textScale * textScale,
               textScale, textColor, text, w);
 }
 
@@ -120,10 +120,10 @@ void _wndgroup::draw() {
   glMyColor4f(t[5]);
   Line(x, y, x + w, y, 2);
   const int tw = static_cast<int>(getTextLengthW(title));
-  drawText(x + w / 2 - tw / 2, y + h / 2 + irf->fontSize / 3 + 0.5f, 0.9f, t[7], title);
+  drawText(x + w / 2 - tw / 2, y + h / 2 + drawState.fontSize / 3 + 0.5f, 0.9f, t[7], title);
   const std::wstring mark = open ? L"-" : L"+";
-  drawText(x + 5, y + h / 2 + irf->fontSize / 3 - 1, 0.8f, t[7], mark);
-  drawText(x + w - 10, y + h / 2 + irf->fontSize / 3 - 1, 0.8f, t[7], mark);
+  drawText(x + 5, y + h / 2 + drawState.fontSize / 3 - 1, 0.8f, t[7], mark);
+  drawText(x + w - 10, y + h / 2 + drawState.fontSize / 3 - 1, 0.8f, t[7], mark);
 }
 
 bool _wndgroup::getMessage(unsigned msg) {

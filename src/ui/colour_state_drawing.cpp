@@ -17,6 +17,7 @@
 #include "ui/panels/colour_windows/colour_windows.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/colour_picker.h"
+#include "ui/window_scale.h"
 
 namespace {
 

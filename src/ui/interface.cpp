@@ -56,6 +56,8 @@ unsigned char* loadDataImage(const std::wstring& rel, int& w, int& h, int& chann
 
 _INTERFACE::_INTERFACE() {
   for (int i = 0; i < 6; i++) margs[i].number = i;
+  drawState.theme = themeColors;
+  drawState.uiScale = uiScale;
 }
 
 _INTERFACE::~_INTERFACE() {
@@ -63,6 +65,8 @@ _INTERFACE::~_INTERFACE() {
     delete[] brushTexGrey[k];
     delete[] brushTexColour[k];
   }
+  if (drawState.iconTex == iconTex) drawState.iconTex = nullptr;
+  if (drawState.theme == themeColors) drawState.theme = nullptr;
   delete[] iconTex;
   delete[] previewPicture;
 }
@@ -98,6 +102,7 @@ void _INTERFACE::loadTexture(unsigned slot, const std::wstring& rel) {
 
 void _INTERFACE::loadIcons() {
   if (!iconTex) iconTex = new uint32_t[kIconSlots]();
+  drawState.iconTex = iconTex;
   for (unsigned i = 0; i < kIconSlots; i++)
     if (kIconNames[i][0]) loadTexture(i, L"/Icons/" + widen(kIconNames[i]) + L".png");
 }

@@ -13,14 +13,6 @@
 #include "ui/hover_glow.h"
 #include "ui/widgets/drop_down.h"
 
-// Slots of the theme colours `themeColors`.
-enum : int {
-  kThemeWHITE = 0, kThemeLIGHTWHITE, kThemeDARKWHITE, kThemeGRAY, kThemeDARKGRAY,
-  kThemeLIGHTGRAY, kThemeSHINE, kThemeBLACK, kThemeSELECTION, kThemeRED,
-  kThemeDARKBLACK, kThemeLIGHTBLACK, kThemeBGROUND, kThemeRWHITE, kThemeRBLACK,
-  kThemeColours
-};
-
 constexpr int kIconSlots = 212;
 constexpr int kCursorSlots = 50;
 
@@ -53,8 +45,9 @@ class _INTERFACE {
   uint8_t brushListPick = 0;
   uint32_t cursorTex[kCursorSlots] = {};   // cursor textures by cursor number
   int32_t activeWnd = -1;       // the window that receives the pointer messages, -1 none
-  float fontSize = 12;          // interface font size, points
-  uint32_t* iconTex = nullptr;  // icon textures by icon number; 30 the checkerboard tile
+  // Icon textures by icon number (30 the checkerboard tile), handed to the
+  // drawing state when they load.
+  uint32_t* iconTex = nullptr;
   // A window, a widget or a key-driven operation (a chord being defined, a
   // slider stepped by its keys, a list dragged) holds the input until the
   // left button is released or the operation ends.
@@ -67,7 +60,9 @@ class _INTERFACE {
   // eyedropper's pick state.
   int32_t dragIndex = -1;
   int32_t dragSub = -1;
-  int32_t currentWnd = 0;       // the window being drawn or receiving a message, -1 none
+  // The window being drawn or receiving a message, -1 none; set through
+  // setCurrentWnd, which hands its scale to the drawing state.
+  int32_t currentWnd = 0;
   uint8_t modalOpen = 0;        // a menu, dialog or popup is open
   uint8_t panelsShown = 1;      // 0 hides every window that is neither a popup nor always shown
   uint32_t sharedPanelTexA = 0;  // 4096 x 4096
@@ -87,10 +82,6 @@ class _INTERFACE {
   int32_t maxTexSize = 4096;    // the driver's largest texture clamped to 4096..8192
   float panelMargin = 10;
   float contentLeft = 0;        // left content offset of the captions
-  // What the drawing primitives read besides: the average character width
-  // `setWndsFont` measures and the cut corner of drop-down menus in pixels.
-  float charWidth = 6.2f;
-  int32_t menuCorner = 8;
   // The interface scale remembered while its slider is dragged, -1 none.
   float heldScale = -1;
   _gradientmini sliderGradient;  // the sliders' colour gradient (kept with the theme)
@@ -127,16 +118,8 @@ class _INTERFACE {
   uint8_t keybPreset = 0;        // the current hot-key preset, 0..2
 
   // ---- Panel settings kept here ----
-  float navigatorZoom = 1.0f;          // the navigator's zoom slider
-  float navigatorRotation = 0;         // the navigator's rotation slider
   float viewAngle = 0;                 // the view rotation kept for the navigator
-  int32_t referenceDoc = -1;           // document shown in the reference panel, -1 none
-  uint8_t fitThumbnailToContent = 0;   // layer thumbnails show the content rectangle
   int32_t gradientPreset = -1;         // gradient preset chosen in the gradients panel, -1 none
-  // The compositor's quick-mask overlay and the dimming of isolate view.
-  uint8_t qmaskColor[3] = {255, 0, 0};
-  float qmaskOpacity = 0.4f;
-  float isolateOpacity = 0.2f;
   // Option bytes toggled by the hot keys kHkDrawingAids, kHkPickCurrentLayerOnly,
   // kHkSmoothDabs, kHkNavigatorGrey and kHkReferenceGrey.
   uint8_t aidsOption = 0, pickOption = 0, dabOption = 0, navigatorOption = 0,
@@ -168,7 +151,6 @@ class _INTERFACE {
   // ---- Brush tool options the CPU dabs read (stroke/) ----
   uint8_t brushAntialiasing = 1; // soft dab edges; recorded with each stroke
   int32_t cloneMode = 0;         // 0 offset kept, 1 offset taken at each pen-down, 2 source fixed
-  int32_t packFolder = 0;        // the pack folder selected in the forms panel
 
   // The drop-down menu windows.
   static bool isMenuWnds(int id) {

@@ -118,7 +118,7 @@ void _wnd::draw() {
     zoom = 1;
     wndSizeMinMax(*this, true);
   }
-  irf->currentWnd = id;
+  setCurrentWnd(id);
   const uint32_t target = targetTexture();
   if (dirty && target) {
     glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer());
@@ -129,6 +129,7 @@ void _wnd::draw() {
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     getWidthHeight();
+    syncDrawState();
     glClear(GL_COLOR_BUFFER_BIT);
     if (!collapsed)
       drawRect(0, 0, w, h, bodyColor, 0, bottomShade);
@@ -138,6 +139,7 @@ void _wnd::draw() {
     // transparent body: its widgets draw their own underlays.
     if (fastwnd.isEnableIdw(id) && (_fastwnd::isWndCustom(id) || id == 4)) glClear(GL_COLOR_BUFFER_BIT);
     drawObjects();
+    cheackGradChanged(id);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     shirf.prepareOrtho(0, 0, float(WindowWidth), float(WindowHeight));
     renderCount++;
@@ -245,7 +247,7 @@ void _wnd::getWidgetMessages(unsigned msg) {
 }
 
 void _wnd::getMessage(unsigned msg) {
-  irf->currentWnd = id;
+  setCurrentWnd(id);
   const _wndrow& r = wndRow(id);
   if (!r.kind && id >= 0 && id < kWindowCount) return;
   if (r.message) {

@@ -8,6 +8,7 @@
 #include "platform/x11_window.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
+#include "ui/window_scale.h"
 
 _splashlayout splashLayout(int W, int H, int pw, int ph, double progress) {
   if (progress > 7) progress = 7;
@@ -61,11 +62,11 @@ void _loading::drawFrame(int W, int H) {
     glColorMask(1, 1, 1, 1);
   }
   // The bar is drawn in plain pixels, not in any window's scale.
-  if (irf) irf->currentWnd = -1;
+  setCurrentWnd(-1);
   drawRectUnscale(l.barX, l.barY, l.barW, _splashlayout::barH, {100 / 255.f, 100 / 255.f, 100 / 255.f, 1});
   if (l.fillW > 0)
     drawRectUnscale(l.barX, l.barY, l.fillW, _splashlayout::barH, {252 / 255.f, 86 / 255.f, 24 / 255.f, 1});
-  if (irf) irf->currentWnd = 0;
+  setCurrentWnd(0);
 }
 
 void _loading::drawZastavka() {

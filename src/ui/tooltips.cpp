@@ -244,13 +244,13 @@ void _tooltips::draw() {
 
   // The address overlay, for whoever writes tip files: hold 1, 3 and 5.
   if (keyHeld(kKeyDigit1) && keyHeld(kKeyDigit3) && keyHeld(kKeyDigit5) && hoverWindow != -1) {
-    irf->currentWnd = kWndTopMenu;
+    setCurrentWnd(kWndTopMenu);
     const float s = Scale(kWndTopMenu);
     drawRectSimple(mousex / s - 5, mousey / s - 10, 60, 15, kTipYellow);
     drawText(mousex / s, mousey / s + 1, 1, irf->themeColors[kThemeRBLACK],
              std::to_wstring(hoverWindow) + L" " + std::to_wstring(hoverKind) + L" " +
                  std::to_wstring(hoverId));
-    irf->currentWnd = savedCurrent;
+    setCurrentWnd(savedCurrent);
   }
 
   if (curWindow == -1) return;
@@ -267,7 +267,7 @@ void _tooltips::draw() {
   _wnd& w = wnd[irf->activeWnd];
   const float savedZoom = w.zoom;
   if (w.zoomable && w.zoom < 1) w.zoom = 1;
-  irf->currentWnd = irf->activeWnd;
+  setCurrentWnd(irf->activeWnd);
 
   const float s = Scale(irf->activeWnd);
   const _tiplayout box = layout(s, float(WindowWidth), float(WindowHeight),
@@ -286,5 +286,5 @@ void _tooltips::draw() {
 
   w.zoom = savedZoom;
   irf->activeWnd = savedActive;
-  irf->currentWnd = savedCurrent;
+  setCurrentWnd(savedCurrent);
 }

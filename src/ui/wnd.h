@@ -9,8 +9,8 @@
 #include "ui/buttons.h"
 #include "ui/widgets/edit_field.h"
 #include "ui/widgets/slider.h"
+#include "ui/window_scale.h"
 
-class FTTextureFont;
 
 class _wnd {
  public:
@@ -58,8 +58,6 @@ class _wnd {
   float freeX = 200, freeY = 200;
   uint8_t hoverOpaque = 1;
   uint8_t hoverZoom = 0;
-  FTTextureFont* font = nullptr;
-  float fontFaceSize = 0;
   std::wstring caption = L"Pannel";
   int32_t tabPack = -1;
   std::vector<_button> buttons;

@@ -9,6 +9,7 @@
 #include "../gldraw/gl_target.h"
 #include "app/frame_rendering.h"
 #include "document/solo_layer.h"
+#include "document/document_globals.h"
 
 using gltest::Pixel;
 using gltest::Target;
@@ -93,7 +94,7 @@ TEST_F(IsolateScreen, OthersAreDimmedByTheIsolateOpacity) {
   // The default factor, then one the slider set and let go.
   for (float f : {0.2f, 0.5f, 0.05f}) {
     SCOPED_TRACE(f);
-    irf->isolateOpacity = f;
+    viewset.isolateOpacity = f;
     solo().onEndMoveOpacPolzun();
     s = shoot();
     expectPixel(s.red, 255, 0, 0, "the isolated layer");
@@ -110,7 +111,7 @@ TEST_F(IsolateScreen, OthersAreDimmedByTheIsolateOpacity) {
 }
 
 TEST_F(IsolateScreen, ACurrentLayerOutsideTheSetIsShownWithinATenthOfASecond) {
-  irf->isolateOpacity = 0.2f;
+  viewset.isolateOpacity = 0.2f;
   solo().enterToIsolate(1, false, true);
   d().currentLayer = 0;
   FPSherz = 0.04;

@@ -142,7 +142,7 @@ TEST_F(FormPacks, DeletingAFolderRemovesItAndItsPacks) {
   ASSERT_TRUE(store.createFolderForPacks(L"X"));
   ASSERT_TRUE(store.createFolderForPacks(L"Y"));
   store.save();
-  ui.packFolder = 0;
+  packFolder = 0;
   store.deletePacksFolder();
   EXPECT_FALSE(exists(packsDir + "/X"));
   EXPECT_TRUE(isFolder(packsDir + "/Y"));

@@ -160,13 +160,13 @@ TEST_F(LanguageWindow, ACaptionKeepsItsTextThroughLanguagesWithFewerWords) {
 TEST_F(LanguageWindow, TheFontsAreMadeAgainForTheNewScript) {
   CV_REQUIRE_GL();
   setWndsFont();
-  const float latinSize = irf->fontSize;
+  const float latinSize = drawState.fontSize;
   language::choose(10);
-  EXPECT_EQ(irf->fontSize, 11);
-  EXPECT_NE(wnd[0].font, nullptr);
+  EXPECT_EQ(drawState.fontSize, 11);
+  EXPECT_NE(interfaceFont(int(drawState.fontSize)), nullptr);
   language::choose(6);
-  EXPECT_EQ(irf->fontSize, latinSize);
-  EXPECT_NE(wnd[0].font, nullptr);
+  EXPECT_EQ(drawState.fontSize, latinSize);
+  EXPECT_NE(interfaceFont(int(drawState.fontSize)), nullptr);
 }
 
 // When "language.txt" cannot be replaced the old file and the texts stay, and

@@ -13,6 +13,7 @@
 #include "script/script_globals.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
+#include "document/document_globals.h"
 
 using namespace tilegrid;
 
@@ -162,11 +163,11 @@ TEST_F(DocTest, DeleteDocSwapKeepsTheReferencedDocumentsTextures) {
   openDocument(300, 200, 1);
   _INTERFACE ui;
   irf = &ui;
-  ui.referenceDoc = 1;
+  viewset.referenceDoc = 1;
   d().deleteDocSwap();
   EXPECT_NE(d().canvas.textures, nullptr);
   EXPECT_EQ(d().canvas.staging, nullptr);
-  ui.referenceDoc = -1;
+  viewset.referenceDoc = -1;
   d().deleteDocSwap();
   EXPECT_EQ(d().canvas.textures, nullptr);
   irf = nullptr;
@@ -240,7 +241,7 @@ TEST_F(DocView, CenterCanvasWithoutDocksLeavesTenPixelsEachSide) {
   EXPECT_FLOAT_EQ(v.scale, 980.0f / 400.0f);
   EXPECT_FLOAT_EQ(v.posx, 10.0f);
   EXPECT_FLOAT_EQ(float(WindowWidth) - (v.posx + 400 * v.scale), 10.0f);
-  EXPECT_FLOAT_EQ(ui.navigatorZoom, v.scale);
+  EXPECT_FLOAT_EQ(viewset.navigatorZoom, v.scale);
 }
 
 TEST_F(DocView, CenterCanvasLeavesRoomForOpenDocks) {

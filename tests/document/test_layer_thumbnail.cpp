@@ -9,6 +9,7 @@
 #include "foundation/lab_tables.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
+#include "document/document_globals.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ TEST_F(Thumbnail, MaskPixelsShowTheirGrey) {
 TEST_F(Thumbnail, FitToContentFillsTheThumbnailWithTheDot) {
   openDocument(500, 300, 1);
   _INTERFACE ui;
-  ui.fitThumbnailToContent = 1;
+  viewset.fitThumbnailToContent = 1;
   irf = &ui;
   _layer& l = d().layers[0];
   const uint8_t dot[4] = {9, 8, 7, 255};
@@ -106,6 +107,7 @@ TEST_F(Thumbnail, FitToContentFillsTheThumbnailWithTheDot) {
   l.offsetX -= 250;  // the dot now lies at canvas (250, 0)
   l.makePreviewTexture();
   irf = nullptr;
+  viewset = _viewsettings{};
   expectAll(readThumbnail(l), 9, 8, 7, 255);
 }
 

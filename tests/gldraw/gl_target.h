@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../common/test_support.h"
+#include "document/document_globals.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/shader_shapes.h"
 #include "gldraw/text_drawing.h"
@@ -144,7 +145,7 @@ class DrawTest : public ::testing::Test {
   void SetUp() override {
     irf = new _INTERFACE;
     wnd = new _wnd[kWindowCount];
-    irf->currentWnd = 0;
+    setCurrentWnd(0);
     notRealDrawFl = false;
     messages().clear();
     messageBoxHook = &recordMessage;
@@ -161,6 +162,8 @@ class DrawTest : public ::testing::Test {
     wnd = nullptr;
     delete irf;
     irf = nullptr;
+    drawState = _drawstate{};
+    viewset = _viewsettings{};
     tool = 1;
   }
 };

@@ -68,14 +68,15 @@ TEST_F(DebugBox, DrawsItsBoxAtTheMenuBarsScaleAndRestoresIt) {
   Target t(400, 200);
   mousex = 300;
   mousey = 100;
-  irf->currentWnd = 9;
+  setCurrentWnd(9);
   mydebugprint.push(L"line");
   mydebugprint.drawStrokes();
   int x1, y1, x2, y2;
   ASSERT_TRUE(t.litBox(x1, y1, x2, y2));
   EXPECT_EQ(x2, 209);  // 150 units at 1.4
   EXPECT_EQ(irf->currentWnd, 9);
-  EXPECT_EQ(wnd[6].zoom, 1);
+  EXPECT_EQ(drawState.window, 9);
+  EXPECT_EQ(drawState.scale, Scale(9));
   EXPECT_EQ(mydebugprint.lines.size(), 1u);
 }
 

@@ -150,9 +150,12 @@ TEST_F(ProgressBox, WaitsWhileTheSwapThreadHasNotPresentedThePreviousFrame) {
 TEST_F(ProgressBox, RestoresTheCurrentWindow) {
   CV_REQUIRE_GL();
   Target t(400, 300);
-  irf->currentWnd = 9;
+  wnd[9].zoom = 0.5f;
+  setCurrentWnd(9);
   drawProgressBar(5, 10, 300, 100, L"");
   EXPECT_EQ(irf->currentWnd, 9);
+  EXPECT_EQ(drawState.window, 9);
+  EXPECT_EQ(drawState.scale, 0.5f);
 }
 
 }  // namespace

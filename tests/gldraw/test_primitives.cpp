@@ -58,8 +58,8 @@ TEST_F(Primitives, RectAtScaleTwoFillsExactlyItsScaledPixels) {
   CV_REQUIRE_GL();
   Target t(160, 100);
   ASSERT_TRUE(t.complete());
-  irf->currentWnd = 3;
   wnd[3].zoom = 2;
+  setCurrentWnd(3);
   drawRect(10, 10, 50, 20, kRed);
   int x1, y1, x2, y2;
   ASSERT_TRUE(t.litBox(x1, y1, x2, y2));
@@ -214,7 +214,7 @@ TEST_F(Primitives, IconsMinusOneAndMinusTwoDrawNothingOthersDrawOnePixelLower) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   uint32_t icons[212] = {};
   icons[5] = tex;
-  irf->iconTex = icons;
+  drawState.iconTex = icons;
   int x1, y1, x2, y2;
   for (int icon : {-1, -2}) {
     drawRectTextured(10, 10, 20, 20, _rgbaf{1, 1, 1, 1}, icon);
@@ -226,7 +226,7 @@ TEST_F(Primitives, IconsMinusOneAndMinusTwoDrawNothingOthersDrawOnePixelLower) {
   EXPECT_EQ(y1, 11);
   EXPECT_EQ(x2, 29);
   EXPECT_EQ(y2, 30);
-  irf->iconTex = nullptr;
+  drawState.iconTex = nullptr;
   glDeleteTextures(1, &tex);
 }
 

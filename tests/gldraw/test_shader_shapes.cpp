@@ -221,7 +221,7 @@ TEST_F(ShaderLayer, GradientCapsuleShowsTheSliderGradientAlongItsLength) {
   g.count = 2;
   g.stops[0] = _gradstop{0, {}, 1, 0, 0, 1, 0, 1};
   g.stops[1] = _gradstop{0, {}, 0, 0, 1, 1, 1, 1};
-  shirf.createSlidersGradTexture();
+  shirf.createSlidersGradTexture(g);
   Target t(200, 40);
   shirf.drawCapsuleGrad(10, 10, 180, 20, _rgbaf{1, 1, 1, 1}, 0);
   EXPECT_GT(t.at(25, 20).r, 200);
@@ -240,15 +240,15 @@ TEST_F(ShaderLayer, GradientPanelFromThePreferencesTakesItsPresetIntoTheSliders)
   for (int i = 0; i < kWindowCount; ++i) wnd[i].dirty = 0;
   wnd[13].shown = 1;
   wnd[13].gradientOpener = -2;  // opened from the tool options bar
-  shirf.cheackGradChanged(13);
+  cheackGradChanged(13);
   EXPECT_EQ(irf->sliderGradient.count, 2);
   EXPECT_EQ(wnd[4].dirty, 0);
 
   wnd[13].gradientOpener = -3;
-  shirf.cheackGradChanged(12);
+  cheackGradChanged(12);
   EXPECT_EQ(irf->sliderGradient.count, 2);
 
-  shirf.cheackGradChanged(13);
+  cheackGradChanged(13);
   EXPECT_EQ(irf->sliderGradient.count, 3);
   EXPECT_FLOAT_EQ(irf->sliderGradient.stops[2].g, 1);
   EXPECT_EQ(wnd[4].dirty, 1);
@@ -257,7 +257,7 @@ TEST_F(ShaderLayer, GradientPanelFromThePreferencesTakesItsPresetIntoTheSliders)
   // A preset index beyond a list that was reloaded shorter is left alone.
   irf->gradientPreset = 5;
   irf->sliderGradient.count = 2;
-  shirf.cheackGradChanged(13);
+  cheackGradChanged(13);
   EXPECT_EQ(irf->sliderGradient.count, 2);
 }
 

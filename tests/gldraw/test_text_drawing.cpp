@@ -52,7 +52,7 @@ class Text : public DrawTest {
     DrawTest::SetUp();
     savedYaHei = YaHei;
     YaHei = 0;
-    irf->fontSize = 12;
+    drawState.fontSize = 12;
     if (cvtest::hasGL()) setWndsFont();
   }
   void TearDown() override {
@@ -62,14 +62,14 @@ class Text : public DrawTest {
   int savedYaHei = 0;
 };
 
-TEST_F(Text, EveryWindowGetsAFontOfTheInterfaceSize) {
+TEST_F(Text, TheInterfaceFontOpensAtEverySizeAndWindowsOfOneScaleShareIt) {
   CV_REQUIRE_GL();
   EXPECT_TRUE(messages().empty());
-  for (int i = 0; i < kWindowCount; ++i) {
-    ASSERT_NE(wnd[i].font, nullptr) << i;
-    EXPECT_EQ(wnd[i].fontFaceSize, 12) << i;
-  }
-  EXPECT_FLOAT_EQ(irf->charWidth, 6.2f);
+  ASSERT_NE(interfaceFont(12), nullptr);
+  EXPECT_NE(interfaceFont(24), nullptr);
+  EXPECT_EQ(interfaceFont(12), interfaceFont(12));
+  EXPECT_NE(interfaceFont(12), interfaceFont(24));
+  EXPECT_FLOAT_EQ(drawState.charWidth, 6.2f);
 }
 
 TEST_F(Text, KoreanTakesItsOwnFontAtSizeEleven) {
@@ -77,9 +77,9 @@ TEST_F(Text, KoreanTakesItsOwnFontAtSizeEleven) {
   YaHei = 4;
   setWndsFont();
   EXPECT_TRUE(messages().empty());
-  EXPECT_FLOAT_EQ(irf->fontSize, 11);
-  EXPECT_FLOAT_EQ(irf->charWidth, 11);
-  EXPECT_EQ(wnd[79].fontFaceSize, 11);
+  EXPECT_FLOAT_EQ(drawState.fontSize, 11);
+  EXPECT_FLOAT_EQ(drawState.charWidth, 11);
+  EXPECT_NE(interfaceFont(11), nullptr);
   EXPECT_GT(getTextLengthW(L"\xD55C\xAE00"), 10);  // Hangul glyphs exist in it
 }
 
@@ -116,10 +116,9 @@ TEST_F(Text, DrawnTextStaysInsideTheMeasuredBox) {
 TEST_F(Text, ScaledWindowDrawsAndMeasuresAtItsScale) {
   CV_REQUIRE_GL();
   const float atOne = getTextLengthW(L"Abc");
-  irf->currentWnd = 5;
   wnd[5].zoom = 2;
+  setCurrentWnd(5);
   EXPECT_NEAR(getTextLengthW(L"Abc"), atOne, 1.5f) << "in interface units";
-  EXPECT_EQ(wnd[5].fontFaceSize, 24);
   Target t(200, 100);
   drawText(10, 40, 1, kWhite, L"Abc");
   int x1, y1, x2, y2;
@@ -130,7 +129,7 @@ TEST_F(Text, ScaledWindowDrawsAndMeasuresAtItsScale) {
 
 TEST_F(Text, TrailingBlankAddsThreeAndEmptyTextMeasuresNothing) {
   CV_REQUIRE_GL();
-  const FTBBox box = wnd[0].font->BBox(L"Abc ");
+  const FTBBox box = interfaceFont(faceSizeFor(drawState.fontSize, drawState.scale))->BBox(L"Abc ");
   EXPECT_FLOAT_EQ(getTextLengthW(L"Abc "), box.Upper().Xf() - box.Lower().Xf() + 3);
   EXPECT_EQ(getTextLengthW(L""), 0);
   Target t(100, 40);
@@ -181,12 +180,11 @@ TEST_F(Text, FittedTextIsDrawnWithinItsBox) {
   EXPECT_LE(x2, 10 + 100);
 }
 
-TEST_F(Text, UnscaledTextWithoutAWindowUsesWindowZero) {
+TEST_F(Text, UnscaledTextDrawsWithoutAWindow) {
   CV_REQUIRE_GL();
-  irf->currentWnd = -1;
+  setCurrentWnd(-1);
   Target t(200, 60);
   drawTextUnscale(20.7f, 40, 1, kWhite, L"Abc");
-  EXPECT_EQ(irf->currentWnd, 0);
   int x1, y1, x2, y2;
   ASSERT_TRUE(t.litBox(x1, y1, x2, y2));
   EXPECT_GE(x1, 19);

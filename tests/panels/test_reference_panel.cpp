@@ -54,7 +54,7 @@ class ReferencePanelTest : public UiTest {
     layout();
   }
   void TearDown() override {
-    irf->referenceDoc = -1;
+    viewset.referenceDoc = -1;
     delete[] doc;
     doc = nullptr;
     cd = 1;
@@ -92,7 +92,7 @@ class ReferencePanelTest : public UiTest {
 
 TEST_F(ReferencePanelTest, APickTakesTheShownPixelOfTheReference) {
   reference::choose(2);
-  ASSERT_EQ(irf->referenceDoc, 2);
+  ASSERT_EQ(viewset.referenceDoc, 2);
   pattern();
   heldKeys = {kHkEyedropper};
   struct Row {
@@ -145,7 +145,7 @@ TEST_F(ReferencePanelTest, ChoosingAgainRefitsAndClosingShowsNone) {
   EXPECT_EQ(wnd[kWndDocs].buttons[0].text, std::wstring(locText(107)));
   doc[2].deleteDoc();
   layout();
-  EXPECT_EQ(irf->referenceDoc, -1);
+  EXPECT_EQ(viewset.referenceDoc, -1);
   EXPECT_EQ(ref().items[0].text, std::wstring(locText(107)));
 }
 
@@ -189,7 +189,7 @@ TEST_F(ReferencePanelTest, SwitchingToTheReferenceAndBackRebuildsNoTexture) {
   EXPECT_EQ(doc[2].canvas.textures[0], first);
   // None drops them again.
   reference::chooseNone();
-  EXPECT_EQ(irf->referenceDoc, -1);
+  EXPECT_EQ(viewset.referenceDoc, -1);
   EXPECT_EQ(doc[2].canvas.textures, nullptr);
 }
 

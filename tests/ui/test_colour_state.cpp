@@ -398,8 +398,8 @@ TEST_F(ColourStateTest, QuickPickerTargets) {
   // does.
   open(18, true, -1);
   closeFastColorPicker(false);
-  EXPECT_EQ(irf->qmaskColor[0], 255);
-  EXPECT_EQ(irf->qmaskColor[1], 0);
+  EXPECT_EQ(viewset.qmaskColor[0], 255);
+  EXPECT_EQ(viewset.qmaskColor[1], 0);
   EXPECT_EQ(textCalls, 0);
   open(71, true, -1);
   closeFastColorPicker(false);

@@ -318,7 +318,7 @@ class LanguageFit : public UiTest {
     // Every window's font is made from the same file at the same size and
     // every window has the same scale here: window 0's font measures for
     // all of them, so each glyph is made once.
-    irf->currentWnd = 0;
+    setCurrentWnd(0);
     auto run = [&](int id, const std::string& state) {
       layOut(wnd[id]);
       measure(id, state, language, scale, out);
@@ -336,8 +336,8 @@ class LanguageFit : public UiTest {
     tool = maintool = 1;
     for (const _opener& o : kOpeners)
       if (o.window != kWndSettings) dropDowns(o.window, "as it opens", language, scale, out);
-    irf->currentWnd = -1;
     irf->uiScale = 1;
+    setCurrentWnd(-1);
     return out;
   }
 

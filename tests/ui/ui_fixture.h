@@ -7,6 +7,7 @@
 #include "../common/test_support.h"
 #include "app/app_globals.h"
 #include "app/window_kinds.h"
+#include "document/document_globals.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
 #include "ui/interface.h"
@@ -32,6 +33,7 @@ class UiTest : public ::testing::Test {
     wnd = nullptr;
     delete irf;
     irf = nullptr;
+    viewset = _viewsettings{};
     wacom = savedWacom;
     messageBoxHook = nullptr;
   }

@@ -322,7 +322,7 @@ void drawObjects_Docprop(_wnd& w) {
   if (!draw) return;
   if (!pv) {
     const std::wstring label = text(631);
-    drawText(W / 2 - 10 - getTextLengthW(label), 20 + irf->fontSize, 1, ink, label);
+    drawText(W / 2 - 10 - getTextLengthW(label), 20 + drawState.fontSize, 1, ink, label);
     drawRazdelitel(10, 48, W - 10, 48, line, 1);
     drawRazdelitel(10, 58 + 14 + 8, W - 10, 58 + 14 + 8, line, 1);
     _rgba c = gWorking.bgColor;

@@ -59,7 +59,7 @@ void layout(_wnd& w) {
   w.buttons[kButtonSearch].pressed = searching();
   _edit& e = searchField(w);
   if (searching()) {
-    e.w = 150, e.h = 1.6f * (irf ? irf->fontSize : 12);
+    e.w = 150, e.h = 1.6f * (irf ? drawState.fontSize : 12);
     e.x = w.buttons[kButtonSearch].x - 5 - e.w, e.y = 10;
   } else {
     e.x = e.y = -2000;
@@ -211,7 +211,7 @@ void createObj_DefineKeys(_wnd& w) {
 void drawObjects_DefineKeys(_wnd& w) {
   if (w.layoutOnly || !ready(w) || !irf) return;
   layout(w);
-  drawText(15, 10 + irf->fontSize, 1, irf->themeColors[kThemeBLACK], text(189));
+  drawText(15, 10 + drawState.fontSize, 1, irf->themeColors[kThemeBLACK], text(189));
   w.items[0].draw();
   for (_button& b : w.buttons) b.draw();
   if (searching()) searchField(w).draw();

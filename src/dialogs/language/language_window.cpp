@@ -62,7 +62,7 @@ void choose(int i) {
         if (tableCaption[id]) wnd[id].caption = locText(wndRow(id).captionText);
       releaseWndsFonts();
       for (int id = 0; id < kWindowCount; id++) wnd[id].dirty = 1;
-      if (hadOwnSize && fontForScript(YaHei).fontSize == 0) irf->fontSize = kDefaultFontSize;
+      if (hadOwnSize && fontForScript(YaHei).fontSize == 0) drawState.fontSize = kDefaultFontSize;
       setWndsFont();
     }
   } else {

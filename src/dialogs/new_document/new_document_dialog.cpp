@@ -456,7 +456,7 @@ void drawObjects_FileNew(_wnd& w) {
   drawText(preset.x - getTextLengthW(presetLabel) - 28, 33, 1, ink, presetLabel);
   drawRazdelitel(20, 185, W - 20, 185, line, 1);
   const std::wstring bgLabel = text(631);
-  drawText(W / 2 - 10 - getTextLengthW(bgLabel), 201 + irf->fontSize, 1, ink, bgLabel);
+  drawText(W / 2 - 10 - getTextLengthW(bgLabel), 201 + drawState.fontSize, 1, ink, bgLabel);
   drawRazdelitel(20, 228, W - 20, 228, line, 1);
   for (_cheack& c : w.items) c.draw();
   for (_edit& e : w.edits) e.draw();

@@ -96,7 +96,7 @@ void drawObjects_Statistic(_wnd& w) {
   w.drawCaption();
   const _rgbaf c = irf->themeColors[kThemeBLACK];
   const _rgbaf line = irf->themeColors[kThemeDARKWHITE];
-  const float fh = irf->fontSize + 10;
+  const float fh = drawState.fontSize + 10;
   const float top = w.captionH;
   _button& ok = w.buttons.back();
   ok.w = 60, ok.h = 22, ok.x = w.w / 2 - 30, ok.y = w.h - 15 - ok.h;
@@ -107,7 +107,7 @@ void drawObjects_Statistic(_wnd& w) {
   auto separator = [&](float y) { drawRazdelitel(20, y, w.w - 20, y, line, 1); };
   float y = top + 20;
   separator(y);
-  y += 10 + irf->fontSize;
+  y += 10 + drawState.fontSize;
   centred(y, text(704));
   y += 8;
   separator(y);

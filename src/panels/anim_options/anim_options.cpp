@@ -199,7 +199,7 @@ void drawObjects_Animopt(_wnd& w) {
   if (w.layoutOnly || notRealDrawFl) return;
 
   const _rgbaf ink = irf->themeColors[kThemeBLACK], line = irf->themeColors[kThemeDARKWHITE];
-  const float base = float(irf->fontSize) + 1;
+  const float base = float(drawState.fontSize) + 1;
   drawText(11, 15, 1, ink, w.caption);
   static constexpr int kLabel[kItems] = {769, 771, 773, 776, 781, 788, 790};
   for (int i = 0; i < kItems; ++i)

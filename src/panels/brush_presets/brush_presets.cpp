@@ -7,6 +7,7 @@
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "foundation/localisation.h"
+#include "gldraw/draw_state.h"
 #include "gldraw/gldraw_globals.h"
 #include "library/brush_list_state.h"
 #include "library/library_globals.h"
@@ -156,7 +157,7 @@ void drawObjects_Brushpresets(_wnd& w) {
       for (int i = 3; i <= 6; ++i) put(w.buttons[size_t(i)], 12 + 24 * float(i - 2), w.h - 12 - 22, 22, 22);
     put(w.buttons[7], 218 - 6 - 22, 266, 22, 22);
   } else {
-    const float tw = float(w.buttons[0].text.size()) * (irf ? irf->charWidth : 6) + 20;
+    const float tw = float(w.buttons[0].text.size()) * (irf ? drawState.charWidth : 6) + 20;
     put(w.buttons[0], (w.w - tw) / 2, w.h - 12 - 24, tw, 24);
   }
   gList.draw();

@@ -138,7 +138,7 @@ void startRename() {
   if (!validBrush(i) || i >= list.brushItemCount || p.edits.empty()) return;
   const _itembrush& row = list.brushItems[i];
   _edit& e = p.edits[0];
-  const float fh = irf->fontSize;
+  const float fh = drawState.fontSize;
   e.x = row.textX + list.x - 2;
   e.y = list.y + row.textY - fh - 3;
   e.w = std::max(20.0f, list.x + list.width - 30 - e.x);

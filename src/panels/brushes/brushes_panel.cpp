@@ -188,7 +188,7 @@ _layout layoutPanel(_wnd& w) {
 
   if (w.edits.size() >= 2) {
     _edit& s = w.edits[1];
-    const float fh = irf ? irf->fontSize : 12;
+    const float fh = irf ? drawState.fontSize : 12;
     const bool shown = brtool.searchOn && (brtool.searchMode == 0 || brtool.searchMode == 2);
     s.x = shown ? L.listX : -2000;
     s.y = shown ? L.bottomY - fh * 1.6f - 6 : -2000;
@@ -550,7 +550,7 @@ void drawResetProgress() {
   if (brtool.resetStep == -1 || !irf || !wnd) return;
   const int total = std::max(1, brtool.resetStepCount());
   const int previous = irf->currentWnd;
-  irf->currentWnd = kWndTopMenu;
+  setCurrentWnd(kWndTopMenu);
   const float s = Scale(kWndTopMenu);
   const float x0 = float(WindowWidth) / 2 / s - 150 * s, y0 = float(WindowHeight) / 2 / s - 50 * s;
   const float W = 300 * s, H = 100 * s;
@@ -561,7 +561,7 @@ void drawResetProgress() {
   const float done = float(std::clamp(brtool.resetStep, 0, total)) / float(total);
   drawRectRamkaGlass(x0 + 30, y0 + 50, done * (W - 60), 20, theme[kThemeRED], 0.5f, false);
   drawText(x0 + 30, y0 + 30, 1, theme[kThemeBLACK], loc ? locText(528) : L"");
-  irf->currentWnd = previous;
+  setCurrentWnd(previous);
 }
 
 void pressButton(_wnd& w, int button) {

@@ -249,7 +249,7 @@ void drawObjects_Captureform(_wnd& w) {
     drawRectSimple(ix, iy, iw, ih, frame, 1);
   }
   const std::wstring size = sizeText();
-  drawText(kW / 2 - float(size.size()) * irf->charWidth / 2, sizeY + 4, 1, ink, size);
+  drawText(kW / 2 - float(size.size()) * drawState.charWidth / 2, sizeY + 4, 1, ink, size);
   if (tex) drawRazdelitel(10, line, kW - 10, line, frame, 1);
   folder.draw();
   for (_cheackbtn& b : w.checkButtons)

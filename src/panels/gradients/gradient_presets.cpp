@@ -107,6 +107,6 @@ void applyGradientPreset(int opener, int preset) {
       showMenuWnd(kWndSettings, int(settings.x), int(settings.y));
     }
     for (int i = 0; i < kWindowCount; i++) markWndDirty(i);
-    shirf.createSlidersGradTexture();
+    shirf.createSlidersGradTexture(irf->sliderGradient);
   }
 }

@@ -142,7 +142,7 @@ void drawObjects_Kalei(_wnd& w) {
   // 200 wide, or wider where the language's words need it.
   auto need = [](const std::wstring& t) {
     const float m = getTextLengthW(t);
-    return m > 0 ? m : (irf ? irf->charWidth : 6.2f) * float(t.size());
+    return m > 0 ? m : (irf ? drawState.charWidth : 6.2f) * float(t.size());
   };
   // The duplication item's picture and the check buttons' discs stand
   // before their words.

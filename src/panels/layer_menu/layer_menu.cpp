@@ -248,7 +248,7 @@ void drawObjects_rclickLayer(_wnd& w) {
     if (c.x > kHidden) c.draw();
   const bool folder = !d->layers[d->currentLayer].isMask && d->bundle.cnum() == 1 &&
                       d->layers[d->currentLayer].isFolder;
-  const float base = irf->fontSize + 1;
+  const float base = drawState.fontSize + 1;
   for (auto [i, mark] : {std::pair{10, L"+"}, {11, L"-"}, {24, L"x"}})
     if (m.shown[i] && (i == 10 || !folder)) drawText(90, m.y[i] + base, 1, ink, mark);
   if (m.shown[20]) {

@@ -129,7 +129,7 @@ bool highlightOnCanvas(int slot) {
 
 _previewbox previewRect(const _wnd& w, const _DOCUMENT& d, _layer& L) {
   float r = d.canvas.height > 0 ? float(d.canvas.width) / float(d.canvas.height) : 1;
-  if (irf && irf->fitThumbnailToContent) {
+  if (irf && viewset.fitThumbnailToContent) {
     const _rectd c = L.getLayerpixelsRect();
     if (c.x1 > -33333 && c.x2 > c.x1 && c.y2 > c.y1) r = float(c.x2 - c.x1) / float(c.y2 - c.y1);
   }

@@ -44,10 +44,7 @@ constexpr float kPi = 3.14159265358979f;
 
 std::wstring text(int n) { return loc ? std::wstring(locText(n)) : std::wstring(); }
 
-int& referenced() {
-  static int none = -1;
-  return irf ? irf->referenceDoc : none;
-}
+int& referenced() { return viewset.referenceDoc; }
 
 bool openDoc(int i) { return doc && i >= 1 && i <= 9 && doc[i].isOpen(); }
 

@@ -2,7 +2,7 @@
 // current one, with a view of its own: panned and zoomed inside the panel,
 // colours picked from it. The document chooser (window 38) is the popup
 // list in which the referenced document is chosen. The referenced document
-// is `irf->referenceDoc` (-1 none); its canvas textures stay in video memory
+// is `viewset.referenceDoc` (-1 none); its canvas textures stay in video memory
 // while another document is current.
 #pragma once
 #include <cstdint>

@@ -62,7 +62,7 @@ std::wstring shownText(int n) { return n == -1 ? std::wstring(L"RGB") : text(n);
 
 float measured(const std::wstring& t) {
   const float m = getTextLengthW(t);
-  return m > 0 ? m : (irf ? irf->charWidth : 6.2f) * float(t.size());
+  return m > 0 ? m : (irf ? drawState.charWidth : 6.2f) * float(t.size());
 }
 
 // The items as wide as their longest value and the list arrow; the clear

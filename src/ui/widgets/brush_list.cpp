@@ -78,7 +78,7 @@ float listHeight(int owner, int list) {
   return l ? l->height : 100000.0f;
 }
 
-float fontSize() { return irf ? irf->fontSize : 12; }
+float fontSize() { return irf ? drawState.fontSize : 12; }
 
 // A tip form at (x, y, w, h): grey forms through the interface shader,
 // colour forms as a texture, a form not decoded yet as the loading icon.

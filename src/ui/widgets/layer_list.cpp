@@ -100,7 +100,7 @@ void _itemlayer::getMetrics() {
   const float e = R - 4;
   height = R;
   float t = d->canvas.width > 0 && d->canvas.height > 0 ? float(d->canvas.width) / float(d->canvas.height) : 1;
-  if (irf && irf->fitThumbnailToContent && L.layerpixelsRect.x1 != -33333) {
+  if (irf && viewset.fitThumbnailToContent && L.layerpixelsRect.x1 != -33333) {
     float w = float(L.layerpixelsRect.x2 - L.layerpixelsRect.x1);
     float h = float(L.layerpixelsRect.y2 - L.layerpixelsRect.y1);
     if (w == 0 || h == 0) w = h = 100;
@@ -294,7 +294,7 @@ void _itemlayer::draw() {
   if (above >= 0 && d->layers[above].isMask && d->layers[above].maskLinked)
     drawRectTextured(chainX, chainY, chainSize, chainSize, black, 86);
   // 12. Name.
-  const float font = irf->fontSize;
+  const float font = drawState.fontSize;
   drawTextFit(textX, y + height / 2 + font / 3, 1, isolated ? darken(black, 0.7f) : black, L.name,
               width - textX);
   // 13, 14.
@@ -338,7 +338,7 @@ bool _itemlayer::getMessage(unsigned msg) {
     e.x = list->x + textX - 2;
     e.w = list->x + width - e.x;
     e.y = list->y + y + height / 2 - 10;
-    e.h = irf->fontSize * 1.6f;
+    e.h = drawState.fontSize * 1.6f;
     e.savedText = e.text = L.name;
     e.startInput();
     tool = kToolEditField;

@@ -105,7 +105,7 @@ void _folder::draw() {
   const _rgbaf black = theme(kThemeBLACK, defc_BLACK);
   drawRectSimple(x, y, width, height, colour);
   drawRectTextured(x + 4, y - 1, height, height, black, open ? openIcon : closedIcon);
-  const float font = irf ? irf->fontSize : 12;
+  const float font = irf ? drawState.fontSize : 12;
   drawText(x + 14 + height, y + height / 2 + font / 2.5f - 1, 1, black, name);
   if (hover) drawRectSimple(x, y, width, height, _rgbaf{1, 1, 1, 50 / 255.0f});
 }

@@ -257,7 +257,7 @@ float drawRowList(_sheet& l, float bw, float rowH, float pitch, const _rowlistte
     if (const uint32_t p = texts.picture ? texts.picture(i) : 0; p != 0)
       drawRectTexturedGlint(it.x, it.y, texts.pictureW, texts.pictureH, theme(kThemeBLACK), p);
     else if (texts.text)
-      drawText(it.x + 10, it.y + (irf ? irf->fontSize : 12) + textDy, 1, theme(kThemeBLACK), texts.text(i));
+      drawText(it.x + 10, it.y + (irf ? drawState.fontSize : 12) + textDy, 1, theme(kThemeBLACK), texts.text(i));
   }
   if (!fillCurrent && current >= 0 && current < l.itemCount && !notRealDrawFl) {
     const _item& it = l.items[current];

@@ -104,7 +104,7 @@ void startRenameTexture(_sheet& l, int i) {
   } else {
     return;
   }
-  e.h = 1.6f * irf->fontSize;
+  e.h = 1.6f * drawState.fontSize;
   e.text = texturef[size_t(i)].name;
   resourceView.renaming = i;
   const int hx = irf->hitOriginX, hy = irf->hitOriginY;

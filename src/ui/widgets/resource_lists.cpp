@@ -25,6 +25,7 @@
 #include "ui/widgets/brush_list.h"
 #include "ui/widgets/list_control.h"
 #include "ui/widgets/list_items.h"
+#include "ui/window_scale.h"
 
 _resourcelistview resourceView;
 
@@ -32,7 +33,7 @@ namespace {
 
 _rgbaf theme(int slot, _rgbaf fallback) { return irf ? irf->themeColors[slot] : fallback; }
 _rgbaf alpha(_rgbaf c, float a) { return _rgbaf{c.r, c.g, c.b, a}; }
-float fontSize() { return irf ? irf->fontSize : 12; }
+float fontSize() { return irf ? drawState.fontSize : 12; }
 
 void frame(const _item& it, _rgbaf c, float width) {
   if (!notRealDrawFl) drawRectSimple(it.x, it.y, it.width, it.height, c, width);

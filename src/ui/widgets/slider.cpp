@@ -168,7 +168,7 @@ void _polzun::draw() {
   }
 
   // The caption's own column.
-  const float fontSize = irf ? irf->fontSize : 12;
+  const float fontSize = irf ? drawState.fontSize : 12;
   bool oneLine = false;
   float start = n;
   if (r - n > nameColumn) {

@@ -497,18 +497,18 @@ TEST_F(OptionsBarTest, QuickMaskGroupSetsOpacityAndOpensThePickerOnItsColour) {
   // The opacity never goes below 0.1.
   for (const auto& [write, want] : {std::pair{0.6f, 0.6f}, {0.02f, 0.1f}, {3.0f, 1.0f}}) {
     writeSliderParam(wnd[18].polzuns[kSliderQuickMask], write);
-    EXPECT_FLOAT_EQ(irf->qmaskOpacity, want) << write;
+    EXPECT_FLOAT_EQ(viewset.qmaskOpacity, want) << write;
   }
-  irf->qmaskOpacity = 0.4f;
+  viewset.qmaskOpacity = 0.4f;
   // The swatch opens the quick picker with the mask's colour as the main colour.
-  irf->qmaskColor[0] = 10, irf->qmaskColor[1] = 200, irf->qmaskColor[2] = 30;
+  viewset.qmaskColor[0] = 10, viewset.qmaskColor[1] = 200, viewset.qmaskColor[2] = 30;
   maincolor = {255, 90, 0, 255};
   panel(60, 500, 300, 200, 200);
   wnd[60].shown = 0;
   click(kBtnQuickMaskColour);
   EXPECT_EQ(wnd[60].shown, 1);
   EXPECT_FLOAT_EQ(maincolor.g, 200);
-  irf->qmaskColor[0] = 255, irf->qmaskColor[1] = 0, irf->qmaskColor[2] = 0;
+  viewset.qmaskColor[0] = 255, viewset.qmaskColor[1] = 0, viewset.qmaskColor[2] = 0;
   d.quickMask.on = 0;
 }
 

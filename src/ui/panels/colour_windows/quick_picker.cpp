@@ -201,9 +201,9 @@ void closeFastColorPicker(bool escape) {
     case 18:
       // The quick mask's colour alone: the text keeps its own.
       if (irf) {
-        irf->qmaskColor[0] = roundedByte(c.r);
-        irf->qmaskColor[1] = roundedByte(c.g);
-        irf->qmaskColor[2] = roundedByte(c.b);
+        viewset.qmaskColor[0] = roundedByte(c.r);
+        viewset.qmaskColor[1] = roundedByte(c.g);
+        viewset.qmaskColor[2] = roundedByte(c.b);
       }
       markWndDirty(18);
       if (doc && cd >= 0 && cd < kDocumentCount && doc[cd].layers) doc[cd].refresh();

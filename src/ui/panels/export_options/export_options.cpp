@@ -474,7 +474,7 @@ void _fastexport::drawShowRes() {
   if (!showResult || !resShow || !irf || !wnd) return;
   const float a = 1 - resTimer * resTimer * resTimer;
   const int saved = irf->currentWnd;
-  irf->currentWnd = kWndTopMenu;
+  setCurrentWnd(kWndTopMenu);
   const float s = Scale(kWndTopMenu);
   const float w = getTextLengthW(resText);
   const float x = (float(WindowWidth / 2) - w * s) / s;
@@ -483,7 +483,7 @@ void _fastexport::drawShowRes() {
   _rgbaf ink = irf->themeColors[kThemeBLACK];
   box.a *= a;
   ink.a *= a;
-  drawRectSimple(x - 10, y - irf->fontSize - 3, w + 20, 25, box);
+  drawRectSimple(x - 10, y - drawState.fontSize - 3, w + 20, 25, box);
   drawText(x, y, 1, ink, resText);
-  irf->currentWnd = saved;
+  setCurrentWnd(saved);
 }

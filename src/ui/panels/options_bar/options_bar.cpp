@@ -241,12 +241,12 @@ void createObj_Up(_wnd& w) {
   setSliderHook(kSliderParams[kSliderQuickMask],
                 {[](_property& out) {
                    if (!irf) return false;
-                   out = {irf->qmaskOpacity, irf->qmaskOpacity, 0, 1};
+                   out = {viewset.qmaskOpacity, viewset.qmaskOpacity, 0, 1};
                    return true;
                  },
                  [](float v) {
                    if (!irf) return;
-                   irf->qmaskOpacity = std::clamp(v, 0.1f, 1.0f);
+                   viewset.qmaskOpacity = std::clamp(v, 0.1f, 1.0f);
                    if (_DOCUMENT* d = current(); d && d->layers) d->refresh();
                  },
                  nullptr});

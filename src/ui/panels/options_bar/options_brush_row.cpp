@@ -85,7 +85,7 @@ void place(_wnd& w, int index, float x, float y, float bw, float bh) {
 
 float labelWidth(const std::wstring& text) {
   const float m = getTextLengthW(text);
-  return m > 0 ? m : (irf ? irf->charWidth : 6.2f) * float(text.size());
+  return m > 0 ? m : (irf ? drawState.charWidth : 6.2f) * float(text.size());
 }
 
 // A check button as wide as its label + 38 (the disc and the gaps), or

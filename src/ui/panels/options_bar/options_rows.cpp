@@ -38,6 +38,7 @@
 #include "ui/widgets/slider.h"
 #include "ui/window_ids.h"
 #include "ui/wnd.h"
+#include "document/document_globals.h"
 
 namespace optionsbar::rows {
 
@@ -74,7 +75,7 @@ Extras extras;
 // The width a label measures; without a font to measure with, an estimate
 // by characters (0 then means no font).
 float measured(const std::wstring& text) { return getTextLengthW(text); }
-float estimated(const std::wstring& text) { return (irf ? irf->charWidth : 6.2f) * float(text.size()); }
+float estimated(const std::wstring& text) { return (irf ? drawState.charWidth : 6.2f) * float(text.size()); }
 // The frame of a swatch button: black, light while the pointer is on it.
 void swatchFrame(const _wnd& w, const _button& b, _rgbaf fallback) {
   const bool hover = irf && irf->mouseInRect(b.x, b.y, b.w, b.h, w.id);
@@ -484,7 +485,7 @@ void draw(_wnd& w) {
     if (p.y > kHidden / 2) p.draw();
   if (extras.quickMaskSwatch && irf) {
     const _button& b = w.buttons[kBtnQuickMaskColour];
-    const uint8_t* c = irf->qmaskColor;
+    const uint8_t* c = viewset.qmaskColor;
     drawRectSimple(b.x, b.y, b.w, b.h, {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1});
     swatchFrame(w, b, line);
   }
@@ -707,7 +708,7 @@ void message(_wnd& w, unsigned msg, const State& s) {
     // and gives the main colour back when it closes.
     if (clicked(w, kBtnQuickMaskColour, msg) && irf) {
       showFastColorPicker(mousex - 50, mousey - 50, kWndUp, true);
-      colorDop(irf->qmaskColor);
+      colorDop(viewset.qmaskColor);
       return;
     }
     if (clicked(w, kBtnOk, msg)) {

@@ -111,7 +111,7 @@ void drawObjects_Polzunprop(_wnd& w) {
   if (w.layoutOnly || !irf) return;
   const _rgbaf tc = irf->themeColors[kThemeWHITE];
   const std::wstring name = s->name ? *s->name : std::wstring();
-  drawText(20, 10 + irf->fontSize, 1, tc, text(364) + L" " + name + L":");
+  drawText(20, 10 + drawState.fontSize, 1, tc, text(364) + L" " + name + L":");
   const _definekeybase* chords[3] = {&s->keyMinus, &s->keyPlus, &s->keyDigits};
   for (int i = 1; i <= 3; i++) {
     const _button& b = w.buttons[size_t(i)];

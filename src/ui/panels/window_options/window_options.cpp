@@ -81,7 +81,7 @@ uint8_t* viewOption(int owner, int check) {
 void placeChoice(_cheack& field, int label, const std::wstring& choice, float W, float& y) {
   const std::wstring t = text(label);
   const float lw = getTextLengthW(t) + 10;
-  if (!notRealDrawFl) drawText(5, y + irf->fontSize, 1, irf->themeColors[kThemeBLACK], t);
+  if (!notRealDrawFl) drawText(5, y + drawState.fontSize, 1, irf->themeColors[kThemeBLACK], t);
   field.x = 5 + lw, field.y = y, field.w = std::max(20.0f, W - 10 - lw), field.h = 18;
   field.text = choice;
   field.draw();
@@ -245,7 +245,7 @@ void drawObjects_Wndoptions(_wnd& w) {
       _cheack& mirror = w.items[0];
       const std::wstring label = text(716);
       const float lw = getTextLengthW(label) + 10;
-      drawText(5, y + irf->fontSize, 1, irf->themeColors[kThemeBLACK], label);
+      drawText(5, y + drawState.fontSize, 1, irf->themeColors[kThemeBLACK], label);
       mirror.x = 5 + lw, mirror.y = y, mirror.w = W - 10 - lw, mirror.h = 18;
       mirror.text = text(kMirrorTexts[std::clamp(reference::options.mirrorMode, 0, 2)]);
       mirror.draw();
