@@ -65,16 +65,16 @@ rows() {  # name
 # Screenshots NAME until the crossing shows the colour given (within 2
 # levels) and the list as many rows as screenshot REF, for up to 20 seconds:
 # the program under the sanitizers may take a while to redraw on a loaded
-# machine. Says how long it waited when it took more than one screenshot.
+# machine. Says how long it waited when that was over a second.
+# The pointer is away already.
 shot_until() {  # name "r g b" ref
   local want tries=0
   want=$(rows "$3")
-  away
   for _ in $(seq 40); do
     shot "$1"
     eval "crossing_$1=\"$(cross "$1")\""
     if near "$(colour_of "$1")" "$2" 2 && [ "$(rows "$1")" = "$want" ]; then
-      [ $tries -gt 0 ] && echo "$1: the screen came $tries half seconds late"
+      [ $tries -gt 2 ] && echo "$1: the screen came $((tries / 2)).$((tries % 2 * 5)) s late"
       return 0
     fi
     tries=$((tries + 1))
@@ -96,12 +96,14 @@ shot_until_changed() {  # name, colour before
   fail "$1 did not change the crossing"
 }
 # After a change: Ctrl+Z shows the screenshot before it, Ctrl+Y the change
-# again: the crossing's colour and the number of rows in the list.
+# again: the crossing's colour and the number of rows in the list (every
+# change here changes one of them, so a screenshot taken before the program
+# took the key never passes).
 undo_redo() {  # before after
-  key ctrl+z
+  xdotool key ctrl+z
   shot_until "$2_undone" "$(colour_of "$1")" "$1" ||
     fail "Ctrl+Z after $2: $(colour_of "$2_undone"), before it $(colour_of "$1")"
-  key ctrl+y
+  xdotool key ctrl+y
   shot_until "$2_redone" "$(colour_of "$2")" "$2" ||
     fail "Ctrl+Y after $2: $(colour_of "$2_redone"), the change $(colour_of "$2")"
 }
@@ -138,14 +140,30 @@ undo_redo newlayer blue
 # ---- 2. Layer 1's row dragged below Layer 0's --------------------------------------------
 # Held at its end until the row shows there (the program may see the moves
 # late on a loaded machine and take the drop from what it last drew), then
-# let go.
+# let go. The list takes no message while the program rebuilds the layers
+# under the current one, which the redo before may have started and which
+# can outlast the drag under the sanitizers: a release lost that way leaves
+# the crossing as it was, and the drag is made once more.
 xdotool mousemove $((wx + 90)) $((list_y + row / 2)); sleep 0.3
 away; shot predrag
-xdotool mousemove $((wx + 90)) $((list_y + row / 2)); sleep 0.3
-xdotool mousedown 1; sleep 0.2
-for s in 1 2 3 4 5 6 7 8; do xdotool mousemove $((wx + 90)) $((list_y + row / 2 + (3 * row / 2 + 12) * s / 8)); sleep 0.05; done
-until_changed dragging predrag "260x$row+$((wx + 10))+$((list_y + 2 * row))" 20 || fail "the row did not follow the drag"
-xdotool mouseup 1
+for attempt in 1 2; do
+  xdotool mousemove $((wx + 90)) $((list_y + row / 2)); sleep 0.3
+  xdotool mousedown 1; sleep 0.2
+  for s in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove $((wx + 90)) $((list_y + row / 2 + (3 * row / 2 + 12) * s / 8)); sleep 0.05
+  done
+  until_changed dragging predrag "260x$row+$((wx + 10))+$((list_y + 2 * row))" 20 || fail "the row did not follow the drag"
+  sleep 0.3
+  xdotool mouseup 1
+  away
+  for _ in $(seq 12); do
+    shot below
+    near "$(cross below)" "$(colour_of blue)" 2 || break
+    sleep 0.5
+  done
+  near "$(cross below)" "$(colour_of blue)" 2 || break
+  [ $attempt = 1 ] && echo "the drop was not taken; dragging again"
+done
 shot_until_changed below "$(colour_of blue)"
 undo_redo blue below
 key ctrl+z; step_shot back_above
@@ -272,8 +290,9 @@ row_click() {  # k [modifier]
 expect_rows() {  # name count
   [ "$(rows "$1")" = "$2" ] || fail "$1: the list shows $(rows "$1") rows, not $2"
 }
-# Save, then the saved file read back in-process into the file given.
-save_and_read() {  # output
+# Save, then the saved file read back in-process into the file given, with
+# the reader's environment given after it.
+save_and_read() {  # output, env...
   local before
   # The program writes a temporary file and renames it over the old one.
   before=$(stat -c %i.%Y.%s "$work/layers.cvd")
@@ -281,7 +300,7 @@ save_and_read() {  # output
   hold_chord ctrl+s
   for _ in $(seq 100); do [ "$(stat -c %i.%Y.%s "$work/layers.cvd")" != "$before" ] && break; sleep 0.1; done
   [ "$(stat -c %i.%Y.%s "$work/layers.cvd")" != "$before" ] || fail "Ctrl+S did not write layers.cvd"
-  CV_LAYERS_CVD="$work/layers.cvd" "$reader" --gtest_filter='LayersReadback.*' >"$1" 2>&1 ||
+  env CV_LAYERS_CVD="$work/layers.cvd" "${@:2}" "$reader" --gtest_filter='LayersReadback.*' >"$1" 2>&1 ||
     { cat "$1"; fail "the reader failed"; }
   grep -E "^(layers|layer|saved)" "$1"
 }
@@ -328,31 +347,27 @@ away; settle 0.6; shot layer1; crossing_layer1=$(cross layer1)
 click $((wx + 242)) $second_y         # merge down into Layer 0
 panel_step merged_down layer1
 expect_rows merged_down 1
-near "$(colour_of merged_down)" "$(colour_of deleted)" 1 ||
+# Within 2: the merged bytes over white come out up to 2 levels off the
+# live composite at a few pixels of the thin half-opacity stroke.
+near "$(colour_of merged_down)" "$(colour_of deleted)" 2 ||
   fail "merging down changed the crossing: $(colour_of merged_down), before $(colour_of deleted)"
 undo_redo layer1 merged_down
 
 # ---- 8. Saved again: one layer, as the screen shows it -----------------------------------------
-save_and_read "$work/readback_merged.txt"
+# The canvas crossing of step 6, now inside the one layer.
+save_and_read "$work/readback_merged.txt" CV_LAYERS_CROSS="$(sed -n 's/^cross //p' "$work/readback.txt")"
 grep -q '^layers 1$' "$work/readback_merged.txt" || fail "the file does not hold one layer"
 grep -q '^layer 0 "Layer 0" visible 1 opacity 1.000 blend 0 folder 0 parent -1$' "$work/readback_merged.txt" ||
   fail "the layer is not Layer 0 at full opacity in normal mode"
 [ -n "${KEEP_SHOTS:-}" ] && cp "$work"/readback_*.txt "$KEEP_SHOTS"/
-# The saved layer's pixels around the crossing against the screen, aligned
-# as in step 6 but on this file's grid.
-convert "$work/merged_down_redone.png" -crop "61x61+$((X0 - 30))+$((Y0 - 30))" +repage -depth 8 txt:- |
+# The saved layer's pixels in the 31 x 31 around the crossing against the
+# screen, where step 6 found the canvas crossing.
+convert "$work/merged_down_redone.png" -crop "31x31+$((sx - 15))+$((sy - 15))" +repage -depth 8 txt:- |
   sed -n 's/^\([0-9]*\),\([0-9]*\):.*(\([0-9.]*\),\([0-9.]*\),\([0-9.]*\).*/\1 \2 \3 \4 \5/p' >"$work/screen2.txt"
-read -r worst at <<<"$(awk -v x0=$((X0 - 30)) -v y0=$((Y0 - 30)) '
-  FNR == NR { s[$1 + x0, $2 + y0] = $3 " " $4 " " $5; next }
-  $1 == "grid" { n++; gx[n] = $2; gy[n] = $3; gc[n] = $4 " " $5 " " $6 }
-  END { best = -1
-    for (ox = -10; ox <= 10; ox++) for (oy = -10; oy <= 10; oy++) { sum = 0; top = 0
-      for (i = 1; i <= n; i++) { k = (950 + ox + gx[i]) SUBSEP (500 + oy + gy[i])
-        if (!(k in s)) { sum += 765; top = 255; continue }
-        split(s[k], a, " "); split(gc[i], b, " ")
-        for (c = 1; c <= 3; c++) { d = a[c] - b[c]; if (d < 0) d = -d; sum += d; if (d > top) top = d } }
-      if (best < 0 || sum < best) { best = sum; worst = top; bx = ox; by = oy } }
-    print worst, (950 + bx) "," (500 + by) }' "$work/screen2.txt" "$work/readback_merged.txt")"
-echo "the saved layer against the screen: at most $worst levels apart (crossing at $at)"
-[ "${worst:-255}" -le 1 ] || fail "the saved layer is $worst levels off the screen"
-echo "layers panel: all steps passed"
+worst=$(awk 'FNR == NR { s[$1 - 15, $2 - 15] = $3 " " $4 " " $5; next }
+  $1 == "grid" { k = $2 SUBSEP $3; if (!(k in s)) { top = 255; next }
+    split(s[k], a, " "); for (c = 1; c <= 3; c++) { d = a[c] - $(3 + c); if (d < 0) d = -d; if (d > top) top = d } }
+  END { print top + 0 }' "$work/screen2.txt" "$work/readback_merged.txt")
+echo "the saved layer against the screen: at most $worst levels apart"
+[ "$worst" -le 1 ] || fail "the saved layer is $worst levels off the screen"
+echo "layers panel: all steps passed in $SECONDS s"

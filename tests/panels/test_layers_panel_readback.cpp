@@ -3,7 +3,7 @@
 // layers (each with the place of its folder, -1 for none), the point where
 // the strokes of the two lowest layers cross, and the composite there for
 // each variant of CV_LAYERS_VARIANTS (tokens "swap:visible:opacity%:blend"
-// for the top layer, comma-separated).
+// for the top layer, comma-separated), or of the document as saved.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -61,12 +61,20 @@ TEST(LayersReadback, PrintsTheSavedDocument) {
     std::printf("layer %d \"%ls\" visible %d opacity %.3f blend %d folder %d parent %d\n", a, l.name.c_str(),
                 int(l.visible), double(l.opacity), int(l.blendmode), int(l.isFolder), parent);
   }
-  // The horizontal stroke is on the bottom layer, the vertical one above it.
+  // The horizontal stroke is on the bottom layer, the vertical one above it;
+  // once they are merged the script names the point (CV_LAYERS_CROSS "x y").
   const int bottom = d.findId(0), top = d.layersCount > 1 ? d.findId(1) : bottom;
-  int hx = 0, hy = 0, vx = 0, vy = 0;
-  ASSERT_TRUE(alphaBox(d, bottom, hx, hy));
-  if (!alphaBox(d, top, vx, vy)) vx = hx;
-  const int cx = vx, cy = hy;
+  int cx = 0, cy = 0;
+  const char* given = std::getenv("CV_LAYERS_CROSS");
+  if (given) {
+    ASSERT_EQ(std::sscanf(given, "%d %d", &cx, &cy), 2) << given;
+    ASSERT_TRUE(cx >= 0 && cy >= 0 && cx < d.canvas.width && cy < d.canvas.height) << given;
+  } else {
+    int hx = 0, hy = 0, vx = 0, vy = 0;
+    ASSERT_TRUE(alphaBox(d, bottom, hx, hy));
+    if (!alphaBox(d, top, vx, vy)) vx = hx;
+    cx = vx, cy = hy;
+  }
   std::printf("cross %d %d\n", cx, cy);
   // Each variant's composite at the crossing; the first one's also around
   // it ("grid x y r g b"), for the script to align the screen with the canvas.
