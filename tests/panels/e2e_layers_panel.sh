@@ -335,7 +335,9 @@ panel_step folder_current folder_redone
 click $((wx + 242)) $second_y         # merge: one layer for the folder
 panel_step merged folder_current
 expect_rows merged 3
-near "$(colour_of merged)" "$(colour_of folder)" 1 || fail "merging the folder changed the crossing: $(colour_of merged)"
+# Within 2, as merge down below: a merge stores the layers' sum in bytes.
+near "$(colour_of merged)" "$(colour_of folder)" 2 ||
+  fail "merging the folder changed the crossing: $(colour_of merged), before $(colour_of folder)"
 undo_redo folder_current merged
 click $((wx + 74)) $bottom_y          # delete it
 panel_step deleted merged_redone
@@ -348,9 +350,11 @@ click $((wx + 242)) $second_y         # merge down into Layer 0
 panel_step merged_down layer1
 expect_rows merged_down 1
 # Within 2: the merged bytes over white come out up to 2 levels off the
-# live composite at a few pixels of the thin half-opacity stroke.
+# live composite at a few pixels of the thin strokes.
 near "$(colour_of merged_down)" "$(colour_of deleted)" 2 ||
   fail "merging down changed the crossing: $(colour_of merged_down), before $(colour_of deleted)"
+echo "the crossing before and after merging the folder: $(colour_of folder), $(colour_of merged);" \
+  "merging down: $(colour_of deleted), $(colour_of merged_down)"
 undo_redo layer1 merged_down
 
 # ---- 8. Saved again: one layer, as the screen shows it -----------------------------------------
