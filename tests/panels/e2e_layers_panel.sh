@@ -3,10 +3,14 @@
 # the places its layout gives inside its frame in the right dock column:
 # a red stroke, a new layer with a blue stroke across it, the row dragged
 # below, the eye, the opacity slider at its middle, the blend item's hover
-# preview, Escape and Multiply; each change undone by one Ctrl+Z and
-# redone; Save As, and the file read back in-process: layers, order,
-# opacity and mode, and the composite of the saved layers at the crossing
-# against every screenshot.
+# preview, Escape and Multiply; Save As, and the file read back in-process:
+# layers, order, opacity and mode, and the composite of the saved layers at
+# the crossing against every screenshot. Then a green stroke on a third
+# layer, its duplicate, both grouped into a folder (saved and read back:
+# the copy above, both in the folder), the folder merged, the result
+# deleted and Layer 1 merged down; saved again and read back as one layer
+# whose pixels match the screen. Each change is undone by one Ctrl+Z and
+# redone.
 # Usage: e2e_layers_panel.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -52,13 +56,55 @@ step_shot() {  # name
   eval "crossing_$1=\"$(cross "$1")\""
 }
 colour_of() { eval echo "\$crossing_$1"; }
-# After a change: Ctrl+Z shows the screenshot before it, Ctrl+Y the change again.
+# The number of rows the layer list shows in screenshot NAME (a row is
+# lighter than the list's empty part).
+rows() {  # name
+  colours "$1" $(for k in 0 1 2 3 4 5 6; do echo $((wx + 230)) $((list_y + k * row + row / 2)); done) |
+    awk '$1 > 60 { n++ } END { print n + 0 }'
+}
+# Screenshots NAME until the crossing shows the colour given (within 2
+# levels) and the list as many rows as screenshot REF, for up to 20 seconds:
+# the program under the sanitizers may take a while to redraw on a loaded
+# machine. Says how long it waited when that was over a second.
+# The pointer is away already.
+shot_until() {  # name "r g b" ref
+  local want tries=0
+  want=$(rows "$3")
+  for _ in $(seq 40); do
+    shot "$1"
+    eval "crossing_$1=\"$(cross "$1")\""
+    if near "$(colour_of "$1")" "$2" 2 && [ "$(rows "$1")" = "$want" ]; then
+      [ $tries -gt 2 ] && echo "$1: the screen came $((tries / 2)).$((tries % 2 * 5)) s late"
+      return 0
+    fi
+    tries=$((tries + 1))
+    sleep 0.5
+  done
+  echo "$1: $(rows "$1") rows, $want wanted"
+  return 1
+}
+# Screenshots NAME until the crossing no longer shows the colour given, and
+# once more half a second later, for the stroke to end drawing.
+shot_until_changed() {  # name, colour before
+  away
+  for _ in $(seq 40); do
+    shot "$1"
+    eval "crossing_$1=\"$(cross "$1")\""
+    near "$(colour_of "$1")" "$2" 2 || { sleep 0.5; shot "$1"; eval "crossing_$1=\"$(cross "$1")\""; return 0; }
+    sleep 0.5
+  done
+  fail "$1 did not change the crossing"
+}
+# After a change: Ctrl+Z shows the screenshot before it, Ctrl+Y the change
+# again: the crossing's colour and the number of rows in the list (every
+# change here changes one of them, so a screenshot taken before the program
+# took the key never passes).
 undo_redo() {  # before after
-  key ctrl+z; step_shot "$2_undone"
-  near "$(colour_of "$2_undone")" "$(colour_of "$1")" 2 ||
+  xdotool key ctrl+z
+  shot_until "$2_undone" "$(colour_of "$1")" "$1" ||
     fail "Ctrl+Z after $2: $(colour_of "$2_undone"), before it $(colour_of "$1")"
-  key ctrl+y; step_shot "$2_redone"
-  near "$(colour_of "$2_redone")" "$(colour_of "$2")" 2 ||
+  xdotool key ctrl+y
+  shot_until "$2_redone" "$(colour_of "$2")" "$2" ||
     fail "Ctrl+Y after $2: $(colour_of "$2_redone"), the change $(colour_of "$2")"
 }
 
@@ -92,8 +138,33 @@ step_shot blue
 undo_redo newlayer blue
 
 # ---- 2. Layer 1's row dragged below Layer 0's --------------------------------------------
-drag $((wx + 90)) $((list_y + row / 2)) $((wx + 90)) $((list_y + 2 * row + 12))
-step_shot below
+# Held at its end until the row shows there (the program may see the moves
+# late on a loaded machine and take the drop from what it last drew), then
+# let go. The list takes no message while the program rebuilds the layers
+# under the current one, which the redo before may have started and which
+# can outlast the drag under the sanitizers: a release lost that way leaves
+# the crossing as it was, and the drag is made once more.
+xdotool mousemove $((wx + 90)) $((list_y + row / 2)); sleep 0.3
+away; shot predrag
+for attempt in 1 2; do
+  xdotool mousemove $((wx + 90)) $((list_y + row / 2)); sleep 0.3
+  xdotool mousedown 1; sleep 0.2
+  for s in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove $((wx + 90)) $((list_y + row / 2 + (3 * row / 2 + 12) * s / 8)); sleep 0.05
+  done
+  until_changed dragging predrag "260x$row+$((wx + 10))+$((list_y + 2 * row))" 20 || fail "the row did not follow the drag"
+  sleep 0.3
+  xdotool mouseup 1
+  away
+  for _ in $(seq 12); do
+    shot below
+    near "$(cross below)" "$(colour_of blue)" 2 || break
+    sleep 0.5
+  done
+  near "$(cross below)" "$(colour_of blue)" 2 || break
+  [ $attempt = 1 ] && echo "the drop was not taken; dragging again"
+done
+shot_until_changed below "$(colour_of blue)"
 undo_redo blue below
 key ctrl+z; step_shot back_above
 near "$(colour_of back_above)" "$(colour_of blue)" 2 || fail "the drag's undo: $(colour_of back_above)"
@@ -188,4 +259,119 @@ expect 2 hidden
 expect 3 half
 expect 4 screen_preview
 expect 5 multiply
-echo "layers panel: all steps passed"
+
+# ---- 7. Green on a third layer; duplicate, folder, merge, delete, merge down ------------------
+# The layer list, which each command of this step changes.
+listbox="280x240+$((wx + 6))+$list_y"
+# After a click on the panel: screenshots NAME until the layer list differs
+# from screenshot REF's, then until the crossing shows the same in two
+# screenshots in a row.
+panel_step() {  # name ref
+  away
+  until_changed "$1" "$2" "$listbox" 20 || fail "the layer list did not change for $1"
+  local prev=""
+  for _ in $(seq 20); do
+    eval "crossing_$1=\"$(cross "$1")\""
+    [ "$(colour_of "$1")" = "$prev" ] && return 0
+    prev=$(colour_of "$1")
+    sleep 0.4
+    shot "$1"
+  done
+}
+# A click on row k of the list (0 the top row), with a modifier key held
+# round it when one is given.
+row_click() {  # k [modifier]
+  xdotool mousemove $((wx + 90)) $((list_y + $1 * row + row / 2)); sleep 0.3
+  [ -n "${2:-}" ] && xdotool keydown "$2" && sleep 0.2
+  xdotool click 1
+  [ -n "${2:-}" ] && sleep 0.2 && xdotool keyup "$2"
+  sleep 0.3
+}
+expect_rows() {  # name count
+  [ "$(rows "$1")" = "$2" ] || fail "$1: the list shows $(rows "$1") rows, not $2"
+}
+# Save, then the saved file read back in-process into the file given, with
+# the reader's environment given after it.
+save_and_read() {  # output, env...
+  local before
+  # The program writes a temporary file and renames it over the old one.
+  before=$(stat -c %i.%Y.%s "$work/layers.cvd")
+  xdotool mousemove 960 540; sleep 0.3
+  hold_chord ctrl+s
+  for _ in $(seq 100); do [ "$(stat -c %i.%Y.%s "$work/layers.cvd")" != "$before" ] && break; sleep 0.1; done
+  [ "$(stat -c %i.%Y.%s "$work/layers.cvd")" != "$before" ] || fail "Ctrl+S did not write layers.cvd"
+  env CV_LAYERS_CVD="$work/layers.cvd" "${@:2}" "$reader" --gtest_filter='LayersReadback.*' >"$1" 2>&1 ||
+    { cat "$1"; fail "the reader failed"; }
+  grep -E "^(layers|layer|saved)" "$1"
+}
+click $((wx + 14)) $bottom_y          # new layer: Layer 2
+panel_step layer2 multiply_redone
+expect_rows layer2 3
+near "$(colour_of layer2)" "$(colour_of multiply)" 2 || fail "a new layer changed the crossing: $(colour_of layer2)"
+undo_redo multiply layer2
+hue 120
+line_stroke 870 420 1030 580 20 1
+shot_until_changed green "$(colour_of layer2)"
+undo_redo layer2 green
+click $((wx + 264)) $second_y         # duplicate: Layer 2 copy above
+panel_step duplicate green_redone
+expect_rows duplicate 4
+undo_redo green duplicate
+row_click 1 ctrl                      # Layer 2 as well
+panel_step both duplicate_redone
+click $((wx + 34)) $bottom_y          # the folder button: both into a folder
+panel_step folder both
+expect_rows folder 5
+near "$(colour_of folder)" "$(colour_of both)" 2 || fail "grouping changed the crossing: $(colour_of folder)"
+undo_redo both folder
+save_and_read "$work/readback_folder.txt"
+grep -q '^layers 5$' "$work/readback_folder.txt" || fail "the file does not hold five layers"
+grep -q '^layer 2 "Layer 2" .* folder 0 parent 4$' "$work/readback_folder.txt" || fail "Layer 2 is not in the folder"
+grep -q '^layer 3 "Layer 2 copy" .* folder 0 parent 4$' "$work/readback_folder.txt" ||
+  fail "Layer 2 copy is not above Layer 2 in the folder"
+grep -q '^layer 4 ".*" .* folder 1 parent -1$' "$work/readback_folder.txt" || fail "no folder above both"
+row_click 0                           # the folder
+panel_step folder_current folder_redone
+click $((wx + 242)) $second_y         # merge: one layer for the folder
+panel_step merged folder_current
+expect_rows merged 3
+# Within 2, as merge down below: a merge stores the layers' sum in bytes.
+near "$(colour_of merged)" "$(colour_of folder)" 2 ||
+  fail "merging the folder changed the crossing: $(colour_of merged), before $(colour_of folder)"
+undo_redo folder_current merged
+click $((wx + 74)) $bottom_y          # delete it
+panel_step deleted merged_redone
+expect_rows deleted 2
+near "$(colour_of deleted)" "$(colour_of multiply)" 2 || fail "after the delete the crossing is $(colour_of deleted)"
+undo_redo merged deleted
+row_click 0                           # Layer 1
+away; settle 0.6; shot layer1; crossing_layer1=$(cross layer1)
+click $((wx + 242)) $second_y         # merge down into Layer 0
+panel_step merged_down layer1
+expect_rows merged_down 1
+# Within 2: the merged bytes over white come out up to 2 levels off the
+# live composite at a few pixels of the thin strokes.
+near "$(colour_of merged_down)" "$(colour_of deleted)" 2 ||
+  fail "merging down changed the crossing: $(colour_of merged_down), before $(colour_of deleted)"
+echo "the crossing before and after merging the folder: $(colour_of folder), $(colour_of merged);" \
+  "merging down: $(colour_of deleted), $(colour_of merged_down)"
+undo_redo layer1 merged_down
+
+# ---- 8. Saved again: one layer, as the screen shows it -----------------------------------------
+# The canvas crossing of step 6, now inside the one layer.
+save_and_read "$work/readback_merged.txt" CV_LAYERS_CROSS="$(sed -n 's/^cross //p' "$work/readback.txt")"
+grep -q '^layers 1$' "$work/readback_merged.txt" || fail "the file does not hold one layer"
+grep -q '^layer 0 "Layer 0" visible 1 opacity 1.000 blend 0 folder 0 parent -1$' "$work/readback_merged.txt" ||
+  fail "the layer is not Layer 0 at full opacity in normal mode"
+[ -n "${KEEP_SHOTS:-}" ] && cp "$work"/readback_*.txt "$KEEP_SHOTS"/
+# The saved layer's pixels in the 31 x 31 around the crossing against the
+# screen, where step 6 found the canvas crossing.
+convert "$work/merged_down_redone.png" -crop "31x31+$((sx - 15))+$((sy - 15))" +repage -depth 8 txt:- |
+  sed -n 's/^\([0-9]*\),\([0-9]*\):.*(\([0-9.]*\),\([0-9.]*\),\([0-9.]*\).*/\1 \2 \3 \4 \5/p' >"$work/screen2.txt"
+worst=$(awk 'FNR == NR { s[$1 - 15, $2 - 15] = $3 " " $4 " " $5; next }
+  $1 == "grid" { k = $2 SUBSEP $3; if (!(k in s)) { top = 255; next }
+    split(s[k], a, " "); for (c = 1; c <= 3; c++) { d = a[c] - $(3 + c); if (d < 0) d = -d; if (d > top) top = d } }
+  END { print top + 0 }' "$work/screen2.txt" "$work/readback_merged.txt")
+echo "the saved layer against the screen: at most $worst levels apart"
+[ "$worst" -le 1 ] || fail "the saved layer is $worst levels off the screen"
+echo "layers panel: all steps passed in $SECONDS s"

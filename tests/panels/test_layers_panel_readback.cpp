@@ -1,8 +1,9 @@
 // For the layers panel's end-to-end script: reads the document the running
 // program saved (CV_LAYERS_CVD) with the native reader and prints its
-// layers, the point where the strokes of the two lowest layers cross, and
-// the composite there for each variant of CV_LAYERS_VARIANTS (tokens
-// "swap:visible:opacity%:blend" for the top layer, comma-separated).
+// layers (each with the place of its folder, -1 for none), the point where
+// the strokes of the two lowest layers cross, and the composite there for
+// each variant of CV_LAYERS_VARIANTS (tokens "swap:visible:opacity%:blend"
+// for the top layer, comma-separated), or of the document as saved.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,13 +20,14 @@
 
 namespace {
 
-// The middle of the box of pixels with alpha, on the canvas.
+// The middle of the box of painted pixels (alpha above an eighth: the
+// pencil paints a thin line at well under half its alpha), on the canvas.
 bool alphaBox(const _DOCUMENT& d, int slot, int& cx, int& cy) {
   const int W = d.canvas.width, H = d.canvas.height;
   int x1 = W, y1 = H, x2 = -1, y2 = -1;
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x)
-      if ((d.getPixelFromLayer(x, y, slot) >> 24) > 128) {
+      if ((d.getPixelFromLayer(x, y, slot) >> 24) > 32) {
         x1 = std::min(x1, x), x2 = std::max(x2, x);
         y1 = std::min(y1, y), y2 = std::max(y2, y);
       }
@@ -55,15 +57,24 @@ TEST(LayersReadback, PrintsTheSavedDocument) {
   std::printf("layers %d\n", d.layersCount);
   for (int a = 0; a < d.layersCount; ++a) {
     const _layer& l = d.layers[d.findId(a)];
-    std::printf("layer %d \"%ls\" visible %d opacity %.3f blend %d folder %d\n", a, l.name.c_str(), int(l.visible),
-                double(l.opacity), int(l.blendmode), int(l.isFolder));
+    const int parent = l.parent >= 0 && l.parent < kLayerSlots ? d.layers[l.parent].arrange : -1;
+    std::printf("layer %d \"%ls\" visible %d opacity %.3f blend %d folder %d parent %d\n", a, l.name.c_str(),
+                int(l.visible), double(l.opacity), int(l.blendmode), int(l.isFolder), parent);
   }
-  // The horizontal stroke is on the bottom layer, the vertical one above it.
+  // The horizontal stroke is on the bottom layer, the vertical one above it;
+  // once they are merged the script names the point (CV_LAYERS_CROSS "x y").
   const int bottom = d.findId(0), top = d.layersCount > 1 ? d.findId(1) : bottom;
-  int hx = 0, hy = 0, vx = 0, vy = 0;
-  ASSERT_TRUE(alphaBox(d, bottom, hx, hy));
-  if (!alphaBox(d, top, vx, vy)) vx = hx;
-  const int cx = vx, cy = hy;
+  int cx = 0, cy = 0;
+  const char* given = std::getenv("CV_LAYERS_CROSS");
+  if (given) {
+    ASSERT_EQ(std::sscanf(given, "%d %d", &cx, &cy), 2) << given;
+    ASSERT_TRUE(cx >= 0 && cy >= 0 && cx < d.canvas.width && cy < d.canvas.height) << given;
+  } else {
+    int hx = 0, hy = 0, vx = 0, vy = 0;
+    ASSERT_TRUE(alphaBox(d, bottom, hx, hy));
+    if (!alphaBox(d, top, vx, vy)) vx = hx;
+    cx = vx, cy = hy;
+  }
   std::printf("cross %d %d\n", cx, cy);
   // Each variant's composite at the crossing; the first one's also around
   // it ("grid x y r g b"), for the script to align the screen with the canvas.

@@ -31,9 +31,11 @@
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
+#include "panels/layers/layers_panel.h"
 #include "platform/user_folders.h"
 #include "ui/messages.h"
 #include "ui/window_ids.h"
+#include "ui/widgets/list_control.h"
 #include "ui/window_table.h"
 #include "ui_fixture.h"
 
@@ -87,14 +89,6 @@ float sliderNameRoom(const _polzun& p) {
 }
 
 constexpr float kNotLaidOut = -12345;
-
-// The one control whose room no choice of words gives: at the Layers
-// panel's opening width (200) its opacity slider is 82 units wide and
-// writes its name on a 48-unit track, so even "Opacity" is shortened; in
-// the dock column (300) the name fits in every language.
-bool exempt(int window, const char* control) {
-  return window == kWndLayers && std::string(control) == "slider";
-}
 
 // One layer of a test stack: kind 'l' layer, 'f' folder, 'm' mask; parent
 // the index of its folder in the stack, -1 for the top level.
@@ -274,7 +268,7 @@ class LanguageFit : public UiTest {
         return;
       }
       // Captions of the code's own (names, "RGB") are no language's words.
-      if (need <= room || n < 0 || exempt(id, control)) return;
+      if (need <= room || n < 0) return;
       s << n << " \"" << narrow(text) << "\" needs " << need << " of " << room;
       out.push_back(s.str());
     };
@@ -433,6 +427,46 @@ TEST_F(LanguageFit, AnOverlongTextIsFound) {
     for (const std::string& f : found)
       EXPECT_NE(f.find(", text " + std::to_string(c.text) + " "), std::string::npos) << f;
   }
+}
+
+
+// Where its name would be cut short beside the blend item, the Layers
+// panel's opacity slider takes a row of its own under the item, and the row
+// of toggles and the list move down clear of it; where it fits, it stays
+// beside the item.
+TEST_F(LanguageFit, TheLayersOpacitySliderTakesARowWhereItsNameNeedsOne) {
+  struct Case {
+    const char* language;
+    float width;
+    bool ownRow;
+  };
+  const Case cases[] = {{"English", 200, true}, {"English", 300, false}, {"Russian", 195, true},
+                        {"Russian", 300, false}};
+  _wnd& w = wnd[kWndLayers];
+  const float savedW = w.w;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + std::to_string(int(c.width)));
+    choose(c.language);
+    setWndsFont();
+    w.w = c.width;
+    layOut(w);
+    const _polzun& s = w.polzuns[0];
+    const _cheack& item = w.items[0];
+    const _button& toggle = w.buttons[7];
+    EXPECT_LE(getTextLengthW(*s.name), sliderNameRoom(s));
+    EXPECT_LE(s.x + s.w, w.w);
+    if (c.ownRow) {
+      EXPECT_EQ(s.x, item.x);
+      EXPECT_GE(s.y, item.y + item.h);
+      EXPECT_GE(toggle.y, s.y + s.h);
+    } else {
+      EXPECT_GE(s.x, item.x + item.w);
+      EXPECT_EQ(s.y, item.y + 2);
+      EXPECT_EQ(toggle.y, item.y + item.h + 10);
+    }
+    EXPECT_GE(layersPanelList().y, toggle.y + toggle.h);
+  }
+  w.w = savedW;
 }
 
 }  // namespace

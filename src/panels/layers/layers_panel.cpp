@@ -21,6 +21,7 @@
 #include "foundation/tool_ids.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
+#include "gldraw/text_drawing.h"
 #include "panels/blend_chooser/blend_chooser.h"
 #include "panels/layers/layer_panel_state.h"
 #include "platform/platform_globals.h"
@@ -193,6 +194,12 @@ const std::wstring kOpacityName = L"";
 // margin, the bottom margin and the list's inset.
 constexpr float kM1 = 2, kM2 = 4, kM3 = 2, kM4 = 2;
 constexpr float kLeft = kM1 + kM2;
+// The opacity slider's width that its name cannot use: the number's 30
+// units at the right, at most 8 before the track, and the track's last 20,
+// where a longer name is cut short.
+constexpr float kSliderNameMargin = 30 + 8 + 20;
+// The height of the slider's own row, when it needs one.
+constexpr float kSliderRow = 24;
 
 struct _buttonrow {
   int icon;
@@ -341,10 +348,27 @@ void place(_button& b, float x, float y) { b.x = x, b.y = y; }
 // Every control's place for the window's size and the document's state.
 void layout(_wnd& w, _DOCUMENT* d) {
   const float W = w.w, H = w.h, T = w.captionH;
+  // The opacity slider stands beside the blend item, as wide as the row
+  // leaves it up to 160. Where its name would be cut short there (a narrow
+  // panel, a long word), it takes a row of its own under the item, the
+  // body's whole width, and the rows below move down by that row.
+  _polzun& s = w.polzuns[0];
+  s.w = std::clamp(W - (2 * kLeft + 100 + 6), 40.0f, 160.0f);
+  s.h = 20;
+  const bool ownRow = irf && s.name && getTextLengthW(*s.name) > s.w - kSliderNameMargin;
+  const float down = ownRow ? kSliderRow : 0;
+  if (ownRow) {
+    s.w = W - 2 * kLeft + 2;
+    s.x = kLeft;
+  } else {
+    s.x = W - s.w - kLeft + 2;
+  }
+  s.y = T + 10 + down;
+
   gList.x = kM1 + kM4;
   gList.width = W - 2 * kM1 - 2 * kM4 + 1;
-  gList.y = T + 62;
-  gList.height = std::max(0.0f, H - (T + 62 + 32 + kM3));
+  gList.y = T + 62 + down;
+  gList.height = std::max(0.0f, H - (gList.y + 32 + kM3));
 
   std::vector<_button>& b = w.buttons;
   const float bottom = H - 24 - kM3;
@@ -361,13 +385,7 @@ void layout(_wnd& w, _DOCUMENT* d) {
   item.x = kLeft, item.y = T + 8, item.w = 100, item.h = 18;
   if (d) item.text = blendModeText(d->layers[d->currentLayer].blendmode);
 
-  _polzun& s = w.polzuns[0];
-  s.w = std::clamp(W - (2 * kLeft + 100 + 6), 40.0f, 160.0f);
-  s.x = W - s.w - kLeft + 2;
-  s.y = T + 10;
-  s.h = 20;
-
-  const float row = item.y + item.h + 10;
+  const float row = item.y + item.h + 10 + down;
   place(b[kPreserveOpacity], kLeft, row);
   place(b[kLock], kLeft + 16 + 6, row);
   const bool solo = d && d->solo.soloOn, isolate = d && d->solo.isolateOn;
