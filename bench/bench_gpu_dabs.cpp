@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <map>
 
+#include "bench_gl.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "brush/tip_forms.h"
@@ -38,34 +39,13 @@ bool g_gl = false;
 std::map<int, double> g_cpuRate, g_gpuRate, g_cpuStrokeRate, g_gpuStrokeRate, g_cpuFormRate,
     g_gpuFormRate, g_cpuFormStrokeRate, g_gpuFormStrokeRate;
 
-bool openGL() {
-  Display* dpy = XOpenDisplay(nullptr);
-  if (!dpy) return false;
-  int attribs[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8,
-                   GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8, None};
-  XVisualInfo* vi = glXChooseVisual(dpy, DefaultScreen(dpy), attribs);
-  if (!vi) return false;
-  Window root = RootWindow(dpy, vi->screen);
-  XSetWindowAttributes swa{};
-  swa.colormap = XCreateColormap(dpy, root, vi->visual, AllocNone);
-  Window win = XCreateWindow(dpy, root, 0, 0, 64, 64, 0, vi->depth, InputOutput, vi->visual,
-                             CWColormap, &swa);
-  GLXContext ctx = glXCreateContext(dpy, vi, nullptr, True);
-  XFree(vi);
-  if (!ctx || !glXMakeCurrent(dpy, win, ctx)) return false;
-  glewExperimental = GL_TRUE;
-  if (glewInit() != GLEW_OK) return false;
-  glGetError();
-  return true;
-}
-
 _brush& benchBrush() { return brushf[0]; }
 
 void setUp() {
   static bool done = false;
   if (done) return;
   done = true;
-  g_gl = openGL();
+  g_gl = openBenchGL();
   wnd = new _wnd[kWindowCount];
   doc = new _DOCUMENT[kDocumentCount];
   for (int i = 0; i < kDocumentCount; ++i) doc[i].docIndex = i;

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "../tests/common/library_setup.h"
+#include "bench_gl.h"
 #include "bench_side.h"
 #include "library/background_loader.h"
 #include "platform/platform_globals.h"
@@ -34,27 +35,6 @@ namespace fs = std::filesystem;
 const int kBrushes = benchSide() < 4096 ? 100 : 1000, kTextures = kBrushes / 5;
 bool g_ready = false;
 double g_loader = 0, g_decodeAll = 0;
-
-bool openGL() {
-  Display* dpy = XOpenDisplay(nullptr);
-  if (!dpy) return false;
-  int attribs[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8,
-                   GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8, None};
-  XVisualInfo* vi = glXChooseVisual(dpy, DefaultScreen(dpy), attribs);
-  if (!vi) return false;
-  Window root = RootWindow(dpy, vi->screen);
-  XSetWindowAttributes swa{};
-  swa.colormap = XCreateColormap(dpy, root, vi->visual, AllocNone);
-  Window win = XCreateWindow(dpy, root, 0, 0, 64, 64, 0, vi->depth, InputOutput, vi->visual,
-                             CWColormap, &swa);
-  GLXContext ctx = glXCreateContext(dpy, vi, nullptr, True);
-  XFree(vi);
-  if (!ctx || !glXMakeCurrent(dpy, win, ctx)) return false;
-  glewExperimental = GL_TRUE;
-  if (glewInit() != GLEW_OK) return false;
-  glGetError();
-  return true;
-}
 
 // A fresh user folder below HOME with the default library, enlarged.
 bool makeLibrary() {
@@ -98,7 +78,7 @@ void setUp() {
   static bool done = false;
   if (done) return;
   done = true;
-  g_ready = openGL() && makeLibrary();
+  g_ready = openBenchGL() && makeLibrary();
   // A first start settles the copies (their list positions are rewritten
   // once) and warms the file cache for both measured starts.
   if (g_ready) startUp(false);

@@ -19,20 +19,33 @@
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 
-void _mshaders::readDataFromShaderToLdataf(bool force) {
-  if (makePreviewBlackNOWfl || !gpuOn || !shadersReady || brushUnsupported || !doc) return;
-  useStandartRender();
+namespace {
+
+// The current document with its stroke rectangle clamped to the canvas; null
+// for an unforced read in direct canvas mode, which only clears the upload
+// request (the canvas is drawn from the tiles).
+_DOCUMENT* strokeReadDocument(bool force, bool directCanvas) {
   _DOCUMENT& d = doc[cd];
   if (!force && directCanvas) {
     d.needUpload.store(0);
-    return;
+    return nullptr;
   }
   _canvas& c = d.canvas;
-  const int w = c.width, h = c.height;
-  c.putx1 = std::clamp(c.putx1, 0, w);
-  c.putx2 = std::clamp(c.putx2, 0, w);
-  c.puty1 = std::clamp(c.puty1, 0, h);
-  c.puty2 = std::clamp(c.puty2, 0, h);
+  c.putx1 = std::clamp(c.putx1, 0, c.width);
+  c.putx2 = std::clamp(c.putx2, 0, c.width);
+  c.puty1 = std::clamp(c.puty1, 0, c.height);
+  c.puty2 = std::clamp(c.puty2, 0, c.height);
+  return &d;
+}
+
+}  // namespace
+
+void _mshaders::readDataFromShaderToLdataf(bool force) {
+  if (makePreviewBlackNOWfl || !gpuOn || !shadersReady || brushUnsupported || !doc) return;
+  useStandartRender();
+  _DOCUMENT* read = strokeReadDocument(force, directCanvas);
+  if (!read) return;
+  const _canvas& c = read->canvas;
   readStrokeRect(c.putx1, c.puty1, c.putx2, c.puty2);
 }
 
@@ -96,17 +109,11 @@ void _mshaders::readDataFromShaderToRenderdata(bool force) {
   if (makePreviewBlackNOWfl || !gpuOn || !shadersReady || brushUnsupported || !doc || !progHybr)
     return;
   useStandartRender();
-  _DOCUMENT& d = doc[cd];
-  if (!force && directCanvas) {
-    d.needUpload.store(0);
-    return;
-  }
+  _DOCUMENT* read = strokeReadDocument(force, directCanvas);
+  if (!read) return;
+  _DOCUMENT& d = *read;
   _canvas& c = d.canvas;
-  const int w = c.width, h = c.height;
-  c.putx1 = std::clamp(c.putx1, 0, w);
-  c.putx2 = std::clamp(c.putx2, 0, w);
-  c.puty1 = std::clamp(c.puty1, 0, h);
-  c.puty2 = std::clamp(c.puty2, 0, h);
+  const int w = c.width;
   if (c.putx1 >= c.putx2 || c.puty1 >= c.puty2 || tileCols == 0 || !d.renderdata || !d.layers)
     return;
   const _layer& l = d.layers[d.currentLayer];
