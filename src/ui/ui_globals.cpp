@@ -1,6 +1,7 @@
 #include "ui/ui_globals.h"
 
 #include "foundation/localisation.h"
+#include "platform/drawn_cursor.h"
 #include "platform/tablet.h"
 #include "ui/hover_glow.h"
 #include "ui/interface.h"
@@ -25,5 +26,10 @@ const bool pressSeesInterface = (pressFromInterfaceHook = [](_mouseFlags& flags)
   flags.activeWindow = int16_t(irf->activeWnd);
   flags.popupOpen = irf->modalOpen;
   flags.widgetCapture = irf->pointerCaptured;
+}, true);
+// The drawn cursor's textures, drag flag and scale are the interface's.
+static_assert(kCursorSlots == kCursorTextureSlots);
+const bool cursorInInterface = (cursorHostHook = [] {
+  return _cursorHost{irf->cursorTex, &irf->cursorHeld, irf->uiScale};
 }, true);
 }  // namespace
