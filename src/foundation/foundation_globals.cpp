@@ -4,7 +4,6 @@
 #include "foundation/foundation_globals.h"
 #include "foundation/painting_colours.h"
 
-#include "foundation/crash_dump.h"
 #include "foundation/localisation.h"
 #include "foundation/options.h"
 #include "foundation/stopwatch.h"
@@ -16,10 +15,8 @@ _mthr mthr;
 _trycatch mtry;
 Timer MyTimer;
 
-// Dump groups whose objects do not exist yet stay empty until they do.
-constinit _trycatchslots mtryslots{
-    .dumpGroup = {&dumpPointerAndTools, nullptr, &dumpCurrentBrush, &dumpCurrentDocument, nullptr},
-};
+// Filled by the owners of the dumped objects and the repairs.
+constinit _trycatchslots mtryslots{};
 constinit _jobtable jobTable;
 
 namespace {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "foundation/foundation_globals.h"
 
@@ -19,9 +20,14 @@ constexpr int kLocTextChars = 255;  // room of one text, terminator included
 inline const wchar_t* locText(int n) { return loc + n * kLocTextChars; }
 
 // Reads "language.txt" of the user data folder and loads the language file
-// it names into `loc`; re-labels the captions that came from the old texts
-// and reloads the tooltips. Main thread only.
+// it names into `loc`; then hands the old texts to `languageSwitchHook`.
+// Main thread only.
 void loadLoc();
+// The interface's part of a language switch, called at the end of every
+// `loadLoc`: re-labels the captions that came from the old texts (by number,
+// empty when no language was loaded before) and reloads the tooltips. Set
+// by the interface as soon as it exists; empty below it.
+extern void (*languageSwitchHook)(const std::vector<std::wstring>& oldTexts);
 
 // First run: when "language.txt" cannot be opened, creates it holding
 // "English". Called before the first `loadLoc`.

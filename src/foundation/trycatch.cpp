@@ -7,9 +7,7 @@
 #include <cwchar>
 #include <string>
 
-#include "document/document.h"
 #include "foundation/exit_hooks.h"
-#include "document/document_globals.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
 #include "platform/user_folders.h"
@@ -116,31 +114,6 @@ void runRepair(void (*repair)()) {
   }
 }
 
-// Offers to save every open user document with unsaved changes, in slot
-// order; the mixing pad (slot 0) and slot 10 are never asked about.
-void saveModifiedDocuments() {
-  if (!doc) return;
-  for (int j = 1; j <= 9; j++) {
-    try {
-      _DOCUMENT& d = doc[j];
-      if (!d.isOpen() || d.modified != 2) continue;
-      std::wstring question = L"Save " + d.name + L" ?";
-      if (MessageBoxW(0, question.c_str(), L"save", 1) != 1) continue;
-      int previous = cd;
-      cd = j;
-      try {
-        if (mtryslots.saveAsFile) mtryslots.saveAsFile();
-      } catch (...) {
-        cd = previous;
-        throw;
-      }
-      cd = previous;
-    } catch (...) {
-      MessageBoxW(0, L"Failed to save this file", L"Error", 0);
-    }
-  }
-}
-
 }  // namespace
 
 void _trycatch::myCatch(const char* label) {
@@ -177,7 +150,7 @@ void _trycatch::emergencyExit() {
                       L"\n Try to save your work...";
   MessageBoxW(0, text.c_str(), L"Error", 0);
   runRepair(emergencyLeaveModes);
-  saveModifiedDocuments();
+  if (mtryslots.saveModifiedDocuments) mtryslots.saveModifiedDocuments();
   try {
     if (mtryslots.saveWorkSpace) mtryslots.saveWorkSpace();
   } catch (...) {

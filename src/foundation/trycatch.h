@@ -84,6 +84,9 @@ struct _trycatchslots {
   void (*repairStartDraw)() = nullptr;
   // Emergency exit: waits until a running background save has written its file.
   void (*waitForSaving)() = nullptr;
+  // Emergency exit: offers to save each open document with unsaved changes,
+  // saving the accepted ones through `saveAsFile`.
+  void (*saveModifiedDocuments)() = nullptr;
   // Emergency exit: asks for a file name and saves the current document.
   void (*saveAsFile)() = nullptr;
   // Emergency exit: saves the workspace.

@@ -10,8 +10,6 @@
 #include "platform/user_folders.h"
 #include "platform/x11_window.h"
 #include "stb_image.h"
-#include "ui/interface.h"
-#include "ui/ui_globals.h"
 
 const _cursorpicture cursorPictures[kCursorPictures] = {
     {L"/Cursors/main.png", 1, 0, 1},
@@ -60,6 +58,19 @@ const _cursorpicture cursorPictures[kCursorPictures] = {
     {L"/Cursors/state_selector.png", 1, 1, 1},
 };
 
+_cursorHost (*cursorHostHook)() = nullptr;
+
+namespace {
+
+_cursorHost cursorHost() {
+  if (cursorHostHook) return cursorHostHook();
+  static uint32_t textures[kCursorTextureSlots] = {};
+  static uint8_t held = 0;
+  return {textures, &held, 1};
+}
+
+}  // namespace
+
 void LoadTextureForCursor(int slot, const wchar_t* name) {
   appPathExe(name);
   int w = 0, h = 0, channels = 0;
@@ -69,8 +80,9 @@ void LoadTextureForCursor(int slot, const wchar_t* name) {
     std::fclose(f);
   }
   if (!pixels) MessageBoxW(0, L"cannot load cursor", L"Application", 0);
-  glGenTextures(1, &irf->cursorTex[slot]);
-  glBindTexture(GL_TEXTURE_2D, irf->cursorTex[slot]);
+  uint32_t* textures = cursorHost().textures;
+  glGenTextures(1, &textures[slot]);
+  glBindTexture(GL_TEXTURE_2D, textures[slot]);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT);
@@ -103,26 +115,28 @@ void setMyCursor(int32_t texture) {
 void setMyCursor_after(int32_t slot) { toolcursor_after = slot; }
 
 void setMyCursor_after_complete() {
-  irf->cursorHeld = 0;
-  if (toolcursor_after >= 0 && toolcursor_after < 50) {
-    globcursor = int32_t(irf->cursorTex[toolcursor_after]);
+  const _cursorHost host = cursorHost();
+  *host.held = 0;
+  if (toolcursor_after >= 0 && toolcursor_after < kCursorTextureSlots) {
+    globcursor = int32_t(host.textures[toolcursor_after]);
     MacSetMyCursor(globcursor);
   }
 }
 
 int cursorSlotOf(uint32_t texture) {
+  const uint32_t* textures = cursorHost().textures;
   for (int i = 0; i < kCursorPictures; ++i)
-    if (irf->cursorTex[i] == texture) return i;
+    if (textures[i] == texture) return i;
   return -1;
 }
 
 void drawCursors() {
-  if (uint32_t(globcursor) == irf->cursorTex[3]) return;
+  if (uint32_t(globcursor) == cursorHost().textures[3]) return;
   drawCursorTexture(uint32_t(globcursor));
 }
 
 void drawCursorTexture(uint32_t texture) {
-  const float size = 24 * irf->uiScale;
+  const float size = 24 * cursorHost().scale;
   const float unit = size / 32;
   float x = mousex, y = mousey;
   const int slot = cursorSlotOf(texture);

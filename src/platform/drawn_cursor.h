@@ -15,6 +15,18 @@ constexpr int kCursorPictures = 44;
 // By cursor slot; slots 0, 3 and 25 show the same picture.
 extern const _cursorpicture cursorPictures[kCursorPictures];
 
+// The interface's cursor state the drawn cursor works on: the cursor
+// textures by cursor number (kCursorTextureSlots of them), the flag of a
+// cursor held for a drag, and the interface scale. Set by the interface;
+// without it the cursor works on textures of its own at scale 1.
+constexpr int kCursorTextureSlots = 50;
+struct _cursorHost {
+  uint32_t* textures;
+  uint8_t* held;
+  float scale;
+};
+extern _cursorHost (*cursorHostHook)();
+
 // Decodes the installed picture name ("/Cursors/main.png") into a mipmapped
 // texture in the interface's cursor slot. A picture that cannot be decoded
 // is reported with "cannot load cursor" and leaves the slot a transparent

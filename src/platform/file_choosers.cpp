@@ -4,8 +4,6 @@
 #include <cstdio>
 
 #include "foundation/key_state.h"
-#include "document/document.h"
-#include "document/document_globals.h"
 #include "platform/file_records.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
@@ -162,7 +160,9 @@ std::wstring saveDialogProposedName(std::wstring_view key, std::wstring_view doc
   return std::wstring(docName) + L".cvd";
 }
 
+std::wstring (*currentDocumentNameHook)() = nullptr;
+
 std::wstring mySaveDialog(std::wstring_view key, int) {
-  std::wstring docName = doc ? doc[cd].name : std::wstring(L"Untitled");
+  std::wstring docName = currentDocumentNameHook ? currentDocumentNameHook() : std::wstring(L"Untitled");
   return MacSave(saveDialogProposedName(key, docName));
 }

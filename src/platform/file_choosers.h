@@ -28,6 +28,9 @@ std::wstring myOpenDialog(const wchar_t* filter, int flags);
 std::wstring chooseFolderDialog();
 // MacSave with the name proposed for key, the kind of file being saved.
 std::wstring mySaveDialog(std::wstring_view key, int ignored);
+// The name of the current document, which mySaveDialog proposes from; set
+// by the documents' owner. Empty hook: no documents, "Untitled".
+extern std::wstring (*currentDocumentNameHook)();
 // The name mySaveDialog proposes for key when the current document is
 // called docName. Keys compare exactly, case included.
 std::wstring saveDialogProposedName(std::wstring_view key, std::wstring_view docName);

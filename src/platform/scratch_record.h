@@ -6,19 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "brush/curves.h"
 #include "foundation/types.h"
-#include "stroke/stabilizer.h"
 
 class _globtemp {
  public:
-  // The curve clipboard starts empty, not as a default curve.
-  _globtemp() {
-    curve.points.clear();
-    curve.count = 0;
-  }
-
-  _graphminibase curve;           // the curve editor's clipboard, empty at start
   double moveX = 0, moveY = 0;    // the current layer's grid offsets at a move's press
   uint8_t sideFl = 0;             // bipolar slider side (1 upper); refine-edge wave; lasso
   uint8_t placeImageFl = 0;       // files are being placed into the document as layers
@@ -28,7 +19,6 @@ class _globtemp {
   uint8_t* buf1 = nullptr;        // image resize source; the flattened under-layer target
   uint8_t* buf2 = nullptr;        // image resize target
   uint8_t flag = 0;
-  _stabilizer stab;               // the brush's own block while the global one is edited
   uint8_t reopenFl = 0;           // the next image load replaces the current document
   _rectd lassoRect{-1, 0, 0, 0};  // x1 -1: none
   uint8_t flag2 = 0;

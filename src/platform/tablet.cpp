@@ -5,13 +5,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "document/document.h"
-#include "document/document_globals.h"
 #include "foundation/tool_ids.h"
 #include "platform/platform_globals.h"
 #include "platform/x11_window.h"
-#include "ui/interface.h"
-#include "ui/ui_globals.h"
 
 void _wacom::setStopRequest(uint8_t value) {
   stopRequest = value;
@@ -23,22 +19,29 @@ void _wacom::setStrokeWord(float value) {
   std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
+void (*pressFromInterfaceHook)(_mouseFlags& flags) = nullptr;
+void (*pressFromDocumentHook)(_mouseFlags& flags) = nullptr;
+
 void _mouseFlags::set_onMouseDown() {
-  // The interface keeps the active window as a 16-bit value.
-  activeWindow = int16_t(irf->activeWnd);
-  popupOpen = irf->modalOpen;
+  activeWindow = -1;
+  popupOpen = 0;
+  widgetCapture = 0;
+  if (pressFromInterfaceHook) pressFromInterfaceHook(*this);
   tool = ::tool;
   mainTool = maintool;
-  _DOCUMENT& d = doc[cd];
-  strokeActive = d.canvas.strokeActive.load() != 0;
-  uploadPending = d.needUpload.load() != 0;
-  rebuildPending = d.rebuildUnder != 0;
-  widgetCapture = irf->pointerCaptured;
+  strokeActive = 0;
+  uploadPending = 0;
+  rebuildPending = 0;
+  if (pressFromDocumentHook) pressFromDocumentHook(*this);
   doubleClick = 0;
   pressTool = -1;
 }
 
-bool showGhostRuler() { return irf->activeWnd == -1 && tool == kToolBrush; }
+bool showGhostRuler() {
+  _mouseFlags now;
+  if (pressFromInterfaceHook) pressFromInterfaceHook(now);
+  return now.activeWindow == -1 && tool == kToolBrush;
+}
 
 bool _mouseFlags::isNormalClickOnCanvas() const {
   return activeWindow == -1 && !popupOpen && !strokeActive && !rebuildPending &&

@@ -62,6 +62,13 @@ class _mouseFlags {
   bool isNormalClickOnCanvas() const;
 };
 
+// What the press snapshot takes from the interface (the active window, a
+// popup, a widget's capture) and from the current document (its pending
+// stroke, upload and rebuild); set by their owners. An empty hook leaves
+// the values of a quiet interface or document.
+extern void (*pressFromInterfaceHook)(_mouseFlags& flags);
+extern void (*pressFromDocumentHook)(_mouseFlags& flags);
+
 // The ruler's preview line shows while no window is active and the brush
 // is the current tool.
 bool showGhostRuler();

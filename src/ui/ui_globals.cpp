@@ -1,7 +1,11 @@
 #include "ui/ui_globals.h"
 
+#include "foundation/localisation.h"
+#include "platform/drawn_cursor.h"
+#include "platform/tablet.h"
 #include "ui/hover_glow.h"
 #include "ui/interface.h"
+#include "ui/language_switch.h"
 #include "ui/splash.h"
 #include "ui/tooltips.h"
 #include "ui/wnd.h"
@@ -11,3 +15,21 @@ _INTERFACE* irf = nullptr;
 _wnd* wnd = nullptr;
 _glow glow;
 _loading loading;
+
+namespace {
+// A language switch re-labels the windows and reloads the tooltips wherever
+// they exist.
+const bool languageSwitchFollowed = (languageSwitchHook = &afterLanguageSwitch, true);
+// A left press notes the active window, a popup and a widget's capture.
+const bool pressSeesInterface = (pressFromInterfaceHook = [](_mouseFlags& flags) {
+  // The interface keeps the active window as a 16-bit value.
+  flags.activeWindow = int16_t(irf->activeWnd);
+  flags.popupOpen = irf->modalOpen;
+  flags.widgetCapture = irf->pointerCaptured;
+}, true);
+// The drawn cursor's textures, drag flag and scale are the interface's.
+static_assert(kCursorSlots == kCursorTextureSlots);
+const bool cursorInInterface = (cursorHostHook = [] {
+  return _cursorHost{irf->cursorTex, &irf->cursorHeld, irf->uiScale};
+}, true);
+}  // namespace

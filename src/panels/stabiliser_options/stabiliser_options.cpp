@@ -13,7 +13,6 @@
 #include "gldraw/text_drawing.h"
 #include "platform/platform_globals.h"
 #include "panels/stabiliser_presets/stabiliser_presets_window.h"
-#include "platform/scratch_record.h"
 #include "stroke/stabiliser_fields.h"
 #include "stroke/stabiliser_settings.h"
 #include "stroke/stroke_globals.h"
@@ -35,6 +34,8 @@ constexpr uint8_t _stabilizer::*kCheckField[kChecks] = {
 constexpr int kHidden = -1000;
 
 std::wstring gNames[kSliders];
+// The brush's own block while the global one is edited in its place.
+_stabilizer gBrushBlock;
 
 std::wstring text(int n) { return loc ? std::wstring(locText(n)) : std::wstring(); }
 
@@ -50,7 +51,7 @@ void open(int mode, int x, int y) {
   if (!wnd || !brush) return;
   _wnd& w = wnd[64];
   if (mode == kModeGlobal) {
-    gtemp.stab = brush->stab;
+    gBrushBlock = brush->stab;
     brush->stab = stabglob.global;
   }
   w.panelParam = mode;
@@ -61,13 +62,13 @@ void open(int mode, int x, int y) {
 void confirmGlobal(_wnd& w) {
   if (!brush) return;
   _stabglob::stabilToStabil(stabglob.global, brush->stab);
-  brush->stab = gtemp.stab;
+  brush->stab = gBrushBlock;
   hide(w);
   stabglob.confirmGlobStabilizerToAllBrushes();
 }
 
 void cancelGlobal(_wnd& w) {
-  if (brush) brush->stab = gtemp.stab;
+  if (brush) brush->stab = gBrushBlock;
   hide(w);
 }
 

@@ -14,7 +14,6 @@
 #include "gldraw/primitives.h"
 #include "platform/drawn_cursor.h"
 #include "platform/platform_globals.h"
-#include "platform/scratch_record.h"
 #include "platform/tablet.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
@@ -22,6 +21,12 @@
 #include "ui/widgets/widget_behaviour.h"
 #include "ui/wnd.h"
 
+_graphminibase curveClipboard = [] {
+  _graphminibase empty;
+  empty.points.clear();
+  empty.count = 0;
+  return empty;
+}();
 std::vector<_graphmini> graphminis;
 int32_t graphminiCurrent = 0;
 std::function<void(int owner)> graphTakeResult;
@@ -246,7 +251,7 @@ void _graph::flip() {
 
 void _graph::paste() {
   // An empty clipboard (nothing copied yet) keeps the curve.
-  const _graphminibase& c = gtemp.curve;
+  const _graphminibase& c = curveClipboard;
   if (c.points.size() < 2) return;
   count = std::min<int>(int(c.points.size()), kGraphMostPoints);
   std::copy_n(c.points.begin(), count, points.begin());
@@ -358,8 +363,8 @@ void _graph::getMessage(unsigned message) {
       } else if (i == kGraphBtnFlip) {
         flip();
       } else if (i == kGraphBtnCopy) {
-        gtemp.curve.resize(count);
-        std::copy_n(points.begin(), count, gtemp.curve.points.begin());
+        curveClipboard.resize(count);
+        std::copy_n(points.begin(), count, curveClipboard.points.begin());
       } else if (i == kGraphBtnPaste) {
         paste();
       }

@@ -91,6 +91,9 @@ class _graphmini : public _graphminibase {
   void makeGraphTexture();
 };
 
+// The curve editors' clipboard: empty (no points) until a curve is copied.
+extern _graphminibase curveClipboard;
+
 // The interface's mini curves and the index the editors apply on release.
 extern std::vector<_graphmini> graphminis;
 extern int32_t graphminiCurrent;

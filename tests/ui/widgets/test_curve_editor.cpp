@@ -5,8 +5,6 @@
 #include <cmath>
 
 #include "../ui_fixture.h"
-#include "platform/platform_globals.h"
-#include "platform/scratch_record.h"
 #include "ui/messages.h"
 #include "ui/widgets/curve_editor.h"
 
@@ -22,11 +20,11 @@ class CurveEditorTest : public UiTest {
     e.owner = 3;
     e.rectX = 20, e.rectY = 40, e.rectW = 200, e.rectH = 200;
     e.noBar = 1;
-    savedClipboard = gtemp.curve;
+    savedClipboard = curveClipboard;
   }
   void TearDown() override {
     send(kMsgMove, 0, 0, false);  // ends any drag left running
-    gtemp.curve = savedClipboard;
+    curveClipboard = savedClipboard;
     UiTest::TearDown();
   }
   // Screen position of curve coordinates (x, y).
@@ -198,13 +196,16 @@ TEST_F(CurveEditorTest, FlipTwiceGivesTheStart) {
 }
 
 TEST_F(CurveEditorTest, ClipboardCopiesPastesAndKeepsTheCurveWhenEmpty) {
+  // Nothing copied yet: an empty clipboard, not a default curve.
+  EXPECT_EQ(curveClipboard.count, 0);
+  EXPECT_TRUE(curveClipboard.points.empty());
   setPoints({{0, 1}, {0.4, 0.2}, {1, 0}});
-  gtemp.curve.points.clear();
-  gtemp.curve.count = 0;
+  curveClipboard.points.clear();
+  curveClipboard.count = 0;
   placeAndClick(kGraphBtnPaste);
   EXPECT_EQ(e.count, 3);
   placeAndClick(kGraphBtnCopy);
-  EXPECT_EQ(gtemp.curve.count, 3);
+  EXPECT_EQ(curveClipboard.count, 3);
   e.init();
   e.owner = 3;
   placeAndClick(kGraphBtnPaste);

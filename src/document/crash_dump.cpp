@@ -1,9 +1,13 @@
-#include "foundation/crash_dump.h"
+// The crash log's state dump and the emergency exit's offer to save.
+#include "document/crash_dump.h"
+
+#include <string>
 
 #include "brush/brush_globals.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/trycatch.h"
+#include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
 
@@ -42,3 +46,27 @@ void dumpCurrentDocument(_trycatch& t) {
   t.addToStrInt("docPutx2", d.canvas.putx2, true);
   t.addToStrInt("docPuty2", d.canvas.puty2, true);
 }
+
+void saveModifiedDocuments() {
+  if (!doc) return;
+  for (int j = 1; j <= 9; j++) {
+    try {
+      _DOCUMENT& d = doc[j];
+      if (!d.isOpen() || d.modified != 2) continue;
+      std::wstring question = L"Save " + d.name + L" ?";
+      if (MessageBoxW(0, question.c_str(), L"save", 1) != 1) continue;
+      int previous = cd;
+      cd = j;
+      try {
+        if (mtryslots.saveAsFile) mtryslots.saveAsFile();
+      } catch (...) {
+        cd = previous;
+        throw;
+      }
+      cd = previous;
+    } catch (...) {
+      MessageBoxW(0, L"Failed to save this file", L"Error", 0);
+    }
+  }
+}
+
