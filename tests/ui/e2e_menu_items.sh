@@ -2,7 +2,8 @@
 # The menu items in the real program (1920 x 1080, fresh HOME), beside
 # e2e_menu_bar.sh: the items that find nothing to act on change neither the
 # canvas nor the files under <home>/Corvendale/; the items that open their
-# window close their menu and the program runs on; Layer > Invert colours
+# window or start their mode (free transform, liquify, quick mask, the
+# guides) close their menu and the program runs on; Layer > Invert colours
 # inverts the stroke's colours and again puts them back; Edit > Seamless
 # mode gets its tick and a stroke across the canvas's right edge continues
 # at its left edge; a panel closed by its own button loses its tick in the View menu;
@@ -61,9 +62,12 @@ canvas_same inert painted || fail "an item with nothing to act on changed the ca
 # Image: colour balance, hue/saturation, canvas size, image size, document
 # settings; Filters: blur, sharpen, colour to alpha; Selection: colour range;
 # File: quick-export settings, time-lapse video, keyboard shortcuts,
-# preferences, language; Other: animation options.
+# preferences, language; Other: animation options. Then Edit > Free
+# transform, Filters > Liquify and Selection > Select all, each ended by
+# Escape, and twice each Quick mask, Perspective guides and Snap to guides.
 for it in "2 36" "2 58" "2 109" "2 131" "2 182" "6 36" "6 58" "6 80" "4 284" \
-          "0 204" "0 226" "0 255" "0 284" "0 306" "7 138"; do
+          "0 204" "0 226" "0 255" "0 284" "0 306" "7 138" \
+          "1 182" "6 109" "4 102" "4 204" "4 204" "7 167" "7 167" "7 189" "7 189"; do
   read -r t y <<<"$it"
   # The menu's place under its title, open and then after the click with
   # the pointer away: alike only when the menu stayed open.
@@ -87,12 +91,18 @@ is_blue() {
   read -r r g b <<<"$(pixel "$1" "$2" "$3")"
   [ $((b - r)) -ge 60 ]
 }
+# The items above may have moved the view a little: the stroke's row is the
+# one of rows 480 to 520 at x 950 with the least blue.
+shot before_invert
+sy=$(convert "$work/before_invert.png" -crop 1x41+950+480 +repage -depth 8 txt:- | grep -v '^#' |
+  sed 's/^[0-9]*,\([0-9]*\): *([0-9]*,[0-9]*,\([0-9]*\).*/\1 \2/' | sort -n -k2 | head -n1 | awk '{print $1 + 480}')
+is_orange before_invert 950 "$sy" || fail "no stroke at x 950 round y 500: $(pixel before_invert 950 "$sy") at $sy"
 item 3 248
 away
-until_shot inverted is_blue inverted 950 500 || fail "Layer > Invert colours left $(pixel inverted 950 500)"
+until_shot inverted is_blue inverted 950 "$sy" || fail "Layer > Invert colours left $(pixel inverted 950 "$sy")"
 item 3 248
 away
-until_shot inverted_back is_orange inverted_back 950 500 || fail "Layer > Invert colours again left $(pixel inverted_back 950 500)"
+until_shot inverted_back is_orange inverted_back 950 "$sy" || fail "Layer > Invert colours again left $(pixel inverted_back 950 "$sy")"
 
 # ---- Edit > Seamless mode: its tick, and a stroke over the right edge -------------------
 # View > Fit canvas and a notch of the wheel leave room round the canvas; its
