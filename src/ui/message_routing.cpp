@@ -3,6 +3,7 @@
 // frame's resize edges; the hit tests and the per-turn interface timers.
 #include <cmath>
 
+#include "brush/brush_globals.h"
 #include "document/document_globals.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/tool_ids.h"
@@ -28,7 +29,12 @@ bool penDown() { return wacom && wacom->penDown; }
 // A brush stroke on a document is being painted: the pointer belongs to it
 // until the release, also where it passes over a panel or a column's edge.
 // (The mixing pad's strokes are its panel's own.)
-bool brushStrokeRuns() { return cd != 0 && penDown() && mazok[0].penDown.load(); }
+// A release the stabiliser postpones is over for the interface: the button
+// is up.
+bool brushStrokeRuns() {
+  return cd != 0 && tool == kToolBrush && penDown() && mazok[0].penDown.load() &&
+         !(brush && brush->stab.releasing);
+}
 bool inRect(float left, float top, float w, float h, float px, float py) {
   return px >= left && px <= left + w && py >= top && py <= top + h;
 }
