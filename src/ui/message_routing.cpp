@@ -3,6 +3,8 @@
 // frame's resize edges; the hit tests and the per-turn interface timers.
 #include <cmath>
 
+#include "brush/brush_globals.h"
+#include "document/document_globals.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/tool_ids.h"
 #include "foundation/trycatch.h"
@@ -11,6 +13,7 @@
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
 #include "platform/x11_window.h"
+#include "stroke/stroke_globals.h"
 #include "ui/interface.h"
 #include "ui/panels/custom_panels/custom_transfer.h"
 #include "ui/messages.h"
@@ -23,6 +26,15 @@
 
 namespace {
 bool penDown() { return wacom && wacom->penDown; }
+// A brush stroke on a document is being painted: the pointer belongs to it
+// until the release, also where it passes over a panel or a column's edge.
+// (The mixing pad's strokes are its panel's own.)
+// A release the stabiliser postpones is over for the interface: the button
+// is up.
+bool brushStrokeRuns() {
+  return cd != 0 && tool == kToolBrush && penDown() && mazok[0].penDown.load() &&
+         !(brush && brush->stab.releasing);
+}
 bool inRect(float left, float top, float w, float h, float px, float py) {
   return px >= left && px <= left + w && py >= top && py <= top + h;
 }
@@ -45,7 +57,9 @@ bool _INTERFACE::startMouseInRect(float x, float y, float w, float h, int id) co
 }
 
 void _INTERFACE::sendMessage(unsigned msg) {
-  // 1. Tools that own all input, and the scroller while it moves.
+  // 1. A stroke being painted, tools that own all input, and the scroller
+  // while it moves.
+  if (brushStrokeRuns()) return;
   if (tool == kToolDefineHotkey || tool == kToolDefineBrushKey || tool == kToolDefineColourKey ||
       tool == kToolDefineSliderDown || tool == kToolDefineSliderUp || tool == kToolDefineSliderDigits)
     return;

@@ -22,6 +22,7 @@
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
 #include "platform/platform_globals.h"
+#include "stroke/stroke_globals.h"
 #include "ui/tooltips.h"
 #include "ui/ui_globals.h"
 #include "spine_fixture.h"
@@ -530,6 +531,43 @@ TEST_F(MenuBarTest, ItemsOpenTheWindowsTheyName) {
   clickItem(openTitle(1), 10);
   EXPECT_FALSE(d.kalei.on);
   EXPECT_FALSE(wnd[70].shown);
+}
+
+TEST_F(MenuBarTest, AStrokeAfterAMenuClickPaintsAndKeepsThePointerOverAPanel) {
+  _wnd& panel = wnd[4];
+  panel.shown = 1;
+  panel.x = 1500, panel.y = 100;
+  ASSERT_GT(panel.w, 40);
+  ASSERT_GT(panel.h, 40);
+  clickItem(openTitle(1), 9);
+  ASSERT_TRUE(seaml.on);
+  // A press where the item was, before any move, paints.
+  onMouseLeftDown(mousex, mousey);
+  EXPECT_TRUE(mazok[0].penDown.load()) << "the press after the menu's click paints";
+  onMouseLeftUp(mousex, mousey);
+  for (int i = 0; i < 2000 && !mazok[0].runs.empty(); i++) MyIdle();
+  // Straight from the menu to the canvas, as an artist goes.
+  onMouseMove(800, 500);
+  onMouseLeftDown(mousex, mousey);
+  EXPECT_EQ(tool, kToolBrush);
+  EXPECT_TRUE(mazok[0].penDown.load());
+  // The stroke runs on over the panel and ends at the release there.
+  for (int i = 1; i <= 8; i++) {
+    onMouseMove(800 + (panel.x + 30 - 800) * float(i) / 8, 500 - (500 - panel.y - 30) * float(i) / 8);
+    MyIdle();
+  }
+  EXPECT_EQ(irf->activeWnd, -1) << "the panel under the stroke stays inactive";
+  EXPECT_EQ(tool, kToolBrush);
+  onMouseLeftUp(mousex, mousey);
+  EXPECT_FALSE(mazok[0].penDown.load()) << "the release over the panel ends the stroke";
+  for (int i = 0; i < 2000 && !mazok[0].runs.empty(); i++) MyIdle();
+  onMouseMove(mousex + 5, mousey + 5);
+  EXPECT_EQ(irf->activeWnd, 4) << "after the stroke the panel takes the pointer";
+  EXPECT_EQ(tool, kToolInterface);
+  seaml.onOff();
+  panel.shown = 0;
+  onMouseMove(800, 500);
+  settle(doc[cd]);
 }
 
 std::wstring placedPicture;

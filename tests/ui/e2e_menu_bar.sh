@@ -13,12 +13,12 @@
 # Usage: e2e_menu_bar.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
+source "$(dirname "${BASH_SOURCE[0]}")/menu_bar_lib.sh"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 
 use_display 1920x1080
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
-click() { xdotool mousemove "$1" "$2"; sleep 0.3; xdotool click 1; sleep 0.8; }
 stroke() {  # y
   xdotool mousemove 800 "$1"
   sleep 0.1
@@ -35,17 +35,7 @@ start_to_canvas
 sleep 1
 
 # ---- The titles: runs of text on the bar's row, left to right ------------------
-shot bar
-# Each pixel column of the text row counts when any of its rows is lit, so
-# thin strokes of the letters count as much as their stems.
-titles=$(convert "$work/bar.png" -crop 760x8+0+6 +repage -colorspace Gray -threshold 40% -scale 760x1! -depth 8 txt:- |
-  awk -F'[,:]' '/^[0-9]/ { x = $1; on = ($0 !~ /gray\(0\)|#000000|black/) ;
-         if (on && !inrun) { start = x; inrun = 1 }
-         if (!on && inrun) { if (x - last > 6) { printf "%d ", (start + last) / 2; inrun = 0 } }
-         if (on) last = x }')
-read -r -a tx <<<"$titles"
-[ "${#tx[@]}" -ge 8 ] || fail "found ${#tx[@]} titles on the bar: $titles"
-echo "titles at: ${tx[*]}"
+find_titles
 
 # ---- Edit opens under its title, Escape closes it ---------------------------------
 edit_x=${tx[1]}
