@@ -386,7 +386,7 @@ void shinelUpload() {
 void shinelRect(int& x, int& y, int& right, int& bottom) {
   x = y = 0, right = WindowWidth, bottom = WindowHeight;
   if (!irf || !irf->panelsShown) return;
-  if (wnd && wnd[18].shown) y = int(wnd[18].y + float(Scale(18)) * wnd[18].h);
+  if (wnd && wnd[kWndUp].shown) y = int(wnd[kWndUp].y + float(Scale(18)) * wnd[kWndUp].h);
   float left = 0, rightMargin = 0;
   for (int c = 0; c < 3; ++c)
     if (!irf->margs[c].isEmpty()) left += irf->margs[c].w + 4;
@@ -449,7 +449,7 @@ void drawHighlight(_DOCUMENT& d) {
 
 int tabUnderPointer() {
   if (!irf || !wnd || !doc) return -1;
-  _wnd& bar = wnd[6];
+  _wnd& bar = wnd[kWndTopMenu];
   for (int k = 0; k < 10; ++k) {
     const int index = k + 1;
     const size_t b = size_t(kBarFirstTab + k);
@@ -462,7 +462,7 @@ int tabUnderPointer() {
 
 void drawShineRect(_DOCUMENT& d) {
   if (tool != kToolLayersToOtherDocument || !wacom || !wacom->penDown || cd == lmio.srcDoc || !wnd) return;
-  if (mousey < Scale(6) * wnd[6].h) return;
+  if (mousey < Scale(6) * wnd[kWndTopMenu].h) return;
   const _canvas& c = d.canvas;
   glPushMatrix();
   glTranslatef(c.posx, c.posy, 0);

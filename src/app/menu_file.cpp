@@ -35,6 +35,7 @@
 #include "ui/redraw.h"
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"
+#include "ui/window_ids.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ void getMessage_Menu_File(_wnd& w, unsigned msg) {
   if (i == kRecentItem) {
     const float s = Scale(7);
     const _cheack& c = w.items[size_t(i)];
-    if (wnd) wnd[69].getWidthHeight();
+    if (wnd) wnd[kWndRecentfiles].getWidthHeight();
     showMenuWnd(69, int(w.x + s * w.w), int(w.y + s * (c.y + c.h)));
     return;
   }
@@ -121,8 +122,8 @@ void getMessage_Menu_File(_wnd& w, unsigned msg) {
     case 2: placeImageDialog(); break;
     case 8:
       if (windowKindExists(75)) {
-        wnd[75].getWidthHeight();
-        showMenuWnd(75, int(wnd[75].x), int(wnd[75].y));
+        wnd[kWndVideo].getWidthHeight();
+        showMenuWnd(75, int(wnd[kWndVideo].x), int(wnd[kWndVideo].y));
       }
       break;
     case 9:
@@ -261,6 +262,6 @@ bool _startfileopen::openFile() {
   d.path = path;
   recentN.addNewFromDcd(true);
   for (int id : {6, 9, 8, 37}) markWndDirty(id);
-  if (wnd) wnd[7].shown = 0;
+  if (wnd) wnd[kWndMenuFile].shown = 0;
   return true;
 }

@@ -29,6 +29,7 @@
 #include "ui/ui_globals.h"
 #include "ui/widgets/slider.h"
 #include "ui/wnd.h"
+#include "ui/window_ids.h"
 
 namespace {
 
@@ -256,14 +257,14 @@ void getMessage_Menu_Other(_wnd& w, unsigned msg) {
   switch (i) {
     case 0: ShellExecute(0, L"open", nullptr, nullptr, nullptr, 0); break;
     case 1:
-      if (wnd) showWindowIfItExists(40, int(wnd[40].x), int(wnd[40].y));
+      if (wnd) showWindowIfItExists(40, int(wnd[kWndAbout].x), int(wnd[kWndAbout].y));
       break;
     case 2: CheackVersion(true); break;
-    case 3: showWindowIfItExists(73, int(wnd[73].x), int(wnd[73].y)); break;
+    case 3: showWindowIfItExists(73, int(wnd[kWndStatistic].x), int(wnd[kWndStatistic].y)); break;
     case 4:
       if (windowKindExists(77)) {
-        wnd[77].getWidthHeight();
-        showMenuWnd(77, int(wnd[77].x), int(wnd[77].y));
+        wnd[kWndAnimopt].getWidthHeight();
+        showMenuWnd(77, int(wnd[kWndAnimopt].x), int(wnd[kWndAnimopt].y));
       }
       break;
     case 5:

@@ -110,7 +110,7 @@ void restoredDocument() {
   shad.copyLayerToTextures(&d.layers[d.currentLayer], -1, 0, 0, 0);
   d.needUpload.store(1);
   for (int w : {6, 9, 8, 37}) wnd[w].dirty = 1;
-  wnd[7].shown = 0;
+  wnd[kWndMenuFile].shown = 0;
 }
 
 void timelapseToggle() {

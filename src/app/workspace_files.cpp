@@ -72,6 +72,7 @@
 #include "ui/window_table.h"
 #include "ui/widgets/brush_list.h"
 #include "ui/wnd.h"
+#include "ui/window_ids.h"
 
 namespace {
 
@@ -590,7 +591,7 @@ void captureIrf(_irfimage& im) {
   setField(im, 18, int32_t(tool));
   setField(im, 19, int32_t(toolcursor));
   for (int k = 0; k < 6; k++)
-    if (size_t(k) < wnd[0].groups.size()) setField(im, 22 + k, uint8_t(wnd[0].groups[size_t(k)].open));
+    if (size_t(k) < wnd[kWndBrush].groups.size()) setField(im, 22 + k, uint8_t(wnd[kWndBrush].groups[size_t(k)].open));
   setField(im, 31, secondcolor);
   setField(im, 52, uint8_t(irf->barDockedTop));
   setField(im, 70, uint8_t(irf->uiLocked));
@@ -719,7 +720,7 @@ void applyIrf(const _irfimage& im) {
   irf->dragIndex = -1;
   tool = maintool;
   for (int k = 0; k < 6; k++)
-    if (size_t(k) < wnd[0].groups.size()) wnd[0].groups[size_t(k)].open = fieldB(im, 22 + k) != 0;
+    if (size_t(k) < wnd[kWndBrush].groups.size()) wnd[kWndBrush].groups[size_t(k)].open = fieldB(im, 22 + k) != 0;
   std::memcpy(&secondcolor, im[30].raw.data(), 16);
   irf->barDockedTop = fieldB(im, 52) != 0;
   irf->uiLocked = fieldB(im, 70) != 0;
@@ -752,7 +753,7 @@ void applyIrf(const _irfimage& im) {
     p->triangle = fieldB(im, 61) != 0;
     p->showLabSliders = fieldB(im, 91) != 0;
     placePickerAt(*p, maincolor);
-    wnd[4].dirty = 1;
+    wnd[kWndColorPicker].dirty = 1;
   }
   irf->cloneMode = std::clamp(fieldI(im, 73), 0, 2);
   aidsopt.autoState = fieldB(im, 75) != 0;
@@ -1085,7 +1086,7 @@ void loadIrf() {
   mtry.addToStrLabel("6");
   irf->scalePercent.val = (irf->uiScale - 1) * 400 + 100;
   mtry.addToStrLabel("7");
-  if (irf->barDockedTop) wnd[18].x = 0, wnd[18].y = 20;
+  if (irf->barDockedTop) wnd[kWndUp].x = 0, wnd[kWndUp].y = 20;
   for (_marg& m : irf->margs) {
     m.position();
     m.placeWnds();

@@ -27,6 +27,7 @@
 #include "ui/ui_globals.h"
 #include "ui/widgets/list_control.h"
 #include "ui/wnd.h"
+#include "ui/window_ids.h"
 
 namespace {
 
@@ -354,11 +355,11 @@ bool _itemcollib::getMessage(unsigned msg) {
 
 bool collibStartRename(int entry) {
   _sheet* l = sheetOf(62, 0);
-  if (!irf || !wnd || !l || wnd[62].edits.empty() || !collib.valid(entry) || !l->collibItems ||
+  if (!irf || !wnd || !l || wnd[kWndColorlib].edits.empty() || !collib.valid(entry) || !l->collibItems ||
       entry >= l->collibCount)
     return false;
   const _itemcollib& it = l->collibItems[entry];
-  _edit& f = wnd[62].edits[0];
+  _edit& f = wnd[kWndColorlib].edits[0];
   f.x = l->x + it.x + it.height + 5 + float(it.indent);
   f.y = l->y + it.y + it.height / 2 - 10;
   f.w = it.width - 2 * it.height - 5;

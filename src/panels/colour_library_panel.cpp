@@ -22,6 +22,7 @@
 #include "ui/widgets/edit_field.h"
 #include "ui/widgets/list_control.h"
 #include "ui/wnd.h"
+#include "ui/window_ids.h"
 
 namespace collibpanel {
 
@@ -39,7 +40,7 @@ std::wstring text(int n) { return loc ? std::wstring(locText(n)) : std::wstring(
 void commitRename(_edit& field) {
   if (collib.valid(collib.selected) && !field.text.empty()) collib.items[size_t(collib.selected)].name = field.text;
   field.x = kParked;
-  if (wnd) wnd[62].dirty = 1;
+  if (wnd) wnd[kWndColorlib].dirty = 1;
 }
 
 void layout(_wnd& w) {

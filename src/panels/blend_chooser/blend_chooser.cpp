@@ -78,7 +78,7 @@ void chooseForLayers(_DOCUMENT& d, int mode) {
     d.changeBundle_Params(1, float(mode));
     if (irf) irf->blendModeKeys = 1;
   }
-  if (wnd && !wnd[9].items.empty()) wnd[9].items[0].text = layerspanel::blendModeText(mode);
+  if (wnd && !wnd[kWndLayers].items.empty()) wnd[kWndLayers].items[0].text = layerspanel::blendModeText(mode);
   markWindow(9);
 }
 
@@ -115,7 +115,7 @@ void closeChooser(_wnd& w) {
   if (layerpanel.blendOpener == 6) {
     irf->activeWnd = 12;
     irf->modalOpen = 1;
-    if (wnd) wnd[12].dirty = 1;
+    if (wnd) wnd[kWndBrforms].dirty = 1;
   } else {
     irf->modalOpen = 0;
   }
@@ -125,7 +125,7 @@ void closeChooser(_wnd& w) {
 
 void blendChooserMark(int mode) {
   if (!wnd) return;
-  _wnd& w = wnd[10];
+  _wnd& w = wnd[kWndBlendModes];
   for (size_t j = 0; j < w.buttons.size(); ++j) w.buttons[j].pressed = int(j) == mode;
 }
 
@@ -191,7 +191,7 @@ void getMessage_BlendModes(_wnd& w, unsigned msg) {
       fraw->blendMode = j;
       fraw->recalc = 1;
       std::atomic_thread_fence(std::memory_order_seq_cst);
-      if (wnd) wnd[58].dirty = wnd[59].dirty = 1;
+      if (wnd) wnd[kWndFraw].dirty = wnd[kWndFrawc].dirty = 1;
     }
     closeChooser(w);
     return;
@@ -201,7 +201,7 @@ void getMessage_BlendModes(_wnd& w, unsigned msg) {
       restore(*d);
       d->refreshMinMaxTilesForBundle(d->bundle.slots);
       d->canvas.drawSubImage();
-      if (wnd) wnd[9].dirty = 1;
+      if (wnd) wnd[kWndLayers].dirty = 1;
     }
     closeChooser(w);
   }

@@ -24,6 +24,7 @@
 #include "ui/ui_globals.h"
 #include "ui/widgets/curve_editor.h"
 #include "ui/wnd.h"
+#include "ui/window_ids.h"
 
 namespace dynamics {
 
@@ -89,7 +90,7 @@ void open(int index, int x, int y) {
   gControl = std::clamp(index, 0, kControls - 1);
   _control* c = editedControl();
   if (!c || !wnd) return;
-  _wnd& w = wnd[2];
+  _wnd& w = wnd[kWndMenuControls];
   for (int i = 0; i < kSources && size_t(i) < w.items.size(); i++)
     w.items[size_t(i)].checked = c->*kControlSources[i].flag;
   w.h = popupHeight(gControl);
@@ -126,7 +127,7 @@ void close(_wnd& w) {
   c->sourceIcon = controlIcon(ticked, gControl, start && *start, b->formsPack.sequential != 0);
   c->off = 0;
   b->makeBrushPreviewBlack(true);
-  if (wnd) wnd[0].dirty = 1, wnd[11].dirty = 1;
+  if (wnd) wnd[kWndBrush].dirty = 1, wnd[kWndBrushes].dirty = 1;
   if (wacom) wacom->penDown = 0;
   std::atomic_thread_fence(std::memory_order_seq_cst);
   if (shad.Enable(2)) b->genVors();

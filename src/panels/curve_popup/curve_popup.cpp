@@ -134,7 +134,7 @@ void writeLinkedCurve() {
   *live = graphminis[0];
   brushf[size_t(lgraph.brush)].ctrl[lgraph.control].graphEdited[c->graph] = 1;
   brushf[size_t(lgraph.brush)].savePending = 1;
-  if (_control* ctl = dynamics::editedControl(); ctl && wnd && wnd[2].shown) makeTexturesForBrushGraphs(ctl->graph);
+  if (_control* ctl = dynamics::editedControl(); ctl && wnd && wnd[kWndMenuControls].shown) makeTexturesForBrushGraphs(ctl->graph);
 }
 
 void placeEditor(const _wnd& w) {
@@ -169,7 +169,7 @@ void open(int t, int x, int y) {
   graphminiCurrent = 0;
   listState.graphPreset = 0;
   loadEditors(0);
-  if (wnd) wnd[1].dirty = 1;
+  if (wnd) wnd[kWndGraph].dirty = 1;
   if (t == kTargetHardness) gEditor.barY = std::max(gEditor.barY, 150.0f);
   if (wnd) showMenuWnd(3, x, y);
 }
@@ -217,7 +217,7 @@ void chooseSlot(int slot, int owner) {
   loadEditors(slot);
   from.selected = keep;
   if (owner == kWndGraph) writeLinkedCurve();
-  if (wnd) wnd[1].dirty = 1, wnd[3].dirty = 1;
+  if (wnd) wnd[kWndGraph].dirty = 1, wnd[kWndMenuGraph].dirty = 1;
 }
 
 void chooseHardnessMode(_wnd& w, int index) {
@@ -228,7 +228,7 @@ void chooseHardnessMode(_wnd& w, int index) {
   brush->makeCircleFade();
   if (brush->isBristle) brush->genVors();
   brush->makeBrushPreviewBlack(true);
-  if (wnd) wnd[0].dirty = 1;
+  if (wnd) wnd[kWndBrush].dirty = 1;
 }
 
 bool editorKey(int window, int key) {
@@ -247,7 +247,7 @@ bool editorKey(int window, int key) {
 
 void store(_wnd& w) {
   storeEditorInSlot();
-  if (wnd) wnd[1].dirty = 1;
+  if (wnd) wnd[kWndGraph].dirty = 1;
   const _graphminibase& slot = graphminis[size_t(gSlot)];
   if (gTarget == kTargetHardness) {
     if (brush) {
@@ -258,7 +258,7 @@ void store(_wnd& w) {
       brush->makeBrushPreviewBlack(true);
     }
     if (irf) irf->modalOpen = 0, irf->activeWnd = 0;
-    if (wnd) wnd[0].dirty = 1, wnd[2].shown = 0;
+    if (wnd) wnd[kWndBrush].dirty = 1, wnd[kWndMenuControls].shown = 0;
     w.shown = 0;
     return;
   }
@@ -288,7 +288,7 @@ void store(_wnd& w) {
       ctl->graphEdited[c->graph] = 1;
       if (currentBrush >= 0 && currentBrush < int(brushf.size())) brushf[size_t(currentBrush)].savePending = 1;
     }
-    if (wnd && wnd[2].items.size() > size_t(c->item)) wnd[2].items[size_t(c->item)].checked = 1;
+    if (wnd && wnd[kWndMenuControls].items.size() > size_t(c->item)) wnd[kWndMenuControls].items[size_t(c->item)].checked = 1;
   }
   if (gSlot != 0) {
     static_cast<_graphminibase&>(graphminis[0]) = slot;
@@ -301,7 +301,7 @@ void store(_wnd& w) {
   if (c) lgraph = {1, gTarget, currentBrush, dynamics::editedIndex()};
   w.shown = 0;
   if (wnd && c) {
-    showMenuWnd(2, int(wnd[2].x), int(wnd[2].y));
+    showMenuWnd(2, int(wnd[kWndMenuControls].x), int(wnd[kWndMenuControls].y));
     if (_control* ctl = dynamics::editedControl()) makeTexturesForBrushGraphs(ctl->graph);
   }
 }

@@ -17,6 +17,7 @@
 #include "ui/ui_globals.h"
 #include "ui/widgets/curve_editor.h"
 #include "ui/wnd.h"
+#include "ui/window_ids.h"
 
 namespace hardness {
 
@@ -29,7 +30,7 @@ std::wstring text(int n) { return loc ? std::wstring(locText(n)) : std::wstring(
 void hide(_wnd& w) {
   w.shown = 0;
   if (irf) irf->modalOpen = 0;
-  if (wnd) wnd[0].dirty = 1;
+  if (wnd) wnd[kWndBrush].dirty = 1;
 }
 
 void rebuild(_brush& b) {
@@ -58,7 +59,7 @@ void chooseMode(_wnd& w, int index) {
   b.hardnessCurveOn = 1;
   w.shown = 0;
   rebuild(b);
-  if (wnd) wnd[0].dirty = 1;
+  if (wnd) wnd[kWndBrush].dirty = 1;
 }
 
 }  // namespace hardness

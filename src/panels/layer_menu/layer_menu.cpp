@@ -29,6 +29,7 @@
 #include "ui/theme_editing.h"
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"
+#include "ui/window_ids.h"
 
 namespace layermenu {
 
@@ -187,8 +188,8 @@ void selectFromLayer(_DOCUMENT& d, int how) {
 void togglePreserveOpacity(_DOCUMENT& d) {
   _layer& L = d.layers[d.currentLayer];
   L.preserveopacity = !L.preserveopacity;
-  if (wnd && wnd[9].buttons.size() > size_t(layerspanel::kPreserveOpacity))
-    wnd[9].buttons[layerspanel::kPreserveOpacity].pressed = L.preserveopacity;
+  if (wnd && wnd[kWndLayers].buttons.size() > size_t(layerspanel::kPreserveOpacity))
+    wnd[kWndLayers].buttons[layerspanel::kPreserveOpacity].pressed = L.preserveopacity;
   // The same script step as the panel's toggle, so a replay toggles too.
   if (script) {
     script->iargs.assign(10, 0);
@@ -211,7 +212,7 @@ void hide(_wnd& w) {
 }
 
 void closeMenu(_wnd& w) {
-  if (wnd) wnd[9].dirty = 1;
+  if (wnd) wnd[kWndLayers].dirty = 1;
   hide(w);
 }
 
@@ -285,7 +286,7 @@ void getMessage_rclickLayer(_wnd& w, unsigned msg) {
     if (clicked(7)) {
       _layer& L = d->layers[d->currentLayer];
       L.locked = !L.locked;
-      if (wnd) wnd[9].buttons[layerspanel::kLock].pressed = L.locked;
+      if (wnd) wnd[kWndLayers].buttons[layerspanel::kLock].pressed = L.locked;
       closeMenu(w);
       return;
     }

@@ -22,6 +22,7 @@
 #include "ui/widgets/layer_list.h"
 #include "ui/widgets/list_control.h"
 #include "ui/wnd.h"
+#include "ui/window_ids.h"
 
 namespace layerpicker {
 
@@ -60,7 +61,7 @@ void selectLayer(_DOCUMENT& d, int x, int y, int sx, int sy) {
   }
   if (layerslist.empty() || !wnd) return;
   showMenuWnd(52, sx, sy);
-  wnd[52].dirty = 1;
+  wnd[kWndSelectLayer].dirty = 1;
 }
 
 float indentOf(_DOCUMENT& d, int i) {
@@ -83,7 +84,7 @@ void pick(_DOCUMENT& d, int slot) {
     d.ctrlz.foldClose();
     d.layers[f].open = 1;
   }
-  if (wnd && !wnd[9].layoutOnly) wnd[9].drawObjects();
+  if (wnd && !wnd[kWndLayers].layoutOnly) wnd[kWndLayers].drawObjects();
   d.ctrlz.changeLayer(slot);
   d.changeLayer(slot);
 }
@@ -105,7 +106,7 @@ void scrollToCurrent(_DOCUMENT& d) {
     list.scroll -= r.y - (list.height - r.height) / 2;
     list.clampScroll();
   }
-  if (wnd) wnd[9].dirty = 1;
+  if (wnd) wnd[kWndLayers].dirty = 1;
 }
 
 }  // namespace
@@ -202,7 +203,7 @@ void getMessage_SelectLayer(_wnd& w, unsigned msg) {
     irf->modalOpen = 0;
     w.shown = 0;
     d->bundle.reset();
-    if (wnd) wnd[9].dirty = 1;
+    if (wnd) wnd[kWndLayers].dirty = 1;
     return;
   }
   if (msg == kMsgCancel) {

@@ -36,6 +36,7 @@
 #include "ui/widgets/list_control.h"
 #include "ui/widgets/slider_hooks.h"
 #include "ui/wnd.h"
+#include "ui/window_ids.h"
 
 _layerpanelstate layerpanel;
 
@@ -226,7 +227,7 @@ void commitRename(_edit& field) {
     script->iargs[0] = 31;
     script->addRecord(8);
   }
-  if (wnd) wnd[9].dirty = 1;
+  if (wnd) wnd[kWndLayers].dirty = 1;
 }
 
 bool sliderChanging() {
@@ -313,7 +314,7 @@ void applyLayerRequests() {
     gShownChange = -1;
   } else if (c >= 0) {
     gShownChange = c;
-    if (wnd) wnd[9].dirty = 1, wnd[9].keepDirtyOnce = 1;
+    if (wnd) wnd[kWndLayers].dirty = 1, wnd[kWndLayers].keepDirtyOnce = 1;
   }
   const int v = irf->layerVisRequest;
   if (v >= 0 && v == gShownVis) {
@@ -333,7 +334,7 @@ void applyLayerRequests() {
       gVisFlipped = 1;
     }
     gShownVis = v;
-    if (wnd) wnd[9].dirty = 1, wnd[9].keepDirtyOnce = 1;
+    if (wnd) wnd[kWndLayers].dirty = 1, wnd[kWndLayers].keepDirtyOnce = 1;
   }
 }
 
@@ -552,7 +553,7 @@ void handleMessage(_wnd& w, unsigned msg, const _layerinput& in) {
     return;
   }
   if (in.button(w, kMenu, msg) && !rebuilding() && wnd) {
-    _wnd& m = wnd[47];
+    _wnd& m = wnd[kWndRclickLayer];
     m.layoutOnly = 1;
     m.drawObjects();
     m.layoutOnly = 0;

@@ -25,6 +25,7 @@
 #include "ui/ui_globals.h"
 #include "ui/widgets/slider.h"
 #include "ui/wnd.h"
+#include "ui/window_ids.h"
 
 _navigatoroptions navigatorOptions;
 
@@ -232,7 +233,7 @@ void getMessage_Navigator(_wnd& w, unsigned msg) {
     const _viewrect r = getViewRect();
     navigatorMoveView(d->canvas, d->mirrorView, mx, my, gFrame, r.x2 - r.x1);
     w.dirty = 1;
-    if (wnd) wnd[0].dirty = 1;
+    if (wnd) wnd[kWndBrush].dirty = 1;
   }
   for (_polzun& p : w.polzuns) p.getMessage(msg);
   if (w.buttons[kBtnFit].getMessage(msg)) d->centerCanvas();

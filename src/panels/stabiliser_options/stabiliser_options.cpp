@@ -20,6 +20,7 @@
 #include "ui/messages.h"
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"
+#include "ui/window_ids.h"
 
 namespace stabopts {
 
@@ -42,14 +43,14 @@ std::wstring text(int n) { return loc ? std::wstring(locText(n)) : std::wstring(
 void hide(_wnd& w) {
   w.shown = 0;
   if (irf) irf->modalOpen = 0;
-  if (wnd) wnd[0].dirty = 1;
+  if (wnd) wnd[kWndBrush].dirty = 1;
 }
 
 }  // namespace
 
 void open(int mode, int x, int y) {
   if (!wnd || !brush) return;
-  _wnd& w = wnd[64];
+  _wnd& w = wnd[kWndStabOptions];
   if (mode == kModeGlobal) {
     gBrushBlock = brush->stab;
     brush->stab = stabglob.global;

@@ -13,6 +13,7 @@
 #include "ui/messages.h"
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"
+#include "ui/window_ids.h"
 
 namespace texblend {
 
@@ -27,7 +28,7 @@ void hide(_wnd& w) {
 
 void open(int mode, int x, int y) {
   if (!wnd) return;
-  wnd[39].panelParam = mode;
+  wnd[kWndTexblend].panelParam = mode;
   showMenuWnd(39, x, y);
 }
 
@@ -36,7 +37,7 @@ void choose(_wnd& w, int k) {
   const int mode = w.panelParam;
   if (brush) (mode == kModePaper ? brush->paperBlend : brush->textureBlend) = kValues[k];
   hide(w);
-  if (wnd) wnd[0].dirty = 1;
+  if (wnd) wnd[kWndBrush].dirty = 1;
   if (brush) brush->makeBrushPreviewBlack(true);
   if (mode == kModePaper && doc && cd >= 0) {
     _doctex& paper = doc[cd].paperTexture;
