@@ -13,12 +13,12 @@
 # Usage: e2e_small_windows.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
+source "$(dirname "${BASH_SOURCE[0]}")/../ui/menu_bar_lib.sh"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 
 use_display 1920x1080
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
-click() { xdotool mousemove "$1" "$2"; sleep 0.3; xdotool click 1; sleep 0.8; }
 pixel_is() { [ "$(pixel "$1" "$2" "$3")" = "$4" ]; }
 pixel_isnt() { [ "$(pixel "$1" "$2" "$3")" != "$4" ]; }
 # The bytes of a region of two screenshots differ.
@@ -54,14 +54,7 @@ stats="$home/Corvendale/stats.dat"
 [ -e "$stats" ] && fail "a fresh home already has stats.dat"
 
 # The menu titles: Other is the last of the eight on the bar.
-shot bar
-titles=$(convert "$work/bar.png" -crop 760x8+0+6 +repage -colorspace Gray -threshold 40% -scale 760x1! -depth 8 txt:- |
-  awk -F'[,:]' '/^[0-9]/ { x = $1; on = ($0 !~ /gray\(0\)|#000000|black/) ;
-         if (on && !inrun) { start = x; inrun = 1 }
-         if (!on && inrun) { if (x - last > 6) { printf "%d ", (start + last) / 2; inrun = 0 } }
-         if (on) last = x }')
-read -r -a tx <<<"$titles"
-[ "${#tx[@]}" -ge 8 ] || fail "found ${#tx[@]} titles on the bar: $titles"
+find_titles
 other_x=${tx[7]}
 # Item i of the Other menu: Help, About, Check for updates, a separator,
 # Statistics.
