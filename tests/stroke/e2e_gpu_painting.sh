@@ -42,7 +42,7 @@ paint() {  # name, 1|0
   xdotool mousemove 700 600
   sleep 0.3
   xdotool mousedown 1
-  for x in $(seq 710 10 1300); do xdotool mousemove "$x" 600; sleep 0.05; done
+  for x in $(seq 710 20 1300); do xdotool mousemove "$x" 600; sleep 0.1; done
   sleep 0.3
   xdotool mouseup 1
   away
