@@ -42,6 +42,9 @@ paint() {  # name, 1|0
   xdotool mousemove 700 600
   sleep 0.3
   xdotool mousedown 1
+  # Each move is taken before the next comes (100 ms apart): moves that
+  # arrive faster than the program reads them are merged differently in the
+  # two runs, and the stabiliser and the speed dynamics then draw two strokes.
   for x in $(seq 710 20 1300); do xdotool mousemove "$x" 600; sleep 0.1; done
   sleep 0.3
   xdotool mouseup 1
