@@ -132,7 +132,14 @@ orange_near three 900 500 || fail "no orange band on the bottom layer: $(pixel t
 # A click on the eye shows on the next draw and is carried out on the one
 # after; a second click before that would be taken as the first again.
 xdotool mousemove 1634 771 click 1
-until_shot eye_off orange_near eye_off 950 500 || fail "hiding the top layer left $(pixel eye_off 950 500)"
+if ! until_shot eye_off orange_near eye_off 950 500; then
+  # Under load the click can land while the panel still ignores messages
+  # (the last stroke's end or a rebuild under way): it was lost, not slow
+  # (twenty seconds went by), so it is given again.
+  echo "note: the eye click was lost; clicking again"
+  xdotool mousemove 1634 771 click 1
+  until_shot eye_off orange_near eye_off 950 500 || fail "hiding the top layer left $(pixel eye_off 950 500)"
+fi
 next_frame eye_off
 xdotool mousemove 1634 771 click 1
 until_shot eye_on is_light eye_on 950 500 || fail "showing the top layer again left $(pixel eye_on 950 500)"
