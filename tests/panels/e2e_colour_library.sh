@@ -14,11 +14,12 @@ use_display 1920x1080
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 # Black paint of the thin default pencil: its grain and edges let some of
-# the paper through, but the grey stays neutral (orange would not).
+# the paper through (more of it when a loaded machine spaces the dabs out:
+# 130-145 seen), but the grey stays neutral (orange would not).
 dark() {
   local r g b
   read -r r g b <<<"$(pixel "$1" "$2" "$3")"
-  [ "$r" -le 120 ] && [ $((r - b)) -le 10 ] && [ $((b - r)) -le 10 ] && [ $((r - g)) -le 10 ]
+  [ "$r" -le 170 ] && [ $((r - b)) -le 10 ] && [ $((b - r)) -le 10 ] && [ $((r - g)) -le 10 ]
 }
 # Some pixel of the column x, rows y - 6 .. y + 6, is dark: the stroke's core.
 dark_core() {  # name, x, y
