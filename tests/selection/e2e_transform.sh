@@ -185,11 +185,13 @@ key ctrl+d
 key b
 line_stroke 700 720 1220 720 26 1.5
 away
-until_shot stroke is_orange stroke 960 720 || fail "no stroke at (960, 720): $(pixel stroke 960 720)"
+# The pencil's grain makes its thin line uneven: the checks look for paint
+# near a point, not for one colour at it.
+until_shot stroke painted_near stroke 960 720 || fail "no stroke at (960, 720): $(pixel stroke 960 720)"
 key m
 drag 860 690 1060 750
 key ctrl+c
-plain_until stroked is_orange stroked 960 720 || fail "no stroke at (960, 720): $(pixel stroked 960 720)"
+plain_until stroked painted_near stroked 960 720 || fail "no stroke at (960, 720): $(pixel stroked 960 720)"
 key ctrl+n
 key Return
 plain_until doc2 is_white doc2 960 720 || fail "the new document shows the stroke: $(pixel doc2 960 720)"
@@ -211,11 +213,14 @@ plain_until paste2_undone same_as doc2 paste2_undone ||
 key ctrl+Tab
 # The reference for the cut's undo: the stroke as document 1 shows it again
 # (drawn anew from the layer, it may differ from the shot during painting).
-plain_until back1 is_orange back1 960 720 || fail "back in document 1 the stroke is $(pixel back1 960 720)"
+stroke_shown() { painted_near "$1" 800 720 && painted_near "$1" 960 720 && painted_near "$1" 1120 720; }
+plain_until back1 stroke_shown back1 ||
+  fail "back in document 1 the stroke is $(pixel back1 800 720), $(pixel back1 960 720), $(pixel back1 1120 720)"
 key ctrl+x
-cut_inside() { is_white cut1 960 720 && is_orange cut1 800 720 && is_orange cut1 1120 720; }
+cut_inside() { ! painted_near cut1 960 720 && painted_near cut1 800 720 && painted_near cut1 1120 720; }
 plain_until cut1 cut_inside ||
-  fail "ctrl+x did not clear the selection alone: (960, 720) $(pixel cut1 960 720), (800, 720) $(pixel cut1 800 720)"
+  fail "ctrl+x did not clear the selection alone: (960, 720) $(pixel cut1 960 720)," \
+    "(800, 720) $(pixel cut1 800 720), (1120, 720) $(pixel cut1 1120 720)"
 key ctrl+z
 plain_until cut1_undone same_as back1 cut1_undone ||
   fail "undo of the cut differs in $(canvas_differing back1 cut1_undone) pixels"
