@@ -7,6 +7,13 @@
 // held at that moment and run once the stroke has ended.
 #pragma once
 
+#include <cstdint>
+
+#include "foundation/key_state.h"
+
+// Keeps a press with the keys held at it (up to eight wait at once).
+void keepPressForAfterStroke(const uint8_t (&held)[kKeyCount]);
+
 // Runs the kept presses, in order, when no stroke is active and the pen is
 // up; then a release with the keys held now when the kept keys were let go
 // meanwhile. Called at the start of every idle turn.

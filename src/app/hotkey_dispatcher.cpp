@@ -54,12 +54,6 @@ constexpr size_t kKeptPresses = 8;
 std::array<HeldKeys, kKeptPresses> keptPresses;
 size_t keptCount = 0;
 
-void keepPressForAfterStroke(const uint8_t (&held)[kKeyCount]) {
-  if (keptCount == kKeptPresses) return;
-  std::memcpy(keptPresses[keptCount].data(), held, kKeyCount);
-  ++keptCount;
-}
-
 bool penIsDown() { return wacom && wacom->penDown; }
 // No window is under the pointer.
 bool pointerFree() { return irf->activeWnd == -1; }
@@ -116,6 +110,12 @@ void returnToFilterDialog(int filterWindow) {
 }
 
 }  // namespace
+
+void keepPressForAfterStroke(const uint8_t (&held)[kKeyCount]) {
+  if (keptCount == kKeptPresses) return;
+  std::memcpy(keptPresses[keptCount].data(), held, kKeyCount);
+  ++keptCount;
+}
 
 // ============================================================================
 // 2. sendCommand

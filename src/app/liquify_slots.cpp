@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app_globals.h"
+#include "app/deferred_hotkeys.h"
 #include "app/documents.h"
 #include "app/geometry_slots.h"
 #include "app/keyboard.h"
@@ -153,6 +154,9 @@ double nowSeconds() {
 // that follows a release this closely is a repeat.
 double enterReleasedAt = -1;
 bool enterWasDown = false;
+// An Enter given while the last strokes were still being drawn: it runs when
+// the kept press comes back after them.
+bool enterKept = false;
 
 bool liquifyKeys(bool keyDown) {
   if (!liq.active) return false;
@@ -169,13 +173,24 @@ bool liquifyKeys(bool keyDown) {
   if (keyb.defkeyPressed(kHkHidePanels) && !penDown && keyDown && irf) irf->panelsShown ^= 1;
   if (!doc || cd < 0 || !doc[cd].isOpen()) return true;
   _DOCUMENT& d = doc[cd];
-  if (d.canvas.strokeActive.load() || penDown) return true;
+  if (d.canvas.strokeActive.load() || penDown) {
+    // A press after the pen was lifted, while the stroke engine still draws
+    // the last strokes (liquify may have been opened just after them), runs
+    // once they have ended rather than being lost.
+    if (keyDown && !penDown) {
+      keepPressForAfterStroke(keystate.keys);
+      enterKept = enterKept || enterPressed;
+    }
+    return true;
+  }
+  const bool enterNow = enterPressed || (enterKept && enterDown && keyDown);
+  if (keyDown) enterKept = false;
   if (keys[kKeyEsc]) {
     if (liq.framing) liq.disableEscForSelRect();
     else liq.disableEsc();
     return true;
   }
-  if (enterPressed) {
+  if (enterNow) {
     if (liq.framing) liq.make();
     else liq.confirm();
     if (!liq.active) return true;

@@ -1,11 +1,13 @@
 // Liquify's key handler in the keyboard: Escape and Enter in both phases,
-// nothing during a stroke, undo and redo on liquify's own history, and
-// Enter held through the key repeat.
+// nothing while the pen paints, a press while the last strokes are drawn
+// run after them, undo and redo on liquify's own history, and Enter held
+// through the key repeat.
 #include "keyboard_test_support.h"
 
 #include <chrono>
 #include <thread>
 
+#include "app/deferred_hotkeys.h"
 #include "app/liquify_slots.h"
 #include "deform/liquify.h"
 #include "document/layer.h"
@@ -99,10 +101,11 @@ TEST_F(LiquifyKeysTest, EnterWithATooLargeFrameStaysInFraming) {
   EXPECT_TRUE(liq.active);
 }
 
-TEST_F(LiquifyKeysTest, NoKeyActsDuringAStroke) {
+TEST_F(LiquifyKeysTest, NoKeyActsWhileThePenPaints) {
   toLiquifyPhase();
   pushStroke();
   d().canvas.strokeActive = 1;
+  wacom->penDown = 1;
   tap(kKeyEsc);
   pastRepeat();
   tap(kKeyReturn);
@@ -112,11 +115,28 @@ TEST_F(LiquifyKeysTest, NoKeyActsDuringAStroke) {
   keyb.releaseAllKeys();
   EXPECT_TRUE(liq.active);
   EXPECT_EQ(liq.undo.top, 1);
+  wacom->penDown = 0;
   d().canvas.strokeActive = 0;
+  runDeferredHotkeys();
+  EXPECT_EQ(liq.undo.top, 1) << "presses with the pen down are not kept";
   pastRepeat();
   tap(kKeyEsc);
   EXPECT_FALSE(liq.active);
   EXPECT_EQ(layer().visible, 1);
+}
+
+// Liquify opened just after quick strokes: the stroke engine still draws
+// them when Enter is tapped, and the tap starts liquifying once they end.
+TEST_F(LiquifyKeysTest, AnEnterWhileTheLastStrokesAreDrawnRunsAfterThem) {
+  d().canvas.strokeActive = 1;
+  tap(kKeyReturn);
+  runDeferredHotkeys();
+  EXPECT_TRUE(liq.framing) << "the strokes still run";
+  d().canvas.strokeActive = 0;
+  runDeferredHotkeys();
+  EXPECT_TRUE(liq.active);
+  EXPECT_FALSE(liq.framing);
+  EXPECT_EQ(deferredHotkeyCount(), 0);
 }
 
 TEST_F(LiquifyKeysTest, UndoAndRedoEntriesStepLiquifyNotTheDocument) {
