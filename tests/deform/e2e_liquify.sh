@@ -94,9 +94,7 @@ start_liquifying() {
 }
 # Push strokes down across the band until its paint shows well below it.
 # How far one stroke carries the paint follows the pointer's speed, which a
-# loaded machine makes uneven, so up to four strokes are given. The check is
-# made 15 px lower than after the commit: the liquify view shows the canvas
-# that much further down than the painting view.
+# loaded machine makes uneven, so up to four strokes are given.
 # The band's lower edge is the pencil's pale grain: a tint of the paint over
 # white, not its full colour.
 tinted() {  # name x y
@@ -104,7 +102,6 @@ tinted() {  # name x y
   read -r r g b <<<"$(pixel "$1" "$2" "$3")"
   [ "$r" -ge 230 ] && [ "$b" -le 205 ] && [ $((r - b)) -ge 40 ] && [ $((g - b)) -ge 10 ]
 }
-is_orange_at() { tinted "$1" 950 568; }
 pushed_far() { tinted "$1" 950 583; }
 push() {
   local i
@@ -134,12 +131,15 @@ push pushed
 # OK at the foot of the brush page.
 click 80 402
 away
-committed() { panels_shown "$1" && is_orange_at "$1"; }
-until_shot committed committed committed || fail "no commit: $(pixel committed 950 568)"
+# Liquify fitted the canvas between the window's side bands when it
+# started, and the painting view keeps that fit after the commit: the band
+# is where the liquify view showed it.
+committed() { panels_shown "$1" && pushed_far "$1"; }
+until_shot committed committed committed || fail "no commit: $(pixel committed 950 583)"
 key ctrl+z
 away
-undone() { is_white "$1" 950 568 && tinted "$1" 950 530; }
-until_shot undone undone undone || fail "Ctrl+Z left $(pixel undone 950 568)"
+undone() { is_white "$1" 950 583 && tinted "$1" 950 520; }
+until_shot undone undone undone || fail "Ctrl+Z left $(pixel undone 950 583) below, $(pixel undone 950 520) on the band"
 settle undone || fail "the screen keeps changing after Ctrl+Z"
 
 echo "liquify and Escape $SECONDS"
