@@ -236,8 +236,14 @@ void main() {
   vec2 q = p - 0.5;
   ivec2 b0 = ivec2(floor(q));
   vec2 f = q - vec2(b0);
-  vec3 u = mix(mix(under(b0), under(b0 + ivec2(1, 0)), f.x),
-               mix(under(b0 + ivec2(0, 1)), under(b0 + ivec2(1, 1)), f.x), f.y);
+  vec3 u;
+  if (all(greaterThan(abs(f - 0.5), vec2(0.499)))) {
+    // On a texel centre (an upright view at zoom 1): that texel alone.
+    u = under(b0 + ivec2(greaterThan(f, vec2(0.5))));
+  } else {
+    u = mix(mix(under(b0), under(b0 + ivec2(1, 0)), f.x),
+            mix(under(b0 + ivec2(0, 1)), under(b0 + ivec2(1, 1)), f.x), f.y);
+  }
   vec3 dst = floor(u * 255.0 + 0.5);
 
   vec4 res = floor(texelFetch(laytexture0, t, 0) * 255.0 + 0.5);
