@@ -14,6 +14,8 @@
 #include "document/document_globals.h"
 #include "document/layer.h"
 #include "document/layer_actions.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/options.h"
 #include "platform/platform_globals.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
@@ -161,6 +163,9 @@ bool _mshaders::renderCanvasTo(uint32_t target) {
   setInt(p, "brush_blendmode", brush ? brush->blendMode : 0);
   setInt(p, "layer_preserveopacity", l && l->preserveopacity ? 1 : 0);
   setInt(p, "colormode", d.colorMode);
+  // Zoomed in as far as the CPU canvas shows whole pixels, the under-layer
+  // shows them too.
+  setInt(p, "pixelize", c.scale > (1 - opt.pixelizeZoom.val) * 31 ? 1 : 0);
   bindUnit(0, cornersTexture);
 
   const _gpucanvasview view{float(int(c.posx)), float(int(c.posy)), c.scale, c.angle,
@@ -184,11 +189,15 @@ bool _mshaders::renderCanvasTo(uint32_t target) {
     tileNeighbours(i, tileCols, tileRows, near);
     int present = 0;
     for (int s = 0; s < 5; ++s) {
-      if (near[s] < 0) continue;  // the unit keeps what it held
-      present |= 1 << s;
+      // Where the grid has no neighbour the program reads nothing; the unit
+      // gets the tile's own texture, so that every tile binds textures of
+      // the same kinds and a driver that builds its code for them builds
+      // it once.
+      if (near[s] >= 0) present |= 1 << s;
+      const size_t from = size_t(near[s] >= 0 ? near[s] : i);
       for (int k = 0; k < 3; ++k) {
         const int unit = 2 + k * 5 + s;
-        bindUnit(unit, (*kinds[k])[size_t(near[s])]);
+        bindUnit(unit, (*kinds[k])[from]);
         setInt(p, names[k][s], unit);
       }
     }

@@ -290,3 +290,30 @@ TEST_F(GpuCanvas, ClearStrokeTexturesDoNotReplaceTheLayer) {
   shad.gpuOn = 0;
   EXPECT_FALSE(shad.renderCanvasTo(fbo));
 }
+
+TEST_F(GpuCanvas, ZoomedInFarTheUnderLayerShowsWholePixels) {
+  // Under-layer columns alternately black and white: filtered, a zoomed
+  // view shows greys between them; pixelated, only black and white.
+  openDocument(64, 32);
+  _DOCUMENT& d = doc[1];
+  for (int i = 0; i < 64 * 32; ++i) {
+    std::memset(d.underlayer + i * 4, (i % 64) % 2 ? 255 : 0, 3);
+    d.underlayer[i * 4 + 3] = 255;
+  }
+  shad.copyUnderlayerToTextures(-1, 0, 0, 0);
+  d.canvas.posx = 0, d.canvas.posy = 0, d.canvas.angle = 0;
+  const float threshold = (1 - opt.pixelizeZoom.val) * 31;
+  for (float zoom : {threshold - 1, threshold + 1}) {
+    d.canvas.scale = zoom;
+    const std::vector<uint8_t> win = draw();
+    int greys = 0;
+    for (int x = 0; x < WW; ++x) {
+      const uint8_t v = win[(size_t(10) * WW + size_t(x)) * 4];
+      greys += v > 2 && v < 253;
+    }
+    if (zoom > threshold)
+      EXPECT_EQ(greys, 0);
+    else
+      EXPECT_GT(greys, WW / 4);
+  }
+}

@@ -17,6 +17,7 @@ uniform sampler2D laytexture0, laytexture1, laytexture2, laytexture3, laytexture
 uniform sampler2D mtexture0, mtexture1, mtexture2, mtexture3, mtexture4;
 uniform float corner0, corner1, corner2, corner3;
 uniform int neighbours;  // bit k: neighbour k (1 right, 2 below, 3 left, 4 above) exists
+uniform int pixelize;    // the view is zoomed in far enough to show whole pixels
 uniform int dcd_select;
 uniform int brush_eraser;
 uniform float dcl_opacity;
@@ -237,7 +238,9 @@ void main() {
   ivec2 b0 = ivec2(floor(q));
   vec2 f = q - vec2(b0);
   vec3 u;
-  if (all(greaterThan(abs(f - 0.5), vec2(0.499)))) {
+  if (pixelize != 0) {
+    u = under(t);
+  } else if (all(greaterThan(abs(f - 0.5), vec2(0.499)))) {
     // On a texel centre (an upright view at zoom 1): that texel alone.
     u = under(b0 + ivec2(greaterThan(f, vec2(0.5))));
   } else {
