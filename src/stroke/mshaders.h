@@ -182,8 +182,9 @@ class _mshaders {
   // The tile parts of rectangle [x1, x2) x [y1, y2) within a cols x rows grid.
   static std::vector<_gputilepart> tileParts(int x1, int y1, int x2, int y2, int cols,
                                              int rows);
-  // Whether the grid mirrors the current document: not while the mixing
-  // pad is current; the uploads and docInit then leave the grid alone.
+  // Whether the grid mirrors the current document: the mixing pad only
+  // while its textures stand in tile 0 (otherwise the uploads leave the
+  // grid alone); docInit never builds a grid for the pad but its own.
   bool mirrorsCurrent() const;
   // Rebuilds the grid for the current document and fills it.
   void docInit();
