@@ -105,6 +105,10 @@ bool _mshaders::renderCanvasTo(uint32_t target) {
   if (strokeTextures.size() < tiles || cornersTexture == 0) return false;
   _DOCUMENT& d = doc[cd];
   _canvas& c = d.canvas;
+  // A grid built for another document is not this one's canvas.
+  int cols = 0, rows = 0;
+  gridFor(c.width, c.height, cols, rows);
+  if (cols != tileCols || rows != tileRows) return false;
   c.pixelizeOnZoom();
   _rgbaf background{0.25f, 0.25f, 0.25f, 1}, bands{0.25f, 0.25f, 0.25f, 1};
   if (canvasColours) canvasColours(background, bands);

@@ -286,9 +286,13 @@ TEST_F(GpuCanvas, ClearStrokeTexturesDoNotReplaceTheLayer) {
     EXPECT_EQ(diff(&win[(size_t(10) * WW + 20) * 4], c.shown), 0) << int(c.clear);
   }
   dilurfl = kept;
-  // Without the engine nothing is drawn.
+  // Without the engine, or with a grid of another document, nothing is drawn.
   shad.gpuOn = 0;
   EXPECT_FALSE(shad.renderCanvasTo(fbo));
+  shad.gpuOn = 1;
+  d.canvas.width = 2100;
+  EXPECT_FALSE(shad.renderCanvasTo(fbo));
+  d.canvas.width = 64;
 }
 
 TEST_F(GpuCanvas, ZoomedInFarTheUnderLayerShowsWholePixels) {
