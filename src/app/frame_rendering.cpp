@@ -15,6 +15,7 @@
 #include "app/colour_slots.h"
 #include "app/recording_hooks.h"
 #include "app/fast_export_slots.h"
+#include "app/keyboard_slots.h"
 #include "app/file_commands.h"
 #include "app/tab_previews.h"
 #include "brush/brush_globals.h"
@@ -375,7 +376,20 @@ void render() {
   syncDrawState();
   windowProjection();
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-  renderCanvas();
+  if (shad.Enable(0) && shad.directCanvas) {
+    // Straight from the GPU tiles; during a pad stroke tile 0 shows the
+    // user document for the frame and the pad again afterwards.
+    const bool padStroke = current == 0 && cd != 0;
+    const int shown = cd;
+    if (padStroke) shad.returnFromMixer(false);
+    const bool drawn = shad.renderCanvas();
+    if (padStroke) shad.enterToMixer(false);
+    cd = shown;
+    windowProjection();
+    if (!drawn) renderCanvas();
+  } else {
+    renderCanvas();
+  }
   drawSelectionOverlays();
   drawAids();
   drawCrop();
@@ -385,6 +399,19 @@ void render() {
   if (opt.cursorFlag1 || (wacom && wacom->penDown) || tool == kToolBrushResize ||
       irf->brushResize || tool == kToolSliderDrag || !pointerOverPanel())
     drawBrushOutline(mousex, mousey);
+}
+
+void connectDirectCanvas() {
+  shad.canvasColours = [](_rgbaf& background, _rgbaf& bands) {
+    if (!irf) return;
+    background = irf->themeColors[kThemeBGROUND];
+    bands = irf->themeColors[kThemeRED];
+  };
+  keybslots.gpuEnable = [](int level) { return shad.Enable(level); };
+  keybslots.toggleGpuDisplay = [] {
+    shad.directCanvas ^= 1;
+    return shad.directCanvas != 0;
+  };
 }
 
 void renderAfter() {

@@ -25,6 +25,9 @@ void renderCanvas_obvodka();
 void drawRotateCenter();
 // The small pointer mark of the brush tool.
 void drawCursor();
+// Gives the GPU engine's direct canvas its colours and the direct canvas
+// hot key its commands.
+void connectDirectCanvas();
 // The pass above the panels: hints, the program's own pointer, the frame rate.
 void renderAfter();
 

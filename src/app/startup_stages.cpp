@@ -203,6 +203,7 @@ void stage3() {
   connectFastExport();
   connectSelectionCommands();
   connectAidsSlots();
+  connectDirectCanvas();
   connectGeometrySlots();
   connectColourCorrection();
   connectLiquify();

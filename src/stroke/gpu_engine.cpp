@@ -229,6 +229,8 @@ void _mshaders::init() {
     shadersReady = 0;
     return;
   }
+  initMixerTextures();
+  reloadPad();
   std::fprintf(stderr, "GPU painting on: work textures of %d pixels\n", workSize);
 }
 
@@ -252,6 +254,7 @@ void _mshaders::deleteTileTextures() {
 }
 
 void _mshaders::destroy() {
+  deleteMixerTextures();
   deleteTileTextures();
   deleteWorkTextures();
   for (uint32_t* a : {falloffTextures, gradientTextures, bristleTextures})
@@ -283,9 +286,9 @@ bool _mshaders::Enable(int level) const {
 
 bool _mshaders::unsupportedFor(const _brush& b) const {
   // The tile grid mirrors the user document: a stroke on the mixing pad,
-  // document 0, would paint into that document's tiles. The pad paints on
-  // the CPU.
-  if (cd == 0) return true;
+  // document 0, paints on the GPU only while the pad's own textures stand
+  // in tile 0, and on the CPU otherwise.
+  if (cd == 0 && !padSwapped_) return true;
   const bool brushTool = maintool == kToolBrush;
   if (brushTool && b.cloneMode) return true;
   if (brushTool && seaml.on) return true;

@@ -92,15 +92,17 @@ std::vector<_gputilepart> _mshaders::tileParts(int x1, int y1, int x2, int y2, i
 }
 
 bool _mshaders::mirrorsCurrent() const {
-  // The mixing pad, document 0, paints on the CPU and keeps out of the grid,
-  // which stays the user document's while the pad is current.
-  return cd != 0;
+  // The grid stays the user document's while the mixing pad, document 0,
+  // is current; the pad reaches it only through its textures in tile 0.
+  return cd != 0 || padSwapped_ || buildingPad_;
 }
 
 void _mshaders::resetDots() { tileFlags.assign(size_t(tileCols) * size_t(tileRows), 0); }
 
 void _mshaders::docInit() {
-  if (!Enable(0) || !doc || !mirrorsCurrent()) return;
+  if (!Enable(0) || !doc || (cd == 0 && !buildingPad_)) return;
+  // The pad's textures must not go with the grid.
+  if (padSwapped_) returnFromMixer(false);
   _DOCUMENT& d = doc[cd];
   deleteTileTextures();
   const int w = d.canvas.width, h = d.canvas.height;

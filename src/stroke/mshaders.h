@@ -59,6 +59,16 @@ struct _gpublurplan {
   float size = 0;
 };
 
+// The canvas view a direct canvas frame is drawn under: the view's window
+// position (whole pixels), zoom, angle in degrees and mirroring, the
+// document's width and the window's size.
+struct _gpucanvasview {
+  float x, y, zoom, angle;
+  bool mirrored;
+  float docWidth;
+  int windowWidth, windowHeight;
+};
+
 class _mshaders {
  public:
   static constexpr int kTileSide = 1024;
@@ -172,8 +182,9 @@ class _mshaders {
   // The tile parts of rectangle [x1, x2) x [y1, y2) within a cols x rows grid.
   static std::vector<_gputilepart> tileParts(int x1, int y1, int x2, int y2, int cols,
                                              int rows);
-  // Whether the grid mirrors the current document: not while the mixing
-  // pad is current; the uploads and docInit then leave the grid alone.
+  // Whether the grid mirrors the current document: the mixing pad only
+  // while its textures stand in tile 0 (otherwise the uploads leave the
+  // grid alone); docInit never builds a grid for the pad but its own.
   bool mirrorsCurrent() const;
   // Rebuilds the grid for the current document and fills it.
   void docInit();
@@ -326,6 +337,51 @@ class _mshaders {
   // The RGBA floats of texel (x, y) of a texture (y in upload order).
   void getPixelFormTexture(uint32_t texture, int x, int y, float out[4]);
 
+  // ---- Direct canvas (gpu_canvas.cpp) ----
+  // The interface's background and band colours; null: a neutral grey.
+  void (*canvasColours)(_rgbaf& background, _rgbaf& bands) = nullptr;
+  // Draws the current document's canvas into the window straight from the
+  // tiles; false, drawing nothing, when the engine or its grid is not there.
+  bool renderCanvas();
+  // The same into framebuffer target (0 the window).
+  bool renderCanvasTo(uint32_t target);
+  // The matrix taking tile (col, row)'s unit square to clip space under view.
+  static void canvasTileMatrix(const _gpucanvasview& view, int col, int row, float out[16]);
+  // The order the tiles are drawn in: rows from the top, each row from the
+  // left, or from the right when the view is mirrored.
+  static std::vector<int> canvasTileOrder(int cols, int rows, bool mirrored);
+  // Where the bands around the document are drawn from: the whole-pixel
+  // view position the tiles are drawn from, at every zoom.
+  static void canvasBandOrigin(float posx, float posy, float zoom, float& x, float& y);
+  // Whether the canvas takes the stroke textures as the new layer content:
+  // the stroke mixes with the layer and they are not known to be clear.
+  int canvasDilurfl() const;
+
+  // ---- The mixing pad in tile 0 (gpu_pad.cpp) ----
+  // The pad's own stroke, under-layer, layer and mask textures, and the
+  // user document's tile-0 textures while the pad's stand in for them.
+  uint32_t mixerStrokeTexture = 0, mixerUnderTexture = 0, mixerLayerTexture = 0,
+           mixerMaskTexture = 0;
+  uint32_t savedStrokeTexture = 0, savedUnderTexture = 0, savedLayerTexture = 0,
+           savedMaskTexture = 0;
+  // Makes the pad's four textures anew, empty.
+  void initMixerTextures();
+  // Makes the pad, document 0, current and puts its textures into tile 0;
+  // with newBuffer its stroke buffer starts empty. A pad that does not fit
+  // one tile, or has no textures, is not put in: it paints on the CPU.
+  void enterToMixer(bool newBuffer);
+  // Gives tile 0 back to the user document (the caller made it current).
+  void returnFromMixer(bool newBuffer);
+  // After the pad was loaded, with cd 0: the pad's textures from its own
+  // uploads, then the grid of documentIndex; cd is 0 again on return.
+  void onLoadMixer(int documentIndex);
+  // Whether the pad's textures stand in tile 0.
+  bool padInTile0() const { return padSwapped_; }
+  // Whether the pad, document 0, fits the one tile it is painted in.
+  static bool padFits(int width, int height) {
+    return width > 0 && height > 0 && width <= kTileSide && height <= kTileSide;
+  }
+
  private:
   void deleteTileTextures();
   void deleteWorkTextures();
@@ -344,4 +400,9 @@ class _mshaders {
   bool remembered_ = false;   // the support check has run once
   bool lastUnsupported_ = false;
   uint8_t keptDirectCanvas_ = 0;
+  bool padSwapped_ = false;   // the pad's textures stand in tile 0
+  bool buildingPad_ = false;  // onLoadMixer builds the pad's own grid
+  void deleteMixerTextures();
+  // The pad's textures again after init made them anew.
+  void reloadPad();
 };

@@ -3,6 +3,9 @@
 #include "keyboard_test_support.h"
 
 #include "app/deferred_hotkeys.h"
+#include "app/frame_rendering.h"
+#include "stroke/mshaders.h"
+#include "stroke/stroke_globals.h"
 
 #include <cstring>
 #include <map>
@@ -399,4 +402,39 @@ TEST_F(DispatchTest, FrameKeysStepTheAnimation) {
   release(kKeyDown);
   press(kKeyUp);
   EXPECT_EQ(ran, (std::vector<std::string>{"previous frame", "next frame"}));
+}
+
+TEST_F(DispatchTest, AltJTurnsTheDirectCanvasOverOnlyWhileTheBrushPaintsOnTheGpu) {
+  connectDirectCanvas();
+  const int32_t keptTile = shad.tileSize;
+  const uint8_t keptUnsupported = shad.brushUnsupported, keptOn = shad.gpuOn,
+                keptReady = shad.shadersReady;
+  shad.tileSize = _mshaders::kTileSide;
+  shad.gpuOn = shad.shadersReady = 1;
+  struct Case {
+    uint8_t unsupported, before, after;
+  };
+  const Case cases[] = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}, {1, 1, 1}};
+  for (const Case& c : cases) {
+    shad.brushUnsupported = c.unsupported;
+    shad.directCanvas = c.before;
+    d().needUpload.store(0);
+    press(kKeyAlt);
+    press(keyOfLetter('j'));
+    release(keyOfLetter('j'));
+    release(kKeyAlt);
+    EXPECT_EQ(shad.directCanvas, c.after) << int(c.unsupported) << int(c.before);
+    // Turned off, the document is drawn again from its composite.
+    if (c.before && !c.after) {
+      EXPECT_NE(d().needUpload.load(), 0);
+    }
+  }
+  shad.tileSize = keptTile;
+  shad.brushUnsupported = keptUnsupported;
+  shad.gpuOn = keptOn;
+  shad.shadersReady = keptReady;
+  shad.directCanvas = 0;
+  shad.canvasColours = nullptr;
+  keybslots.gpuEnable = nullptr;
+  keybslots.toggleGpuDisplay = nullptr;
 }

@@ -12,8 +12,12 @@
 #include "document/document_globals.h"
 #include "document/layer.h"
 #include "document/tile_grid.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/options.h"
 #include "panels/mixer/mixing_pad.h"
 #include "platform/user_folders.h"
+#include "stroke/mshaders.h"
+#include "stroke/stroke_globals.h"
 #include "ui/messages.h"
 #include "ui/window_ids.h"
 #include "ui/wnd.h"
@@ -221,4 +225,69 @@ TEST_F(MixingPad, APressOrADragComingOntoThePadStartsAStroke) {
   mousex = inX, mousey = inY;
   getMessage_Palette(w, kMsgMove);
   EXPECT_EQ(w.dirty, 1);
+}
+
+namespace {
+bool padInTileAtPenDown = false;
+}  // namespace
+
+TEST_F(MixingPad, WithGpuPaintingAPadStrokeRunsOnThePadsOwnTiles) {
+  const uint8_t keptGpu = opt.gpuPaint;
+  opt.gpuPaint = 1;
+  opt.maxBrushSize.val = 1000;
+  shad.preinit();
+  shad.init();
+  shad.docInit();
+  loadMixer();  // the pad's textures from its own pixels
+  ASSERT_TRUE(shad.Enable(0));
+  ASSERT_NE(shad.mixerStrokeTexture, 0u);
+  const uint32_t userStroke = shad.strokeTextures[0], userLayer = shad.layerTextures[0];
+  _wnd& w = wnd[kWndPalette];
+  w.id = kWndPalette;
+  createObj_Palette(w);
+  w.shown = 1, w.x = 300, w.y = 200, w.w = 300, w.h = 300, w.captionH = 23;
+  w.layoutOnly = 1;
+  w.drawObjects();
+  w.layoutOnly = 0;
+  int (*savedDown)(float, float) = links.brushDown;
+  // The pen-down, which copies the layer into the stroke textures for a
+  // brush that mixes with it, finds the pad's textures in tile 0.
+  links.brushDown = [](float, float) {
+    padInTileAtPenDown = shad.padInTile0() && shad.strokeTextures[0] == shad.mixerStrokeTexture &&
+                         shad.layerTextures[0] == shad.mixerLayerTexture;
+    return 0;
+  };
+  shad.directCanvas = 1;
+  cd = 1, mixer.onMixer = 0, maintool = tool = 1;
+  mousex = w.x + mixer.area[0] + 40, mousey = w.y + mixer.area[1] + 40;
+  getMessage_Palette(w, kMsgLeftDown);
+  EXPECT_TRUE(padInTileAtPenDown);
+  EXPECT_EQ(cd, 0);
+  EXPECT_EQ(shad.directCanvas, 0);  // the main view shows its composite meanwhile
+  // A pad operation during the stroke keeps the pad in tile 0.
+  irf->activeWnd = kWndPalette;
+  cd = 1;
+  undoOnPad(false);
+  EXPECT_TRUE(shad.padInTile0());
+  cd = 0;
+  // The stroke's end gives tile 0 back.
+  ASSERT_TRUE(strokeEnded());
+  calcAutoUndo();
+  EXPECT_EQ(cd, 1);
+  EXPECT_FALSE(shad.padInTile0());
+  EXPECT_EQ(shad.strokeTextures[0], userStroke);
+  EXPECT_EQ(shad.layerTextures[0], userLayer);
+  // A refused pen-down returns at once.
+  links.brushDown = [](float, float) { return 1; };
+  getMessage_Palette(w, kMsgLeftDown);
+  EXPECT_EQ(cd, 1);
+  EXPECT_FALSE(shad.padInTile0());
+  links.brushDown = savedDown;
+  irf->activeWnd = -1;
+  shad.destroy();
+  shad.tileSize = 0;
+  shad.workSize = 0;
+  shad.directCanvas = 0;
+  shad.brushUnsupported = 1;
+  opt.gpuPaint = keptGpu;
 }

@@ -78,18 +78,36 @@ _rgba padColour(_rgba c) {
   return c;
 }
 
+// Document 0 current for one pad operation, with the pad's textures in
+// the GPU engine's tile 0 so that its uploads and picks reach the pad; a
+// scope inside another, or inside a running pad stroke, keeps theirs.
+struct _padScope {
+  int back = cd;
+  bool entered = !shad.padInTile0();
+  _padScope() {
+    if (entered) shad.enterToMixer(false);
+    cd = 0;
+  }
+  ~_padScope() {
+    cd = back;
+    if (entered) shad.returnFromMixer(false);
+  }
+  _padScope(const _padScope&) = delete;
+  _padScope& operator=(const _padScope&) = delete;
+};
+
 // The pad's composite and textures again, after its pixels or background
 // changed; document 0 current meanwhile.
 void uploadPad() {
-  const int back = cd;
-  cd = 0;
-  _DOCUMENT& d = doc[0];
-  if (links.changeDocMem) links.changeDocMem();
-  d.fillUnderlayerByBgc();
-  d.remakeUnderlayerInstant();
-  d.refresh();
-  if (d.canvas.textures) d.canvas.drawSubImage();
-  cd = back;
+  {
+    const _padScope scope;
+    _DOCUMENT& d = doc[0];
+    if (links.changeDocMem) links.changeDocMem();
+    d.fillUnderlayerByBgc();
+    d.remakeUnderlayerInstant();
+    d.refresh();
+    if (d.canvas.textures) d.canvas.drawSubImage();
+  }
   markWndDirty(kWndPalette);
 }
 
@@ -163,19 +181,19 @@ void drawPadOutline(const _wnd& w, float S, float pw, float ph) {
 }
 
 void pick() {
-  const int back = cd;
-  cd = 0;
-  setScreenView();
-  mixer.onMixer = 1;
-  _canvas& c = doc[0].canvas;
-  if (mixer.areaPick && mixer.pickMode) {
-    const _point p = calPoint(mousex, mousey);
-    c.pickAreaColor(float(p.x), float(p.y));
-  } else {
-    c.pickColor();
+  {
+    const _padScope scope;
+    setScreenView();
+    mixer.onMixer = 1;
+    _canvas& c = doc[0].canvas;
+    if (mixer.areaPick && mixer.pickMode) {
+      const _point p = calPoint(mousex, mousey);
+      c.pickAreaColor(float(p.x), float(p.y));
+    } else {
+      c.pickColor();
+    }
+    mixer.onMixer = 0;
   }
-  mixer.onMixer = 0;
-  cd = back;
   markWndDirty(kWndColorPicker);
 }
 
@@ -188,14 +206,24 @@ void startStroke() {
   irf->activeWnd = -1;
   irf->pointerCaptured = 1;
   mixer.returnDoc = cd;
+  // The main view shows the user document from its composite while the
+  // pad's textures stand in tile 0.
+  if (shad.Enable(0) && shad.directCanvas && userDoc(cd)) {
+    shad.directCanvas = 0;
+    doc[cd].refresh();
+  }
   mixer.onMixer = 1;
   cd = 0;
   setScreenView();
-  // The GPU engine decides again for the pad, which paints on the CPU.
+  // The pad's textures go into tile 0 before the pen-down copies the layer
+  // into the stroke textures, so that the user document's stay untouched;
+  // then the GPU engine decides again for the pad.
+  shad.enterToMixer(true);
   if (shad.Enable(0)) shad.cheackSupportFunc();
   if (links.brushDown(mousex, mousey) != 0) {
     // Refused (a locked or hidden layer): nothing to return from.
     cd = mixer.returnDoc;
+    shad.returnFromMixer(true);
     mixer.onMixer = 0;
   }
 }
@@ -243,6 +271,12 @@ void loadMixer() {
   }
   cd = back;
   uploadPad();
+  // The GPU engine's own textures for the pad, from what was just uploaded.
+  if (userDoc(back)) {
+    cd = 0;
+    shad.onLoadMixer(back);
+    cd = back;
+  }
 }
 
 void saveMixer() {
@@ -292,6 +326,7 @@ void calcAutoUndo() {
   }
   mixer.onMixer = 0;
   cd = userDoc(mixer.returnDoc) ? mixer.returnDoc : 1;
+  shad.returnFromMixer(true);
   markWndDirty(kWndPalette);
 }
 
@@ -301,11 +336,10 @@ bool mouseInMixer() { return wnd && wnd[kWndPalette].shown && !wnd[kWndPalette].
 
 void clearPad() {
   if (!doc || !doc[0].isOpen()) return;
-  const int back = cd;
-  cd = 0;
-  _DOCUMENT& d = doc[0];
-  freeCurrentLayerTiles(d);
-  cd = back;
+  {
+    const _padScope scope;
+    freeCurrentLayerTiles(doc[0]);
+  }
   uploadPad();
 }
 
@@ -322,11 +356,11 @@ void setBackground(int i) {
 
 bool undoOnPad(bool redo) {
   if (!irf || irf->activeWnd != kWndPalette || !doc || !doc[0].isOpen() || !links.undo || cd == 0) return false;
-  const int back = cd;
-  cd = 0;
-  links.undo(redo);
-  if (doc[0].needUpload.load() && doc[0].canvas.textures) doc[0].canvas.drawSubImage();
-  cd = back;
+  {
+    const _padScope scope;
+    links.undo(redo);
+    if (doc[0].needUpload.load() && doc[0].canvas.textures) doc[0].canvas.drawSubImage();
+  }
   markWndDirty(kWndPalette);
   return true;
 }
