@@ -61,15 +61,32 @@ until_shot undone back undone || fail "one undo did not put the layer back"
 
 # The stroke's centre (90 pixels left of the canvas's) is dragged to 1 pixel
 # right of the canvas's vertical centre line: it snaps, and the line shows.
-drag_right "$cx" $((cy + 100)) 13 7
-sleep 1
 magenta_near() {  # name x y: some pixel of the 9 x 3 row around (x, y) is magenta
   convert "$work/$1.png" -crop "9x3+$(($2 - 4))+$(($3 - 1))" -depth 8 txt:- | grep -v '^#' |
     sed 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/' |
     awk '$1 > 200 && $2 < 90 && $3 > 200 { found = 1 } END { exit !found }'
 }
 snapline() { magenta_near "$1" "$cx" $((cy - 150)); }
-until_shot held snapline held || fail "no magenta snap line at the canvas's centre line"
+# A drag lost in part on a loaded machine (its press came while the program
+# was busy) shows no line: it is let go, taken back when it moved the
+# layer, and made once more.
+undo_if_moved() {  # name
+  xdotool mouseup 1
+  sleep 0.5
+  away
+  until_shot "$1" stroke_at "$1" && return 0
+  hold_key ctrl+z
+  until_shot "$1" back "$1" || fail "one undo did not put the layer back after the drag"
+}
+drag_right "$cx" $((cy + 100)) 13 7
+sleep 1
+if ! until_shot held snapline held; then
+  echo "note: no snap line on the first drag; dragging again"
+  undo_if_moved retry_centre
+  drag_right "$cx" $((cy + 100)) 13 7
+  sleep 1
+  until_shot held snapline held || fail "no magenta snap line at the canvas's centre line"
+fi
 xdotool mouseup 1
 sleep 0.5
 hold_key ctrl+z
@@ -96,17 +113,25 @@ echo "canvas top edge $top, stroke from $sy"
 # (within the 5-pixel reach at 100 %): it snaps onto the edge, and the
 # magenta line runs along it while the button is held.
 travel=$((sy - top - 2))
-xdotool mousemove "$cx" $((cy + 100))
-sleep 0.3
-xdotool mousedown 1
-sleep 0.3
-for i in $(seq 1 20); do
-  xdotool mousemove "$cx" $((cy + 100 - travel * i / 20))
-  sleep 0.08
-done
-sleep 1
+drag_up() {
+  xdotool mousemove "$cx" $((cy + 100))
+  sleep 0.3
+  xdotool mousedown 1
+  sleep 0.3
+  for i in $(seq 1 20); do
+    xdotool mousemove "$cx" $((cy + 100 - travel * i / 20))
+    sleep 0.08
+  done
+  sleep 1
+}
 edgeline() { magenta_near "$1" $((cx + 300)) "$top" && magenta_near "$1" $((cx - 300)) "$top"; }
-until_shot held_edge edgeline held_edge || fail "no magenta snap line along the canvas's top edge"
+drag_up
+if ! until_shot held_edge edgeline held_edge; then
+  echo "note: no snap line on the first drag up; dragging again"
+  undo_if_moved retry_edge
+  drag_up
+  until_shot held_edge edgeline held_edge || fail "no magenta snap line along the canvas's top edge"
+fi
 xdotool mouseup 1
 sleep 0.5
 away
