@@ -59,6 +59,21 @@ struct _gpublurplan {
   float size = 0;
 };
 
+// The 2 x 2 block of tiles a bristle dab paints into: its upper-left tile
+// and the grid index of tiles 0 to 3 (upper left, upper right, lower right,
+// lower left), -1 for a tile outside the grid.
+struct _gpubristleblock {
+  int col = 0, row = 0;
+  int tiles[4] = {-1, -1, -1, -1};
+};
+
+// What the last bristle dab ran: its sub-steps, whether the bristles
+// started afresh, whether the dab painted at all (0: its angle jumped) and
+// the dispatches it made.
+struct _gpubristledab {
+  int steps = 0, resetold = 0, brokang = 1, dispatches = 0;
+};
+
 class _mshaders {
  public:
   static constexpr int kTileSide = 1024;
@@ -325,6 +340,33 @@ class _mshaders {
   void putDirty();
   // The RGBA floats of texel (x, y) of a texture (y in upload order).
   void getPixelFormTexture(uint32_t texture, int x, int y, float out[4]);
+
+  // ---- Bristle dabs (gpu_bristles.cpp) ----
+  uint32_t dummyImages[2] = {};  // 1 x 1 RGBA16 and R16 stand-ins for tiles off the grid
+  _gpubristledab lastBristleDab;
+  int32_t vorsDispatches = 0;    // bristle dispatches so far (a running count)
+  // One bristle dab centred at (x, y) in document pixels, with the bristles
+  // of `brush` in the bristle texture of stroke engine `cm`.
+  void drawShader_Vors(float x, float y);
+  // The sub-steps of a bristle dab whose box corner moved d1 and whose
+  // squeeze vector moved d2: one when the bristles start afresh.
+  static int bristleSubSteps(float d1, float d2, bool resetold);
+  // Whether the bristles start afresh at this dab count, given the count of
+  // the previous bristle dab and whether a replayed stroke jumps here.
+  static bool bristleRestart(int64_t counter, int64_t previous, bool joinHit);
+  // 0 when the dab's angle jumped more than 30 degrees on the main stroke
+  // with the angle following the stroke and symmetry off; else 1.
+  static int bristleBrokang(bool symmetry, int engine, bool angleFollows, float angle,
+                            float previousAngle);
+  // The tile block for a dab box corner (x, y) and the previous one.
+  static _gpubristleblock bristleBlock(float x, float y, float px, float py, int cols, int rows);
+  // The bristle layers as [first, end) record ranges from the layer ends
+  // (last index reached per layer) for records 0 .. last, at most capacity;
+  // returns how many.
+  static int bristleLayers(const std::vector<int32_t>& ends, int last, int capacity,
+                           int out[5][2]);
+  // Orders a bristle dispatch after the one before.
+  void bristleBarrier() const;
 
  private:
   void deleteTileTextures();

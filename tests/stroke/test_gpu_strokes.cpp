@@ -497,7 +497,7 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
          b.formIndex = 0;
          b.hueShift = {0.7f, 0.7f, 0, 1};
        }},
-      {"bristles", false, [](_brush& b) { b.isBristle = 1; }},
+      {"bristles", true, [](_brush& b) { b.isBristle = 1; }},
       {"brush texture", true, [](_brush& b) { b.textureOn = 1; }},
       {"paper texture", true, [](_brush& b) { b.usePaperTexture = 1; }},
       {"gradient", true, [](_brush& b) { b.gradientMode = 0; }},
