@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "aids/mirror.h"
@@ -243,6 +244,74 @@ TEST_F(GpuBristleDab, AStrokeAlongTheLastColumnStaysInIt) {
   EXPECT_TRUE(painted(1, 0, 80, 76, 220));
   EXPECT_FALSE(painted(2, 0, 0, 1024, 76));
   EXPECT_FALSE(painted(0, 900, 80, 124, 220));
+}
+
+TEST_F(GpuBristleDab, TheAreaPickGivesEveryBristleTheColourUnderIt) {
+  // A layer red on the left, blue on the right; the pick at the border.
+  openDocument(300, 300);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 300; ++x) put(layer(), x, y, x < 150 ? 220 : 10, 30, x < 150 ? 10 : 200, 255);
+  shad.copyLayerToTextures(&layer(), -1, 0, 0, 0);
+  bristleBrush(*brush, 80);
+  ready();
+  ASSERT_NE(shad.progVorsPa, 0u);
+  const GLuint p = shad.progVorsPa;
+  glUseProgram(p);
+  auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
+  const float s = 80, f = s / 1024, X = 150 - s / 2, Y = 150 - s / 2;
+  const float turn = 180 * float(M_PI) / 180;
+  glUniform1f(u("XX"), X);
+  glUniform1f(u("YY"), Y);
+  glUniform1f(u("sz"), s);
+  glUniform1f(u("texsize"), 1024);
+  glUniform1f(u("cosm"), std::cos(turn) * f);
+  glUniform1f(u("sinm"), std::sin(turn) * f);
+  glUniform1f(u("cxrat"), 512 * f);
+  glUniform1f(u("squeezex"), 1);
+  glUniform1f(u("squeezey"), 1);
+  glUniform4f(u("brush_curcolor"), 0, 1, 0, 1);
+  glUniform1i(u("vors_stretch"), 19);
+  glUniform1i(u("vors_tsize"), 1024);
+  glUniform1i(u("vors_wid"), 1024 / 19);
+  glUniform1i(u("docc_width"), 300);
+  glUniform1i(u("docc_height"), 300);
+  glUniform1i(u("vors_layer_offset"), 0);
+  glUniform1i(u("vors_group_count"), brush->vorsCount + 1);
+  glBindImageTexture(4, shad.bristleTextures[0], 0, GL_FALSE, 0, GL_READ_WRITE, GL_R32F);
+  glUniform1i(u("vorsImage"), 4);
+  const char* kinds[4] = {"undertexture", "laytexture", "mtexture", "selecttexture"};
+  const std::vector<uint32_t>* tiles[4] = {&shad.underTextures, &shad.layerTextures,
+                                           &shad.strokeTextures, &shad.selectTextures};
+  for (int t = 0; t < 4; ++t) {
+    glBindImageTexture(GLuint(t), shad.strokeTextures[0], 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA16);
+    for (int k = 0; k < 4; ++k) {
+      const int unit = 14 + 4 * k + t;
+      glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+      glBindTexture(GL_TEXTURE_2D, (*tiles[k])[0]);
+      glUniform1i(u((std::string(kinds[k]) + char('0' + t)).c_str()), unit);
+    }
+  }
+  glDispatchCompute(GLuint((brush->vorsCount + 1) / 32 + 1), 1, 1);
+  glMemoryBarrier(GL_ALL_BARRIER_BITS);
+  glActiveTexture(GL_TEXTURE0);
+  shad.useStandartRender();
+
+  std::vector<float> t(size_t(1024) * 1024);
+  glBindTexture(GL_TEXTURE_2D, shad.bristleTextures[0]);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_FLOAT, t.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  int red = 0, blue = 0;
+  for (int j = 0; j <= brush->vorsCount; ++j) {
+    const float* r = &t[size_t(j / 53) * 1024 + size_t(j % 53) * 19];
+    const float x = X + std::cos(turn) * f * (512 - r[6]) + 512 * f;
+    if (std::fabs(x - 150) < 2) continue;
+    const bool left = x < 150;
+    EXPECT_NEAR(r[11], left ? 220 / 255.f : 10 / 255.f, 0.01f) << j << " at " << x;
+    EXPECT_NEAR(r[13], left ? 10 / 255.f : 200 / 255.f, 0.01f) << j << " at " << x;
+    (left ? red : blue) += 1;
+  }
+  EXPECT_GT(red, 20);
+  EXPECT_GT(blue, 20);
 }
 
 // ---- Strokes against the CPU -------------------------------------------------------
