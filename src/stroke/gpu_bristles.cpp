@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "aids/mirror.h"
 #include "brush/bristles.h"
@@ -111,6 +112,28 @@ int _mshaders::bristleLayers(const std::vector<int32_t>& ends, int last, int cap
     start = end;
   }
   return n;
+}
+
+bool _mshaders::dirtyForBristleShad() {
+  if (!brush || !brush->dirty || !brush->vors || brush->vorsCount < 0 || bristleStride == 0 ||
+      bristleTexSize == 0 || !glIsTexture(bristleTextures[0]))
+    return false;
+  const int side = bristleTexSize, perRow = side / bristleStride;
+  const int count = std::min(brush->vorsCount + 1, perRow * side);
+  if (count <= 0) return false;
+  std::vector<float> texels(size_t(side) * size_t(side));
+  glBindTexture(GL_TEXTURE_2D, bristleTextures[0]);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_FLOAT, texels.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  double sum[3] = {};
+  for (int i = 0; i < count; ++i) {
+    const float* r = &texels[size_t(i / perRow) * size_t(side) + size_t(i % perRow) * size_t(bristleStride)];
+    for (int k = 0; k < 3; ++k) sum[k] += r[11 + k];
+  }
+  brush->dirtColor.r = float(sum[0] / count * 255);
+  brush->dirtColor.g = float(sum[1] / count * 255);
+  brush->dirtColor.b = float(sum[2] / count * 255);
+  return true;
 }
 
 void _mshaders::bristleBarrier() const {

@@ -334,7 +334,7 @@ class _mshaders {
   // Uploads the bristle records of `brush` into entry index.
   void createVorsTexture(int index);
   // Averages the GPU bristles' paint into the brush's dirt colour; true when it did.
-  bool dirtyForBristleShad() { return false; }
+  bool dirtyForBristleShad();
   // Writes the dirt colour of the current brush (and its partner) into the
   // state texel (5, workSize - 1) of the blend textures.
   void putDirty();

@@ -314,6 +314,24 @@ TEST_F(GpuBristleDab, TheAreaPickGivesEveryBristleTheColourUnderIt) {
   EXPECT_GT(blue, 20);
 }
 
+TEST_F(GpuBristleDab, TheDirtColourIsTheBristlesMeanPaint) {
+  openDocument(300, 300);
+  bristleBrush(*brush, 30);
+  ready();
+  brush->dirty = 0;
+  EXPECT_FALSE(shad.dirtyForBristleShad());
+  brush->dirty = 1;
+  // Half the bristles carry red, half blue.
+  for (int i = 0; i <= brush->vorsCount; ++i)
+    brush->vors[i].color = i % 2 ? _rgbaf{250, 0, 0, 1} : _rgbaf{0, 0, 250, 1};
+  shad.createVorsTexture(0);
+  ASSERT_TRUE(shad.dirtyForBristleShad());
+  const float share = float(brush->vorsCount / 2 + 1) / float(brush->vorsCount + 1);
+  EXPECT_NEAR(brush->dirtColor.r, 250 * (1 - share), 1);
+  EXPECT_NEAR(brush->dirtColor.b, 250 * share, 1);
+  EXPECT_NEAR(brush->dirtColor.g, 0, 0.5f);
+}
+
 // ---- Strokes against the CPU -------------------------------------------------------
 
 struct GpuBristleStroke : StrokeTest {
