@@ -6,9 +6,10 @@
 // in order. At every point it takes up colour from the picture, mixes it into
 // the paint it carries and leaves a small mark in the stroke (or, for a
 // masking partner, the mask) of the 2 x 2 block of tiles the dab lies in.
-// The bristles of one layer lie apart, so their marks of one sub-step do not
-// meet; the stroke is read through the samplers and written through the
-// images, and a barrier between dispatches orders the sub-steps.
+// The bristles of one layer lie about two pixels apart and each makes at
+// most one point per sub-step, so within one parity pass (vors_class) their
+// marks never meet; the stroke is read through the samplers and written
+// through the images, and a barrier between dispatches orders the passes.
 layout(local_size_x = 32) in;
 
 // The block's stroke (or mask) textures, written; read through mtexture (or
