@@ -16,6 +16,7 @@
 #include "foundation/foundation_globals.h"
 #include "stroke/colour_mixing.h"
 #include "stroke/dab_internal.h"
+#include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 
 namespace {
@@ -263,7 +264,17 @@ void processPoint(_bristlectx& c, _vors& B, int j, float X, float Y, float ddx, 
 
 void _layer::putCircleVors2(float x, float y, float r, float g, float b, float a) {
   _DOCUMENT& d = doc[cd];
-  if (!d.ldataf || !brush || !brush->vors || !brush->vorsOrder || brush->vorsCount < 0) return;
+  if (!d.ldataf || !brush) return;
+  if (shad.Enable(2)) {
+    _dabenv e;
+    e.init();
+    shad.antialiasing = e.aa ? 1 : 0;
+    shad.drawShader_Vors(x, y);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    d.needUpload.store(1);
+    return;
+  }
+  if (!brush->vors || !brush->vorsOrder || brush->vorsCount < 0) return;
   _trail trail("putCircleVors2");
   const int savedCm = cm;
   bool linked = false;

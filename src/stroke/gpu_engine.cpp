@@ -263,6 +263,7 @@ void _mshaders::destroy() {
   for (uint32_t& t : formColorTextures) myDeleteTexture(t);
   for (uint32_t& t : brushTextures) myDeleteTexture(t);
   myDeleteTexture(paperTexture);
+  for (uint32_t& t : dummyImages) myDeleteTexture(t);
   texKeyTexture = partnerTexKeyTexture = -1;
   bristleStride = bristleTexSize = 0;
 }
@@ -298,7 +299,7 @@ bool _mshaders::unsupportedFor(const _brush& b) const {
   if (tool == kToolDragCopy || tool == kToolMoveLayer) return true;
   if (b.isBristle &&
       (b.squeeze.val < 0.99f || b.squeeze2.val < 0.99f || b.numOfEnabledCtrl(kCtrlSqueezeX) ||
-       b.numOfEnabledCtrl(kCtrlSqueezeY) || !opt.gpuBristles || !computeReady))
+       b.numOfEnabledCtrl(kCtrlSqueezeY) || !opt.gpuBristles || !computeReady || !bristlesOnGpu))
     return true;
   if (adjustmentActive && adjustmentActive()) return true;
   const bool pickPending = areaPickPending && areaPickPending();
@@ -311,10 +312,13 @@ bool _mshaders::unsupportedFor(const _brush& b) const {
 bool _mshaders::dabsDrawable(const _brush& b) {
   // Round dabs, with or without a hardness curve, a gradient or hardness
   // noise, and form dabs, grey or mixing a colour form's own colour in
-  // plainly, each with brush and paper textures. Bristles, the other form
-  // colour modes, gradients of forms, colour pick-up and blur, the double
-  // brush and mixing with the layer paint on the CPU.
-  if ((b.tipKind != 1 && b.tipKind != 2) || b.isBristle) return false;
+  // plainly, each with brush and paper textures, and bristles. The other
+  // form colour modes, gradients of forms, colour pick-up and blur, the
+  // double brush and mixing with the layer paint on the CPU.
+  if (b.tipKind != 1 && b.tipKind != 2) return false;
+  // Bristles pick up and mix colour in their own program; a partner must
+  // be one the dab programs paint.
+  if (b.isBristle && !b.doubleOn) return true;
   if (b.tipKind == 2) {
     const auto moves = [&b](const _property& p, int control) {
       return std::fabs(p.val - 0.5f) > 0.001f ||

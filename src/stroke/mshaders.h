@@ -69,6 +69,21 @@ struct _gpucanvasview {
   int windowWidth, windowHeight;
 };
 
+// The 2 x 2 block of tiles a bristle dab paints into: its upper-left tile
+// and the grid index of tiles 0 to 3 (upper left, upper right, lower right,
+// lower left), -1 for a tile outside the grid.
+struct _gpubristleblock {
+  int col = 0, row = 0;
+  int tiles[4] = {-1, -1, -1, -1};
+};
+
+// What the last bristle dab ran: its sub-steps, whether the bristles
+// started afresh, whether the dab painted at all (0: its angle jumped) and
+// the dispatches it made.
+struct _gpubristledab {
+  int steps = 0, resetold = 0, brokang = 1, dispatches = 0;
+};
+
 class _mshaders {
  public:
   static constexpr int kTileSide = 1024;
@@ -93,6 +108,10 @@ class _mshaders {
   uint8_t computeReady = 1;         // OpenGL 4.3 and both compute programs loaded
   uint8_t hybridAllowed = 1;
   uint8_t gpuPaused = 0;            // paused by the tool-options bar or a brush preview
+  // The bristle program is built, but the cloud the GPU places for itself is
+  // sparser than the CPU's at common sizes and its strokes come out faint:
+  // bristle brushes paint on the CPU until the two agree.
+  uint8_t bristlesOnGpu = 0;
   int32_t tileSize = 0;             // 1024 once `init` ran
   int32_t tileCols = 0, tileRows = 0;
   int32_t workSize = 0;             // side of the brush work textures, set by `init`
@@ -330,7 +349,7 @@ class _mshaders {
   // Uploads the bristle records of `brush` into entry index.
   void createVorsTexture(int index);
   // Averages the GPU bristles' paint into the brush's dirt colour; true when it did.
-  bool dirtyForBristleShad() { return false; }
+  bool dirtyForBristleShad();
   // Writes the dirt colour of the current brush (and its partner) into the
   // state texel (5, workSize - 1) of the blend textures.
   void putDirty();
@@ -381,6 +400,33 @@ class _mshaders {
   static bool padFits(int width, int height) {
     return width > 0 && height > 0 && width <= kTileSide && height <= kTileSide;
   }
+
+  // ---- Bristle dabs (gpu_bristles.cpp) ----
+  uint32_t dummyImages[2] = {};  // 1 x 1 RGBA16 and R16 stand-ins for tiles off the grid
+  _gpubristledab lastBristleDab;
+  int32_t vorsDispatches = 0;    // bristle dispatches so far (a running count)
+  // One bristle dab centred at (x, y) in document pixels, with the bristles
+  // of `brush` in the bristle texture of stroke engine `cm`.
+  void drawShader_Vors(float x, float y);
+  // The sub-steps of a bristle dab whose box corner moved d1 and whose
+  // squeeze vector moved d2: one when the bristles start afresh.
+  static int bristleSubSteps(float d1, float d2, bool resetold);
+  // Whether the bristles start afresh at this dab count, given the count of
+  // the previous bristle dab and whether a replayed stroke jumps here.
+  static bool bristleRestart(int64_t counter, int64_t previous, bool joinHit);
+  // 0 when the dab's angle jumped more than 30 degrees on the main stroke
+  // with the angle following the stroke and symmetry off; else 1.
+  static int bristleBrokang(bool symmetry, int engine, bool angleFollows, float angle,
+                            float previousAngle);
+  // The tile block for a dab box corner (x, y) and the previous one.
+  static _gpubristleblock bristleBlock(float x, float y, float px, float py, int cols, int rows);
+  // The bristle layers as [first, end) record ranges from the layer ends
+  // (last index reached per layer) for records 0 .. last, at most capacity;
+  // returns how many.
+  static int bristleLayers(const std::vector<int32_t>& ends, int last, int capacity,
+                           int out[5][2]);
+  // Orders a bristle dispatch after the one before.
+  void bristleBarrier() const;
 
  private:
   void deleteTileTextures();

@@ -91,8 +91,7 @@ TEST_F(GpuTest, SupportCheckTable) {
        },
        true},
       {"symmetry, round brush", [](_brush&, bool&) { doc[cd].mirror->on = 1; }, false},
-      // Bristles wait for their GPU program.
-      {"bristles", [](_brush& b, bool&) { b.isBristle = 1; }, true},
+      {"bristles", [](_brush& b, bool&) { b.isBristle = 1; }, false},
       {"bristles squeezed", [](_brush& b, bool&) { b.isBristle = 1; b.squeeze.val = 0.5f; }, true},
       {"bristles, GPU bristles off",
        [](_brush& b, bool&) {

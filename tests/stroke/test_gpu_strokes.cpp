@@ -125,6 +125,7 @@ struct GpuStrokeTest : StrokeTest {
     shad.gpuOn = 1;
     shad.preinit();
     shad.init();
+    shad.bristlesOnGpu = 1;  // the program keeps bristles on the CPU
     ASSERT_TRUE(shad.Enable(0));
   }
   void TearDown() override {
@@ -134,6 +135,7 @@ struct GpuStrokeTest : StrokeTest {
       shad.workSize = 0;
       shad.gpuOn = 1;
       shad.brushUnsupported = 1;
+      shad.bristlesOnGpu = 0;
     }
     for (_brush& b : brushf) b.destructor();
     for (_brform& f : brformf) f.destructor();
@@ -497,7 +499,7 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
          b.formIndex = 0;
          b.hueShift = {0.7f, 0.7f, 0, 1};
        }},
-      {"bristles", false, [](_brush& b) { b.isBristle = 1; }},
+      {"bristles", true, [](_brush& b) { b.isBristle = 1; }},
       {"brush texture", true, [](_brush& b) { b.textureOn = 1; }},
       {"paper texture", true, [](_brush& b) { b.usePaperTexture = 1; }},
       {"gradient", true, [](_brush& b) { b.gradientMode = 0; }},
