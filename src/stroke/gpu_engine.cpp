@@ -238,6 +238,9 @@ void _mshaders::deleteWorkTextures() {
   myDeleteTexture(pickareaTexture);
   myDeleteTexture(cornersTexture);
   for (uint32_t& t : blurTextures) myDeleteTexture(t);
+  for (uint32_t& t : mixLevels) myDeleteTexture(t);
+  mixLevelSide = 0;
+  mixedColourReady = 0;
   readBuffer.clear();
   readBuffer.shrink_to_fit();
 }
@@ -307,10 +310,11 @@ bool _mshaders::unsupportedFor(const _brush& b) const {
 
 bool _mshaders::dabsDrawable(const _brush& b) {
   // Round dabs, with or without a hardness curve, a gradient or hardness
-  // noise, and form dabs, grey or mixing a colour form's own colour in
-  // plainly, each with brush and paper textures. Bristles, the other form
-  // colour modes, gradients of forms, colour pick-up and blur, the double
-  // brush and mixing with the layer paint on the CPU.
+  // noise or colour pick-up, and form dabs, grey or mixing a colour form's
+  // own colour in plainly, each with brush and paper textures. Bristles,
+  // the other form colour modes, gradients of forms, colour pick-up of
+  // forms and blur, the double brush and mixing with the layer paint on
+  // the CPU.
   if ((b.tipKind != 1 && b.tipKind != 2) || b.isBristle) return false;
   if (b.tipKind == 2) {
     const auto moves = [&b](const _property& p, int control) {
@@ -346,7 +350,9 @@ bool _mshaders::dabsDrawable(const _brush& b) {
     return below(p.val) || (b.numOfEnabledCtrl(control) && below(p.min));
   };
   if (reaches(b.blur, kCtrlBlur, [](float v) { return v < 0.99f; })) return false;
-  if (reaches(b.colorAmount, kCtrlColorAmount, [](float v) { return v != 1; })) return false;
+  // Round brushes mix colours on the GPU; forms pick up on the CPU.
+  if (b.tipKind == 2 && reaches(b.colorAmount, kCtrlColorAmount, [](float v) { return v != 1; }))
+    return false;
   return dilurfl == 0;
 }
 

@@ -524,8 +524,13 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
          b.partnerCopy = 1;
          brushf[1].gradientMode = 0;
        }},
-      {"colour pick-up", false, [](_brush& b) { b.colorAmount = {0.5f, 0.5f, 0, 1}; }},
-      {"colour pick-up by pressure", false,
+      {"colour pick-up", true, [](_brush& b) { b.colorAmount = {0.5f, 0.5f, 0, 1}; }},
+      {"colour pick-up of a form", false,
+       [](_brush& b) {
+         b.tipKind = 2;
+         b.colorAmount = {0.5f, 0.5f, 0, 1};
+       }},
+      {"colour pick-up by pressure", true,
        [](_brush& b) {
          b.colorAmount = {1, 1, 0, 1};
          b.ctrl[2].off = 0;
