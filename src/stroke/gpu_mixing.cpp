@@ -299,6 +299,29 @@ void _mshaders::blendColorCalc(int size) {
   mixedColourReady = 1;
 }
 
+void _mshaders::getDirty(int texelX) {
+  if (!Enable(0) || !brush || !brush->gpuFl || brushf.empty() || workSize <= 0) return;
+  // A stroke painted on the CPU keeps the dirt its own mixing left.
+  if (!mixedColourReady) return;
+  mixedColourReady = 0;
+  const int last = std::max(0, std::min(numberOfBrushes, int(brushf.size())) - 1);
+  _brush& main = brushf[size_t(std::clamp(currentBrush, 0, last))];
+  for (int k = 0; k < 2; ++k) {
+    if (k == 1 && !main.doubleOn) break;
+    _brush& b = k == 0 ? main : brushf[size_t(std::clamp(main.partnerCopy, 0, last))];
+    if (!b.dirty) continue;
+    float px[4];
+    getPixelFormTexture(k == 0 ? blendTexture : partnerBlendTexture, texelX, workSize - 1, px);
+    const float m = b.dirtStrength.val2;
+    if (texelX == 2 && m < 0.99f) {
+      px[0] = px[0] * (1 - m) + maincolor.r * m / 255;
+      px[1] = px[1] * (1 - m) + maincolor.g * m / 255;
+      px[2] = px[2] * (1 - m) + maincolor.b * m / 255;
+    }
+    b.dirtColor = {px[0] * 255, px[1] * 255, px[2] * 255, px[3]};
+  }
+}
+
 void _mshaders::copyPickareaToBlendtex(int size, uint32_t texture) {
   if (makePreviewBlackNOWfl || !gpuOn || !shadersReady || !progSimple || !texture || size <= 0)
     return;

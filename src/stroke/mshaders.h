@@ -272,6 +272,10 @@ class _mshaders {
   void blendColorCalc(int size);
   // The blur passes of a blurring mixing dab.
   void blurCircle(float x, float y, int size);
+  // After a stroke whose colours were mixed on the GPU: the colour a dirty
+  // brush (and its partner) keeps, read from texel texelX of the blend
+  // texture's top row into its dirt colour.
+  void getDirty(int texelX);
   // Renders the colours under the brush at (x, y) into the pick-area texture.
   void pickarea(float x, float y);
   // Stretches the pick-area texture over the size x size square at the

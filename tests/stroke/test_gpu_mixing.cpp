@@ -29,7 +29,7 @@ void pickingBrush(_brush& b, float size) {
   b.tipKind = 1;
   b.size = {size, size, 0, 1000};
   b.colorAmount = {0, 0, 0, 1};
-  b.hale = {1, 1, 0, 1};
+  b.hale = {1, 1, 0, 1};  // the current value as the mixing reads it: all of the average
   b.blur = {1, 1, 0, 1};
   b.blending = {1, 1, 0, 1};
   b.brushColor = {10, 200, 30, 1};
@@ -134,7 +134,7 @@ namespace {
 
 struct _mixcase {
   const char* what;
-  float colorAmount, hale;
+  float colorAmount, hale;  // the settings; hale 0 takes the colour under each dab at once
   bool pickUnder;
   bool uniformRed;  // the whole canvas red: the stroke paints red
 };
@@ -262,11 +262,11 @@ struct GpuMixingStrokeTest : StrokeTest {
 
 TEST_F(GpuMixingStrokeTest, MixingStrokesAgreeWithTheCpu) {
   const _mixcase cases[] = {
-      {"colour amount 0", 0, 1, false, false},
-      {"colour amount 0.5", 0.5f, 1, false, false},
-      {"colour amount 1", 1, 1, false, false},
+      {"colour amount 0", 0, 0, false, false},
+      {"colour amount 0.5", 0.5f, 0.2f, false, false},
+      {"colour amount 1", 1, 0, false, false},
       {"hale 0.5", 0.3f, 0.5f, false, false},
-      {"picking up the whole picture", 0.4f, 0.5f, true, false},
+      {"picking up the whole picture", 0.4f, 0.3f, true, false},
   };
   for (const _mixcase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -286,7 +286,7 @@ TEST_F(GpuMixingStrokeTest, MixingStrokesAgreeWithTheCpu) {
 }
 
 TEST_F(GpuMixingStrokeTest, PickingUpRedPaintsRedAndRepeats) {
-  const _mixcase c{"colour amount 0 over red", 0, 1, false, true};
+  const _mixcase c{"colour amount 0 over red", 0, 0, false, true};
   paint(2, true, c);
   for (int x = 60; x < 240; x += 9) {
     const _rgba p = _rgba::fromPacked(doc[2].getPixelFromLayer(x, 120 + (x - 60) / 5, doc[2].currentLayer));
@@ -302,4 +302,25 @@ TEST_F(GpuMixingStrokeTest, PickingUpRedPaintsRedAndRepeats) {
   double mean = 0;
   differ(1, 2, worst, mean);
   EXPECT_EQ(worst, 0);
+}
+
+TEST_F(GpuMixingStrokeTest, ADirtyBrushKeepsTheColourItsGpuStrokeEndedWith) {
+  // Hale 0: each dab takes the colour under it.
+  const _mixcase c{"colour amount 0", 0, 0, false, false};
+  setBrush(c);
+  _brush& b = brushf[0];
+  b.dirty = 1;
+  b.dirtStrength = {1, 1, 0, 1};
+  b.dirtColor = {230, 20, 10, 1};
+  open(2, true, false);
+  stroke();
+  shad.getDirty(2);
+  // The stroke ended in the blue.
+  EXPECT_NEAR(b.dirtColor.r, 20, 3);
+  EXPECT_NEAR(b.dirtColor.g, 40, 3);
+  EXPECT_NEAR(b.dirtColor.b, 220, 3);
+  // Read once: a later call, or one after a CPU stroke, leaves it alone.
+  b.dirtColor = {1, 2, 3, 1};
+  shad.getDirty(2);
+  EXPECT_FLOAT_EQ(b.dirtColor.b, 3);
 }
