@@ -137,6 +137,7 @@ struct _mixcase {
   float colorAmount, hale;  // the settings; hale 0 takes the colour under each dab at once
   bool pickUnder;
   bool uniformRed;  // the whole canvas red: the stroke paints red
+  bool empty = false;  // an empty layer: the brush loads up transparency
 };
 
 struct GpuMixingStrokeTest : StrokeTest {
@@ -167,7 +168,7 @@ struct GpuMixingStrokeTest : StrokeTest {
 
   // Document k: red on the left, blue on the right (or red all over), a
   // half-transparent band along the bottom.
-  void open(int k, bool gpu, bool uniformRed) {
+  void open(int k, bool gpu, bool uniformRed, bool empty = false) {
     cd = k;
     if (doc[k].isOpen()) doc[k].deleteDoc();
     doc[k].init(W, H, 1);
@@ -185,7 +186,7 @@ struct GpuMixingStrokeTest : StrokeTest {
         uint8_t* p = t + (size_t(gy & tilegrid::tileMask) * tilegrid::tileSize +
                           size_t(gx & tilegrid::tileMask)) * 4;
         p[0] = red ? 230 : 20, p[1] = red ? 20 : 40, p[2] = red ? 10 : 220;
-        p[3] = y >= 150 ? 140 : 255;
+        p[3] = empty ? 0 : y >= 150 ? 140 : 255;
       }
     shad.gpuOn = gpu ? 1 : 0;
     if (gpu) {
@@ -229,7 +230,7 @@ struct GpuMixingStrokeTest : StrokeTest {
 
   void paint(int k, bool gpu, const _mixcase& c) {
     setBrush(c);
-    open(k, gpu, c.uniformRed);
+    open(k, gpu, c.uniformRed, c.empty);
     const int calcs = shad.mixCalcCount, passes = shad.dabPassCount;
     stroke();
     // The GPU painted the dabs and mixed their colours.
@@ -267,6 +268,8 @@ TEST_F(GpuMixingStrokeTest, MixingStrokesAgreeWithTheCpu) {
       {"colour amount 1", 1, 0, false, false},
       {"hale 0.5", 0.3f, 0.5f, false, false},
       {"picking up the whole picture", 0.4f, 0.3f, true, false},
+      {"over an empty layer", 0.5f, 0.4f, false, false, true},
+      {"picking up the whole picture over an empty layer", 0.5f, 0.4f, true, false, true},
   };
   for (const _mixcase& c : cases) {
     SCOPED_TRACE(c.what);
