@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "gpu_fixture.h"
 #include "stroke/mazok.h"
@@ -326,4 +328,33 @@ TEST_F(GpuMixingStrokeTest, ADirtyBrushKeepsTheColourItsGpuStrokeEndedWith) {
   b.dirtColor = {1, 2, 3, 1};
   shad.getDirty(2);
   EXPECT_FLOAT_EQ(b.dirtColor.b, 3);
+}
+
+TEST_F(GpuMixingStrokeTest, TheDefaultColourMixingBrushAgrees) {
+  const std::string settings =
+      cvtest::buildDir() + "/tools/default_library/home/Corvendale/Brush/Settings/Painting/100205";
+  if (!std::filesystem::exists(settings + ".dat")) GTEST_SKIP() << "no default library built";
+  const std::wstring file(settings.begin(), settings.end());
+  for (int k : {1, 2}) {
+    _brush& b = brushf[0];
+    ASSERT_EQ(b.loadBrush((file + L".dat").c_str()), 1);
+    ASSERT_EQ(b.loadBrushCtrl((file + L".cdat").c_str()), 1);
+    // Without the library's textures, and each run from the same colour:
+    // a brush that picks up the whole picture carries it on as its colour.
+    b.textureOn = 0;
+    b.brushColor = {255, 90, 0, 1};
+    b.reservoirValid = 0;
+    b.stab.strength.val = 0;
+    b.stab.finishToRelease = 0;
+    maincolor = {255, 90, 0, 255};
+    open(k, k == 2, false);
+    stroke();
+  }
+  int worst = 0;
+  double mean = 0;
+  differ(1, 2, worst, mean);
+  EXPECT_LE(worst, 12);
+  EXPECT_LT(mean, 3);
+  const _rgba mid = _rgba::fromPacked(doc[2].getPixelFromLayer(150, 128, doc[2].currentLayer));
+  EXPECT_NE(mid.r, 230);
 }
