@@ -309,9 +309,17 @@ void _mshaders::getDirty(int texelX) {
   for (int k = 0; k < 2; ++k) {
     if (k == 1 && !main.doubleOn) break;
     _brush& b = k == 0 ? main : brushf[size_t(std::clamp(main.partnerCopy, 0, last))];
+    const uint32_t texture = k == 0 ? blendTexture : partnerBlendTexture;
+    // A brush that picks up the whole picture carries the colour it ended
+    // with into its next stroke, as its CPU mixing leaves it.
+    if (b.pickUp && b.colorAmount.val2 != 1) {
+      float kept[4];
+      getPixelFormTexture(texture, 1, workSize - 1, kept);
+      if (kept[3] >= 0.495f) b.brushColor = {kept[0] * 255, kept[1] * 255, kept[2] * 255, b.brushColor.a};
+    }
     if (!b.dirty) continue;
     float px[4];
-    getPixelFormTexture(k == 0 ? blendTexture : partnerBlendTexture, texelX, workSize - 1, px);
+    getPixelFormTexture(texture, texelX, workSize - 1, px);
     const float m = b.dirtStrength.val2;
     if (texelX == 2 && m < 0.99f) {
       px[0] = px[0] * (1 - m) + maincolor.r * m / 255;

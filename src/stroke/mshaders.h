@@ -274,7 +274,8 @@ class _mshaders {
   void blurCircle(float x, float y, int size);
   // After a stroke whose colours were mixed on the GPU: the colour a dirty
   // brush (and its partner) keeps, read from texel texelX of the blend
-  // texture's top row into its dirt colour.
+  // texture's top row into its dirt colour, and the colour a brush that
+  // picks up the whole picture carries on.
   void getDirty(int texelX);
   // Renders the colours under the brush at (x, y) into the pick-area texture.
   void pickarea(float x, float y);

@@ -349,6 +349,11 @@ TEST_F(GpuMixingStrokeTest, TheDefaultColourMixingBrushAgrees) {
     maincolor = {255, 90, 0, 255};
     open(k, k == 2, false);
     stroke();
+    // The next stroke over it starts with the colour this one carried off
+    // and its reservoir empty.
+    shad.getDirty(2);
+    b.reservoirValid = 0;
+    stroke();
   }
   int worst = 0;
   double mean = 0;
