@@ -27,6 +27,7 @@
 #include "script/script.h"
 #include "script/script_globals.h"
 #include "stroke/mazok.h"
+#include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "text/text_globals.h"
 #include "text/text_tool.h"
@@ -89,6 +90,10 @@ int toolBrush_onMouseLeftDown(float x, float y) {
   brush->stab.followFactor = std::pow(1 - s, 1.5f);
   // After an undo, a canvas-mixing brush may hold a colour the script never recorded.
   if (script) script->colorAfterCtrlz();
+  // The GPU brush's wet state starts clean, but for the dirt it keeps.
+  shad.clearTexture(&shad.blendTexture);
+  shad.clearTexture(&shad.partnerBlendTexture);
+  shad.putDirty();
 
   {
     // A tablet read on its own thread converts this stroke's points through

@@ -121,6 +121,11 @@ void afterCorrectionRestart() {
   m.strokeRange(-1);
   mazok[0].pointsDrawn = mazok[1].pointsDrawn = 0;
   m.mlayerToClayer();
+  // The redraw starts with the dirt the first pass left, and clean otherwise.
+  shad.getDirty(5);
+  shad.clearTexture(&shad.blendTexture);
+  shad.clearTexture(&shad.partnerBlendTexture);
+  shad.putDirty();
   aftcor = 2;
 }
 
@@ -142,6 +147,10 @@ bool endOfRun() {
   _DOCUMENT& d = doc[cd];
   if (runIndex(mazok[0]) == 0) d.canvas.strokeActive.store(0);
   m.mlayerToClayer();
+  // A dirty brush keeps the colour its GPU mixing ended with.
+  shad.getDirty(2);
+  shad.clearTexture(&shad.blendTexture);
+  shad.clearTexture(&shad.partnerBlendTexture);
   globalstat.doMazok(cd >= 0 && cd < kDocumentCount ? &doc[cd].stat : nullptr);
   // The next upload check uploads at once.
   d.canvas.strokeopt.skipCount = 10000;

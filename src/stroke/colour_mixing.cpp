@@ -11,6 +11,7 @@
 #include "document/layer.h"
 #include "foundation/foundation_globals.h"
 #include "stroke/dab_internal.h"
+#include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 
 namespace {
@@ -143,11 +144,24 @@ _formbox formBox(float x, float y, int size) {
   return b;
 }
 
+// The GPU mixes the colour of a dab it paints itself: the dab program reads
+// the result, and the colour handed back is the main colour. The brush
+// colour is left as it was (the reservoir the dab dispatch copies into it
+// holds it), and a later CPU stroke starts its reservoir afresh.
+bool mixedOnGpu(float x, float y) {
+  if (!shad.Enable(1)) return false;
+  shad.drawShader_blendCircle(x, y);
+  brush->reservoirColor = brush->brushColor;
+  brush->reservoirValid = 0;
+  return true;
+}
+
 }  // namespace
 
 // ---- Average pick-up --------------------------------------------------------------------
 
 _rgbaf _layer::blendSaiCircle(float x, float y) {
+  if (mixedOnGpu(x, y)) return maincolor;
   _dabenv e;
   e.init();
   if (!e.buf || e.W <= 0 || e.H <= 0) return afterBlend(0, 0, 0, 0, 0, 0);
@@ -165,6 +179,7 @@ _rgbaf _layer::blendSaiCircle(float x, float y) {
 }
 
 _rgbaf _layer::blendSai(float x, float y, int size) {
+  if (mixedOnGpu(x, y)) return maincolor;
   _dabenv e;
   e.init();
   const _mazok& eng = mazok[cm == 1 ? 1 : 0];

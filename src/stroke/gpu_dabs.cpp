@@ -182,6 +182,11 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
     glActiveTexture(GL_TEXTURE10);
     glBindTexture(GL_TEXTURE_2D, maskTextures[tile]);
     glUniform1i(u("maskTexture"), 10);
+    glActiveTexture(GL_TEXTURE5);
+    glBindTexture(GL_TEXTURE_2D, engine == 1 ? partnerBlendTexture : blendTexture);
+    glUniform1i(u("blendTexture"), 5);
+    glUniform1f(u("brush_coloramount_cur"), b.colorAmount.val2);
+    glUniform1i(u("blend_mixed"), mixedColourReady);
     glUniform1i(u("domask"), maskTarget ? 1 : 0);
     glUniform1i(u("havemask"), maskReader ? 1 : 0);
     glUniform1i(u("brush_invertmask"), b.invertMask ? 1 : 0);

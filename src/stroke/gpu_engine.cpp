@@ -240,6 +240,9 @@ void _mshaders::deleteWorkTextures() {
   myDeleteTexture(pickareaTexture);
   myDeleteTexture(cornersTexture);
   for (uint32_t& t : blurTextures) myDeleteTexture(t);
+  for (uint32_t& t : mixLevels) myDeleteTexture(t);
+  mixLevelSide = 0;
+  mixedColourReady = 0;
   readBuffer.clear();
   readBuffer.shrink_to_fit();
 }
@@ -305,16 +308,19 @@ bool _mshaders::unsupportedFor(const _brush& b) const {
   const bool pickPending = areaPickPending && areaPickPending();
   if (opt.gpuSmall && b.size.val < kSmallBrushSize && !pickPending) return true;
   if (!b.gpuFl) return true;
+  const bool mixes = b.colorAmount.val != 1 || (b.numOfEnabledCtrl(kCtrlColorAmount) && b.colorAmount.min != 1);
+  if (mixes && !mixingOnGpu) return true;
   if (!dabsDrawable(b)) return true;
   return gpuPaused != 0;
 }
 
 bool _mshaders::dabsDrawable(const _brush& b) {
   // Round dabs, with or without a hardness curve, a gradient or hardness
-  // noise, and form dabs, grey or mixing a colour form's own colour in
-  // plainly, each with brush and paper textures, and bristles. The other
-  // form colour modes, gradients of forms, colour pick-up and blur, the
-  // double brush and mixing with the layer paint on the CPU.
+  // noise or colour pick-up, and form dabs, grey or mixing a colour form's
+  // own colour in plainly, each with brush and paper textures, and
+  // bristles. The other form colour modes, gradients of forms, colour
+  // pick-up of forms and blur, the double brush and mixing with the layer
+  // paint on the CPU.
   if (b.tipKind != 1 && b.tipKind != 2) return false;
   // Bristles pick up and mix colour in their own program; a partner must
   // be one the dab programs paint.
@@ -353,7 +359,9 @@ bool _mshaders::dabsDrawable(const _brush& b) {
     return below(p.val) || (b.numOfEnabledCtrl(control) && below(p.min));
   };
   if (reaches(b.blur, kCtrlBlur, [](float v) { return v < 0.99f; })) return false;
-  if (reaches(b.colorAmount, kCtrlColorAmount, [](float v) { return v != 1; })) return false;
+  // Round brushes mix colours on the GPU; forms pick up on the CPU.
+  if (b.tipKind == 2 && reaches(b.colorAmount, kCtrlColorAmount, [](float v) { return v != 1; }))
+    return false;
   return dilurfl == 0;
 }
 

@@ -112,6 +112,10 @@ class _mshaders {
   // sparser than the CPU's at common sizes and its strokes come out faint:
   // bristle brushes paint on the CPU until the two agree.
   uint8_t bristlesOnGpu = 0;
+  // Round colour-mixing brushes agree with the CPU in whole strokes, but in
+  // the running program a stroke of the default mixing brush turns strong
+  // partway along: they paint on the CPU until that is found.
+  uint8_t mixingOnGpu = 0;
   int32_t tileSize = 0;             // 1024 once `init` ran
   int32_t tileCols = 0, tileRows = 0;
   int32_t workSize = 0;             // side of the brush work textures, set by `init`
@@ -278,6 +282,43 @@ class _mshaders {
   // The tile, then its right, lower, left and upper neighbour (-1 where the
   // grid has none).
   static void tileNeighbours(int tile, int cols, int rows, int out[5]);
+
+  // ---- Colour pick-up and mixing (gpu_mixing.cpp) ----
+  double blendDabX = 0, blendDabY = 0;  // the last mixing dab's centre
+  float blendDabSize = 10;              // and its size
+  int32_t pickCount = 0;                // seedings since the last area pick
+  // The reduction passes the last blendColorCalc ran, and how many times
+  // it ran (running counts for the tests and the benchmark).
+  std::vector<_gpureduction> lastReductions;
+  int32_t mixCalcCount = 0, seedCount = 0;
+  // Two float textures the reduction passes render into in turn, so that
+  // no pass samples the texture it renders into.
+  uint32_t mixLevels[2] = {};
+  int32_t mixLevelSide = 0;
+  int32_t mixCount = 0;  // the pixels the last grabbed dab picks up from
+  uint8_t mixedColourReady = 0;  // the blend textures hold a mixed dab colour
+  // Grabs the canvas under a mixing dab centred at (x, y) into the blend
+  // texture of stroke engine `cm` and runs the mixing passes on it (or, for
+  // a blurring brush, the blur passes).
+  void drawShader_blendCircle(float x, float y);
+  // The mixing passes over the blend square of side size: the reductions,
+  // then the three state texels of the top row the dab program reads.
+  void blendColorCalc(int size);
+  // The blur passes of a blurring mixing dab.
+  void blurCircle(float x, float y, int size);
+  // After a stroke whose colours were mixed on the GPU: the colour a dirty
+  // brush (and its partner) keeps, read from texel texelX of the blend
+  // texture's top row into its dirt colour, and the colour a brush that
+  // picks up the whole picture carries on.
+  void getDirty(int texelX);
+  // Renders the colours under the brush at (x, y) into the pick-area texture.
+  void pickarea(float x, float y);
+  // Stretches the pick-area texture over the size x size square at the
+  // origin of texture.
+  void copyPickareaToBlendtex(int size, uint32_t texture);
+  // How many canvas pixels a round dab of size at (x, y) picks up from on a
+  // width x height canvas: the pixels of its pick-up disc inside the canvas.
+  static int pickDiscCount(float x, float y, float size, int width, int height);
 
   // ---- Read-back (gpu_readback.cpp) ----
   // Copies the stroke textures inside the current document's refresh

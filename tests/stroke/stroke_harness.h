@@ -15,10 +15,12 @@
 #include "document/document_globals.h"
 #include "document/layer.h"
 #include "foundation/foundation_globals.h"
+#include "foundation/options.h"
 #include "platform/platform_globals.h"
 #include "script/script.h"
 #include "script/script_globals.h"
 #include "stroke/mazok.h"
+#include "stroke/mshaders.h"
 #include "stroke/single_dab.h"
 #include "stroke/stroke_globals.h"
 #include "ui/ui_globals.h"
@@ -200,4 +202,37 @@ class StrokeTest : public ::testing::Test {
 
   std::vector<_dabrecord> dabs;
   std::vector<size_t> perCall;
+};
+
+// The same with GPU painting on: the engine is made in SetUp, and every
+// brush it can paint goes to it, the kinds the program still keeps on the
+// CPU (bristles, colour mixing) included.
+class GpuStrokeTestBase : public StrokeTest {
+ protected:
+  void SetUp() override {
+    StrokeTest::SetUp();
+    if (IsSkipped()) return;
+    opt.gpuPaint = 1;
+    opt.gpuSmall = 0;
+    opt.gpuBristles = 1;
+    opt.maxBrushSize.val = 1000;
+    tool = maintool = 1;
+    shad.gpuOn = 1;
+    shad.preinit();
+    shad.init();
+    shad.bristlesOnGpu = shad.mixingOnGpu = 1;
+    ASSERT_TRUE(shad.Enable(0));
+  }
+  void TearDown() override {
+    if (cvtest::hasGL()) {
+      shad.destroy();
+      shad.tileSize = 0;
+      shad.workSize = 0;
+      shad.gpuOn = 1;
+      shad.brushUnsupported = 1;
+      shad.bristlesOnGpu = shad.mixingOnGpu = 0;
+    }
+    for (_brush& b : brushf) b.destructor();
+    StrokeTest::TearDown();
+  }
 };

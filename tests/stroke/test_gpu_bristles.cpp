@@ -334,33 +334,7 @@ TEST_F(GpuBristleDab, TheDirtColourIsTheBristlesMeanPaint) {
 
 // ---- Strokes against the CPU -------------------------------------------------------
 
-struct GpuBristleStroke : StrokeTest {
-  void SetUp() override {
-    StrokeTest::SetUp();
-    if (IsSkipped()) return;
-    opt.gpuPaint = 1;
-    opt.gpuSmall = 0;
-    opt.gpuBristles = 1;
-    opt.maxBrushSize.val = 1000;
-    tool = maintool = 1;
-    shad.gpuOn = 1;
-    shad.preinit();
-    shad.init();
-    shad.bristlesOnGpu = 1;  // the program keeps bristles on the CPU
-    ASSERT_TRUE(shad.Enable(0));
-  }
-  void TearDown() override {
-    if (cvtest::hasGL()) {
-      shad.destroy();
-      shad.tileSize = 0;
-      shad.workSize = 0;
-      shad.gpuOn = 1;
-      shad.brushUnsupported = 1;
-      shad.bristlesOnGpu = 0;
-    }
-    for (_brush& b : brushf) b.destructor();
-    StrokeTest::TearDown();
-  }
+struct GpuBristleStroke : GpuStrokeTestBase {
 
   static constexpr int W = 300, H = 200;
 

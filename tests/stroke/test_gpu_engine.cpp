@@ -99,6 +99,12 @@ TEST_F(GpuTest, SupportCheckTable) {
          shad.bristlesOnGpu = 0;
        },
        true},
+      {"colour mixing, while the program keeps it on the CPU",
+       [](_brush& b, bool&) {
+         b.colorAmount.val = 0.5f;
+         shad.mixingOnGpu = 0;
+       },
+       true},
       {"bristles, GPU bristles off",
        [](_brush& b, bool&) {
          b.isBristle = 1;
@@ -141,7 +147,7 @@ TEST_F(GpuTest, SupportCheckTable) {
     tool = maintool = 1;
     opt.gpuBristles = 1;
     opt.gpuSmall = 1;
-    shad.bristlesOnGpu = 1;
+    shad.bristlesOnGpu = shad.mixingOnGpu = 1;
     shad.gpuPaused = 0;
     pickPending = false;
     cd = 1;

@@ -110,39 +110,17 @@ void makeForm(_brform& f, bool colour, int side) {
     }
 }
 
-struct GpuStrokeTest : StrokeTest {
+struct GpuStrokeTest : GpuStrokeTestBase {
   // Documents are small, but for the stroke across the corner of four
   // GPU tiles.
   int W = 800, H = 500;
 
-  void SetUp() override {
-    StrokeTest::SetUp();
-    if (IsSkipped()) return;
-    opt.gpuPaint = 1;
-    opt.gpuSmall = 0;
-    opt.maxBrushSize.val = 1000;
-    tool = maintool = 1;
-    shad.gpuOn = 1;
-    shad.preinit();
-    shad.init();
-    shad.bristlesOnGpu = 1;  // the program keeps bristles on the CPU
-    ASSERT_TRUE(shad.Enable(0));
-  }
   void TearDown() override {
-    if (cvtest::hasGL()) {
-      shad.destroy();
-      shad.tileSize = 0;
-      shad.workSize = 0;
-      shad.gpuOn = 1;
-      shad.brushUnsupported = 1;
-      shad.bristlesOnGpu = 0;
-    }
-    for (_brush& b : brushf) b.destructor();
     for (_brform& f : brformf) f.destructor();
     brformf.clear();
     numberOfBrforms = 0;
     dropTexture();
-    StrokeTest::TearDown();
+    GpuStrokeTestBase::TearDown();
   }
 
   // The CPU dabs read the brush texture the interface prepares.
@@ -526,8 +504,13 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
          b.partnerCopy = 1;
          brushf[1].gradientMode = 0;
        }},
-      {"colour pick-up", false, [](_brush& b) { b.colorAmount = {0.5f, 0.5f, 0, 1}; }},
-      {"colour pick-up by pressure", false,
+      {"colour pick-up", true, [](_brush& b) { b.colorAmount = {0.5f, 0.5f, 0, 1}; }},
+      {"colour pick-up of a form", false,
+       [](_brush& b) {
+         b.tipKind = 2;
+         b.colorAmount = {0.5f, 0.5f, 0, 1};
+       }},
+      {"colour pick-up by pressure", true,
        [](_brush& b) {
          b.colorAmount = {1, 1, 0, 1};
          b.ctrl[2].off = 0;

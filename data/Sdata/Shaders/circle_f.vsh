@@ -17,6 +17,15 @@ uniform float brush_transparency_cur;
 uniform float brush_hardness_cur;
 uniform int brush_antialiasing;
 uniform vec4 brush_curcolor;
+// A colour-mixing dab (colour amount below 1, or mixing with the layer)
+// paints the colour the mixing passes left in texel 2 of the blend
+// texture's top row instead, once they ran ("blend_mixed").
+uniform sampler2D blendTexture;
+uniform int blend_mixed;
+uniform float maxbrushsize;
+uniform float brush_coloramount_cur;
+uniform int dilurfl;
+vec4 CURCOLOR;
 uniform int brush_brmode;             // 1 round, 2 form
 uniform sampler2D formTexture_color;  // a colour form's RGBA
 uniform int form_bpp;                 // 1 grey form, 4 colour form
@@ -352,8 +361,8 @@ void formDab(ivec2 t, vec4 old) {
     if (v < 100.0) return;
     v = 255.0;
   }
-  float op = brush_opacity_cur * clamp(brush_curcolor.a, 0.0, 255.0) * v / 255.0;
-  vec3 C = clamp(brush_curcolor.rgb * 255.0, 0.0, 255.0);
+  float op = brush_opacity_cur * clamp(CURCOLOR.a, 0.0, 255.0) * v / 255.0;
+  vec3 C = clamp(CURCOLOR.rgb * 255.0, 0.0, 255.0);
   if (form_bpp == 4 && brform_normmodeFl != 0) {
     float k = brush_brformcolor_cur;
     C = k * fc + (1.0 - k) * C;
@@ -419,6 +428,9 @@ vec4 roundWrite(vec4 old, float op, vec3 C, bool gradient, bool noise, vec2 at) 
 }
 
 void main() {
+  CURCOLOR = brush_curcolor;
+  if (blend_mixed != 0 && (brush_coloramount_cur != 1.0 || dilurfl != 0))
+    CURCOLOR = texelFetch(blendTexture, ivec2(2, int(maxbrushsize) - 1), 0);
   ivec2 t = ivec2(gl_FragCoord.xy);
   vec4 old = texelFetch(mTexture, t, 0);
   fragColor = old;
@@ -439,7 +451,7 @@ void main() {
   if (!(d2 < rr)) return;
   float c0 = R + 0.6;
   float h0 = min((c0 - 2.89) / c0, brush_hardness_cur);
-  float op = brush_opacity_cur * clamp(brush_curcolor.a, 0.0, 255.0);
+  float op = brush_opacity_cur * clamp(CURCOLOR.a, 0.0, 255.0);
   if (brush_hardness_graph > 0.5) {
     op *= curve(d2, sz);
     if (aa) {
@@ -456,7 +468,7 @@ void main() {
   bool gradient = brush_gradmode > 0;
   bool noise = brush_hardness_noise != 0;
   if (gradient || noise || textured() || READER || domask != 0) {
-    vec3 C = clamp(brush_curcolor.rgb * 255.0, 0.0, 255.0);
+    vec3 C = clamp(CURCOLOR.rgb * 255.0, 0.0, 255.0);
     if (gradient) {
       float gt;
       if (brush_gradmode == 1) {
@@ -482,7 +494,7 @@ void main() {
     return;
   }
   float tr = brush_transparency_cur;
-  vec3 c257 = clamp(brush_curcolor.rgb * 255.0, 0.0, 255.0) * 257.0;
+  vec3 c257 = clamp(CURCOLOR.rgb * 255.0, 0.0, 255.0) * 257.0;
   vec4 o = floor(old * 65535.0 + 0.5);
   float A = o.a / 65535.0;
   if (tr > 0.999) {

@@ -1,0 +1,182 @@
+// Strokes of the brushes that take colour from the canvas, per second,
+// painted on the GPU and on the CPU in the same run, with the GPU / CPU
+// ratio printed at the end. A stroke is 40 dabs a quarter of the size apart
+// over a striped layer, then what the merge needs of it (on the GPU the
+// read-back, the layer texture merge and the cleared stroke textures, on
+// the CPU the stroke buffer's span set back to empty).
+//   mixing: colour amount 0.5 and hale 0.5, each dab picking up the canvas
+//   under it (on the GPU the grab, the reduction and the state passes).
+// Under Mesa's software driver (llvmpipe) the figures show only the
+// relative cost of the two paths; the goal is the figure on real graphics
+// hardware. Without a display the GPU half is skipped.
+#include <benchmark/benchmark.h>
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "bench_gl.h"
+#include "brush/brush.h"
+#include "brush/brush_globals.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "document/tile_grid.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/options.h"
+#include "stroke/mazok.h"
+#include "stroke/mshaders.h"
+#include "stroke/stroke_globals.h"
+#include "ui/ui_globals.h"
+#include "ui/wnd.h"
+
+namespace {
+
+constexpr int kSide = 2048;
+constexpr int kDabs = 40;
+bool g_gl = false;
+// Strokes per second by brush kind and size, for each side.
+std::map<std::pair<std::string, int>, double> g_cpu, g_gpu;
+
+// A layer of vertical stripes in two colours, so that every dab mixes.
+void stripes(_layer& l) {
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const int64_t gx = x + l.offsetX, gy = y + l.offsetY;
+      uint8_t* t = l.tileForWrite(int(gx >> tilegrid::tileShift), int(gy >> tilegrid::tileShift));
+      uint8_t* p = t + (size_t(gy & tilegrid::tileMask) * tilegrid::tileSize +
+                        size_t(gx & tilegrid::tileMask)) * 4;
+      const bool red = (x / 37) % 2 == 0;
+      p[0] = red ? 220 : 30, p[1] = 40, p[2] = red ? 20 : 210, p[3] = 255;
+    }
+}
+
+void setUp() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  g_gl = openBenchGL();
+  wnd = new _wnd[kWindowCount];
+  doc = new _DOCUMENT[kDocumentCount];
+  for (int i = 0; i < kDocumentCount; ++i) doc[i].docIndex = i;
+  cd = 1;
+  brushf.assign(1, _brush());
+  numberOfBrushes = 1;
+  currentBrush = 0;
+  brush = &brushf[0];
+  cm = 0;
+  maincolor = {200, 40, 90, 255};
+  if (!g_gl) {
+    std::fprintf(stderr, "no display: the GPU strokes are skipped\n");
+    return;
+  }
+  doc[1].init(kSide, kSide, 1);
+  doc[1].clearLdataf();
+  stripes(doc[1].layers[doc[1].currentLayer]);
+  opt.gpuPaint = 1;
+  opt.gpuSmall = 0;
+  opt.maxBrushSize.val = 1000;
+  shad.preinit();
+  shad.init();
+  shad.docInit();
+}
+
+void mixingBrush(float size) {
+  _brush& b = brushf[0];
+  b.tipKind = 1;
+  b.size = {size, size, 0, 1000};
+  b.opacity = {1, 255, 0, 1};
+  b.blending = {1, 1, 0, 1};
+  b.hardness = {0.5f, 0.5f, 0, 1};
+  b.blur = {1, 1, 0, 1};
+  b.colorAmount = {0.5f, 0.5f, 0, 1};
+  b.hale = {0.5f, 0.5f, 0, 1};
+  b.brushColor = {200, 40, 90, 1};
+  b.gpuFl = 1;
+}
+
+// One dab of the mixing brush: the pick-up, then the dab in its colour.
+void mixingDab(float x, float y) {
+  _layer& l = doc[1].layers[doc[1].currentLayer];
+  const _rgbaf c = l.blendSaiCircle(x, y);
+  l.putCircle(x, y, c.r, c.g, c.b, c.a);
+}
+
+template <class Dab>
+void stroke(benchmark::State& state, bool gpu, const char* kind, Dab&& dab) {
+  const int size = int(state.range(0));
+  if (!g_gl) {
+    state.SkipWithError("no display");
+    return;
+  }
+  shad.gpuOn = 1;
+  shad.cheackSupportFunc();
+  if (!gpu) shad.brushUnsupported = 1;
+  if (gpu && !shad.Enable(1)) {
+    state.SkipWithError("GPU painting is not usable here");
+    return;
+  }
+  const float step = std::max(1.f, float(size) * 0.25f);
+  const float y = 1024;
+  const float x0 = 60 + float(size) * 0.5f;
+  const int x1 = int(x0) - size - 4, x2 = std::min(kSide, int(x0 + kDabs * step) + size + 4);
+  const int y1 = int(y) - size - 4, y2 = std::min(kSide, int(y) + size + 4);
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    if (gpu) {
+      shad.clearTexture(&shad.blendTexture);
+      shad.putDirty();
+    }
+    brushf[0].reservoirValid = 0;
+    for (int k = 0; k < kDabs; ++k) dab(x0 + float(k) * step, y);
+    if (gpu) {
+      shad.readStrokeRect(x1, y1, x2, y2);
+      shad.copyMtexturesToLaytextures();
+      shad.clearTouchedTiles();
+      // The layer textures go back to the stripes, as the CPU side's layer stays.
+      shad.copyLayerToTextures(&doc[1].layers[doc[1].currentLayer], x1, y1, x2, y2);
+    }
+    for (int row = std::max(0, y1); row < y2; ++row)
+      for (int col = std::max(0, x1); col < x2; ++col) {
+        uint16_t* p = doc[1].ldataf + (size_t(row) * kSide + size_t(col)) * 4;
+        p[0] = 0, p[1] = 1, p[2] = 0, p[3] = 0;
+      }
+  }
+  if (gpu) glFinish();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  (gpu ? g_gpu : g_cpu)[{kind, size}] = seconds > 0 ? double(state.iterations()) / seconds : 0;
+  state.SetItemsProcessed(state.iterations());
+}
+
+void mixing(benchmark::State& state, bool gpu) {
+  setUp();
+  mixingBrush(float(state.range(0)));
+  stroke(state, gpu, "mixing", mixingDab);
+}
+
+void BM_CpuMixingStroke(benchmark::State& state) { mixing(state, false); }
+void BM_GpuMixingStroke(benchmark::State& state) { mixing(state, true); }
+
+}  // namespace
+
+BENCHMARK(BM_CpuMixingStroke)->Arg(20)->Arg(100)->Arg(400);
+BENCHMARK(BM_GpuMixingStroke)->Arg(20)->Arg(100)->Arg(400);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  std::printf("Strokes of %d dabs per second, GPU / CPU (llvmpipe shows only the relative\n"
+              "cost; the goal is the figure on real graphics hardware):\n", kDabs);
+  for (const auto& [key, cpu] : g_cpu) {
+    const double gpu = g_gpu.count(key) ? g_gpu[key] : 0;
+    std::printf("  %-8s size %4d: GPU %9.1f  CPU %9.1f  ratio %.2f\n", key.first.c_str(),
+                key.second, gpu, cpu, cpu > 0 ? gpu / cpu : 0.0);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,462 @@
+// Colour pick-up and mixing on the GPU: the canvas under a mixing dab is
+// grabbed into the stroke engine's blend texture ("blendgrab"), reduced to
+// its weighted average and run through the brush's paint reservoir
+// ("blendcalc"), whose state lives in the blend texture's top row between
+// dabs; the area pick renders the colours under the brush into the
+// pick-area texture ("pickarea").
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "aids/mirror.h"
+#include "brush/brush.h"
+#include "brush/brush_globals.h"
+#include "brush/tip_forms.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "foundation/foundation_globals.h"
+#include "platform/gl_utils.h"
+#include "platform/platform_globals.h"
+#include "stroke/mazok.h"
+#include "stroke/mshaders.h"
+#include "stroke/stroke_globals.h"
+
+namespace {
+
+// The list index of the form the brush paints with, or -1.
+int formIndexOf(const _brush& b) {
+  if (b.formIndex >= 0 && b.formIndex < int(brformf.size())) return b.formIndex;
+  return -1;
+}
+
+void bindUnit(int unit, uint32_t texture) {
+  glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+  glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+}  // namespace
+
+int _mshaders::pickDiscCount(float x, float y, float size, int width, int height) {
+  // The disc of the CPU pick-up: cells (kx, ky) of the box around the dab's
+  // whole pixel whose far corner lies within the reach of the centre.
+  const float er = size / 2;
+  const int ix = int(x), iy = int(y);
+  const float fx = x - float(ix), fy = y - float(iy);
+  const int lo = int(-er - 3), hi = int(er + 3);
+  const float reach = (er + 2) * (er + 2);
+  const int x0 = std::max(lo, -ix), x1 = std::min(hi, width - ix);
+  const int y0 = std::max(lo, -iy), y1 = std::min(hi, height - iy);
+  if (x0 >= x1) return 0;
+  const auto in = [&](int kx, float dy2) {
+    const float dx = float(kx) + 1 - fx;
+    return dx * dx + dy2 < reach;
+  };
+  int count = 0;
+  for (int ky = y0; ky < y1; ++ky) {
+    const float dy = float(ky) + 1 - fy;
+    const float dy2 = dy * dy;
+    if (!(dy2 < reach)) continue;
+    // The row's cells form one run around the centre: start from the
+    // estimate of its ends and settle them by the exact test.
+    const float half = std::sqrt(reach - dy2);
+    int a = int(std::floor(fx - 1 - half)) - 1, b = int(std::ceil(fx - 1 + half)) + 1;
+    while (a <= b && !in(a, dy2)) ++a;
+    while (b >= a && !in(b, dy2)) --b;
+    a = std::max(a, x0);
+    b = std::min(b, x1 - 1);
+    if (b >= a) count += b - a + 1;
+  }
+  return count;
+}
+
+void _mshaders::drawShader_blendCircle(float x, float y) {
+  if (!Enable(1) || !brush || !doc || !progBlendgrab || !progBlendcalc) return;
+  int cols = 0, rows = 0;
+  gridFor(doc[cd].canvas.width, doc[cd].canvas.height, cols, rows);
+  if (cols != tileCols || rows != tileRows) docInit();
+  if (tileCols == 0) return;
+  _brush& b = *brush;
+  const _DOCUMENT& d = doc[cd];
+  blendDabX = x;
+  blendDabY = y;
+  blendDabSize = b.size.val2;
+  if (b.tipKind == 2) b.formsdvig.calculate(x, y);
+
+  const float s = b.size.val2;
+  const float X = x - (0.5f * s + 2), Y = y - (0.5f * s + 2);
+  const int D = int(s) + 4;
+  // The grab square reaches one texel past the box, and stays below the
+  // state row.
+  const int G = D + 1;
+  if (D <= 0 || G >= workSize - 1) return;
+  const int engine = cm == 1 ? 1 : 0;
+  const uint32_t target = engine ? partnerBlendTexture : blendTexture;
+  mixCount = pickDiscCount(x, y, s, d.canvas.width, d.canvas.height);
+
+  glUseProgram(progBlendgrab);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  if (g_frameBuffer == 0) glGenFramebuffers(1, &g_frameBuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, g_frameBuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+  // Texels no tile reaches (beyond the grid) pick up nothing.
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, G, G);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
+  glEnableVertexAttribArray(quadAttrib);
+  glVertexAttribPointer(quadAttrib, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+
+  const GLuint p = progBlendgrab;
+  auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
+  const int images = (currentBrush >= 0 && size_t(currentBrush) < brushf.size() &&
+                      brushf[size_t(currentBrush)].doubleOn && &b != &brushf[size_t(currentBrush)])
+                         ? 1
+                         : 0;
+  uint32_t form = falloffTextures[images];
+  if (b.tipKind == 2) {
+    const int fi = formIndexOf(b);
+    form = fi >= 0 && fi < int(formTextures.size()) ? formTextures[size_t(fi)] : 0;
+  }
+  const float angle = (b.angle.val2 + 180) * float(M_PI) / 180 - b.formsdvig.offsetAngle;
+  float qx = squeezeFactor(b.squeeze.val2), qy = squeezeFactor(b.squeeze2.val2);
+  if (b.formsdvig.flipX) qx = -qx;
+  if (b.formsdvig.flipY) qy = -qy;
+  for (const _gpublendpart& part : blendParts(X, Y, D, tileCols, tileRows)) {
+    const size_t tile = size_t(part.row * tileCols + part.col);
+    // Each pass covers the whole square and keeps to its own tile's texels,
+    // so the parts meet without a gap or an overlap wherever the box's
+    // corner falls between two texels.
+    glViewport(0, 0, G, G);
+    bindUnit(2, form);
+    glUniform1i(u("formTexture"), 2);
+    bindUnit(3, strokeTextures[tile]);
+    glUniform1i(u("mTexture"), 3);
+    bindUnit(4, layerTextures[tile]);
+    glUniform1i(u("layTexture"), 4);
+    bindUnit(5, underTextures[tile]);
+    glUniform1i(u("underTexture"), 5);
+    bindUnit(6, selectTextures[tile]);
+    glUniform1i(u("selectTexture"), 6);
+    glUniform1i(u("dcd_select"), d.selectionActive ? 1 : 0);
+    glUniform1f(u("texsize"), float(tileSize));
+    glUniform1f(u("texposx"), float(part.col * tileSize));
+    glUniform1f(u("texposy"), float(part.row * tileSize));
+    glUniform1f(u("docc_width"), float(d.canvas.width));
+    glUniform1f(u("docc_height"), float(d.canvas.height));
+    glUniform1f(u("maxbrushsize"), float(workSize));
+    glUniform1f(u("XX"), part.ox);
+    glUniform1f(u("YY"), part.oy);
+    glUniform1f(u("X1"), X);
+    glUniform1f(u("Y1"), Y);
+    glUniform1f(u("dabx"), x);
+    glUniform1f(u("daby"), y);
+    glUniform1i(u("border"), 2);
+    glUniform1f(u("brush_size"), s);
+    glUniform1i(u("size"), D);
+    glUniform1i(u("vx"), part.vx);
+    glUniform1i(u("vy"), part.vy);
+    glUniform1i(u("vw"), part.vw);
+    glUniform1i(u("vh"), part.vh);
+    glUniform1i(u("brush_pickunder"), b.pickUp ? 1 : 0);
+    glUniform1i(u("brush_brmode"), b.tipKind);
+    glUniform1f(u("brush_hardness_cur"), b.hardness.val2);
+    glUniform1f(u("brush_hardness_graph"), b.hardnessCurveOn ? 1.f : 0.f);
+    glUniform1f(u("brush_transparency_cur"), b.blending.val2);
+    glUniform1i(u("dilurfl"), dilurfl);
+    glUniform1i(u("blur_enable"), b.blur.val2 < 0.99f ? 1 : 0);
+    glUniform1f(u("cosm"), std::cos(angle));
+    glUniform1f(u("sinm"), std::sin(angle));
+    glUniform1f(u("brush_squeezex"), qx);
+    glUniform1f(u("brush_squeezey"), qy);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  }
+  barrier();
+
+  // An area pick fills the work textures once, for the first blurring dab.
+  const bool pickPending = areaPickPending && areaPickPending();
+  if (pickPending && pickCount <= 0 && b.blur.val2 < 0.99f) {
+    for (uint32_t t : {blendTexture, partnerBlendTexture, blurTextures[0], blurTextures[1],
+                       blurTextures[2], blurTextures[3]})
+      copyPickareaToBlendtex(D, t);
+    ++pickCount;
+    ++seedCount;
+    for (_mazok& e : mazok) e.blur.firstDab = 0;
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+  }
+  if (b.blur.val2 < 0.99f)
+    blurCircle(X, Y, D);
+  else
+    blendColorCalc(D);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+void _mshaders::blurCircle(float /*x*/, float /*y*/, int /*size*/) {
+  // Minimal until the blur passes land: a blurring dab paints its colour as
+  // it is.
+}
+
+void _mshaders::blendColorCalc(int size) {
+  if (!Enable(0) || !brush || !progBlendcalc || workSize <= 0) return;
+  _brush& b = *brush;
+  const int engine = cm == 1 ? 1 : 0;
+  const uint32_t target = engine ? partnerBlendTexture : blendTexture;
+  const int M = workSize;
+  // The first level is at most a quarter of the square, and one texel.
+  const int side = M / 4 + 2;
+  if (mixLevelSide != side || !glIsTexture(mixLevels[0]) || !glIsTexture(mixLevels[1])) {
+    for (uint32_t& t : mixLevels) {
+      myDeleteTexture(t);
+      glGenTextures(1, &t);
+      glBindTexture(GL_TEXTURE_2D, t);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, side, side, 0, GL_RGBA, GL_FLOAT, nullptr);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    mixLevelSide = side;
+  }
+  ++mixCalcCount;
+  lastReductions = reductionPasses(size);
+
+  glUseProgram(progBlendcalc);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  if (g_frameBuffer == 0) glGenFramebuffers(1, &g_frameBuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, g_frameBuffer);
+  glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
+  glEnableVertexAttribArray(quadAttrib);
+  glVertexAttribPointer(quadAttrib, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+  const GLuint p = progBlendcalc;
+  auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
+  glUniform1f(u("maxbrushsize"), float(M));
+
+  // Each level renders into the other level texture than the one it reads.
+  uint32_t level = target;
+  int inside = size + 1;
+  for (size_t i = 0; i < lastReductions.size(); ++i) {
+    const _gpureduction& r = lastReductions[i];
+    const uint32_t out = mixLevels[i % 2];
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, out, 0);
+    glViewport(0, 0, r.side, r.side);
+    bindUnit(4, level);
+    glUniform1i(u("blendTexture"), 4);
+    glUniform1i(u("approx"), r.approx);
+    glUniform1i(u("size"), r.side);
+    glUniform1i(u("flag"), 0);
+    glUniform1i(u("step"), r.step);
+    glUniform1i(u("inside"), inside);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    barrier();
+    level = out;
+    inside = r.side;
+  }
+
+  // The state texels of the top row.
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+  bindUnit(4, target);
+  glUniform1i(u("blendTexture"), 4);
+  bindUnit(5, level);
+  glUniform1i(u("levelTexture"), 5);
+  glUniform1i(u("levelside"), inside);
+  glUniform4f(u("maincolor"), -1, 0, 0, 0);
+  const auto pass = [&](int x, int flag) {
+    glViewport(x, M - 1, 1, 1);
+    glUniform1i(u("flag"), flag);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    barrier();
+  };
+  glUniform1f(u("pickcount"), float(mixCount));
+  glUniform1i(u("brush_pickunder"), b.pickUp ? 1 : 0);
+  glUniform1i(u("dilurfl"), dilurfl);
+  glUniform1f(u("brush_transparency_cur"), b.blending.val2);
+  pass(0, 1);
+  glUniform1f(u("brush_hale_cur"), b.hale.val2);
+  glUniform1i(u("brush_dirty"), b.dirty ? 1 : 0);
+  pass(1, 2);
+  glUniform1f(u("brush_coloramount_cur"), b.colorAmount.val2);
+  glUniform4f(u("brush_curcolor"), b.brushColor.r / 255, b.brushColor.g / 255,
+              b.brushColor.b / 255, b.brushColor.a);
+  float alphaSum = falloffNorm;
+  if (b.tipKind != 1) {
+    const int fi = formIndexOf(b);
+    alphaSum = fi >= 0 ? brformf[size_t(fi)].coverageFactor : 1;
+  }
+  glUniform1f(u("alphasum"), alphaSum);
+  glUniform1i(u("irf_pickarea"), areaPickPending && areaPickPending() ? 1 : 0);
+  pass(2, 3);
+  // A brush that picks up the whole picture carries that colour on as its
+  // brush colour.
+  if (b.pickUp) pass(3, 4);
+  mixedColourReady = 1;
+}
+
+void _mshaders::getDirty(int texelX) {
+  if (!Enable(0) || !brush || !brush->gpuFl || brushf.empty() || workSize <= 0) return;
+  // A stroke painted on the CPU keeps the dirt its own mixing left.
+  if (!mixedColourReady) return;
+  mixedColourReady = 0;
+  const int last = std::max(0, std::min(numberOfBrushes, int(brushf.size())) - 1);
+  _brush& main = brushf[size_t(std::clamp(currentBrush, 0, last))];
+  for (int k = 0; k < 2; ++k) {
+    if (k == 1 && !main.doubleOn) break;
+    _brush& b = k == 0 ? main : brushf[size_t(std::clamp(main.partnerCopy, 0, last))];
+    const uint32_t texture = k == 0 ? blendTexture : partnerBlendTexture;
+    // A brush that picks up the whole picture carries the colour it ended
+    // with into its next stroke, as its CPU mixing leaves it.
+    if (b.pickUp && b.colorAmount.val2 != 1) {
+      float kept[4];
+      getPixelFormTexture(texture, 1, workSize - 1, kept);
+      if (kept[3] >= 0.495f) b.brushColor = {kept[0] * 255, kept[1] * 255, kept[2] * 255, b.brushColor.a};
+    }
+    if (!b.dirty) continue;
+    float px[4];
+    getPixelFormTexture(texture, texelX, workSize - 1, px);
+    const float m = b.dirtStrength.val2;
+    if (texelX == 2 && m < 0.99f) {
+      px[0] = px[0] * (1 - m) + maincolor.r * m / 255;
+      px[1] = px[1] * (1 - m) + maincolor.g * m / 255;
+      px[2] = px[2] * (1 - m) + maincolor.b * m / 255;
+    }
+    b.dirtColor = {px[0] * 255, px[1] * 255, px[2] * 255, px[3]};
+  }
+}
+
+void _mshaders::copyPickareaToBlendtex(int size, uint32_t texture) {
+  if (makePreviewBlackNOWfl || !gpuOn || !shadersReady || !progSimple || !texture || size <= 0)
+    return;
+  glUseProgram(progSimple);
+  if (g_frameBuffer == 0) glGenFramebuffers(1, &g_frameBuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, g_frameBuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  glDisable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glViewport(0, 0, size, size);
+  glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
+  glEnableVertexAttribArray(quadAttrib);
+  glVertexAttribPointer(quadAttrib, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+  bindUnit(1, pickareaTexture);
+  glUniform1i(glGetUniformLocation(progSimple, "tex"), 1);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  barrier();
+}
+
+void _mshaders::pickarea(float x, float y) {
+  if (makePreviewBlackNOWfl || !gpuOn || !shadersReady || !progPickarea || !brush || !doc)
+    return;
+  if (!doc[cd].layers || !mirrorsCurrent()) return;
+  int cols = 0, rows = 0;
+  gridFor(doc[cd].canvas.width, doc[cd].canvas.height, cols, rows);
+  if (cols != tileCols || rows != tileRows) docInit();
+  if (tileCols == 0) return;
+  _brush& b = *brush;
+  const _DOCUMENT& d = doc[cd];
+  // As at a pen-down: the pick sees the layer itself only when the stroke
+  // would mix with it.
+  const bool mirrorOn = d.mirror && d.mirror->on;
+  const _layer& layer = d.layers[d.currentLayer];
+  const uint8_t direct =
+      (b.pickUp || b.eraser || b.cloneMode || mirrorOn || layer.isMask) ? 0 : b.ownBlend;
+  if (direct && !brushUnsupported) copyLaytexturesToMtextures();
+  pickCount = 0;
+
+  const float s = b.size.val;
+  float X = x - (0.5f * s + 2), Y = y - (0.5f * s + 2);
+  const bool mirrored = d.mirrorView != 0;
+  if (b.tipKind == 2) {
+    float a = (float(M_PI) - getBrushAngle()) * 180 / float(M_PI) + d.canvas.angle;
+    if (mirrored) a = 360 - a;
+    b.angle.val2 = a;
+    b.size.val2 = b.size.val;
+    b.formsdvig.calculate(X, Y);
+  }
+  const int D = int(s) + 4;
+  if (D <= 0 || D > workSize) return;
+
+  glBindTexture(GL_TEXTURE_2D, pickareaTexture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, D, D, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glUseProgram(progPickarea);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  if (g_frameBuffer == 0) glGenFramebuffers(1, &g_frameBuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, g_frameBuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pickareaTexture, 0);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
+  glEnableVertexAttribArray(quadAttrib);
+  glVertexAttribPointer(quadAttrib, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+  const GLuint p = progPickarea;
+  auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
+  uint32_t form = falloffTextures[0];
+  if (b.tipKind == 2) {
+    const int fi = formIndexOf(b);
+    form = fi >= 0 && fi < int(formTextures.size()) ? formTextures[size_t(fi)] : 0;
+  }
+  float t = getBrushAngle() + float(M_PI) - d.canvas.angle * float(M_PI) / 180 +
+            b.formsdvig.offsetAngle;
+  float w = b.formsdvig.flipX ? -1.f : 1.f, h = b.formsdvig.flipY ? -1.f : 1.f;
+  if (mirrored) t = -t, w = -w;
+  for (const _gpublendpart& part : blendParts(X, Y, D, tileCols, tileRows)) {
+    const size_t tile = size_t(part.row * tileCols + part.col);
+    glViewport(0, 0, D, D);
+    bindUnit(2, form);
+    glUniform1i(u("formTexture"), 2);
+    bindUnit(3, strokeTextures[tile]);
+    glUniform1i(u("mTexture"), 3);
+    bindUnit(4, layerTextures[tile]);
+    glUniform1i(u("layTexture"), 4);
+    bindUnit(5, underTextures[tile]);
+    glUniform1i(u("underTexture"), 5);
+    bindUnit(6, selectTextures[tile]);
+    glUniform1i(u("selectTexture"), 6);
+    glUniform1i(u("dcd_select"), d.selectionActive ? 1 : 0);
+    glUniform1f(u("texsize"), float(tileSize));
+    glUniform1f(u("texposx"), float(part.col * tileSize));
+    glUniform1f(u("texposy"), float(part.row * tileSize));
+    glUniform1f(u("docc_width"), float(d.canvas.width));
+    glUniform1f(u("docc_height"), float(d.canvas.height));
+    glUniform1f(u("XX"), part.ox);
+    glUniform1f(u("YY"), part.oy);
+    glUniform1f(u("X1"), X);
+    glUniform1f(u("Y1"), Y);
+    glUniform1i(u("border"), 2);
+    glUniform1f(u("brush_size"), s);
+    glUniform1i(u("size"), D);
+    glUniform1i(u("vx"), part.vx);
+    glUniform1i(u("vy"), part.vy);
+    glUniform1i(u("vw"), part.vw);
+    glUniform1i(u("vh"), part.vh);
+    glUniform1i(u("brush_brmode"), b.tipKind);
+    glUniform1i(u("brush_pickunder"), b.pickUp ? 1 : 0);
+    glUniform1f(u("brush_transparency_cur"), b.blending.val);
+    glUniform1i(u("dilurfl"), direct);
+    glUniform4f(u("brush_curcolor"), maincolor.r / 255, maincolor.g / 255, maincolor.b / 255,
+                maincolor.a / 255);
+    glUniform4f(u("brush_dirtycolor"), b.dirtColor.r / 255, b.dirtColor.g / 255,
+                b.dirtColor.b / 255, 1.f);
+    glUniform1i(u("brush_dirty"), b.dirty ? 1 : 0);
+    glUniform1f(u("cosm"), std::cos(float(M_PI) + t));
+    glUniform1f(u("sinm"), std::sin(float(M_PI) + t));
+    glUniform1f(u("revertw"), w);
+    glUniform1f(u("reverth"), h);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  }
+  barrier();
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  useStandartRender();
+  glBindTexture(GL_TEXTURE_2D, pickareaTexture);
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}

@@ -1,0 +1,342 @@
+// Colour pick-up and mixing on the GPU: the pick-up of one dab against the
+// CPU's for dab boxes inside one tile, over two and four tiles and at the
+// canvas edge; the area pick seeding the work textures once; whole mixing
+// strokes with GPU painting on and off.
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "gpu_fixture.h"
+#include "stroke/mazok.h"
+#include "stroke_harness.h"
+
+using gputest::GpuTest;
+
+namespace {
+
+// The colour a dab paints after the GPU mixing passes: texel 2 of the
+// blend texture's top row, r, g, b in 0..255 and alpha.
+_rgbaf gpuDabColour() {
+  float t[4];
+  shad.getPixelFormTexture(shad.blendTexture, 2, shad.workSize - 1, t);
+  return {t[0] * 255, t[1] * 255, t[2] * 255, t[3]};
+}
+
+// A brush that paints what it picks up and nothing of its own colour.
+void pickingBrush(_brush& b, float size) {
+  b.tipKind = 1;
+  b.size = {size, size, 0, 1000};
+  b.colorAmount = {0, 0, 0, 1};
+  b.hale = {1, 1, 0, 1};  // the current value as the mixing reads it: all of the average
+  b.blur = {1, 1, 0, 1};
+  b.blending = {1, 1, 0, 1};
+  b.brushColor = {10, 200, 30, 1};
+  b.reservoirValid = 0;
+  b.dirty = 0;
+}
+
+struct GpuMixingTest : GpuTest {
+  // A layer whose colour and alpha run across the canvas, so that a pixel
+  // taken from the wrong place or left out moves the average.
+  void rampLayer(int w, int h) {
+    openDocument(w, h);
+    _layer& l = layer();
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        put(l, x, y, uint8_t(x * 200 / w + 20), uint8_t(y * 200 / h + 30), uint8_t((x + y) % 97 + 100),
+            uint8_t(90 + (x * 7 + y * 3) % 160));
+    shad.copyLayerToTextures(&l, -1, 0, 0, 0);
+    shad.brushUnsupported = 0;
+  }
+  _rgbaf cpuPick(float x, float y) {
+    shad.brushUnsupported = 1;
+    const _rgbaf c = layer().blendSaiCircle(x, y);
+    shad.brushUnsupported = 0;
+    return c;
+  }
+};
+
+}  // namespace
+
+TEST_F(GpuMixingTest, OneDabPicksUpWhatTheCpuPicksUp) {
+  struct _case {
+    const char* what;
+    float x, y, size;
+    bool pickUnder;
+    size_t reductions;  // passes the mixing runs
+  };
+  const _case cases[] = {
+      {"box of 16 inside a tile: no reduction", 150, 100, 12, false, 0},
+      {"box of 104 over two tiles", 1024, 300, 100, false, 2},
+      {"box corner half a pixel past a texel", 1019.5f, 300.5f, 20, false, 1},
+      {"box of 404 over four tiles", 1020, 1030, 400, false, 3},
+      {"picking up the whole picture", 1030, 1030, 60, true, 1},
+      {"half outside the canvas", 6, 1095, 40, false, 1},
+  };
+  rampLayer(1100, 1100);
+  for (const _case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pickingBrush(*brush, c.size);
+    brush->pickUp = c.pickUnder ? 1 : 0;
+    const _rgbaf want = cpuPick(c.x, c.y);
+    shad.clearTexture(&shad.blendTexture);
+    shad.drawShader_blendCircle(c.x, c.y);
+    const _rgbaf got = gpuDabColour();
+    EXPECT_EQ(shad.lastReductions.size(), c.reductions);
+    // The largest box reduces its first level from every second texel.
+    const float tolerance = c.size >= 400 ? 1.5f : 0.3f;
+    EXPECT_NEAR(got.r, want.r, tolerance);
+    EXPECT_NEAR(got.g, want.g, tolerance);
+    EXPECT_NEAR(got.b, want.b, tolerance);
+    EXPECT_NEAR(got.a, want.a, c.size >= 400 ? 0.01f : 0.002f);
+  }
+}
+
+TEST_F(GpuMixingTest, AnAreaPickSeedsTheWorkTexturesOnce) {
+  openDocument(300, 200);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) put(layer(), x, y, 40, 90, 200, 255);
+  shad.copyLayerToTextures(&layer(), -1, 0, 0, 0);
+  shad.brushUnsupported = 0;
+  pickingBrush(*brush, 30);
+  brush->blur = {0.5f, 0.5f, 0, 1};
+  shad.areaPickPending = [] { return true; };
+  shad.pickarea(150, 100);
+  const int calcs = shad.mixCalcCount;
+  for (int i = 0; i < 3; ++i) shad.drawShader_blendCircle(140.f + float(i) * 5, 100);
+  EXPECT_EQ(shad.seedCount, 1);
+  // A blurring dab runs the blur passes, not the mixing reduction.
+  EXPECT_EQ(shad.mixCalcCount, calcs);
+  // Every work texture holds the picked colours at its origin.
+  for (uint32_t t : {shad.blendTexture, shad.partnerBlendTexture, shad.blurTextures[0],
+                     shad.blurTextures[3]}) {
+    float px[4];
+    shad.getPixelFormTexture(t, 17, 17, px);
+    EXPECT_NEAR(px[0] * 255, 40, 1.5f);
+    EXPECT_NEAR(px[2] * 255, 200, 1.5f);
+  }
+  // A new pick seeds again; a flat brush does not.
+  shad.pickarea(100, 100);
+  shad.drawShader_blendCircle(120, 100);
+  EXPECT_EQ(shad.seedCount, 2);
+  brush->blur = {1, 1, 0, 1};
+  shad.pickarea(100, 100);
+  shad.drawShader_blendCircle(120, 100);
+  EXPECT_EQ(shad.seedCount, 2);
+  EXPECT_EQ(shad.mixCalcCount, calcs + 1);
+}
+
+// ---- Whole strokes ----------------------------------------------------------------
+
+namespace {
+
+struct _mixcase {
+  const char* what;
+  float colorAmount, hale;  // the settings; hale 0 takes the colour under each dab at once
+  bool pickUnder;
+  bool uniformRed;  // the whole canvas red: the stroke paints red
+  bool empty = false;  // an empty layer: the brush loads up transparency
+};
+
+struct GpuMixingStrokeTest : GpuStrokeTestBase {
+  static constexpr int W = 300, H = 200;
+
+  // Document k: red on the left, blue on the right (or red all over), a
+  // half-transparent band along the bottom.
+  void open(int k, bool gpu, bool uniformRed, bool empty = false) {
+    cd = k;
+    if (doc[k].isOpen()) doc[k].deleteDoc();
+    doc[k].init(W, H, 1);
+    doc[k].clearLdataf();
+    _canvas& c = doc[k].canvas;
+    c.scale = 1;
+    c.posx = c.posy = 0;
+    c.angle = 0;
+    _layer& l = layer();
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const bool red = uniformRed || x < 150;
+        const int64_t gx = x + l.offsetX, gy = y + l.offsetY;
+        uint8_t* t = l.tileForWrite(int(gx >> tilegrid::tileShift), int(gy >> tilegrid::tileShift));
+        uint8_t* p = t + (size_t(gy & tilegrid::tileMask) * tilegrid::tileSize +
+                          size_t(gx & tilegrid::tileMask)) * 4;
+        p[0] = red ? 230 : 20, p[1] = red ? 20 : 40, p[2] = red ? 10 : 220;
+        p[3] = empty ? 0 : y >= 150 ? 140 : 255;
+      }
+    shad.gpuOn = gpu ? 1 : 0;
+    if (gpu) {
+      shad.docInit();
+      shad.copyLayerToTextures(&l, -1, 0, 0, 0);
+      shad.cheackSupportFunc();
+      ASSERT_TRUE(shad.Enable(1));
+    }
+  }
+
+  void setBrush(const _mixcase& c) {
+    _brush& b = brushf[0];
+    plainBrush(b);
+    b.size = {26, 26, 0, 1000};
+    b.hardness = {0.6f, 0.6f, 0, 1};
+    b.spacing = {4, 4, 0, 5000};
+    b.colorAmount = {c.colorAmount, c.colorAmount, 0, 1};
+    b.hale = {c.hale, c.hale, 0, 1};
+    b.pickUp = c.pickUnder ? 1 : 0;
+    b.brushColor = {40, 200, 60, 1};
+    b.reservoirColor = {1, 1, 1, 1};
+    b.reservoirValid = 0;
+    b.gpuFl = 1;
+    maincolor = {40, 200, 60, 255};
+  }
+
+  // A stroke from the red into the blue, clean wet state first.
+  void stroke() {
+    std::srand(11);
+    for (_mazok& e : mazok) idle(e);
+    shad.clearTexture(&shad.blendTexture);
+    shad.clearTexture(&shad.partnerBlendTexture);
+    shad.putDirty();
+    d().canvas.strokeActive.store(1);
+    penDown(60, 120);
+    for (int i = 1; i <= 24; ++i) turn(60 + 7.5f * float(i), 120 + 1.5f * float(i));
+    penUp(240, 156);
+    ASSERT_GT(finish(240, 156), 0);
+    d().canvas.strokeActive.store(0);
+  }
+
+  void paint(int k, bool gpu, const _mixcase& c) {
+    setBrush(c);
+    open(k, gpu, c.uniformRed, c.empty);
+    const int calcs = shad.mixCalcCount, passes = shad.dabPassCount;
+    stroke();
+    // The GPU painted the dabs and mixed their colours.
+    if (!gpu) return;
+    EXPECT_GT(shad.dabPassCount - passes, 30);
+    if (c.colorAmount < 1) {
+      EXPECT_GT(shad.mixCalcCount - calcs, 30);
+    }
+  }
+
+  // Every channel of two documents' layers: the worst difference and the mean.
+  static void differ(int a, int b, int& worst, double& mean) {
+    worst = 0;
+    double sum = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const _rgba p = _rgba::fromPacked(doc[a].getPixelFromLayer(x, y, doc[a].currentLayer));
+        const _rgba q = _rgba::fromPacked(doc[b].getPixelFromLayer(x, y, doc[b].currentLayer));
+        const int dv[4] = {p.r - q.r, p.g - q.g, p.b - q.b, p.a - q.a};
+        for (int v : dv) {
+          worst = std::max(worst, std::abs(v));
+          sum += std::abs(v);
+        }
+      }
+    mean = sum / (double(W) * H * 4);
+  }
+};
+
+}  // namespace
+
+TEST_F(GpuMixingStrokeTest, MixingStrokesAgreeWithTheCpu) {
+  const _mixcase cases[] = {
+      {"colour amount 0", 0, 0, false, false},
+      {"colour amount 0.5", 0.5f, 0.2f, false, false},
+      {"colour amount 1", 1, 0, false, false},
+      {"hale 0.5", 0.3f, 0.5f, false, false},
+      {"picking up the whole picture", 0.4f, 0.3f, true, false},
+      {"over an empty layer", 0.5f, 0.4f, false, false, true},
+      {"picking up the whole picture over an empty layer", 0.5f, 0.4f, true, false, true},
+  };
+  for (const _mixcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    paint(1, false, c);
+    paint(2, true, c);
+    int worst = 0;
+    double mean = 0;
+    differ(1, 2, worst, mean);
+    EXPECT_LE(worst, 12);
+    EXPECT_LT(mean, 3);
+    // The stroke painted: the path's middle left pure red and pure blue.
+    const _rgba mid = _rgba::fromPacked(doc[2].getPixelFromLayer(150, 128, doc[2].currentLayer));
+    if (c.colorAmount < 1) {
+      EXPECT_NE(mid.r, 230);
+    }
+  }
+}
+
+TEST_F(GpuMixingStrokeTest, PickingUpRedPaintsRedAndRepeats) {
+  const _mixcase c{"colour amount 0 over red", 0, 0, false, true};
+  paint(2, true, c);
+  for (int x = 60; x < 240; x += 9) {
+    const _rgba p = _rgba::fromPacked(doc[2].getPixelFromLayer(x, 120 + (x - 60) / 5, doc[2].currentLayer));
+    EXPECT_NEAR(p.r, 230, 1) << x;
+    EXPECT_NEAR(p.g, 20, 1) << x;
+    EXPECT_NEAR(p.b, 10, 1) << x;
+  }
+  // Two GPU runs of one stroke give the same pixels.
+  const _mixcase mixed{"hale 0.5", 0.3f, 0.5f, false, false};
+  paint(1, true, mixed);
+  paint(2, true, mixed);
+  int worst = 0;
+  double mean = 0;
+  differ(1, 2, worst, mean);
+  EXPECT_EQ(worst, 0);
+}
+
+TEST_F(GpuMixingStrokeTest, ADirtyBrushKeepsTheColourItsGpuStrokeEndedWith) {
+  // Hale 0: each dab takes the colour under it.
+  const _mixcase c{"colour amount 0", 0, 0, false, false};
+  setBrush(c);
+  _brush& b = brushf[0];
+  b.dirty = 1;
+  b.dirtStrength = {1, 1, 0, 1};
+  b.dirtColor = {230, 20, 10, 1};
+  open(2, true, false);
+  stroke();
+  shad.getDirty(2);
+  // The stroke ended in the blue.
+  EXPECT_NEAR(b.dirtColor.r, 20, 3);
+  EXPECT_NEAR(b.dirtColor.g, 40, 3);
+  EXPECT_NEAR(b.dirtColor.b, 220, 3);
+  // Read once: a later call, or one after a CPU stroke, leaves it alone.
+  b.dirtColor = {1, 2, 3, 1};
+  shad.getDirty(2);
+  EXPECT_FLOAT_EQ(b.dirtColor.b, 3);
+}
+
+TEST_F(GpuMixingStrokeTest, TheDefaultColourMixingBrushAgrees) {
+  const std::string settings =
+      cvtest::buildDir() + "/tools/default_library/home/Corvendale/Brush/Settings/Painting/100205";
+  if (!std::filesystem::exists(settings + ".dat")) GTEST_SKIP() << "no default library built";
+  const std::wstring file(settings.begin(), settings.end());
+  for (int k : {1, 2}) {
+    _brush& b = brushf[0];
+    ASSERT_EQ(b.loadBrush((file + L".dat").c_str()), 1);
+    ASSERT_EQ(b.loadBrushCtrl((file + L".cdat").c_str()), 1);
+    // Without the library's textures, and each run from the same colour:
+    // a brush that picks up the whole picture carries it on as its colour.
+    b.textureOn = 0;
+    b.brushColor = {255, 90, 0, 1};
+    b.reservoirValid = 0;
+    b.stab.strength.val = 0;
+    b.stab.finishToRelease = 0;
+    maincolor = {255, 90, 0, 255};
+    open(k, k == 2, false);
+    stroke();
+    // The next stroke over it starts with the colour this one carried off
+    // and its reservoir empty.
+    shad.getDirty(2);
+    b.reservoirValid = 0;
+    stroke();
+  }
+  int worst = 0;
+  double mean = 0;
+  differ(1, 2, worst, mean);
+  EXPECT_LE(worst, 12);
+  EXPECT_LT(mean, 3);
+  const _rgba mid = _rgba::fromPacked(doc[2].getPixelFromLayer(150, 128, doc[2].currentLayer));
+  EXPECT_NE(mid.r, 230);
+}
