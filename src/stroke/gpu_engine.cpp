@@ -238,6 +238,8 @@ void _mshaders::deleteWorkTextures() {
   myDeleteTexture(pickareaTexture);
   myDeleteTexture(cornersTexture);
   for (uint32_t& t : blurTextures) myDeleteTexture(t);
+  myDeleteTexture(blurShrinkTexture);
+  blurShrinkSide = 0;
   readBuffer.clear();
   readBuffer.shrink_to_fit();
 }
