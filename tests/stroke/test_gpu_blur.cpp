@@ -311,4 +311,41 @@ TEST_F(GpuBlur, ABrushThatKeepsDirtStartsFromThePreviousStroke) {
   EXPECT_NEAR(blurred(D)[size_t(D * D / 2)].g, 1, 0.01);
 }
 
+TEST_F(GpuBlur, TheDabPaintsTheBlurredPicture) {
+  openDocument(64, 64);
+  setBrush(0.5f, 20);
+  brush->opacity = {1, 255, 0, 1};
+  brush->hardness = {1, 1, 0, 1};
+  brush->blending = {1, 1, 0, 1};
+  // The dab box of a size-20 dab at (32, 32) starts at 20: the picture's
+  // left half blue and opaque, its right half green at half alpha.
+  const int D = 24;
+  std::vector<float> t(size_t(D) * D * 4);
+  for (int y = 0; y < D; ++y)
+    for (int x = 0; x < D; ++x) {
+      float* p = &t[size_t(y * D + x) * 4];
+      if (x < D / 2)
+        p[2] = 1, p[3] = 1;
+      else
+        p[1] = 1, p[3] = 0.5f;
+    }
+  upload(shad.currentBlurTexture(0), D, t);
+  shad.brushUnsupported = 0;
+  shad.drawShader_Circle(32, 32, _rgbaf{255, 0, 0, 1});
+  uint16_t left[4] = {}, right[4] = {};
+  shad.readStroke16(0, 27, 32, 1, 1, left);
+  shad.readStroke16(0, 37, 32, 1, 1, right);
+  EXPECT_EQ(left[0], 0);
+  EXPECT_EQ(left[2], 65535);
+  EXPECT_EQ(left[3], 65535);
+  EXPECT_EQ(right[0], 0);
+  EXPECT_EQ(right[1], 65535);
+  EXPECT_NEAR(right[3], 32768, 400);
+  // A brush that does not blur keeps its own colour.
+  setBrush(1, 20);
+  shad.drawShader_Circle(32, 32, _rgbaf{255, 0, 0, 1});
+  shad.readStroke16(0, 37, 32, 1, 1, right);
+  EXPECT_EQ(right[0], 65535);
+}
+
 }  // namespace
