@@ -27,6 +27,7 @@
 #include "script/script.h"
 #include "script/script_globals.h"
 #include "stroke/mazok.h"
+#include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "text/text_globals.h"
 #include "text/text_tool.h"
@@ -118,6 +119,9 @@ int toolBrush_onMouseLeftDown(float x, float y) {
     run.lastIndex = 0;
     if (r == 0) {
       if (v == 0) dilurfl = 0;
+      // The GPU blur textures start the stroke afresh, or with the dirt the
+      // brush keeps.
+      if (v == 0) shad.prepareBlur();
       m.publishRun0();
     }
   }

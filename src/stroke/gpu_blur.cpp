@@ -60,7 +60,7 @@ bool _mshaders::makeBlurShrinkTexture() {
 }
 
 void _mshaders::blurCircle(float, float, int size) {
-  if (!Enable(0) || !brush || !progBlendcalc || !progBlur || size <= 0) return;
+  if (!Enable(0) || !brush || !progBlur || size <= 0) return;
   _brush& b = *brush;
   const int k = cm == 1 ? 1 : 0;
   const uint32_t blend = k ? partnerBlendTexture : blendTexture;
@@ -79,48 +79,43 @@ void _mshaders::blurCircle(float, float, int size) {
   glEnableVertexAttribArray(quadAttrib);
   glVertexAttribPointer(quadAttrib, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
 
-  // Shrinking. Each level is read from one texture and written into the
-  // other, never into the one it samples: the blend texture and a scratch
-  // texture take turns, and `picture` ends as the one holding the last level.
+  // Shrinking, in the blur program's first mode. Each level is read from
+  // one texture and written into the other, never into the one it samples:
+  // the blend texture and a scratch texture take turns, and `picture` ends
+  // as the one holding the last level. A level's texels average only what
+  // the level before holds, so its last, partial texel is a true mean too.
+  const GLuint p = progBlur;
+  auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
+  glUseProgram(p);
+  glUniform1i(u("blendTexture"), 4);
   uint32_t picture = blend;
   float m = float(D);
-  {
-    const GLuint p = progBlendcalc;
-    auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
-    glUseProgram(p);
-    glUniform1i(u("blendTexture"), 4);
-    glUniform1f(u("maxbrushsize"), float(workSize));
-    glUniform1i(u("dilurfl"), 0);
-    glUniform1i(u("blur_enable"), 1);
-    int steps[5] = {};
-    int count = 0;
-    getStepsForBlur(&count, steps);
-    if (b.size.val2 >= 3 && count > 0 && b.blur.val2 > 0.1f && makeBlurShrinkTexture()) {
-      uint32_t other = blurShrinkTexture;
-      int o = D;
-      for (int i = 0; i < count; ++i) {
-        const int w = steps[i];
-        o /= w;
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, other, 0);
-        glViewport(0, 0, o + 1, o + 1);
-        glActiveTexture(GL_TEXTURE4);
-        glBindTexture(GL_TEXTURE_2D, picture);
-        glUniform1i(u("step"), w);
-        glUniform1i(u("approx"), 0);
-        glUniform1i(u("size"), o + 1);
-        glUniform1i(u("flag"), 0);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        barrier();
-        std::swap(picture, other);
-        m /= float(w);
-      }
+  int steps[5] = {};
+  int count = 0;
+  getStepsForBlur(&count, steps);
+  if (b.size.val2 >= 3 && count > 0 && b.blur.val2 > 0.1f && makeBlurShrinkTexture()) {
+    uint32_t other = blurShrinkTexture;
+    int o = D, inside = D;
+    glUniform1i(u("flag"), 0);
+    for (int i = 0; i < count; ++i) {
+      const int w = steps[i];
+      o /= w;
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, other, 0);
+      glViewport(0, 0, o + 1, o + 1);
+      glActiveTexture(GL_TEXTURE4);
+      glBindTexture(GL_TEXTURE_2D, picture);
+      glUniform1i(u("step"), w);
+      glUniform1i(u("inside"), inside);
+      glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+      barrier();
+      std::swap(picture, other);
+      m /= float(w);
+      inside = (inside + w - 1) / w;
     }
   }
 
   // The blurred picture.
-  const GLuint p = progBlur;
-  auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
-  glUseProgram(p);
+  glUniform1i(u("flag"), 1);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
   glViewport(0, 0, D, D);
   glActiveTexture(GL_TEXTURE3);

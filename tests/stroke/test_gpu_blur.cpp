@@ -168,6 +168,29 @@ TEST_F(GpuBlur, AnEdgeIsBlurredAsTheCpuGridBlursIt) {
   }
 }
 
+TEST_F(GpuBlur, TheDiscsRimKeepsTheCanvasAlpha) {
+  // The grab leaves the pixels outside the dab's disc empty; over an opaque
+  // canvas the blurred picture is opaque inside the disc all the same, as
+  // the CPU grid, which counts only the pixels it picked up from, has it.
+  const int D = 46;
+  std::vector<_px> disc(size_t(D) * D, _px{0, 0, 0, 0});
+  for (int y = 0; y < D; ++y)
+    for (int x = 0; x < D; ++x) {
+      const float dx = float(x) + 0.5f - D / 2.f, dy = float(y) + 0.5f - D / 2.f;
+      if (dx * dx + dy * dy < D * D / 4.f) disc[size_t(y * D + x)] = {1, 1, 1, 1};
+    }
+  grab(D, disc);
+  shad.blurCircle(0, 0, D);
+  const std::vector<_px> out = blurred(D);
+  float lowest = 1;
+  for (int y = 0; y < D; ++y)
+    for (int x = 0; x < D; ++x) {
+      const float dx = float(x) + 0.5f - D / 2.f, dy = float(y) + 0.5f - D / 2.f;
+      if (dx * dx + dy * dy < (D / 2.f - 3) * (D / 2.f - 3)) lowest = std::min(lowest, out[size_t(y * D + x)].a);
+    }
+  EXPECT_GT(lowest, 0.9f);
+}
+
 TEST_F(GpuBlur, PassUniformsAndTheCarriedBoxSide) {
   const int D = 46;
   grab(D, edge(D));

@@ -1,9 +1,13 @@
 #version 150
-// One blur dab's picture over the dab box, into the stroke engine's current
-// blur texture: the shrunk canvas scaled back up to the box, mixed with the
-// previous dab's picture by the hale and with the brush colour by the
-// colour amount. The dab program paints from it, and the next blur dab
-// carries it on. Colours here are straight (not premultiplied), 0..1.
+// The blur dab's passes. "flag" 0 shrinks the canvas grabbed under the dab:
+// each texel the mean of the step x step texels of the level before it
+// that lie inside its first "inside" texels per side (the level is read
+// from "blendTexture", never the texture written). "flag" 1 draws the dab's
+// picture over the dab box into the stroke engine's current blur texture:
+// the shrunk canvas scaled back up to the box, mixed with the previous
+// dab's picture by the hale and with the brush colour by the colour
+// amount. The dab program paints from it, and the next blur dab carries it
+// on. Its colours are straight (not premultiplied), 0..1.
 in vec2 texCoords;
 out vec4 fragColor;
 
@@ -12,6 +16,8 @@ out vec4 fragColor;
 uniform sampler2D blendTexture;
 // The previous dab's picture, oldputw x oldputw texels.
 uniform sampler2D blurTexture;
+uniform int flag;
+uniform int step, inside;
 uniform float size;     // side of the shrunk picture
 uniform float putw;     // side of this dab's box
 uniform float oldputw;  // side of the previous dab's box
@@ -28,16 +34,33 @@ uniform float brush_dirtystrength_cur;  // above 1: the dirt is not renewed on t
 uniform int fillWhileFl;                // the brush is refilled with the main colour
 uniform int thst;                       // the stroke's first blur dab
 
-int n;  // texels of the shrunk picture per side that hold whole cells
+int n;  // texels of the shrunk picture per side; the last may be partial
 
 bool valid(ivec2 q) {
   return q.x >= 0 && q.y >= 0 && q.x < n && q.y < n &&
          texelFetch(blendTexture, q, 0).a > 0.5 / 65535.0;
 }
 
+// The share of a cell's pixels inside the pick-up disc, the circle the dab
+// box is drawn around: the grab leaves the pixels outside it empty, and a
+// cell's alpha is the mean over the pixels picked up from, not all of them.
+float coverage(ivec2 q) {
+  float a = putw / size;
+  vec2 lo = vec2(q) * a, hi = min(lo + a, vec2(putw));
+  float R = putw * 0.5, inside = 0.0;
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 4; ++i) {
+      vec2 d = lo + (vec2(i, j) + 0.5) * (hi - lo) * 0.25 - vec2(R);
+      if (dot(d, d) < R * R) inside += 1.0;
+    }
+  return inside / 16.0;
+}
+
 vec4 cell(ivec2 q) {
   vec4 t = texelFetch(blendTexture, q, 0);
-  return t.a > 0.5 / 65535.0 ? vec4(t.rgb / t.a, t.a) : vec4(0.0);
+  if (!(t.a > 0.5 / 65535.0)) return vec4(0.0);
+  float c = coverage(q);
+  return vec4(t.rgb / t.a, c > 0.0 ? min(t.a / c, 1.0) : t.a);
 }
 
 // The row through centre cell c: its left and right neighbours by the
@@ -50,7 +73,25 @@ vec4 rowMix(ivec2 c, float fx) {
   return (lc * (1.0 - fx) + rc * fx + cc) * 0.5;
 }
 
+void shrink() {
+  ivec2 base = ivec2(floor(gl_FragCoord.xy)) * step;
+  vec4 sum = vec4(0.0);
+  float count = 0.0;
+  for (int j = 0; j < step; ++j)
+    for (int i = 0; i < step; ++i) {
+      ivec2 p = base + ivec2(i, j);
+      if (p.x >= inside || p.y >= inside) continue;
+      sum += texelFetch(blendTexture, p, 0);
+      count += 1.0;
+    }
+  fragColor = count > 0.0 ? sum / count : vec4(0.0);
+}
+
 void main() {
+  if (flag == 0) {
+    shrink();
+    return;
+  }
   if (fillWhileFl == 1) {
     fragColor = vec4(maincolor.rgb, 1.0);
     return;
@@ -59,7 +100,7 @@ void main() {
 
   // The canvas colour at this pixel: the cells interpolated, as the CPU
   // blur grid paints between its quads.
-  n = max(int(floor(size + 0.001)), 1);
+  n = max(int(ceil(size - 0.001)), 1);
   // Cell positions follow what each cell gathered: the passes reduced the
   // box by putw / size pixels per cell.
   vec2 f = (pix + 0.5) / putw * size;
