@@ -191,6 +191,25 @@ TEST_F(GpuBlur, TheDiscsRimKeepsTheCanvasAlpha) {
   EXPECT_GT(lowest, 0.9f);
 }
 
+TEST_F(GpuBlur, AnEmptyNeighbourLowersTheAlphaNotTheColour) {
+  // White paint beside empty canvas: where the picture fades out it stays
+  // white, or the brush would carry a dark rim along the stroke.
+  const int D = 46;
+  std::vector<_px> half(size_t(D) * D, _px{0, 0, 0, 0});
+  for (int y = 0; y < D; ++y)
+    for (int x = D / 2; x < D; ++x) half[size_t(y * D + x)] = {1, 1, 1, 1};
+  grab(D, half);
+  shad.blurCircle(0, 0, D);
+  const std::vector<_px> out = blurred(D);
+  int faded = 0;
+  for (const _px& p : out) {
+    if (p.a < 0.02f) continue;
+    EXPECT_GT(p.r, 0.97f);
+    if (p.a < 0.9f) ++faded;
+  }
+  EXPECT_GT(faded, D) << "the edge fades over some pixels";
+}
+
 TEST_F(GpuBlur, PassUniformsAndTheCarriedBoxSide) {
   const int D = 46;
   grab(D, edge(D));

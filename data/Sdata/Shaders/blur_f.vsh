@@ -56,11 +56,15 @@ float coverage(ivec2 q) {
   return inside / 16.0;
 }
 
+// A cell's colour times its alpha, and its alpha: the interpolation below
+// weighs colours by their alpha, so that an empty neighbour lowers the
+// alpha without darkening the colour the brush then carries on.
 vec4 cell(ivec2 q) {
   vec4 t = texelFetch(blendTexture, q, 0);
   if (!(t.a > 0.5 / 65535.0)) return vec4(0.0);
   float c = coverage(q);
-  return vec4(t.rgb / t.a, c > 0.0 ? min(t.a / c, 1.0) : t.a);
+  float a = c > 0.0 ? min(t.a / c, 1.0) : t.a;
+  return vec4(t.rgb / t.a * a, a);
 }
 
 // The row through centre cell c: its left and right neighbours by the
@@ -111,8 +115,8 @@ void main() {
   vec4 T = valid(up) ? rowMix(up, fr.x) : M;
   vec4 B = valid(down) ? rowMix(down, fr.x) : T;
   vec4 v = (T * (1.0 - fr.y) + B * fr.y + M) * 0.5;
-  vec3 colour = v.rgb;
   float m = v.a;
+  vec3 colour = m > 0.0 ? clamp(v.rgb / m, 0.0, 1.0) : vec3(0.0);
 
   // What the brush carries from the previous dab (or, for a brush that
   // keeps its dirt, from the previous stroke).
