@@ -123,6 +123,9 @@ int toolBrush_onMouseLeftDown(float x, float y) {
     run.lastIndex = 0;
     if (r == 0) {
       if (v == 0) dilurfl = 0;
+      // The GPU blur textures start the stroke afresh, or with the dirt the
+      // brush keeps.
+      if (v == 0) shad.prepareBlur();
       m.publishRun0();
     }
   }

@@ -154,6 +154,8 @@ bool endOfRun() {
   globalstat.doMazok(cd >= 0 && cd < kDocumentCount ? &doc[cd].stat : nullptr);
   // The next upload check uploads at once.
   d.canvas.strokeopt.skipCount = 10000;
+  // A run queued behind this stroke starts its blur afresh.
+  shad.prepareBlur();
   if (aftcor == 2) {
     aftcor = 1;
     render();

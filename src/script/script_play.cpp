@@ -18,6 +18,7 @@
 #include "script/script_hooks.h"
 #include "stroke/clone_source.h"
 #include "stroke/mazok.h"
+#include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "ui/redraw.h"
 
@@ -129,6 +130,7 @@ void _script::play_Stroke() {
     return;
   }
   e.pointsDrawn = 0;
+  shad.prepareBlur();
   if (wacom) wacom->setStrokeWord(a.penValue);
   d.canvas.strokeActive.store(1);
   fence();

@@ -243,6 +243,8 @@ void _mshaders::deleteWorkTextures() {
   for (uint32_t& t : mixLevels) myDeleteTexture(t);
   mixLevelSide = 0;
   mixedColourReady = 0;
+  myDeleteTexture(blurShrinkTexture);
+  blurShrinkSide = 0;
   readBuffer.clear();
   readBuffer.shrink_to_fit();
 }

@@ -196,11 +196,6 @@ void _mshaders::drawShader_blendCircle(float x, float y) {
   glActiveTexture(GL_TEXTURE0);
 }
 
-void _mshaders::blurCircle(float /*x*/, float /*y*/, int /*size*/) {
-  // Minimal until the blur passes land: a blurring dab paints its colour as
-  // it is.
-}
-
 void _mshaders::blendColorCalc(int size) {
   if (!Enable(0) || !brush || !progBlendcalc || workSize <= 0) return;
   _brush& b = *brush;

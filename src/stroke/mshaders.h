@@ -304,8 +304,6 @@ class _mshaders {
   // The mixing passes over the blend square of side size: the reductions,
   // then the three state texels of the top row the dab program reads.
   void blendColorCalc(int size);
-  // The blur passes of a blurring mixing dab.
-  void blurCircle(float x, float y, int size);
   // After a stroke whose colours were mixed on the GPU: the colour a dirty
   // brush (and its partner) keeps, read from texel texelX of the blend
   // texture's top row into its dirt colour, and the colour a brush that
@@ -468,6 +466,31 @@ class _mshaders {
                            int out[5][2]);
   // Orders a bristle dispatch after the one before.
   void bristleBarrier() const;
+
+  // ---- Blur dabs (gpu_blur.cpp) ----
+  // Per stroke engine: which of its two blur textures is current (the other
+  // holds the previous dab's picture), whether the next blur dab starts
+  // afresh, and the box side of the previous blur dab (-1 none yet).
+  uint8_t blurPingPong = 0, partnerBlurPingPong = 0;
+  uint8_t blurRestart = 1, partnerBlurRestart = 1;
+  int32_t blurSteps = 0, partnerBlurSteps = 0;
+  // Raised by the dab dispatch on the dabs at which the brush's carried
+  // colour is reset to the main colour.
+  uint8_t cleanBrushDab = 0;
+  // Where the shrinking passes write the levels they do not write into the
+  // blend texture; made on the first blur dab.
+  uint32_t blurShrinkTexture = 0;
+  int32_t blurShrinkSide = 0;
+  // The blur passes of one dab of box side size, after the canvas under it
+  // was grabbed into the engine's blend texture (x and y are not used).
+  void blurCircle(float x, float y, int size);
+  // At stroke start: the blur textures of the brush and its partner are
+  // cleared unless the brush keeps its dirt, and their next dab starts afresh.
+  void prepareBlur();
+  // The blur texture the dab program of stroke engine `engine` paints from.
+  uint32_t currentBlurTexture(int engine) const;
+  // Makes the scratch texture of the shrinking passes for the work size.
+  bool makeBlurShrinkTexture();
 
  private:
   void deleteTileTextures();

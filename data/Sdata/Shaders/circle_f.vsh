@@ -26,6 +26,8 @@ uniform float maxbrushsize;
 uniform float brush_coloramount_cur;
 uniform int dilurfl;
 vec4 CURCOLOR;
+uniform sampler2D blurTexture;        // a blurring brush's picture over the dab box
+uniform int blur_enable;
 uniform int brush_brmode;             // 1 round, 2 form
 uniform sampler2D formTexture_color;  // a colour form's RGBA
 uniform int form_bpp;                 // 1 grey form, 4 colour form
@@ -349,6 +351,13 @@ vec4 formWrite(vec4 old, float op, vec3 C) {
   return vec4(c, a) / 65535.0;
 }
 
+// The colour (0..255) and alpha a blurring brush paints at document pixel
+// p: its blur passes left the picture of the dab box at the texture's origin.
+vec4 blurredAt(vec2 p) {
+  vec4 b = texelFetch(blurTexture, ivec2(max(p - floor(vec2(X1, Y1)), 0.0)), 0);
+  return vec4(clamp(b.rgb * 255.0, 0.0, 255.0), b.a);
+}
+
 void formDab(ivec2 t, vec4 old) {
   vec2 P = vec2(X1 - XX, Y1 - YY) + vec2(t);
   float box = max(sz, 10.0) + 2.0;
@@ -363,6 +372,11 @@ void formDab(ivec2 t, vec4 old) {
   }
   float op = brush_opacity_cur * clamp(CURCOLOR.a, 0.0, 255.0) * v / 255.0;
   vec3 C = clamp(CURCOLOR.rgb * 255.0, 0.0, 255.0);
+  if (blur_enable != 0) {
+    vec4 bl = blurredAt(P);
+    C = bl.rgb;
+    op = brush_opacity_cur * bl.a * v / 255.0;
+  }
   if (form_bpp == 4 && brform_normmodeFl != 0) {
     float k = brush_brformcolor_cur;
     C = k * fc + (1.0 - k) * C;
@@ -451,7 +465,8 @@ void main() {
   if (!(d2 < rr)) return;
   float c0 = R + 0.6;
   float h0 = min((c0 - 2.89) / c0, brush_hardness_cur);
-  float op = brush_opacity_cur * clamp(CURCOLOR.a, 0.0, 255.0);
+  vec4 blurred = blur_enable != 0 ? blurredAt(pixel) : vec4(0.0);
+  float op = brush_opacity_cur * (blur_enable != 0 ? blurred.a : clamp(CURCOLOR.a, 0.0, 255.0));
   if (brush_hardness_graph > 0.5) {
     op *= curve(d2, sz);
     if (aa) {
@@ -467,8 +482,8 @@ void main() {
   }
   bool gradient = brush_gradmode > 0;
   bool noise = brush_hardness_noise != 0;
-  if (gradient || noise || textured() || READER || domask != 0) {
-    vec3 C = clamp(CURCOLOR.rgb * 255.0, 0.0, 255.0);
+  if (gradient || noise || textured() || READER || domask != 0 || blur_enable != 0) {
+    vec3 C = blur_enable != 0 ? blurred.rgb : clamp(CURCOLOR.rgb * 255.0, 0.0, 255.0);
     if (gradient) {
       float gt;
       if (brush_gradmode == 1) {

@@ -1,0 +1,183 @@
+// The GPU blur dab: the canvas grabbed under the dab is shrunk by the blur's
+// pass widths, then "blur" scales it back up to the dab box, mixed with the
+// previous dab's picture, into the stroke engine's current blur texture,
+// which the dab program paints from.
+#include <GL/glew.h>
+
+#include <utility>
+
+#include "brush/brush.h"
+#include "brush/brush_globals.h"
+#include "foundation/foundation_globals.h"
+#include "stroke/mazok.h"
+#include "stroke/mshaders.h"
+#include "stroke/stroke_globals.h"
+
+namespace {
+
+// A brush that keeps its dirt keeps what it smeared across strokes.
+bool keepsDirt(const _brush& b) { return b.dirty != 0; }
+
+// The brush-list entry of a stroke engine at stroke start: the current
+// brush, or its double-brush partner.
+_brush* listEntry(int engine) {
+  if (currentBrush < 0 || currentBrush >= int(brushf.size())) return nullptr;
+  _brush& main = brushf[size_t(currentBrush)];
+  if (engine == 0) return &main;
+  if (!main.doubleOn || main.partnerCopy < 0 || main.partnerCopy >= int(brushf.size()))
+    return nullptr;
+  _brush& partner = brushf[size_t(main.partnerCopy)];
+  return &partner == &main ? nullptr : &partner;
+}
+
+}  // namespace
+
+uint32_t _mshaders::currentBlurTexture(int engine) const {
+  const int k = engine == 1 ? 1 : 0;
+  const uint8_t index = k ? partnerBlurPingPong : blurPingPong;
+  return blurTextures[2 * k + (index & 1)];
+}
+
+bool _mshaders::makeBlurShrinkTexture() {
+  // The first shrinking level is at most half the dab box and one texel;
+  // every later level is smaller still.
+  const int side = workSize / 2 + 2;
+  if (blurShrinkTexture && blurShrinkSide == side && glIsTexture(blurShrinkTexture)) return true;
+  if (blurShrinkTexture) glDeleteTextures(1, &blurShrinkTexture);
+  blurShrinkTexture = 0;
+  blurShrinkSide = 0;
+  if (workSize <= 0) return false;
+  glGenTextures(1, &blurShrinkTexture);
+  glBindTexture(GL_TEXTURE_2D, blurShrinkTexture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  blurShrinkSide = side;
+  return true;
+}
+
+void _mshaders::blurCircle(float, float, int size) {
+  if (!Enable(0) || !brush || !progBlur || size <= 0) return;
+  _brush& b = *brush;
+  const int k = cm == 1 ? 1 : 0;
+  const uint32_t blend = k ? partnerBlendTexture : blendTexture;
+  uint8_t& index = k ? partnerBlurPingPong : blurPingPong;
+  index = uint8_t((index ^ 1) & 1);
+  const uint32_t target = blurTextures[2 * k + index];
+  const uint32_t previous = blurTextures[2 * k + (index ^ 1)];
+  if (!blend || !target || !previous) return;
+  const int D = size;
+
+  if (g_frameBuffer == 0) glGenFramebuffers(1, &g_frameBuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, g_frameBuffer);
+  glDisable(GL_BLEND);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
+  glEnableVertexAttribArray(quadAttrib);
+  glVertexAttribPointer(quadAttrib, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+
+  // Shrinking, in the blur program's first mode. Each level is read from
+  // one texture and written into the other, never into the one it samples:
+  // the blend texture and a scratch texture take turns, and `picture` ends
+  // as the one holding the last level. A level's texels average only what
+  // the level before holds, so its last, partial texel is a true mean too.
+  const GLuint p = progBlur;
+  auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
+  glUseProgram(p);
+  glUniform1i(u("blendTexture"), 4);
+  uint32_t picture = blend;
+  float m = float(D);
+  int steps[5] = {};
+  int count = 0;
+  getStepsForBlur(&count, steps);
+  if (b.size.val2 >= 3 && count > 0 && b.blur.val2 > 0.1f && makeBlurShrinkTexture()) {
+    uint32_t other = blurShrinkTexture;
+    int o = D, inside = D;
+    glUniform1i(u("flag"), 0);
+    for (int i = 0; i < count; ++i) {
+      const int w = steps[i];
+      o /= w;
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, other, 0);
+      glViewport(0, 0, o + 1, o + 1);
+      glActiveTexture(GL_TEXTURE4);
+      glBindTexture(GL_TEXTURE_2D, picture);
+      glUniform1i(u("step"), w);
+      glUniform1i(u("inside"), inside);
+      glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+      barrier();
+      std::swap(picture, other);
+      m /= float(w);
+      inside = (inside + w - 1) / w;
+    }
+  }
+
+  // The blurred picture.
+  glUniform1i(u("flag"), 1);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+  glViewport(0, 0, D, D);
+  glActiveTexture(GL_TEXTURE3);
+  glBindTexture(GL_TEXTURE_2D, previous);
+  glUniform1i(u("blurTexture"), 3);
+  glActiveTexture(GL_TEXTURE4);
+  glBindTexture(GL_TEXTURE_2D, picture);
+  glUniform1i(u("blendTexture"), 4);
+
+  _blur& grid = mazok[k].blur;
+  float dirtStrength = 2.0f;
+  int fill = 0;
+  if (cleanBrushDab || (grid.firstDab && keepsDirt(b))) {
+    fill = 1;
+    grid.firstDab = 0;
+  } else if (keepsDirt(b) && !grid.firstDab) {
+    // A partner's stroke runs with the main stroke: its start is the main
+    // engine's.
+    if (mazok[0].pointsDrawn <= 1) dirtStrength = b.dirtStrength.val2;
+  }
+  glUniform1f(u("brush_dirtystrength_cur"), dirtStrength);
+  glUniform4f(u("maincolor"), maincolor.r / 255, maincolor.g / 255, maincolor.b / 255,
+              maincolor.a);
+  glUniform1i(u("fillWhileFl"), fill);
+
+  int32_t& lastSide = k ? partnerBlurSteps : blurSteps;
+  glUniform1f(u("size"), m);
+  glUniform1f(u("putw"), float(D));
+  glUniform1f(u("oldputw"), float(lastSide == -1 ? D : lastSide));
+  lastSide = D;
+  glUniform1f(u("texsize"), float(workSize));
+  glUniform1i(u("blur0fl"), b.blur.val2 < 0.1f ? 1 : 0);
+  glUniform1f(u("brush_hale_cur"), b.hale.val2);
+  glUniform1i(u("brush_pickunder"), b.pickUp ? 1 : 0);
+  glUniform1f(u("brush_coloramount_cur"), b.colorAmount.val2);
+  glUniform4f(u("brush_curcolor"), b.brushColor.r / 255, b.brushColor.g / 255,
+              b.brushColor.b / 255, b.brushColor.a);
+  glUniform1i(u("dilurfl"), dilurfl);
+  glUniform1i(u("brush_dirty"), keepsDirt(b) ? 1 : 0);
+  uint8_t& restart = k ? partnerBlurRestart : blurRestart;
+  glUniform1i(u("thst"), restart ? 1 : 0);
+  restart = 0;
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  barrier();
+}
+
+void _mshaders::prepareBlur() {
+  if (makePreviewBlackNOWfl || !gpuOn || !shadersReady) return;
+  if (const _brush* main = listEntry(0); main && main->blur.val2 <= 0.99f) {
+    if (!keepsDirt(*main)) {
+      clearTexture(&blurTextures[0]);
+      clearTexture(&blurTextures[1]);
+    }
+    blurRestart = 1;
+    blurSteps = -1;
+  }
+  if (const _brush* partner = listEntry(1); partner && partner->blur.val2 <= 0.99f) {
+    if (!keepsDirt(*partner)) {
+      clearTexture(&blurTextures[2]);
+      clearTexture(&blurTextures[3]);
+    }
+    partnerBlurRestart = 1;
+    partnerBlurSteps = -1;
+  }
+}

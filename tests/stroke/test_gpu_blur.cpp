@@ -1,0 +1,393 @@
+// GPU blur dabs: the shrinking and blur passes over a picture put straight
+// into the blend texture (as the grab under a dab leaves it), checked
+// against the CPU blur grid, the state the passes carry from dab to dab and
+// stroke to stroke, and the stroke-start preparation.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "gpu_fixture.h"
+#include "stroke/blur_accumulator.h"
+#include "stroke/mazok.h"
+
+namespace {
+
+using gputest::GpuTest;
+
+// A straight colour, 0..1 per channel.
+struct _px {
+  float r, g, b, a;
+};
+
+class GpuBlur : public GpuTest {
+ protected:
+  void SetUp() override {
+    GpuTest::SetUp();
+    if (::testing::Test::IsSkipped()) return;
+    ASSERT_TRUE(shad.Enable(0));
+    setBrush(0.98f, 42);
+    brush->hale = {0.5f, 0.5f, 0, 1};
+    brush->colorAmount = {0, 0, 0, 1};
+    brush->brushColor = {255, 0, 0, 1};
+    maincolor = {0, 255, 0, 1};
+    dilurfl = 0;
+    for (_mazok& e : mazok) {
+      e.pointsDrawn = 0;
+      e.blur.firstDab = 1;
+    }
+    shad.prepareBlur();
+  }
+  void TearDown() override {
+    shad.cleanBrushDab = 0;
+    shad.blurPingPong = shad.partnerBlurPingPong = 0;
+    GpuTest::TearDown();
+  }
+  static void setBrush(float blur, float size) {
+    brush->blur = {blur, blur, 0, 1};
+    brush->size = {size, size, 0, 1000};
+  }
+  // Puts a D x D picture into the blend square: each colour times its
+  // alpha, the alpha as the weight.
+  static void grab(int D, const std::vector<_px>& picture) {
+    std::vector<float> texels(size_t(D) * size_t(D) * 4);
+    for (size_t i = 0; i < picture.size(); ++i) {
+      const _px& p = picture[i];
+      texels[i * 4 + 0] = p.r * p.a;
+      texels[i * 4 + 1] = p.g * p.a;
+      texels[i * 4 + 2] = p.b * p.a;
+      texels[i * 4 + 3] = p.a;
+    }
+    upload(shad.blendTexture, D, texels);
+  }
+  static void upload(uint32_t texture, int D, const std::vector<float>& texels) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, D, D, GL_RGBA, GL_FLOAT, texels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  static void fill(uint32_t texture, int D, _px c) {
+    std::vector<float> t(size_t(D) * size_t(D) * 4);
+    for (size_t i = 0; i < t.size(); i += 4) t[i] = c.r, t[i + 1] = c.g, t[i + 2] = c.b, t[i + 3] = c.a;
+    upload(texture, D, t);
+  }
+  // The D x D square of a texture, bottom row first, 0..1.
+  static std::vector<_px> readBack(uint32_t texture, int D) {
+    std::vector<_px> out(size_t(D) * size_t(D));
+    glBindFramebuffer(GL_FRAMEBUFFER, g_frameBuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    glReadPixels(0, 0, D, D, GL_RGBA, GL_FLOAT, out.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return out;
+  }
+  static std::vector<_px> blurred(int D) { return readBack(shad.currentBlurTexture(0), D); }
+  static std::vector<_px> edge(int D) {
+    std::vector<_px> p(size_t(D) * size_t(D));
+    for (int y = 0; y < D; ++y)
+      for (int x = 0; x < D; ++x) {
+        const float v = x < D / 2 ? 0.f : 1.f;
+        p[size_t(y * D + x)] = {v, v, v, 1};
+      }
+    return p;
+  }
+  // The CPU blur grid's colours over the same picture for a first dab.
+  static std::vector<_px> cpuBlur(int D, const std::vector<_px>& picture) {
+    _blur& bl = mazok[0].blur;
+    bl.resetQuadsToZero(float(D));
+    for (int y = 0; y < D; ++y)
+      for (int x = 0; x < D; ++x) {
+        const _px& p = picture[size_t(y * D + x)];
+        bl.calculateCurquadBlend(float(x) + 0.5f, float(y) + 0.5f, float(D));
+        if (_blurquad* q = bl.current()) {
+          q->r += p.r * 255 * p.a, q->g += p.g * 255 * p.a, q->b += p.b * 255 * p.a;
+          q->a += p.a;
+          q->colorWeight += p.a;
+          q->alphaWeight += 1;
+        }
+      }
+    bl.calculateAfter(_rgbaf{0, 0, 0, 0});
+    std::vector<_px> out(picture.size());
+    for (int y = 0; y < D; ++y)
+      for (int x = 0; x < D; ++x) {
+        bl.calculateCurquadPut(float(x) + 0.5f, float(y) + 0.5f, float(D));
+        float r = 0, g = 0, b = 0, a = 0;
+        bl.calculateColor(r, g, b, a);
+        out[size_t(y * D + x)] = {r / 255, g / 255, b / 255, a};
+      }
+    bl.firstDab = 1;
+    return out;
+  }
+  static GLint uniformI(const char* name) {
+    GLint v = -7;
+    glGetUniformiv(shad.progBlur, glGetUniformLocation(shad.progBlur, name), &v);
+    return v;
+  }
+  static float uniformF(const char* name) {
+    GLfloat v = -7;
+    glGetUniformfv(shad.progBlur, glGetUniformLocation(shad.progBlur, name), &v);
+    return v;
+  }
+};
+
+TEST_F(GpuBlur, AnEdgeIsBlurredAsTheCpuGridBlursIt) {
+  struct Case {
+    float blur, size;
+  };
+  // Two to five shrinking passes, and none (blur 0.5: a reach of 1).
+  const Case cases[] = {{0.98f, 42}, {0.95f, 96}, {0.99f, 146}, {0.5f, 90}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "blur " << c.blur << " size " << c.size);
+    setBrush(c.blur, c.size);
+    const int D = int(c.size) + 4;
+    shad.prepareBlur();
+    grab(D, edge(D));
+    shad.blurCircle(0, 0, D);
+    const std::vector<_px> gpu = blurred(D), cpu = cpuBlur(D, edge(D));
+    float worst = 0, sum = 0;
+    for (size_t i = 0; i < gpu.size(); ++i) {
+      const float d = std::fabs(gpu[i].r - cpu[i].r) * 255;
+      worst = std::max(worst, d);
+      sum += d;
+      ASSERT_NEAR(gpu[i].a, 1, 0.01) << i;
+    }
+    // The GPU's cells are the reach wide, the CPU's quads the box side over
+    // their count: the edge falls differently inside them, so single pixels
+    // of the ramp differ, not the picture as a whole.
+    EXPECT_LE(worst, 40) << "worst";
+    EXPECT_LT(sum / float(gpu.size()), 6) << "mean";
+    // The edge is spread over more than the one pixel it had.
+    const int row = D / 2;
+    int between = 0;
+    for (int x = 0; x < D; ++x) {
+      const float v = gpu[size_t(row * D + x)].r;
+      if (v > 0.05f && v < 0.95f) ++between;
+    }
+    if (c.blur > 0.9f) {
+      EXPECT_GE(between, 4);
+    }
+  }
+}
+
+TEST_F(GpuBlur, TheDiscsRimKeepsTheCanvasAlpha) {
+  // The grab leaves the pixels outside the dab's disc empty; over an opaque
+  // canvas the blurred picture is opaque inside the disc all the same, as
+  // the CPU grid, which counts only the pixels it picked up from, has it.
+  const int D = 46;
+  std::vector<_px> disc(size_t(D) * D, _px{0, 0, 0, 0});
+  for (int y = 0; y < D; ++y)
+    for (int x = 0; x < D; ++x) {
+      const float dx = float(x) + 0.5f - D / 2.f, dy = float(y) + 0.5f - D / 2.f;
+      if (dx * dx + dy * dy < D * D / 4.f) disc[size_t(y * D + x)] = {1, 1, 1, 1};
+    }
+  grab(D, disc);
+  shad.blurCircle(0, 0, D);
+  const std::vector<_px> out = blurred(D);
+  float lowest = 1;
+  for (int y = 0; y < D; ++y)
+    for (int x = 0; x < D; ++x) {
+      const float dx = float(x) + 0.5f - D / 2.f, dy = float(y) + 0.5f - D / 2.f;
+      if (dx * dx + dy * dy < (D / 2.f - 3) * (D / 2.f - 3)) lowest = std::min(lowest, out[size_t(y * D + x)].a);
+    }
+  EXPECT_GT(lowest, 0.9f);
+}
+
+TEST_F(GpuBlur, AnEmptyNeighbourLowersTheAlphaNotTheColour) {
+  // White paint beside empty canvas: where the picture fades out it stays
+  // white, or the brush would carry a dark rim along the stroke.
+  const int D = 46;
+  std::vector<_px> half(size_t(D) * D, _px{0, 0, 0, 0});
+  for (int y = 0; y < D; ++y)
+    for (int x = D / 2; x < D; ++x) half[size_t(y * D + x)] = {1, 1, 1, 1};
+  grab(D, half);
+  shad.blurCircle(0, 0, D);
+  const std::vector<_px> out = blurred(D);
+  int faded = 0;
+  for (const _px& p : out) {
+    if (p.a < 0.02f) continue;
+    EXPECT_GT(p.r, 0.97f);
+    if (p.a < 0.9f) ++faded;
+  }
+  EXPECT_GT(faded, D) << "the edge fades over some pixels";
+}
+
+TEST_F(GpuBlur, PassUniformsAndTheCarriedBoxSide) {
+  const int D = 46;
+  grab(D, edge(D));
+  const uint32_t before = shad.currentBlurTexture(0);
+  shad.blurCircle(0, 0, D);
+  EXPECT_NE(shad.currentBlurTexture(0), before);  // the dab wrote the other texture
+  EXPECT_EQ(uniformI("thst"), 1);
+  EXPECT_FLOAT_EQ(uniformF("putw"), 46);
+  EXPECT_FLOAT_EQ(uniformF("oldputw"), 46);
+  EXPECT_FLOAT_EQ(uniformF("size"), 46.f / 2 / 7);
+  EXPECT_EQ(shad.blurRestart, 0);
+  EXPECT_EQ(shad.blurSteps, 46);
+  // A bigger second dab carries the first one's side.
+  setBrush(0.98f, 60);
+  shad.blurCircle(0, 0, 64);
+  EXPECT_EQ(shad.currentBlurTexture(0), before);
+  EXPECT_EQ(uniformI("thst"), 0);
+  EXPECT_FLOAT_EQ(uniformF("oldputw"), 46);
+  EXPECT_FLOAT_EQ(uniformF("putw"), 64);
+  // Blur 0.5 at size 90 runs no shrinking pass: the picture keeps its side.
+  setBrush(0.5f, 90);
+  const uint32_t scratch = shad.blurShrinkTexture;
+  shad.blurShrinkTexture = 0;
+  shad.blurCircle(0, 0, 94);
+  EXPECT_FLOAT_EQ(uniformF("size"), 94);
+  EXPECT_EQ(shad.blurShrinkTexture, 0u);
+  shad.blurShrinkTexture = scratch;
+  // The partner's engine keeps its own textures and state.
+  cm = 1;
+  shad.blurCircle(0, 0, 94);
+  cm = 0;
+  EXPECT_EQ(shad.partnerBlurSteps, 94);
+  EXPECT_EQ(shad.currentBlurTexture(1), shad.blurTextures[3]);
+}
+
+TEST_F(GpuBlur, TheHaleMixesThePreviousDabsPicture) {
+  // A white dab, then one over black: the hale says how much of the new
+  // picture replaces what the brush carries.
+  struct Case {
+    float hale, expected;
+  };
+  const Case cases[] = {{0.5f, 0.5f}, {0.f, 1.f}, {0.25f, 0.75f}, {1.f, 0.f}};
+  const int D = 46;
+  std::vector<_px> white(size_t(D) * D, _px{1, 1, 1, 1}), black(size_t(D) * D, _px{0, 0, 0, 1});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hale);
+    brush->hale = {c.hale, c.hale, 0, 1};
+    shad.prepareBlur();
+    grab(D, white);
+    shad.blurCircle(0, 0, D);
+    grab(D, black);
+    shad.blurCircle(0, 0, D);
+    const std::vector<_px> out = blurred(D);
+    EXPECT_NEAR(out[size_t(D / 2 * D + D / 2)].r, c.expected, 0.01);
+    EXPECT_NEAR(out[size_t(D / 2 * D + D / 2)].a, 1, 0.01);
+  }
+  // The colour amount mixes the brush colour in; over an empty canvas the
+  // dab carries nothing.
+  brush->hale = {0.5f, 0.5f, 0, 1};
+  brush->colorAmount = {1, 1, 0, 1};
+  shad.prepareBlur();
+  grab(D, black);
+  shad.blurCircle(0, 0, D);
+  _px p = blurred(D)[size_t(D * D / 2)];
+  EXPECT_NEAR(p.r, 1, 0.01);
+  EXPECT_NEAR(p.g, 0, 0.01);
+  brush->colorAmount = {0, 0, 0, 1};
+  grab(D, std::vector<_px>(size_t(D) * D, _px{0, 0, 0, 0}));
+  shad.blurCircle(0, 0, D);
+  EXPECT_NEAR(blurred(D)[size_t(D * D / 2)].a, 0, 0.01);
+}
+
+TEST_F(GpuBlur, StrokeStartClearsUnlessTheBrushKeepsItsDirt) {
+  const int D = 46;
+  const _px grey{0.5f, 0.5f, 0.5f, 1};
+  for (uint32_t t : shad.blurTextures) fill(t, D, grey);
+  shad.blurRestart = 0;
+  shad.blurSteps = 46;
+  // A brush that does not blur leaves everything as it was.
+  setBrush(1, 42);
+  shad.prepareBlur();
+  EXPECT_EQ(shad.blurRestart, 0);
+  EXPECT_NEAR(readBack(shad.blurTextures[0], D)[0].r, 0.5f, 0.01);
+  // A blurring brush clears its two textures; the partner's stay.
+  setBrush(0.9f, 42);
+  shad.prepareBlur();
+  EXPECT_EQ(shad.blurRestart, 1);
+  EXPECT_EQ(shad.blurSteps, -1);
+  for (int i : {0, 1}) EXPECT_EQ(readBack(shad.blurTextures[i], D)[0].a, 0) << i;
+  for (int i : {2, 3}) EXPECT_NEAR(readBack(shad.blurTextures[i], D)[0].a, 1, 0.01) << i;
+  // A brush that keeps its dirt keeps them, and its partner's too.
+  brushf.push_back(brushf[0]);
+  brush = &brushf[0];
+  brush->doubleOn = 1;
+  brush->partnerCopy = 1;
+  brushf[1].doubleOn = 0;
+  for (uint32_t t : shad.blurTextures) fill(t, D, grey);
+  brush->dirty = 1;
+  brushf[1].dirty = 1;
+  shad.partnerBlurSteps = 7;
+  shad.prepareBlur();
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(readBack(shad.blurTextures[i], D)[0].r, 0.5f, 0.01) << i;
+  EXPECT_EQ(shad.partnerBlurRestart, 1);
+  EXPECT_EQ(shad.partnerBlurSteps, -1);
+  brushf[1].dirty = 0;
+  shad.prepareBlur();
+  for (int i : {2, 3}) EXPECT_EQ(readBack(shad.blurTextures[i], D)[0].a, 0) << i;
+}
+
+TEST_F(GpuBlur, ABrushThatKeepsDirtStartsFromThePreviousStroke) {
+  const int D = 46;
+  brush->dirty = 1;
+  brush->hale = {0.5f, 0.5f, 0, 1};
+  std::vector<_px> black(size_t(D) * D, _px{0, 0, 0, 1});
+  // Its first dab is loaded with the main colour.
+  grab(D, black);
+  shad.blurCircle(0, 0, D);
+  _px p = blurred(D)[size_t(D * D / 2)];
+  EXPECT_NEAR(p.g, 1, 0.01);
+  EXPECT_NEAR(p.r, 0, 0.01);
+  EXPECT_EQ(mazok[0].blur.firstDab, 0);
+  // The next stroke (its first dab already taken, as after an area pick)
+  // starts from that picture, not from nothing.
+  shad.prepareBlur();
+  brush->dirtStrength = {2, 2, 0, 2};
+  grab(D, black);
+  shad.blurCircle(0, 0, D);
+  EXPECT_EQ(uniformI("thst"), 1);
+  p = blurred(D)[size_t(D * D / 2)];
+  EXPECT_NEAR(p.g, 0.5f, 0.01);
+  // Without dirt the first dab of a stroke starts from the canvas alone.
+  brush->dirty = 0;
+  shad.prepareBlur();
+  grab(D, black);
+  shad.blurCircle(0, 0, D);
+  EXPECT_NEAR(blurred(D)[size_t(D * D / 2)].g, 0, 0.01);
+  // While the brush is refilled the dab is the main colour.
+  shad.cleanBrushDab = 1;
+  grab(D, black);
+  shad.blurCircle(0, 0, D);
+  EXPECT_NEAR(blurred(D)[size_t(D * D / 2)].g, 1, 0.01);
+}
+
+TEST_F(GpuBlur, TheDabPaintsTheBlurredPicture) {
+  openDocument(64, 64);
+  setBrush(0.5f, 20);
+  brush->opacity = {1, 255, 0, 1};
+  brush->hardness = {1, 1, 0, 1};
+  brush->blending = {1, 1, 0, 1};
+  // The dab box of a size-20 dab at (32, 32) starts at 20: the picture's
+  // left half blue and opaque, its right half green at half alpha.
+  const int D = 24;
+  std::vector<float> t(size_t(D) * D * 4);
+  for (int y = 0; y < D; ++y)
+    for (int x = 0; x < D; ++x) {
+      float* p = &t[size_t(y * D + x) * 4];
+      if (x < D / 2)
+        p[2] = 1, p[3] = 1;
+      else
+        p[1] = 1, p[3] = 0.5f;
+    }
+  upload(shad.currentBlurTexture(0), D, t);
+  shad.brushUnsupported = 0;
+  shad.drawShader_Circle(32, 32, _rgbaf{255, 0, 0, 1});
+  uint16_t left[4] = {}, right[4] = {};
+  shad.readStroke16(0, 27, 32, 1, 1, left);
+  shad.readStroke16(0, 37, 32, 1, 1, right);
+  EXPECT_EQ(left[0], 0);
+  EXPECT_EQ(left[2], 65535);
+  EXPECT_EQ(left[3], 65535);
+  EXPECT_EQ(right[0], 0);
+  EXPECT_EQ(right[1], 65535);
+  EXPECT_NEAR(right[3], 32768, 400);
+  // A brush that does not blur keeps its own colour.
+  setBrush(1, 20);
+  shad.drawShader_Circle(32, 32, _rgbaf{255, 0, 0, 1});
+  shad.readStroke16(0, 37, 32, 1, 1, right);
+  EXPECT_EQ(right[0], 65535);
+}
+
+}  // namespace
