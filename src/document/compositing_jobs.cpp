@@ -586,6 +586,8 @@ void _DOCUMENT::makeUnderLayerFlPng_coreTHREAD(int k) {
   const float missing = l.maskBlack ? 0.f : 1.f;
   const float op = 255 * f;
   const int mode = job.layerMode;
+  const _moderun run = l.clipping ? modeRunFor(mode) : nullptr;
+  const _modeweights mw(run ? f : 0);
   for (int number = share.from; number < share.to; ++number) {
     const int r = number / w.tileCols, c = number % w.tileCols;
     const uint8_t* tile = tileAt(l, int64_t(w.tileCol0) + c, int64_t(w.tileRow0) + r);
@@ -621,6 +623,10 @@ void _DOCUMENT::makeUnderLayerFlPng_coreTHREAD(int k) {
         continue;
       }
       float wa[kTile], wb[kTile], wo[kTile];
+      if (run) {
+        run(src, o, n, mw);
+        continue;
+      }
       if (l.clipping) {
         for (int i = 0; i < n; ++i) {
           wa[i] = src[4 * i + 3] * f;

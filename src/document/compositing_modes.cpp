@@ -106,9 +106,10 @@ inline i4 lanes(const _px& p) {
   } else if constexpr (M == 4 || M == 5) {  // colour burn, linear burn
     const i4 k = toInt(sf * a + f255 * b) & 255;
     if constexpr (M == 5) return imax(splat(0), d + k - 255);
-    // (255 - d) x 255 over k: a quotient 1/k or more from the next integer,
-    // which the float division cannot round up to.
-    // A lane with k = 0 divides by 1 and then takes its own result.
+    // (255 - d) x 255 over k: a quotient that is no integer lies 1/k or more
+    // below the next one, beyond the float division's rounding, so it
+    // truncates as the integer division does. A lane with k = 0 divides by
+    // 1 and takes the other result.
     const i4 q = toInt((f255 - df) * f255 / toFloat(sel(k == 0, splat(1), k)));
     const i4 burnt = imax(splat(0), 255 - q);
     return sel(k == 0, sel(d == 255, splat(255), splat(0)), burnt);
@@ -117,6 +118,7 @@ inline i4 lanes(const _px& p) {
   } else if constexpr (M == 8) {  // screen
     return toInt(D4(df * b) + p.A() * (255 - D4((f255 - sf) * (f255 - df)) * K));
   } else if constexpr (M == 9) {  // colour dodge
+    // 255 x d over m truncates as the integer division does (see burn).
     const f4 h = sf * a;
     const i4 m = toInt(f255 - h) & 255;
     const i4 q = imin(splat(255), toInt(f255 * df / toFloat(sel(m < 1, splat(1), m))));
