@@ -1,7 +1,8 @@
 // Recording and undoing a pixel step of a whole 4096 x 4096 layer: 1024
 // tile copies before and after, and putting them back; beside them copying
 // the layer's bytes twice into buffers already in use, and a small stroke's
-// step. The page faults per step are counted.
+// step. The page faults per step are counted. Undoing and redoing the clear
+// of the whole layer runs with and without the document's free tiles.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -14,6 +15,8 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
+#include "document/layer_actions.h"
+#include "document/tile_pool.h"
 #include "history/ctrlz.h"
 #include "history/undo_records.h"
 
@@ -41,6 +44,9 @@ struct _benchdoc {
     d.ctrlz.docIndex = 1;
     d.canvas.width = d.canvas.height = kSide;
     d.layers = new _layer[kLayerSlots];
+    // The free tiles a document's set-up gives its layers.
+    d.tilePool.setBound(_tilepool::boundFor(kSide, kSide));
+    d.layers[0].tilePool = &d.tilePool;
     d.layers[0].init(kSide, kSide, 999);
     d.layers[0].id = 0;
     d.layers[0].arrange = 0;
@@ -124,6 +130,29 @@ void BM_UndoFullLayerStep(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSide) * kSide * 4);
 }
 BENCHMARK(BM_UndoFullLayerStep)->Unit(benchmark::kMillisecond);
+
+// Undoing and redoing the clear of the whole layer: the undo puts 1024
+// tiles back, the redo lets them go. Without the document's free tiles
+// (argument 0) they come from and go back to the system; with them (1)
+// the redo keeps what the next undo takes.
+void BM_UndoRedoWholeLayerClear(benchmark::State& state) {
+  _benchdoc b;
+  if (state.range(0) == 0) {
+    b.d().layers[0].tilePool = nullptr;
+    b.d().tilePool.setBound(0);
+  }
+  freeCurrentLayerTiles(b.d());
+  int64_t faults = 0;
+  for (auto _ : state) {
+    const int64_t before = pageFaults();
+    b.d().ctrlz.removeBuf(0, true);
+    b.d().ctrlz.removeBuf(0, false);
+    faults += pageFaults() - before;
+  }
+  state.counters["faults/cycle"] = double(faults) / double(std::max<int64_t>(state.iterations(), 1));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kSide) * kSide * 4);
+}
+BENCHMARK(BM_UndoRedoWholeLayerClear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -95,6 +95,7 @@ bool canvasResize(_DOCUMENT& d, int width, int height, int dx, int dy) {
   if (paper) d.paperTexture.destroy();
 
   d.canvas.init(width, height);
+  d.tilePool.setBound(_tilepool::boundFor(width, height));
   d.rowBytes = width * 4;
   d.clearLdataf();
   d.canvas.putx1 = 0;

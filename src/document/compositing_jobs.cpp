@@ -3,7 +3,8 @@
 // buffer. Each reads its parameters from the pool's vectors in the order the
 // publishers write them, walks its share of tiles (rows for job 7) and works
 // a row of a tile at a time; the path is chosen once per job, the blend mode
-// once per row.
+// once per job for the separable modes' runs (compositing_modes.cpp), once
+// per row for the rest.
 //
 // Contents: tile walk | job 0 | job 1 | job 7 | job 8
 #include <algorithm>
@@ -403,6 +404,13 @@ void _DOCUMENT::addLayer_coreTHREAD(int k) {
     });
     return;
   }
+  if (const _moderun run = clipBuf ? nullptr : modeRunFor(job.layerMode)) {
+    const _modeweights mw(p.f);
+    walkTiles(l, w, k, false, &cov, cx1, cy1, cx2, cy2, [&](const uint8_t* src, int x, int y, int n) {
+      run(src, dstAt(x, y), n, mw);
+    });
+    return;
+  }
   walkTiles(l, w, k, false, &cov, cx1, cy1, cx2, cy2, [&](const uint8_t* src, int x, int y, int n) {
     const size_t off = (size_t(y) * size_t(W) + size_t(x)) * 4;
     generalRun(job.layerMode, src, out + off, n, p.f, clipBuf ? clipBuf + off : nullptr, false);
@@ -415,7 +423,7 @@ composite::_stackjob composite::stackJob;
 
 namespace {
 
-// Job 1 with a stack: every plain layer over each canvas tile of this
+// Job 1 with a stack: every listed layer over each canvas tile of this
 // worker's rows of tiles. Each layer visits the tiles of its own grid that
 // meet the canvas tile, skipping missing and covered ones as the one-layer
 // walk does, so every pixel sees the same runs in the same order.
@@ -440,9 +448,14 @@ void rebuildStack(_DOCUMENT& d, uint8_t* out, int k) {
             if (e.covers.covered(tx, ty)) continue;
             const int xa = int(std::max<int64_t>(tx, X1)), xb = int(std::min<int64_t>(tx + kTile, X2));
             const int ya = int(std::max<int64_t>(ty, Y1)), yb = int(std::min<int64_t>(ty + kTile, Y2));
-            for (int y = ya; y < yb; ++y)
-              plainRun(tile + ((y - ty) * kTile + (xa - tx)) * 4,
-                       out + (size_t(y) * size_t(W) + size_t(xa)) * 4, xb - xa, e.weights);
+            for (int y = ya; y < yb; ++y) {
+              const uint8_t* src = tile + ((y - ty) * kTile + (xa - tx)) * 4;
+              uint8_t* dst = out + (size_t(y) * size_t(W) + size_t(xa)) * 4;
+              if (e.run)
+                e.run(src, dst, xb - xa, e.modeWeights);
+              else
+                plainRun(src, dst, xb - xa, e.weights);
+            }
           }
       }
     }
@@ -492,6 +505,13 @@ void _DOCUMENT::makeUnderLayer_coreTHREAD(int k) {
     const _plainweights pw(f);
     walkTiles(l, w, k, false, &cov, x1, y1, x2, y2, [&](const uint8_t* src, int x, int y, int n) {
       plainRun(src, out + (size_t(y) * size_t(W) + size_t(x)) * 4, n, pw);
+    });
+    return;
+  }
+  if (const _moderun run = clipBuf ? nullptr : modeRunFor(job.layerMode)) {
+    const _modeweights mw(f);
+    walkTiles(l, w, k, false, &cov, x1, y1, x2, y2, [&](const uint8_t* src, int x, int y, int n) {
+      run(src, out + (size_t(y) * size_t(W) + size_t(x)) * 4, n, mw);
     });
     return;
   }
@@ -566,6 +586,8 @@ void _DOCUMENT::makeUnderLayerFlPng_coreTHREAD(int k) {
   const float missing = l.maskBlack ? 0.f : 1.f;
   const float op = 255 * f;
   const int mode = job.layerMode;
+  const _moderun run = l.clipping ? modeRunFor(mode) : nullptr;
+  const _modeweights mw(run ? f : 0);
   for (int number = share.from; number < share.to; ++number) {
     const int r = number / w.tileCols, c = number % w.tileCols;
     const uint8_t* tile = tileAt(l, int64_t(w.tileCol0) + c, int64_t(w.tileRow0) + r);
@@ -601,6 +623,10 @@ void _DOCUMENT::makeUnderLayerFlPng_coreTHREAD(int k) {
         continue;
       }
       float wa[kTile], wb[kTile], wo[kTile];
+      if (run) {
+        run(src, o, n, mw);
+        continue;
+      }
       if (l.clipping) {
         for (int i = 0; i < n; ++i) {
           wa[i] = src[4 * i + 3] * f;

@@ -157,49 +157,55 @@ void _DOCUMENT::makeUnderLayerAfterOnlySt(int slot, uint8_t* buffer, bool full) 
 namespace {
 
 // A layer of the stack below split as makeUnderLayerFl sees it in a
-// document without groups: skipped (0), plain with factor f (1), or of
-// another mode (2).
-int plainLayer(const _DOCUMENT& d, int slot, float& f) {
+// document without groups: skipped (0), plain with factor f (1), of a mode
+// with a run (2), or of another mode (3).
+int stackLayer(const _DOCUMENT& d, int slot, float& f) {
   if (slot == kNoLayer || slot < 0 || slot >= kLayerSlots) return 0;
   const _layer& l = d.layers[slot];
   if (!l.visible || l.isFolder || d.isLayerInInvisibleFolder(slot) || clipBaseHidden(d, slot)) return 0;
   f = float(effectiveOpacity(d, slot, true) * kOpacityFactor);
   if (f < kInvisible || l.isMask || l.minmaxtile.maxX < l.minmaxtile.minX) return 0;
-  return l.blendmode == 0 ? 1 : 2;
+  if (l.blendmode == 0) return 1;
+  return modeRunFor(l.blendmode) ? 2 : 3;
 }
 
 // Rebuilds the underlayer from the background in one job when every layer
-// below split is plain or skipped and there are no groups; false when the
-// layers must go one at a time.
-bool rebuildPlainStack(_DOCUMENT& d, const _stack& st, int split) {
+// below split is plain, of a mode with a run, or skipped, and there are no
+// groups; false when the layers must go one at a time.
+bool rebuildStackAtOnce(_DOCUMENT& d, const _stack& st, int split) {
   // Groups take snapshots and finishes between their layers.
   d.calculateClips();
   if (d.clipsCount != 0) return false;
-  std::vector<std::pair<int, float>> plain;
+  std::vector<std::pair<int, float>> drawn;
   for (int p = 0; p < split; ++p) {
     float f = 0;
     const int slot = st.at(p);
-    const int kind = plainLayer(d, slot, f);
-    if (kind == 2) return false;
-    if (kind == 1) plain.emplace_back(slot, f);
+    const int kind = stackLayer(d, slot, f);
+    if (kind == 3) return false;
+    if (kind != 0) drawn.emplace_back(slot, f);
   }
-  if (plain.empty()) return true;
+  if (drawn.empty()) return true;
   try {
     auto hold = mthr.reserve();
     stackJob.layers.clear();
-    for (const auto& [slot, f] : plain)
-      stackJob.layers.push_back(_stackentry{slot, _plainweights(f), _covers(d, slot, split)});
+    for (const auto& [slot, f] : drawn) {
+      const int mode = d.layers[slot].blendmode;
+      stackJob.layers.push_back(_stackentry{slot, _plainweights(f), _covers(d, slot, split),
+                                            mode == 0 ? nullptr : modeRunFor(mode),
+                                            _modeweights(f)});
+    }
     // What the last layer of the one-layer path leaves behind.
     d.canvas.putx1 = 0;
     d.canvas.puty1 = 0;
     d.canvas.putx2 = d.canvas.width;
     d.canvas.puty2 = d.canvas.height;
+    const int lastMode = d.layers[drawn.back().first].blendmode;
     job.d = &d;
     job.target = d.underlayer;
-    job.layerMode = 0;
-    blendmode.store(0);
+    job.layerMode = lastMode;
+    blendmode.store(lastMode);
     const int64_t tiles = int64_t((d.canvas.width + 127) / 128) * ((d.canvas.height + 127) / 128);
-    runJob(1, tiles * int64_t(plain.size()) > 199);
+    runJob(1, tiles * int64_t(drawn.size()) > 199);
     stackJob.layers.clear();
   } catch (...) {
     stackJob.layers.clear();
@@ -224,7 +230,7 @@ void _DOCUMENT::remakeUnderlayerInstant() {
   fillBufferByBgc(underlayer);
   const _stack st(*this);
   const int split = splitPosition();
-  if (!rebuildPlainStack(*this, st, split))
+  if (!rebuildStackAtOnce(*this, st, split))
     for (int p = 0; p < split; ++p) makeUnderLayerFl(st.at(p), underlayer, true);
   clearOptDisabled();
   shad.copyUnderlayerToTextures(-1, 0, 0, 0);

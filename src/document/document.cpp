@@ -85,6 +85,8 @@ void _DOCUMENT::init(int width, int height, int count) {
   ctrlz.docIndex = docIndex;
 
   layers = new _layer[kLayerSlots];
+  tilePool.setBound(_tilepool::boundFor(width, height));
+  for (int i = 0; i < kLayerSlots; ++i) layers[i].tilePool = &tilePool;
   for (int i = 0; i < count; ++i) {
     layers[i].arrange = i;
     layers[i].init(width, height, i);
@@ -189,6 +191,7 @@ void _DOCUMENT::releaseBuffers() {
 
   ctrlz.releaseRecords();
   releaseClipBuffers();
+  tilePool.release();
 
   delete mirror;
   mirror = nullptr;
@@ -225,6 +228,7 @@ void _DOCUMENT::temporaryFreeMemory(bool release, bool releaseTextures, bool rel
     ldataf = nullptr;
     delete[] strokeMask;
     strokeMask = nullptr;
+    tilePool.release();
     if (releaseTextures) {
       if (!shownInReference(*this)) canvas.deleteTextures();
       canvas.freeStaging();

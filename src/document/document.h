@@ -18,6 +18,7 @@
 #include "document/layer_bundle.h"
 #include "document/paper_texture.h"
 #include "document/solo_layer.h"
+#include "document/tile_pool.h"
 #include "files/timelapse.h"
 #include "foundation/types.h"
 #include "history/ctrlz.h"
@@ -101,6 +102,7 @@ class _DOCUMENT {
   _cut cut;
   std::atomic<int32_t> needUpload{0};  // stores are sequentially consistent: a full fence
   int32_t guidesMode = -1;
+  _tilepool tilePool;  // before ctrlz and the layers, which give their tiles to it
   _ctrlz ctrlz;
   int32_t modified = 0;                // 0 unchanged, 1 blank made by the system, 2 changed
 

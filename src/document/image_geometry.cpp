@@ -44,7 +44,7 @@ void snapshotLayer(const _layer& l, _layerbuf& into, bool before) {
     if (!l.tiles[s].pixels) continue;
     indices.push_back(s);
     _tile copy;
-    undoint::copyTile(l.tiles[s], copy);
+    undoint::copyTile(l.tiles[s], copy, l.tilePool);
     tiles.push_back(copy);
   }
 }

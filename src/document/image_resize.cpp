@@ -72,7 +72,7 @@ struct _resizestep {
           if (!l.tiles[slot].pixels) continue;
           _tile copy;
           copies.push_back(_tile());
-          undoint::copyTile(l.tiles[slot], copy);
+          undoint::copyTile(l.tiles[slot], copy, l.tilePool);
           copies.back() = copy;
           list.push_back(slot);
           ++n;

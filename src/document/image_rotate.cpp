@@ -14,6 +14,7 @@
 #include "document/image_geometry.h"
 #include "document/image_geometry_internal.h"
 #include "document/layer.h"
+#include "document/tile_pool.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/trycatch.h"
 #include "foundation/worker_pool.h"
@@ -129,11 +130,11 @@ void rotateLayerTiles(_layer& l, int kind, int W, int H) {
     }
     if (dc >= 0 && dc < gridTiles && dr >= 0 && dr < gridTiles) {
       _layertile& dest = l.tiles[dc + (dr << gridShift)];
-      dest.pixels = new uint8_t[tileBytes];
+      dest.pixels = newTile(l.tilePool, false);
       dest.full = 0;
       rotateTilePixels(pixels, dest.pixels, kind);
     }
-    delete[] pixels;
+    freeTile(l.tilePool, pixels);
   }
   const int64_t M = tileSize, w = W % tileSize, h = H % tileSize, O = gridMargin;
   const int64_t ox = l.offsetX, oy = l.offsetY;

@@ -9,6 +9,8 @@
 #include "foundation/types.h"
 #include "text/mtext.h"
 
+class _tilepool;
+
 // One grid cell. A null tile of a plain layer reads as transparent, of a mask
 // as the mask background.
 struct _layertile {
@@ -57,6 +59,7 @@ class _layer {
   _rgba labelColor{0, 0, 0, 0};
   uint32_t previewTexture = 0;       // GL name of the 128 x 128 thumbnail
   uint8_t clipping = 0;
+  _tilepool* tilePool = nullptr;     // the document's free tiles; null: new and delete[]
 
   _layer() = default;
   ~_layer();

@@ -8,6 +8,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
+#include "document/tile_pool.h"
 #include "foundation/background_save.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/worker_pool.h"
@@ -122,7 +123,7 @@ void freeCurrentLayerTiles(_DOCUMENT& d) {
       const int t = column + (row << gridShift);
       if (!l.tiles[t].pixels) continue;
       d.ctrlz.addBuf(t, true);
-      delete[] l.tiles[t].pixels;
+      freeTile(l.tilePool, l.tiles[t].pixels);
       l.tiles[t].pixels = nullptr;
       l.tiles[t].full = 0;
       d.ctrlz.addBuf(t, false);

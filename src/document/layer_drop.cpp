@@ -8,6 +8,7 @@
 #include "document/layer.h"
 #include "document/layer_merge.h"
 #include "document/layer_merge_tiles.h"
+#include "document/tile_pool.h"
 #include "foundation/background_save.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/worker_pool.h"
@@ -69,7 +70,7 @@ void dropTile(_dropjob& j, int c, int r, BeforeTarget beforeTarget) {
         }
         if (a != 0.0f) {
           if (!cell.pixels) {
-            cell.pixels = new uint8_t[tileBytes]();
+            cell.pixels = newTile(j.target.tilePool, true);
             cell.full = 0;
           }
           uint8_t* dp = cell.pixels + ((y + q[i].dy) * tileSize + x + q[i].dx) * 4;

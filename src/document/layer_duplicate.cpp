@@ -10,6 +10,7 @@
 #include "document/layer.h"
 #include "document/layer_merge.h"
 #include "document/layer_merge_tiles.h"
+#include "document/tile_pool.h"
 #include "foundation/background_save.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/worker_pool.h"
@@ -53,7 +54,7 @@ void copyTiles(const _layer& from, _layer& to) {
   for (int i = 0; i < gridSlots; ++i) {
     const _layertile& t = from.tiles[i];
     if (!t.pixels) continue;
-    to.tiles[i].pixels = new uint8_t[tileBytes];
+    to.tiles[i].pixels = newTile(to.tilePool, false);
     std::memcpy(to.tiles[i].pixels, t.pixels, tileBytes);
     to.tiles[i].full = t.full;
   }
@@ -158,7 +159,7 @@ void duplicateLayer(_DOCUMENT& d) {
       const int64_t cx0 = int64_t(i & (gridTiles - 1)) * tileSize - src.offsetX;
       const int64_t cy0 = int64_t(i >> gridShift) * tileSize - src.offsetY;
       if (cx0 + tileSize <= 0 || cy0 + tileSize <= 0 || cx0 >= W || cy0 >= H) continue;
-      copy.tiles[i].pixels = new uint8_t[tileBytes]();
+      copy.tiles[i].pixels = newTile(copy.tilePool, true);
       copy.tiles[i].full = 0;
       uint8_t* dp = copy.tiles[i].pixels;
       for (int y = int(std::max<int64_t>(0, -cy0)); y < tileSize && cy0 + y < H; ++y)

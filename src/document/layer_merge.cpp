@@ -10,6 +10,7 @@
 #include "document/layer.h"
 #include "document/layer_internal.h"
 #include "document/layer_merge_tiles.h"
+#include "document/tile_pool.h"
 #include "foundation/background_save.h"
 #include "foundation/colours.h"
 #include "foundation/foundation_globals.h"
@@ -71,7 +72,7 @@ void mergeDownTiles(const _layer& u, _layer& t, bool hidden, bool clip, _tilerec
             const uint8_t* s = src + (y * tileSize + x) * 4;
             if (s[3] == 0 && !hidden) continue;
             if (!cell.pixels) {
-              cell.pixels = new uint8_t[tileBytes]();
+              cell.pixels = newTile(t.tilePool, true);
               cell.full = 0;
             }
             uint8_t* dp = cell.pixels + ((y + q[i].dy) * tileSize + x + q[i].dx) * 4;

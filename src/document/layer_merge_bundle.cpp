@@ -11,6 +11,7 @@
 #include "document/layer_internal.h"
 #include "document/layer_merge.h"
 #include "document/layer_merge_tiles.h"
+#include "document/tile_pool.h"
 #include "foundation/background_save.h"
 #include "foundation/colours.h"
 #include "foundation/foundation_globals.h"
@@ -130,7 +131,7 @@ void mergeInto(_DOCUMENT& d, const _layer& l, const _layer* mask, _layer& base, 
             const uint8_t* s = src + (y * tileSize + x) * 4;
             if (s[3] == 0) continue;
             if (!cell.pixels) {
-              cell.pixels = new uint8_t[tileBytes]();
+              cell.pixels = newTile(base.tilePool, true);
               cell.full = 0;
             }
             float a = float(s[3]) * f;
@@ -195,7 +196,7 @@ void collapseLayersBundle(_DOCUMENT& d) {
     for (int i = 0; i < gridSlots; ++i) {
       if (!base.tiles[i].pixels) continue;
       tiles.before(i);
-      delete[] base.tiles[i].pixels;
+      freeTile(base.tilePool, base.tiles[i].pixels);
       base.tiles[i] = _layertile();
     }
 

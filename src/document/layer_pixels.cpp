@@ -10,6 +10,7 @@
 #include "document/document.h"
 #include "document/layer.h"
 #include "document/layer_internal.h"
+#include "document/tile_pool.h"
 #include "foundation/colours.h"
 
 using namespace tilegrid;
@@ -132,7 +133,7 @@ _rectd contentRect(_layer& l) {
     auto trim = [&](int column, int row) {
       _layertile& t = l.tiles[column + (row << gridShift)];
       if (t.pixels && !tileHasContent<Mask>(t.pixels, bg)) {
-        delete[] t.pixels;
+        freeTile(l.tilePool, t.pixels);
         t = _layertile();
         freed = true;
       }
@@ -259,7 +260,7 @@ void _layer::insertBufToMaskXY(int x, int y, int width, int height, const uint8_
       const int slot = column + (row << gridShift);
       calculateMinmaxtile(column, row);
       if (!tiles[slot].pixels) {
-        tiles[slot].pixels = new uint8_t[tileBytes];
+        tiles[slot].pixels = newTile(tilePool, false);
         fillEmptyNULLMaskTile(slot);
         tiles[slot].full = 0;
       }

@@ -9,6 +9,7 @@
 #include "document/document_globals.h"
 #include "document/layer.h"
 #include "document/layer_internal.h"
+#include "document/tile_pool.h"
 
 #include <GL/glew.h>
 
@@ -94,7 +95,7 @@ void _layer::freeTiles() {
   if (!tiles) return;
   for (int s = 0; s < gridSlots; ++s) {
     if (tiles[s].pixels) {
-      delete[] tiles[s].pixels;
+      freeTile(tilePool, tiles[s].pixels);
       tiles[s] = _layertile();
     } else {
       tiles[s].full = 0;
@@ -138,7 +139,7 @@ void _layer::calculateMinmaxtileAll() {
 void _layer::deleteTileIfEmpty(int slot) {
   _layertile& t = tiles[slot];
   if (!t.pixels || !tileAlphaAll(t.pixels, 0)) return;
-  delete[] t.pixels;
+  freeTile(tilePool, t.pixels);
   t = _layertile();
 }
 
@@ -161,11 +162,8 @@ uint8_t* _layer::tileForWrite(int column, int row) {
   const int slot = column + (row << gridShift);
   _layertile& t = tiles[slot];
   if (!t.pixels) {
-    t.pixels = new uint8_t[tileBytes];
-    if (isMask)
-      fillEmptyNULLMaskTile(slot);
-    else
-      std::memset(t.pixels, 0, tileBytes);
+    t.pixels = newTile(tilePool, !isMask);
+    if (isMask) fillEmptyNULLMaskTile(slot);
     calculateMinmaxtile(column, row);
   }
   return t.pixels;

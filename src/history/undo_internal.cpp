@@ -6,6 +6,7 @@
 
 #include "document/document.h"
 #include "document/layer.h"
+#include "document/tile_pool.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "text/text_globals.h"
@@ -16,12 +17,12 @@ using namespace tilegrid;
 
 namespace undoint {
 
-void copyTile(const _tile& from, _tile& to) {
+void copyTile(const _tile& from, _tile& to, _tilepool* pool) {
   if (!from.pixels) {
     to = _tile();
     return;
   }
-  to.pixels = new uint8_t[tileBytes];
+  to.pixels = newTile(pool, false);
   std::memcpy(to.pixels, from.pixels, tileBytes);
   to.full = from.full;
 }
@@ -30,11 +31,11 @@ void restoreTile(_layer& layer, int index, const _tile& copy) {
   if (!layer.tiles || index < 0 || index >= gridSlots) return;
   _layertile& t = layer.tiles[index];
   if (!copy.pixels) {
-    delete[] t.pixels;
+    freeTile(layer.tilePool, t.pixels);
     t = _layertile();
     return;
   }
-  if (!t.pixels) t.pixels = new uint8_t[tileBytes];
+  if (!t.pixels) t.pixels = newTile(layer.tilePool, false);
   std::memcpy(t.pixels, copy.pixels, tileBytes);
   t.full = copy.full;
 }

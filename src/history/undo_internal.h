@@ -6,14 +6,16 @@
 
 class _DOCUMENT;
 class _layer;
+class _tilepool;
 
 namespace undoint {
 
-// A copy of a layer's tile cell: its pixels (null stays null) and `full`.
-void copyTile(const _tile& from, _tile& to);
+// A copy of a layer's tile cell: its pixels (null stays null) and `full`,
+// the copy's tile from the pool.
+void copyTile(const _tile& from, _tile& to, _tilepool* pool);
 // Puts a stored tile back into slot `index` of the layer: the pixels into
 // the layer's tile (allocated when missing), or frees the layer's tile when
-// the copy is empty.
+// the copy is empty; through the layer's pool.
 void restoreTile(_layer& layer, int index, const _tile& copy);
 // Remakes a layer's thumbnail without the GPU engine re-uploading the
 // current layer.

@@ -433,7 +433,7 @@ void copyAllTiles(const _layer& l, _ctrlzbuf& b, _tile*& into) {
   b.count = 0;
   for (int i = 0; i < gridSlots; ++i) {
     if (!l.tiles[i].pixels) continue;
-    copyTile(l.tiles[i], into[i]);
+    copyTile(l.tiles[i], into[i], l.tilePool);
     b.list[b.count++] = i;
   }
 }

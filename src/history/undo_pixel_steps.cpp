@@ -8,6 +8,7 @@
 
 #include "document/document.h"
 #include "document/layer.h"
+#include "document/tile_pool.h"
 #include "history/ctrlz.h"
 #include "history/undo_internal.h"
 #include "history/undo_records.h"
@@ -93,10 +94,10 @@ void _ctrlz::addBuf(int tile, bool before) {
   }
   _tile& entry = before ? b.tiles[e] : b.tiles2[e];
   if (!before) {
-    delete[] entry.pixels;
+    freeTile(&d->tilePool, entry.pixels);
     entry = _tile();
   }
-  copyTile(src, entry);
+  copyTile(src, entry, &d->tilePool);
   // Undo and redo restore the tiles whose state before was taken.
   if (before) b.bytes[e] = 1;
 }
@@ -220,7 +221,7 @@ void _ctrlz::addBufBundle(bool before) {
     const int t = b.ints[at++];
     for (int j = 0; j < t && at < b.ints.size() && k < b.v[6]; ++j, ++k) {
       const int index = b.ints[at++];
-      if (copiesPixels(*d, slot, b.kind)) copyTile(d->layers[slot].tiles[index], copies[k]);
+      if (copiesPixels(*d, slot, b.kind)) copyTile(d->layers[slot].tiles[index], copies[k], &d->tilePool);
     }
   }
   if (before) {

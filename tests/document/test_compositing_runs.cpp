@@ -1,12 +1,14 @@
 // The four-pixels-a-step plain run against the pixel-at-a-time reference:
 // the same bytes on random tiles, at the opacities where the copy threshold
 // and the rounding are closest, for every run length a tile row can have;
-// and the rebuild of a stack of plain layers a tile at a time against the
-// rebuild a layer at a time.
+// the runs of the other separable modes against the row blend the same way;
+// and the rebuild of a stack of layers a tile at a time against the rebuild
+// a layer at a time.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "compositing_fixture.h"
@@ -14,11 +16,19 @@
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
 #include "foundation/worker_pool.h"
+#include "stroke/blend_modes.h"
 
 using namespace composite;
 
 namespace {
 class StackRebuild : public DocTest {};
+
+// The documents exist, unopened: the row blend reads only the current
+// document's colour mode.
+class ModeRuns : public DocTest {
+ protected:
+  void SetUp() override { doc = new _DOCUMENT[kDocumentCount]; }
+};
 }  // namespace
 
 TEST(CompositingRuns, PlainRunMatchesTheReferenceByteForByte) {
@@ -50,10 +60,11 @@ TEST(CompositingRuns, PlainRunMatchesTheReferenceByteForByte) {
   }
 }
 
-// A whole rebuild of plain layers takes every layer over each canvas tile in
-// one job; it must leave the same bytes as laying the layers one at a time.
-// Layers sit at offsets off the tile grid, one is hidden and one is at a low
-// opacity, and the pixels are random.
+// A whole rebuild of plain layers, and of layers of the separable modes
+// with runs, takes every layer over each canvas tile in one job; it must
+// leave the same bytes as laying the layers one at a time. Layers sit at
+// offsets off the tile grid, one is hidden and one is at a low opacity, and
+// the pixels are random.
 TEST_F(StackRebuild, AllLayersPerTileMatchOneLayerAtATime) {
   openDocument(300, 200, 5);
   std::mt19937 random(7);
@@ -74,17 +85,92 @@ TEST_F(StackRebuild, AllLayersPerTileMatchOneLayerAtATime) {
   D.layers[3].visible = 0;
   D.currentLayer = D.findId(4);
   const size_t bytes = size_t(300) * 200 * 4;
-  for (bool pool : {false, true}) {
-    opt.multiThread = pool ? 1 : 0;
-    if (pool) mthr.startLiveThreads();
-    D.remakeUnderlayerInstant();
-    const std::vector<uint8_t> atOnce(D.underlayer, D.underlayer + bytes);
-    D.fillBufferByBgc(D.underlayer);
-    for (int p = 0; p < D.splitPosition(); ++p) D.makeUnderLayerFl(D.findId(p), D.underlayer, true);
-    const std::vector<uint8_t> oneByOne(D.underlayer, D.underlayer + bytes);
-    if (pool) mthr.stopLiveThreads();
-    EXPECT_EQ(atOnce, oneByOne) << (pool ? "pool" : "calling thread");
-    // The layers really changed the background.
-    EXPECT_NE(atOnce, std::vector<uint8_t>(bytes, 255));
+  // Modes of the layers by slot: all normal; multiply, screen, normal and
+  // soft light below the current layer.
+  const int modeSets[][5] = {{0, 0, 0, 0, 0}, {3, 8, 0, 13, 0}};
+  for (const auto& modes : modeSets) {
+    for (int s = 0; s < 5; ++s) D.layers[s].blendmode = modes[s];
+    for (bool pool : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "layer 0 mode " << modes[0]);
+      opt.multiThread = pool ? 1 : 0;
+      if (pool) mthr.startLiveThreads();
+      D.remakeUnderlayerInstant();
+      const std::vector<uint8_t> atOnce(D.underlayer, D.underlayer + bytes);
+      D.fillBufferByBgc(D.underlayer);
+      for (int p = 0; p < D.splitPosition(); ++p) D.makeUnderLayerFl(D.findId(p), D.underlayer, true);
+      const std::vector<uint8_t> oneByOne(D.underlayer, D.underlayer + bytes);
+      if (pool) mthr.stopLiveThreads();
+      EXPECT_EQ(atOnce, oneByOne) << (pool ? "pool" : "calling thread");
+      // The layers really changed the background.
+      EXPECT_NE(atOnce, std::vector<uint8_t>(bytes, 255));
+    }
+  }
+}
+
+// Every separable mode but normal has a run, in RGB and, but for the modes
+// with a LAB variant, in LAB; each gives the bytes of the row blend with the
+// weights the layer jobs pass it (a = alpha x f, b = 1 - a). A random tile
+// in run lengths 1..128 off the four-pixel step, then 65536 pixels holding
+// every source byte against every backdrop byte in runs of 128, at the
+// factors of the plain test.
+TEST_F(ModeRuns, SeparableModesMatchTheRowBlendByteForByte) {
+  constexpr int kTile = 128;
+  std::mt19937 random(62);
+  std::uniform_int_distribution<int> byte(0, 255);
+  const float factors[] = {float(1.0 * kOpacityFactor), float(0.8 * kOpacityFactor),
+                           float(0.5 * kOpacityFactor), float(0.0123 * kOpacityFactor),
+                           0.999f / 255, 1.0f / 255};
+  const size_t pixels = 16384 + 65536;
+  std::vector<uint8_t> src(pixels * 4), dst(pixels * 4);
+  for (size_t i = 0; i < src.size(); ++i) {
+    src[i] = uint8_t(byte(random));
+    dst[i] = uint8_t(byte(random));
+  }
+  // The 65536 pixels after the tile: every pair of source and backdrop bytes
+  // in each channel. Alpha 0 and 255 often, as painted layers
+  // have them.
+  for (size_t p = 16384; p < pixels; ++p)
+    for (int c = 0; c < 3; ++c) {
+      const size_t q = (p - 16384 + 21845 * size_t(c)) % 65536;
+      src[4 * p + c] = uint8_t(q / 256);
+      dst[4 * p + c] = uint8_t(q);
+    }
+  for (size_t i = 3; i < src.size(); i += 16) src[i] = 0;
+  for (size_t i = 7; i < src.size(); i += 16) src[i] = 255;
+  // The runs: the triangle of the first tile, then whole rows.
+  std::vector<std::pair<size_t, int>> runs;
+  for (int y = 0; y < kTile; ++y) {
+    const int n = y + 1, x = (kTile - n) / 2;
+    runs.emplace_back(size_t(y) * kTile + size_t(x), n);
+  }
+  for (size_t p = 16384; p < pixels; p += kTile) runs.emplace_back(p, kTile);
+
+  const std::vector<int> rgbRuns = {2,  3,  4,  5,  7,  8,  9,  10, 12, 13,
+                                    14, 15, 16, 17, 18, 19, 20, 21, 22};
+  for (bool lab : {false, true}) {
+    doc[cd].colorMode = lab ? 1 : 0;
+    std::vector<int> withRun;
+    for (int mode = -1; mode <= blendModeCount; ++mode)
+      if (modeRunFor(mode)) withRun.push_back(mode);
+    std::vector<int> want = rgbRuns;
+    if (lab) std::erase_if(want, [](int m) { return m == 3 || m == 5 || m == 8 || m == 10; });
+    EXPECT_EQ(withRun, want) << (lab ? "LAB" : "RGB");
+    for (int mode : withRun)
+      for (float f : factors) {
+        SCOPED_TRACE(::testing::Message() << blendModeNames[mode] << (lab ? " LAB" : " RGB")
+                                          << " factor " << f);
+        const _modeweights w(f);
+        std::vector<uint8_t> fast = dst, slow = dst;
+        for (const auto& [p, n] : runs) {
+          modeRunFor(mode)(src.data() + 4 * p, fast.data() + 4 * p, n, w);
+          float wa[kTile], wb[kTile];
+          for (int i = 0; i < n; ++i) {
+            wa[i] = src[4 * (p + size_t(i)) + 3] * f;
+            wb[i] = 1 - wa[i];
+          }
+          blendRowMode(mode, src.data() + 4 * p, slow.data() + 4 * p, n, wa, wb);
+        }
+        ASSERT_EQ(fast, slow);
+      }
   }
 }
