@@ -14,6 +14,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
+#include "document/tile_grid.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
 #include "platform/platform_globals.h"
@@ -234,5 +235,24 @@ class GpuStrokeTestBase : public StrokeTest {
     }
     for (_brush& b : brushf) b.destructor();
     StrokeTest::TearDown();
+  }
+  // Document k made anew at w x h, current, its view at zoom 1 on the
+  // origin; its current layer.
+  _layer& freshDocument(int k, int w, int h) {
+    cd = k;
+    if (doc[k].isOpen()) doc[k].deleteDoc();
+    doc[k].init(w, h, 1);
+    doc[k].clearLdataf();
+    _canvas& c = doc[k].canvas;
+    c.scale = 1;
+    c.posx = c.posy = 0;
+    c.angle = 0;
+    return layer();
+  }
+  // The layer's pixel at canvas (x, y), its tile made when missing.
+  static uint8_t* pixelForWrite(_layer& l, int x, int y) {
+    const int64_t gx = x + l.offsetX, gy = y + l.offsetY;
+    uint8_t* t = l.tileForWrite(int(gx >> tilegrid::tileShift), int(gy >> tilegrid::tileShift));
+    return t + (size_t(gy & tilegrid::tileMask) * tilegrid::tileSize + size_t(gx & tilegrid::tileMask)) * 4;
   }
 };

@@ -340,20 +340,10 @@ struct GpuBristleStroke : GpuStrokeTestBase {
 
   // Document k with a red left half and a blue band under the stroke.
   void open(int k, bool gpu) {
-    cd = k;
-    if (doc[k].isOpen()) doc[k].deleteDoc();
-    doc[k].init(W, H, 1);
-    doc[k].clearLdataf();
-    _canvas& c = doc[k].canvas;
-    c.scale = 1;
-    c.posx = c.posy = 0;
-    c.angle = 0;
-    _layer& l = layer();
+    _layer& l = freshDocument(k, W, H);
     for (int y = 60; y < 140; ++y)
       for (int x = 0; x < W; ++x) {
-        const int64_t gx = x + l.offsetX, gy = y + l.offsetY;
-        uint8_t* t = l.tileForWrite(int(gx >> tilegrid::tileShift), int(gy >> tilegrid::tileShift));
-        uint8_t* p = t + ((gy & tilegrid::tileMask) * tilegrid::tileSize + (gx & tilegrid::tileMask)) * 4;
+        uint8_t* p = pixelForWrite(l, x, y);
         p[0] = x < 150 ? 230 : 20, p[1] = 20, p[2] = x < 150 ? 20 : 220, p[3] = 255;
       }
     for (int s = 0; s < tilegrid::gridSlots; ++s)

@@ -148,22 +148,11 @@ struct GpuMixingStrokeTest : GpuStrokeTestBase {
   // Document k: red on the left, blue on the right (or red all over), a
   // half-transparent band along the bottom.
   void open(int k, bool gpu, bool uniformRed, bool empty = false) {
-    cd = k;
-    if (doc[k].isOpen()) doc[k].deleteDoc();
-    doc[k].init(W, H, 1);
-    doc[k].clearLdataf();
-    _canvas& c = doc[k].canvas;
-    c.scale = 1;
-    c.posx = c.posy = 0;
-    c.angle = 0;
-    _layer& l = layer();
+    _layer& l = freshDocument(k, W, H);
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x) {
         const bool red = uniformRed || x < 150;
-        const int64_t gx = x + l.offsetX, gy = y + l.offsetY;
-        uint8_t* t = l.tileForWrite(int(gx >> tilegrid::tileShift), int(gy >> tilegrid::tileShift));
-        uint8_t* p = t + (size_t(gy & tilegrid::tileMask) * tilegrid::tileSize +
-                          size_t(gx & tilegrid::tileMask)) * 4;
+        uint8_t* p = pixelForWrite(l, x, y);
         p[0] = red ? 230 : 20, p[1] = red ? 20 : 40, p[2] = red ? 10 : 220;
         p[3] = empty ? 0 : y >= 150 ? 140 : 255;
       }

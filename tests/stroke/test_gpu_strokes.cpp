@@ -157,25 +157,15 @@ struct GpuStrokeTest : GpuStrokeTestBase {
   // Opens document k (W x H) with a half-opaque blue square and an
   // opaque white band under the strokes, for the GPU to paint when asked.
   void open(int k, bool gpu, bool big = false) {
-    cd = k;
     W = big ? 1100 : 800;
     H = big ? 1100 : 500;
-    if (doc[k].isOpen()) doc[k].deleteDoc();
-    doc[k].init(W, H, 1);
-    doc[k].clearLdataf();
-    _canvas& c = doc[k].canvas;
-    c.scale = 1;
-    c.posx = c.posy = 0;
-    c.angle = 0;
-    _layer& l = layer();
+    _layer& l = freshDocument(k, W, H);
     for (int y = 150; y < H; ++y)
       for (int x = 0; x < W; ++x) {
         const bool square = x >= 250 && x < 500 && y < 400;
         const bool band = y >= H - 100;
         if (!square && !band) continue;
-        const int64_t gx = x + l.offsetX, gy = y + l.offsetY;
-        uint8_t* t = l.tileForWrite(int(gx >> tileShift), int(gy >> tileShift));
-        uint8_t* p = t + ((gy & tileMask) * tileSize + (gx & tileMask)) * 4;
+        uint8_t* p = pixelForWrite(l, x, y);
         if (band) {
           p[0] = p[1] = p[2] = p[3] = 255;
         } else {
