@@ -59,8 +59,9 @@ sleep 0.5
 back() { stroke_at "$1" && ! painted_near "$1" $((cx + 60)) "$cy"; }
 until_shot undone back undone || fail "one undo did not put the layer back"
 
-# The stroke's centre (90 pixels left of the canvas's) is dragged to 1 pixel
-# right of the canvas's vertical centre line: it snaps, and the line shows.
+# The stroke's centre (about 90 pixels left of the canvas's) is dragged to 1
+# pixel right of the canvas's vertical centre line: it snaps, and the line
+# shows.
 magenta_near() {  # name x y: some pixel of the 9 x 3 row around (x, y) is magenta
   convert "$work/$1.png" -crop "9x3+$(($2 - 4))+$(($3 - 1))" -depth 8 txt:- | grep -v '^#' |
     sed 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/' |
@@ -78,12 +79,35 @@ undo_if_moved() {  # name
   hold_key ctrl+z
   until_shot "$1" back "$1" || fail "one undo did not put the layer back after the drag"
 }
-drag_right "$cx" $((cy + 100)) 13 7
+# The stroke's painted extent on its row: a loaded machine may end it a
+# little short of the release point, which moves its centre. The drag is
+# 13 steps of a seventh of the way, the last one reaching 1 pixel right of
+# the centre line.
+painted_columns() {  # name: the first and last painted column of row cy left of cx
+  convert "$work/$1.png" -crop "300x1+$((cx - 300))+$cy" +repage -depth 8 txt:- | grep -v '^#' |
+    sed 's/^\([0-9]*\),.*#\([0-9A-F]\{6\}\).*/\1 \2/' |
+    awk -v x0=$((cx - 300)) '$2 != "FFFFFF" { if (first == "") first = $1 + x0; last = $1 + x0 } END { print first, last }'
+}
+read -r s1 s2 <<<"$(painted_columns undone)"
+[ -n "$s1" ] && [ -n "$s2" ] || fail "the stroke is not on its row"
+shift_x=$((cx + 1 - (s1 + s2 + 1) / 2))
+echo "stroke from $s1 to $s2: the drag moves it $shift_x"
+drag_to_centre() {
+  xdotool mousemove "$cx" $((cy + 100))
+  sleep 0.3
+  xdotool mousedown 1
+  sleep 0.3
+  for i in $(seq 1 13); do
+    xdotool mousemove $((cx + shift_x * i / 13)) $((cy + 100))
+    sleep 0.08
+  done
+}
+drag_to_centre
 sleep 1
 if ! until_shot held snapline held; then
   echo "note: no snap line on the first drag; dragging again"
   undo_if_moved retry_centre
-  drag_right "$cx" $((cy + 100)) 13 7
+  drag_to_centre
   sleep 1
   until_shot held snapline held || fail "no magenta snap line at the canvas's centre line"
 fi
