@@ -35,6 +35,30 @@ void bindUnit(int unit, uint32_t texture) {
   glBindTexture(GL_TEXTURE_2D, texture);
 }
 
+// The form and tile `tile`'s stroke, layer, under-layer and selection
+// textures on units 2 to 6 of program p, and the uniforms that place the
+// tile's part of the square in document d.
+void bindTilePart(GLuint p, uint32_t form, const _mshaders& s, size_t tile, const _gpublendpart& part,
+                  const _DOCUMENT& d) {
+  auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
+  bindUnit(2, form);
+  glUniform1i(u("formTexture"), 2);
+  bindUnit(3, s.strokeTextures[tile]);
+  glUniform1i(u("mTexture"), 3);
+  bindUnit(4, s.layerTextures[tile]);
+  glUniform1i(u("layTexture"), 4);
+  bindUnit(5, s.underTextures[tile]);
+  glUniform1i(u("underTexture"), 5);
+  bindUnit(6, s.selectTextures[tile]);
+  glUniform1i(u("selectTexture"), 6);
+  glUniform1i(u("dcd_select"), d.selectionActive ? 1 : 0);
+  glUniform1f(u("texsize"), float(s.tileSize));
+  glUniform1f(u("texposx"), float(part.col * s.tileSize));
+  glUniform1f(u("texposy"), float(part.row * s.tileSize));
+  glUniform1f(u("docc_width"), float(d.canvas.width));
+  glUniform1f(u("docc_height"), float(d.canvas.height));
+}
+
 }  // namespace
 
 int _mshaders::pickDiscCount(float x, float y, float size, int width, int height) {
@@ -132,22 +156,7 @@ void _mshaders::drawShader_blendCircle(float x, float y) {
     // so the parts meet without a gap or an overlap wherever the box's
     // corner falls between two texels.
     glViewport(0, 0, G, G);
-    bindUnit(2, form);
-    glUniform1i(u("formTexture"), 2);
-    bindUnit(3, strokeTextures[tile]);
-    glUniform1i(u("mTexture"), 3);
-    bindUnit(4, layerTextures[tile]);
-    glUniform1i(u("layTexture"), 4);
-    bindUnit(5, underTextures[tile]);
-    glUniform1i(u("underTexture"), 5);
-    bindUnit(6, selectTextures[tile]);
-    glUniform1i(u("selectTexture"), 6);
-    glUniform1i(u("dcd_select"), d.selectionActive ? 1 : 0);
-    glUniform1f(u("texsize"), float(tileSize));
-    glUniform1f(u("texposx"), float(part.col * tileSize));
-    glUniform1f(u("texposy"), float(part.row * tileSize));
-    glUniform1f(u("docc_width"), float(d.canvas.width));
-    glUniform1f(u("docc_height"), float(d.canvas.height));
+    bindTilePart(p, form, *this, tile, part, d);
     glUniform1f(u("maxbrushsize"), float(workSize));
     glUniform1f(u("XX"), part.ox);
     glUniform1f(u("YY"), part.oy);
@@ -406,22 +415,7 @@ void _mshaders::pickarea(float x, float y) {
   for (const _gpublendpart& part : blendParts(X, Y, D, tileCols, tileRows)) {
     const size_t tile = size_t(part.row * tileCols + part.col);
     glViewport(0, 0, D, D);
-    bindUnit(2, form);
-    glUniform1i(u("formTexture"), 2);
-    bindUnit(3, strokeTextures[tile]);
-    glUniform1i(u("mTexture"), 3);
-    bindUnit(4, layerTextures[tile]);
-    glUniform1i(u("layTexture"), 4);
-    bindUnit(5, underTextures[tile]);
-    glUniform1i(u("underTexture"), 5);
-    bindUnit(6, selectTextures[tile]);
-    glUniform1i(u("selectTexture"), 6);
-    glUniform1i(u("dcd_select"), d.selectionActive ? 1 : 0);
-    glUniform1f(u("texsize"), float(tileSize));
-    glUniform1f(u("texposx"), float(part.col * tileSize));
-    glUniform1f(u("texposy"), float(part.row * tileSize));
-    glUniform1f(u("docc_width"), float(d.canvas.width));
-    glUniform1f(u("docc_height"), float(d.canvas.height));
+    bindTilePart(p, form, *this, tile, part, d);
     glUniform1f(u("XX"), part.ox);
     glUniform1f(u("YY"), part.oy);
     glUniform1f(u("X1"), X);
