@@ -22,6 +22,13 @@ stroke() {  # y
   sleep 1
 }
 key() { xdotool mousemove 960 540; sleep 0.2; xdotool key "$@"; sleep 1; away; }
+# Some pixel of the 5 x 5 square around (x, y) is orange: the pencil's grain
+# makes its line uneven, so one pixel of it may be pale.
+orange_near() {  # name x y
+  convert "$work/$1.png" -crop "5x5+$(($2 - 2))+$(($3 - 2))" -depth 8 txt:- | grep -v '^#' |
+    sed 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/' |
+    awk '$1 >= 230 && $2 <= 215 && $3 <= 185 && $1 - $3 >= 60 { found = 1 } END { exit !found }'
+}
 
 start_to_canvas
 sleep 1
@@ -29,7 +36,7 @@ sleep 1
 # ---- Document 1: a stroke ------------------------------------------------------
 stroke 500
 away
-until_shot doc1 is_orange doc1 950 500 || fail "the stroke in document 1 is $(pixel doc1 950 500)"
+until_shot doc1 orange_near doc1 950 500 || fail "the stroke in document 1 is $(pixel doc1 950 500)"
 sleep 2
 
 # ---- Ctrl+N and Enter in the new-document window: document 2, blank, then its own stroke
@@ -38,23 +45,23 @@ key Return
 until_shot doc2_new is_white doc2_new 950 500 || fail "the new document shows document 1's stroke: $(pixel doc2_new 950 500)"
 stroke 620
 away
-until_shot doc2 is_orange doc2 950 620 || fail "the stroke in document 2 is $(pixel doc2 950 620)"
+until_shot doc2 orange_near doc2 950 620 || fail "the stroke in document 2 is $(pixel doc2 950 620)"
 is_white doc2 950 500 || fail "document 2 shows document 1's stroke: $(pixel doc2 950 500)"
 
 # ---- Ctrl+Tab back to document 1 ---------------------------------------------
 key ctrl+Tab
-until_shot back1 is_orange back1 950 500 || fail "back in document 1 its stroke is $(pixel back1 950 500)"
+until_shot back1 orange_near back1 950 500 || fail "back in document 1 its stroke is $(pixel back1 950 500)"
 is_white back1 950 620 || fail "document 1 shows document 2's stroke: $(pixel back1 950 620)"
 
 # ---- Ctrl+Z in each undoes only its own stroke --------------------------------
 key ctrl+z
 until_shot undo1 is_white undo1 950 500 || fail "ctrl+z left document 1's stroke: $(pixel undo1 950 500)"
 key ctrl+shift+Tab
-until_shot back2 is_orange back2 950 620 || fail "ctrl+z in document 1 took document 2's stroke: $(pixel back2 950 620)"
+until_shot back2 orange_near back2 950 620 || fail "ctrl+z in document 1 took document 2's stroke: $(pixel back2 950 620)"
 key ctrl+z
 until_shot undo2 is_white undo2 950 620 || fail "ctrl+z left document 2's stroke: $(pixel undo2 950 620)"
 key ctrl+y
-until_shot redo2 is_orange redo2 950 620 || fail "ctrl+y did not bring document 2's stroke back"
+until_shot redo2 orange_near redo2 950 620 || fail "ctrl+y did not bring document 2's stroke back"
 
 # ---- Ctrl+W on the changed document 2: Cancel keeps it, No closes it -----------
 
@@ -63,7 +70,7 @@ xdotool key ctrl+w
 answer_box Escape
 cp "$work/box.png" "$work/close_question.png"
 away
-until_shot cancelled is_orange cancelled 950 620 || fail "Cancel closed document 2"
+until_shot cancelled orange_near cancelled 950 620 || fail "Cancel closed document 2"
 xdotool mousemove 960 540; sleep 0.2
 xdotool key ctrl+w
 answer_box alt+n
