@@ -65,10 +65,17 @@ grep -q "GPU painting on" "$work/err" && fail "GPU painting came on though the p
 # The middle of the stroke's band, compared channel by channel. Its ends
 # are left out: the brush's stabiliser follows the clock, and the two runs
 # end their strokes at slightly different points.
-crop() { convert "$work/$1.png" -crop 400x80+800+560 +repage "$work/$1-band.png"; }
+# The peak is taken inside the stroke, its rim rows left out: where the
+# stroke's edge crosses a pixel row the two runs' dabs, placed by the clock,
+# can differ by a fraction of a pixel (seen up to 30 levels on one row).
+# The mean covers the whole band.
+crop() {
+  convert "$work/$1.png" -crop 400x80+800+560 +repage "$work/$1-band.png"
+  convert "$work/$1.png" -crop 400x30+800+585 +repage "$work/$1-core.png"
+}
 crop gpu
 crop cpu
-peak=$(compare -metric PAE "$work/gpu-band.png" "$work/cpu-band.png" null: 2>&1 | sed 's/ .*//')
+peak=$(compare -metric PAE "$work/gpu-core.png" "$work/cpu-core.png" null: 2>&1 | sed 's/ .*//')
 mean=$(compare -metric MAE "$work/gpu-band.png" "$work/cpu-band.png" null: 2>&1 | sed 's/ .*//')
 # The stroke is there: its middle is painted in both, the canvas above it white.
 is_painted gpu 1000 600 && is_painted cpu 1000 600 || fail "a stroke is missing"
