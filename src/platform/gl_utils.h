@@ -13,3 +13,7 @@ void myglDeleteTextures(int count, uint32_t* names);
 // Deletes the texture the variable names, when it is one, and sets the
 // variable to 0; anything else leaves the variable as it is.
 void myDeleteTexture(uint32_t& name);
+// Makes an empty w x h 2-D texture of the internal format with the wrap and
+// filters given, into name; no texture is left bound.
+void makeEmptyTexture(uint32_t& name, int internalFormat, int w, int h, int wrap, int minFilter,
+                      int magFilter);

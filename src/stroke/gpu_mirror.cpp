@@ -23,17 +23,6 @@ namespace {
 
 constexpr int kT = _mshaders::kTileSide;
 
-void makeTileTexture(uint32_t& name, GLint internalFormat, GLenum format) {
-  glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_2D, name);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, kT, kT, 0, format, GL_UNSIGNED_BYTE, nullptr);
-  glBindTexture(GL_TEXTURE_2D, 0);
-}
-
 // The rectangle clipped to the document; x1 < 0 takes all of it. False
 // when nothing is left.
 bool clipToDocument(int& x1, int& y1, int& x2, int& y2, int w, int h) {
@@ -115,11 +104,11 @@ void _mshaders::docInit() {
   selectTextures.assign(n, 0);
   maskTextures.assign(n, 0);
   for (size_t i = 0; i < n; ++i) {
-    makeTileTexture(strokeTextures[i], GL_RGBA16, GL_RGBA);
-    makeTileTexture(layerTextures[i], GL_RGBA8, GL_RGBA);
-    makeTileTexture(underTextures[i], GL_RGB8, GL_RGB);
-    makeTileTexture(selectTextures[i], GL_R8, GL_RED);
-    makeTileTexture(maskTextures[i], GL_R16, GL_RED);
+    makeEmptyTexture(strokeTextures[i], GL_RGBA16, kT, kT, GL_CLAMP_TO_BORDER, GL_NEAREST, GL_NEAREST);
+    makeEmptyTexture(layerTextures[i], GL_RGBA8, kT, kT, GL_CLAMP_TO_BORDER, GL_NEAREST, GL_NEAREST);
+    makeEmptyTexture(underTextures[i], GL_RGB8, kT, kT, GL_CLAMP_TO_BORDER, GL_NEAREST, GL_NEAREST);
+    makeEmptyTexture(selectTextures[i], GL_R8, kT, kT, GL_CLAMP_TO_BORDER, GL_NEAREST, GL_NEAREST);
+    makeEmptyTexture(maskTextures[i], GL_R16, kT, kT, GL_CLAMP_TO_BORDER, GL_NEAREST, GL_NEAREST);
   }
   for (size_t i = 0; i < n; ++i) {
     clearTexture(&strokeTextures[i]);

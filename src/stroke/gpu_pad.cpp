@@ -14,17 +14,6 @@ namespace {
 
 constexpr int kT = _mshaders::kTileSide;
 
-void makePadTexture(uint32_t& name, GLint internalFormat, GLenum format) {
-  glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_2D, name);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, kT, kT, 0, format, GL_UNSIGNED_BYTE, nullptr);
-  glBindTexture(GL_TEXTURE_2D, 0);
-}
-
 void forget(uint32_t& name) {
   myDeleteTexture(name);
   name = 0;
@@ -46,10 +35,10 @@ void _mshaders::deleteMixerTextures() {
 void _mshaders::initMixerTextures() {
   if (!Enable(0)) return;
   deleteMixerTextures();
-  makePadTexture(mixerStrokeTexture, GL_RGBA16, GL_RGBA);
-  makePadTexture(mixerLayerTexture, GL_RGBA8, GL_RGBA);
-  makePadTexture(mixerUnderTexture, GL_RGB8, GL_RGB);
-  makePadTexture(mixerMaskTexture, GL_R16, GL_RED);
+  makeEmptyTexture(mixerStrokeTexture, GL_RGBA16, kT, kT, GL_CLAMP_TO_BORDER, GL_NEAREST, GL_NEAREST);
+  makeEmptyTexture(mixerLayerTexture, GL_RGBA8, kT, kT, GL_CLAMP_TO_BORDER, GL_NEAREST, GL_NEAREST);
+  makeEmptyTexture(mixerUnderTexture, GL_RGB8, kT, kT, GL_CLAMP_TO_BORDER, GL_NEAREST, GL_NEAREST);
+  makeEmptyTexture(mixerMaskTexture, GL_R16, kT, kT, GL_CLAMP_TO_BORDER, GL_NEAREST, GL_NEAREST);
   for (uint32_t* t : {&mixerStrokeTexture, &mixerLayerTexture, &mixerUnderTexture,
                       &mixerMaskTexture})
     clearTexture(t);
