@@ -13,7 +13,6 @@
 #include "brush/brush_globals.h"
 #include "document/document.h"
 #include "document/document_globals.h"
-#include "document/wrap_around.h"
 #include "foundation/maths.h"
 #include "foundation/options.h"
 #include "foundation/tablet_thread.h"
