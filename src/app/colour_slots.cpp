@@ -6,6 +6,7 @@
 #include "app/keyboard_slots.h"
 #include "brush/brush_globals.h"
 #include "brush/main_colour.h"
+#include "document/canvas_view.h"
 #include "foundation/lab_tables.h"
 #include "foundation/tool_ids.h"
 #include "panels/mixer/mixing_pad.h"
@@ -18,6 +19,7 @@
 
 void connectColourSlots() {
   keybslots.colorDop = [](uint8_t r, uint8_t g, uint8_t b) { colorDop(r, g, b); };
+  canvasslots.colourPicked = keybslots.colorDop;
   keybslots.swapMainSecondColor = swapMainSecondColor;
   keybslots.toggleBlackwhiteColor = toggleBlackwhiteColor;
   keybslots.setGradsMiniWithMaincolor = setGradsMiniWithMaincolor;

@@ -27,6 +27,7 @@
 #include "app/recording_hooks.h"
 #include "app/selection_command_slots.h"
 #include "app/spine.h"
+#include "app/view_slots.h"
 #include "app/window_kinds.h"
 #include "app/workspace_files.h"
 #include "brush/brush_globals.h"
@@ -205,6 +206,7 @@ void stage3() {
   connectAidsSlots();
   connectDirectCanvas();
   connectGeometrySlots();
+  connectViewSlots();
   connectColourCorrection();
   connectLiquify();
   connectWorkspace();

@@ -1,7 +1,5 @@
 // Colour picks from the composite: the colour under a canvas or window
 // point, and the eyedropper that makes it the main colour.
-#include "app/app_globals.h"
-#include "app/keyboard_slots.h"
 #include "brush/main_colour.h"
 #include "document/canvas.h"
 #include "document/canvas_view.h"
@@ -11,10 +9,7 @@
 #include "foundation/colours.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/hotkey_ids.h"
-#include "foundation/theme_colours.h"
 #include "platform/platform_globals.h"
-#include "ui/interface.h"
-#include "ui/ui_globals.h"
 
 namespace {
 
@@ -27,7 +22,7 @@ const _DOCUMENT* ownerOf(const _canvas* c) {
 
 // The colour drawn around the canvas.
 _rgba workspaceColour() {
-  const _rgbaf c = irf ? irf->themeColors[kThemeBGROUND] : defc_BGROUND;
+  const _rgbaf c = canvasFrame().workspace;
   return _rgba{uint8_t(c.r * 255), uint8_t(c.g * 255), uint8_t(c.b * 255), 255};
 }
 
@@ -77,8 +72,8 @@ void _canvas::pickColor() {
     }
     if (l.isMask) c[0] = c[1] = c[2] = uint8_t(getBufGammacor(c));
   }
-  if (keybslots.colorDop) {
-    keybslots.colorDop(c[0], c[1], c[2]);
+  if (canvasslots.colourPicked) {
+    canvasslots.colourPicked(c[0], c[1], c[2]);
   } else {
     maincolor.r = c[0];
     maincolor.g = c[1];

@@ -10,12 +10,9 @@
 #include <atomic>
 #include <cmath>
 
-#include "app/app_globals.h"
-#include "app/keyboard_slots.h"
 #include "brush/brush_globals.h"
 #include "document/document.h"
 #include "document/document_globals.h"
-#include "document/wrap_around.h"
 #include "foundation/maths.h"
 #include "foundation/options.h"
 #include "foundation/tablet_thread.h"
@@ -23,10 +20,12 @@
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
 #include "stroke/stroke_globals.h"
-#include "ui/interface.h"
 #include "ui/redraw.h"
-#include "ui/ui_globals.h"
 #include "ui/window_requests.h"
+
+constinit _canvasslots canvasslots{};
+
+_canvasframe canvasFrame() { return canvasslots.frame ? canvasslots.frame() : _canvasframe{}; }
 
 namespace {
 
@@ -40,11 +39,10 @@ void showZoom(float scale) {
 
 // Summed widths of the shown docked columns on one side, each addition
 // truncated; `gap` is added per column.
-float dockedWidth(bool left, float gap) {
+float dockedWidth(const _canvasframe& f, bool left, float gap) {
   float sum = 0;
-  if (!irf) return 0;
   for (int c = left ? 0 : 3; c < (left ? 3 : 6); ++c)
-    if (!irf->margs[c].isEmpty()) sum = float(int(sum + irf->margs[c].w + gap));
+    if (f.columnUsed[c]) sum = float(int(sum + f.columnWidth[c] + gap));
   return sum;
 }
 
@@ -125,10 +123,11 @@ _point calPoint_THREAD(float wx, float wy, const _locDocParams& view) {
 
 _viewrect getViewRect() {
   _viewrect r;
+  const _canvasframe f = canvasFrame();
   float top = wndScaledHeight(kWndTopMenu);
-  if (irf && irf->panelsShown) {
-    r.x1 = dockedWidth(true, 4);
-    r.x2 = float(WindowWidth) - dockedWidth(false, 4);
+  if (f.panelsShown) {
+    r.x1 = dockedWidth(f, true, 4);
+    r.x2 = float(WindowWidth) - dockedWidth(f, false, 4);
     if (wndShown(kWndUp)) top += wndScaledHeight(kWndUp);
   } else {
     r.x1 = 0;
@@ -198,14 +197,16 @@ void _canvas::zoomBy(bool in, bool keepMargin) {
     markWindow(8);
     return;
   }
-  const int m = keepMargin && !(irf && irf->activeWnd == 37) ? 50 : 0;
+  const _canvasframe frame = canvasFrame();
+  const int m = keepMargin && frame.activeWnd != 37 ? 50 : 0;
   const int px = int(mousex), py = int(mousey);
   float cx, cy;
   if (opt.zoomFlag && px >= m && px <= WindowWidth - m && py >= m && py <= WindowHeight - m) {
     cx = mousex;
     cy = mousey;
   } else {
-    cx = float(int((float(WindowWidth) + dockedWidth(true, 0) - dockedWidth(false, 0)) * 0.5f));
+    const float left = dockedWidth(frame, true, 0), right = dockedWidth(frame, false, 0);
+    cx = float(int((float(WindowWidth) + left - right) * 0.5f));
     cy = float(int((WindowHeight + 20) * 0.5f));
   }
   posx = cx - (cx - posx) * f;
@@ -271,7 +272,8 @@ void _canvas::reverseCanvas() {
 void _canvas::centerCanvas100() {
   angle = 0;
   scale = 1;
-  const float left = dockedWidth(true, 4) + 10, right = dockedWidth(false, 4) + 10;
+  const _canvasframe f = canvasFrame();
+  const float left = dockedWidth(f, true, 4) + 10, right = dockedWidth(f, false, 4) + 10;
   float top = wndScaledHeight(kWndTopMenu) + 10;
   if (wndShown(kWndUp)) top += wndScaledHeight(kWndUp);
   posx = (float(WindowWidth) - left - right) * 0.5f + left - float(width) * 0.5f;
@@ -300,9 +302,10 @@ namespace {
 constexpr int kCursorHand = 1, kCursorZoom = 22, kCursorRotate = 14;
 
 void temporaryTool(int id, int cursor) {
-  if (irf && irf->activeWnd != -1) return;
+  const _canvasframe f = canvasFrame();
+  if (f.activeWnd != -1) return;
   tool = id;
-  if (irf) setMyCursor(int32_t(irf->cursorTex[cursor]));
+  if (f.cursorTextures) setMyCursor(int32_t(f.cursorTextures[cursor]));
   mazok[cm == 1 ? 1 : 0].penDown.store(0);
 }
 
@@ -311,25 +314,3 @@ void temporaryTool(int id, int cursor) {
 void _canvas::canvasMove() { temporaryTool(2, kCursorHand); }
 void _canvas::canvasFastZoom() { temporaryTool(58, kCursorZoom); }
 void _canvas::canvasRotate() { temporaryTool(3, kCursorRotate); }
-
-// ---- Hot keys ---------------------------------------------------------------------------------------
-
-namespace {
-
-_canvas* currentView() { return doc ? &doc[cd].canvas : nullptr; }
-
-// The keyboard runs the view commands on the current document's view.
-const bool keySlotsFilled = [] {
-  keybslots.resetZoom = [] { if (_canvas* c = currentView()) c->resetZoom(); };
-  keybslots.canvasMove = [] { if (_canvas* c = currentView()) c->canvasMove(); };
-  keybslots.canvasFastZoom = [] { if (_canvas* c = currentView()) c->canvasFastZoom(); };
-  keybslots.canvasRotate = [] { if (_canvas* c = currentView()) c->canvasRotate(); };
-  keybslots.reverseCanvas = [] { if (_canvas* c = currentView()) c->reverseCanvas(); };
-  keybslots.centerCanvas100 = [] { if (_canvas* c = currentView()) c->centerCanvas100(); };
-  keybslots.centerCanvas100NoCenter = [] { if (_canvas* c = currentView()) c->centerCanvas100_nocenter(); };
-  keybslots.rotateCanvasAlf = [](float a, float b) { if (_canvas* c = currentView()) c->rotateCanvasAlf(a, b); };
-  keybslots.seamlessOnOff = [] { seaml.onOff(); };
-  return true;
-}();
-
-}  // namespace

@@ -1,6 +1,9 @@
 // The mapping between window points and points of the current document, the
 // window area left for the canvas, and the changed-rectangle accessors.
 #pragma once
+#include <cstdint>
+
+#include "foundation/theme_colours.h"
 #include "foundation/types.h"
 
 // The view a point is converted with: the tablet thread's snapshot while a
@@ -24,6 +27,39 @@ struct _viewrect {
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 _viewrect getViewRect();
+
+// The interface around the canvas, as the view needs it. Asked for afresh
+// each time, so it is never out of date; the defaults are the answer when
+// there is no interface.
+struct _canvasframe {
+  // The six dock columns, 0..2 on the left and 3..5 on the right counted
+  // from the edge: whether each holds windows, and its width.
+  bool columnUsed[6] = {};
+  float columnWidth[6] = {};
+  // The docked windows are shown (they can all be hidden at once).
+  bool panelsShown = false;
+  // The window that receives the pointer messages, -1 none.
+  int32_t activeWnd = -1;
+  // The colour drawn around the canvas.
+  _rgbaf workspace = defc_BGROUND;
+  // The cursor textures by cursor number; null when there are none.
+  const uint32_t* cursorTextures = nullptr;
+};
+
+// What the view and its colour picks ask of the program above them. Each
+// owner fills its slot when it exists; the record is constant-initialised,
+// so an owner may fill it during static set-up.
+struct _canvasslots {
+  // The interface around the canvas; empty: the defaults of `_canvasframe`.
+  _canvasframe (*frame)() = nullptr;
+  // Makes a colour picked from the canvas the main colour; empty: the main
+  // colour and the brush colour are set directly.
+  void (*colourPicked)(uint8_t r, uint8_t g, uint8_t b) = nullptr;
+};
+extern constinit _canvasslots canvasslots;
+
+// The frame through `canvasslots.frame`, or the defaults.
+_canvasframe canvasFrame();
 
 // The current document's changed rectangle; none of them raises the upload
 // flag.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "document/canvas_view.h"
 #include "document/doc_settings.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -22,9 +23,7 @@
 #include "script/script_globals.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
-#include "ui/interface.h"
 #include "ui/redraw.h"
-#include "ui/ui_globals.h"
 #include "ui/window_requests.h"
 
 using namespace tilegrid;
@@ -299,12 +298,11 @@ void _DOCUMENT::centerCanvasWindow() {
 void _DOCUMENT::centerCanvas() {
   _canvas& v = doc[cd].canvas;
   float left = 0, right = 0;
-  if (irf) {
-    for (int c = 0; c < 3; ++c)
-      if (!irf->margs[c].isEmpty()) left += irf->margs[c].w + 4;
-    for (int c = 3; c < 6; ++c)
-      if (!irf->margs[c].isEmpty()) right += irf->margs[c].w + 4;
-  }
+  const _canvasframe f = canvasFrame();
+  for (int c = 0; c < 3; ++c)
+    if (f.columnUsed[c]) left += f.columnWidth[c] + 4;
+  for (int c = 3; c < 6; ++c)
+    if (f.columnUsed[c]) right += f.columnWidth[c] + 4;
   float top = wndScaledHeight(kWndTopMenu) + 10;
   if (wndShown(kWndUp)) top += wndScaledHeight(kWndUp);
   const float w = float(WindowWidth) - left - right - 20;

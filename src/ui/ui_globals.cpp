@@ -1,5 +1,6 @@
 #include "ui/ui_globals.h"
 
+#include "document/canvas_view.h"
 #include "foundation/localisation.h"
 #include "platform/drawn_cursor.h"
 #include "platform/tablet.h"
@@ -31,5 +32,20 @@ const bool pressSeesInterface = (pressFromInterfaceHook = [](_mouseFlags& flags)
 static_assert(kCursorSlots == kCursorTextureSlots);
 const bool cursorInInterface = (cursorHostHook = [] {
   return _cursorHost{irf->cursorTex, &irf->cursorHeld, irf->uiScale};
+}, true);
+// The canvas view sees the dock columns, the active window, the workspace
+// colour and the cursors of the interface.
+const bool canvasInInterface = (canvasslots.frame = [] {
+  _canvasframe f;
+  if (!irf) return f;
+  for (int c = 0; c < 6; ++c) {
+    f.columnUsed[c] = !irf->margs[c].isEmpty();
+    f.columnWidth[c] = irf->margs[c].w;
+  }
+  f.panelsShown = irf->panelsShown != 0;
+  f.activeWnd = irf->activeWnd;
+  f.workspace = irf->themeColors[kThemeBGROUND];
+  f.cursorTextures = irf->cursorTex;
+  return f;
 }, true);
 }  // namespace

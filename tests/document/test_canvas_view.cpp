@@ -12,6 +12,7 @@
 #include "compositing_fixture.h"
 #include "document/canvas_view.h"
 #include "document/document_globals.h"
+#include "foundation/foundation_globals.h"
 #include "foundation/tablet_thread.h"
 #include "foundation/theme_colours.h"
 #include "platform/platform_globals.h"
@@ -148,6 +149,37 @@ TEST_F(CanvasView, PicksOutsideTheCanvasGiveTheWorkspaceColour) {
   const _rgba outside = view().pickColorRgbaPoint(40, 5);
   EXPECT_EQ(outside.r, uint8_t(defc_BGROUND.r * 255));
   EXPECT_EQ(outside.a, 255);
+}
+
+// The eyedropper hands the picked bytes to the colour slot, or without one
+// sets the main colour itself; a point beside the canvas picks nothing.
+TEST_F(CanvasView, EyedropperHandsThePickToTheColourSlot) {
+  openDocument(40, 30, 1);
+  view().scale = 1, view().angle = 0, view().posx = 0, view().posy = 0;
+  uint8_t* p = d().renderdata + (5 * 40 + 7) * 4;
+  p[0] = 10, p[1] = 20, p[2] = 30;
+  static std::vector<int> got;
+  got.clear();
+  const _canvasslots before = canvasslots;
+  canvasslots.colourPicked = [](uint8_t r, uint8_t g, uint8_t b) { got = {r, g, b}; };
+  const _rgbaf mainBefore = maincolor;
+  maincolor = _rgbaf{1, 2, 3, 255};
+  mousex = 7.5f, mousey = 5.5f;
+  view().pickColor();
+  EXPECT_EQ(got, (std::vector<int>{10, 20, 30}));
+  EXPECT_EQ(maincolor.r, 1);  // the slot owns the main colour
+  got.clear();
+  mousex = 40.5f;  // beside the canvas, on row 5
+  view().pickColor();
+  EXPECT_TRUE(got.empty());
+  canvasslots.colourPicked = nullptr;
+  mousex = 7.5f;
+  view().pickColor();
+  EXPECT_EQ(maincolor.r, 10);
+  EXPECT_EQ(maincolor.g, 20);
+  EXPECT_EQ(maincolor.b, 30);
+  canvasslots = before;
+  maincolor = mainBefore;
 }
 
 // Past 100 pixels of backlog the upload waits 20 frames, past 1000 pixels

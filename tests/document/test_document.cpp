@@ -8,6 +8,7 @@
 
 #include "doc_fixture.h"
 #include "document/doc_settings.h"
+#include "foundation/tool_ids.h"
 #include "platform/platform_globals.h"
 #include "script/script.h"
 #include "script/script_globals.h"
@@ -257,6 +258,28 @@ TEST_F(DocView, CenterCanvasLeavesRoomForOpenDocks) {
   const _canvas& v = d().canvas;
   EXPECT_FLOAT_EQ(v.scale, (1000.0f - 204 - 100 - 20) / 400.0f);
   EXPECT_FLOAT_EQ(v.posx, 214.0f);
+}
+
+// The view reads the interface around it: the theme's workspace colour
+// beside the canvas, and the hand refused while a window holds the pointer,
+// else taken with the interface's hand cursor.
+TEST_F(DocView, PicksAndTemporaryToolsSeeTheInterface) {
+  ui.themeColors[kThemeBGROUND] = _rgbaf{0.2f, 0.4f, 0.6f, 1};
+  const _rgba beside = d().canvas.pickColorRgbaPoint(-1, 0);
+  EXPECT_EQ(beside.r, uint8_t(0.2f * 255));
+  EXPECT_EQ(beside.g, uint8_t(0.4f * 255));
+  EXPECT_EQ(beside.b, uint8_t(0.6f * 255));
+  const int32_t cursorBefore = globcursor;
+  ui.cursorTex[1] = 4242;
+  tool = 1;
+  ui.activeWnd = 5;
+  d().canvas.canvasMove();
+  EXPECT_EQ(tool, 1);
+  ui.activeWnd = -1;
+  d().canvas.canvasMove();
+  EXPECT_EQ(tool, kToolPan);
+  EXPECT_EQ(globcursor, 4242);
+  globcursor = cursorBefore;
 }
 
 TEST_F(DocView, CenterCanvasWindowFitsTheWholeWindow) {
