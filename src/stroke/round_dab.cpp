@@ -190,7 +190,7 @@ void softRowWide(const _softedge& s, const float* dxs, float dy2, float rr, floa
     const __m256 v = _mm256_mul_ps(_mm256_max_ps(_mm256_sub_ps(u, vh0), zero), vInvSoft);
     const __m256 o = _mm256_mul_ps(vop, expNeg8(_mm256_mul_ps(_mm256_mul_ps(v, v), vk)));
     const __m256 in = _mm256_cmp_ps(d2, vrr, _CMP_LT_OS);
-    const __m256 out = _mm256_or_ps(_mm256_and_ps(in, o), _mm256_andnot_ps(in, beyond));
+    const __m256 out = choose8(in, o, beyond);
     _mm256_storeu_ps(ops + i, out);
     if (checkEdge) {
       const __m256 near = _mm256_or_ps(
@@ -233,7 +233,7 @@ inline __m256 edgeEight(const _edgeeight& k, const _softedge& s, const float* dx
   const __m256 v = _mm256_mul_ps(_mm256_max_ps(_mm256_sub_ps(u, k.h0), _mm256_setzero_ps()), k.invSoft);
   const __m256 o = _mm256_mul_ps(k.op, expNeg8(_mm256_mul_ps(_mm256_mul_ps(v, v), _mm256_set1_ps(kNegEdgeK))));
   const __m256 in = _mm256_cmp_ps(d2, k.rr, _CMP_LT_OS);
-  const __m256 out = _mm256_or_ps(_mm256_and_ps(in, o), _mm256_andnot_ps(in, _mm256_set1_ps(-1.0f)));
+  const __m256 out = choose8(in, o, _mm256_set1_ps(-1.0f));
   if (!checkEdge || !nearEight(out)) return out;
   alignas(32) float ops[8];
   _mm256_store_ps(ops, out);
@@ -278,23 +278,34 @@ class _fusedrows {
   // the exponential, the mix; the same operations as opOf and mixEight.
   void stages(const float* dxs, float dy2, int s, int n, int ca, int cb, uint16_t* row) const {
     const __m256 vdy2 = _mm256_set1_ps(dy2), zero = _mm256_setzero_ps(), k = _mm256_set1_ps(kNegEdgeK);
+    const __m256 beyond = _mm256_set1_ps(-1.0f);
     const int e = s + 8 * n;
     for (int i = s; i < e; i += 8) {
+      // The hard core and settled groups need no edge; a settled group is
+      // marked by an exponent argument above 0, which the edge never gives.
+      if (i >= ca && i + 8 <= cb) continue;
+      if (settledEight(m8_, row + 4 * i)) {
+        xs_[i] = 1;
+        continue;
+      }
       const __m256 d2 = _mm256_add_ps(_mm256_loadu_ps(dxs + i), vdy2);
       const __m256 u = _mm256_mul_ps(_mm256_sqrt_ps(d2), k_.invC0);
       const __m256 v = _mm256_mul_ps(_mm256_max_ps(_mm256_sub_ps(u, k_.h0), zero), k_.invSoft);
       _mm256_storeu_ps(d2s_ + i, d2);
       _mm256_storeu_ps(xs_ + i, _mm256_mul_ps(_mm256_mul_ps(v, v), k));
     }
-    const __m256 beyond = _mm256_set1_ps(-1.0f);
     for (int i = s; i < e; i += 8) {
       if (i >= ca && i + 8 <= cb) {
         _mm256_storeu_ps(ops_ + i, k_.op);
         continue;
       }
+      if (xs_[i] > 0) {
+        _mm256_storeu_ps(ops_ + i, beyond);
+        continue;
+      }
       const __m256 o = _mm256_mul_ps(k_.op, expNeg8(_mm256_loadu_ps(xs_ + i)));
       const __m256 in = _mm256_cmp_ps(_mm256_loadu_ps(d2s_ + i), k_.rr, _CMP_LT_OS);
-      const __m256 out = _mm256_or_ps(_mm256_and_ps(in, o), _mm256_andnot_ps(in, beyond));
+      const __m256 out = choose8(in, o, beyond);
       _mm256_storeu_ps(ops_ + i, out);
       if (checkEdge_ && nearEight(out))
         for (int j = i; j < i + 8; ++j)
@@ -304,7 +315,7 @@ class _fusedrows {
   }
   // Writes the group still waiting for a partner.
   void flush() {
-    if (held_) mixEight(m8_, opOf(pending_), pending_.p);
+    if (held_ && !settledEight(m8_, pending_.p)) mixEight(m8_, opOf(pending_), pending_.p);
     held_ = false;
   }
 
@@ -316,6 +327,12 @@ class _fusedrows {
     uint16_t* p;
   };
   void pair(const _group& a, const _group& b) const {
+    const bool settledA = settledEight(m8_, a.p), settledB = settledEight(m8_, b.p);
+    if (settledA || settledB) {
+      if (!settledA) mixEight(m8_, opOf(a), a.p);
+      if (!settledB) mixEight(m8_, opOf(b), b.p);
+      return;
+    }
     const __m256 op0 = opOf(a), op1 = opOf(b);
     mixEight(m8_, op0, a.p);
     mixEight(m8_, op1, b.p);
@@ -324,7 +341,7 @@ class _fusedrows {
     const __m256 vdy2 = _mm256_set1_ps(g.dy2);
     if (!aa_) {
       const __m256 in = _mm256_cmp_ps(_mm256_add_ps(_mm256_loadu_ps(g.dx), vdy2), k_.rr, _CMP_LT_OS);
-      return _mm256_or_ps(_mm256_and_ps(in, k_.op), _mm256_andnot_ps(in, _mm256_set1_ps(-1.0f)));
+      return choose8(in, k_.op, _mm256_set1_ps(-1.0f));
     }
     if (g.core) return k_.op;
     return edgeEight(k_, soft_, g.dx, vdy2, g.dy2, dabOpacity_, checkEdge_);
