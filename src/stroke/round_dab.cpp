@@ -242,6 +242,17 @@ inline __m256 edgeEight(const _edgeeight& k, const _softedge& s, const float* dx
   return _mm256_load_ps(ops);
 }
 
+// Which of the sixteen columns whose squared distances start at dxs the
+// reach test lets in (bit i for column i), by the same sum and comparison
+// as the edge makes.
+unsigned insideSixteen(const float* dxs, float dy2, float rr) {
+  const __m256 vdy2 = _mm256_set1_ps(dy2), vrr = _mm256_set1_ps(rr);
+  const auto in8 = [&](int i) {
+    return unsigned(_mm256_movemask_ps(_mm256_cmp_ps(_mm256_add_ps(_mm256_loadu_ps(dxs + i), vdy2), vrr, _CMP_LT_OS)));
+  };
+  return in8(0) | in8(8) << 8;
+}
+
 // The rows of the plain dab without a ceiling, eight pixels per step. The
 // edge and the mix of a group are one long chain of dependent steps, and
 // the processor overlaps only what its window holds: a row of three groups
@@ -420,6 +431,26 @@ void plainDab(const _plaindab& k) {
     rows->scratch(ops, heap ? heap + 2 * padded : local[2], heap ? heap + 3 * padded : local[3]);
   }
 #endif
+#if defined(CV_DAB_AVX2)
+  const bool twoGroups = padded <= 16;
+  // Writes the row's pixels [a1, b1) through the fused rows, in whole
+  // groups; false where the groups would pass the canvas row's end.
+  const auto fusedRow = [&](int a1, int b1, float dy2, int ky) {
+    const int n8 = (b1 - a1 + 7) >> 3;
+    const int s = std::min(a1, fusedSpan - 8 * n8);
+    if (s < 0) return false;
+    int ca = 0, cb = 0;
+    if (aa && inner2 > dy2) {
+      const float wc = std::sqrt(inner2 - dy2) - 1;
+      if (wc > 0) {
+        ca = int(k.fx - 1 - wc) + 1 - k.kx0;
+        cb = int(k.fx - 1 + wc) - 1 - k.kx0;
+      }
+    }
+    rows->row(dxs, dy2, s, n8, ca, cb, k.buf + (int64_t(k.iy + ky) * k.W + k.ix + k.kx0) * 4);
+    return true;
+  };
+#endif
   for (int ky = k.ky0; ky < k.ky1; ++ky) {
     const float dy = float(ky) + 1 - k.fy;
     const float dy2 = dy * dy;
@@ -428,6 +459,16 @@ void plainDab(const _plaindab& k) {
     // centre can, and one spare column each side absorbs rounding.
     const float reach = rr - dy2;
     if (!(reach > 0)) continue;
+#if defined(CV_DAB_AVX2)
+    // A dab of two groups' width finds the exact ends of a row (the pixels
+    // the reach test lets in, by the same sum and comparison as the edge
+    // makes) in one mask over all its columns; the padding never passes.
+    if (fused && twoGroups) {
+      const unsigned m = insideSixteen(dxs, dy2, rr);
+      if (!m) continue;
+      if (fusedRow(std::countr_zero(m), 32 - std::countl_zero(m), dy2, ky)) continue;
+    }
+#endif
     const float w = std::sqrt(reach) + 1;
     // Truncation lies within one of floor and ceil: one more spare column
     // each side keeps the span wide enough without a library call per row.
@@ -435,27 +476,13 @@ void plainDab(const _plaindab& k) {
     int b = std::min(k.kx1, int(k.fx - 1 + w) + 2) - k.kx0;
     if (a >= b) continue;
 #if defined(CV_DAB_AVX2)
-    if (fused) {
-      // The exact ends of the row: the pixels the reach test lets in, by
-      // the same sum and comparison as the edge makes.
+    if (fused && !twoGroups) {
+      // The exact ends of the row, from the spare columns inwards.
       int a1 = a, b1 = b;
       while (a1 < b1 && !(dxs[a1] + dy2 < rr)) ++a1;
       while (b1 > a1 && !(dxs[b1 - 1] + dy2 < rr)) --b1;
       if (a1 >= b1) continue;
-      const int n8 = (b1 - a1 + 7) >> 3;
-      const int s = std::min(a1, fusedSpan - 8 * n8);
-      if (s >= 0) {
-        int ca = 0, cb = 0;
-        if (aa && inner2 > dy2) {
-          const float wc = std::sqrt(inner2 - dy2) - 1;
-          if (wc > 0) {
-            ca = int(k.fx - 1 - wc) + 1 - k.kx0;
-            cb = int(k.fx - 1 + wc) - 1 - k.kx0;
-          }
-        }
-        rows->row(dxs, dy2, s, n8, ca, cb, k.buf + (int64_t(k.iy + ky) * k.W + k.ix + k.kx0) * 4);
-        continue;
-      }
+      if (fusedRow(a1, b1, dy2, ky)) continue;
     }
 #endif
     // Whole groups of four where the row allows: the extra pixels lie beyond
@@ -522,10 +549,6 @@ void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
 
   if (brush->hardnessCurveOn && !brush->falloff) brush->makeCircleFade();
   const float* falloff = brush->hardnessCurveOn ? brush->falloff : nullptr;
-  const float q = 1 / ((size / 400) * (size / 400));
-
-  const float angle = brush->angle.val2 * float(M_PI) / 180;
-  const float sn = std::sin(angle), cs = std::cos(angle);
   const int ix = int(x), iy = int(y);
   const float fx = x - float(ix), fy = y - float(iy);
 
@@ -541,12 +564,8 @@ void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
   const float rr = e.aa ? (R + 2) * (R + 2) : R * R;
   const float c0 = R + 0.6f;
   const float h0 = std::min((c0 - 2.89f) / c0, brush->hardness.val2);
-  const float e2 = (R - R / 20 - 2) * (R - R / 20 - 2);
   const int gradMode = brush->gradientMode;
-  const float gm = brush->gradientPos.val2;
   const bool noise = brush->hardnessNoise;
-  const _softedge soft(c0, h0);
-  const int64_t bufEnd = int64_t(4) * W * H - 3;
 
   if (!blurPick && !e.clone && gradMode == -1 && !e.tex && !e.paper && !e.maskReader &&
       !e.maskWriter && !e.direct && !noise && !e.seamless && !falloff && c0 >= 2.89f) {
@@ -556,6 +575,15 @@ void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
     d.needUpload.store(1);
     return;
   }
+
+  // What only the general loop needs, taken once the plain dab is ruled out.
+  const float q = 1 / ((size / 400) * (size / 400));
+  const float angle = brush->angle.val2 * float(M_PI) / 180;
+  const float sn = std::sin(angle), cs = std::cos(angle);
+  const float e2 = (R - R / 20 - 2) * (R - R / 20 - 2);
+  const float gm = brush->gradientPos.val2;
+  const _softedge soft(c0, h0);
+  const int64_t bufEnd = int64_t(4) * W * H - 3;
 
   // The colour every pixel starts from: the dab colour, or the colour the
   // blur grid last gave.
