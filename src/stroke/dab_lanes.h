@@ -69,7 +69,7 @@ inline void mixEight(const _mixeight& m8, __m256 opIn, uint16_t* p) {
     _mm256_storeu_si256(q + 1, m8.opaque);
     return;
   }
-  const __m256 one = _mm256_set1_ps(1.0f), nil = _mm256_setzero_ps();
+  const __m256 one = _mm256_set1_ps(1.0f);
   const __m256 top = _mm256_set1_ps(65535.0f), half = _mm256_set1_ps(0.5f);
   const __m256i zero = _mm256_setzero_si256();
   const __m256i lo = _mm256_loadu_si256(q), hi = _mm256_loadu_si256(q + 1);
@@ -80,7 +80,8 @@ inline void mixEight(const _mixeight& m8, __m256 opIn, uint16_t* p) {
       _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(ba, zero)), _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(ba, zero))};
   const __m256 A = _mm256_mul_ps(old[3], _mm256_set1_ps(kUnit));
   const __m256 S = _mm256_sub_ps(_mm256_add_ps(A, op), _mm256_mul_ps(A, op));
-  const __m256 keep = _mm256_or_ps(_mm256_cmp_ps(op, faint, _CMP_LE_OS), _mm256_cmp_ps(S, nil, _CMP_EQ_OQ));
+  // S = 0 only where op and A are both 0: the faint test covers it.
+  const __m256 keep = _mm256_cmp_ps(op, faint, _CMP_LE_OS);
   const __m256 inv = _mm256_div_ps(one, choose8(keep, one, S));
   const __m256 wNew = _mm256_andnot_ps(keep, _mm256_mul_ps(op, inv));
   const __m256i fullI = _mm256_castps_si256(full);
