@@ -245,7 +245,7 @@ inline __m256 edgeEight(const _edgeeight& k, const _softedge& s, const float* dx
 // Which of the sixteen columns whose squared distances start at dxs the
 // reach test lets in (bit i for column i), by the same sum and comparison
 // as the edge makes.
-unsigned insideSixteen(const float* dxs, float dy2, float rr) {
+inline unsigned insideSixteen(const float* dxs, float dy2, float rr) {
   const __m256 vdy2 = _mm256_set1_ps(dy2), vrr = _mm256_set1_ps(rr);
   const auto in8 = [&](int i) {
     return unsigned(_mm256_movemask_ps(_mm256_cmp_ps(_mm256_add_ps(_mm256_loadu_ps(dxs + i), vdy2), vrr, _CMP_LT_OS)));
@@ -323,6 +323,32 @@ class _fusedrows {
           if (nearThreshold(ops_[j])) ops_[j] = dabOpacity_ * builtinEdge(dxs[j] + dy2, soft_.c0, soft_.h0);
     }
     for (int i = s; i < e; i += 8) mixEight(m8_, _mm256_loadu_ps(ops_ + i), row + 4 * i);
+  }
+  // All rows ky0..ky1 - 1 of a dab of at most two groups' width whose
+  // groups all fit in its canvas rows (padded columns from its first,
+  // `base`, rows `stride` pixels apart): each row's exact ends from one
+  // mask, its core and groups as the row loop of plainDab gives them.
+  void narrowDab(const float* dxs, float rr, float fx, float fy, int kx0, int ky0, int ky1, float inner2, int padded,
+                 uint16_t* base, int64_t stride) {
+    for (int ky = ky0; ky < ky1; ++ky) {
+      const float dy = float(ky) + 1 - fy;
+      const float dy2 = dy * dy;
+      if (!(rr - dy2 > 0)) continue;
+      const unsigned m = insideSixteen(dxs, dy2, rr);
+      if (!m) continue;
+      const int a1 = std::countr_zero(m), b1 = 32 - std::countl_zero(m);
+      const int n8 = (b1 - a1 + 7) >> 3;
+      const int s = std::min(a1, padded - 8 * n8);
+      int ca = 0, cb = 0;
+      if (aa_ && inner2 > dy2) {
+        const float wc = std::sqrt(inner2 - dy2) - 1;
+        if (wc > 0) {
+          ca = int(fx - 1 - wc) + 1 - kx0;
+          cb = int(fx - 1 + wc) - 1 - kx0;
+        }
+      }
+      row(dxs, dy2, s, n8, ca, cb, base + int64_t(ky) * stride * 4);
+    }
   }
   // Writes the group still waiting for a partner.
   void flush() {
@@ -402,8 +428,9 @@ void plainDab(const _plaindab& k) {
     const float dx = float(k.kx0 + i) + 1 - k.fx;
     dxs[i] = dx * dx;
   }
-  // Padding lies far beyond the reach, so whole groups of four stay valid.
-  for (int i = span; i < padded; ++i) dxs[i] = 1e30f;
+  // Padding lies far beyond the reach, so whole groups of four stay valid;
+  // a dab of one group pads a second, which the two-group mask reads.
+  for (int i = span; i < std::max(padded, 16); ++i) dxs[i] = 1e30f;
   const _softedge soft(k.c0, k.h0);
   const _dabspan writer(k.C, k.tr);
   auto* edgeRow = softRow;
@@ -450,6 +477,15 @@ void plainDab(const _plaindab& k) {
     rows->row(dxs, dy2, s, n8, ca, cb, k.buf + (int64_t(k.iy + ky) * k.W + k.ix + k.kx0) * 4);
     return true;
   };
+#endif
+#if defined(CV_DAB_AVX2)
+  if (fused && twoGroups && fusedSpan == padded) {
+    rows->narrowDab(dxs, rr, k.fx, k.fy, k.kx0, k.ky0, k.ky1, inner2, padded,
+                    k.buf + (int64_t(k.iy) * k.W + k.ix + k.kx0) * 4, k.W);
+    rows->flush();
+    delete[] heap;
+    return;
+  }
 #endif
   for (int ky = k.ky0; ky < k.ky1; ++ky) {
     const float dy = float(ky) + 1 - k.fy;
