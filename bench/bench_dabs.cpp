@@ -3,8 +3,11 @@
 // document; beside them the same dabs drawn by libmypaint on a fixed tiled
 // surface of the same size, 100 dabs per atomic section as a stroke gives
 // it, on one thread as ours, so the two engines are compared in one run and
-// the ratio is printed at the end. Then the dabs that take the general pixel
-// stage: a textured round dab and a form dab of the same sizes.
+// the ratio is printed at the end. The dabs walk over paint they left
+// before, in one colour, or each in another colour than the dab before, so
+// that no pixel holds paint of the dab's own colour and every pixel takes
+// the whole mix. Then the dabs that take the general pixel stage: a
+// textured round dab and a form dab of the same sizes.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -78,6 +81,9 @@ void setBrush(float size) {
   b.jitter.val2 = 5;
 }
 
+// The dab colours, 0..255: the first alone, or all three in turn.
+constexpr float kColours[3][3] = {{200, 40, 90}, {30, 160, 220}, {250, 210, 20}};
+
 // Dab centres walk over the canvas so that no dab repeats the last one.
 struct _walk {
   float x = 100, y = 100;
@@ -106,17 +112,21 @@ void lendTexture() {
   b.texture.val2 = 0.5f;
 }
 
-void paintRoundDabs(benchmark::State& state, bool textured) {
+void paintRoundDabs(benchmark::State& state, bool textured, bool recolour = false) {
   openDocument();
   const float size = float(state.range(0));
   setBrush(size);
   if (textured) lendTexture();
   _layer& l = doc[1].layers[0];
   _walk w;
+  const int colours = recolour ? 3 : 1;
+  int turn = 0;
   for (auto _ : state) {
     for (int i = 0; i < kDabsPerSection; ++i) {
-      l.putCircle(w.x, w.y, 200, 40, 90, 1);
+      const float* c = kColours[turn];
+      l.putCircle(w.x, w.y, c[0], c[1], c[2], 1);
       w.step(size);
+      turn = turn + 1 == colours ? 0 : turn + 1;
     }
   }
   benchmark::DoNotOptimize(doc[1].ldataf[0]);
@@ -125,6 +135,7 @@ void paintRoundDabs(benchmark::State& state, bool textured) {
 }
 
 void BM_RoundDab(benchmark::State& state) { paintRoundDabs(state, false); }
+void BM_RecolouredRoundDab(benchmark::State& state) { paintRoundDabs(state, false, true); }
 void BM_TexturedRoundDab(benchmark::State& state) { paintRoundDabs(state, true); }
 
 // A grey form: a soft disc in the bitmap the stroke engine would scale.
@@ -158,18 +169,22 @@ void BM_FormDab(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kDabsPerSection);
 }
 
-void BM_MyPaintDab(benchmark::State& state) {
+void paintMyPaintDabs(benchmark::State& state, bool recolour) {
   const float size = float(state.range(0));
   MyPaintFixedTiledSurface* s = mypaint_fixed_tiled_surface_new(kSide, kSide);
   MyPaintSurface* surface = mypaint_fixed_tiled_surface_interface(s);
   _walk w;
+  const int colours = recolour ? 3 : 1;
+  int turn = 0;
   for (auto _ : state) {
     // libmypaint queues dabs and renders them when the atomic section ends.
     mypaint_surface_begin_atomic(surface);
     for (int i = 0; i < kDabsPerSection; ++i) {
-      mypaint_surface_draw_dab(surface, w.x, w.y, size / 2, 200 / 255.0f, 40 / 255.0f, 90 / 255.0f,
-                               1.0f, 0.5f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+      const float* c = kColours[turn];
+      mypaint_surface_draw_dab(surface, w.x, w.y, size / 2, c[0] / 255, c[1] / 255, c[2] / 255, 1.0f, 0.5f,
+                               1.0f, 1.0f, 0.0f, 0.0f, 0.0f);
       w.step(size);
+      turn = turn + 1 == colours ? 0 : turn + 1;
     }
     MyPaintRectangle roi;
     mypaint_surface_end_atomic(surface, &roi);
@@ -177,6 +192,9 @@ void BM_MyPaintDab(benchmark::State& state) {
   mypaint_surface_unref(surface);
   state.SetItemsProcessed(state.iterations() * kDabsPerSection);
 }
+
+void BM_MyPaintDab(benchmark::State& state) { paintMyPaintDabs(state, false); }
+void BM_RecolouredMyPaintDab(benchmark::State& state) { paintMyPaintDabs(state, true); }
 
 // The console report, keeping each benchmark's dabs per second (the median
 // when repeated) so the ratio of ours to libmypaint's can be printed once
@@ -206,6 +224,8 @@ class _ratioReporter : public benchmark::ConsoleReporter {
 
 BENCHMARK(BM_RoundDab)->Arg(5)->Arg(50)->Arg(200);
 BENCHMARK(BM_MyPaintDab)->Arg(5)->Arg(50)->Arg(200);
+BENCHMARK(BM_RecolouredRoundDab)->Arg(5)->Arg(50)->Arg(200);
+BENCHMARK(BM_RecolouredMyPaintDab)->Arg(5)->Arg(50)->Arg(200);
 BENCHMARK(BM_TexturedRoundDab)->Arg(5)->Arg(50)->Arg(200);
 BENCHMARK(BM_FormDab)->Arg(5)->Arg(50)->Arg(200);
 
@@ -216,12 +236,16 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   _ratioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const int size : {5, 50, 200}) {
-    const std::string arg = "/" + std::to_string(size);
-    const auto ours = reporter.rates.find("BM_RoundDab" + arg), theirs = reporter.rates.find("BM_MyPaintDab" + arg);
-    if (ours != reporter.rates.end() && theirs != reporter.rates.end() && theirs->second > 0)
-      std::printf("Round dabs at diameter %d: %.2fx libmypaint\n", size, ours->second / theirs->second);
-  }
+  for (const char* kind : {"", "Recoloured"})
+    for (const int size : {5, 50, 200}) {
+      char oursName[64], theirsName[64];
+      std::snprintf(oursName, sizeof oursName, "BM_%sRoundDab/%d", kind, size);
+      std::snprintf(theirsName, sizeof theirsName, "BM_%sMyPaintDab/%d", kind, size);
+      const auto ours = reporter.rates.find(oursName), theirs = reporter.rates.find(theirsName);
+      if (ours != reporter.rates.end() && theirs != reporter.rates.end() && theirs->second > 0)
+        std::printf("%s dabs at diameter %d: %.2fx libmypaint\n", *kind ? "Recoloured round" : "Round", size,
+                    ours->second / theirs->second);
+    }
   benchmark::Shutdown();
   return 0;
 }

@@ -18,24 +18,41 @@
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
-inline __m256 choose8(__m256 m, __m256 a, __m256 b) {
-  return _mm256_or_ps(_mm256_and_ps(m, a), _mm256_andnot_ps(m, b));
-}
+// m ? a : b for lane masks m (all bits of a lane set or clear), in one step.
+inline __m256 choose8(__m256 m, __m256 a, __m256 b) { return _mm256_blendv_ps(b, a, m); }
+inline __m256i choose8(__m256i m, __m256i a, __m256i b) { return _mm256_blendv_epi8(b, a, m); }
 
 // What the eight-pixel mix keeps for the whole dab.
 struct _mixeight {
   __m256 c257[3];
   __m256i fast[3];
   __m256i opaque;  // four pixels of the plain colour at full alpha
+  // Whether the mix leaves a pixel of `opaque` as it is at any opacity: the
+  // colour lands on whole 16-bit steps (so the move towards it is zero) and
+  // a full alpha reads as exactly 1 (so the alpha stays full).
+  bool settles;
   explicit _mixeight(const _dabspan& k) {
+    settles = 65535 * kUnit == 1.0f;
     for (int c = 0; c < 3; ++c) {
       c257[c] = _mm256_set1_ps(k.C257[c]);
-      fast[c] = _mm256_set1_epi32(int(k.fast[c]) - 32768);
+      fast[c] = _mm256_set1_epi32(k.fast[c]);
+      settles = settles && k.C257[c] == float(k.fast[c]);
     }
     const int16_t f0 = int16_t(k.fast[0]), f1 = int16_t(k.fast[1]), f2 = int16_t(k.fast[2]), o = int16_t(0xffff);
     opaque = _mm256_setr_epi16(f0, f1, f2, o, f0, f1, f2, o, f0, f1, f2, o, f0, f1, f2, o);
   }
 };
+
+// Whether the eight pixels from p are all opaque in the dab's own colour
+// where the mix cannot change them: whatever their opacities, mixEight
+// would write back the same bytes, so their edge need not be worked out.
+inline bool settledEight(const _mixeight& m8, const uint16_t* p) {
+  if (!m8.settles) return false;
+  const __m256i* q = reinterpret_cast<const __m256i*>(p);
+  const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_loadu_si256(q), m8.opaque),
+                                        _mm256_cmpeq_epi16(_mm256_loadu_si256(q + 1), m8.opaque));
+  return _mm256_movemask_epi8(same) == -1;
+}
 
 // Mixes eight pixels from p (4 channels each) by their opacities opIn, in
 // pixel order: a negative or faint opacity leaves its pixel alone.
@@ -52,9 +69,9 @@ inline void mixEight(const _mixeight& m8, __m256 opIn, uint16_t* p) {
     _mm256_storeu_si256(q + 1, m8.opaque);
     return;
   }
-  const __m256 one = _mm256_set1_ps(1.0f), nil = _mm256_setzero_ps();
+  const __m256 one = _mm256_set1_ps(1.0f);
   const __m256 top = _mm256_set1_ps(65535.0f), half = _mm256_set1_ps(0.5f);
-  const __m256i zero = _mm256_setzero_si256(), bias = _mm256_set1_epi32(32768);
+  const __m256i zero = _mm256_setzero_si256();
   const __m256i lo = _mm256_loadu_si256(q), hi = _mm256_loadu_si256(q + 1);
   const __m256i t0 = _mm256_unpacklo_epi16(lo, hi), t1 = _mm256_unpackhi_epi16(lo, hi);
   const __m256i rg = _mm256_unpacklo_epi16(t0, t1), ba = _mm256_unpackhi_epi16(t0, t1);
@@ -63,7 +80,8 @@ inline void mixEight(const _mixeight& m8, __m256 opIn, uint16_t* p) {
       _mm256_cvtepi32_ps(_mm256_unpacklo_epi16(ba, zero)), _mm256_cvtepi32_ps(_mm256_unpackhi_epi16(ba, zero))};
   const __m256 A = _mm256_mul_ps(old[3], _mm256_set1_ps(kUnit));
   const __m256 S = _mm256_sub_ps(_mm256_add_ps(A, op), _mm256_mul_ps(A, op));
-  const __m256 keep = _mm256_or_ps(_mm256_cmp_ps(op, faint, _CMP_LE_OS), _mm256_cmp_ps(S, nil, _CMP_EQ_OQ));
+  // S = 0 only where op and A are both 0: the faint test covers it.
+  const __m256 keep = _mm256_cmp_ps(op, faint, _CMP_LE_OS);
   const __m256 inv = _mm256_div_ps(one, choose8(keep, one, S));
   const __m256 wNew = _mm256_andnot_ps(keep, _mm256_mul_ps(op, inv));
   const __m256i fullI = _mm256_castps_si256(full);
@@ -71,14 +89,13 @@ inline void mixEight(const _mixeight& m8, __m256 opIn, uint16_t* p) {
   for (int c = 0; c < 3; ++c) {
     const __m256 m =
         _mm256_add_ps(_mm256_add_ps(old[c], _mm256_mul_ps(_mm256_sub_ps(m8.c257[c], old[c]), wNew)), half);
-    const __m256i v = _mm256_sub_epi32(_mm256_cvttps_epi32(m), bias);
-    out[c] = _mm256_or_si256(_mm256_and_si256(fullI, m8.fast[c]), _mm256_andnot_si256(fullI, v));
+    out[c] = choose8(fullI, m8.fast[c], _mm256_cvttps_epi32(m));
   }
   const __m256 alpha = _mm256_add_ps(_mm256_mul_ps(_mm256_min_ps(_mm256_max_ps(A, S), one), top), half);
-  out[3] = _mm256_sub_epi32(_mm256_cvttps_epi32(choose8(keep, old[3], choose8(full, top, alpha))), bias);
-  const __m256i flip = _mm256_set1_epi16(int16_t(0x8000));
-  const __m256i rgOut = _mm256_xor_si256(_mm256_packs_epi32(out[0], out[1]), flip);
-  const __m256i baOut = _mm256_xor_si256(_mm256_packs_epi32(out[2], out[3]), flip);
+  out[3] = _mm256_cvttps_epi32(choose8(keep, old[3], choose8(full, top, alpha)));
+  // Values are 0..65535: the unsigned saturating pack keeps them as they are.
+  const __m256i rgOut = _mm256_packus_epi32(out[0], out[1]);
+  const __m256i baOut = _mm256_packus_epi32(out[2], out[3]);
   const __m256i u0 = _mm256_unpacklo_epi16(rgOut, baOut), u1 = _mm256_unpackhi_epi16(rgOut, baOut);
   _mm256_storeu_si256(q, _mm256_unpacklo_epi16(u0, u1));
   _mm256_storeu_si256(q + 1, _mm256_unpackhi_epi16(u0, u1));

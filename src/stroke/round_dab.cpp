@@ -190,7 +190,7 @@ void softRowWide(const _softedge& s, const float* dxs, float dy2, float rr, floa
     const __m256 v = _mm256_mul_ps(_mm256_max_ps(_mm256_sub_ps(u, vh0), zero), vInvSoft);
     const __m256 o = _mm256_mul_ps(vop, expNeg8(_mm256_mul_ps(_mm256_mul_ps(v, v), vk)));
     const __m256 in = _mm256_cmp_ps(d2, vrr, _CMP_LT_OS);
-    const __m256 out = _mm256_or_ps(_mm256_and_ps(in, o), _mm256_andnot_ps(in, beyond));
+    const __m256 out = choose8(in, o, beyond);
     _mm256_storeu_ps(ops + i, out);
     if (checkEdge) {
       const __m256 near = _mm256_or_ps(
@@ -233,13 +233,24 @@ inline __m256 edgeEight(const _edgeeight& k, const _softedge& s, const float* dx
   const __m256 v = _mm256_mul_ps(_mm256_max_ps(_mm256_sub_ps(u, k.h0), _mm256_setzero_ps()), k.invSoft);
   const __m256 o = _mm256_mul_ps(k.op, expNeg8(_mm256_mul_ps(_mm256_mul_ps(v, v), _mm256_set1_ps(kNegEdgeK))));
   const __m256 in = _mm256_cmp_ps(d2, k.rr, _CMP_LT_OS);
-  const __m256 out = _mm256_or_ps(_mm256_and_ps(in, o), _mm256_andnot_ps(in, _mm256_set1_ps(-1.0f)));
+  const __m256 out = choose8(in, o, _mm256_set1_ps(-1.0f));
   if (!checkEdge || !nearEight(out)) return out;
   alignas(32) float ops[8];
   _mm256_store_ps(ops, out);
   for (int j = 0; j < 8; ++j)
     if (nearThreshold(ops[j])) ops[j] = dabOpacity * builtinEdge(dxs[j] + dy2, s.c0, s.h0);
   return _mm256_load_ps(ops);
+}
+
+// Which of the sixteen columns whose squared distances start at dxs the
+// reach test lets in (bit i for column i), by the same sum and comparison
+// as the edge makes.
+inline unsigned insideSixteen(const float* dxs, float dy2, float rr) {
+  const __m256 vdy2 = _mm256_set1_ps(dy2), vrr = _mm256_set1_ps(rr);
+  const auto in8 = [&](int i) {
+    return unsigned(_mm256_movemask_ps(_mm256_cmp_ps(_mm256_add_ps(_mm256_loadu_ps(dxs + i), vdy2), vrr, _CMP_LT_OS)));
+  };
+  return in8(0) | in8(8) << 8;
 }
 
 // The rows of the plain dab without a ceiling, eight pixels per step. The
@@ -278,23 +289,34 @@ class _fusedrows {
   // the exponential, the mix; the same operations as opOf and mixEight.
   void stages(const float* dxs, float dy2, int s, int n, int ca, int cb, uint16_t* row) const {
     const __m256 vdy2 = _mm256_set1_ps(dy2), zero = _mm256_setzero_ps(), k = _mm256_set1_ps(kNegEdgeK);
+    const __m256 beyond = _mm256_set1_ps(-1.0f);
     const int e = s + 8 * n;
     for (int i = s; i < e; i += 8) {
+      // The hard core and settled groups need no edge; a settled group is
+      // marked by an exponent argument above 0, which the edge never gives.
+      if (i >= ca && i + 8 <= cb) continue;
+      if (settledEight(m8_, row + 4 * i)) {
+        xs_[i] = 1;
+        continue;
+      }
       const __m256 d2 = _mm256_add_ps(_mm256_loadu_ps(dxs + i), vdy2);
       const __m256 u = _mm256_mul_ps(_mm256_sqrt_ps(d2), k_.invC0);
       const __m256 v = _mm256_mul_ps(_mm256_max_ps(_mm256_sub_ps(u, k_.h0), zero), k_.invSoft);
       _mm256_storeu_ps(d2s_ + i, d2);
       _mm256_storeu_ps(xs_ + i, _mm256_mul_ps(_mm256_mul_ps(v, v), k));
     }
-    const __m256 beyond = _mm256_set1_ps(-1.0f);
     for (int i = s; i < e; i += 8) {
       if (i >= ca && i + 8 <= cb) {
         _mm256_storeu_ps(ops_ + i, k_.op);
         continue;
       }
+      if (xs_[i] > 0) {
+        _mm256_storeu_ps(ops_ + i, beyond);
+        continue;
+      }
       const __m256 o = _mm256_mul_ps(k_.op, expNeg8(_mm256_loadu_ps(xs_ + i)));
       const __m256 in = _mm256_cmp_ps(_mm256_loadu_ps(d2s_ + i), k_.rr, _CMP_LT_OS);
-      const __m256 out = _mm256_or_ps(_mm256_and_ps(in, o), _mm256_andnot_ps(in, beyond));
+      const __m256 out = choose8(in, o, beyond);
       _mm256_storeu_ps(ops_ + i, out);
       if (checkEdge_ && nearEight(out))
         for (int j = i; j < i + 8; ++j)
@@ -302,9 +324,35 @@ class _fusedrows {
     }
     for (int i = s; i < e; i += 8) mixEight(m8_, _mm256_loadu_ps(ops_ + i), row + 4 * i);
   }
+  // All rows ky0..ky1 - 1 of a dab of at most two groups' width whose
+  // groups all fit in its canvas rows (padded columns from its first,
+  // `base`, rows `stride` pixels apart): each row's exact ends from one
+  // mask, its core and groups as the row loop of plainDab gives them.
+  void narrowDab(const float* dxs, float rr, float fx, float fy, int kx0, int ky0, int ky1, float inner2, int padded,
+                 uint16_t* base, int64_t stride) {
+    for (int ky = ky0; ky < ky1; ++ky) {
+      const float dy = float(ky) + 1 - fy;
+      const float dy2 = dy * dy;
+      if (!(rr - dy2 > 0)) continue;
+      const unsigned m = insideSixteen(dxs, dy2, rr);
+      if (!m) continue;
+      const int a1 = std::countr_zero(m), b1 = 32 - std::countl_zero(m);
+      const int n8 = (b1 - a1 + 7) >> 3;
+      const int s = std::min(a1, padded - 8 * n8);
+      int ca = 0, cb = 0;
+      if (aa_ && inner2 > dy2) {
+        const float wc = std::sqrt(inner2 - dy2) - 1;
+        if (wc > 0) {
+          ca = int(fx - 1 - wc) + 1 - kx0;
+          cb = int(fx - 1 + wc) - 1 - kx0;
+        }
+      }
+      row(dxs, dy2, s, n8, ca, cb, base + int64_t(ky) * stride * 4);
+    }
+  }
   // Writes the group still waiting for a partner.
   void flush() {
-    if (held_) mixEight(m8_, opOf(pending_), pending_.p);
+    if (held_ && !settledEight(m8_, pending_.p)) mixEight(m8_, opOf(pending_), pending_.p);
     held_ = false;
   }
 
@@ -316,6 +364,12 @@ class _fusedrows {
     uint16_t* p;
   };
   void pair(const _group& a, const _group& b) const {
+    const bool settledA = settledEight(m8_, a.p), settledB = settledEight(m8_, b.p);
+    if (settledA || settledB) {
+      if (!settledA) mixEight(m8_, opOf(a), a.p);
+      if (!settledB) mixEight(m8_, opOf(b), b.p);
+      return;
+    }
     const __m256 op0 = opOf(a), op1 = opOf(b);
     mixEight(m8_, op0, a.p);
     mixEight(m8_, op1, b.p);
@@ -324,7 +378,7 @@ class _fusedrows {
     const __m256 vdy2 = _mm256_set1_ps(g.dy2);
     if (!aa_) {
       const __m256 in = _mm256_cmp_ps(_mm256_add_ps(_mm256_loadu_ps(g.dx), vdy2), k_.rr, _CMP_LT_OS);
-      return _mm256_or_ps(_mm256_and_ps(in, k_.op), _mm256_andnot_ps(in, _mm256_set1_ps(-1.0f)));
+      return choose8(in, k_.op, _mm256_set1_ps(-1.0f));
     }
     if (g.core) return k_.op;
     return edgeEight(k_, soft_, g.dx, vdy2, g.dy2, dabOpacity_, checkEdge_);
@@ -374,8 +428,9 @@ void plainDab(const _plaindab& k) {
     const float dx = float(k.kx0 + i) + 1 - k.fx;
     dxs[i] = dx * dx;
   }
-  // Padding lies far beyond the reach, so whole groups of four stay valid.
-  for (int i = span; i < padded; ++i) dxs[i] = 1e30f;
+  // Padding lies far beyond the reach, so whole groups of four stay valid;
+  // a dab of one group pads a second, which the two-group mask reads.
+  for (int i = span; i < std::max(padded, 16); ++i) dxs[i] = 1e30f;
   const _softedge soft(k.c0, k.h0);
   const _dabspan writer(k.C, k.tr);
   auto* edgeRow = softRow;
@@ -403,6 +458,35 @@ void plainDab(const _plaindab& k) {
     rows->scratch(ops, heap ? heap + 2 * padded : local[2], heap ? heap + 3 * padded : local[3]);
   }
 #endif
+#if defined(CV_DAB_AVX2)
+  const bool twoGroups = padded <= 16;
+  // Writes the row's pixels [a1, b1) through the fused rows, in whole
+  // groups; false where the groups would pass the canvas row's end.
+  const auto fusedRow = [&](int a1, int b1, float dy2, int ky) {
+    const int n8 = (b1 - a1 + 7) >> 3;
+    const int s = std::min(a1, fusedSpan - 8 * n8);
+    if (s < 0) return false;
+    int ca = 0, cb = 0;
+    if (aa && inner2 > dy2) {
+      const float wc = std::sqrt(inner2 - dy2) - 1;
+      if (wc > 0) {
+        ca = int(k.fx - 1 - wc) + 1 - k.kx0;
+        cb = int(k.fx - 1 + wc) - 1 - k.kx0;
+      }
+    }
+    rows->row(dxs, dy2, s, n8, ca, cb, k.buf + (int64_t(k.iy + ky) * k.W + k.ix + k.kx0) * 4);
+    return true;
+  };
+#endif
+#if defined(CV_DAB_AVX2)
+  if (fused && twoGroups && fusedSpan == padded) {
+    rows->narrowDab(dxs, rr, k.fx, k.fy, k.kx0, k.ky0, k.ky1, inner2, padded,
+                    k.buf + (int64_t(k.iy) * k.W + k.ix + k.kx0) * 4, k.W);
+    rows->flush();
+    delete[] heap;
+    return;
+  }
+#endif
   for (int ky = k.ky0; ky < k.ky1; ++ky) {
     const float dy = float(ky) + 1 - k.fy;
     const float dy2 = dy * dy;
@@ -411,6 +495,16 @@ void plainDab(const _plaindab& k) {
     // centre can, and one spare column each side absorbs rounding.
     const float reach = rr - dy2;
     if (!(reach > 0)) continue;
+#if defined(CV_DAB_AVX2)
+    // A dab of two groups' width finds the exact ends of a row (the pixels
+    // the reach test lets in, by the same sum and comparison as the edge
+    // makes) in one mask over all its columns; the padding never passes.
+    if (fused && twoGroups) {
+      const unsigned m = insideSixteen(dxs, dy2, rr);
+      if (!m) continue;
+      if (fusedRow(std::countr_zero(m), 32 - std::countl_zero(m), dy2, ky)) continue;
+    }
+#endif
     const float w = std::sqrt(reach) + 1;
     // Truncation lies within one of floor and ceil: one more spare column
     // each side keeps the span wide enough without a library call per row.
@@ -418,27 +512,13 @@ void plainDab(const _plaindab& k) {
     int b = std::min(k.kx1, int(k.fx - 1 + w) + 2) - k.kx0;
     if (a >= b) continue;
 #if defined(CV_DAB_AVX2)
-    if (fused) {
-      // The exact ends of the row: the pixels the reach test lets in, by
-      // the same sum and comparison as the edge makes.
+    if (fused && !twoGroups) {
+      // The exact ends of the row, from the spare columns inwards.
       int a1 = a, b1 = b;
       while (a1 < b1 && !(dxs[a1] + dy2 < rr)) ++a1;
       while (b1 > a1 && !(dxs[b1 - 1] + dy2 < rr)) --b1;
       if (a1 >= b1) continue;
-      const int n8 = (b1 - a1 + 7) >> 3;
-      const int s = std::min(a1, fusedSpan - 8 * n8);
-      if (s >= 0) {
-        int ca = 0, cb = 0;
-        if (aa && inner2 > dy2) {
-          const float wc = std::sqrt(inner2 - dy2) - 1;
-          if (wc > 0) {
-            ca = int(k.fx - 1 - wc) + 1 - k.kx0;
-            cb = int(k.fx - 1 + wc) - 1 - k.kx0;
-          }
-        }
-        rows->row(dxs, dy2, s, n8, ca, cb, k.buf + (int64_t(k.iy + ky) * k.W + k.ix + k.kx0) * 4);
-        continue;
-      }
+      if (fusedRow(a1, b1, dy2, ky)) continue;
     }
 #endif
     // Whole groups of four where the row allows: the extra pixels lie beyond
@@ -505,10 +585,6 @@ void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
 
   if (brush->hardnessCurveOn && !brush->falloff) brush->makeCircleFade();
   const float* falloff = brush->hardnessCurveOn ? brush->falloff : nullptr;
-  const float q = 1 / ((size / 400) * (size / 400));
-
-  const float angle = brush->angle.val2 * float(M_PI) / 180;
-  const float sn = std::sin(angle), cs = std::cos(angle);
   const int ix = int(x), iy = int(y);
   const float fx = x - float(ix), fy = y - float(iy);
 
@@ -524,12 +600,8 @@ void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
   const float rr = e.aa ? (R + 2) * (R + 2) : R * R;
   const float c0 = R + 0.6f;
   const float h0 = std::min((c0 - 2.89f) / c0, brush->hardness.val2);
-  const float e2 = (R - R / 20 - 2) * (R - R / 20 - 2);
   const int gradMode = brush->gradientMode;
-  const float gm = brush->gradientPos.val2;
   const bool noise = brush->hardnessNoise;
-  const _softedge soft(c0, h0);
-  const int64_t bufEnd = int64_t(4) * W * H - 3;
 
   if (!blurPick && !e.clone && gradMode == -1 && !e.tex && !e.paper && !e.maskReader &&
       !e.maskWriter && !e.direct && !noise && !e.seamless && !falloff && c0 >= 2.89f) {
@@ -539,6 +611,15 @@ void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
     d.needUpload.store(1);
     return;
   }
+
+  // What only the general loop needs, taken once the plain dab is ruled out.
+  const float q = 1 / ((size / 400) * (size / 400));
+  const float angle = brush->angle.val2 * float(M_PI) / 180;
+  const float sn = std::sin(angle), cs = std::cos(angle);
+  const float e2 = (R - R / 20 - 2) * (R - R / 20 - 2);
+  const float gm = brush->gradientPos.val2;
+  const _softedge soft(c0, h0);
+  const int64_t bufEnd = int64_t(4) * W * H - 3;
 
   // The colour every pixel starts from: the dab colour, or the colour the
   // blur grid last gave.

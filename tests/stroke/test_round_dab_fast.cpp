@@ -163,6 +163,18 @@ TEST_F(RoundDabFast, WideAndNarrowRowsPaintTheSameBytes) {
       {kW - 2.6f, 60.4f, 5, 0.5f, 255, 1, true, {30, 60, 90}},
       {kW - 4.2f, 90.7f, 13, 0.6f, 200, 1, true, {200, 100, 50}},
       {kW - 6.5f, 20.3f, 11, 0.5f, 255, 1, false, {5, 250, 125}},
+      // A big dab whose centre lies past the right edge: one group of
+      // columns left on the canvas, after dabs of many columns.
+      {kW + 20.3f, 50.6f, 50, 0.5f, 255, 1, true, {40, 80, 160}},
+      // Dabs over the opaque core a dab of their colour left: the wide rows
+      // pass over pixels the mix cannot change, which holds only for a
+      // colour on whole 16-bit steps.
+      {170.2f, 40.3f, 50, 0.5f, 255, 1, true, {0, 255, 17}},
+      {181.8f, 44.1f, 50, 0.5f, 255, 1, true, {0, 255, 17}},
+      {175.1f, 55.6f, 6, 0.5f, 255, 1, true, {0, 255, 17}},
+      {200.3f, 160.2f, 60, 0.5f, 255, 1, true, {12.5f, 99.3f, 254.9f}},
+      {211.7f, 171.5f, 60, 0.5f, 255, 1, true, {12.5f, 99.3f, 254.9f}},
+      {205.2f, 150.9f, 7, 0.5f, 255, 1, true, {12.5f, 99.3f, 254.9f}},
   };
   openDocument(kW, kH);
   b.hardnessCurveOn = 0;
