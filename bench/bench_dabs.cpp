@@ -60,7 +60,7 @@ void openDocument() {
   d.strokeMask = new uint16_t[size_t(kSide) * kSide]();
   d.clearLdataf();
   static _INTERFACE iface;
-  iface.brushAntialiasing = 1;
+  brushAntialiasing = 1;
   irf = &iface;
   brush = &benchBrush();
   cm = 0;
@@ -94,17 +94,17 @@ struct _walk {
   }
 };
 
-// A grey 64 x 64 texture multiplying the opacity, held by the interface
-// object as a prepared brush texture is.
+// A grey 64 x 64 texture multiplying the opacity, held as a prepared brush
+// texture is.
 void lendTexture() {
-  delete[] irf->brushTexGrey[0];
+  delete[] brushTexGrey[0];
   uint8_t* grey = new uint8_t[64 * 64];
   for (size_t i = 0; i < 64 * 64; ++i) grey[i] = uint8_t(i * 37 + i / 64 * 11);
   texturef.assign(1, _texture());
   texturef[0].width = texturef[0].height = 64;
   numberOfTextures = 1;
-  irf->brushTexSize[0] = 64;
-  irf->brushTexGrey[0] = grey;
+  brushTexSize[0] = 64;
+  brushTexGrey[0] = grey;
   _brush& b = benchBrush();
   b.textureOn = 1;
   b.textureIndex = 0;

@@ -1,5 +1,6 @@
 #include "app/app_globals.h"
 
+#include "app/brush_tool.h"
 #include "app/documents.h"
 #include "app/file_commands.h"
 #include "app/keyboard.h"
@@ -43,6 +44,7 @@ constinit _keybslots keybslots{
     .moveLayerAfter = [](int x, int y) { doc[cd].ctrlz.moveLayerAfter(x, y); },
     .moveLayerBundleBefore = [] { doc[cd].ctrlz.moveLayerBundleBefore(); },
     .moveLayerBundleAfter = [] { doc[cd].ctrlz.moveLayerBundleAfter(); },
+    .dragResizeStart = [] { startBrushResizeDrag(); },
     .saveFileInBackground = [] { SaveFileInBackground(); },
     .saveAsFile = [] { SaveAsFile(); },
     .loadFile = [] { LoadFile(); },

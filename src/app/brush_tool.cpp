@@ -21,6 +21,7 @@
 #include "foundation/tablet_thread.h"
 #include "foundation/tool_ids.h"
 #include "foundation/trycatch.h"
+#include "platform/drawn_cursor.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
 #include "platform/x11_window.h"
@@ -56,6 +57,12 @@ _layer* currentLayer() {
 }  // namespace
 
 bool pointerOverPanel() { return irf && irf->activeWnd >= 0; }
+
+void startBrushResizeDrag() {
+  if (pointerOverPanel() || !brush) return;
+  brush->dragResizeStart();
+  if (irf) setMyCursor(int32_t(irf->cursorTex[0]));
+}
 
 bool denyAction() {
   const _layer* l = doc ? currentLayer() : nullptr;

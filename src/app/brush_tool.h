@@ -21,6 +21,9 @@ float outlineBrightness(float x, float y, float r);
 
 // The pointer is over one of the interface's windows.
 bool pointerOverPanel();
+// Starts resizing the brush by dragging unless the pointer is over one of
+// the interface's windows: the brush's drag-resize tool, with the arrow cursor.
+void startBrushResizeDrag();
 // The current tool must not act on the current layer. Minimal until the
 // refusal marks land: a locked layer, or a hidden one.
 bool denyAction();

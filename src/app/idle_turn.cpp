@@ -14,6 +14,7 @@
 #include "app/fast_export_slots.h"
 #include "app/frame_rendering.h"
 #include "app/keyboard.h"
+#include "app/mouse_dispatch.h"
 #include "app/selection_command_slots.h"
 #include "app/spine.h"
 #include "brush/brush_globals.h"
@@ -84,7 +85,7 @@ void periodicWork() {
   bgloader.loadingTime += float(FPSherz);
   for (int i = 0; i < kWindowCount; i++) wnd[i].animClock += float(100 * FPSherz);
   irf->waitpress.held += float(2 * FPSherz);
-  brush->calcReleaseDelay();
+  if (brush->calcReleaseDelay()) onMouseLeftUp(mousex, mousey);
   irf->calcCursorAnimTimer();
   holdkeys.calculate();
   calcSheetsBtns();

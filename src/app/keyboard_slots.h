@@ -167,7 +167,7 @@ struct _keybslots {
   // The row of brush i in the brushes list, -1 when it is not listed;
   // empty: every brush is listed.
   int (*brushListPosition)(int brush) = nullptr;
-  void (*dragResizeStart)() = nullptr;                  // `_brush::dragResizeStart`
+  void (*dragResizeStart)() = nullptr;                  // `startBrushResizeDrag`
   void (*changeBrushToEraser)() = nullptr;
   void (*colorDop)(uint8_t r, uint8_t g, uint8_t b) = nullptr;  // sets the main colour
   void (*swapMainSecondColor)(int how) = nullptr;

@@ -185,7 +185,7 @@ void onMouseLeftDown(float x, float y, double stamp) {
   if (brush->stab.releasing) {
     // The postponed release of the previous stroke goes out first.
     brush->stab.releaseTimer = brush->stab.releaseDelay.val + 1;
-    brush->calcReleaseDelay();
+    if (brush->calcReleaseDelay()) onMouseLeftUp(mousex, mousey);
     wacom->penDown = 1;
     fence();
   }
@@ -210,7 +210,7 @@ void onMouseLeftDown(float x, float y, double stamp) {
       case kToolEyedropper:
         if (irf->activeWnd != 22) d.canvas.pickColor();
         break;
-      case kToolBrushResize: brush->dragResizeStart(); break;
+      case kToolBrushResize: startBrushResizeDrag(); break;
       default: selectionToolsLeftDown(); break;
     }
   }

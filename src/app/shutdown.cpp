@@ -14,6 +14,7 @@
 #include "app/recording_hooks.h"
 #include "app/spine.h"
 #include "brush/brush_globals.h"
+#include "brush/image_scaling.h"
 #include "document/anim_frames.h"
 #include "document/document.h"
 #include "library/background_loader.h"
@@ -94,6 +95,7 @@ void releaseObjects() {
   mtry.addToStrLabel("18");
   delete irf;
   irf = nullptr;
+  freeBrushTextures();
   mtry.addToStrLabel("19");
   delete script;
   script = nullptr;

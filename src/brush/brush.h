@@ -130,9 +130,9 @@ class _brush : public _brushsettings {
   void calculateRandTextureValue();
   // Sets `aftcor` from the controls of this brush and its painting partner.
   void calculateAftcor();
-  // Each main-loop turn: ends a stroke once the stabiliser's release delay
-  // has passed.
-  void calcReleaseDelay();
+  // Each main-loop turn: true once the stabiliser's release delay has
+  // passed (the postponed release is due then, and no longer pending).
+  bool calcReleaseDelay();
   // Draws the rope stabiliser's rope (and spring) over the canvas while a
   // stroke is painted; GL context current (rope_overlay.cpp).
   void drawSpring();
@@ -144,7 +144,8 @@ class _brush : public _brushsettings {
   // Scales the size of the painting brush by k, kept within 1 and its limit,
   // with the partner that follows its size (brush_size_change.cpp).
   void sizeChange(float k, bool regenerate);
-  // Resizing by dragging: the drag-resize tool, and each pointer move of it.
+  // Resizing by dragging: the drag-resize tool (the stroke engine's pen
+  // lifted), and each pointer move of it.
   void dragResizeStart();
   void dragResizeMove();
   // Turns bristles on and places them; nothing when they are on already.

@@ -15,6 +15,10 @@ _brform* brform = nullptr;
 
 std::vector<_texture> texturef;
 int32_t numberOfTextures = 0;
+int32_t brushTexSize[2] = {};
+uint8_t* brushTexGrey[2] = {};
+uint8_t* brushTexColour[2] = {};
+uint8_t brushAntialiasing = 1;
 
 _brformspacks bfp;
 _showform showform;

@@ -26,6 +26,14 @@ extern _brform* brform;
 // The texture list (`numberOfTextures` valid).
 extern std::vector<_texture> texturef;
 extern int32_t numberOfTextures;
+// The prepared brush texture of each stroke engine cm (brush/image_scaling.h):
+// the longer side it was made for, tw x th grey bytes and, for 3- and
+// 4-channel textures, tw x th x channels colour bytes (else null).
+extern int32_t brushTexSize[2];
+extern uint8_t* brushTexGrey[2];
+extern uint8_t* brushTexColour[2];
+// The brush tool's soft dab edges, read by the CPU dabs; recorded with each stroke.
+extern uint8_t brushAntialiasing;
 
 // The form packs (brush/form_packs.h).
 class _brformspacks;

@@ -106,8 +106,9 @@ struct _texselfpack {
   // Moves to the next entry (in order, or at random) and makes it the
   // painting brush's texture.
   void stepToNext();
-  // Confirms the textures panel: one texture (the list off), or the list.
-  void doOK(bool single);
+  // Confirms the textures panel: one texture, chosen (the list off; an index
+  // outside the texture list gives 0), or the list.
+  void doOK(bool single, int chosen);
 };
 
 // The brush's own list of tip forms (the form pack).

@@ -14,9 +14,6 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "app/app_globals.h"
-#include "app/keyboard_slots.h"
-#include "app/mouse_dispatch.h"
 #include "brush/bristles.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
@@ -29,7 +26,6 @@
 #include "foundation/resample.h"
 #include "foundation/strings.h"
 #include "foundation/tool_ids.h"
-#include "platform/drawn_cursor.h"
 #include "platform/file_records.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
@@ -37,8 +33,6 @@
 #include "script/script_globals.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
-#include "ui/interface.h"
-#include "ui/ui_globals.h"
 
 namespace {
 
@@ -89,13 +83,6 @@ bool usesAfterCorrection(const _brushsettings& b) {
     if (!c.off && c.useAfterCorrection) return true;
   return false;
 }
-
-[[maybe_unused]] const bool slotsFilled = [] {
-  keybslots.dragResizeStart = [] {
-    if (brush) brush->dragResizeStart();
-  };
-  return true;
-}();
 
 }  // namespace
 
@@ -265,11 +252,10 @@ void _texselfpack::stepToNext() {
   if (brush->textureOn) scaleTexture(int(brush->textureScale.val), index);
 }
 
-void _texselfpack::doOK(bool single) {
+void _texselfpack::doOK(bool single, int chosen) {
   if (!brush) return;
   if (single) {
     on = 0;
-    int chosen = irf ? irf->chosenTexture : 0;
     if (chosen < 0 || chosen >= numberOfTextures) chosen = 0;
     brush->textureIndex = chosen;
     if (brush->textureOn) {
@@ -321,13 +307,12 @@ void _brush::calculateAftcor() {
 
 // ---- 3. Brush operations --------------------------------------------------------------
 
-void _brush::calcReleaseDelay() {
-  if (!stab.releasing) return;
+bool _brush::calcReleaseDelay() {
+  if (!stab.releasing) return false;
   stab.releaseTimer += float(FPSherz);
-  if (stab.releaseTimer > stab.releaseDelay.val / 5) {
-    stab.releasing = 0;
-    onMouseLeftUp(mousex, mousey);
-  }
+  if (stab.releaseTimer <= stab.releaseDelay.val / 5) return false;
+  stab.releasing = 0;
+  return true;
 }
 
 void _brush::getWri() {
@@ -343,11 +328,9 @@ void _brush::getWri() {
 }
 
 void _brush::dragResizeStart() {
-  if (irf && irf->activeWnd != -1) return;
   tool = kToolBrushResize;
   // The store is sequentially consistent: a full fence for the stroke engine.
   mazok[cm >= 0 && cm < 2 ? cm : 0].penDown.store(0);
-  if (irf) setMyCursor(int32_t(irf->cursorTex[0]));
 }
 
 void _brush::dragResizeMove() {

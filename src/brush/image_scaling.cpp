@@ -19,8 +19,6 @@
 #include "foundation/trycatch.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
-#include "ui/interface.h"
-#include "ui/ui_globals.h"
 
 // ---- CPU resampling ---------------------------------------------------------------
 
@@ -353,7 +351,7 @@ int preparedIndex[2] = {-1, -1};
 }  // namespace
 
 void scaleTexture(int size, int index) {
-  if (!brush || !irf || index < 0 || index >= numberOfTextures ||
+  if (!brush || index < 0 || index >= numberOfTextures ||
       index >= int(texturef.size()) || cm < 0 || cm > 1)
     return;
   _trail trail("scaleTexture");
@@ -382,29 +380,39 @@ void scaleTexture(int size, int index) {
   const float brightness = float(myround(brush->textureBrightness.val) - 100) / 100;
   const float contrast = float(myround(brush->textureContrast.val) - 100) / 100;
 
-  irf->brushTexSize[cm] = size;
+  brushTexSize[cm] = size;
   preparedIndex[cm] = index;
-  delete[] irf->brushTexGrey[cm];
-  irf->brushTexGrey[cm] = new uint8_t[size_t(tw) * size_t(th)]();
-  scaleTextureGL(index, tw, th, irf->brushTexGrey[cm], brightness, contrast, invert, mirror, 1);
+  delete[] brushTexGrey[cm];
+  brushTexGrey[cm] = new uint8_t[size_t(tw) * size_t(th)]();
+  scaleTextureGL(index, tw, th, brushTexGrey[cm], brightness, contrast, invert, mirror, 1);
 
-  delete[] irf->brushTexColour[cm];
-  irf->brushTexColour[cm] = nullptr;
+  delete[] brushTexColour[cm];
+  brushTexColour[cm] = nullptr;
   if (t.channels > 2 && t.colour) {
-    irf->brushTexColour[cm] = new uint8_t[size_t(tw) * size_t(th) * size_t(t.channels)]();
-    scaleTextureGL(index, tw, th, irf->brushTexColour[cm], brightness, contrast, invert, mirror,
+    brushTexColour[cm] = new uint8_t[size_t(tw) * size_t(th) * size_t(t.channels)]();
+    scaleTextureGL(index, tw, th, brushTexColour[cm], brightness, contrast, invert, mirror,
                    t.channels);
   }
   shad.createBrushTexture(cm);
 }
 
 void prepareBrushTexture(int size, int index) {
-  if (!irf || cm < 0 || cm > 1) return;
+  if (cm < 0 || cm > 1) return;
   size = std::clamp(size, 1, 4096);
-  if (irf->brushTexGrey[cm] && preparedIndex[cm] == index && irf->brushTexSize[cm] == size) return;
+  if (brushTexGrey[cm] && preparedIndex[cm] == index && brushTexSize[cm] == size) return;
   scaleTexture(size, index);
 }
 
 void forgetBrushTexture(int engine) {
   if (engine >= 0 && engine < 2) preparedIndex[engine] = -1;
+}
+
+void freeBrushTextures() {
+  for (int k = 0; k < 2; ++k) {
+    delete[] brushTexGrey[k];
+    delete[] brushTexColour[k];
+    brushTexGrey[k] = brushTexColour[k] = nullptr;
+    brushTexSize[k] = 0;
+    preparedIndex[k] = -1;
+  }
 }

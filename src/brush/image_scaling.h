@@ -2,7 +2,7 @@
 // pictures, a GPU resampler that draws a library texture at a new size with
 // invert, mirrored wrapping, brightness and contrast, the tone table both
 // share, and the preparation of the brush texture each stroke engine paints
-// with (kept in `irf` as brushTexSize, brushTexGrey and brushTexColour).
+// with (brushTexSize, brushTexGrey and brushTexColour of brush_globals.h).
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -68,3 +68,5 @@ void prepareBrushTexture(int size, int index);
 // Engine `engine`'s prepared texture no longer holds a brush texture: the
 // texture list previews use engine 0's as scratch.
 void forgetBrushTexture(int engine);
+// Frees both engines' prepared textures and forgets what they were made from.
+void freeBrushTextures();

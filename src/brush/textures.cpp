@@ -16,8 +16,6 @@
 #include "platform/file_records.h"
 #include "platform/message_boxes.h"
 #include "stb_image.h"
-#include "ui/interface.h"
-#include "ui/ui_globals.h"
 
 namespace {
 
@@ -153,18 +151,11 @@ void _texture::makeTexture(int index) {
   const int32_t keptMode = d ? d->colorMode : 0;
   if (d) d->colorMode = 0;
   const size_t bytes = size_t(pw) * size_t(ph) * size_t(channels);
-  std::vector<uint8_t> local;
-  uint8_t* scratch;
-  if (irf) {
-    irf->brushTexSize[0] = 256;
-    forgetBrushTexture(0);
-    delete[] irf->brushTexGrey[0];
-    irf->brushTexGrey[0] = new uint8_t[bytes]();
-    scratch = irf->brushTexGrey[0];
-  } else {
-    local.assign(bytes, 0);
-    scratch = local.data();
-  }
+  brushTexSize[0] = 256;
+  forgetBrushTexture(0);
+  delete[] brushTexGrey[0];
+  brushTexGrey[0] = new uint8_t[bytes]();
+  uint8_t* scratch = brushTexGrey[0];
   scaleTextureGL(index, pw, ph, scratch, 0, 0, false, false, channels);
   putPreviewDataToTexture(pw, ph, scratch);
   if (d) d->colorMode = keptMode;

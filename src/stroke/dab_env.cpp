@@ -11,8 +11,6 @@
 #include "stroke/colour_mixing.h"
 #include "stroke/dab_internal.h"
 #include "stroke/stroke_globals.h"
-#include "ui/interface.h"
-#include "ui/ui_globals.h"
 
 uint64_t xorshf96() {
   static uint64_t x = 123456789, y = 362436069, z = 521288629;
@@ -39,7 +37,7 @@ void _dabenv::init() {
   sel = d->selectionActive ? d->selection : nullptr;
   direct = dilurfl != 0;
   seamless = seaml.on != 0;
-  aa = !irf || irf->brushAntialiasing;
+  aa = brushAntialiasing != 0;
   lab = d->isColorModeLAB();
   maskMode = doubleBrushMaskMode();
   maskWriter = cm == 1 && maskMode;
@@ -54,14 +52,14 @@ void _dabenv::init() {
   const int k = cm == 1 ? 1 : 0;
   tex = false;
   tw = th = 1;
-  if (brush->textureOn && irf && irf->brushTexGrey[k] && brush->textureIndex >= 0 &&
+  if (brush->textureOn && brushTexGrey[k] && brush->textureIndex >= 0 &&
       brush->textureIndex < numberOfTextures && size_t(brush->textureIndex) < texturef.size()) {
     const _texture& t = texturef[size_t(brush->textureIndex)];
-    t.getTextureWidthHeightByScale(irf->brushTexSize[k], tw, th);
+    t.getTextureWidthHeightByScale(brushTexSize[k], tw, th);
     if (tw > 0 && th > 0) {
       tex = true;
-      texGrey = irf->brushTexGrey[k];
-      texColour = t.channels >= 3 ? irf->brushTexColour[k] : nullptr;
+      texGrey = brushTexGrey[k];
+      texColour = t.channels >= 3 ? brushTexColour[k] : nullptr;
       texChannels = texColour ? t.channels : 1;
     } else {
       tw = th = 1;

@@ -239,7 +239,7 @@ class _mshaders {
   void readTile(uint32_t texture, int x, int y, int w, int h, uint8_t* rgba);
 
   // ---- Dabs (gpu_dabs.cpp) ----
-  uint8_t antialiasing = 1;   // the dab edge is smoothed (the interface's setting)
+  uint8_t antialiasing = 1;   // the dab edge is smoothed (the brush tool's setting)
   int32_t dabPassCount = 0;   // tile passes drawn so far (a running count)
   // The tile passes of a dab box with corner (x1, y1) for a brush of size:
   // columns and rows by truncating division, those outside the grid skipped.

@@ -61,10 +61,6 @@ _INTERFACE::_INTERFACE() {
 }
 
 _INTERFACE::~_INTERFACE() {
-  for (int k = 0; k < 2; ++k) {
-    delete[] brushTexGrey[k];
-    delete[] brushTexColour[k];
-  }
   if (drawState.iconTex == iconTex) drawState.iconTex = nullptr;
   if (drawState.theme == themeColors) drawState.theme = nullptr;
   delete[] iconTex;

@@ -140,16 +140,9 @@ class _INTERFACE {
   uint8_t lassoPolygonal = 0;    // the lasso draws polygons
   uint8_t rectEllipse = 0;       // the rectangle tool draws ellipses
 
-  // ---- Brush textures and library choices (brush/image_scaling.h, brush/form_packs.h) ----
-  // The prepared brush texture of each stroke engine cm: the longer side it
-  // was made for, tw x th grey bytes and, for 3- and 4-channel textures,
-  // tw x th x channels colour bytes (else null). Owned here.
-  int32_t brushTexSize[2] = {};
-  uint8_t* brushTexGrey[2] = {};
-  uint8_t* brushTexColour[2] = {};
+  // ---- Library choices ----
   int32_t chosenTexture = 0;     // the texture chosen in the textures panel
   // ---- Brush tool options the CPU dabs read (stroke/) ----
-  uint8_t brushAntialiasing = 1; // soft dab edges; recorded with each stroke
   int32_t cloneMode = 0;         // 0 offset kept, 1 offset taken at each pen-down, 2 source fixed
 
   // The drop-down menu windows.

@@ -192,6 +192,23 @@ TEST_F(DispatchTest, MoveAndSelectionToolsKeepAltShift) {
   }
 }
 
+// Cmd+Alt with the brush starts resizing it by dragging, with the pen of
+// the stroke engine lifted; over a window it leaves the tool alone.
+TEST_F(DispatchTest, DragResizeStartsOnlyOffTheWindows) {
+  for (const int active : {4, -1}) {
+    SCOPED_TRACE(active);
+    maintool = tool = kToolBrush;
+    irf->activeWnd = active;
+    mazok[0].penDown.store(1);
+    press(kKeyCmd);
+    press(kKeyAlt);
+    EXPECT_EQ(tool == kToolBrushResize, active == -1);
+    EXPECT_EQ(mazok[0].penDown.load() == 0, active == -1);
+    keyb.releaseAllKeys();
+  }
+  mazok[0].penDown.store(0);
+}
+
 TEST_F(DispatchTest, EscapeCancelsAndReleasesEveryKey) {
   d().cut.active = 1;
   press(kKeyShift);

@@ -191,6 +191,44 @@ TEST(DerivedBrushData, TextureListStepsAndHeals) {
   EXPECT_EQ(p.getTexId(1), 1);
 }
 
+// Confirming one texture makes the chosen one the brush's, or the first when
+// the choice lies outside the list.
+TEST(DerivedBrushData, ConfirmingOneTextureStaysInTheList) {
+  formtest::LibraryScope lib;
+  BrushScope s;
+  texturef.resize(3);
+  numberOfTextures = 3;
+  s.b.textureOn = 0;
+  const struct {
+    int chosen, want;
+  } rows[] = {{2, 2}, {1, 1}, {3, 0}, {-1, 0}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.chosen);
+    s.b.texPack.on = 1;
+    s.b.textureIndex = 1;
+    s.b.texPack.doOK(true, r.chosen);
+    EXPECT_EQ(s.b.textureIndex, r.want);
+    EXPECT_EQ(s.b.texPack.on, 0);
+  }
+}
+
+// The stabiliser's postponed release falls due once, when a fifth of its
+// delay has passed; the caller then releases the pen.
+TEST(DerivedBrushData, PostponedReleaseFallsDueOnce) {
+  BrushScope s;
+  const double keptFps = FPSherz;
+  FPSherz = 0.25;
+  s.b.stab.releaseDelay.val = 5;
+  EXPECT_FALSE(s.b.calcReleaseDelay()) << "nothing pending";
+  EXPECT_EQ(s.b.stab.releaseTimer, 0);
+  s.b.stab.releasing = 1;
+  for (int turn = 1; turn <= 4; ++turn) EXPECT_FALSE(s.b.calcReleaseDelay()) << turn;
+  EXPECT_TRUE(s.b.calcReleaseDelay());
+  EXPECT_EQ(s.b.stab.releasing, 0);
+  EXPECT_FALSE(s.b.calcReleaseDelay()) << "released twice";
+  FPSherz = keptFps;
+}
+
 TEST(DerivedBrushData, RandomTextureValuesNeverDivideByZero) {
   BrushScope s;
   s.b.textureOn = 1;

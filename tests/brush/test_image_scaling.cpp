@@ -70,7 +70,7 @@ TEST(ImageScaling, ToneTableChangesOnlyColourBytes) {
   EXPECT_LT(two[0], 200);
 }
 
-// The brush texture is made on the GPU; the interface object keeps it.
+// The brush texture is made on the GPU; the brush globals keep it.
 class PreparedTexture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -80,9 +80,9 @@ class PreparedTexture : public ::testing::Test {
     scope.b.textureOn = 1;
     scope.b.textureScale.val = 50;
   }
-  // The interface object frees the prepared textures it holds.
   void TearDown() override {
     if (!cvtest::hasGL()) return;
+    freeBrushTextures();
     irf = kept;
   }
   _INTERFACE ui;
@@ -111,12 +111,12 @@ TEST_F(PreparedTexture, FitsTheSizeAndTonesAsTheBrushSays) {
     scope.b.textureScalerOpt = r.invert;
     scope.b.textureMirror = r.mirror;
     scaleTexture(50, r.index);
-    EXPECT_EQ(ui.brushTexSize[0], 50);
+    EXPECT_EQ(brushTexSize[0], 50);
     EXPECT_FLOAT_EQ(scope.b.textureScale.val2, 50);
-    ASSERT_NE(ui.brushTexGrey[0], nullptr);
-    EXPECT_EQ(ui.brushTexColour[0], nullptr);
+    ASSERT_NE(brushTexGrey[0], nullptr);
+    EXPECT_EQ(brushTexColour[0], nullptr);
     // 50 x 25 bytes, all of them the toned value.
-    for (int i = 0; i < 50 * 25; ++i) ASSERT_NEAR(ui.brushTexGrey[0][i], r.want, 1) << i;
+    for (int i = 0; i < 50 * 25; ++i) ASSERT_NEAR(brushTexGrey[0][i], r.want, 1) << i;
   }
 }
 
@@ -127,11 +127,11 @@ TEST_F(PreparedTexture, TheDabsRequestRemakesOnlyWhatIsOutOfDate) {
   lib.addTexture(writePng("g.png", 200, 100, 1, std::vector<uint8_t>(200 * 100, 100)), L"d/g.png");
   lib.addTexture(writePng("w.png", 200, 100, 1, std::vector<uint8_t>(200 * 100, 240)), L"d/w.png");
   prepareBrushTexture(50, 0);
-  ASSERT_NE(ui.brushTexGrey[0], nullptr);
-  EXPECT_EQ(ui.brushTexSize[0], 50);
-  const uint8_t* held = ui.brushTexGrey[0];
+  ASSERT_NE(brushTexGrey[0], nullptr);
+  EXPECT_EQ(brushTexSize[0], 50);
+  const uint8_t* held = brushTexGrey[0];
   prepareBrushTexture(50, 0);
-  EXPECT_EQ(ui.brushTexGrey[0], held) << "an up-to-date texture was made again";
+  EXPECT_EQ(brushTexGrey[0], held) << "an up-to-date texture was made again";
 
   struct Row {
     const char* what;
@@ -155,9 +155,9 @@ TEST_F(PreparedTexture, TheDabsRequestRemakesOnlyWhatIsOutOfDate) {
     r.change();
     prepareBrushTexture(r.size, r.index);
     const int side = std::max(r.size, 1);
-    EXPECT_EQ(ui.brushTexSize[0], side);
+    EXPECT_EQ(brushTexSize[0], side);
     const int cells = side * std::max(side / 2, 1);
-    for (int i = 0; i < cells; ++i) ASSERT_NEAR(ui.brushTexGrey[0][i], r.want, 1) << i;
+    for (int i = 0; i < cells; ++i) ASSERT_NEAR(brushTexGrey[0][i], r.want, 1) << i;
   }
 }
 
@@ -165,11 +165,11 @@ TEST_F(PreparedTexture, ColourPictureOnlyForThreeAndFourChannels) {
   lib.addTexture(writePng("c.png", 64, 32, 3, std::vector<uint8_t>(64 * 32 * 3, 90)), L"d/c.png");
   lib.addTexture(writePng("a.png", 64, 32, 2, std::vector<uint8_t>(64 * 32 * 2, 90)), L"d/a.png");
   scaleTexture(32, 0);
-  ASSERT_NE(ui.brushTexColour[0], nullptr);
-  for (int i = 0; i < 32 * 16 * 3; ++i) ASSERT_NEAR(ui.brushTexColour[0][i], 90, 1);
+  ASSERT_NE(brushTexColour[0], nullptr);
+  for (int i = 0; i < 32 * 16 * 3; ++i) ASSERT_NEAR(brushTexColour[0][i], 90, 1);
   scaleTexture(32, 1);
-  EXPECT_NE(ui.brushTexGrey[0], nullptr);
-  EXPECT_EQ(ui.brushTexColour[0], nullptr);
+  EXPECT_NE(brushTexGrey[0], nullptr);
+  EXPECT_EQ(brushTexColour[0], nullptr);
 }
 
 TEST_F(PreparedTexture, ResultKeepsTheTexturesRowOrder) {

@@ -27,7 +27,7 @@ class DabTest : public ::testing::Test {
   void SetUp() override {
     savedIrf = irf;
     irf = &iface;
-    iface.brushAntialiasing = 0;
+    brushAntialiasing = 0;
     brush = &b;
     cm = 0;
     dilurfl = 0;
@@ -52,6 +52,7 @@ class DabTest : public ::testing::Test {
     cd = 1;
     brush = nullptr;
     irf = savedIrf;
+    brushAntialiasing = 1;
     seaml.on = 0;
     dilurfl = 0;
   }

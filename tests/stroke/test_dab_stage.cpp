@@ -27,7 +27,7 @@ class DabStage : public DabTest {
     mazok[0].formBuf = savedBuf;
     mazok[0].formBufAa = savedAa;
     mazok[0].formCacheChannels = savedChannels;
-    iface.brushTexGrey[0] = iface.brushTexColour[0] = nullptr;
+    brushTexGrey[0] = brushTexColour[0] = nullptr;
     texturef.clear();
     numberOfTextures = 0;
     DabTest::TearDown();
@@ -53,15 +53,15 @@ class DabStage : public DabTest {
     _texture& t = texturef[0];
     t.width = 7, t.height = 5, t.channels = channels;
     numberOfTextures = 1;
-    iface.brushTexSize[0] = 7;
+    brushTexSize[0] = 7;
     int tw = 0, th = 0;
     t.getTextureWidthHeightByScale(7, tw, th);
     texGrey.resize(size_t(tw * th));
     texColour.resize(size_t(tw * th * 4));
     for (size_t i = 0; i < texGrey.size(); ++i) texGrey[i] = uint8_t(37 * i + 11);
     for (size_t i = 0; i < texColour.size(); ++i) texColour[i] = uint8_t(53 * i + 90);
-    iface.brushTexGrey[0] = texGrey.data();
-    iface.brushTexColour[0] = texColour.data();
+    brushTexGrey[0] = texGrey.data();
+    brushTexColour[0] = texColour.data();
     b.textureOn = 1;
     b.textureIndex = 0;
     b.texture.val2 = 0.6f;

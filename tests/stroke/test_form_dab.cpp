@@ -69,7 +69,7 @@ TEST_F(FormDab, BoxSideFollowsTheSubPixelCopy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.jitter);
     openDocument(40, 40);
-    iface.brushAntialiasing = 1;
+    brushAntialiasing = 1;
     b.jitter.val2 = c.jitter;
     lendForm(10, 255);
     layer().putbrForm(20, 20, 4, 255, 0, 0, 1);
@@ -83,7 +83,7 @@ TEST_F(FormDab, BoxSideFollowsTheSubPixelCopy) {
 
 TEST_F(FormDab, NearlyFullCoverageTakesTheFastPath) {
   openDocument(40, 40);
-  iface.brushAntialiasing = 1;
+  brushAntialiasing = 1;
   lendForm(10, 253);
   layer().putbrForm(20, 20, 4, 0, 0, 255, 1);
   EXPECT_EQ(px(20, 20)[3], 65535);
@@ -100,7 +100,7 @@ TEST_F(FormDab, EdgesAreClippedNotWrappedIntoTheNextRow) {
 
 TEST_F(FormDab, RotatedFormIsSymmetricAboutItsCentre) {
   openDocument(100, 100);
-  iface.brushAntialiasing = 1;
+  brushAntialiasing = 1;
   // A bar across the middle of the square form, point-symmetric.
   _brform f;
   f.channels = 1;

@@ -123,7 +123,7 @@ struct GpuStrokeTest : GpuStrokeTestBase {
     GpuStrokeTestBase::TearDown();
   }
 
-  // The CPU dabs read the brush texture the interface prepares.
+  // The CPU dabs read the prepared brush texture.
   _INTERFACE iface;
   _INTERFACE* savedIrf = nullptr;
   // Each case's texture is another picture under another id.
@@ -133,7 +133,7 @@ struct GpuStrokeTest : GpuStrokeTestBase {
     numberOfTextures = 1;
     makeTexture(texturef[0], channels, id);
     savedIrf = irf;
-    iface.brushAntialiasing = 1;
+    brushAntialiasing = 1;
     irf = &iface;
   }
   void dropTexture() {
@@ -141,9 +141,9 @@ struct GpuStrokeTest : GpuStrokeTestBase {
     texturef.clear();
     numberOfTextures = 0;
     for (int k = 0; k < 2; ++k) {
-      delete[] iface.brushTexGrey[k];
-      delete[] iface.brushTexColour[k];
-      iface.brushTexGrey[k] = iface.brushTexColour[k] = nullptr;
+      delete[] brushTexGrey[k];
+      delete[] brushTexColour[k];
+      brushTexGrey[k] = brushTexColour[k] = nullptr;
       forgetBrushTexture(k);
     }
     if (irf == &iface) irf = savedIrf;

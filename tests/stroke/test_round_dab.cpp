@@ -111,7 +111,7 @@ TEST_F(RoundDab, ZeroCeilingOverEmptyPixelIsSkipped) {
 
 TEST_F(RoundDab, SoftEdgeFallsOffOutward) {
   openDocument(100, 100);
-  iface.brushAntialiasing = 1;
+  brushAntialiasing = 1;
   b.size.val2 = 40;
   b.hardness.val2 = 0.5f;
   layer().putCircle(50, 50, 255, 255, 255, 1);
@@ -125,7 +125,7 @@ TEST_F(RoundDab, SoftEdgeFallsOffOutward) {
 TEST_F(RoundDab, HardnessCurvePastTheRadiusUsesTheLastTableEntry) {
   CV_REQUIRE_GL();
   openDocument(130, 130);
-  iface.brushAntialiasing = 1;  // reach R + 2: pixels beyond the radius are visited
+  brushAntialiasing = 1;  // reach R + 2: pixels beyond the radius are visited
   b.hardnessCurveOn = 1;
   b.size.val2 = 110;             // no small-brush rim
   b.makeCircleFade();
@@ -157,7 +157,7 @@ TEST_F(RoundDab, PlainAndGeneralLoopsAgree) {
     b.hardness.val2 = c.hardness;
     b.opacity.val2 = c.opacity;
     b.blending.val2 = c.transparency;
-    iface.brushAntialiasing = uint8_t(c.aa);
+    brushAntialiasing = uint8_t(c.aa);
     std::vector<uint16_t> out[2];
     for (int wrap = 0; wrap < 2; ++wrap) {
       openDocument(200, 200);

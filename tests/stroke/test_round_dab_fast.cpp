@@ -117,7 +117,7 @@ TEST_F(RoundDabFast, StaysWithinOneStepOfTheStraightforwardDab) {
     b.hardness.val2 = c.hardness;
     b.opacity.val2 = c.opacity;
     b.blending.val2 = c.tr;
-    iface.brushAntialiasing = uint8_t(c.aa);
+    brushAntialiasing = uint8_t(c.aa);
     std::vector<uint16_t> expected(buf, buf + n);
     referenceDab(expected, kW, kH, c);
     layer().putCircle(c.x, c.y, c.C[0], c.C[1], c.C[2], 1);
@@ -200,7 +200,7 @@ TEST_F(RoundDabFast, WideAndNarrowRowsPaintTheSameBytes) {
       b.hardness.val2 = c.hardness;
       b.opacity.val2 = c.opacity;
       b.blending.val2 = c.tr;
-      iface.brushAntialiasing = uint8_t(c.aa);
+      brushAntialiasing = uint8_t(c.aa);
       layer().putCircle(c.x, c.y, c.C[0], c.C[1], c.C[2], 1);
     }
     painted[wide].assign(buf, buf + n);

@@ -56,7 +56,7 @@ void confirm(_wnd& w, bool escape) {
   const bool valid = chosen >= 0 && chosen < numberOfTextures && chosen < int(texturef.size());
   switch (w.panelParam) {
     case 0:
-      if (brush) brush->texPack.doOK(escape ? !brush->texPack.on : true);
+      if (brush) brush->texPack.doOK(escape ? !brush->texPack.on : true, chosen);
       if (irf) irf->modalOpen = 0;
       break;
     case 1:
@@ -240,7 +240,7 @@ void getMessage_Textures(_wnd& w, unsigned msg) {
   if (clicked(4) && chosen >= 0 && chosen < int(texturef.size())) addToPack(tp, texturef[size_t(chosen)].relPath);
   else if (clicked(5)) removeFromPack(tp);
   else if (clicked(3)) {
-    tp.doOK(false);
+    tp.doOK(false, chosen);
     brush->makeBrushPreviewBlack(false);
     irf->modalOpen = 0;
     w.shown = 0;

@@ -271,10 +271,10 @@ TEST_F(BrushRowTest, KaleidoscopeButtonShowsItsPanelAndAntialiasIsTheBrushs) {
   click(kBtnKaleidoscope);
   EXPECT_FALSE(d().kalei.on);
   EXPECT_FALSE(wnd[kWndKalei].shown);
-  irf->brushAntialiasing = 1;
+  brushAntialiasing = 1;
   const uint8_t selection = selopt.antialias;
   click(kBtnAntialias);
-  EXPECT_EQ(irf->brushAntialiasing, 0);
+  EXPECT_EQ(brushAntialiasing, 0);
   layout();
   EXPECT_TRUE(wnd[kWndUp].buttons[kBtnAntialias].pressed);  // lit while off
   EXPECT_EQ(selopt.antialias, selection);  // the selection tools' own switch stays

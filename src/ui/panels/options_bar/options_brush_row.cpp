@@ -286,7 +286,7 @@ float layout(_wnd& w, bool docked, float x, float* extra) {
     x = placeItem(w, kItemCloneSource, x, 12, 80, locText(kCloneSourceTexts[source]));
   }
   button(kBtnKaleidoscope, 32, 5, d && d->kalei.on);
-  button(kBtnAntialias, 18, 12, irf && !irf->brushAntialiasing);
+  button(kBtnAntialias, 18, 12, !brushAntialiasing);
   return x;
 }
 
@@ -320,7 +320,7 @@ bool itemClicked(_wnd& w, int index, unsigned msg) {
 
 bool message(_wnd& w, unsigned msg) {
   if (clicked(w, kBtnAntialias, msg)) {
-    if (irf) irf->brushAntialiasing = !irf->brushAntialiasing;
+    brushAntialiasing = !brushAntialiasing;
     barChanged();
     return true;
   }
