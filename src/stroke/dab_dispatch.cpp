@@ -32,11 +32,14 @@ int32_t fillWhileCount = 0;
 // While the key is held, the first two dabs of the hold are refilled with
 // the main colour; returns whether this dab was.
 bool fillWhileDrawing(_brush& b, bool cpuBristles) {
+  shad.cleanBrushDab = 0;
   if (!hotkeyHeld(kHkFillWhileDrawing)) {
     fillWhileCount = 0;
     return false;
   }
   if (++fillWhileCount > 2) return false;
+  // The GPU mixing refills its carried colour from the main colour too.
+  shad.cleanBrushDab = 1;
   const _rgbaf full{maincolor.r, maincolor.g, maincolor.b, 1};
   b.reservoirColor = full;
   b.brushColor = full;

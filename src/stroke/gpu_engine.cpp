@@ -310,8 +310,6 @@ bool _mshaders::unsupportedFor(const _brush& b) const {
   const bool pickPending = areaPickPending && areaPickPending();
   if (opt.gpuSmall && b.size.val < kSmallBrushSize && !pickPending) return true;
   if (!b.gpuFl) return true;
-  const bool mixes = b.colorAmount.val != 1 || (b.numOfEnabledCtrl(kCtrlColorAmount) && b.colorAmount.min != 1);
-  if (mixes && !mixingOnGpu) return true;
   if (!dabsDrawable(b)) return true;
   return gpuPaused != 0;
 }

@@ -271,7 +271,12 @@ void _mshaders::blendColorCalc(int size) {
   bindUnit(5, level);
   glUniform1i(u("levelTexture"), 5);
   glUniform1i(u("levelside"), inside);
-  glUniform4f(u("maincolor"), -1, 0, 0, 0);
+  // A dab the brush is refilled at starts its carried colour from the main
+  // colour, as the dispatch refills the CPU reservoir.
+  if (cleanBrushDab)
+    glUniform4f(u("maincolor"), maincolor.r / 255, maincolor.g / 255, maincolor.b / 255, maincolor.a);
+  else
+    glUniform4f(u("maincolor"), -1, 0, 0, 0);
   const auto pass = [&](int x, int flag) {
     glViewport(x, M - 1, 1, 1);
     glUniform1i(u("flag"), flag);

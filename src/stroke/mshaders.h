@@ -112,10 +112,6 @@ class _mshaders {
   // sparser than the CPU's at common sizes and its strokes come out faint:
   // bristle brushes paint on the CPU until the two agree.
   uint8_t bristlesOnGpu = 0;
-  // Round colour-mixing brushes agree with the CPU in whole strokes, but in
-  // the running program a stroke of the default mixing brush turns strong
-  // partway along: they paint on the CPU until that is found.
-  uint8_t mixingOnGpu = 0;
   int32_t tileSize = 0;             // 1024 once `init` ran
   int32_t tileCols = 0, tileRows = 0;
   int32_t workSize = 0;             // side of the brush work textures, set by `init`

@@ -99,10 +99,11 @@ TEST_F(GpuTest, SupportCheckTable) {
          shad.bristlesOnGpu = 0;
        },
        true},
-      {"colour mixing, while the program keeps it on the CPU",
+      {"round colour mixing", [](_brush& b, bool&) { b.colorAmount.val = 0.5f; }, false},
+      {"form colour mixing",
        [](_brush& b, bool&) {
+         b.tipKind = 2;
          b.colorAmount.val = 0.5f;
-         shad.mixingOnGpu = 0;
        },
        true},
       {"bristles, GPU bristles off",
@@ -147,7 +148,7 @@ TEST_F(GpuTest, SupportCheckTable) {
     tool = maintool = 1;
     opt.gpuBristles = 1;
     opt.gpuSmall = 1;
-    shad.bristlesOnGpu = shad.mixingOnGpu = 1;
+    shad.bristlesOnGpu = 1;
     shad.gpuPaused = 0;
     pickPending = false;
     cd = 1;

@@ -96,6 +96,34 @@ TEST_F(GpuMixingTest, OneDabPicksUpWhatTheCpuPicksUp) {
   }
 }
 
+TEST_F(GpuMixingTest, ARefilledDabStartsFromTheMainColourAsOnTheCpu) {
+  // The brush has carried the colour of one dab; the next is refilled with
+  // the main colour (the fill-while-drawing key) and mixes from that, not
+  // from what it carried.
+  rampLayer(300, 200);
+  pickingBrush(*brush, 30);
+  brush->colorAmount = {0.5f, 0.5f, 0, 1};
+  brush->hale = {0.5f, 0.5f, 0, 1};
+  maincolor = {250, 240, 5, 255};
+  const _rgbaf refill{250, 240, 5, 1};
+  cpuPick(60, 50);
+  brush->reservoirColor = brush->brushColor = refill;
+  const _rgbaf want = cpuPick(200, 150);
+
+  brush->brushColor = {10, 200, 30, 1};
+  shad.clearTexture(&shad.blendTexture);
+  shad.drawShader_blendCircle(60, 50);
+  brush->brushColor = refill;
+  shad.cleanBrushDab = 1;
+  shad.drawShader_blendCircle(200, 150);
+  shad.cleanBrushDab = 0;
+  const _rgbaf got = gpuDabColour();
+  EXPECT_NEAR(got.r, want.r, 0.5f);
+  EXPECT_NEAR(got.g, want.g, 0.5f);
+  EXPECT_NEAR(got.b, want.b, 0.5f);
+  EXPECT_NEAR(got.a, want.a, 0.003f);
+}
+
 TEST_F(GpuMixingTest, AnAreaPickSeedsTheWorkTexturesOnce) {
   openDocument(300, 200);
   for (int y = 0; y < 200; ++y)

@@ -293,10 +293,13 @@ TEST_F(StrokeTest, HoldingTheFillKeyRefillsTwoDabsPerHold) {
     for (int i = 0; i < 5; ++i) {
       brushf[0].reservoirColor = {1, 2, 3, 0};
       refills += dabColour().r == 255;
+      // The GPU mixing is told of each refill.
+      EXPECT_EQ(shad.cleanBrushDab, i < 2 ? 1 : 0) << i;
     }
     keyb.keys[kKeyA] = 0;
     brushf[0].reservoirColor = {1, 2, 3, 0};
     EXPECT_NE(dabColour().r, 255);
+    EXPECT_EQ(shad.cleanBrushDab, 0);
   }
   EXPECT_EQ(refills, 4);
   keyb.entries[kHkFillWhileDrawing].chord.clear();
