@@ -274,7 +274,7 @@ void _mshaders::blendColorCalc(int size) {
   // A dab the brush is refilled at starts its carried colour from the main
   // colour, as the dispatch refills the CPU reservoir.
   if (cleanBrushDab)
-    glUniform4f(u("maincolor"), maincolor.r / 255, maincolor.g / 255, maincolor.b / 255, maincolor.a);
+    glUniform4f(u("maincolor"), maincolor.r / 255, maincolor.g / 255, maincolor.b / 255, maincolor.a / 255);
   else
     glUniform4f(u("maincolor"), -1, 0, 0, 0);
   const auto pass = [&](int x, int flag) {
