@@ -86,3 +86,7 @@ class _shinelayers {
 
   ~_shinelayers();
 };
+
+// Points the preferences file's highlight rows at the fields of `shinel`
+// (done when the aids globals are made).
+void linkHighlightOptions();

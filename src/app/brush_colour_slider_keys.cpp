@@ -42,16 +42,7 @@ bool wrapsAround(int id) { return id == 9 || id == 10 || id == 127; }
 }  // namespace
 
 _polzun* _keyboard::getPointerOfPolzun(int id) {
-  const int n = sliderCount();
-  _polzun* fallback = nullptr;
-  int brushPanelSliders = 0;
-  for (int i = 0; i < n; ++i) {
-    _polzun* s = keybslots.sliderAt(i);
-    if (!s) continue;
-    if (s->paramId == id) return s;
-    if (s->window == 0 && ++brushPanelSliders == 2) fallback = s;
-  }
-  return fallback;
+  return findSliderOfParam(id, sliderCount(), keybslots.sliderAt);
 }
 
 // ============================================================================

@@ -247,6 +247,11 @@ void renderCanvas() {
   renderCanvasNew();
 }
 
+namespace {
+// The document-tab previews draw the canvas as the window does.
+const bool previewCanvasSet = (previewCanvasHook = renderCanvas, true);
+}  // namespace
+
 void renderCanvas_obvodka() {
   const _canvas& c = doc[cd].canvas;
   if (c.angle == 0 && c.scale == 1) return;

@@ -133,11 +133,8 @@ class _brush : public _brushsettings {
   // Each main-loop turn: true once the stabiliser's release delay has
   // passed (the postponed release is due then, and no longer pending).
   bool calcReleaseDelay();
-  // Draws the rope stabiliser's rope (and spring) over the canvas while a
-  // stroke is painted; GL context current (rope_overlay.cpp).
-  void drawSpring();
   // The fixed end of the rope stabiliser's spring, in document pixels; kept
-  // by the stroke engine's rope stabiliser, read by drawSpring.
+  // by the stroke engine's rope stabiliser, read by the rope's overlay.
   double springAnchor[2] = {0, 0};
   // Sets resId from relPath.
   void getWri();

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <vector>
 
-#include "app/frame_rendering.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "brush/image_scaling.h"
@@ -363,7 +362,7 @@ void _docmenuprev::makeTexture(float previewSize) {
   glLoadIdentity();
   glClearColor(1, 1, 1, 1);
   glClear(GL_COLOR_BUFFER_BIT);
-  renderCanvas();
+  if (previewCanvasHook) previewCanvasHook();
   // The canvas covers the top-left n x m pixels: framebuffer rows 256 - m
   // to 255 counted from the bottom.
   std::vector<uint8_t> read(size_t(n) * size_t(m) * 4), pic(read.size());

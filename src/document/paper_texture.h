@@ -69,6 +69,10 @@ class _doctex {
 };
 
 // The small picture of a document shown in the document tabs.
+// Set by the program: draws the canvas of the current document under the
+// projection the caller set, as the window shows it.
+inline void (*previewCanvasHook)() = nullptr;
+
 class _docmenuprev {
  public:
   uint32_t glTexture = 0;

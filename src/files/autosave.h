@@ -81,6 +81,10 @@ class _autosave {
   void takeFinishedSave();
 };
 
+// Points the preferences file's autosave rows at the fields of `autosave`
+// (done when the files globals are made).
+void linkAutosaveOptions();
+
 // ---- Names (autosave.cpp) ----
 // The document name without its extension, or the whole name when that
 // leaves nothing.

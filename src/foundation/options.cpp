@@ -1,31 +1,23 @@
 #include "foundation/options.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "aids/aids_globals.h"
-#include "aids/layer_highlight.h"
-#include "brush/brush_globals.h"
-#include "document/tile_grid.h"
-#include "files/autosave.h"
-#include "files/files_globals.h"
 #include "platform/file_records.h"
 #include "platform/platform_globals.h"
 #include "platform/safe_save.h"
 #include "platform/user_folders.h"
-#include "stroke/stabiliser_settings.h"
-#include "stroke/stroke_globals.h"
 
 // ---- The file "Data/opt.dat" ------------------------------------------------
 //
 // A positional record: one row per stored value, in file order. The rows of
 // the preferences' own fields also give their defaults; every row gives the
 // bounds a loaded value is kept within. Values of other objects (the global
-// stabiliser, autosave, the layer highlight) get their defaults from their
-// own classes.
+// stabiliser, autosave, the layer highlight) live in their owners, which
+// point the rows' slots at them; the defaults here are the owners' own and
+// are written only while a row has no field.
 
 namespace {
 
@@ -40,88 +32,91 @@ enum _optkind : uint8_t {
   kWide,      // wide-string record
 };
 
+constexpr uint8_t kNoSlot = kOptSlotCount;
+
 struct _optrow {
   _optkind kind;
-  void* (*at)(_options& o);  // where the value lives
-  bool own;                  // a field of _options, whose default is below
+  void* (*at)(_options& o);  // a field of _options, whose default is below
+  uint8_t slot;              // else the slot of another object's field
   float def, def2;           // default value (and second value of a _property)
   float min, max;            // bounds
 };
 
+// The other objects' fields, set by their owners.
+constinit void* optionSlots[kOptSlotCount] = {};
+
 constexpr int32_t kOptVersion = 200;
 
-#define OWN(field) [](_options& o) -> void* { return &o.field; }
-#define OTHER(object) [](_options&) -> void* { return &(object); }
+#define OWN(field) [](_options& o) -> void* { return &o.field; }, kNoSlot
 
 constexpr _optrow kOptRows[] = {
-    {kVersion, nullptr, false, 0, 0, 0, 0},
-    {kByte, OWN(zoomFlag), true, 1, 0, 0, 1},
-    {kProp, OWN(zoomSmooth), true, 0.5f, 1, 0, 1},
-    {kProp, OWN(viewSmooth), true, 0.5f, 1, 0, 1},
-    {kReserved, nullptr, false, 0, 0, 0, 0},
-    {kProp, OWN(undoSteps), true, 150, 1, 2, 300},
-    {kProp, OWN(undoMemory), true, 800, 1, 50, 1500},
-    {kByte, OWN(largeCanvas), true, 1, 0, 0, 1},
-    {kByte, OWN(cursorFlag1), true, 1, 0, 0, 1},
-    {kByte, OWN(cursorFlag2), true, 1, 0, 0, 1},
-    {kByte, OWN(cursorFlag3), true, 1, 0, 0, 1},
-    {kByte, OWN(cursorFlag4), true, 1, 0, 0, 1},
-    {kByte, OWN(cursorFlag5), true, 0, 0, 0, 1},
-    {kByte, OWN(canvasFlag), true, 0, 0, 0, 1},
-    {kProp, OWN(textureSharpness), true, 0.5f, 1, 0, 1},
-    {kProp, OWN(pixelizeZoom), true, 0.85f, 0.85f, 0, 1},
-    {kByte, OWN(gpuSmall), true, 1, 0, 0, 1},
-    {kByte, OWN(gpuBristles), true, 1, 0, 0, 1},
-    {kByte, OWN(gpuPaint), true, 0, 0, 0, 1},
-    {kProp, OWN(mirrorLimit1), true, 10, 1, 2, 100},
-    {kProp, OWN(mirrorLimit2), true, 4, 1, 2, 10},
-    {kByte, OWN(tooltipsOn), true, 1, 0, 0, 1},
-    {kInt, OWN(resizeDragMode), true, 0, 0, 0, 5},
-    {kInt, OWN(cursorKind), true, 0, 0, 0, 2},
-    {kProp, OWN(lineWidth), true, 1, 1, 0, 3},
+    {kVersion, nullptr, kNoSlot, 0, 0, 0, 0},
+    {kByte, OWN(zoomFlag), 1, 0, 0, 1},
+    {kProp, OWN(zoomSmooth), 0.5f, 1, 0, 1},
+    {kProp, OWN(viewSmooth), 0.5f, 1, 0, 1},
+    {kReserved, nullptr, kNoSlot, 0, 0, 0, 0},
+    {kProp, OWN(undoSteps), 150, 1, 2, 300},
+    {kProp, OWN(undoMemory), 800, 1, 50, 1500},
+    {kByte, OWN(largeCanvas), 1, 0, 0, 1},
+    {kByte, OWN(cursorFlag1), 1, 0, 0, 1},
+    {kByte, OWN(cursorFlag2), 1, 0, 0, 1},
+    {kByte, OWN(cursorFlag3), 1, 0, 0, 1},
+    {kByte, OWN(cursorFlag4), 1, 0, 0, 1},
+    {kByte, OWN(cursorFlag5), 0, 0, 0, 1},
+    {kByte, OWN(canvasFlag), 0, 0, 0, 1},
+    {kProp, OWN(textureSharpness), 0.5f, 1, 0, 1},
+    {kProp, OWN(pixelizeZoom), 0.85f, 0.85f, 0, 1},
+    {kByte, OWN(gpuSmall), 1, 0, 0, 1},
+    {kByte, OWN(gpuBristles), 1, 0, 0, 1},
+    {kByte, OWN(gpuPaint), 0, 0, 0, 1},
+    {kProp, OWN(mirrorLimit1), 10, 1, 2, 100},
+    {kProp, OWN(mirrorLimit2), 4, 1, 2, 10},
+    {kByte, OWN(tooltipsOn), 1, 0, 0, 1},
+    {kInt, OWN(resizeDragMode), 0, 0, 0, 5},
+    {kInt, OWN(cursorKind), 0, 0, 0, 2},
+    {kProp, OWN(lineWidth), 1, 1, 0, 3},
     // The fifteen fields of the global stabiliser that brushes take over.
-    {kByte, OTHER(stabglob.global.longHold), false, 0, 0, 0, 1},
-    {kByte, OTHER(stabglob.global.screenSpace), false, 0, 0, 0, 1},
-    {kByte, OTHER(stabglob.global.smoothingByFollow), false, 0, 0, 0, 1},
-    {kByte, OTHER(stabglob.global.cursorOptionA), false, 0, 0, 0, 1},
-    {kByte, OTHER(stabglob.global.cursorOptionB), false, 0, 0, 0, 1},
-    {kByte, OTHER(stabglob.global.timingRules), false, 0, 0, 0, 1},
-    {kByte, OTHER(stabglob.global.catchUp), false, 0, 0, 0, 1},
-    {kByte, OTHER(stabglob.global.pressureFadeIn), false, 0, 0, 0, 1},
-    {kProp, OTHER(stabglob.global.pressureCurve), false, 0, 0, 0, 1},
-    {kByte, OTHER(stabglob.global.taperToZero), false, 0, 0, 0, 1},
-    {kByte, OTHER(stabglob.global.finishToRelease), false, 0, 0, 0, 1},
-    {kProp, OTHER(stabglob.global.releaseDelay), false, 0, 0, 0, 1},
-    {kProp, OTHER(stabglob.global.curve), false, 0, 0, 0, 3},
-    {kProp, OTHER(stabglob.global.pressureSmoothing), false, 0, 0, 0, 1},
-    {kProp, OTHER(stabglob.global.startJumpTime), false, 0, 0, 0, 1.1f},
-    {kByte, OWN(multiThread), true, 1, 0, 0, 1},
-    {kByte, OWN(swapThread), true, 0, 0, 0, 1},
-    {kByte, OWN(wndAnim), true, 1, 0, 0, 1},
-    {kBool, OTHER(autosave.enabled), false, 0, 0, 0, 1},
-    {kBool, OTHER(autosave.defaultFolder), false, 0, 0, 0, 1},
-    {kFloat, OTHER(autosave.interval), false, 0, 0, 0.01f, 60},
-    {kProp, OTHER(autosave.maxFiles), false, 0, 0, 0, 100},
-    {kWide, OTHER(autosave.customFolder), false, 0, 0, 0, 0},
-    {kBool, OTHER(autosave.stepsEnabled), false, 0, 0, 0, 1},
-    {kBool, OTHER(autosave.stepsDefaultFolder), false, 0, 0, 0, 1},
-    {kFloat, OTHER(autosave.stepsInterval), false, 0, 0, 1, 60},
-    {kProp, OTHER(autosave.stepsMaxFiles), false, 0, 0, 0, 500},
-    {kWide, OTHER(autosave.stepsCustomFolder), false, 0, 0, 0, 0},
-    {kProp, OWN(outlineOpacity), true, 1, 1, 0, 1},
-    {kByte, OWN(menuFlag), true, 0, 0, 0, 1},
-    {kByte, OWN(docPreviews), true, 1, 0, 0, 1},
-    {kByte, OWN(canvasRenderFlag), true, 0, 0, 0, 1},
-    {kByte, OTHER(shinel.onSelect), false, 0, 0, 0, 1},
-    {kByte, OTHER(shinel.onPick), false, 0, 0, 0, 1},
-    {kByte, OTHER(shinel.onPicker), false, 0, 0, 0, 1},
-    {kByte, OTHER(shinel.onSnap), false, 0, 0, 0, 1},
-    {kProp, OWN(maxBrushSize), true, 1000, 1, 0, 4000},
-    {kByte, OWN(cursorFlag6), true, 1, 0, 0, 1},
+    {kByte, nullptr, kOptStabLongHold, 0, 0, 0, 1},
+    {kByte, nullptr, kOptStabScreenSpace, 1, 0, 0, 1},
+    {kByte, nullptr, kOptStabSmoothingByFollow, 1, 0, 0, 1},
+    {kByte, nullptr, kOptStabCursorOptionA, 0, 0, 0, 1},
+    {kByte, nullptr, kOptStabCursorOptionB, 0, 0, 0, 1},
+    {kByte, nullptr, kOptStabTimingRules, 1, 0, 0, 1},
+    {kByte, nullptr, kOptStabCatchUp, 1, 0, 0, 1},
+    {kByte, nullptr, kOptStabPressureFadeIn, 0, 0, 0, 1},
+    {kProp, nullptr, kOptStabPressureCurve, 0.3f, 1, 0, 1},
+    {kByte, nullptr, kOptStabTaperToZero, 0, 0, 0, 1},
+    {kByte, nullptr, kOptStabFinishToRelease, 1, 0, 0, 1},
+    {kProp, nullptr, kOptStabReleaseDelay, 0, 1, 0, 1},
+    {kProp, nullptr, kOptStabCurve, 2, 1, 0, 3},
+    {kProp, nullptr, kOptStabPressureSmoothing, 0.5f, 1, 0, 1},
+    {kProp, nullptr, kOptStabStartJumpTime, 0.3f, 1, 0, 1.1f},
+    {kByte, OWN(multiThread), 1, 0, 0, 1},
+    {kByte, OWN(swapThread), 0, 0, 0, 1},
+    {kByte, OWN(wndAnim), 1, 0, 0, 1},
+    {kBool, nullptr, kOptAutosaveEnabled, 1, 0, 0, 1},
+    {kBool, nullptr, kOptAutosaveDefaultFolder, 1, 0, 0, 1},
+    {kFloat, nullptr, kOptAutosaveInterval, 10, 0, 0.01f, 60},
+    {kProp, nullptr, kOptAutosaveMaxFiles, 10, 1, 0, 100},
+    {kWide, nullptr, kOptAutosaveCustomFolder, 0, 0, 0, 0},
+    {kBool, nullptr, kOptStepsEnabled, 0, 0, 0, 1},
+    {kBool, nullptr, kOptStepsDefaultFolder, 1, 0, 0, 1},
+    {kFloat, nullptr, kOptStepsInterval, 5, 0, 1, 60},
+    {kProp, nullptr, kOptStepsMaxFiles, 100, 1, 0, 500},
+    {kWide, nullptr, kOptStepsCustomFolder, 0, 0, 0, 0},
+    {kProp, OWN(outlineOpacity), 1, 1, 0, 1},
+    {kByte, OWN(menuFlag), 0, 0, 0, 1},
+    {kByte, OWN(docPreviews), 1, 0, 0, 1},
+    {kByte, OWN(canvasRenderFlag), 0, 0, 0, 1},
+    {kByte, nullptr, kOptHighlightOnSelect, 0, 0, 0, 1},
+    {kByte, nullptr, kOptHighlightOnPick, 1, 0, 0, 1},
+    {kByte, nullptr, kOptHighlightOnPicker, 1, 0, 0, 1},
+    {kByte, nullptr, kOptHighlightOnSnap, 0, 0, 0, 1},
+    {kProp, OWN(maxBrushSize), 1000, 1, 0, 4000},
+    {kByte, OWN(cursorFlag6), 1, 0, 0, 1},
 };
 
 #undef OWN
-#undef OTHER
 
 uint32_t getU32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -143,25 +138,34 @@ int32_t clampInt(int32_t v, const _optrow& row) {
   return v;
 }
 
+// Where a row's value lives: a field of `o`, the field its owner gave, or
+// nowhere yet (null).
+void* fieldOf(const _optrow& row, _options& o) {
+  if (row.at) return row.at(o);
+  return row.slot < kOptSlotCount ? optionSlots[row.slot] : nullptr;
+}
+
 // Reads one row. False at the end of the file: nothing is stored then, so
-// the values from here on keep what they held.
+// the values from here on keep what they held. A row without a field reads
+// its bytes and drops them.
 bool readRow(const _optrow& row, _options& o, FILE* file) {
   uint8_t b[4];
+  void* field = fieldOf(row, o);
   switch (row.kind) {
     case kVersion:
     case kReserved:
       return std::fread(b, 1, 4, file) == 4;
     case kByte:
       if (std::fread(b, 1, 1, file) != 1) return false;
-      *static_cast<uint8_t*>(row.at(o)) = uint8_t(clampInt(b[0], row));
+      if (field) *static_cast<uint8_t*>(field) = uint8_t(clampInt(b[0], row));
       return true;
     case kBool:
       if (std::fread(b, 1, 1, file) != 1) return false;
-      *static_cast<bool*>(row.at(o)) = b[0] != 0;
+      if (field) *static_cast<bool*>(field) = b[0] != 0;
       return true;
     case kInt:
       if (std::fread(b, 1, 4, file) != 4) return false;
-      *static_cast<int32_t*>(row.at(o)) = clampInt(int32_t(getU32(b)), row);
+      if (field) *static_cast<int32_t*>(field) = clampInt(int32_t(getU32(b)), row);
       return true;
     case kFloat:
     case kProp: {
@@ -170,21 +174,24 @@ bool readRow(const _optrow& row, _options& o, FILE* file) {
       float v;
       std::memcpy(&v, &bits, 4);
       // A NaN has no place within bounds; the value stays as it was.
-      if (std::isnan(v)) return true;
-      float* target = row.kind == kProp ? &static_cast<_property*>(row.at(o))->val
-                                        : static_cast<float*>(row.at(o));
+      if (std::isnan(v) || !field) return true;
+      float* target = row.kind == kProp ? &static_cast<_property*>(field)->val
+                                        : static_cast<float*>(field);
       *target = clampFloat(v, row);
       return true;
     }
-    case kWide:
+    case kWide: {
       // The record refuses a count the rest of the file cannot hold.
-      return freadWstringFromFile(*static_cast<std::wstring*>(row.at(o)), file) != 0;
+      std::wstring dropped;
+      return freadWstringFromFile(field ? *static_cast<std::wstring*>(field) : dropped, file) != 0;
+    }
   }
   return false;
 }
 
 void writeRow(const _optrow& row, _options& o, FILE* file) {
   uint8_t b[4];
+  void* field = fieldOf(row, o);
   switch (row.kind) {
     case kVersion:
       putU32(b, uint32_t(kOptVersion));
@@ -195,20 +202,22 @@ void writeRow(const _optrow& row, _options& o, FILE* file) {
       std::fwrite(b, 1, 4, file);
       break;
     case kByte:
-      std::fwrite(row.at(o), 1, 1, file);
+      b[0] = field ? *static_cast<uint8_t*>(field) : uint8_t(row.def);
+      std::fwrite(b, 1, 1, file);
       break;
     case kBool:
-      b[0] = *static_cast<bool*>(row.at(o)) ? 1 : 0;
+      b[0] = (field ? *static_cast<bool*>(field) : row.def != 0) ? 1 : 0;
       std::fwrite(b, 1, 1, file);
       break;
     case kInt:
-      putU32(b, uint32_t(*static_cast<int32_t*>(row.at(o))));
+      putU32(b, uint32_t(field ? *static_cast<int32_t*>(field) : int32_t(row.def)));
       std::fwrite(b, 1, 4, file);
       break;
     case kFloat:
     case kProp: {
-      float v = row.kind == kProp ? static_cast<_property*>(row.at(o))->val
-                                  : *static_cast<float*>(row.at(o));
+      float v = row.def;
+      if (field)
+        v = row.kind == kProp ? static_cast<_property*>(field)->val : *static_cast<float*>(field);
       uint32_t bits;
       std::memcpy(&bits, &v, 4);
       putU32(b, bits);
@@ -216,18 +225,35 @@ void writeRow(const _optrow& row, _options& o, FILE* file) {
       break;
     }
     case kWide:
-      fwriteWstringToFile(*static_cast<std::wstring*>(row.at(o)), file);
+      fwriteWstringToFile(field ? *static_cast<std::wstring*>(field) : std::wstring(), file);
       break;
   }
 }
 
+// Points the row of `slot` at `field` when the row stores `kind`.
+bool setSlot(uint8_t slot, _optkind kind, void* field) {
+  for (const _optrow& row : kOptRows) {
+    if (row.at || row.slot != slot) continue;
+    if (field && row.kind != kind) return false;
+    optionSlots[slot] = field;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool setOptionSlot(_optslot slot, uint8_t* field) { return setSlot(slot, kByte, field); }
+bool setOptionSlot(_optslot slot, bool* field) { return setSlot(slot, kBool, field); }
+bool setOptionSlot(_optslot slot, float* field) { return setSlot(slot, kFloat, field); }
+bool setOptionSlot(_optslot slot, _property* field) { return setSlot(slot, kProp, field); }
+bool setOptionSlot(_optslot slot, std::wstring* field) { return setSlot(slot, kWide, field); }
 
 // ---- Preferences ------------------------------------------------------------
 
 _options::_options() {
   for (const _optrow& row : kOptRows) {
-    if (!row.own) continue;
+    if (!row.at) continue;
     switch (row.kind) {
       case kByte:
         *static_cast<uint8_t*>(row.at(*this)) = uint8_t(row.def);
@@ -248,11 +274,11 @@ _options::_options() {
 
 void _options::resetFixedValues() {
   largeCanvas = 1;
-  tilesPerSide = tilegrid::gridTiles;
-  tilesPerSideShift = tilegrid::gridShift;
-  tileSize = tilegrid::tileSize;
-  tileSizeShift = tilegrid::tileShift;
-  gridOrigin = tilegrid::gridMargin;
+  tilesPerSide = 512;
+  tilesPerSideShift = 9;
+  tileSize = 128;
+  tileSizeShift = 7;
+  gridOrigin = 10240;
 }
 
 void _options::loadOptions() {
@@ -276,21 +302,5 @@ void _options::saveOptions() {
 }
 
 void _options::checkBrushesMaxsize() {
-  const int limitAll = int(maxBrushSize.val);
-  const int before = currentBrush;
-  const int count = std::min<int>(numberOfBrushes, int(brushf.size()));
-  for (int i = 0; i < count; i++) {
-    _brush& b = brushf[i];
-    // Bristle brushes stay within 1000 whatever the preference says.
-    float limit = float(b.isBristle && limitAll > 1000 ? 1000 : limitAll);
-    b.size.max = limit;
-    if (b.size.val > limit) {
-      // The size change acts on the current brush.
-      currentBrush = i;
-      brush = &b;
-      b.sizeChange(limit / b.size.val, true);
-    }
-  }
-  currentBrush = before;
-  if (before >= 0 && before < int(brushf.size())) brush = &brushf[before];
+  if (brushSizeLimitHook) brushSizeLimitHook(int(maxBrushSize.val));
 }

@@ -1,6 +1,7 @@
 // The program-wide preferences `opt` and their file "Data/opt.dat".
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "foundation/foundation_globals.h"
 #include "foundation/types.h"
@@ -36,7 +37,8 @@ class _options {
   uint8_t gpuBristles;
   uint8_t swapThread;           // the swap thread presents the frames
   uint8_t canvasRenderFlag;
-  // The tile grid; set from document/tile_grid.h after every load, never stored.
+  // The tile grid of the layers (document/tile_grid.h); set after every
+  // load, never stored.
   int32_t tilesPerSide;
   int32_t tilesPerSideShift;
   int32_t tileSize;
@@ -55,8 +57,61 @@ class _options {
   // the old file only after a complete write; failures are silent.
   void saveOptions();
   // Applies `maxBrushSize` as the size limit of every brush, scaling down
-  // the brushes that are larger.
+  // the brushes that are larger (through `brushSizeLimitHook`).
   void checkBrushesMaxsize();
   // Sets `largeCanvas` and the tile-grid constants again.
   void resetFixedValues();
 };
+
+// The rows of "Data/opt.dat" that hold other subsystems' settings, in file
+// order. Each owner points its rows at its fields with `setOptionSlot` when
+// its globals are made. A row without a field is written as the owner's
+// default and skipped on load.
+enum _optslot : uint8_t {
+  // The fifteen fields of the global stabiliser that brushes take over.
+  kOptStabLongHold,
+  kOptStabScreenSpace,
+  kOptStabSmoothingByFollow,
+  kOptStabCursorOptionA,
+  kOptStabCursorOptionB,
+  kOptStabTimingRules,
+  kOptStabCatchUp,
+  kOptStabPressureFadeIn,
+  kOptStabPressureCurve,
+  kOptStabTaperToZero,
+  kOptStabFinishToRelease,
+  kOptStabReleaseDelay,
+  kOptStabCurve,
+  kOptStabPressureSmoothing,
+  kOptStabStartJumpTime,
+  // Autosave and the drawing steps.
+  kOptAutosaveEnabled,
+  kOptAutosaveDefaultFolder,
+  kOptAutosaveInterval,
+  kOptAutosaveMaxFiles,
+  kOptAutosaveCustomFolder,
+  kOptStepsEnabled,
+  kOptStepsDefaultFolder,
+  kOptStepsInterval,
+  kOptStepsMaxFiles,
+  kOptStepsCustomFolder,
+  // When the layer highlight shows.
+  kOptHighlightOnSelect,
+  kOptHighlightOnPick,
+  kOptHighlightOnPicker,
+  kOptHighlightOnSnap,
+  kOptSlotCount
+};
+
+// Points a row at its field; a null field takes the row back. A field of
+// another type than the row stores is refused: false, and the row keeps
+// what it had.
+bool setOptionSlot(_optslot slot, uint8_t* field);
+bool setOptionSlot(_optslot slot, bool* field);
+bool setOptionSlot(_optslot slot, float* field);
+bool setOptionSlot(_optslot slot, _property* field);
+bool setOptionSlot(_optslot slot, std::wstring* field);
+
+// Set by the brushes: gives every brush the size limit, scaling down the
+// brushes that are larger.
+inline void (*brushSizeLimitHook)(int limit) = nullptr;

@@ -15,19 +15,16 @@
 #include "document/document_globals.h"
 #include "document/wrap_around.h"
 #include "foundation/tool_ids.h"
-#include "gldraw/overlay_shapes.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
 #include "script/script.h"
 #include "script/script_globals.h"
 #include "stroke/dab_internal.h"
 #include "stroke/stroke_globals.h"
-#include "ui/interface.h"
-#include "ui/ui_globals.h"
 
 namespace {
 
-int cloneModeSetting() { return irf ? irf->cloneMode : 0; }
+int cloneModeSetting() { return cloneModeHook ? cloneModeHook() : 0; }
 
 bool brushClones() { return brush && brush->cloneMode; }
 
@@ -110,24 +107,12 @@ void _clone::calculate(int index, float& r, float& g, float& b, float& a) {
 
 // ---- Cross-hair -----------------------------------------------------------------------------
 
-void _clone::draw() {
-  if (tool != kToolBrush || !brushClones() || !doc || !irf) return;
-  const _canvas& v = doc[cd].canvas;
-  float qx = float(sourceX), qy = float(sourceY);
+void _clone::markedPoint(float penX, float penY, float& x, float& y) const {
+  x = float(sourceX), y = float(sourceY);
   if (offsetFixed && cloneModeSetting() != 2) {
-    const _point p = calPoint(mousex, mousey);
-    qx = float(p.x) + float(offsetX);
-    qy = float(p.y) + float(offsetY);
+    x = penX + float(offsetX);
+    y = penY + float(offsetY);
   }
-  const float len = 10 / v.scale;
-  glPushMatrix();
-  glTranslatef(v.posx, v.posy, 0);
-  glRotatef(v.angle, 0, 0, 1);
-  glScalef(v.scale, v.scale, 1);
-  const _rgbaf c = irf->themeColors[kThemeWHITE];
-  drawRectUnscaleRev(qx - len / 2, qy, len, 1 / v.scale, c, 1, 0);
-  drawRectUnscaleRev(qx, qy - len / 2, 1 / v.scale, len, c, 1, 0);
-  glPopMatrix();
 }
 
 // ---- Live preview ---------------------------------------------------------------------------
@@ -146,7 +131,7 @@ void _clone::renderPreview() {
   _DOCUMENT& d = doc[cd];
   const bool allowed = brushClones() && tool == kToolBrush && !(wacom && wacom->penDown) &&
                        d.needUpload.load() == 0 && !d.rebuildUnder && !d.canvas.strokeActive.load() &&
-                       !(irf && irf->modalOpen) && !(script && script->mode == 0);
+                       !(cloneMenuOpenHook && cloneMenuOpenHook()) && !(script && script->mode == 0);
   if (!allowed) {
     clearPut();
     return;

@@ -4,6 +4,12 @@
 #pragma once
 #include <cstdint>
 
+// Set by the interface: the clone mode of the options bar (0 the offset
+// kept, 1 the offset taken again at each pen-down, 2 the source fixed), and
+// whether a menu, dialog or popup is open, which holds the live preview.
+inline int (*cloneModeHook)() = nullptr;
+inline bool (*cloneMenuOpenHook)() = nullptr;
+
 class _clone {
  public:
   int32_t sourceX = 0, sourceY = 0;  // canvas pixels
@@ -31,8 +37,10 @@ class _clone {
   // b its colour bytes, a its alpha 0..1. A source outside the canvas (not
   // wrapping) or in a missing tile gives a = 0 and leaves r, g, b.
   void calculate(int index, float& r, float& g, float& b, float& a);
-  // The cross-hair at the source point.
-  void draw();
+  // Where the cross-hair marks the source with the pen at canvas (penX,
+  // penY): the source, or the pen plus the offset while it is fixed and the
+  // source moves with the pen.
+  void markedPoint(float penX, float penY, float& x, float& y) const;
   // The live preview, every idle turn; clearPut removes it.
   void renderPreview();
   void clearPut();

@@ -44,6 +44,10 @@ class _stabglob {
   void confirmGlobStabilizerToAllBrushes();
 };
 
+// Points the preferences file's stabiliser rows at the fields of the global
+// stabiliser `stabglob.global` (done when the stroke globals are made).
+void linkStabiliserOptions();
+
 // One preset: a stabiliser block with a name.
 struct _stabprs {
   _stabilizer stab;

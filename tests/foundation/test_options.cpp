@@ -13,6 +13,7 @@
 #include "aids/aids_globals.h"
 #include "aids/layer_highlight.h"
 #include "brush/brush_globals.h"
+#include "document/tile_grid.h"
 #include "files/autosave.h"
 #include "files/files_globals.h"
 #include "foundation/options.h"
@@ -359,4 +360,154 @@ TEST(OptionsBrushLimit, TheMaximumBrushSizeReachesEveryBrush) {
   numberOfBrushes = savedCount;
   currentBrush = savedCurrent;
   brush = savedBrush;
+}
+
+namespace {
+
+Bytes fixture(const char* name) {
+  std::ifstream in(fs::path(cvtest::sourceDir()) / "tests/foundation/fixtures/options" / name,
+                   std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// The settings "changed.dat" was written with.
+void changeAsTheFixture(_options& o) {
+  o.zoomFlag = 0;
+  o.zoomSmooth.val = 0.25f;
+  o.undoSteps.val = 42;
+  o.cursorFlag5 = 1;
+  o.pixelizeZoom.val = 0.5f;
+  o.mirrorLimit2.val = 7;
+  o.resizeDragMode = 3;
+  o.cursorKind = 2;
+  o.lineWidth.val = 2.5f;
+  o.multiThread = 0;
+  o.outlineOpacity.val = 0.5f;
+  o.menuFlag = 1;
+  o.maxBrushSize.val = 2500;
+  o.cursorFlag6 = 0;
+  o.swapThread = 1;
+  stabglob.global.longHold = 1;
+  stabglob.global.screenSpace = 0;
+  stabglob.global.pressureFadeIn = 1;
+  stabglob.global.curve.val = 1.5f;
+  stabglob.global.releaseDelay.val = 0.75f;
+  stabglob.global.startJumpTime.val = 1.05f;
+  autosave.enabled = false;
+  autosave.defaultFolder = false;
+  autosave.interval = 25;
+  autosave.maxFiles.val = 33;
+  autosave.customFolder = L"/tmp/Сохранения";
+  autosave.stepsEnabled = true;
+  autosave.stepsInterval = 7;
+  autosave.stepsMaxFiles.val = 250;
+  autosave.stepsCustomFolder = L"/tmp/steps";
+  shinel.onSelect = 1;
+  shinel.onPick = 0;
+  shinel.onSnap = 1;
+}
+
+// Takes every carried row off its field, and gives them back at the end.
+struct DetachedRows {
+  DetachedRows() {
+    for (int s = 0; s < kOptSlotCount; s++)
+      EXPECT_TRUE(setOptionSlot(_optslot(s), static_cast<uint8_t*>(nullptr)));
+  }
+  ~DetachedRows() {
+    linkStabiliserOptions();
+    linkAutosaveOptions();
+    linkHighlightOptions();
+  }
+};
+
+}  // namespace
+
+TEST_F(OptionsFile, TheFileKeepsItsBytesWithTheSettingsInTheirOwners) {
+  _options defaults;
+  defaults.saveOptions();
+  EXPECT_EQ(read(), fixture("defaults.dat"));
+
+  _options changed;
+  changeAsTheFixture(changed);
+  changed.saveOptions();
+  const Bytes expected = fixture("changed.dat");
+  ASSERT_EQ(expected.size(), 191u);
+  EXPECT_EQ(read(), expected);
+
+  // Loading the older bytes reaches the owners, and saves them unchanged.
+  resetCarried();
+  _options loaded;
+  loaded.loadOptions();
+  EXPECT_EQ(loaded.swapThread, 1);
+  EXPECT_EQ(stabglob.global.screenSpace, 0);
+  EXPECT_EQ(stabglob.global.releaseDelay.val, 0.75f);
+  EXPECT_EQ(autosave.defaultFolder, false);
+  EXPECT_EQ(autosave.maxFiles.val, 33);
+  EXPECT_EQ(autosave.stepsInterval, 7);
+  EXPECT_EQ(shinel.onSelect, 1);
+  EXPECT_EQ(shinel.onPick, 0);
+  loaded.saveOptions();
+  EXPECT_EQ(read(), expected);
+}
+
+TEST_F(OptionsFile, RowsWithoutTheirFieldsWriteTheOwnersDefaultsAndSkipOnLoad) {
+  {
+    DetachedRows detached;
+    _options scratch;
+    changeAsTheFixture(scratch);  // the owners' changes are not seen
+    _options o;
+    o.saveOptions();
+    EXPECT_EQ(read(), fixture("defaults.dat"));
+
+    resetCarried();
+    write(fixture("changed.dat"));
+    _options loaded;
+    loaded.loadOptions();
+    EXPECT_EQ(loaded.zoomSmooth.val, 0.25f);
+    // The rows after the detached ones, the wide strings among them, are
+    // still read in their places.
+    EXPECT_EQ(loaded.outlineOpacity.val, 0.5f);
+    EXPECT_EQ(loaded.maxBrushSize.val, 2500);
+    EXPECT_EQ(loaded.cursorFlag6, 0);
+    EXPECT_EQ(stabglob.global.longHold, 0);
+    EXPECT_EQ(autosave.customFolder, L"");
+    EXPECT_EQ(autosave.stepsMaxFiles.val, 100);
+    EXPECT_EQ(shinel.onSnap, 0);
+  }
+  // Linked again, the same file reaches the owners.
+  _options again;
+  again.loadOptions();
+  EXPECT_EQ(stabglob.global.longHold, 1);
+  EXPECT_EQ(autosave.customFolder, L"/tmp/Сохранения");
+  EXPECT_EQ(shinel.onSnap, 1);
+}
+
+TEST_F(OptionsFile, AFieldOfAnotherTypeThanItsRowIsRefused) {
+  uint8_t byte = 0;
+  bool flag = false;
+  float number = 0;
+  _property prop;
+  std::wstring text;
+  EXPECT_FALSE(setOptionSlot(kOptStabCurve, &byte));         // a property row
+  EXPECT_FALSE(setOptionSlot(kOptAutosaveInterval, &prop));  // a float row
+  EXPECT_FALSE(setOptionSlot(kOptAutosaveEnabled, &byte));   // a bool row
+  EXPECT_FALSE(setOptionSlot(kOptHighlightOnPick, &flag));   // a byte row
+  EXPECT_FALSE(setOptionSlot(kOptStepsCustomFolder, &number));
+  EXPECT_FALSE(setOptionSlot(kOptStabLongHold, &text));
+  EXPECT_FALSE(setOptionSlot(kOptSlotCount, &byte));
+
+  // The refused rows still write their owners' fields.
+  _options o;
+  changeAsTheFixture(o);
+  o.saveOptions();
+  EXPECT_EQ(read(), fixture("changed.dat"));
+}
+
+TEST(OptionsTileGrid, TheGridValuesAreTheLayersOwn) {
+  _options o;
+  EXPECT_EQ(o.tilesPerSide, tilegrid::gridTiles);
+  EXPECT_EQ(o.tilesPerSideShift, tilegrid::gridShift);
+  EXPECT_EQ(o.tileSize, tilegrid::tileSize);
+  EXPECT_EQ(o.tileSizeShift, tilegrid::tileShift);
+  EXPECT_EQ(o.gridOrigin, tilegrid::gridMargin);
 }

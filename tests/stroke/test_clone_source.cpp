@@ -82,4 +82,34 @@ TEST_F(CloneSource, PickOnlyWithTheBrushTool) {
   maintool = saved;
 }
 
+// The cross-hair follows the pen while the offset is fixed, unless the clone
+// mode keeps the source where it was picked.
+TEST_F(CloneSource, TheMarkedPointByOffsetAndMode) {
+  static int mode = 0;
+  int (*const savedHook)() = cloneModeHook;
+  cloneModeHook = [] { return mode; };
+  struct Case {
+    int mode;
+    uint8_t offsetFixed;
+    float x, y;
+  } cases[] = {
+      {0, 0, 40, 30},  // no offset yet: the source itself
+      {0, 1, 75, 15},  // the pen (100, 20) plus the offset (-25, -5)
+      {1, 1, 75, 15},
+      {2, 1, 40, 30},  // the source fixed
+  };
+  for (const Case& c : cases) {
+    mode = c.mode;
+    myclone.sourceX = 40, myclone.sourceY = 30;
+    myclone.offsetX = -25, myclone.offsetY = -5;
+    myclone.offsetFixed = c.offsetFixed;
+    float x = 0, y = 0;
+    myclone.markedPoint(100, 20, x, y);
+    EXPECT_EQ(x, c.x) << "mode " << c.mode << " fixed " << int(c.offsetFixed);
+    EXPECT_EQ(y, c.y) << "mode " << c.mode << " fixed " << int(c.offsetFixed);
+  }
+  cloneModeHook = savedHook;
+  myclone.reset();
+}
+
 }  // namespace

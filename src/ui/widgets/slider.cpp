@@ -427,6 +427,20 @@ _polzun* sliderOfWindowsAt(int i) {
   return nullptr;
 }
 
+_polzun* findSliderOfParam(int id, int count, _polzun* (*at)(int i)) {
+  _polzun* fallback = nullptr;
+  int brushPanelSliders = 0;
+  for (int i = 0; i < count; ++i) {
+    _polzun* s = at(i);
+    if (!s) continue;
+    if (s->paramId == id) return s;
+    if (s->window == 0 && ++brushPanelSliders == 2) fallback = s;
+  }
+  return fallback;
+}
+
+_polzun* sliderOfParam(int id) { return findSliderOfParam(id, sliderCountOfWindows(), sliderOfWindowsAt); }
+
 void resetPolzunsHotkeys(int window) {
   if (!wnd || window < 0 || window >= kWindowCount) return;
   for (_polzun& s : wnd[window].polzuns) {

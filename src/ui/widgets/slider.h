@@ -97,6 +97,11 @@ bool sliderParamEndMove(_polzun& s);
 // All sliders of the windows that are not popups, in window order.
 int sliderCountOfWindows();
 _polzun* sliderOfWindowsAt(int i);
+// The slider of parameter `id` among `count` sliders given by `at`; without
+// one, the second slider of the brush panel.
+_polzun* findSliderOfParam(int id, int count, _polzun* (*at)(int i));
+// The same among the sliders of the windows.
+_polzun* sliderOfParam(int id);
 
 // The sliders' hot keys in "Data/sliderskeys.dat" of the user data folder
 // (slider_keys_file.cpp). Loading refuses a damaged file with a message that

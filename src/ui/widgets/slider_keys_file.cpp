@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/keyboard.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
 #include "platform/safe_save.h"
@@ -63,7 +62,7 @@ bool savePolzunsKeysTo(const std::wstring& path) {
     const auto& list = wnd[i].polzuns;
     putInt(out, static_cast<int32_t>(list.size()));
     for (const _polzun& own : list) {
-      const _polzun* s = _keyboard::getPointerOfPolzun(own.paramId);
+      const _polzun* s = sliderOfParam(own.paramId);
       if (!s) s = &own;
       putChord(out, s->keyMinus);
       putChord(out, s->keyPlus);
@@ -146,7 +145,7 @@ bool loadPolzunsKeysFrom(const std::wstring& path) {
     }
   }
   for (_keyrecord& r : records) {
-    _polzun* s = _keyboard::getPointerOfPolzun(r.param);
+    _polzun* s = sliderOfParam(r.param);
     if (!s) continue;
     _keystate::fixDefKey150(&r.down);
     _keystate::fixDefKey150(&r.up);

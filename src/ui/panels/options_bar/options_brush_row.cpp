@@ -44,6 +44,11 @@ namespace {
 
 constexpr float kHidden = -10000;
 
+// The clone source follows the clone mode chosen in this row, and holds its
+// live preview while a menu, dialog or popup is open.
+const bool cloneSettingsShown = (cloneModeHook = [] { return irf ? int(irf->cloneMode) : 0; },
+                                 cloneMenuOpenHook = [] { return irf && irf->modalOpen != 0; }, true);
+
 _DOCUMENT* current() { return doc && cd > 0 && cd < kDocumentCount && doc[cd].isOpen() ? &doc[cd] : nullptr; }
 
 // What the aids of document d show now.

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <string_view>
 
-#include "app/app_globals.h"
-#include "app/keyboard.h"
 #include "foundation/localisation.h"
 #include "foundation/strings.h"
 #include "foundation/tool_ids.h"
@@ -25,7 +23,7 @@ namespace {
 // Check buttons: 0 the digit keys, 1 the exponential table.
 std::wstring text(int n) { return loc ? std::wstring(locText(n)) : std::wstring(); }
 
-_polzun* target(const _wnd& w) { return _keyboard::getPointerOfPolzun(w.panelParam); }
+_polzun* target(const _wnd& w) { return sliderOfParam(w.panelParam); }
 
 std::wstring chordText(const _definekeybase& c) {
   std::wstring t = L" ";
