@@ -14,6 +14,7 @@
 #include "app/brush_tool.h"
 #include "app/colour_slots.h"
 #include "app/recording_hooks.h"
+#include "app/stroke_overlays.h"
 #include "app/fast_export_slots.h"
 #include "app/keyboard_slots.h"
 #include "app/file_commands.h"
@@ -404,6 +405,8 @@ void render() {
   if (opt.cursorFlag1 || (wacom && wacom->penDown) || tool == kToolBrushResize ||
       irf->brushResize || tool == kToolSliderDrag || !pointerOverPanel())
     drawBrushOutline(mousex, mousey);
+  if (brush && cd != 0) drawRope(*brush);
+  drawCloneSource();
 }
 
 void connectDirectCanvas() {
