@@ -119,6 +119,7 @@ void _wnd::draw() {
     wndSizeMinMax(*this, true);
   }
   setCurrentWnd(id);
+  if (sharedTexA || sharedTexB) irf->createTmpTexture(sharedTexA != 0);
   const uint32_t target = targetTexture();
   if (dirty && target) {
     glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer());

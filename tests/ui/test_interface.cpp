@@ -87,7 +87,19 @@ TEST_F(InterfaceInitTest, EveryWindowHasItsTablesSizeKindAndFlags) {
           << id;
     }
   }
+  // The popups' shared textures are made when the first of each is drawn.
+  EXPECT_EQ(irf->sharedPanelTexA, 0u);
+  EXPECT_EQ(irf->sharedPanelTexB, 0u);
+  wnd[2].shown = wnd[3].shown = 1;
+  wnd[2].dirty = wnd[3].dirty = 1;
+  irf->drawWnds();
+  EXPECT_GE(wnd[2].renderCount, 1);
+  EXPECT_GE(wnd[3].renderCount, 1);
+  EXPECT_NE(irf->sharedPanelTexA, 0u);
+  EXPECT_NE(irf->sharedPanelTexB, 0u);
   EXPECT_NE(irf->sharedPanelTexA, irf->sharedPanelTexB);
+  EXPECT_EQ(wnd[2].targetTexture(), irf->sharedPanelTexA);
+  EXPECT_EQ(wnd[3].targetTexture(), irf->sharedPanelTexB);
   EXPECT_TRUE(irf->maxTexSize >= 4096 && irf->maxTexSize <= 8192);
   EXPECT_EQ(wnd[6].texW, irf->maxTexSize);
   EXPECT_EQ(wnd[18].texH, 256);
