@@ -174,9 +174,10 @@ void _INTERFACE::createWnd(int id) {
   } else if (r.tex == kTexB) {
     w.texW = 1024, w.texH = 2048, w.sharedTexB = 1;
   } else {
+    // Its own texture is made when it is first drawn (a hidden window
+    // never is): the driver fills the whole texture when it is made.
     w.texW = r.tex == kTexMaxW ? maxTexSize : r.texW;
     w.texH = r.texH;
-    w.createTextureForWnd();
   }
   w.id = id;
   w.sliderEditor.owner = id;

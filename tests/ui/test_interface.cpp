@@ -57,7 +57,6 @@ TEST_F(InterfaceInitTest, EveryWindowHasItsTablesSizeKindAndFlags) {
     }
     if (r.tex == kTexOwn) {
       EXPECT_EQ(w.texW, r.texW) << id;
-      EXPECT_NE(w.texture, 0u) << id;
     }
     if (!w.popup) {
       // The window list bar and the tool palette add their fourteen toggles
@@ -98,6 +97,12 @@ TEST_F(InterfaceInitTest, EveryWindowHasItsTablesSizeKindAndFlags) {
   EXPECT_NE(irf->sharedPanelTexA, 0u);
   EXPECT_NE(irf->sharedPanelTexB, 0u);
   EXPECT_NE(irf->sharedPanelTexA, irf->sharedPanelTexB);
+  // A window with its own texture has it once drawn, a hidden one none.
+  for (int id = 0; id < kWindowCount; id++) {
+    if (wndRow(id).kind && wndRow(id).tex == kTexOwn) {
+      EXPECT_EQ(wnd[id].texture != 0, wnd[id].shown != 0) << id;
+    }
+  }
   EXPECT_EQ(wnd[2].targetTexture(), irf->sharedPanelTexA);
   EXPECT_EQ(wnd[3].targetTexture(), irf->sharedPanelTexB);
   EXPECT_TRUE(irf->maxTexSize >= 4096 && irf->maxTexSize <= 8192);
@@ -143,6 +148,7 @@ TEST_F(InterfaceInitTest, ANewWindowRendersTwiceThenOnlyWhenItChanges) {
 
 TEST_F(InterfaceInitTest, AHiddenWindowGivesItsTextureBack) {
   _wnd& w = wnd[9];
+  irf->drawWnds();
   ASSERT_NE(w.texture, 0u);
   w.shown = 0;
   irf->drawWnds();
