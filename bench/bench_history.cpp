@@ -70,8 +70,13 @@ void recordWholeLayer(_DOCUMENT& d) {
     for (int col = 80; col < 80 + kSide / tileSize; ++col) d.ctrlz.addBuf(col + (row << gridShift), false);
 }
 
+// A step recorded and dropped first, as any earlier step of a session is,
+// leaves its tiles in the document's free list for the steps measured.
 void BM_RecordFullLayerStep(benchmark::State& state) {
   _benchdoc b;
+  recordWholeLayer(b.d());
+  b.d().ctrlz.clearAllCtrlzMemory();
+  b.d().ctrlz.docIndex = 1;
   int64_t faults = 0;
   for (auto _ : state) {
     const int64_t before = pageFaults();

@@ -9,6 +9,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
+#include "document/tile_pool.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
 #include "history/ctrlz.h"
@@ -318,6 +319,14 @@ bool validSlot(int slot) { return slot >= 0 && slot < kLayerSlots; }
 // 8 after; value 0 is the arrange position.
 constexpr int kSlotValues = 8;
 
+// Where a record's tile copies go when it is freed: the owning document's
+// free tiles, so that the next step or whole-layer operation reuses their
+// pages; the system when the history has no document.
+_tilepool* tilesOf(const _ctrlz& history) {
+  _DOCUMENT* d = history.document();
+  return d ? &d->tilePool : nullptr;
+}
+
 }  // namespace
 
 int _ctrlz::freeTileEntries(int row, int from, bool limited) {
@@ -339,16 +348,17 @@ int _ctrlz::freeTileEntries(int row, int from, bool limited) {
   }
   if (!b.tiles && !b.tiles2) return -1;
   n = std::clamp(n, 0, gridSlots);
+  _tilepool* pool = tilesOf(*this);
   int freed = 0;
   for (int i = std::max(from, 0); i < n; ++i) {
     if (b.tiles2) {
       if (b.tiles2[i].pixels) ++freed;
-      delete[] b.tiles2[i].pixels;
+      freeTile(pool, b.tiles2[i].pixels);
       b.tiles2[i] = _tile();
     }
     if (b.tiles) {
       if (b.tiles[i].pixels) ++freed;
-      delete[] b.tiles[i].pixels;
+      freeTile(pool, b.tiles[i].pixels);
       b.tiles[i] = _tile();
     }
     if (limited && freed > copiesPerTurn) return i + 1;
@@ -390,9 +400,10 @@ void _ctrlz::clearLayer(int slot) {
 
 void _ctrlz::clearLayBuf(int row) {
   _ctrlzbuf& b = bufs[row];
+  _tilepool* pool = tilesOf(*this);
   for (_layerbuf& s : b.layerCopies) {
-    for (_tile& t : s.tilesBefore) delete[] t.pixels;
-    for (_tile& t : s.tilesAfter) delete[] t.pixels;
+    for (_tile& t : s.tilesBefore) freeTile(pool, t.pixels);
+    for (_tile& t : s.tilesAfter) freeTile(pool, t.pixels);
     std::vector<_tile>().swap(s.tilesBefore);
     std::vector<_tile>().swap(s.tilesAfter);
     std::vector<int32_t>().swap(s.indicesBefore);

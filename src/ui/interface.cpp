@@ -103,23 +103,23 @@ void _INTERFACE::loadIcons() {
     if (kIconNames[i][0]) loadTexture(i, L"/Icons/" + widen(kIconNames[i]) + L".png");
 }
 
-void _INTERFACE::createTmpTexture() {
-  auto make = [](uint32_t& name, int w, int h) {
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  };
-  make(sharedPanelTexA, 4096, 4096);
-  make(sharedPanelTexB, 1024, 2048);
+void _INTERFACE::createTmpTexture(bool shareA) {
+  // Made when a window that shares it is first drawn: most sessions open
+  // few popups, and the driver fills the whole texture when it is made.
+  uint32_t& name = shareA ? sharedPanelTexA : sharedPanelTexB;
+  if (name) return;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, shareA ? 4096 : 1024, shareA ? 4096 : 2048, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }
 
 void _INTERFACE::init() {
   for (int i = 0; i < 6; i++) margs[i].number = i;
   loadCursors();
   loadIcons();
-  createTmpTexture();
 
   // The preview picture of the layers: 64 rows of 256 RGB pixels; a missing
   // file leaves it transparent.
@@ -170,9 +170,10 @@ void _INTERFACE::createWnd(int id) {
   } else if (r.tex == kTexB) {
     w.texW = 1024, w.texH = 2048, w.sharedTexB = 1;
   } else {
+    // Its own texture is made when it is first drawn (a hidden window
+    // never is): the driver fills the whole texture when it is made.
     w.texW = r.tex == kTexMaxW ? maxTexSize : r.texW;
     w.texH = r.texH;
-    w.createTextureForWnd();
   }
   w.id = id;
   w.sliderEditor.owner = id;

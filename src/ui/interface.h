@@ -98,7 +98,9 @@ class _INTERFACE {
   void loadCursors();
   void loadIcons();
   void loadTexture(unsigned slot, const std::wstring& relativePath);
-  void createTmpTexture();
+  // The texture the popups of one kind (A: 4096 x 4096, else B) share,
+  // made once, when the first of them is drawn.
+  void createTmpTexture(bool shareA);
   void closeMenuWnds();
   int getMenuWndWidth(int id);
   void drawWnds();

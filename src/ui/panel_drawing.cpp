@@ -58,6 +58,20 @@ void _INTERFACE::drawWnds() {
   // Sources and their copies in the custom panels are redrawn together.
   trans.cusRedrawAllWnds();
   recentStrip.markIfChanged();
+  // A shown window has its own texture, made when it is first shown, and a
+  // hidden one gives its texture back; before the columns draw theirs.
+  for (int i = 0; i < windowCount; i++) {
+    _wnd& w = wnd[i];
+    if (!hasKind(i) || w.sharedTexA || w.sharedTexB) continue;
+    if (w.shown && !w.texture) {
+      w.createTextureForWnd();
+      w.dirty = 1;
+    } else if (!w.shown && w.texture) {
+      GLuint t = w.texture;
+      glDeleteTextures(1, &t);
+      w.texture = 0;
+    }
+  }
   for (_marg& m : margs) m.draw();
   for (int z = 0; z < windowCount; z++) {
     for (int i = 0; i < windowCount; i++) {
@@ -65,16 +79,6 @@ void _INTERFACE::drawWnds() {
       if (w.z != z) continue;
       // A window without a kind has no arrays behind it: never drawn.
       if (!hasKind(i)) break;
-      if (!w.sharedTexA && !w.sharedTexB) {
-        if (w.shown && !w.texture) {
-          w.createTextureForWnd();
-          w.dirty = 1;
-        } else if (!w.shown && w.texture) {
-          GLuint t = w.texture;
-          glDeleteTextures(1, &t);
-          w.texture = 0;
-        }
-      }
       // The window a held key popped up shows whatever else holds; a docked
       // one, drawn by its column at the pointer already, comes again here so
       // that it lies over the floating windows too.
@@ -119,6 +123,7 @@ void _wnd::draw() {
     wndSizeMinMax(*this, true);
   }
   setCurrentWnd(id);
+  if (sharedTexA || sharedTexB) irf->createTmpTexture(sharedTexA != 0);
   const uint32_t target = targetTexture();
   if (dirty && target) {
     glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer());

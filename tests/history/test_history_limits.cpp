@@ -52,17 +52,25 @@ TEST_F(HistoryTest, MemoryLimitKeepsTwoFullCanvasStepsAndFreesTheOldestGradually
   ASSERT_EQ(h().pendingFree[0].row, 0);
   EXPECT_EQ(h().bufs[0].kind, 0);
 
+  // A freed copy goes to the document's free tiles: what is held is every
+  // live tile block but those.
+  auto held = [&D] { return liveTileBlocks() - int64_t(D.tilePool.kept()); };
   D.canvas.strokeActive.store(1);
-  int64_t live = liveTileBlocks();
+  int64_t live = held();
+  const size_t keptBefore = D.tilePool.kept();
   h().deleteBufSlow();
-  EXPECT_EQ(liveTileBlocks(), live);  // never while a stroke is painted
+  EXPECT_EQ(held(), live);  // never while a stroke is painted
+  EXPECT_EQ(D.tilePool.kept(), keptBefore);
   D.canvas.strokeActive.store(0);
   for (int turn = 0; turn < 3; ++turn) {
-    live = liveTileBlocks();
+    live = held();
     h().deleteBufSlow();
-    EXPECT_GT(live - liveTileBlocks(), 0);
-    EXPECT_LE(live - liveTileBlocks(), _ctrlz::copiesPerTurn + 2);
+    EXPECT_GT(live - held(), 0);
+    EXPECT_LE(live - held(), _ctrlz::copiesPerTurn + 2);
   }
+  // The freed copies are kept for reuse, within the bound.
+  EXPECT_GT(D.tilePool.kept(), keptBefore);
+  EXPECT_LE(D.tilePool.kept(), _tilepool::boundFor(4000, 4000));
   EXPECT_EQ(h().pendingFree[0].row, 0);
 
   const auto last = snapshot(layer(0));
@@ -101,16 +109,25 @@ TEST_F(HistoryTest, RecordingAfterUndoFreesTheRedoSteps) {
   for (int i = 0; i < 4; ++i) recordPaint(D, 0, 0, 128, 128, kShades[i % 3]);
   for (int i = 0; i < 3; ++i) undoOnce();
   ASSERT_EQ(h().pos, 1);
+  const int64_t blocks = liveTileBlocks();
   recordPaint(D, 0, 0, 128, 128, kHalfBlue);
+  // The new step's copies are the dropped ones' blocks, not new ones.
+  EXPECT_EQ(liveTileBlocks(), blocks);
   EXPECT_EQ(h().top, 1);
   EXPECT_EQ(h().bufs[2].kind, -1);
   EXPECT_EQ(h().bufs[3].kind, -1);
-  // The layer's tile, the first step's copy and the new step's two.
-  EXPECT_EQ(liveTileBlocks() - base, 4);
+  // The layer's tile, the first step's copy and the new step's two; the
+  // dropped redo steps' copies wait in the document's free tiles.
+  EXPECT_EQ(liveTileBlocks() - int64_t(D.tilePool.kept()) - base, 4);
+  EXPECT_GT(D.tilePool.kept(), 0u);
   const auto now = snapshot(layer(0));
   redoOnce();
   EXPECT_EQ(h().pos, 2);
   EXPECT_EQ(snapshot(layer(0)), now);
+  // Closing gives every block back, the free tiles included.
+  D.deleteDoc();
+  EXPECT_EQ(D.tilePool.kept(), 0u);
+  EXPECT_EQ(liveTileBlocks(), base);
 }
 
 // A merge down writes the deletion of the upper layer and the pixels of the

@@ -57,7 +57,6 @@ TEST_F(InterfaceInitTest, EveryWindowHasItsTablesSizeKindAndFlags) {
     }
     if (r.tex == kTexOwn) {
       EXPECT_EQ(w.texW, r.texW) << id;
-      EXPECT_NE(w.texture, 0u) << id;
     }
     if (!w.popup) {
       // The window list bar and the tool palette add their fourteen toggles
@@ -87,7 +86,25 @@ TEST_F(InterfaceInitTest, EveryWindowHasItsTablesSizeKindAndFlags) {
           << id;
     }
   }
+  // The popups' shared textures are made when the first of each is drawn.
+  EXPECT_EQ(irf->sharedPanelTexA, 0u);
+  EXPECT_EQ(irf->sharedPanelTexB, 0u);
+  wnd[2].shown = wnd[3].shown = 1;
+  wnd[2].dirty = wnd[3].dirty = 1;
+  irf->drawWnds();
+  EXPECT_GE(wnd[2].renderCount, 1);
+  EXPECT_GE(wnd[3].renderCount, 1);
+  EXPECT_NE(irf->sharedPanelTexA, 0u);
+  EXPECT_NE(irf->sharedPanelTexB, 0u);
   EXPECT_NE(irf->sharedPanelTexA, irf->sharedPanelTexB);
+  // A window with its own texture has it once drawn, a hidden one none.
+  for (int id = 0; id < kWindowCount; id++) {
+    if (wndRow(id).kind && wndRow(id).tex == kTexOwn) {
+      EXPECT_EQ(wnd[id].texture != 0, wnd[id].shown != 0) << id;
+    }
+  }
+  EXPECT_EQ(wnd[2].targetTexture(), irf->sharedPanelTexA);
+  EXPECT_EQ(wnd[3].targetTexture(), irf->sharedPanelTexB);
   EXPECT_TRUE(irf->maxTexSize >= 4096 && irf->maxTexSize <= 8192);
   EXPECT_EQ(wnd[6].texW, irf->maxTexSize);
   EXPECT_EQ(wnd[18].texH, 256);
@@ -131,6 +148,7 @@ TEST_F(InterfaceInitTest, ANewWindowRendersTwiceThenOnlyWhenItChanges) {
 
 TEST_F(InterfaceInitTest, AHiddenWindowGivesItsTextureBack) {
   _wnd& w = wnd[9];
+  irf->drawWnds();
   ASSERT_NE(w.texture, 0u);
   w.shown = 0;
   irf->drawWnds();

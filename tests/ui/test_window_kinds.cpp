@@ -91,10 +91,10 @@ TEST_F(ProbeKindTest, ANewKindIsCreatedDrawnIntoItsTextureAndTakesItsMessages) {
   _wnd& p = wnd[kProbeId];
   EXPECT_EQ(probeLog.created, 1);
   ASSERT_EQ(p.buttons.size(), 4u);  // the caption's three and its own
-  EXPECT_NE(p.texture, 0u);
   EXPECT_EQ(p.caption, L"Probe");
 
   irf->drawWnds();
+  EXPECT_NE(p.texture, 0u);
   EXPECT_GE(p.renderCount, 1);
   EXPECT_GE(probeLog.laidOut, 1);
   EXPECT_EQ(probeLog.drawn, p.renderCount);
