@@ -2,12 +2,15 @@
 // The blur dab's passes. "flag" 0 shrinks the canvas grabbed under the dab:
 // each texel the mean of the step x step texels of the level before it
 // that lie inside its first "inside" texels per side (the level is read
-// from "blendTexture", never the texture written). "flag" 1 draws the dab's
-// picture over the dab box into the stroke engine's current blur texture:
-// the shrunk canvas scaled back up to the box, mixed with the previous
-// dab's picture by the hale and with the brush colour by the colour
-// amount. The dab program paints from it, and the next blur dab carries it
-// on. Its colours are straight (not premultiplied), 0..1.
+// from "blendTexture", never the texture written). "flag" 3 forms, in one
+// texel, what the brush holds over the whole dab, carried on from the
+// previous dab by the hale. "flag" 2 gathers the shrunk canvas into the
+// blur grid's quads, each mixed with the quad the previous dab left at the
+// same place of its grid by the hale and with the dab's own colour. "flag"
+// 1 draws the dab's picture over the dab box into the stroke engine's
+// current blur texture: the quads interpolated, as the CPU blur grid
+// paints between its quads. The dab program paints from it. Its colours
+// are straight (not premultiplied), 0..1.
 in vec2 texCoords;
 out vec4 fragColor;
 
