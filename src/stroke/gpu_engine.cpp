@@ -314,7 +314,8 @@ bool _mshaders::unsupportedFor(const _brush& b) const {
   if (opt.gpuSmall && b.size.val < kSmallBrushSize && !pickPending) return true;
   if (!b.gpuFl) return true;
   const bool mixes = b.colorAmount.val != 1 || (b.numOfEnabledCtrl(kCtrlColorAmount) && b.colorAmount.min != 1);
-  if (mixes && !mixingOnGpu) return true;
+  const bool blurs = b.blur.val < 0.99f || (b.numOfEnabledCtrl(kCtrlBlur) && b.blur.min < 0.99f);
+  if (mixes && !mixingOnGpu && !blurs) return true;
   if (!dabsDrawable(b)) return true;
   return gpuPaused != 0;
 }

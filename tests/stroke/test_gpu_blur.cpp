@@ -539,3 +539,12 @@ TEST_F(GpuBlurStrokeTest, BlurStrokesAcrossAnEdgeAgreeWithTheCpu) {
   differ(1, 2, worst, mean);
   EXPECT_EQ(worst, 0);
 }
+
+TEST_F(GpuBlurStrokeTest, BlurBrushesPaintOnTheGpuWhileColourMixingStaysOnTheCpu) {
+  shad.mixingOnGpu = 0;
+  setBrush({"blur", 0.78f, 0, 0.5f, 30});
+  open(2, true);
+  brushf[0].blur = {1, 1, 0, 1};
+  shad.cheackSupportFunc();
+  EXPECT_FALSE(shad.Enable(1)) << "a colour-mixing brush";
+}
