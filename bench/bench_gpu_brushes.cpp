@@ -6,6 +6,8 @@
 // the CPU the stroke buffer's span set back to empty).
 //   mixing: colour amount 0.5 and hale 0.5, each dab picking up the canvas
 //   under it (on the GPU the grab, the reduction and the state passes).
+//   blur: blur 0.9, each dab smearing the canvas under it (on the GPU the
+//   grab and the blur passes).
 // Under Mesa's software driver (llvmpipe) the figures show only the
 // relative cost of the two paths; the goal is the figure on real graphics
 // hardware. Without a display the GPU half is skipped.
@@ -162,10 +164,36 @@ void mixing(benchmark::State& state, bool gpu) {
 void BM_CpuMixingStroke(benchmark::State& state) { mixing(state, false); }
 void BM_GpuMixingStroke(benchmark::State& state) { mixing(state, true); }
 
+// The blur brush: blur 0.9 and hale 0.25, each dab gathering the canvas
+// under it into the blur grid and painting the grid's picture (on the GPU
+// the grab, the shrinking passes, the grid and the picture).
+void blurDab(float x, float y) {
+  _layer& l = doc[1].layers[doc[1].currentLayer];
+  l.blendSaiCircleBlur(x, y);
+  const _rgbaf& c = brushf[0].brushColor;
+  l.putCircle(x, y, c.r, c.g, c.b, c.a);
+}
+
+void blur(benchmark::State& state, bool gpu) {
+  setUp();
+  mixingBrush(float(state.range(0)));
+  _brush& b = brushf[0];
+  b.blur = {0.9f, 0.9f, 0, 1};
+  b.colorAmount = {0, 0, 0, 1};
+  b.hale = {0.25f, 0.25f, 0, 1};
+  if (gpu) shad.prepareBlur();
+  stroke(state, gpu, "blur", blurDab);
+}
+
+void BM_CpuBlurStroke(benchmark::State& state) { blur(state, false); }
+void BM_GpuBlurStroke(benchmark::State& state) { blur(state, true); }
+
 }  // namespace
 
 BENCHMARK(BM_CpuMixingStroke)->Arg(20)->Arg(100)->Arg(400);
 BENCHMARK(BM_GpuMixingStroke)->Arg(20)->Arg(100)->Arg(400);
+BENCHMARK(BM_CpuBlurStroke)->Arg(20)->Arg(100)->Arg(400);
+BENCHMARK(BM_GpuBlurStroke)->Arg(20)->Arg(100)->Arg(400);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -107,6 +107,7 @@ inline constexpr _paramdef rows[] = {
     {"bristleColor", CV_P(bristleColor), {0.00001f, 0, 0, 1}, {1, 1, 0, 1}, 62, 63},
     {"doubleEffect", CV_P(doubleEffect), {1, 1, 0, 1}, {1, 1, 0, 1}, 152, 151},
     {"dirtStrength", CV_P(dirtStrength), {1, 1, 0, 1}, {1, 1, 0, 1}, 0, 70},
+    {"colorRefill", CV_P(colorRefill), {0, 0, 0, 1}, {0, 0, 0, 1}, 0, 0},
 };
 #undef CV_P
 }  // namespace brushparams_table

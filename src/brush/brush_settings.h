@@ -247,6 +247,10 @@ class _brushsettings {
   _property bristleColor;          // control 20
   _property doubleEffect;          // control 21
   _property dirtStrength;
+  // How strongly a picking-up blur brush's first dabs move the paint they
+  // carry towards the brush colour; each stroke lowers it by its value.
+  // Not stored.
+  _property colorRefill;
   uint8_t preserveDirt = 1;        // texture options 2, 1..5
   uint8_t textureRandomSize = 0;
   uint8_t textureOffsetMode = 0;   // 1 per stroke, 2 per dab

@@ -36,14 +36,18 @@ _blur::~_blur() {
   std::free(prevQuads);
 }
 
-void _blur::resetQuadsToZero(float size) {
-  const float strength = brush ? brush->blur.val2 : 1;
-  int n = int(std::floor((1 - strength) * 180));
+int32_t _blur::sideFor(float blur, float size) {
+  int n = int(std::floor((1 - blur) * 180));
   if (n < 2) n = 2;
   const int bySize = int(std::floor(size / 1.2f));
   if (n > bySize) n = bySize;
   if (n > maxSide) n = maxSide;
-  if (bySize < 1) {
+  return bySize < 1 ? 0 : n;
+}
+
+void _blur::resetQuadsToZero(float size) {
+  const int n = sideFor(brush ? brush->blur.val2 : 1, size);
+  if (n < 1) {
     // No quad fits a dab this small: the grid is empty, so gathering and
     // painting do nothing instead of addressing quads that are not there.
     gridSide = 0;
@@ -99,7 +103,7 @@ void _blur::calculateAfter(_rgbaf colour) {
   const bool pickUp = b.pickUp != 0;
   const float h = b.hale.val2;
   const float L = b.colorAmount.val2;
-  const float refill = 0;  // minimal until the brush carries its refill rate
+  const float refill = b.colorRefill.val2;
   const int p = prevGridSide > 0 ? prevGridSide : 1;
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {

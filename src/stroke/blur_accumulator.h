@@ -38,6 +38,9 @@ class _blur {
 
   // Sizes and clears the grid for a dab of side `size` pixels.
   void resetQuadsToZero(float size);
+  // The grid's quads per side for a blur current and a dab side; 0 when no
+  // quad fits.
+  static int32_t sideFor(float blur, float size);
   // Makes the quad of dab-square pixel (x, y) current for gathering.
   void calculateCurquadBlend(float x, float y, float size);
   // Turns the gathered sums into the dab's quad colours; `colour` is the

@@ -205,6 +205,7 @@ _rgbaf _layer::blendSai(float x, float y, int size) {
 // ---- Pick-up into the blur grid -------------------------------------------------------------
 
 void _layer::blendSaiCircleBlur(float x, float y) {
+  if (mixedOnGpu(x, y)) return;
   _dabenv e;
   e.init();
   _blur& bl = mazok[cm == 1 ? 1 : 0].blur;
@@ -230,6 +231,7 @@ void _layer::blendSaiCircleBlur(float x, float y) {
 }
 
 void _layer::blendSaiBlur(float x, float y, int size) {
+  if (mixedOnGpu(x, y)) return;
   _dabenv e;
   e.init();
   _blur& bl = mazok[cm == 1 ? 1 : 0].blur;

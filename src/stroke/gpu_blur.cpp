@@ -4,11 +4,15 @@
 // which the dab program paints from.
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "foundation/foundation_globals.h"
+#include "platform/gl_utils.h"
+#include "stroke/blur_accumulator.h"
 #include "stroke/mazok.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
@@ -47,6 +51,7 @@ bool _mshaders::makeBlurShrinkTexture() {
   blurShrinkTexture = 0;
   blurShrinkSide = 0;
   if (workSize <= 0) return false;
+  glActiveTexture(GL_TEXTURE0);
   glGenTextures(1, &blurShrinkTexture);
   glBindTexture(GL_TEXTURE_2D, blurShrinkTexture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
@@ -59,7 +64,34 @@ bool _mshaders::makeBlurShrinkTexture() {
   return true;
 }
 
-void _mshaders::blurCircle(float, float, int size) {
+bool _mshaders::makeBlurQuadTextures() {
+  // The grid never has more quads per side than the CPU's, nor more than
+  // fit a dab box.
+  const int side = std::min(int(_blur::maxSide), workSize);
+  if (blurQuadSide == side && glIsTexture(blurQuadTextures[0])) return true;
+  for (uint32_t& t : blurQuadTextures) myDeleteTexture(t);
+  for (uint32_t& t : blurReservoirTextures) myDeleteTexture(t);
+  blurQuadSide = 0;
+  blurQuadsLast[0] = blurQuadsLast[1] = 0;
+  if (side <= 0) return false;
+  glActiveTexture(GL_TEXTURE0);
+  for (int i = 0; i < 8; ++i) {
+    uint32_t& t = i < 4 ? blurQuadTextures[i] : blurReservoirTextures[i - 4];
+    const int w = i < 4 ? side : 1;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, w, w, 0, GL_RGBA, GL_FLOAT, nullptr);
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  blurQuadSide = side;
+  return true;
+}
+
+void _mshaders::blurCircle(float x, float y, int size) {
   if (!Enable(0) || !brush || !progBlur || size <= 0) return;
   _brush& b = *brush;
   const int k = cm == 1 ? 1 : 0;
@@ -71,6 +103,8 @@ void _mshaders::blurCircle(float, float, int size) {
   if (!blend || !target || !previous) return;
   const int D = size;
 
+  // Made before any unit is bound for the passes.
+  const bool texturesOk = makeBlurQuadTextures();
   if (g_frameBuffer == 0) glGenFramebuffers(1, &g_frameBuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, g_frameBuffer);
   glDisable(GL_BLEND);
@@ -114,10 +148,7 @@ void _mshaders::blurCircle(float, float, int size) {
     }
   }
 
-  // The blurred picture.
-  glUniform1i(u("flag"), 1);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
-  glViewport(0, 0, D, D);
+  // The blur grid's quads, then the blurred picture.
   glActiveTexture(GL_TEXTURE3);
   glBindTexture(GL_TEXTURE_2D, previous);
   glUniform1i(u("blurTexture"), 3);
@@ -158,8 +189,53 @@ void _mshaders::blurCircle(float, float, int size) {
   uint8_t& restart = k ? partnerBlurRestart : blurRestart;
   glUniform1i(u("thst"), restart ? 1 : 0);
   restart = 0;
+  // The blur grid of the CPU's round blur dab, over the box whose corner
+  // is (x, y): it gathers the pick-up disc into its quads.
+  const float side = b.size.val2 < 2 ? 2 : b.size.val2;
+  const float half = b.size.val2 < 2 ? 4 : side / 2 + 3;
+  const float dabX = x + 0.5f * b.size.val2 + 2, dabY = y + 0.5f * b.size.val2 + 2;
+  glUniform1i(u("quads"), _blur::sideFor(b.blur.val2, side));
+  glUniform1f(u("span"), 2 * half);
+  glUniform2f(u("centre"), dabX - std::floor(x), dabY - std::floor(y));
+  glUniform1f(u("reach"), side / 2 + 2);
+  glUniform1i(u("past"), mazok[k].pointsDrawn > 1 ? 1 : 0);
+  const int quads = _blur::sideFor(b.blur.val2, side);
+  int32_t& lastQuads = blurQuadsLast[k];
+  const bool gridOk = quads > 0 && texturesOk && quads <= blurQuadSide;
+  if (gridOk) {
+    // What the brush holds over the whole dab, carried from dab to dab.
+    glUniform1i(u("flag"), 3);
+    glActiveTexture(GL_TEXTURE6);
+    glBindTexture(GL_TEXTURE_2D, blurReservoirTextures[2 * k + (index ^ 1)]);
+    glUniform1i(u("reservoirTexture"), 6);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           blurReservoirTextures[2 * k + index], 0);
+    glViewport(0, 0, 1, 1);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    barrier();
+    glBindTexture(GL_TEXTURE_2D, blurReservoirTextures[2 * k + index]);
+    glUniform1i(u("flag"), 2);
+    glUniform1i(u("oldquads"), lastQuads);
+    glActiveTexture(GL_TEXTURE5);
+    glBindTexture(GL_TEXTURE_2D, blurQuadTextures[2 * k + (index ^ 1)]);
+    glUniform1i(u("quadTexture"), 5);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           blurQuadTextures[2 * k + index], 0);
+    glViewport(0, 0, quads, quads);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    barrier();
+    glBindTexture(GL_TEXTURE_2D, blurQuadTextures[2 * k + index]);
+    lastQuads = quads;
+  } else {
+    lastQuads = 0;
+  }
+  glUniform1i(u("quads"), gridOk ? quads : 0);
+  glUniform1i(u("flag"), 1);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+  glViewport(0, 0, D, D);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   barrier();
+  glActiveTexture(GL_TEXTURE0);
 }
 
 void _mshaders::prepareBlur() {
@@ -169,6 +245,7 @@ void _mshaders::prepareBlur() {
       clearTexture(&blurTextures[0]);
       clearTexture(&blurTextures[1]);
     }
+    if (!keepsDirt(*main)) blurQuadsLast[0] = 0;
     blurRestart = 1;
     blurSteps = -1;
   }
@@ -177,6 +254,7 @@ void _mshaders::prepareBlur() {
       clearTexture(&blurTextures[2]);
       clearTexture(&blurTextures[3]);
     }
+    if (!keepsDirt(*partner)) blurQuadsLast[1] = 0;
     partnerBlurRestart = 1;
     partnerBlurSteps = -1;
   }

@@ -245,6 +245,9 @@ void _mshaders::deleteWorkTextures() {
   mixedColourReady = 0;
   myDeleteTexture(blurShrinkTexture);
   blurShrinkSide = 0;
+  for (uint32_t& t : blurQuadTextures) myDeleteTexture(t);
+  for (uint32_t& t : blurReservoirTextures) myDeleteTexture(t);
+  blurQuadSide = 0;
   readBuffer.clear();
   readBuffer.shrink_to_fit();
 }
@@ -319,7 +322,7 @@ bool _mshaders::dabsDrawable(const _brush& b) {
   // noise or colour pick-up, and form dabs, grey or mixing a colour form's
   // own colour in plainly, each with brush and paper textures, and
   // bristles. The other form colour modes, gradients of forms, colour
-  // pick-up of forms and blur, the double brush and mixing with the layer
+  // pick-up and blur of forms, the double brush and mixing with the layer
   // paint on the CPU.
   if (b.tipKind != 1 && b.tipKind != 2) return false;
   // Bristles pick up and mix colour in their own program; a partner must
@@ -358,7 +361,6 @@ bool _mshaders::dabsDrawable(const _brush& b) {
   const auto reaches = [&b](const _property& p, int control, auto below) {
     return below(p.val) || (b.numOfEnabledCtrl(control) && below(p.min));
   };
-  if (reaches(b.blur, kCtrlBlur, [](float v) { return v < 0.99f; })) return false;
   // Round brushes mix colours on the GPU; forms pick up on the CPU.
   if (b.tipKind == 2 && reaches(b.colorAmount, kCtrlColorAmount, [](float v) { return v != 1; }))
     return false;

@@ -477,6 +477,15 @@ class _mshaders {
   // blend texture; made on the first blur dab.
   uint32_t blurShrinkTexture = 0;
   int32_t blurShrinkSide = 0;
+  // The blur grid's quads, per engine two in turn like its blur textures
+  // (the current dab's and the previous one's), and the previous dab's
+  // quads per side (0 none); made on the first blur dab.
+  uint32_t blurQuadTextures[4] = {};
+  // The paint the brush holds over the whole dab, one texel, in turn.
+  uint32_t blurReservoirTextures[4] = {};
+  int32_t blurQuadSide = 0;
+  int32_t blurQuadsLast[2] = {0, 0};
+  bool makeBlurQuadTextures();
   // The blur passes of one dab of box side size, after the canvas under it
   // was grabbed into the engine's blend texture (x and y are not used).
   void blurCircle(float x, float y, int size);

@@ -279,6 +279,8 @@ void _mazok::mlayerToClayer() {
   if (aftcor == 2) d.needUpload.store(1);
   if (record) {
     brush->calculateRandTextureValue();
+    _property& refill = brush->colorRefill;
+    refill.val2 = std::max(0.0f, refill.val2 - refill.val);
     if (partner) {
       _brush* keep = brush;
       const int keepCm = cm;

@@ -4,11 +4,13 @@
 // stroke to stroke, and the stroke-start preparation.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "gpu_fixture.h"
 #include "stroke/blur_accumulator.h"
 #include "stroke/mazok.h"
+#include "stroke_harness.h"
 
 namespace {
 
@@ -90,26 +92,41 @@ class GpuBlur : public GpuTest {
       }
     return p;
   }
-  // The CPU blur grid's colours over the same picture for a first dab.
+  // Whether box pixel (x, y) of a dab of side D (its box corner at the
+  // origin) lies in the disc a round dab picks up from.
+  static bool inDisc(int D, int x, int y, float inset = 0) {
+    const float c = float(D) / 2, dx = float(x) + 1 - c, dy = float(y) + 1 - c;
+    return dx * dx + dy * dy < (c - inset) * (c - inset);
+  }
+  // The CPU blur grid over the same picture for a first dab, gathered from
+  // the pick-up disc as the round blur dab gathers it.
   static std::vector<_px> cpuBlur(int D, const std::vector<_px>& picture) {
     _blur& bl = mazok[0].blur;
-    bl.resetQuadsToZero(float(D));
+    const float size = float(D - 4), h = size / 2 + 3, c = float(D) / 2;
+    bl.resetQuadsToZero(size);
+    float sums[4] = {}, count = 0;
     for (int y = 0; y < D; ++y)
       for (int x = 0; x < D; ++x) {
+        if (!inDisc(D, x, y)) continue;
         const _px& p = picture[size_t(y * D + x)];
-        bl.calculateCurquadBlend(float(x) + 0.5f, float(y) + 0.5f, float(D));
+        bl.calculateCurquadBlend(float(x) + 1 - c + h, float(y) + 1 - c + h, 2 * h);
         if (_blurquad* q = bl.current()) {
           q->r += p.r * 255 * p.a, q->g += p.g * 255 * p.a, q->b += p.b * 255 * p.a;
           q->a += p.a;
           q->colorWeight += p.a;
           q->alphaWeight += 1;
         }
+        sums[0] += p.r * 255 * p.a, sums[1] += p.g * 255 * p.a, sums[2] += p.b * 255 * p.a;
+        sums[3] += p.a;
+        count += 1;
       }
-    bl.calculateAfter(_rgbaf{0, 0, 0, 0});
+    // The dab's own colour: what it picked up over the whole disc.
+    const float w = sums[3] > 0 ? sums[3] : 1;
+    bl.calculateAfter(_rgbaf{sums[0] / w, sums[1] / w, sums[2] / w, sums[3] / count});
     std::vector<_px> out(picture.size());
     for (int y = 0; y < D; ++y)
       for (int x = 0; x < D; ++x) {
-        bl.calculateCurquadPut(float(x) + 0.5f, float(y) + 0.5f, float(D));
+        bl.calculateCurquadPut(float(x) + 1 - c + h, float(y) + 1 - c + h, 2 * h);
         float r = 0, g = 0, b = 0, a = 0;
         bl.calculateColor(r, g, b, a);
         out[size_t(y * D + x)] = {r / 255, g / 255, b / 255, a};
@@ -144,17 +161,22 @@ TEST_F(GpuBlur, AnEdgeIsBlurredAsTheCpuGridBlursIt) {
     shad.blurCircle(0, 0, D);
     const std::vector<_px> gpu = blurred(D), cpu = cpuBlur(D, edge(D));
     float worst = 0, sum = 0;
-    for (size_t i = 0; i < gpu.size(); ++i) {
-      const float d = std::fabs(gpu[i].r - cpu[i].r) * 255;
-      worst = std::max(worst, d);
-      sum += d;
-      ASSERT_NEAR(gpu[i].a, 1, 0.01) << i;
-    }
-    // The GPU's cells are the reach wide, the CPU's quads the box side over
-    // their count: the edge falls differently inside them, so single pixels
-    // of the ramp differ, not the picture as a whole.
+    int inside = 0;
+    for (int y = 0; y < D; ++y)
+      for (int x = 0; x < D; ++x) {
+        if (!inDisc(D, x, y, 2)) continue;
+        const size_t i = size_t(y * D + x);
+        const float d = std::fabs(gpu[i].r - cpu[i].r) * 255;
+        worst = std::max(worst, d);
+        sum += d;
+        ++inside;
+        ASSERT_NEAR(gpu[i].a, 1, 0.01) << i;
+      }
+    // The GPU gathers the grid from the shrunk picture, whose texels are
+    // the pass widths' product wide: the edge falls differently inside the
+    // quads, so single pixels of the ramp differ, not the picture as a whole.
     EXPECT_LE(worst, 40) << "worst";
-    EXPECT_LT(sum / float(gpu.size()), 6) << "mean";
+    EXPECT_LT(sum / float(inside), 6) << "mean";
     // The edge is spread over more than the one pixel it had.
     const int row = D / 2;
     int between = 0;
@@ -175,10 +197,8 @@ TEST_F(GpuBlur, TheDiscsRimKeepsTheCanvasAlpha) {
   const int D = 46;
   std::vector<_px> disc(size_t(D) * D, _px{0, 0, 0, 0});
   for (int y = 0; y < D; ++y)
-    for (int x = 0; x < D; ++x) {
-      const float dx = float(x) + 0.5f - D / 2.f, dy = float(y) + 0.5f - D / 2.f;
-      if (dx * dx + dy * dy < D * D / 4.f) disc[size_t(y * D + x)] = {1, 1, 1, 1};
-    }
+    for (int x = 0; x < D; ++x)
+      if (inDisc(D, x, y)) disc[size_t(y * D + x)] = {1, 1, 1, 1};
   grab(D, disc);
   shad.blurCircle(0, 0, D);
   const std::vector<_px> out = blurred(D);
@@ -260,8 +280,11 @@ TEST_F(GpuBlur, TheHaleMixesThePreviousDabsPicture) {
     shad.prepareBlur();
     grab(D, white);
     shad.blurCircle(0, 0, D);
+    // The brush carries paint once the stroke is past its first points.
+    mazok[0].pointsDrawn = 2;
     grab(D, black);
     shad.blurCircle(0, 0, D);
+    mazok[0].pointsDrawn = 0;
     const std::vector<_px> out = blurred(D);
     EXPECT_NEAR(out[size_t(D / 2 * D + D / 2)].r, c.expected, 0.01);
     EXPECT_NEAR(out[size_t(D / 2 * D + D / 2)].a, 1, 0.01);
@@ -391,3 +414,137 @@ TEST_F(GpuBlur, TheDabPaintsTheBlurredPicture) {
 }
 
 }  // namespace
+
+// ---- Whole strokes ----------------------------------------------------------------
+
+namespace {
+
+struct _blurcase {
+  const char* what;
+  float blur, colorAmount, hale, size;
+};
+
+// Strokes of blurring brushes with GPU painting on and off, merged into
+// the layer and compared.
+struct GpuBlurStrokeTest : GpuStrokeTestBase {
+  static constexpr int W = 240, H = 160;
+
+  // Black on the left, white on the right, the canvas empty along the bottom.
+  void open(int k, bool gpu) {
+    _layer& l = freshDocument(k, W, H);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        uint8_t* p = pixelForWrite(l, x, y);
+        const uint8_t v = x < W / 2 ? 0 : 255;
+        p[0] = p[1] = p[2] = v;
+        p[3] = y >= 110 ? 0 : 255;
+      }
+    shad.gpuOn = gpu ? 1 : 0;
+    if (gpu) {
+      shad.docInit();
+      shad.copyLayerToTextures(&l, -1, 0, 0, 0);
+      shad.cheackSupportFunc();
+      ASSERT_TRUE(shad.Enable(1));
+    }
+  }
+
+  static void setBrush(const _blurcase& c) {
+    _brush& b = brushf[0];
+    plainBrush(b);
+    b.size = {c.size, c.size, 0, 1000};
+    b.hardness = {0.5f, 0.5f, 0, 1};
+    b.spacing = {4, 4, 0, 5000};
+    b.blur = {c.blur, c.blur, 0, 1};
+    b.colorAmount = {c.colorAmount, c.colorAmount, 0, 1};
+    b.hale = {c.hale, c.hale, 0, 1};
+    b.brushColor = {240, 120, 20, 1};
+    b.reservoirValid = 0;
+    b.gpuFl = 1;
+    maincolor = {240, 120, 20, 255};
+  }
+
+  // From the black across the edge into the white and on into the empty
+  // canvas, the wet state clean first as at a pen-down.
+  void stroke() {
+    for (_mazok& e : mazok) idle(e);
+    shad.clearTexture(&shad.blendTexture);
+    shad.clearTexture(&shad.partnerBlendTexture);
+    shad.putDirty();
+    shad.prepareBlur();
+    d().canvas.strokeActive.store(1);
+    penDown(50, 50);
+    for (int i = 1; i <= 20; ++i) turn(50 + 7.f * float(i), 50 + 4.f * float(i));
+    penUp(190, 130);
+    ASSERT_GT(finish(190, 130), 0);
+    d().canvas.strokeActive.store(0);
+  }
+
+  void paint(int k, bool gpu, const _blurcase& c) {
+    setBrush(c);
+    open(k, gpu);
+    const int passes = shad.dabPassCount;
+    stroke();
+    if (gpu) {
+      EXPECT_GT(shad.dabPassCount - passes, 20) << "the GPU painted the dabs";
+    }
+  }
+
+  // Every channel of two documents' layers: the worst difference and the
+  // mean. Colours count as much as they show: the colour of a pixel that
+  // is transparent in both is no difference at all.
+  static void differ(int a, int b, int& worst, double& mean) {
+    worst = 0;
+    double sum = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const _rgba p = _rgba::fromPacked(doc[a].getPixelFromLayer(x, y, doc[a].currentLayer));
+        const _rgba q = _rgba::fromPacked(doc[b].getPixelFromLayer(x, y, doc[b].currentLayer));
+        const int shown = std::max(p.a, q.a);
+        const auto seen = [shown](int c) { return (c * shown + 127) / 255; };
+        const int dv[4] = {seen(p.r - q.r), seen(p.g - q.g), seen(p.b - q.b), p.a - q.a};
+        for (int v : dv) {
+          worst = std::max(worst, std::abs(v));
+          sum += std::abs(v);
+        }
+      }
+    mean = sum / (double(W) * H * 4);
+  }
+};
+
+}  // namespace
+
+TEST_F(GpuBlurStrokeTest, BlurStrokesAcrossAnEdgeAgreeWithTheCpu) {
+  const _blurcase cases[] = {
+      {"strong blur, shrinking passes", 0.95f, 0, 0.5f, 30},
+      {"blur 0.78", 0.78f, 0, 0.5f, 30},
+      {"blur 0.5", 0.5f, 0, 0.5f, 30},
+      {"colour amount 0.5", 0.78f, 0.5f, 0.5f, 30},
+      {"light blur, long smear", 0.2f, 0, 0.78f, 40},
+  };
+  for (const _blurcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    paint(1, false, c);
+    paint(2, true, c);
+    int worst = 0;
+    double mean = 0;
+    differ(1, 2, worst, mean);
+    EXPECT_LE(worst, 16);
+    EXPECT_LT(mean, 4);
+  }
+  // Two GPU runs of one stroke give the same pixels.
+  paint(1, true, cases[1]);
+  paint(2, true, cases[1]);
+  int worst = 0;
+  double mean = 0;
+  differ(1, 2, worst, mean);
+  EXPECT_EQ(worst, 0);
+}
+
+TEST_F(GpuBlurStrokeTest, BlurBrushesPaintOnTheGpuWhileColourMixingStaysOnTheCpu) {
+  shad.mixingOnGpu = 0;
+  setBrush({"blur", 0.78f, 0, 0.5f, 30});
+  open(2, true);
+  brushf[0].blur = {1, 1, 0, 1};
+  shad.cheackSupportFunc();
+  EXPECT_FALSE(shad.Enable(1)) << "a colour-mixing brush";
+}

@@ -506,7 +506,7 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
          b.ctrl[2].off = 0;
          b.ctrl[2].usePressure = 1;
        }},
-      {"blur", false, [](_brush& b) { b.blur = {0.5f, 0.5f, 0, 1}; }},
+      {"blur", true, [](_brush& b) { b.blur = {0.5f, 0.5f, 0, 1}; }},
   };
   brformf.assign(1, _brform());
   numberOfBrforms = 1;
@@ -534,7 +534,7 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
   shad.cheackSupportFunc();
   ASSERT_TRUE(shad.Enable(1));
   penDown(100, 100);
-  brushf[0].blur = {0.5f, 0.5f, 0, 1};
+  brushf[0].gpuFl = 0;
   shad.cheackSupportFunc();
   EXPECT_TRUE(shad.Enable(1));
   penUp(100, 100);

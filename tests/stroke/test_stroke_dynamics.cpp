@@ -275,3 +275,37 @@ TEST_F(DynamicsTest, BlurQuadsAverageWhatTheyGathered) {
   EXPECT_GT(r, bb);
   EXPECT_NEAR(a, 1, 1e-4);
 }
+
+TEST_F(DynamicsTest, ARefilledBrushCarriesItsColourIntoTheFirstDabs) {
+  // A brush that picks up the whole picture, past its first dab but not
+  // past the stroke's first points: the paint it carries from the previous
+  // dab (black) moves towards the brush colour by the refill rate.
+  _blur& bl = mazok[0].blur;
+  _brush& b = brushf[0];
+  b.blur.val2 = 1;  // 2 x 2 quads
+  b.hale.val2 = 0;  // all carried paint
+  b.colorAmount.val2 = 0;
+  b.pickUp = 1;
+  b.brushColor = {200, 100, 0, 1};
+  mazok[0].pointsDrawn = 1;
+  const float rates[] = {0, 0.5f, 1};
+  for (float rate : rates) {
+    b.colorRefill = {0.3f, rate, 0, 1};
+    bl.firstDab = 0;
+    bl.prevGridSide = 2;
+    for (int i = 0; i < 4; ++i) {
+      bl.prevQuads[i] = _blurquad{};
+      bl.prevQuads[i].valid = bl.prevQuads[i].carriedValid = 1;
+      bl.prevQuads[i].carried[3] = 1;
+    }
+    bl.resetQuadsToZero(20);
+    for (int k = 0; k < 4; ++k) {
+      _blurquad& q = bl.quads[k];
+      q.a = q.colorWeight = q.alphaWeight = 1;
+    }
+    bl.calculateAfter(_rgbaf{0, 0, 0, 0});
+    EXPECT_NEAR(bl.quads[0].r, 200 * rate, 1e-3) << rate;
+    EXPECT_NEAR(bl.quads[3].g, 100 * rate, 1e-3) << rate;
+  }
+  b.pickUp = 0;
+}

@@ -76,6 +76,15 @@ TEST_F(MergeTest, HalfAlphaRedOnWhiteAndOnTransparent) {
   }
 }
 
+TEST_F(MergeTest, EachStrokeLowersTheRefillRateByItsValueNotBelowZero) {
+  brushf[0].colorRefill = {0.3f, 0.5f, 0, 1};
+  for (float expected : {0.2f, 0.0f, 0.0f}) {
+    strokeAt(100, 100, 65535, 0, 0, 32768);
+    mazok[0].mlayerToClayer();
+    EXPECT_NEAR(brushf[0].colorRefill.val2, expected, 1e-6);
+  }
+}
+
 TEST_F(MergeTest, OneUndoRestoresTheLayerByteForByte) {
   fillLayer({10, 200, 30, 255});
   const std::vector<uint8_t> before = layerBytes();

@@ -2,12 +2,15 @@
 // The blur dab's passes. "flag" 0 shrinks the canvas grabbed under the dab:
 // each texel the mean of the step x step texels of the level before it
 // that lie inside its first "inside" texels per side (the level is read
-// from "blendTexture", never the texture written). "flag" 1 draws the dab's
-// picture over the dab box into the stroke engine's current blur texture:
-// the shrunk canvas scaled back up to the box, mixed with the previous
-// dab's picture by the hale and with the brush colour by the colour
-// amount. The dab program paints from it, and the next blur dab carries it
-// on. Its colours are straight (not premultiplied), 0..1.
+// from "blendTexture", never the texture written). "flag" 3 forms, in one
+// texel, what the brush holds over the whole dab, carried on from the
+// previous dab by the hale. "flag" 2 gathers the shrunk canvas into the
+// blur grid's quads, each mixed with the quad the previous dab left at the
+// same place of its grid by the hale and with the dab's own colour. "flag"
+// 1 draws the dab's picture over the dab box into the stroke engine's
+// current blur texture: the quads interpolated, as the CPU blur grid
+// paints between its quads. The dab program paints from it. Its colours
+// are straight (not premultiplied), 0..1.
 in vec2 texCoords;
 out vec4 fragColor;
 
@@ -34,46 +37,208 @@ uniform float brush_dirtystrength_cur;  // above 1: the dirt is not renewed on t
 uniform int fillWhileFl;                // the brush is refilled with the main colour
 uniform int thst;                       // the stroke's first blur dab
 
-int n;  // texels of the shrunk picture per side; the last may be partial
+int n;        // texels of the shrunk picture per side; the last may be partial
+float tex;    // pixels per texel of the picture
 
-bool valid(ivec2 q) {
-  return q.x >= 0 && q.y >= 0 && q.x < n && q.y < n &&
-         texelFetch(blendTexture, q, 0).a > 0.5 / 65535.0;
-}
+// The blur grid: `quads` x `quads` squares over the dab's `span`, centred on
+// the dab, each gathering the picture's texels whose middle falls in it,
+// as the CPU blur grid gathers the pixels under the dab. Quads of this
+// size, not the picture's texels, carry the paint on from dab to dab: a
+// quad that picked up any paint at all carries what the brush holds
+// across its whole width.
+uniform int quads;
+uniform float span;
+uniform vec2 centre;   // the dab centre from the box corner, in pixels
+uniform float reach;   // the radius of the pick-up disc
+uniform int past;      // the stroke is past its first points: the brush carries paint
+// The previous dab's quads, oldquads per side (0 none): colour and alpha,
+// the alpha -1 where a quad lay outside the dab and held nothing.
+uniform sampler2D quadTexture;
+uniform int oldquads;
 
-// The share of a cell's pixels inside the pick-up disc, the circle the dab
-// box is drawn around: the grab leaves the pixels outside it empty, and a
-// cell's alpha is the mean over the pixels picked up from, not all of them.
-float coverage(ivec2 q) {
-  float a = putw / size;
-  vec2 lo = vec2(q) * a, hi = min(lo + a, vec2(putw));
-  float R = putw * 0.5, inside = 0.0;
+// The paint the brush holds over the whole dab (straight colour and
+// alpha; alpha -1 when it holds none yet), the previous dab's or, in the
+// grid pass, this dab's.
+uniform sampler2D reservoirTexture;
+
+// The share of texel k's pixels inside the pick-up disc: the grab left
+// the pixels outside it empty, and a mean alpha counts only the pixels
+// picked up from. A texel of one pixel is in or out as its pixel is.
+float coverage(ivec2 k) {
+  if (tex <= 1.0) {
+    vec2 d = vec2(k) + 1.0 - centre;
+    return dot(d, d) < reach * reach ? 1.0 : 0.0;
+  }
+  float inside = 0.0;
   for (int j = 0; j < 4; ++j)
     for (int i = 0; i < 4; ++i) {
-      vec2 d = lo + (vec2(i, j) + 0.5) * (hi - lo) * 0.25 - vec2(R);
-      if (dot(d, d) < R * R) inside += 1.0;
+      vec2 d = vec2(k) * tex + (vec2(i, j) + 0.5) * tex * 0.25 - 0.5 + 1.0 - centre;
+      if (dot(d, d) < reach * reach) inside += 1.0;
     }
   return inside / 16.0;
 }
 
-// A cell's colour times its alpha, and its alpha: the interpolation below
-// weighs colours by their alpha, so that an empty neighbour lowers the
-// alpha without darkening the colour the brush then carries on.
-vec4 cell(ivec2 q) {
-  vec4 t = texelFetch(blendTexture, q, 0);
-  if (!(t.a > 0.5 / 65535.0)) return vec4(0.0);
-  float c = coverage(q);
-  float a = c > 0.0 ? min(t.a / c, 1.0) : t.a;
-  return vec4(t.rgb / t.a * a, a);
+// The mean of the picture under the pick-up disc mixed into what the
+// brush held by the hale, as the colour pick-up's reservoir does.
+vec4 reservoir() {
+  vec4 sum = vec4(0.0);
+  float count = 0.0;
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      float c = coverage(ivec2(x, y));
+      if (c == 0.0) continue;
+      sum += texelFetch(blendTexture, ivec2(x, y), 0);
+      count += c;
+    }
+  vec4 held = texelFetch(reservoirTexture, ivec2(0), 0);
+  bool valid = held.a >= 0.0 && (thst == 0 || brush_dirty == 1);
+  if (count == 0.0) return vec4(held.rgb, -1.0);
+  vec3 avg = sum.a > 0.0 ? sum.rgb / sum.a : vec3(0.0);
+  float m = sum.a / count;
+  if (!valid) held = vec4(avg, m);
+  float u = held.a;
+  float H = brush_hale_cur;
+  if (m >= 0.001) held.rgb = avg * H + (u >= 0.001 ? held.rgb : avg) * (1.0 - H);
+  held.a = m * H + u * (1.0 - H);
+  return held;
 }
 
-// The row through centre cell c: its left and right neighbours by the
-// position fx inside c, each replaced by c where it is missing or empty.
-vec4 rowMix(ivec2 c, float fx) {
-  vec4 cc = cell(c);
-  ivec2 l = c - ivec2(1, 0), r = c + ivec2(1, 0);
-  vec4 lc = valid(l) ? cell(l) : cc;
-  vec4 rc = valid(r) ? cell(r) : cc;
+// The dab's own colour from what the brush holds: the brush colour mixed
+// in by the colour amount.
+vec4 dabColour() {
+  vec4 held = texelFetch(reservoirTexture, ivec2(0), 0);
+  float ra = max(held.a, 0.0);
+  float k = brush_coloramount_cur, ba = brush_curcolor.a;
+  if (ra < 0.001) return vec4(brush_curcolor.rgb, ba * k);
+  if (ba > 0.001) return vec4(held.rgb * (1.0 - k) + brush_curcolor.rgb * k, ba * k + (1.0 - k) * ra);
+  return vec4(held.rgb, ba * k + (1.0 - k) * ra);
+}
+
+struct Quad {
+  vec4 c;       // straight colour and alpha after the mixing
+  bool valid;   // the quad lies under the dab or holds paint
+};
+
+float quadSide() { return span / float(quads); }
+
+// The picture's texel at box pixel p and the quad holding it.
+vec2 quadPos(vec2 p) { return (p + 1.0 - centre + span * 0.5) / quadSide(); }
+
+Quad quadAt(ivec2 j) {
+  Quad q;
+  q.valid = false;
+  q.c = vec4(0.0);
+  if (j.x < 0 || j.y < 0 || j.x >= quads || j.y >= quads) return q;
+  // Box pixels [lo, hi) of the quad, and the texels whose middle lies there.
+  vec2 lo = vec2(j) * quadSide() - 1.0 + centre - span * 0.5;
+  vec2 hi = lo + quadSide();
+  // A texel of several pixels adds the share of it that the quad covers.
+  bool whole = tex <= 1.0;
+  ivec2 k0 = max(ivec2(whole ? ceil(lo) : floor((lo + 0.5) / tex)), ivec2(0));
+  ivec2 k1 = min(ivec2(whole ? ceil(hi) : floor((hi + 0.5) / tex) + 1.0), ivec2(n));
+  k1 = min(k1, k0 + ivec2(8));
+  vec4 sum = vec4(0.0);
+  float count = 0.0;
+  for (int y = k0.y; y < k1.y; ++y)
+    for (int x = k0.x; x < k1.x; ++x) {
+      float c = coverage(ivec2(x, y));
+      if (c == 0.0) continue;
+      float w = 1.0;
+      if (!whole) {
+        vec2 a = max(lo, vec2(x, y) * tex - 0.5), b = min(hi, (vec2(x, y) + 1.0) * tex - 0.5);
+        vec2 o = max(b - a, vec2(0.0)) / tex;
+        w = o.x * o.y;
+      }
+      sum += texelFetch(blendTexture, ivec2(x, y), 0) * w;
+      count += c * w;
+    }
+  // The mean colour, weighted by alpha, and the mean alpha of the pixels
+  // picked up from.
+  float m = count > 0.0 ? min(sum.a / count, 1.0) : 0.0;
+  vec3 colour = sum.a > 0.0 ? clamp(sum.rgb / sum.a, 0.0, 1.0) : vec3(0.0);
+  q.valid = count > 0.0;
+
+  // What the brush carries here from the previous dab (or, for a brush
+  // that keeps its dirt, from the previous stroke): the previous picture at
+  // the same place of its box.
+  float h = brush_hale_cur;
+  bool carriedValid = false;
+  vec4 carried = vec4(colour, m);
+  if (((thst == 0 && past == 1) || brush_dirty == 1) && h < 0.99) {
+    if (oldquads > 0) {
+      // The previous dab's quad at the same place of its grid.
+      vec2 at = clamp(floor(vec2(j) * float(oldquads) / float(quads) + 0.5), vec2(0.0),
+                      vec2(float(oldquads - 1)));
+      carried = texelFetch(quadTexture, ivec2(at), 0);
+      carried.a = max(carried.a, 0.0);
+    } else {
+      // Or, with no grid before it (a dirty brush's new stroke), the
+      // previous picture there.
+      vec2 mid = (vec2(j) + 0.5) * quadSide() - 1.0 + centre - span * 0.5;
+      vec2 at = clamp(floor((mid + 0.5) / putw * oldputw), vec2(0.0), vec2(max(oldputw - 1.0, 0.0)));
+      carried = texelFetch(blurTexture, ivec2(at), 0);
+    }
+    // The picture holds the paint with the brush colour mixed in by the
+    // colour amount; the brush carries the paint as it was before.
+    float L = brush_coloramount_cur;
+    if (L < 0.999) {
+      carried.a = clamp((carried.a - L * brush_curcolor.a) / (1.0 - L), 0.0, 1.0);
+      if (brush_curcolor.a > 0.001)
+        carried.rgb = clamp((carried.rgb - brush_curcolor.rgb * L) / (1.0 - L), 0.0, 1.0);
+    }
+    carriedValid = true;
+    if (brush_dirtystrength_cur <= 1.0)
+      carried = carried * (1.0 - brush_dirtystrength_cur) + brush_curcolor * brush_dirtystrength_cur;
+    // Nothing under the quad to smear into: it stays empty.
+    if (sum.a == 0.0 && dilurfl == 0 && brush_pickunder == 0) {
+      carriedValid = false;
+      carried = vec4(colour, 0.0);
+      m = 0.0;
+    }
+  }
+  float F = carriedValid ? carried.a : m;
+  if (m < 0.001)
+    colour = carried.rgb;
+  else
+    colour = colour * h + (F < 0.001 ? colour : carried.rgb) * (1.0 - h);
+  float a = (1.0 - h) * F + m * h;
+
+  float L = brush_coloramount_cur;
+  vec4 k = dabColour();
+  if (a != 0.0) {
+    q.valid = true;
+    colour = ((k.rgb * k.a + colour * a) / (a + k.a)) * (1.0 - a) + colour * a;
+    if (brush_curcolor.a > 0.001) colour = colour * (1.0 - L) + brush_curcolor.rgb * L;
+    a = a * (1.0 - L) + L * brush_curcolor.a;
+  } else {
+    colour = k.rgb;
+    a = L * k.a;
+  }
+  q.c = vec4(clamp(colour, 0.0, 1.0), clamp(a, 0.0, 1.0));
+  return q;
+}
+
+// The row through quad c of the 3 x 3 block g around the pixel's quad:
+// its left and right neighbours by the position fx inside it, each
+// replaced by c where it is missing or empty.
+// Colours are interpolated straight, as the CPU grid does: an empty quad
+// holds the dab's own colour.
+vec4 weighed(vec4 c) { return c; }
+// A quad the grid pass stored.
+Quad stored(ivec2 j) {
+  Quad q;
+  q.valid = false;
+  q.c = vec4(0.0);
+  if (j.x < 0 || j.y < 0 || j.x >= quads || j.y >= quads) return q;
+  vec4 t = texelFetch(quadTexture, j, 0);
+  q.valid = t.a >= 0.0;
+  q.c = vec4(t.rgb, max(t.a, 0.0));
+  return q;
+}
+vec4 rowMix(Quad l, Quad c, Quad r, float fx) {
+  vec4 cc = weighed(c.c);
+  vec4 lc = l.valid ? weighed(l.c) : cc;
+  vec4 rc = r.valid ? weighed(r.c) : cc;
   return (lc * (1.0 - fx) + rc * fx + cc) * 0.5;
 }
 
@@ -100,56 +265,35 @@ void main() {
     fragColor = vec4(maincolor.rgb, 1.0);
     return;
   }
-  vec2 pix = floor(gl_FragCoord.xy);
-
-  // The canvas colour at this pixel: the cells interpolated, as the CPU
-  // blur grid paints between its quads.
   n = max(int(ceil(size - 0.001)), 1);
-  // Cell positions follow what each cell gathered: the passes reduced the
-  // box by putw / size pixels per cell.
-  vec2 f = (pix + 0.5) / putw * size;
-  ivec2 c = clamp(ivec2(floor(f)), ivec2(0), ivec2(n - 1));
+  tex = putw / size;
+  if (flag == 3) {
+    fragColor = reservoir();
+    return;
+  }
+  if (flag == 2) {
+    Quad q = quadAt(ivec2(floor(gl_FragCoord.xy)));
+    fragColor = vec4(q.c.rgb, q.valid ? q.c.a : -1.0);
+    return;
+  }
+  vec2 pix = floor(gl_FragCoord.xy);
+  if (quads < 1) {
+    fragColor = vec4(0.0);
+    return;
+  }
+
+  // The colour at this pixel: the quads around it interpolated, as the
+  // CPU blur grid paints between its quads.
+  vec2 f = quadPos(pix);
+  ivec2 c = clamp(ivec2(floor(f)), ivec2(0), ivec2(quads - 1));
   vec2 fr = clamp(f - vec2(c), 0.0, 1.0);
-  vec4 M = rowMix(c, fr.x);
-  ivec2 up = c - ivec2(0, 1), down = c + ivec2(0, 1);
-  vec4 T = valid(up) ? rowMix(up, fr.x) : M;
-  vec4 B = valid(down) ? rowMix(down, fr.x) : T;
+  Quad g[9];
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) g[y * 3 + x] = stored(c + ivec2(x - 1, y - 1));
+  vec4 M = rowMix(g[3], g[4], g[5], fr.x);
+  vec4 T = c.y > 0 && g[1].valid ? rowMix(g[0], g[1], g[2], fr.x) : M;
+  vec4 B = c.y + 1 < quads && g[7].valid ? rowMix(g[6], g[7], g[8], fr.x) : T;
   vec4 v = (T * (1.0 - fr.y) + B * fr.y + M) * 0.5;
-  float m = v.a;
-  vec3 colour = m > 0.0 ? clamp(v.rgb / m, 0.0, 1.0) : vec3(0.0);
-
-  // What the brush carries from the previous dab (or, for a brush that
-  // keeps its dirt, from the previous stroke).
-  float h = brush_hale_cur;
-  bool carriedValid = false;
-  vec4 carried = vec4(colour, m);
-  if ((thst == 0 || brush_dirty == 1) && h < 0.99) {
-    vec2 q = clamp(floor((pix + 0.5) / putw * oldputw), vec2(0.0), vec2(max(oldputw - 1.0, 0.0)));
-    carried = texelFetch(blurTexture, ivec2(q), 0);
-    carriedValid = true;
-    if (brush_dirtystrength_cur <= 1.0)
-      carried = carried * (1.0 - brush_dirtystrength_cur) + brush_curcolor * brush_dirtystrength_cur;
-    if (m == 0.0 && dilurfl == 0 && brush_dirty == 0) {
-      // Nothing under the dab to smear into: it stays empty.
-      fragColor = vec4(colour, 0.0);
-      return;
-    }
-  }
-  float F = carriedValid ? carried.a : m;
-  if (!carriedValid) carried = vec4(colour, m);
-  if (m < 0.001)
-    colour = carried.rgb;
-  else
-    colour = colour * h + (F < 0.001 ? colour : carried.rgb) * (1.0 - h);
-  float a = (1.0 - h) * F + m * h;
-
-  float L = brush_coloramount_cur;
-  if (a != 0.0) {
-    if (brush_curcolor.a > 0.001) colour = colour * (1.0 - L) + brush_curcolor.rgb * L;
-    a = a * (1.0 - L) + L * brush_curcolor.a;
-  } else {
-    colour = brush_curcolor.rgb;
-    a = L * brush_curcolor.a;
-  }
-  fragColor = vec4(clamp(colour, 0.0, 1.0), clamp(a, 0.0, 1.0));
+  vec3 colour = v.rgb;
+  fragColor = vec4(clamp(colour, 0.0, 1.0), clamp(v.a, 0.0, 1.0));
 }
