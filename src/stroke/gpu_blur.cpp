@@ -169,7 +169,7 @@ void _mshaders::blurCircle(float x, float y, int size) {
   }
   glUniform1f(u("brush_dirtystrength_cur"), dirtStrength);
   glUniform4f(u("maincolor"), maincolor.r / 255, maincolor.g / 255, maincolor.b / 255,
-              maincolor.a);
+              maincolor.a / 255);
   glUniform1i(u("fillWhileFl"), fill);
 
   int32_t& lastSide = k ? partnerBlurSteps : blurSteps;

@@ -361,9 +361,11 @@ bool _mshaders::dabsDrawable(const _brush& b) {
   const auto reaches = [&b](const _property& p, int control, auto below) {
     return below(p.val) || (b.numOfEnabledCtrl(control) && below(p.min));
   };
-  // Round brushes mix colours on the GPU; forms pick up on the CPU.
+  // Round brushes mix colours and blur on the GPU; forms pick up and blur
+  // on the CPU.
   if (b.tipKind == 2 && reaches(b.colorAmount, kCtrlColorAmount, [](float v) { return v != 1; }))
     return false;
+  if (b.tipKind == 2 && reaches(b.blur, kCtrlBlur, [](float v) { return v < 0.99f; })) return false;
   return dilurfl == 0;
 }
 

@@ -540,11 +540,16 @@ TEST_F(GpuBlurStrokeTest, BlurStrokesAcrossAnEdgeAgreeWithTheCpu) {
   EXPECT_EQ(worst, 0);
 }
 
-TEST_F(GpuBlurStrokeTest, BlurBrushesPaintOnTheGpuWhileColourMixingStaysOnTheCpu) {
-  shad.mixingOnGpu = 0;
+TEST_F(GpuBlurStrokeTest, RoundBlurBrushesPaintOnTheGpuAndFormBlurBrushesOnTheCpu) {
   setBrush({"blur", 0.78f, 0, 0.5f, 30});
   open(2, true);
-  brushf[0].blur = {1, 1, 0, 1};
   shad.cheackSupportFunc();
-  EXPECT_FALSE(shad.Enable(1)) << "a colour-mixing brush";
+  EXPECT_TRUE(shad.Enable(1)) << "a round blur brush";
+  brushf[0].tipKind = 2;
+  shad.cheackSupportFunc();
+  EXPECT_FALSE(shad.Enable(1)) << "a form blur brush";
+  brushf[0].colorAmount = {1, 1, 0, 1};
+  shad.cheackSupportFunc();
+  EXPECT_FALSE(shad.Enable(1)) << "a form blur brush that mixes no colour";
+  brushf[0].tipKind = 1;
 }
