@@ -1,14 +1,17 @@
 // Saving and opening a document with 10 painted layers, as a native file at
 // 2048, 4096 and 8192 pixels square (time per pixel printed: the three should
-// agree) and as a PSD file at 4096, beside the size of each file.
+// agree, and after the runs the slowest over the fastest is printed beside
+// its bound of 1.5) and as a PSD file at 4096, beside the size of each file.
 // CV_BENCH_SIDE gives every benchmark that one smaller side (the test run
 // only checks that they work).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 
@@ -105,9 +108,29 @@ bool makeDocument(int side) {
   return true;
 }
 
+// Nanoseconds per canvas pixel by side, of saving (0) and opening (1).
+std::map<int, double> nsPerPixel[2];
+
 // Wall-clock nanoseconds per canvas pixel of each iteration.
-void perPixel(benchmark::State& state, double seconds, int side) {
-  state.counters["ns_per_pixel"] = seconds * 1e9 / double(state.iterations()) / (double(side) * side);
+void perPixel(benchmark::State& state, double seconds, int side, int op) {
+  const double ns = seconds * 1e9 / double(state.iterations()) / (double(side) * side);
+  state.counters["ns_per_pixel"] = ns;
+  nsPerPixel[op][side] = ns;
+}
+
+void printLinearity() {
+  const char* names[2] = {"Save", "Open"};
+  for (int op = 0; op < 2; ++op) {
+    if (nsPerPixel[op].size() < 2) continue;
+    double lo = 0, hi = 0;
+    std::printf("%s per pixel:", names[op]);
+    for (const auto& [side, ns] : nsPerPixel[op]) {
+      std::printf(" %d: %.1f ns", side, ns);
+      lo = lo > 0 ? std::min(lo, ns) : ns;
+      hi = std::max(hi, ns);
+    }
+    std::printf("; slowest %.2fx the fastest (%s 1.5x)\n", hi / lo, hi <= 1.5 * lo ? "within" : "NOT within");
+  }
 }
 
 void BM_SaveCvd(benchmark::State& state) {
@@ -120,7 +143,7 @@ void BM_SaveCvd(benchmark::State& state) {
     if (!saveCvdFormat(path)) return state.SkipWithError("save failed");
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   }
-  perPixel(state, seconds, side);
+  perPixel(state, seconds, side, 0);
   FILE* f = std::fopen(filePath().c_str(), "rb");
   std::fseek(f, 0, SEEK_END);
   state.counters["file_MB"] = double(std::ftell(f)) / 1e6;
@@ -142,7 +165,7 @@ void BM_OpenCvd(benchmark::State& state) {
     if (loadCvdFormat(path) != 1) return state.SkipWithError("open failed");
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   }
-  perPixel(state, seconds, side);
+  perPixel(state, seconds, side, 1);
   std::remove(filePath().c_str());
 }
 BENCHMARK(BM_OpenCvd)->Apply(cvdSides)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
@@ -175,4 +198,11 @@ BENCHMARK(BM_OpenPsd)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  printLinearity();
+  return 0;
+}

@@ -1,8 +1,11 @@
 // The cost of starting a job on the worker pool, and a job with real work
-// spread over the workers against the same work on one thread.
+// spread over the workers against the same work on one thread. After the
+// runs it prints the empty job's cost beside its bound of 0.1 ms.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "foundation/worker_pool.h"
@@ -25,10 +28,19 @@ void rowsBody(int k) {
   }
 }
 
+// Wall seconds per empty job of the last run, and the workers it ran on.
+double emptyJobSeconds = 0;
+int emptyJobWorkers = 0;
+
 void BM_StartEmptyJob(benchmark::State& state) {
   registerJob(kEmptyJob, emptyBody);
   mthr.startLiveThreads();
+  const auto began = std::chrono::steady_clock::now();
   for (auto _ : state) mthr.make(kEmptyJob);
+  const std::chrono::duration<double> t = std::chrono::steady_clock::now() - began;
+  if (state.iterations() > 0) emptyJobSeconds = t.count() / double(state.iterations());
+  emptyJobWorkers = mthr.workerCount;
+  state.counters["workers"] = mthr.workerCount;
   mthr.stopLiveThreads();
 }
 BENCHMARK(BM_StartEmptyJob)->UseRealTime();
@@ -52,4 +64,13 @@ BENCHMARK(BM_RowsOnCaller)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (emptyJobWorkers > 0)
+    std::printf("An empty pooled job on %d workers: %.4f ms (%s 0.1 ms)\n", emptyJobWorkers,
+                emptyJobSeconds * 1000, emptyJobSeconds < 1e-4 ? "under" : "NOT under");
+  return 0;
+}

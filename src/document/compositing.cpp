@@ -36,10 +36,12 @@ void _DOCUMENT::fillRectByBgc(uint8_t* buffer, int x1, int y1, int x2, int y2) {
     std::memset(buffer + size_t(y1) * W * 4, 255, size_t(y2 - y1) * W * 4);
     return;
   }
-  for (int y = y1; y < y2; ++y) {
-    uint8_t* row = buffer + (size_t(y) * W + size_t(x1)) * 4;
-    for (int x = x1; x < x2; ++x, row += 4) std::memcpy(row, px, 4);
-  }
+  // The first row pixel by pixel, the others copied from it.
+  const size_t rowBytes = size_t(x2 - x1) * 4;
+  uint8_t* first = buffer + (size_t(y1) * W + size_t(x1)) * 4;
+  for (size_t i = 0; i < rowBytes; i += 4) std::memcpy(first + i, px, 4);
+  for (int y = y1 + 1; y < y2; ++y)
+    std::memcpy(buffer + (size_t(y) * W + size_t(x1)) * 4, first, rowBytes);
 }
 
 void _DOCUMENT::fillBufferByBgc(uint8_t* buffer) {

@@ -2,6 +2,7 @@
 // in flight, the stack read once per pass, opacities and the tile walk.
 // Internal to the document model.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -157,6 +158,12 @@ struct _stackentry {
 };
 struct _stackjob {
   std::vector<_stackentry> layers;
+  // Each canvas tile is filled with the background before its layers, so
+  // the target is written once, tile by tile, while it is in cache.
+  bool fill = false;
+  // The next row of canvas tiles for a worker to take: workers take rows
+  // one at a time, so one that is held up leaves its rows to the others.
+  std::atomic<int32_t> nextRow{0};
 };
 extern _stackjob stackJob;
 

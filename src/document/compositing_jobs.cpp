@@ -423,19 +423,22 @@ composite::_stackjob composite::stackJob;
 
 namespace {
 
-// Job 1 with a stack: every listed layer over each canvas tile of this
-// worker's rows of tiles. Each layer visits the tiles of its own grid that
+// Job 1 with a stack: every listed layer over each canvas tile of the rows
+// of tiles this worker takes (filled with the background first when asked). Each layer visits the tiles of its own grid that
 // meet the canvas tile, skipping missing and covered ones as the one-layer
 // walk does, so every pixel sees the same runs in the same order.
 void rebuildStack(_DOCUMENT& d, uint8_t* out, int k) {
   const int W = d.canvas.width, H = d.canvas.height;
   if (W <= 0 || H <= 0) return;
   const int rows = (H + kTile - 1) / kTile, cols = (W + kTile - 1) / kTile;
-  const _jobshare share = jobShare(rows, k);
-  for (int br = share.from; br < share.to; ++br)
+  int serial = 0;  // on the calling thread (k = -1) the rows in order
+  for (;;) {
+    const int br = k < 0 ? serial++ : stackJob.nextRow.fetch_add(1);
+    if (br >= rows) break;
     for (int bc = 0; bc < cols; ++bc) {
       const int X1 = bc * kTile, Y1 = br * kTile;
       const int X2 = std::min(X1 + kTile, W), Y2 = std::min(Y1 + kTile, H);
+      if (stackJob.fill) d.fillRectByBgc(out, X1, Y1, X2, Y2);
       for (const _stackentry& e : stackJob.layers) {
         const _layer& l = d.layers[e.slot];
         const int64_t r1 = floorDiv128(Y1 + l.offsetY), r2 = floorDiv128(Y2 - 1 + l.offsetY);
@@ -459,6 +462,7 @@ void rebuildStack(_DOCUMENT& d, uint8_t* out, int k) {
           }
       }
     }
+  }
 }
 
 }  // namespace

@@ -171,8 +171,10 @@ int stackLayer(const _DOCUMENT& d, int slot, float& f) {
 
 // Rebuilds the underlayer from the background in one job when every layer
 // below split is plain, of a mode with a run, or skipped, and there are no
-// groups; false when the layers must go one at a time.
-bool rebuildStackAtOnce(_DOCUMENT& d, const _stack& st, int split) {
+// groups; false when the layers must go one at a time. With fill the
+// underlayer is not yet filled with the background: the job fills each
+// tile before its layers (on false it is still unfilled).
+bool rebuildStackAtOnce(_DOCUMENT& d, const _stack& st, int split, bool fill) {
   // Groups take snapshots and finishes between their layers.
   d.calculateClips();
   if (d.clipsCount != 0) return false;
@@ -184,10 +186,15 @@ bool rebuildStackAtOnce(_DOCUMENT& d, const _stack& st, int split) {
     if (kind == 3) return false;
     if (kind != 0) drawn.emplace_back(slot, f);
   }
-  if (drawn.empty()) return true;
+  if (drawn.empty()) {
+    if (fill) d.fillBufferByBgc(d.underlayer);
+    return true;
+  }
   try {
     auto hold = mthr.reserve();
     stackJob.layers.clear();
+    stackJob.fill = fill;
+    stackJob.nextRow = 0;
     for (const auto& [slot, f] : drawn) {
       const int mode = d.layers[slot].blendmode;
       stackJob.layers.push_back(_stackentry{slot, _plainweights(f), _covers(d, slot, split),
@@ -207,8 +214,11 @@ bool rebuildStackAtOnce(_DOCUMENT& d, const _stack& st, int split) {
     const int64_t tiles = int64_t((d.canvas.width + 127) / 128) * ((d.canvas.height + 127) / 128);
     runJob(1, tiles * int64_t(drawn.size()) > 199);
     stackJob.layers.clear();
+    stackJob.fill = false;
   } catch (...) {
     stackJob.layers.clear();
+    stackJob.fill = false;
+    if (fill) d.fillBufferByBgc(d.underlayer);  // at least the background
     mtry.myCatch("makeUnderLayer");
   }
   return true;
@@ -227,11 +237,16 @@ void _DOCUMENT::remakeUnderlayerInstant() {
     c.bufferBytes = 0;
   }
   disableOpt();
-  fillBufferByBgc(underlayer);
+  // Without a paper texture under the layers, the stack job fills the
+  // background tile by tile itself.
+  const bool fillInJob = !paperTexture.overlays(true);
+  if (!fillInJob) fillBufferByBgc(underlayer);
   const _stack st(*this);
   const int split = splitPosition();
-  if (!rebuildStackAtOnce(*this, st, split))
+  if (!rebuildStackAtOnce(*this, st, split, fillInJob)) {
+    if (fillInJob) fillBufferByBgc(underlayer);
     for (int p = 0; p < split; ++p) makeUnderLayerFl(st.at(p), underlayer, true);
+  }
   clearOptDisabled();
   shad.copyUnderlayerToTextures(-1, 0, 0, 0);
 }

@@ -176,10 +176,12 @@ void _doctex::makeDataBrush(int newSize) {
 
 // ---- Passes (job 15) ------------------------------------------------------------------
 
+bool _doctex::overlays(bool under) const {
+  return enabled && (under ? underOn : overOn) && paperData && width > 0 && height > 0;
+}
+
 void _doctex::addOverlayLayer(uint8_t* buffer, int x1, int y1, int x2, int y2, bool under) {
-  if (!enabled || !(under ? underOn : overOn) || !buffer || !paperData || width <= 0 ||
-      height <= 0)
-    return;
+  if (!overlays(under) || !buffer) return;
   const _DOCUMENT* d = owner(*this);
   if (!d) return;
   x1 = std::clamp(x1, 0, d->canvas.width);

@@ -49,6 +49,8 @@ class _doctex {
   void calculate(int x, int y, float& value) const;
   // Blends the under (or over) pass into [x1, x2) x [y1, y2) of a
   // full-canvas buffer of the document.
+  // Whether addOverlayLayer changes any pixel: under (or over) on, with a texture.
+  bool overlays(bool under) const;
   void addOverlayLayer(uint8_t* buffer, int x1, int y1, int x2, int y2, bool under);
   static void addOverlayLayer_coreTHREAD(int k);
   bool compare(const _doctex* other) const;

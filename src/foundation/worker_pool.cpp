@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -59,11 +60,9 @@ std::unique_lock<std::recursive_mutex> _mthr::reserve() {
 
 void _mthr::stopLiveThreads() {
   auto hold = reserve();
-  {
-    std::lock_guard<std::mutex> lock(wakeLock);
-    poolRun = 0;
-  }
-  wake.notify_all();
+  poolRun = 0;
+  epoch.fetch_add(1);
+  epoch.notify_all();
   for (std::thread& w : workers)
     if (w.joinable()) w.join();
 }
@@ -82,43 +81,44 @@ void _mthr::startLiveThreads() {
 
 void _mthr::threadFunc(int k) {
   for (;;) {
-    {
-      std::unique_lock<std::mutex> lock(wakeLock);
-      wake.wait(lock, [&] { return poolRun != 1 || go[k] != 0; });
+    for (;;) {
+      // The epoch is read before the flags: a start that sets them later
+      // has stepped it by the time this worker sleeps, so the wait returns.
+      const uint32_t seen = epoch.load();
       // A stop waits for the job in flight (it holds the pool), so a worker
       // asked to leave has no share pending.
       if (poolRun != 1) return;
+      if (go[k] != 0) break;
+      epoch.wait(seen);
     }
     runBody(job, k);
-    bool last = false;
-    {
-      std::lock_guard<std::mutex> lock(wakeLock);
-      go[k] = 0;
-      last = doneCount.fetch_add(1) + 1 >= activeCount;
-    }
-    if (last) finished.notify_all();
+    go[k] = 0;
+    if (doneCount.fetch_add(1) + 1 >= activeCount) doneCount.notify_all();
   }
 }
 
 void _mthr::publishAndStart(int jobCode) {
-  {
-    std::lock_guard<std::mutex> lock(wakeLock);
-    activeCount = workerCount;
-    doneCount = 0;
-    job = jobCode;
-    for (int k = 0; k < activeCount; k++) go[k] = 1;
-  }
-  wake.notify_all();
+  activeCount = workerCount;
+  doneCount = 0;
+  job = jobCode;
+  for (int k = 0; k < activeCount; k++) go[k] = 1;
+  epoch.fetch_add(1);
+  epoch.notify_all();
 }
 
 bool _mthr::waitForShares(int us) {
-  std::unique_lock<std::mutex> lock(wakeLock);
-  auto done = [&] { return doneCount >= activeCount; };
   if (us <= 0) {
-    finished.wait(lock, done);
+    for (int32_t done = doneCount.load(); done < activeCount; done = doneCount.load())
+      doneCount.wait(done);
     return true;
   }
-  return finished.wait_for(lock, std::chrono::microseconds(us), done);
+  // Timed waits serve the progress bar: short naps until the time is up.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(us);
+  while (doneCount < activeCount) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    sleepForMicroseconds(std::min(us, 100));
+  }
+  return true;
 }
 
 void _mthr::make(int jobCode) {

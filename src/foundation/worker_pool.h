@@ -132,13 +132,14 @@ class _mthr {
  private:
   std::recursive_mutex jobLock;
   std::atomic<int32_t> liveWorkers{0};
-  // Workers sleep on `wake` until their go flag is set or the pool stops;
-  // the starting thread sleeps on `finished` until every share is done.
-  // Flags and counters change under `wakeLock`, so no wake-up is lost.
-  std::mutex wakeLock;
-  std::condition_variable wake, finished;
+  // Workers sleep on `epoch` (a futex word) until their go flag is set or
+  // the pool stops; a start sets the flags, then steps the epoch and wakes
+  // them all with one call. The starting thread sleeps on `doneCount`,
+  // woken by the worker finishing the last share. A value is read before
+  // sleeping on it, so no wake-up is lost.
+  std::atomic<uint32_t> epoch{0};
   void publishAndStart(int job);
-  // Waits on `finished` for the current job, at most us microseconds when
+  // Waits for the current job's shares, at most us microseconds when
   // us > 0; true when every share is done.
   bool waitForShares(int us);
 };

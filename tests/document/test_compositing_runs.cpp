@@ -6,6 +6,7 @@
 // a layer at a time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <utility>
@@ -88,21 +89,28 @@ TEST_F(StackRebuild, AllLayersPerTileMatchOneLayerAtATime) {
   // Modes of the layers by slot: all normal; multiply, screen, normal and
   // soft light below the current layer.
   const int modeSets[][5] = {{0, 0, 0, 0, 0}, {3, 8, 0, 13, 0}};
-  for (const auto& modes : modeSets) {
-    for (int s = 0; s < 5; ++s) D.layers[s].blendmode = modes[s];
-    for (bool pool : {false, true}) {
-      SCOPED_TRACE(::testing::Message() << "layer 0 mode " << modes[0]);
-      opt.multiThread = pool ? 1 : 0;
-      if (pool) mthr.startLiveThreads();
-      D.remakeUnderlayerInstant();
-      const std::vector<uint8_t> atOnce(D.underlayer, D.underlayer + bytes);
-      D.fillBufferByBgc(D.underlayer);
-      for (int p = 0; p < D.splitPosition(); ++p) D.makeUnderLayerFl(D.findId(p), D.underlayer, true);
-      const std::vector<uint8_t> oneByOne(D.underlayer, D.underlayer + bytes);
-      if (pool) mthr.stopLiveThreads();
-      EXPECT_EQ(atOnce, oneByOne) << (pool ? "pool" : "calling thread");
-      // The layers really changed the background.
-      EXPECT_NE(atOnce, std::vector<uint8_t>(bytes, 255));
+  // The background is filled tile by tile with the layers: white, and a
+  // colour, over an underlayer holding stale bytes.
+  for (int bg : {0, 2}) {
+    for (const auto& modes : modeSets) {
+      D.bgMode = bg;
+      D.bgColor = _rgba{200, 120, 40, 255};
+      for (int s = 0; s < 5; ++s) D.layers[s].blendmode = modes[s];
+      for (bool pool : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "layer 0 mode " << modes[0] << ", background " << bg);
+        opt.multiThread = pool ? 1 : 0;
+        if (pool) mthr.startLiveThreads();
+        std::fill(D.underlayer, D.underlayer + bytes, uint8_t(0x5a));
+        D.remakeUnderlayerInstant();
+        const std::vector<uint8_t> atOnce(D.underlayer, D.underlayer + bytes);
+        D.fillBufferByBgc(D.underlayer);
+        for (int p = 0; p < D.splitPosition(); ++p) D.makeUnderLayerFl(D.findId(p), D.underlayer, true);
+        const std::vector<uint8_t> oneByOne(D.underlayer, D.underlayer + bytes);
+        if (pool) mthr.stopLiveThreads();
+        EXPECT_EQ(atOnce, oneByOne) << (pool ? "pool" : "calling thread");
+        // The layers really changed the background.
+        EXPECT_NE(atOnce, std::vector<uint8_t>(bytes, 255));
+      }
     }
   }
 }
