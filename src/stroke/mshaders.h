@@ -108,10 +108,6 @@ class _mshaders {
   uint8_t computeReady = 1;         // OpenGL 4.3 and both compute programs loaded
   uint8_t hybridAllowed = 1;
   uint8_t gpuPaused = 0;            // paused by the tool-options bar or a brush preview
-  // The bristle program is built, but the cloud the GPU places for itself is
-  // sparser than the CPU's at common sizes and its strokes come out faint:
-  // bristle brushes paint on the CPU until the two agree.
-  uint8_t bristlesOnGpu = 0;
   // Round colour-mixing brushes agree with the CPU in whole strokes, but in
   // the running program a stroke of the default mixing brush turns strong
   // partway along: they paint on the CPU until that is found.
