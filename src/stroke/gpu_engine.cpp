@@ -310,6 +310,8 @@ bool _mshaders::unsupportedFor(const _brush& b) const {
   const bool pickPending = areaPickPending && areaPickPending();
   if (opt.gpuSmall && b.size.val < kSmallBrushSize && !pickPending) return true;
   if (!b.gpuFl) return true;
+  // Bristles pick up and mix colour in their own program.
+  if (b.isBristle) return !dabsDrawable(b) || gpuPaused != 0;
   const bool mixes = b.colorAmount.val != 1 || (b.numOfEnabledCtrl(kCtrlColorAmount) && b.colorAmount.min != 1);
   if (mixes && !mixingOnGpu) return true;
   if (!dabsDrawable(b)) return true;

@@ -93,6 +93,14 @@ TEST_F(GpuTest, SupportCheckTable) {
       {"symmetry, round brush", [](_brush&, bool&) { doc[cd].mirror->on = 1; }, false},
       {"bristles", [](_brush& b, bool&) { b.isBristle = 1; }, false},
       {"bristles squeezed", [](_brush& b, bool&) { b.isBristle = 1; b.squeeze.val = 0.5f; }, true},
+      {"bristles mixing colour, while round mixing paints on the CPU",
+       [](_brush& b, bool&) {
+         b.isBristle = 1;
+         b.colorAmount.val = 0.5f;
+         shad.mixingOnGpu = 0;
+       },
+       false},
+      {"bristles, paused", [](_brush& b, bool&) { b.isBristle = 1; shad.gpuPaused = 1; }, true},
       {"colour mixing, while the program keeps it on the CPU",
        [](_brush& b, bool&) {
          b.colorAmount.val = 0.5f;
