@@ -191,16 +191,21 @@ void bristles(benchmark::State& state, bool gpu) {
   if (g_gl) {
     opt.gpuBristles = 1;
     shad.gpuOn = 1;
+    // Measured here, though the program still keeps bristle brushes on the CPU.
+    shad.bristlesOnGpu = 1;
     shad.cheackSupportFunc();
     if (!gpu) shad.brushUnsupported = 1;
     if (gpu && !shad.Enable(2)) {
       state.SkipWithError("GPU bristles are not usable here");
+      b.destructor();
       return;
     }
   }
   b.genVors();
   g_bristleX = 1e9f;
   stroke(state, gpu, "bristles", bristleDab);
+  // The next row's set-up replaces the brush: its bristles and falloff go.
+  b.destructor();
 }
 
 void BM_CpuBristleStroke(benchmark::State& state) { bristles(state, false); }

@@ -108,6 +108,11 @@ class _mshaders {
   uint8_t computeReady = 1;         // OpenGL 4.3 and both compute programs loaded
   uint8_t hybridAllowed = 1;
   uint8_t gpuPaused = 0;            // paused by the tool-options bar or a brush preview
+  // Bristle strokes agree with the CPU in-process, brush texture included,
+  // but in the running program the default bristle brush paints a solid
+  // band with lighter lines along it where the CPU paints it solid: bristle
+  // brushes paint on the CPU until that is found.
+  uint8_t bristlesOnGpu = 0;
   // Round colour-mixing brushes agree with the CPU in whole strokes, but in
   // the running program a stroke of the default mixing brush turns strong
   // partway along: they paint on the CPU until that is found.

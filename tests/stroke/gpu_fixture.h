@@ -59,9 +59,9 @@ class GpuTest : public ::testing::Test {
     tool = maintool = 1;
     shad.preinit();
     shad.init();
-    // The mixing programs are tested here, though the program
+    // The bristle and mixing programs are tested here, though the program
     // keeps those brushes on the CPU.
-    shad.mixingOnGpu = 1;
+    shad.bristlesOnGpu = shad.mixingOnGpu = 1;
   }
   void TearDown() override {
     if (!cvtest::hasGL()) return;
@@ -71,7 +71,7 @@ class GpuTest : public ::testing::Test {
     shad.gpuOn = 1;
     shad.brushUnsupported = 1;
     shad.directCanvas = 0;
-    shad.mixingOnGpu = 0;
+    shad.bristlesOnGpu = shad.mixingOnGpu = 0;
     shad.gpuPaused = 0;
     shad.areaPickPending = nullptr;
     shad.adjustmentActive = nullptr;

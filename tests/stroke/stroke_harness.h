@@ -207,7 +207,7 @@ class StrokeTest : public ::testing::Test {
 
 // The same with GPU painting on: the engine is made in SetUp, and every
 // brush it can paint goes to it, the kinds the program still keeps on the
-// CPU (colour mixing) included.
+// CPU (bristles, colour mixing) included.
 class GpuStrokeTestBase : public StrokeTest {
  protected:
   void SetUp() override {
@@ -221,7 +221,7 @@ class GpuStrokeTestBase : public StrokeTest {
     shad.gpuOn = 1;
     shad.preinit();
     shad.init();
-    shad.mixingOnGpu = 1;
+    shad.bristlesOnGpu = shad.mixingOnGpu = 1;
     ASSERT_TRUE(shad.Enable(0));
   }
   void TearDown() override {
@@ -231,7 +231,7 @@ class GpuStrokeTestBase : public StrokeTest {
       shad.workSize = 0;
       shad.gpuOn = 1;
       shad.brushUnsupported = 1;
-      shad.mixingOnGpu = 0;
+      shad.bristlesOnGpu = shad.mixingOnGpu = 0;
     }
     for (_brush& b : brushf) b.destructor();
     StrokeTest::TearDown();
