@@ -8,6 +8,10 @@
 //   under it (on the GPU the grab, the reduction and the state passes).
 //   blur: blur 0.9, each dab smearing the canvas under it (on the GPU the
 //   grab and the blur passes).
+//   bristles: a bristle brush of density 0.5, colour amount 0.5 and hale
+//   0.5, every bristle walking its trail from dab to dab and picking up
+//   the canvas it crosses (on the GPU the compute program, each side with
+//   the cloud it places for itself).
 // Under Mesa's software driver (llvmpipe) the figures show only the
 // relative cost of the two paths; the goal is the figure on real graphics
 // hardware. Without a display the GPU half is skipped.
@@ -187,6 +191,50 @@ void blur(benchmark::State& state, bool gpu) {
 
 void BM_CpuBlurStroke(benchmark::State& state) { blur(state, false); }
 void BM_GpuBlurStroke(benchmark::State& state) { blur(state, true); }
+// One bristle dab. A dab left of the previous one starts a stroke: the
+// engine's dab count 1 puts the bristles in place, and every later dab
+// moves them along their trails.
+int g_bristleDab = 0;
+float g_bristleX = 1e9f;
+void bristleDab(float x, float y) {
+  g_bristleDab = x > g_bristleX ? g_bristleDab + 1 : 1;
+  g_bristleX = x;
+  mazok[0].dabCount = g_bristleDab;
+  doc[1].layers[doc[1].currentLayer].putCircleVors2(x, y, 200, 40, 90, 1);
+}
+
+void bristles(benchmark::State& state, bool gpu) {
+  setUp();
+  mixingBrush(float(state.range(0)));
+  _brush& b = brushf[0];
+  b.isBristle = 1;
+  b.feature = {0.5f, 0.5f, 0, 1};
+  b.bristleSize = {1, 1, 1, 10};
+  b.bristleColor = {0, 0, 0, 1};
+  b.squeeze = b.squeeze2 = {1, 1, 1, 1};
+  b.angle = {0, 0, 0, 360};
+  if (g_gl) {
+    opt.gpuBristles = 1;
+    shad.gpuOn = 1;
+    // Measured here, though the program still keeps bristle brushes on the CPU.
+    shad.bristlesOnGpu = 1;
+    shad.cheackSupportFunc();
+    if (!gpu) shad.brushUnsupported = 1;
+    if (gpu && !shad.Enable(2)) {
+      state.SkipWithError("GPU bristles are not usable here");
+      b.destructor();
+      return;
+    }
+  }
+  b.genVors();
+  g_bristleX = 1e9f;
+  stroke(state, gpu, "bristles", bristleDab);
+  // The next row's set-up replaces the brush: its bristles and falloff go.
+  b.destructor();
+}
+
+void BM_CpuBristleStroke(benchmark::State& state) { bristles(state, false); }
+void BM_GpuBristleStroke(benchmark::State& state) { bristles(state, true); }
 
 }  // namespace
 
@@ -194,6 +242,8 @@ BENCHMARK(BM_CpuMixingStroke)->Arg(20)->Arg(100)->Arg(400);
 BENCHMARK(BM_GpuMixingStroke)->Arg(20)->Arg(100)->Arg(400);
 BENCHMARK(BM_CpuBlurStroke)->Arg(20)->Arg(100)->Arg(400);
 BENCHMARK(BM_GpuBlurStroke)->Arg(20)->Arg(100)->Arg(400);
+BENCHMARK(BM_CpuBristleStroke)->Arg(45)->Arg(150);
+BENCHMARK(BM_GpuBristleStroke)->Arg(45)->Arg(150);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -136,7 +136,12 @@ constexpr int kLevels[13][3] = {
 // ---- Shared rules ---------------------------------------------------------------
 
 float gpuBristleTarget(const _brush& b) {
-  const float d = b.size.val * b.size.val * b.feature.val * 0.25f;
+  // A quarter of the tip's area times the density gives too few bristles
+  // below a size of about 120 to paint the solid band the CPU's cloud paints
+  // (30 times size times density): the larger of the two counts.
+  const float area = b.size.val * b.size.val * b.feature.val * 0.25f;
+  const float cpu = 30 * b.size.val * b.feature.val;
+  const float d = area > cpu ? area : cpu;
   return d < kMaxGpuBristles ? d : kMaxGpuBristles;
 }
 
@@ -150,7 +155,7 @@ bool bristleSizeConstant(const _brush& b) {
   return true;
 }
 
-int gpuBristleLevels(const _brush& b, bool constantSize, _bristlelevel out[13]) {
+int gpuBristleLevels(const _brush& b, bool constantSize, _bristlelevel out[14]) {
   // A size below one pixel counts as one, so the spacing never divides by 0.
   int size = int(b.size.val);
   if (size < 1) size = 1;
@@ -160,6 +165,10 @@ int gpuBristleLevels(const _brush& b, bool constantSize, _bristlelevel out[13]) 
   } else {
     for (int j = 0; j < 13; ++j)
       if (kLevels[j][0] == 0 || size > kLevels[j][0]) out[n++] = {j, kLevels[j][1], kLevels[j][2]};
+    // The table's spacings stop well short of the count at common sizes
+    // (at size 45 a pass holds about 45 bristles): each pass ends filling in
+    // at the constant size's spacing, two pixels at full size.
+    out[n++] = {13, size * 20000 / 1024, 2048 / size};
   }
   if (b.bristleSize.val > 1.2f)
     for (int i = 0; i < n; ++i) out[i].spacing = int(float(out[i].spacing) + b.bristleSize.val * 3);
@@ -251,7 +260,7 @@ void _brush::genVorsShad() {
   vors = new _vors[size_t(target + 10)];
 
   const bool constant = bristleSizeConstant(*this);
-  _bristlelevel levels[13];
+  _bristlelevel levels[14];
   const int levelCount = gpuBristleLevels(*this, constant, levels);
   bristleData.assign(5, 0);
   std::vector<uint8_t> grid(size_t(kSquare) * kSquare);

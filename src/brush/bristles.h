@@ -21,7 +21,8 @@ struct _vors {
   int32_t level = 0;           // GPU placement level that produced it
 };
 
-// The GPU placement's bristle target: size^2 x density / 4, at most 52,000.
+// The GPU placement's bristle target: size^2 x density / 4, or the CPU's
+// 30 x size x density when that is more, at most 52,000.
 float gpuBristleTarget(const _brush& b);
 
 // One placement level of the GPU bristles: tries and minimum spacing (in
@@ -31,10 +32,11 @@ struct _bristlelevel {
   int32_t tries = 0;
   int32_t spacing = 0;
 };
-// The levels the GPU placement runs for brush b (at most 13): one level for
+// The levels the GPU placement runs for brush b (at most 14): one level for
 // a constant size, else the table's levels whose size threshold the size
-// passes; wide bristles widen every spacing. Returns how many.
-int gpuBristleLevels(const _brush& b, bool constantSize, _bristlelevel out[13]);
+// passes and a last one at the constant size's spacing (level 13) that
+// fills each pass in; wide bristles widen every spacing. Returns how many.
+int gpuBristleLevels(const _brush& b, bool constantSize, _bristlelevel out[14]);
 // Whether b's size stays constant through a stroke: its size control (and
 // that of a main brush it takes the size from) is off or has no source.
 bool bristleSizeConstant(const _brush& b);

@@ -133,6 +133,9 @@ void _brush::setColor(_rgbaf c) {
   for (int i = 0; i <= vorsCount; ++i) {
     vors[i].color = paint;
     if (gradientMode != -1) vors[i].second = paint;
+    // Without a gradient the bristles' colour is the brush colour: it is
+    // their own colour too, which the colour amount puts into every mark.
+    if (gradientMode == -1) vors[i].own = paint;
   }
 }
 

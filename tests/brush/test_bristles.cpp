@@ -128,17 +128,19 @@ TEST_F(Bristles, DirtyBrushKeepsTheMixedColour) {
 }
 
 TEST_F(Bristles, GpuPlacementLevels) {
-  _bristlelevel levels[13];
+  _bristlelevel levels[14];
   struct Row {
     float size, bristleSize;
     bool constant;
     int count, firstTries, firstSpacing;
   };
+  // A varying size runs the table's levels, then fills in at the constant
+  // size's spacing.
   const Row rows[] = {{100, 1, true, 1, 1953, 20},
                       {0.5f, 1, true, 1, 19, 2048},  // under a pixel counts as one
-                      {20, 1, false, 5, 14, 714},
-                      {500, 1, false, 13, 14, 714},
-                      {20, 2, false, 5, 14, 720}};
+                      {20, 1, false, 6, 14, 714},
+                      {500, 1, false, 14, 14, 714},
+                      {20, 2, false, 6, 14, 720}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.size);
     s.b.size.val = r.size;
@@ -146,11 +148,23 @@ TEST_F(Bristles, GpuPlacementLevels) {
     ASSERT_EQ(gpuBristleLevels(s.b, r.constant, levels), r.count);
     EXPECT_EQ(levels[0].tries, r.firstTries);
     EXPECT_EQ(levels[0].spacing, r.firstSpacing);
-    EXPECT_EQ(levels[r.count - 1].level, r.constant ? 0 : r.count - 1);
+    if (r.constant) continue;
+    EXPECT_EQ(levels[r.count - 2].level, r.count - 2);
+    const _bristlelevel& fill = levels[r.count - 1];
+    EXPECT_EQ(fill.level, 13);
+    EXPECT_EQ(fill.tries, int(r.size) * 20000 / 1024);
+    EXPECT_EQ(fill.spacing, int(2048 / int(r.size) + (r.bristleSize > 1.2f ? r.bristleSize * 3 : 0)));
   }
   s.b.size.val = 400;
   s.b.feature.val = 2;
   EXPECT_FLOAT_EQ(gpuBristleTarget(s.b), 52000);
+  // Below a size of 120 the CPU's count is the larger: the default bristle
+  // brush, 45 at density 0.5, places 675 as the CPU does, not 253.
+  s.b.size.val = 45;
+  s.b.feature.val = 0.5f;
+  EXPECT_FLOAT_EQ(gpuBristleTarget(s.b), 675);
+  s.b.size.val = 200;
+  EXPECT_FLOAT_EQ(gpuBristleTarget(s.b), 5000);
   s.b.ctrl[0].off = 0;
   s.b.ctrl[0].usePressure = 1;
   EXPECT_FALSE(bristleSizeConstant(s.b));

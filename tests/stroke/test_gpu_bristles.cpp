@@ -12,6 +12,7 @@
 #include "aids/mirror.h"
 #include "brush/bristles.h"
 #include "brush/double_brush.h"
+#include "brush/tip_forms.h"
 #include "foundation/options.h"
 #include "gpu_fixture.h"
 #include "stroke/mazok.h"
@@ -172,16 +173,16 @@ TEST_F(GpuBristleDab, FirstDabPlacesTheBristlesAndAMovePaintsItsTrail) {
   EXPECT_EQ(shad.lastBristleDab.resetold, 0);
   EXPECT_GE(shad.lastBristleDab.steps, 41);
   EXPECT_GE(shad.lastBristleDab.dispatches, shad.lastBristleDab.steps);
-  // The trail runs between the two dabs, in the bristles' own colour
-  // (white, the brush having no gradient) over the empty layer.
+  // The trail runs between the two dabs, in the bristles' own colour, which
+  // without a gradient is the brush colour, over the empty layer.
   std::vector<uint16_t> px(size_t(60) * 30 * 4);
   shad.readStroke16(0, 95, 135, 60, 30, px.data());
   int marks = 0;
   for (size_t i = 0; i < px.size(); i += 4)
     if (px[i + 3] > 30000) {
       ++marks;
-      EXPECT_EQ(px[i] / 257, 255);
-      EXPECT_EQ(px[i + 1] / 257, 255);
+      EXPECT_NEAR(px[i] / 257, 200, 1);
+      EXPECT_NEAR(px[i + 1] / 257, 40, 1);
     }
   EXPECT_GT(marks, 100);
   // A new stroke starts the bristles afresh.
@@ -360,9 +361,8 @@ struct GpuBristleStroke : GpuStrokeTestBase {
     const char* what;
     float size, hale, colorAmount, bristleSize;
     bool pickUp;
-    // The GPU places its own bristles, sparser than the CPU's below a size
-    // of about 120; otherwise it paints the CPU's cloud, which shows the
-    // dab itself.
+    // The GPU places its own bristles; otherwise it paints the CPU's
+    // cloud, which shows the dab itself.
     bool ownCloud = false;
   };
 
@@ -503,6 +503,118 @@ TEST_F(GpuBristleStroke, TwoGpuRunsPaintTheSame) {
       int differ = 0;
       for (size_t i = 0; i < pixels.size(); ++i) differ += pixels[i] != first[i];
       EXPECT_EQ(differ, 0);
+    }
+  }
+}
+
+// A grey form of 19 small round clumps spread over the tip, as the default
+// bristle brush's form is.
+void clumpForm(_brform& f, int side) {
+  f.side = side;
+  f.channels = 1;
+  f.loaded = 1;
+  f.square = new uint8_t[size_t(side) * size_t(side)];
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const double u = (x + 0.5) / side * 2 - 1, v = (y + 0.5) / side * 2 - 1;
+      double c = 0;
+      for (int k = 0; k < 19; ++k) {
+        const double a = k * 2.399963, r = 0.78 * std::sqrt((k + 0.5) / 19);
+        c = std::max(c, std::clamp((0.13 - std::hypot(u - r * std::cos(a), v - r * std::sin(a))) / 0.05, 0.0, 1.0));
+      }
+      f.square[size_t(y) * size_t(side) + size_t(x)] = uint8_t(std::lround(255 * c));
+    }
+}
+
+TEST_F(GpuBristleStroke, TheDefaultBrushPaintsTheCpusBandWithItsOwnCloud) {
+  // The default bristle brush: size 45 following the pen's pressure, density
+  // 0.5, colour amount 0.7, over a round tip and over a form of clumps. The
+  // GPU places its own cloud, which must be as dense as the CPU's for the
+  // band to come out solid rather than in faint streaks; two GPU runs with
+  // the same cloud paint the same pixels.
+  struct FormScope {
+    FormScope() {
+      brformf.assign(1, _brform());
+      numberOfBrforms = 1;
+      clumpForm(brformf[0], 128);
+      brform = &brformf[0];
+    }
+    ~FormScope() {
+      for (_brform& f : brformf) f.destructor();
+      brformf.clear();
+      numberOfBrforms = 0;
+      brform = nullptr;
+    }
+  } form;
+  for (const int tip : {1, 2}) {
+    SCOPED_TRACE(tip == 1 ? "round tip" : "form of clumps");
+    int count[2] = {};
+    std::vector<_vors> cloud;
+    std::vector<int32_t> layers;
+    std::vector<uint32_t> firstRun;
+    // The CPU, the GPU, and for the form the GPU again.
+    for (int k = 1; k <= (tip == 2 ? 3 : 2); ++k) {
+      const bool gpu = k >= 2;
+      open(gpu ? 2 : 1, gpu);
+      for (_mazok& e : mazok) e.formCacheSize = -1;
+      if (gpu) shad.createBrformsTextures(true);
+      setBrush({"default", 45, 0.5f, 0.7f, 1, false});
+      _brush& b = brushf[0];
+      b.tipKind = tip;
+      b.formIndex = 0;
+      b.opacity = {0.9f, 255, 0, 1};
+      b.ctrl[0].usePressure = 1;
+      b.ctrl[0].off = 0;
+      releaseBristles(b);
+      std::srand(11);
+      shad.cheackSupportFunc();
+      std::srand(11);
+      b.genVors();
+      if (gpu) {
+        ASSERT_TRUE(shad.Enable(2));
+      }
+      if (k == 2) {
+        cloud.assign(b.vors, b.vors + b.vorsCount + 1);
+        layers = b.bristleData;
+      }
+      if (k == 3) {
+        // The seed follows the clock: the first GPU run's cloud again.
+        ASSERT_LE(cloud.size(), size_t(gpuBristleTarget(b)) + 10);
+        b.vorsCount = int(cloud.size()) - 1;
+        std::copy(cloud.begin(), cloud.end(), b.vors);
+        b.bristleData = layers;
+        shad.createVorsTexture(0);
+      }
+      count[gpu ? 1 : 0] = b.vorsCount + 1;
+      stroke();
+      if (k == 1) continue;
+      std::vector<uint32_t> pixels;
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) pixels.push_back(doc[2].getPixelFromLayer(x, y, doc[2].currentLayer));
+      if (k == 2) {
+        firstRun = pixels;
+      } else {
+        long differ = 0;
+        for (size_t i = 0; i < pixels.size(); ++i) differ += pixels[i] != firstRun[i];
+        EXPECT_EQ(differ, 0);
+      }
+      if (k == 2) {
+        // Compare the first GPU run with the CPU's before the second runs.
+        long both = 0, either = 0, n[2] = {};
+        double mean[2][3] = {};
+        for (int y = 0; y < H; ++y)
+          for (int x = 0; x < W; ++x) {
+            const bool a = changed(1, x, y, mean[0], n[0]);
+            const bool g = changed(2, x, y, mean[1], n[1]);
+            both += a && g;
+            either += a || g;
+          }
+        EXPECT_GE(count[1], count[0] * 3 / 4) << "bristles on the GPU and on the CPU";
+        ASSERT_GT(n[0], 3000);
+        EXPECT_GE(double(both) / double(either), 0.8) << both << " of " << either;
+        for (int i = 0; i < 3; ++i)
+          EXPECT_NEAR(mean[0][i] / double(n[0]), mean[1][i] / double(n[1]), 10) << "channel " << i;
+      }
     }
   }
 }

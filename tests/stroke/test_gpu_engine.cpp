@@ -99,6 +99,13 @@ TEST_F(GpuTest, SupportCheckTable) {
          shad.bristlesOnGpu = 0;
        },
        true},
+      {"bristles mixing colour",
+       [](_brush& b, bool&) {
+         b.isBristle = 1;
+         b.colorAmount.val = 0.5f;
+       },
+       false},
+      {"bristles, paused", [](_brush& b, bool&) { b.isBristle = 1; shad.gpuPaused = 1; }, true},
       {"round colour mixing", [](_brush& b, bool&) { b.colorAmount.val = 0.5f; }, false},
       {"form colour mixing",
        [](_brush& b, bool&) {
