@@ -44,18 +44,6 @@ constexpr int kCtrlHueShift = 14;
 constexpr int kCtrlSaturationShift = 15;
 constexpr int kCtrlBrightnessShift = 16;
 
-void makeTexture(uint32_t& name, GLint internalFormat, int w, int h, GLint wrap, GLint minF,
-                 GLint magF) {
-  glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_2D, name);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minF);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magF);
-  glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glBindTexture(GL_TEXTURE_2D, 0);
-}
-
 // The formats the engine renders into, checked once per `init`.
 struct _targetformat {
   GLenum format;
@@ -194,15 +182,15 @@ bool _mshaders::makeWorkTextures() {
   while (glGetError() != GL_NO_ERROR) {
   }
   const int w = workSize, t = tileSize;
-  makeTexture(blendTexture, GL_RGBA16, w, w, GL_CLAMP_TO_BORDER, GL_NEAREST, GL_NEAREST);
-  makeTexture(cornersTexture, GL_RGBA8, t, t, GL_CLAMP_TO_BORDER, GL_NEAREST, GL_NEAREST);
-  makeTexture(blurTextures[0], GL_RGBA16, w, w, GL_CLAMP_TO_BORDER, GL_NEAREST, GL_NEAREST);
-  makeTexture(blurTextures[1], GL_RGBA16, w, w, GL_CLAMP_TO_BORDER, GL_NEAREST, GL_NEAREST);
-  makeTexture(pickareaTexture, GL_RGBA16, 128, 128, GL_MIRRORED_REPEAT, GL_LINEAR_MIPMAP_LINEAR,
+  makeEmptyTexture(blendTexture, GL_RGBA16, w, w, GL_CLAMP_TO_BORDER, GL_NEAREST, GL_NEAREST);
+  makeEmptyTexture(cornersTexture, GL_RGBA8, t, t, GL_CLAMP_TO_BORDER, GL_NEAREST, GL_NEAREST);
+  makeEmptyTexture(blurTextures[0], GL_RGBA16, w, w, GL_CLAMP_TO_BORDER, GL_NEAREST, GL_NEAREST);
+  makeEmptyTexture(blurTextures[1], GL_RGBA16, w, w, GL_CLAMP_TO_BORDER, GL_NEAREST, GL_NEAREST);
+  makeEmptyTexture(pickareaTexture, GL_RGBA16, 128, 128, GL_MIRRORED_REPEAT, GL_LINEAR_MIPMAP_LINEAR,
               GL_LINEAR);
-  makeTexture(partnerBlendTexture, GL_RGBA16, w, w, GL_CLAMP_TO_BORDER, GL_NEAREST, GL_NEAREST);
-  makeTexture(blurTextures[2], GL_RGBA16, w, w, GL_CLAMP_TO_BORDER, GL_NEAREST, GL_NEAREST);
-  makeTexture(blurTextures[3], GL_RGBA16, w, w, GL_CLAMP_TO_BORDER, GL_NEAREST, GL_NEAREST);
+  makeEmptyTexture(partnerBlendTexture, GL_RGBA16, w, w, GL_CLAMP_TO_BORDER, GL_NEAREST, GL_NEAREST);
+  makeEmptyTexture(blurTextures[2], GL_RGBA16, w, w, GL_CLAMP_TO_BORDER, GL_NEAREST, GL_NEAREST);
+  makeEmptyTexture(blurTextures[3], GL_RGBA16, w, w, GL_CLAMP_TO_BORDER, GL_NEAREST, GL_NEAREST);
   const GLenum e = glGetError();
   if (e != GL_NO_ERROR) {
     std::fprintf(stderr, "GPU painting off: the %d-pixel work textures cannot be made (GL error 0x%x)\n",
