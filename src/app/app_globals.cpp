@@ -16,7 +16,13 @@
 #include "panels/mixer/mixing_pad.h"
 
 _keyboard keyb;
+// Replaces the key state of its own that `keystate` names without the
+// keyboard; the hot-key test is the keyboard's.
 _keystate& keystate = keyb;
+namespace {
+const bool hotkeysHeldByKeyboard =
+    (hotkeyHeldHook = [](int n) { return keyb.defkeyPressed(n) != 0; }, true);
+}  // namespace
 _holdkeys holdkeys;
 
 // The commands that exist so far; the others stay empty until their

@@ -102,8 +102,6 @@ uint8_t _keyboard::defkeyPressed(int n) const {
   return chordHeldExactly(entries[n].chord);
 }
 
-bool hotkeyHeld(int n) { return keyb.defkeyPressed(n) != 0; }
-
 uint8_t _keyboard::onlyThisKeyPressed(int k) const {
   if (k < 0 || k >= kKeyCount || !keys[k]) return 0;
   for (int i = 0; i < kKeyCount; ++i)

@@ -189,6 +189,8 @@ enum : int {
   kHkLayerSnapping = 174,
 };
 
-// Exactly entry n's chord is held now (`_keyboard::defkeyPressed`); defined
-// by the keyboard.
+// Exactly entry n's chord is held now (`_keyboard::defkeyPressed`); false
+// while the keyboard has not set `hotkeyHeldHook`, which it does where its
+// object is defined.
 bool hotkeyHeld(int n);
+extern bool (*hotkeyHeldHook)(int n);

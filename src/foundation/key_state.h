@@ -52,5 +52,7 @@ struct _keystate {
   static void fixDefKey150(_definekeybase* chord);
 };
 
-// The keyboard's held keys (the program's keyboard object).
+// The keyboard's held keys: the program's keyboard object where the keyboard
+// is linked in (its definition replaces the one below it), else a key state
+// of its own with no key held, which code and tests may write.
 extern _keystate& keystate;

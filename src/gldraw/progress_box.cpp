@@ -6,6 +6,7 @@
 #include "foundation/worker_pool.h"
 #include "foundation/theme_colours.h"
 #include "gldraw/draw_state.h"
+#include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "ui/window_ids.h"
 #include "gldraw/text_drawing.h"
@@ -13,7 +14,7 @@
 #include "platform/scratch_record.h"
 #include "platform/x11_window.h"
 
-void drawProgressBar(double done, double total, int width, int height,
+void drawProgressBox(double done, double total, int width, int height,
                      const std::wstring& caption) {
   // Saving or loading the mixing pad and the workspace show no box.
   // Nor does work done before the interface exists.

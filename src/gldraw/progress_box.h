@@ -11,3 +11,8 @@
 // not yet presented the previous frame.
 void drawProgressBar(double done, double total, int width, int height,
                      const std::wstring& caption);
+
+// What drawProgressBar runs: set by the drawing layer where its state is
+// defined; while it is unset no box is drawn.
+extern void (*drawProgressBarHook)(double done, double total, int width, int height,
+                                   const std::wstring& caption);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/trycatch.h"
+#include "gldraw/gldraw_globals.h"
 #include "platform/gl_utils.h"
 #include "gldraw/shader_shapes.h"
 #include "platform/message_boxes.h"
@@ -97,8 +98,8 @@ bool buildPair(uint32_t& programName, const char* vertexText, const char* fragme
 
 }  // namespace
 
-bool loadShader(uint32_t& programName, const std::wstring& stem, bool ownVertexStage,
-                const std::wstring& folder) {
+bool loadShaderPair(uint32_t& programName, const std::wstring& stem, bool ownVertexStage,
+                    const std::wstring& folder) {
   _trail trail("loadShader");
   const std::wstring vertexPath = folder + (ownVertexStage ? stem + L"_v.vsh" : L"vert.vsh");
   const std::wstring fragmentPath = folder + stem + L"_f.vsh";
@@ -118,8 +119,8 @@ bool loadShader_H(uint32_t& programName, const std::wstring& folder, int builtin
   return ok;
 }
 
-bool loadShader_comp(uint32_t& programName, const std::wstring& stem,
-                     const std::wstring& folder) {
+bool loadComputeShader(uint32_t& programName, const std::wstring& stem,
+                       const std::wstring& folder) {
   _trail trail("loadShader_comp");
   const GLuint cs = glCreateShader(GL_COMPUTE_SHADER);
   const std::wstring path = folder + stem + L"_c.vsh";
@@ -175,7 +176,7 @@ void _mshadersirf::init() {
   // reported.
   bool all = true;
   for (const _irfprogram& p : kIrfPrograms) {
-    const bool ok = p.stem ? loadShader(programs[p.slot], p.stem, false, folder)
+    const bool ok = p.stem ? loadShaderPair(programs[p.slot], p.stem, false, folder)
                            : loadShader_H(programs[p.slot], folder, p.builtin);
     all = all && ok;
   }

@@ -22,6 +22,16 @@ bool loadShader(uint32_t& programName, const std::wstring& stem, bool ownVertexS
                 const std::wstring& folder);
 bool loadShader_comp(uint32_t& programName, const std::wstring& stem,
                      const std::wstring& folder);
+
+// What the two loaders above run: set by the drawing layer where its state
+// is defined. While one is unset its loader writes program 0 and fails.
+struct _shaderloadhooks {
+  bool (*pair)(uint32_t& programName, const std::wstring& stem, bool ownVertexStage,
+               const std::wstring& folder) = nullptr;
+  bool (*compute)(uint32_t& programName, const std::wstring& stem,
+                  const std::wstring& folder) = nullptr;
+};
+extern constinit _shaderloadhooks shaderLoadHooks;
 // The folder's "vert.vsh" with built-in fragment source 4 (the canvas), 6
 // (the fill-texture preview), 8 (the kaleidoscope) or 11 (the paper
 // preview); any other number gives an empty source, which fails.

@@ -7,3 +7,7 @@
 // Raises the redraw flag of window `id`; does nothing before the windows
 // exist or for an id that names no window.
 void markWndDirty(int id);
+
+// What markWndDirty runs: set by the interface where its windows are
+// defined; while it is unset markWndDirty does nothing.
+extern void (*markWndDirtyHook)(int id);

@@ -7,8 +7,10 @@
 #include "ui/hover_glow.h"
 #include "ui/interface.h"
 #include "ui/language_switch.h"
+#include "ui/redraw.h"
 #include "ui/splash.h"
 #include "ui/tooltips.h"
+#include "ui/window_requests.h"
 #include "ui/wnd.h"
 
 _tooltips tooltips;
@@ -47,5 +49,29 @@ const bool canvasInInterface = (canvasslots.frame = [] {
   f.workspace = irf->themeColors[kThemeBGROUND];
   f.cursorTextures = irf->cursorTex;
   return f;
+}, true);
+// What the model asks of the windows by id: redraw marks, a window's height
+// and whether it is shown, and opening a popup.
+const bool redrawMarksWindows = (markWndDirtyHook = [](int id) {
+  if (wnd && id >= 0 && id < kWindowCount) wnd[id].dirty = 1;
+}, true);
+const bool requestsReachWindows = (wndRequestHooks = _wndrequesthooks{
+    .scaledHeight = [](int id) -> float {
+      if (!wnd) return 0;
+      return wnd[id].h * wnd[id].zoom * (irf ? irf->uiScale : 1.0f);
+    },
+    .openPopup = [](int id) {
+      if (wnd) {
+        wnd[id].shown = 1;
+        wnd[id].dirty = 1;
+        // Drawn above every other window and the first to take input.
+        if (irf) swapArrange(wnd[id].z);
+      }
+      if (irf) {
+        irf->activeWnd = id;
+        irf->modalOpen = 1;
+      }
+    },
+    .shown = [](int id) { return wnd && id >= 0 && id < kWindowCount && wnd[id].shown != 0; },
 }, true);
 }  // namespace

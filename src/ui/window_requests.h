@@ -11,3 +11,12 @@ float wndScaledHeight(int id);
 void openPopupWnd(int id);
 // Whether window `id` is shown; false before the windows exist.
 bool wndShown(int id);
+
+// What the requests above run: set by the interface where its windows are
+// defined. While one is unset its request gives 0 or false, or does nothing.
+struct _wndrequesthooks {
+  float (*scaledHeight)(int id) = nullptr;
+  void (*openPopup)(int id) = nullptr;
+  bool (*shown)(int id) = nullptr;
+};
+extern constinit _wndrequesthooks wndRequestHooks;

@@ -84,6 +84,21 @@ TEST_F(KeybTest, ChordsFireOnlyWhenExactlyTheirKeysAreHeld) {
   EXPECT_EQ(keyb.defkeyPressed(kHkSelectionFromLayer), 0);
 }
 
+// Code below the keyboard reads the keys through `keystate` and the hot keys
+// through `hotkeyHeld`; with the keyboard linked in both are the keyboard's.
+TEST_F(KeybTest, LowerSubsystemsSeeTheKeyboardsKeysAndChords) {
+  EXPECT_EQ(&keystate, static_cast<_keystate*>(&keyb));
+  keyb.onKeyDown(37);  // Cmd
+  keyb.onKeyDown(52);  // z
+  EXPECT_TRUE(keystate.keys[kKeyCmd]);
+  EXPECT_TRUE(hotkeyHeld(kHkUndo));
+  EXPECT_FALSE(hotkeyHeld(kHkRedo));
+  EXPECT_FALSE(hotkeyHeld(-1));
+  keyb.releaseAllKeys();
+  EXPECT_FALSE(keystate.keys[kKeyCmd]);
+  EXPECT_FALSE(hotkeyHeld(kHkUndo));
+}
+
 TEST_F(KeybTest, OnlyThisKeyPressed) {
   EXPECT_EQ(keyb.onlyThisKeyPressed(kKeySpace), 0);
   keyb.onKeyDown(65);
