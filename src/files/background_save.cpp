@@ -34,13 +34,6 @@ const bool exitWaitsForSaving =
 
 }  // namespace
 
-_savepsdthread::~_savepsdthread() {
-  // The thread is detached; a save still running at exit is waited for by
-  // the shutdown (and the emergency exit), never cut off here.
-  if (thread.joinable()) thread.detach();
-  if (!busy.load()) dropSnapshot();
-}
-
 // ---- Starting a save --------------------------------------------------------
 
 bool _savepsdthread::start(const std::wstring& path, int32_t format, bool isAutosave) {
@@ -122,12 +115,6 @@ void _savepsdthread::takeSnapshot() {
       snapshotTiles[size_t(i)] = new uint8_t[tilegrid::tileBytes];
       std::memcpy(snapshotTiles[size_t(i)], l.tiles[i].pixels, tilegrid::tileBytes);
     }
-}
-
-void _savepsdthread::dropSnapshot() {
-  for (uint8_t* t : snapshotTiles) delete[] t;
-  std::vector<uint8_t*>().swap(snapshotTiles);
-  snapshotSlot = -1;
 }
 
 const uint8_t* _savepsdthread::tileForWriter(int slot, int index) const {

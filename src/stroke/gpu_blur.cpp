@@ -52,14 +52,8 @@ bool _mshaders::makeBlurShrinkTexture() {
   blurShrinkSide = 0;
   if (workSize <= 0) return false;
   glActiveTexture(GL_TEXTURE0);
-  glGenTextures(1, &blurShrinkTexture);
-  glBindTexture(GL_TEXTURE_2D, blurShrinkTexture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glBindTexture(GL_TEXTURE_2D, 0);
+  makeEmptyTexture(blurShrinkTexture, GL_RGBA16, side, side, GL_CLAMP_TO_BORDER, GL_NEAREST,
+                   GL_NEAREST);
   blurShrinkSide = side;
   return true;
 }
@@ -78,15 +72,8 @@ bool _mshaders::makeBlurQuadTextures() {
   for (int i = 0; i < 8; ++i) {
     uint32_t& t = i < 4 ? blurQuadTextures[i] : blurReservoirTextures[i - 4];
     const int w = i < 4 ? side : 1;
-    glGenTextures(1, &t);
-    glBindTexture(GL_TEXTURE_2D, t);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, w, w, 0, GL_RGBA, GL_FLOAT, nullptr);
+    makeEmptyTexture(t, GL_RGBA16F, w, w, GL_CLAMP_TO_EDGE, GL_NEAREST, GL_NEAREST);
   }
-  glBindTexture(GL_TEXTURE_2D, 0);
   blurQuadSide = side;
   return true;
 }

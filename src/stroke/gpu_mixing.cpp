@@ -216,15 +216,8 @@ void _mshaders::blendColorCalc(int size) {
   if (mixLevelSide != side || !glIsTexture(mixLevels[0]) || !glIsTexture(mixLevels[1])) {
     for (uint32_t& t : mixLevels) {
       myDeleteTexture(t);
-      glGenTextures(1, &t);
-      glBindTexture(GL_TEXTURE_2D, t);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, side, side, 0, GL_RGBA, GL_FLOAT, nullptr);
+      makeEmptyTexture(t, GL_RGBA32F, side, side, GL_CLAMP_TO_EDGE, GL_NEAREST, GL_NEAREST);
     }
-    glBindTexture(GL_TEXTURE_2D, 0);
     mixLevelSide = side;
   }
   ++mixCalcCount;
