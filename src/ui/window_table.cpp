@@ -62,7 +62,7 @@ constexpr _rows tableRows() {
     {43, nullptr, OWN, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, nullptr},
     {44, "Combobox", B, 0, 0, 190, 200, 100, 100, 0, P | S, 0, 0, 0, -1, L"Pannel"},
     {45, "Tablet", A, 0, 0, 190, 200, 100, 100, 0, P | S, 0, 0, 0, -1, L"Pannel"},
-    {46, "Polzunprop", A, 0, 0, 190, 200, 100, 100, 0, P | S, 0, 0, 0, -1, L"Pannel"},
+    {46, "Polzunprop", A, 0, 0, 210, 200, 100, 100, 0, P | S, 0, 0, 0, -1, L"Pannel"},
     {47, "rclickLayer", A, 0, 0, 180, 350, 100, 100, 0, P | S, 0, 0, 0, -1, L"Pannel"},
     {48, "Brushgroupicons", A, 0, 0, 200, 300, 100, 100, 23, P, 0, 0, 0, -1, L"Brushgroupicons"},
     {49, "Captureform", A, 0, 0, 200, 300, 100, 100, 23, P | M | Z, 0, 0, 0, -1, L"Captureform"},

@@ -83,14 +83,16 @@ void createObj_Polzunprop(_wnd& w) {
 }
 
 void drawObjects_Polzunprop(_wnd& w) {
-  w.w = 190, w.h = 240;
+  // Wide enough for the longest translations of the digit-keys check and
+  // the Reset button.
+  w.w = 210, w.h = 240;
   _polzun* s = target(w);
   if (!s || w.buttons.size() < 5 || w.checkButtons.size() < 2 || w.edits.empty()) return;
   auto place = [](_button& b, float x, float y, float bw, float bh) {
     b.x = x, b.y = y, b.w = bw, b.h = bh, b.visible = 1;
   };
-  place(w.buttons[1], 20, 35, 150, 18);
-  place(w.buttons[2], 20, 58, 150, 18);
+  place(w.buttons[1], 20, 35, w.w - 40, 18);
+  place(w.buttons[2], 20, 58, w.w - 40, 18);
   _edit& e = w.edits[0];
   e.x = w.w - 105, e.y = 83, e.w = 40, e.h = 18;
   w.checkButtons[0].x = 15, w.checkButtons[0].y = 112;
@@ -98,12 +100,12 @@ void drawObjects_Polzunprop(_wnd& w) {
   w.checkButtons[0].on = s->digitsOn;
   w.buttons[3].visible = w.checkButtons[1].visible = s->digitsOn;
   if (s->digitsOn) {
-    place(w.buttons[3], 20, 132, 150, 18);
+    place(w.buttons[3], 20, 132, w.w - 40, 18);
     _cheackbtn& x = w.checkButtons[1];
     x.x = 15, x.y = 156, x.w = w.w - 30, x.h = 14, x.on = s->exponential;
   }
-  place(w.buttons[0], w.w / 2 - 52, w.h - 33, 47, 18);
-  place(w.buttons[4], w.w / 2 + 5, w.h - 33, 47, 18);
+  place(w.buttons[0], w.w / 2 - 90, w.h - 33, 85, 18);
+  place(w.buttons[4], w.w / 2 + 5, w.h - 33, 85, 18);
   for (int i = 1; i <= 3; i++)
     w.buttons[size_t(i)].pressed = tool == kToolDefineSliderDown + (i - 1);
   if (w.layoutOnly || !irf) return;
