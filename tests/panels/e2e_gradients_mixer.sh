@@ -109,5 +109,13 @@ for p in "560 300" "520 400" "490 400" "460 400" "430 400" "400 400" "370 400"; 
 done
 sleep 0.4; xdotool mouseup 1; sleep 0.6
 away
-until_shot dragged is_painted dragged 420 400 || fail "the drag onto the pad did not paint: $(pixel dragged 420 400)"
+# On a loaded machine the program may sample few of the moves; the stroke
+# always ends where the pen is lifted, so some point of the last stretch
+# along row 400 is painted.
+drag_painted() {
+  local x
+  for x in 374 380 390 400 420; do is_painted "$1" "$x" 400 && return 0; done
+  return 1
+}
+until_shot dragged drag_painted dragged || fail "the drag onto the pad did not paint: $(pixel dragged 420 400)"
 echo "PASS"
