@@ -76,7 +76,10 @@ void blendPixels(benchmark::State& state, int mode) {
 const bool registered = [] {
   benchmark::RegisterBenchmark("memcpy", copyBuffer)->Unit(benchmark::kMillisecond);
   for (int m = 0; m < blendModeCount; ++m) {
-    std::string name = (m < 10 ? "0" : "") + std::to_string(m) + "_" + blendModeNames[m];
+    std::string name = std::to_string(m);
+    if (m < 10) name.insert(name.begin(), '0');
+    name += '_';
+    name += blendModeNames[m];
     for (char& c : name)
       if (c == ' ') c = '_';
     benchmark::RegisterBenchmark(("blendRow/" + name).c_str(), blendRows, m)

@@ -41,9 +41,12 @@ class _reader {
   size_t pos_ = 0;
 };
 
+// Grown and copied into rather than inserted: the optimiser's overflow check
+// misreads an insert at the end of a vector that may still be empty.
 inline void putBytes(std::vector<uint8_t>& out, const void* p, size_t n) {
-  const uint8_t* b = static_cast<const uint8_t*>(p);
-  out.insert(out.end(), b, b + n);
+  const size_t at = out.size();
+  out.resize(at + n);
+  if (n) std::memcpy(out.data() + at, p, n);
 }
 inline void putI32(std::vector<uint8_t>& out, int32_t v) { putBytes(out, &v, 4); }
 inline void putF32(std::vector<uint8_t>& out, float v) { putBytes(out, &v, 4); }

@@ -28,15 +28,17 @@ struct _keyrecord {
   float speed;
 };
 
-void putInt(std::vector<uint8_t>& out, int32_t v) {
-  uint8_t b[4];
-  std::memcpy(b, &v, 4);
-  out.insert(out.end(), b, b + 4);
+// Grown and copied into rather than inserted: the optimiser's overflow check
+// misreads an insert at the end of a vector that may still be empty.
+void putBytes(std::vector<uint8_t>& out, const void* p, size_t n) {
+  const size_t at = out.size();
+  out.resize(at + n);
+  std::memcpy(out.data() + at, p, n);
 }
 
-void putChord(std::vector<uint8_t>& out, const _definekeybase& c) {
-  out.insert(out.end(), c.key, c.key + 4);
-}
+void putInt(std::vector<uint8_t>& out, int32_t v) { putBytes(out, &v, 4); }
+
+void putChord(std::vector<uint8_t>& out, const _definekeybase& c) { putBytes(out, c.key, 4); }
 
 // A chord byte names a key or no key.
 bool chordValid(const uint8_t* p) {
