@@ -6,7 +6,8 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
-#include <optional>
+#include <new>
+#include <type_traits>
 
 #include "brush/brush_globals.h"
 #include "document/document.h"
@@ -509,9 +510,13 @@ void plainDab(const _plaindab& k) {
   // row allows.
   const bool fused = dabWideLanes() && k.tr > 0.999f;
   const int fusedSpan = k.ix + k.kx0 + padded <= k.W ? padded : span;
-  std::optional<_fusedrows> rows;
+  // Built in place only when taken: an optional would clear its storage
+  // first, a cost every small dab pays. Nothing to destroy.
+  alignas(32) unsigned char rowsStore[sizeof(_fusedrows)];
+  _fusedrows* rows = nullptr;
+  static_assert(std::is_trivially_destructible_v<_fusedrows>);
   if (fused) {
-    rows.emplace(soft, rr, dabOpacity, writer, aa, checkEdge);
+    rows = new (rowsStore) _fusedrows(soft, rr, dabOpacity, writer, aa, checkEdge);
     rows->scratch(ops, heap ? heap + 2 * padded : local[2], heap ? heap + 3 * padded : local[3]);
   }
 #endif
