@@ -359,7 +359,7 @@ class _fusedrows {
         if (!holding && ++b.n == _groupbatch::kMax) draw(b);
       }
     }
-    alignas(32) uint16_t spare[16];
+    alignas(32) uint16_t spare[16] = {};
     if (holding) {
       // The last four alone: its partner lies beyond the reach, on pixels
       // of its own.
