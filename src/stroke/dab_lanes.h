@@ -46,18 +46,18 @@ struct _mixeight {
 // Whether the eight pixels from p are all opaque in the dab's own colour
 // where the mix cannot change them: whatever their opacities, mixEight
 // would write back the same bytes, so their edge need not be worked out.
-// The same for the four pixels from p.
-inline bool settledFour(const _mixeight& m8, const uint16_t* p) {
-  if (!m8.settles) return false;
-  const __m256i same = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), m8.opaque);
-  return _mm256_movemask_epi8(same) == -1;
-}
-
 inline bool settledEight(const _mixeight& m8, const uint16_t* p) {
   if (!m8.settles) return false;
   const __m256i* q = reinterpret_cast<const __m256i*>(p);
   const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_loadu_si256(q), m8.opaque),
                                         _mm256_cmpeq_epi16(_mm256_loadu_si256(q + 1), m8.opaque));
+  return _mm256_movemask_epi8(same) == -1;
+}
+
+// The same for the four pixels from p.
+inline bool settledFour(const _mixeight& m8, const uint16_t* p) {
+  if (!m8.settles) return false;
+  const __m256i same = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), m8.opaque);
   return _mm256_movemask_epi8(same) == -1;
 }
 
