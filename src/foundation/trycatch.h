@@ -51,14 +51,31 @@ class _trycatch {
 // catch-all that logs the error still shows where the exception came from.
 class _trail {
  public:
-  explicit _trail(const char* name) : unwinding(std::uncaught_exceptions()) { mtry.addToStr(name); }
+  // Inline, so that a name given as a literal costs no length count: the
+  // guard sits on per-dab paths.
+  explicit _trail(const char* name) : name_(name), unwinding(std::uncaught_exceptions()) {
+    mtry.trail += '\n';
+    mtry.trail += name;
+  }
   ~_trail() {
-    if (std::uncaught_exceptions() <= unwinding) mtry.popBack();
+    if (std::uncaught_exceptions() <= unwinding) pop();
   }
   _trail(const _trail&) = delete;
   _trail& operator=(const _trail&) = delete;
 
  private:
+  // popBack, without its search when the last line is still the name alone.
+  void pop() {
+    std::string& t = mtry.trail;
+    const size_t n = std::char_traits<char>::length(name_);
+    const bool plain = !std::char_traits<char>::find(name_, n, '\n');
+    if (plain && t.size() > n + 1 && t[t.size() - n - 1] == '\n' && t.compare(t.size() - n, n, name_) == 0) {
+      t.resize(t.size() - n - 1);
+      return;
+    }
+    mtry.popBack();
+  }
+  const char* name_;
   int unwinding;  // exceptions already in flight when the scope began
 };
 

@@ -54,25 +54,34 @@ inline bool settledEight(const _mixeight& m8, const uint16_t* p) {
   return _mm256_movemask_epi8(same) == -1;
 }
 
-// Mixes eight pixels from p (4 channels each) by their opacities opIn, in
-// pixel order: a negative or faint opacity leaves its pixel alone.
-inline void mixEight(const _mixeight& m8, __m256 opIn, uint16_t* p) {
+// The same for the four pixels from p.
+inline bool settledFour(const _mixeight& m8, const uint16_t* p) {
+  if (!m8.settles) return false;
+  const __m256i same = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), m8.opaque);
+  return _mm256_movemask_epi8(same) == -1;
+}
+
+// Mixes four pixels from p0 and four from p1 (4 channels each, the two
+// fours apart) by their opacities opIn, lanes 0-3 for p0 and 4-7 for p1: a
+// negative or faint opacity leaves its pixel alone.
+inline void mixFours(const _mixeight& m8, __m256 opIn, uint16_t* p0, uint16_t* p1) {
   const __m256 faint = _mm256_set1_ps(0.0001f);
   if (_mm256_movemask_ps(_mm256_cmp_ps(opIn, faint, _CMP_LE_OS)) == 255) return;
   // Each 128-bit half of the unpacks below works on two pixels of each
   // load: the lanes hold pixels 0 1 4 5 | 2 3 6 7, and so must the opacity.
   const __m256 op = _mm256_permutevar8x32_ps(opIn, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
   const __m256 full = _mm256_cmp_ps(op, _mm256_set1_ps(0.999f), _CMP_GE_OS);
-  __m256i* q = reinterpret_cast<__m256i*>(p);
+  __m256i* q0 = reinterpret_cast<__m256i*>(p0);
+  __m256i* q1 = reinterpret_cast<__m256i*>(p1);
   if (_mm256_movemask_ps(full) == 255) {
-    _mm256_storeu_si256(q, m8.opaque);
-    _mm256_storeu_si256(q + 1, m8.opaque);
+    _mm256_storeu_si256(q0, m8.opaque);
+    _mm256_storeu_si256(q1, m8.opaque);
     return;
   }
   const __m256 one = _mm256_set1_ps(1.0f);
   const __m256 top = _mm256_set1_ps(65535.0f), half = _mm256_set1_ps(0.5f);
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i lo = _mm256_loadu_si256(q), hi = _mm256_loadu_si256(q + 1);
+  const __m256i lo = _mm256_loadu_si256(q0), hi = _mm256_loadu_si256(q1);
   const __m256i t0 = _mm256_unpacklo_epi16(lo, hi), t1 = _mm256_unpackhi_epi16(lo, hi);
   const __m256i rg = _mm256_unpacklo_epi16(t0, t1), ba = _mm256_unpackhi_epi16(t0, t1);
   const __m256 old[4] = {
@@ -97,9 +106,12 @@ inline void mixEight(const _mixeight& m8, __m256 opIn, uint16_t* p) {
   const __m256i rgOut = _mm256_packus_epi32(out[0], out[1]);
   const __m256i baOut = _mm256_packus_epi32(out[2], out[3]);
   const __m256i u0 = _mm256_unpacklo_epi16(rgOut, baOut), u1 = _mm256_unpackhi_epi16(rgOut, baOut);
-  _mm256_storeu_si256(q, _mm256_unpacklo_epi16(u0, u1));
-  _mm256_storeu_si256(q + 1, _mm256_unpackhi_epi16(u0, u1));
+  _mm256_storeu_si256(q0, _mm256_unpacklo_epi16(u0, u1));
+  _mm256_storeu_si256(q1, _mm256_unpackhi_epi16(u0, u1));
 }
+
+// Mixes eight pixels from p by their opacities opIn, in pixel order.
+inline void mixEight(const _mixeight& m8, __m256 opIn, uint16_t* p) { mixFours(m8, opIn, p, p + 16); }
 
 #pragma GCC pop_options
 #endif

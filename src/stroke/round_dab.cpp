@@ -6,7 +6,8 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
-#include <optional>
+#include <new>
+#include <type_traits>
 
 #include "brush/brush_globals.h"
 #include "document/document.h"
@@ -326,10 +327,17 @@ class _fusedrows {
   }
   // All rows ky0..ky1 - 1 of a dab of at most two groups' width whose
   // groups all fit in its canvas rows (padded columns from its first,
-  // `base`, rows `stride` pixels apart): each row's exact ends from one
-  // mask, its core and groups as the row loop of plainDab gives them.
-  void narrowDab(const float* dxs, float rr, float fx, float fy, int kx0, int ky0, int ky1, float inner2, int padded,
-                 uint16_t* base, int64_t stride) {
+  // `base`, rows `stride` pixels apart). Each row's exact ends come from one
+  // mask and are cut into fours; two fours, of one row or of two, make one
+  // group of eight, so short rows waste fewer lanes than whole groups of
+  // eight would. The groups then go through the edge and the mix in passes
+  // over all of them, as the stages of a long row do. The edge is worked
+  // out over the hard core too, where it comes out as exactly 1, as the
+  // core's shortcut gives.
+  void narrowDab(const float* dxs, float rr, float fy, int ky0, int ky1, int padded, uint16_t* base,
+                 int64_t stride) const {
+    _groupbatch b;
+    bool holding = false;
     for (int ky = ky0; ky < ky1; ++ky) {
       const float dy = float(ky) + 1 - fy;
       const float dy2 = dy * dy;
@@ -337,18 +345,29 @@ class _fusedrows {
       const unsigned m = insideSixteen(dxs, dy2, rr);
       if (!m) continue;
       const int a1 = std::countr_zero(m), b1 = 32 - std::countl_zero(m);
-      const int n8 = (b1 - a1 + 7) >> 3;
-      const int s = std::min(a1, padded - 8 * n8);
-      int ca = 0, cb = 0;
-      if (aa_ && inner2 > dy2) {
-        const float wc = std::sqrt(inner2 - dy2) - 1;
-        if (wc > 0) {
-          ca = int(fx - 1 - wc) + 1 - kx0;
-          cb = int(fx - 1 + wc) - 1 - kx0;
-        }
+      const int n4 = (b1 - a1 + 3) >> 2;
+      const int s = std::min(a1, padded - 4 * n4);
+      uint16_t* row = base + int64_t(ky) * stride * 4;
+      const __m128 vdy2 = _mm_set1_ps(dy2);
+      for (int i = s; i < s + 4 * n4; i += 4) {
+        uint16_t* p = row + 4 * i;
+        if (settledFour(m8_, p)) continue;
+        _mm_store_ps(b.d2s[b.n] + (holding ? 4 : 0), _mm_add_ps(_mm_loadu_ps(dxs + i), vdy2));
+        b.at[b.n][holding] = p;
+        holding = !holding;
+        // A dab cut to a few columns by the canvas edge may have many rows.
+        if (!holding && ++b.n == _groupbatch::kMax) draw(b);
       }
-      row(dxs, dy2, s, n8, ca, cb, base + int64_t(ky) * stride * 4);
     }
+    alignas(32) uint16_t spare[16] = {};
+    if (holding) {
+      // The last four alone: its partner lies beyond the reach, on pixels
+      // of its own.
+      _mm_store_ps(b.d2s[b.n] + 4, _mm_set1_ps(1e30f));
+      b.at[b.n][1] = spare;
+      ++b.n;
+    }
+    draw(b);
   }
   // Writes the group still waiting for a partner.
   void flush() {
@@ -363,6 +382,45 @@ class _fusedrows {
     bool core;
     uint16_t* p;
   };
+  // Groups of eight gathered from fours, each with its squared distances
+  // and the pixels of its two fours.
+  struct _groupbatch {
+    static constexpr int kMax = 32;
+    alignas(32) float d2s[kMax][8];
+    alignas(32) float ops[kMax][8];
+    uint16_t* at[kMax][2];
+    int n = 0;
+  };
+  // The batch's groups through the edge up to its exponential, the
+  // exponential and the mix, each pass over all of them; empties the batch.
+  void draw(_groupbatch& b) const {
+    const int groups = b.n;
+    b.n = 0;
+    const __m256 beyond = _mm256_set1_ps(-1.0f);
+    if (!aa_) {
+      for (int g = 0; g < groups; ++g)
+        _mm256_store_ps(b.ops[g], choose8(_mm256_cmp_ps(_mm256_load_ps(b.d2s[g]), k_.rr, _CMP_LT_OS), k_.op, beyond));
+    } else {
+      const __m256 zero = _mm256_setzero_ps(), k = _mm256_set1_ps(kNegEdgeK);
+      for (int g = 0; g < groups; ++g) {
+        const __m256 d2 = _mm256_load_ps(b.d2s[g]);
+        const __m256 u = _mm256_mul_ps(_mm256_sqrt_ps(d2), k_.invC0);
+        const __m256 v = _mm256_mul_ps(_mm256_max_ps(_mm256_sub_ps(u, k_.h0), zero), k_.invSoft);
+        _mm256_store_ps(b.ops[g], _mm256_mul_ps(_mm256_mul_ps(v, v), k));
+      }
+      for (int g = 0; g < groups; ++g) {
+        float* ops = b.ops[g];
+        const __m256 o = _mm256_mul_ps(k_.op, expNeg8(_mm256_load_ps(ops)));
+        const __m256 in = _mm256_cmp_ps(_mm256_load_ps(b.d2s[g]), k_.rr, _CMP_LT_OS);
+        const __m256 out = choose8(in, o, beyond);
+        _mm256_store_ps(ops, out);
+        if (checkEdge_ && nearEight(out))
+          for (int j = 0; j < 8; ++j)
+            if (nearThreshold(ops[j])) ops[j] = dabOpacity_ * builtinEdge(b.d2s[g][j], soft_.c0, soft_.h0);
+      }
+    }
+    for (int g = 0; g < groups; ++g) mixFours(m8_, _mm256_load_ps(b.ops[g]), b.at[g][0], b.at[g][1]);
+  }
   void pair(const _group& a, const _group& b) const {
     const bool settledA = settledEight(m8_, a.p), settledB = settledEight(m8_, b.p);
     if (settledA || settledB) {
@@ -452,9 +510,13 @@ void plainDab(const _plaindab& k) {
   // row allows.
   const bool fused = dabWideLanes() && k.tr > 0.999f;
   const int fusedSpan = k.ix + k.kx0 + padded <= k.W ? padded : span;
-  std::optional<_fusedrows> rows;
+  // Built in place only when taken: an optional would clear its storage
+  // first, a cost every small dab pays. Nothing to destroy.
+  alignas(32) unsigned char rowsStore[sizeof(_fusedrows)];
+  _fusedrows* rows = nullptr;
+  static_assert(std::is_trivially_destructible_v<_fusedrows>);
   if (fused) {
-    rows.emplace(soft, rr, dabOpacity, writer, aa, checkEdge);
+    rows = new (rowsStore) _fusedrows(soft, rr, dabOpacity, writer, aa, checkEdge);
     rows->scratch(ops, heap ? heap + 2 * padded : local[2], heap ? heap + 3 * padded : local[3]);
   }
 #endif
@@ -480,9 +542,7 @@ void plainDab(const _plaindab& k) {
 #endif
 #if defined(CV_DAB_AVX2)
   if (fused && twoGroups && fusedSpan == padded) {
-    rows->narrowDab(dxs, rr, k.fx, k.fy, k.kx0, k.ky0, k.ky1, inner2, padded,
-                    k.buf + (int64_t(k.iy) * k.W + k.ix + k.kx0) * 4, k.W);
-    rows->flush();
+    rows->narrowDab(dxs, rr, k.fy, k.ky0, k.ky1, padded, k.buf + (int64_t(k.iy) * k.W + k.ix + k.kx0) * 4, k.W);
     delete[] heap;
     return;
   }

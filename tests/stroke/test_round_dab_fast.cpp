@@ -213,4 +213,59 @@ TEST_F(RoundDabFast, WideAndNarrowRowsPaintTheSameBytes) {
   EXPECT_NE(painted[0], start);
 }
 
+
+// Many dabs of random size, place, hardness, opacity, ceiling, soft or hard
+// edge and colour, some repeating the colour before them, over random paint
+// and over each other, in the eight- and in the four-pixel rows: the bytes
+// must be the ones this code has always painted (recorded below), so that a
+// faster loop cannot change a stroke the user painted before.
+TEST_F(RoundDabFast, RandomDabsPaintTheRecordedBytes) {
+  constexpr int kW = 301, kH = 233;
+  constexpr uint64_t kRecorded = 3400678624602022783ull;
+  openDocument(kW, kH);
+  b.hardnessCurveOn = 0;
+  uint16_t* buf = d().ldataf;
+  const size_t n = size_t(kW) * kH * 4;
+  uint32_t seed = 4242;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;  // 24 bits
+  };
+  const auto unit = [&next] { return float(next()) / float(1 << 24); };
+  for (size_t i = 0; i < n; i += 4) {
+    const uint32_t r = next(), kind = r & 3;
+    if (kind == 0) continue;
+    for (int c = 0; c < 3; ++c) buf[i + size_t(c)] = uint16_t(next());
+    buf[i + 3] = kind == 1 ? 0 : kind == 2 ? uint16_t(next()) : 65535;
+  }
+  const std::vector<uint16_t> start(buf, buf + n);
+  const bool saved = dabWideLanes();
+  for (int wide = 0; wide < 2; ++wide) {
+    setDabWideLanes(wide != 0);
+    std::copy(start.begin(), start.end(), buf);
+    seed = 99;
+    float C[3] = {200, 40, 90};
+    for (int i = 0; i < 1500; ++i) {
+      const uint32_t pick = next();
+      // Mostly small and middle sizes, where the per-dab and per-row paths
+      // differ most; now and then a big one.
+      const float size = pick % 16 == 0 ? 80 + unit() * 160 : pick % 3 == 0 ? 1 + unit() * 14 : 1 + unit() * 60;
+      const float x = -20 + unit() * (kW + 40), y = -20 + unit() * (kH + 40);
+      b.size.val2 = size;
+      b.hardness.val2 = unit();
+      const uint32_t o = next() % 4;
+      b.opacity.val2 = o == 0 ? unit() * 255 : o == 1 ? 254.8f + unit() * 0.2f : 255;
+      b.blending.val2 = next() % 4 == 0 ? unit() : 1;
+      brushAntialiasing = uint8_t(next() % 5 != 0);
+      if (next() % 3 != 0)
+        for (float& c : C) c = next() % 4 == 0 ? float(next() % 256) : unit() * 255;
+      layer().putCircle(x, y, C[0], C[1], C[2], 1);
+    }
+    uint64_t h = 14695981039346656037ull;
+    for (size_t i = 0; i < n; ++i) h = (h ^ buf[i]) * 1099511628211ull;
+    EXPECT_EQ(h, kRecorded) << (wide ? "eight-pixel rows" : "four-pixel rows");
+  }
+  setDabWideLanes(saved);
+}
+
 }  // namespace
