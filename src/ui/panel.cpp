@@ -4,12 +4,16 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
 #include "gldraw/primitives.h"
 #include "platform/platform_globals.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
+#include "ui/window_scale.h"
 
 _wnd::_wnd() {
   const _rgbaf* t = irf ? irf->themeColors : nullptr;
@@ -40,17 +44,55 @@ void _wnd::createStandart(int n) {
   buttons[2].icon = 14;
 }
 
+namespace {
+
+// The side a window's own texture is made at: a whole side of a power of
+// two halved while the half still holds what the window shows, with a pixel
+// to spare on each side for the filter, and keeps 256 pixels. Halving such
+// a side leaves every texture coordinate that the drawing and the composite
+// compute exactly what it was on the whole side; on any other side the
+// repeat of the composite's coordinates rounds differently, so it stays.
+float madeSide(float whole, float shown) {
+  const unsigned n = unsigned(whole);
+  if (float(n) != whole || n == 0 || (n & (n - 1)) != 0) return whole;
+  float side = whole;
+  while (side >= 512 && side / 2 >= std::ceil(shown) + 2) side /= 2;
+  return side;
+}
+
+}  // namespace
+
 void _wnd::createTextureForWnd() {
+  const float s = Scale(id);
+  texMadeW = madeSide(texW, w * s);
+  texMadeH = texH;
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(texW), static_cast<GLsizei>(texH),
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(texMadeW), static_cast<GLsizei>(texMadeH),
                0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   texture = t;
+}
+
+bool _wnd::fitTexture() {
+  if (!texture || sharedTexA || sharedTexB) return false;
+  const float s = Scale(id);
+  const float needW = std::max(texMadeW, madeSide(texW, w * s));
+  const float needH = texH;
+  if (needW == texMadeW && needH == texMadeH) return false;
+  texMadeW = needW, texMadeH = needH;
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(texMadeW), static_cast<GLsizei>(texMadeH),
+               0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  return true;
+}
+
+void _wnd::textureViewport(int x, int y, int width, int height) const {
+  glViewport(x, y - texShift(), width, height);
 }
 
 namespace {

@@ -279,7 +279,10 @@ void _sheet::draw() {
     gluOrtho2Dmy(0, width * s, height * s, 0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glViewport(int(x * s), int(T - (y + height) * s), int(width * s), int(height * s));
+    if (wnd && owner >= 0 && owner < kWindowCount)
+      wnd[owner].textureViewport(int(x * s), int(T - (y + height) * s), int(width * s), int(height * s));
+    else
+      glViewport(int(x * s), int(T - (y + height) * s), int(width * s), int(height * s));
     shirf.prepareOrtho(0, 0, width * s, height * s);
 
     _rgbaf bg = background;
@@ -335,7 +338,7 @@ void _sheet::draw() {
     const float tw = wnd[owner].texW, th = wnd[owner].texH;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glViewport(0, 0, int(tw), int(th));
+    wnd[owner].textureViewport(0, 0, int(tw), int(th));
     gluOrtho2Dmy(0, tw, th, 0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
