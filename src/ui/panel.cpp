@@ -46,13 +46,14 @@ void _wnd::createStandart(int n) {
 
 namespace {
 
-// The side a window's own texture is made at: a whole side of a power of
+// The width a window's own texture is made at: a whole width of a power of
 // two halved while the half still holds what the window shows, with a pixel
 // to spare on each side for the filter, and keeps 256 pixels. Halving such
-// a side leaves every texture coordinate that the drawing and the composite
-// compute exactly what it was on the whole side; on any other side the
-// repeat of the composite's coordinates rounds differently, so it stays.
-float madeSide(float whole, float shown) {
+// a width leaves every texture coordinate that the composite computes
+// exactly what it was on the whole width. The height stays whole: the
+// drawing's rows are placed from the texture's top, and any other height
+// rounds them differently.
+float madeWidth(float whole, float shown) {
   const unsigned n = unsigned(whole);
   if (float(n) != whole || n == 0 || (n & (n - 1)) != 0) return whole;
   float side = whole;
@@ -60,17 +61,19 @@ float madeSide(float whole, float shown) {
   return side;
 }
 
+void makeTexture(uint32_t name, float w, float h) {
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, nullptr);
+}
+
 }  // namespace
 
 void _wnd::createTextureForWnd() {
-  const float s = Scale(id);
-  texMadeW = madeSide(texW, w * s);
-  texMadeH = texH;
+  texMadeW = madeWidth(texW, w * Scale(id));
   GLuint t = 0;
   glGenTextures(1, &t);
-  glBindTexture(GL_TEXTURE_2D, t);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(texMadeW), static_cast<GLsizei>(texMadeH),
-               0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  makeTexture(t, texMadeW, texH);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -80,19 +83,11 @@ void _wnd::createTextureForWnd() {
 
 bool _wnd::fitTexture() {
   if (!texture || sharedTexA || sharedTexB) return false;
-  const float s = Scale(id);
-  const float needW = std::max(texMadeW, madeSide(texW, w * s));
-  const float needH = texH;
-  if (needW == texMadeW && needH == texMadeH) return false;
-  texMadeW = needW, texMadeH = needH;
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(texMadeW), static_cast<GLsizei>(texMadeH),
-               0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  const float need = std::max(texMadeW, madeWidth(texW, w * Scale(id)));
+  if (need == texMadeW) return false;
+  texMadeW = need;
+  makeTexture(texture, texMadeW, texH);
   return true;
-}
-
-void _wnd::textureViewport(int x, int y, int width, int height) const {
-  glViewport(x, y - texShift(), width, height);
 }
 
 namespace {

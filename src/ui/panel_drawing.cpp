@@ -130,7 +130,6 @@ void _wnd::draw() {
     glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer());
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
     ortho(static_cast<int>(texW), static_cast<int>(texH));
-    textureViewport(0, 0, static_cast<int>(texW), static_cast<int>(texH));
     // The shader shapes draw in the same texture pixels.
     shirf.prepareOrtho(0, 0, texW, texH);
     glClearColor(0, 0, 0, 0);
@@ -146,14 +145,12 @@ void _wnd::draw() {
     // transparent body: its widgets draw their own underlays.
     if (fastwnd.isEnableIdw(id) && (_fastwnd::isWndCustom(id) || id == 4)) glClear(GL_COLOR_BUFFER_BIT);
     drawObjects();
-    // The composite's filter reaches across the edges of the texture to its
-    // far side (it repeats): that side's last column and row stay clear, as
-    // they are far off in a whole texture.
-    if (texMadeW < texW || texMadeH < texH) {
+    // The composite's filter reaches across the left edge of the texture to
+    // its right one (it repeats): that column stays clear, as it is far off
+    // in a whole texture.
+    if (texMadeW < texW) {
       glEnable(GL_SCISSOR_TEST);
-      glScissor(int(texMadeW) - 1, 0, 1, int(texMadeH));
-      glClear(GL_COLOR_BUFFER_BIT);
-      glScissor(0, 0, int(texMadeW), 1);
+      glScissor(int(texMadeW) - 1, 0, 1, int(texH));
       glClear(GL_COLOR_BUFFER_BIT);
       glDisable(GL_SCISSOR_TEST);
     }
@@ -194,7 +191,7 @@ void _wnd::draw() {
   animClock = 0;
   if (target) {
     const float s = Scale(id);
-    const float u = w / texMadeW * s, v = -h / texMadeH * s;
+    const float u = w / texMadeW * s, v = -h / texH * s;
     const float hh = collapsed ? captionH : h;
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, target);

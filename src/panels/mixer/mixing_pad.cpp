@@ -414,7 +414,7 @@ void drawObjects_Palette(_wnd& w) {
   // The pad through its own viewport, at one pad pixel per window unit.
   const float S = Scale(w.id);
   const float pw = aw * S, ph = ah * S;
-  w.textureViewport(int(ax * S), int(w.texH - (ay + ah) * S), int(pw), int(ph));
+  glViewport(int(ax * S), int(w.texH - (ay + ah) * S), int(pw), int(ph));
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   gluOrtho2Dmy(0, pw, ph, 0);
@@ -434,7 +434,7 @@ void drawObjects_Palette(_wnd& w) {
     cd = back;
     c.posx = saved[0], c.posy = saved[1], c.scale = saved[2], c.angle = saved[3];
   }
-  w.textureViewport(0, 0, int(w.texW), int(w.texH));
+  glViewport(0, 0, int(w.texW), int(w.texH));
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   gluOrtho2Dmy(0, w.texW, w.texH, 0);

@@ -257,7 +257,7 @@ void drawObjects_Ref(_wnd& w) {
   if (r < 0 || !doc[r].canvas.textures || !links.renderCanvas) return;
   const float s = Scale(w.id);
   const float aw = view.picW * s, ah = view.picH * s;
-  w.textureViewport(int(view.picX * s), int(w.texH - (view.picY + view.picH) * s), int(aw), int(ah));
+  glViewport(int(view.picX * s), int(w.texH - (view.picY + view.picH) * s), int(aw), int(ah));
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   gluOrtho2Dmy(0, aw, ah, 0);
@@ -268,7 +268,7 @@ void drawObjects_Ref(_wnd& w) {
     _viewswap swap(r);
     links.renderCanvas(irf->referenceOption != 0);
   }
-  w.textureViewport(0, 0, int(w.texW), int(w.texH));
+  glViewport(0, 0, int(w.texW), int(w.texH));
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   gluOrtho2Dmy(0, w.texW, w.texH, 0);

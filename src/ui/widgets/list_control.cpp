@@ -279,10 +279,7 @@ void _sheet::draw() {
     gluOrtho2Dmy(0, width * s, height * s, 0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    if (wnd && owner >= 0 && owner < kWindowCount)
-      wnd[owner].textureViewport(int(x * s), int(T - (y + height) * s), int(width * s), int(height * s));
-    else
-      glViewport(int(x * s), int(T - (y + height) * s), int(width * s), int(height * s));
+    glViewport(int(x * s), int(T - (y + height) * s), int(width * s), int(height * s));
     shirf.prepareOrtho(0, 0, width * s, height * s);
 
     _rgbaf bg = background;
@@ -338,7 +335,7 @@ void _sheet::draw() {
     const float tw = wnd[owner].texW, th = wnd[owner].texH;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    wnd[owner].textureViewport(0, 0, int(tw), int(th));
+    glViewport(0, 0, int(tw), int(th));
     gluOrtho2Dmy(0, tw, th, 0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
