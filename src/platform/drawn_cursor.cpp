@@ -2,11 +2,9 @@
 
 #include <GL/glew.h>
 
-#include <algorithm>
 #include <cstdio>
 
 #include "foundation/resample.h"
-#include "platform/gl_utils.h"
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
 #include "platform/user_folders.h"
@@ -73,10 +71,7 @@ _cursorHost cursorHost() {
 
 }  // namespace
 
-namespace {
-
-// The picture into the slot's texture, level 0 only; left bound.
-void uploadCursorPicture(int slot, const wchar_t* name) {
+void LoadTextureForCursor(int slot, const wchar_t* name) {
   appPathExe(name);
   int w = 0, h = 0, channels = 0;
   unsigned char* pixels = nullptr;
@@ -109,19 +104,7 @@ void uploadCursorPicture(int slot, const wchar_t* name) {
     const unsigned char clear[4] = {0, 0, 0, 0};
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear);
   }
-}
-
-}  // namespace
-
-void LoadTextureForCursor(int slot, const wchar_t* name) {
-  uploadCursorPicture(slot, name);
   glGenerateMipmap(GL_TEXTURE_2D);
-}
-
-void LoadTexturesForCursors(const wchar_t* const* names, int count) {
-  count = std::min(count, kCursorTextureSlots);
-  for (int i = 0; i < count; i++) uploadCursorPicture(i, names[i]);
-  generateMipmapsTogether(cursorHost().textures, count);
 }
 
 void setMyCursor(int32_t texture) {

@@ -32,9 +32,6 @@ extern _cursorHost (*cursorHostHook)();
 // is reported with "cannot load cursor" and leaves the slot a transparent
 // texture.
 void LoadTextureForCursor(int slot, const wchar_t* name);
-// The same for the slots 0 to count - 1, from the names in slot order, with
-// their mipmaps made together (much sooner on a driver that draws them).
-void LoadTexturesForCursors(const wchar_t* const* names, int count);
 void setMyCursor(int32_t texture);
 // Remembers a slot for setMyCursor_after_complete.
 void setMyCursor_after(int32_t slot);

@@ -17,9 +17,3 @@ void myDeleteTexture(uint32_t& name);
 // filters given, into name; no texture is left bound.
 void makeEmptyTexture(uint32_t& name, int internalFormat, int w, int h, int wrap, int minFilter,
                       int magFilter);
-// glGenerateMipmap on each of the 2-D textures, the same levels each would
-// get alone, made one level of all of them at a time: a driver that draws
-// the levels waits for each level before it reads it, so one texture after
-// the other waits once per level of every texture, this once per level.
-// Leaves no texture bound.
-void generateMipmapsTogether(const uint32_t* names, int count);

@@ -12,7 +12,6 @@
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
 #include "platform/drawn_cursor.h"
-#include "platform/gl_utils.h"
 #include "platform/message_boxes.h"
 #include "platform/user_folders.h"
 #include "stb_image.h"
@@ -69,13 +68,8 @@ _INTERFACE::~_INTERFACE() {
 }
 
 void _INTERFACE::loadCursors() {
-  std::wstring paths[kCursorPictures];
-  const wchar_t* names[kCursorPictures];
-  for (int i = 0; i < kCursorPictures; i++) {
-    paths[i] = std::wstring(L"/Cursors/") + kCursorFiles[i];
-    names[i] = paths[i].c_str();
-  }
-  LoadTexturesForCursors(names, kCursorPictures);
+  for (int i = 0; i < kCursorPictures; i++)
+    LoadTextureForCursor(i, (std::wstring(L"/Cursors/") + kCursorFiles[i]).c_str());
   setMyCursor(static_cast<int32_t>(cursorTex[3]));
 }
 
@@ -98,6 +92,7 @@ void _INTERFACE::loadTexture(unsigned slot, const std::wstring& rel) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT);
+  if (glGenerateMipmap) glGenerateMipmap(GL_TEXTURE_2D);
   iconTex[slot] = tex;
 }
 
@@ -106,7 +101,6 @@ void _INTERFACE::loadIcons() {
   drawState.iconTex = iconTex;
   for (unsigned i = 0; i < kIconSlots; i++)
     if (kIconNames[i][0]) loadTexture(i, L"/Icons/" + widen(kIconNames[i]) + L".png");
-  generateMipmapsTogether(iconTex, int(kIconSlots));
 }
 
 void _INTERFACE::createTmpTexture(bool shareA) {

@@ -97,8 +97,6 @@ class _INTERFACE {
   void createWnd(int id);
   void loadCursors();
   void loadIcons();
-  // The icon picture into its slot, level 0 only: loadIcons makes the
-  // mipmaps of all icons together.
   void loadTexture(unsigned slot, const std::wstring& relativePath);
   // The texture the popups of one kind (A: 4096 x 4096, else B) share,
   // made once, when the first of them is drawn.

@@ -1,12 +1,6 @@
 // The OpenGL utilities and the progress box.
 #include <gtest/gtest.h>
 
-#include <GL/glew.h>
-
-#include <algorithm>
-#include <iterator>
-#include <vector>
-
 #include "foundation/options.h"
 #include "foundation/worker_pool.h"
 #include "gl_target.h"
@@ -64,60 +58,6 @@ TEST(GlTextures, DeleteTexturesClearsTheFirstNameOnly) {
   EXPECT_EQ(names[0], 0u);
   EXPECT_EQ(names[1], second);
   EXPECT_EQ(names[2], third);
-}
-
-// Every level of every texture as glGenerateMipmap makes it for that texture
-// alone: textures of different sizes (square, wide, tall, odd, 1 x 1, one
-// mip level short of the others) and a zero name in the list.
-TEST(GlTextures, MipmapsMadeTogetherMatchOneTextureAtATime) {
-  CV_REQUIRE_GL();
-  struct Size {
-    int w, h;
-  };
-  const Size sizes[] = {{64, 64}, {32, 32}, {64, 16}, {8, 40}, {37, 23}, {1, 1}, {2, 64}};
-  constexpr int n = int(std::size(sizes));
-  auto make = [&](uint32_t* names) {
-    uint32_t seed = 12345;
-    for (int i = 0; i < n; ++i) {
-      std::vector<uint8_t> px(size_t(sizes[i].w * sizes[i].h * 4));
-      for (uint8_t& v : px) v = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
-      glGenTextures(1, &names[i]);
-      glBindTexture(GL_TEXTURE_2D, names[i]);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, sizes[i].w, sizes[i].h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    }
-  };
-  uint32_t alone[n] = {}, together[n + 1] = {};
-  make(alone);
-  for (uint32_t t : alone) {
-    glBindTexture(GL_TEXTURE_2D, t);
-    glGenerateMipmap(GL_TEXTURE_2D);
-  }
-  make(together);  // the last stays 0
-  generateMipmapsTogether(together, n + 1);
-  GLint bound = -1;
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-  EXPECT_EQ(bound, 0);
-  for (int i = 0; i < n; ++i) {
-    GLint base = -1, max = -1;
-    glBindTexture(GL_TEXTURE_2D, together[i]);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, &base);
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &max);
-    EXPECT_EQ(base, 0);
-    EXPECT_EQ(max, 1000);
-    for (int level = 0, w = sizes[i].w, h = sizes[i].h;; ++level, w = std::max(1, w / 2), h = std::max(1, h / 2)) {
-      std::vector<uint8_t> a(size_t(w * h * 4), 1), b(size_t(w * h * 4), 2);
-      glBindTexture(GL_TEXTURE_2D, alone[i]);
-      glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, a.data());
-      glBindTexture(GL_TEXTURE_2D, together[i]);
-      glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, b.data());
-      EXPECT_EQ(a, b) << sizes[i].w << " x " << sizes[i].h << " level " << level;
-      if (w == 1 && h == 1) break;
-    }
-  }
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glDeleteTextures(n, alone);
-  glDeleteTextures(n, together);
 }
 
 // The box at scale 1, 300 x 100 units in a 400 x 300 window: box from x 50,
