@@ -167,6 +167,8 @@ bool myCopyFile(const std::wstring& source, const std::wstring& target) {
 }
 
 void createCorvendaleDefaults() {
+  // A first start writes the whole default library: one sync at the end.
+  _syncbatch batch;
   createCorvendaleFolders(1);
   static const wchar_t* const kCopies[3] = {L"mixer0.cvd", L"mixer1.cvd", L"graph.dat"};
   for (const wchar_t* name : kCopies) {

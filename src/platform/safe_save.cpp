@@ -3,21 +3,33 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <string>
+
+#include "foundation/strings.h"
 #include "platform/file_records.h"
 #include "platform/user_folders.h"
 
 namespace {
 
-// Flushes the folder holding path to the disk, so that a rename in it
-// survives a power cut. A folder that cannot be opened is left alone: the
-// rename has happened either way.
-void syncFolderOf(const std::wstring& path) {
+int batchDepth = 0;
+// A folder of a file written in the batch: its file system is synced at the end.
+std::string batchFolder;
+
+std::string folderName(const std::wstring& path) {
   const size_t slash = path.find_last_of(L'/');
   const std::wstring folder = slash == std::wstring::npos ? L"."
                               : slash == 0               ? L"/"
                                                          : path.substr(0, slash);
   std::string name;
-  if (!wideToLocale(folder, 259, name)) return;
+  return wideToLocale(folder, 259, name) ? name : std::string();
+}
+
+// Flushes the folder holding path to the disk, so that a rename in it
+// survives a power cut. A folder that cannot be opened is left alone: the
+// rename has happened either way.
+void syncFolderOf(const std::wstring& path) {
+  const std::string name = folderName(path);
+  if (name.empty()) return;
   const int fd = open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   fsync(fd);
@@ -28,15 +40,19 @@ void syncFolderOf(const std::wstring& path) {
 
 bool saveThroughTemporary(const std::wstring& target, const std::function<bool(FILE*)>& write) {
   const std::wstring temporary = target + L".tmp";
+  // A new file in a batch waits for the batch's sync; nothing older hangs on it.
+  bool later = batchDepth > 0 && !FileExistsWchar(target);
+  if (later && batchFolder.empty()) batchFolder = folderName(target);
+  later = later && !batchFolder.empty();
   FILE* f = _wfopen(temporary, L"wb");
   if (!f) return false;
   bool ok = write(f);
   ok = std::fflush(f) == 0 && !std::ferror(f) && ok;
   // The bytes reach the disk before the new name does.
-  ok = ok && fsync(fileno(f)) == 0;
+  ok = ok && (later || fsync(fileno(f)) == 0);
   ok = std::fclose(f) == 0 && ok;
   if (ok && myRenameFile(temporary, target)) {
-    syncFolderOf(target);
+    if (!later) syncFolderOf(target);
     return true;
   }
   myDeleteFile(temporary);
@@ -50,4 +66,18 @@ bool writeFileThroughTemporary(const std::wstring& target, const uint8_t* data, 
 
 bool writeFileThroughTemporary(const std::wstring& target, const std::vector<uint8_t>& bytes) {
   return writeFileThroughTemporary(target, bytes.data(), bytes.size());
+}
+
+_syncbatch::_syncbatch() { ++batchDepth; }
+
+_syncbatch::~_syncbatch() {
+  if (--batchDepth > 0 || batchFolder.empty()) return;
+  const int fd = open(batchFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    syncfs(fd);
+    close(fd);
+  } else {
+    sync();
+  }
+  batchFolder.clear();
 }

@@ -175,6 +175,7 @@ void _INTERFACE::createWnd(int id) {
     w.texW = r.tex == kTexMaxW ? maxTexSize : r.texW;
     w.texH = r.texH;
   }
+  w.texMadeW = w.texW;
   w.id = id;
   w.sliderEditor.owner = id;
   w.w = r.w, w.h = r.h, w.minW = r.minW, w.minH = r.minH;

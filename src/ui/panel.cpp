@@ -4,12 +4,16 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
 #include "gldraw/primitives.h"
 #include "platform/platform_globals.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
+#include "ui/window_scale.h"
 
 _wnd::_wnd() {
   const _rgbaf* t = irf ? irf->themeColors : nullptr;
@@ -40,17 +44,50 @@ void _wnd::createStandart(int n) {
   buttons[2].icon = 14;
 }
 
+namespace {
+
+// The width a window's own texture is made at: a whole width of a power of
+// two halved while the half still holds what the window shows, with a pixel
+// to spare on each side for the filter, and keeps 256 pixels. Halving such
+// a width leaves every texture coordinate that the composite computes
+// exactly what it was on the whole width. The height stays whole: the
+// drawing's rows are placed from the texture's top, and any other height
+// rounds them differently.
+float madeWidth(float whole, float shown) {
+  const unsigned n = unsigned(whole);
+  if (float(n) != whole || n == 0 || (n & (n - 1)) != 0) return whole;
+  float side = whole;
+  while (side >= 512 && side / 2 >= std::ceil(shown) + 2) side /= 2;
+  return side;
+}
+
+void makeTexture(uint32_t name, float w, float h) {
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, nullptr);
+}
+
+}  // namespace
+
 void _wnd::createTextureForWnd() {
+  texMadeW = madeWidth(texW, w * Scale(id));
   GLuint t = 0;
   glGenTextures(1, &t);
-  glBindTexture(GL_TEXTURE_2D, t);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(texW), static_cast<GLsizei>(texH),
-               0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  makeTexture(t, texMadeW, texH);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   texture = t;
+}
+
+bool _wnd::fitTexture() {
+  if (!texture || sharedTexA || sharedTexB) return false;
+  const float need = std::max(texMadeW, madeWidth(texW, w * Scale(id)));
+  if (need == texMadeW) return false;
+  texMadeW = need;
+  makeTexture(texture, texMadeW, texH);
+  return true;
 }
 
 namespace {

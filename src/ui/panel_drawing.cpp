@@ -125,6 +125,7 @@ void _wnd::draw() {
   setCurrentWnd(id);
   if (sharedTexA || sharedTexB) irf->createTmpTexture(sharedTexA != 0);
   const uint32_t target = targetTexture();
+  if (fitTexture()) dirty = 1;
   if (dirty && target) {
     glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer());
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
@@ -144,6 +145,15 @@ void _wnd::draw() {
     // transparent body: its widgets draw their own underlays.
     if (fastwnd.isEnableIdw(id) && (_fastwnd::isWndCustom(id) || id == 4)) glClear(GL_COLOR_BUFFER_BIT);
     drawObjects();
+    // The composite's filter reaches across the left edge of the texture to
+    // its right one (it repeats): that column stays clear, as it is far off
+    // in a whole texture.
+    if (texMadeW < texW) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(int(texMadeW) - 1, 0, 1, int(texH));
+      glClear(GL_COLOR_BUFFER_BIT);
+      glDisable(GL_SCISSOR_TEST);
+    }
     cheackGradChanged(id);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     shirf.prepareOrtho(0, 0, float(WindowWidth), float(WindowHeight));
@@ -181,7 +191,7 @@ void _wnd::draw() {
   animClock = 0;
   if (target) {
     const float s = Scale(id);
-    const float u = w / texW * s, v = -h / texH * s;
+    const float u = w / texMadeW * s, v = -h / texH * s;
     const float hh = collapsed ? captionH : h;
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, target);

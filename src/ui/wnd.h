@@ -32,6 +32,11 @@ class _wnd {
   float texW = 1024;
   float minH = 100;
   float texH = 1024;
+  // A window's own texture is made only as wide as the window shows, and
+  // widened when it shows more: texW halved while the half still holds it,
+  // always texH high. Drawing keeps the coordinates of the whole texW x texH
+  // texture, of which the made one is the left part.
+  float texMadeW = 1024;
   _rgbaf bodyColor;
   float zoom = 1;
   float frameWidth = 1;
@@ -86,6 +91,9 @@ class _wnd {
 
   void createStandart(int n);
   void createTextureForWnd();
+  // Widens the window's own texture when the window shows more than it
+  // holds; true when it did (the texture's picture is gone).
+  bool fitTexture();
   void setColor(_rgbaf from, _rgbaf to);
   void resetColors();
   void setAnim(int kind);
