@@ -2,6 +2,7 @@
 // GPU dab (genVorsShad), and averaging the paint they carry (dirtyForBristle).
 #include "brush/bristles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -58,11 +59,14 @@ const uint8_t* startPlacement(_brush& b, int& formChannels) {
   if (b.tipKind != 2) return nullptr;
   if (b.formIndex >= 0 && b.formIndex < numberOfBrforms && b.formIndex < int(brformf.size()))
     brform = &brformf[size_t(b.formIndex)];
-  const float keptSize = painting.size.val;
+  // The form is scaled at the placement's side; the working size is put
+  // back too, since a cloud made at a stroke's first dab paints that dab.
+  const float keptSize = painting.size.val, keptWorking = painting.size.val2;
   painting.size.val = painting.size.val2 = kFormSide;
   _mazok& engine = mazok[cm >= 0 && cm < 2 ? cm : 0];
   engine.scalebrForm(33, 1);
   painting.size.val = keptSize;
+  painting.size.val2 = keptWorking;
   if (!engine.formBuf || engine.brformSide != kFormSide) return nullptr;
   formChannels = engine.formCacheChannels;
   return engine.formBuf;
@@ -271,10 +275,29 @@ void _brush::genVorsShad() {
     const int passStart = vorsCount + 1;
     for (int li = 0; li < levelCount && !full; ++li) {
       const _bristlelevel& L = levels[li];
-      const int m = L.spacing;
-      const float m2 = float(m) * float(m);
-      for (int t = 0; t < L.tries && !full; ++t) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
+      int m = L.spacing;
+      float m2 = float(m) * float(m);
+      // A form whose coverage is small fills a pass at the last level's
+      // spacing well short of its share of the bristles, and a cloud
+      // thinner than the CPU's paints the band in streaks: that level then
+      // goes on at a closer spacing, down to a pixel at the set size (two
+      // bristles of one layer never share a pixel), until the pass holds its
+      // share.
+      const bool fill = formTip && li == levelCount - 1;
+      const int share = int(target * float(pass + 1) / 5);
+      const int closest = std::max(1, int(1024 / std::max(1.0f, size.val)));
+      for (int t = 0, misses = 0; !full; ++t) {
+        if (t >= L.tries) {
+          if (!fill || vorsCount + 1 >= share) break;
+          if (misses >= L.tries) {
+            if (m <= closest) break;
+            m = std::max(closest, m * 3 / 4);
+            m2 = float(m) * float(m);
+            misses = 0;
+          }
+        }
+        bool accepted = false;
+        for (int attempt = 0; attempt < 3 && !accepted; ++attempt) {
           int x = 0, y = 0;
           float v = 0;
           bool found = false;
@@ -316,8 +339,9 @@ void _brush::genVorsShad() {
           vors[size_t(++vorsCount)] =
               freshBristle(float(x), float(y), {255, 255, 255, 1}, v, L.level);
           if (float(vorsCount) >= target) full = true;
-          break;
+          accepted = true;
         }
+        misses = accepted ? 0 : misses + 1;
       }
     }
     bristleData[size_t(pass)] = vorsCount;

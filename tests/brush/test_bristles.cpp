@@ -107,9 +107,15 @@ TEST_F(Bristles, FormTipPlacesOnCoveredPixels) {
               L"f/black.png");
   s.b.tipKind = 2;
   s.b.formIndex = 0;
+  // The working size of the dab under way, which a cloud made at a
+  // stroke's first dab paints that dab at.
+  s.b.size.val2 = 7;
   s.b.genVors();
   EXPECT_GT(s.b.vorsCount, 200);
   for (const _vors& v : cloud()) EXPECT_GT(v.weight, 2 / 255.0f);
+  EXPECT_FLOAT_EQ(s.b.size.val2, 7);
+  s.b.genVorsShad();
+  EXPECT_FLOAT_EQ(s.b.size.val2, 7);
 }
 
 TEST_F(Bristles, DirtyBrushKeepsTheMixedColour) {
@@ -170,6 +176,40 @@ TEST_F(Bristles, GpuPlacementLevels) {
   EXPECT_FALSE(bristleSizeConstant(s.b));
   s.b.ctrl[0].off = 1;
   EXPECT_TRUE(bristleSizeConstant(s.b));
+}
+
+TEST_F(Bristles, GpuPlacementFillsASmallFormAsDenselyAsTheCpu) {
+  // A form covered only in a disc of a fifth of its area: at the last
+  // level's spacing each pass holds well under its share of the 675
+  // bristles of size 45 at density 0.5, and the band comes out in streaks.
+  formtest::LibraryScope lib;
+  std::vector<uint8_t> disc(1600, 255);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x)
+      if ((x - 19.5) * (x - 19.5) + (y - 19.5) * (y - 19.5) < 10 * 10) disc[size_t(y * 40 + x)] = 0;
+  lib.addForm(formtest::writePng("disc.png", 40, 40, 1, disc), L"f/disc.png");
+  s.b.tipKind = 2;
+  s.b.formIndex = 0;
+  s.b.size.val = 45;
+  s.b.feature.val = 0.5f;
+  s.b.ctrl[0].off = 0;
+  s.b.ctrl[0].usePressure = 1;
+  s.b.genVorsShad();
+  EXPECT_GE(s.b.vorsCount + 1, 675 * 3 / 4);
+  // Every pass gets its share, its bristles still a pixel of the set size
+  // (1024 / 45 = 22) apart.
+  const auto c = cloud();
+  int start = 0;
+  for (int pass = 0; pass < 5; ++pass) {
+    const int end = s.b.bristleData[size_t(pass)];
+    EXPECT_GE(end + 1 - start, 675 / 5 * 3 / 4) << pass;
+    for (int i = start; i <= end; ++i)
+      for (int j = i + 1; j <= end; ++j) {
+        const float dx = c[size_t(i)].x - c[size_t(j)].x, dy = c[size_t(i)].y - c[size_t(j)].y;
+        ASSERT_GE(dx * dx + dy * dy, 22.0f * 22.0f) << pass;
+      }
+    start = end + 1;
+  }
 }
 
 TEST_F(Bristles, GpuPlacementIsReproducibleAndSpaced) {
