@@ -298,7 +298,7 @@ bool _mshaders::unsupportedFor(const _brush& b) const {
        b.numOfEnabledCtrl(kCtrlSqueezeY) || !opt.gpuBristles || !computeReady || !bristlesOnGpu))
     return true;
   if (adjustmentActive && adjustmentActive()) return true;
-  const bool pickPending = areaPickPending && areaPickPending();
+  const bool pickPending = this->pickPending();
   if (opt.gpuSmall && b.size.val < kSmallBrushSize && !pickPending) return true;
   if (!b.gpuFl) return true;
   if (!dabsDrawable(b)) return true;

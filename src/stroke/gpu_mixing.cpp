@@ -61,6 +61,8 @@ void bindTilePart(GLuint p, uint32_t form, const _mshaders& s, size_t tile, cons
 
 }  // namespace
 
+bool pickAreaStateOfShad() { return shad.pickAreaState != 0; }
+
 int _mshaders::pickDiscCount(float x, float y, float size, int width, int height) {
   // The disc of the CPU pick-up: cells (kx, ky) of the box around the dab's
   // whole pixel whose far corner lies within the reach of the centre.
@@ -117,6 +119,13 @@ void _mshaders::drawShader_blendCircle(float x, float y) {
   const int engine = cm == 1 ? 1 : 0;
   const uint32_t target = engine ? partnerBlendTexture : blendTexture;
   mixCount = pickDiscCount(x, y, s, d.canvas.width, d.canvas.height);
+  // The first flat mixing dab after an area pick takes up the picked paint
+  // before it picks up from the canvas; a blurring dab is seeded instead.
+  const bool pickPending = this->pickPending();
+  if (pickPending && pickCount <= 0 && b.blur.val2 >= 0.99f) {
+    takeUpAreaPick();
+    ++pickCount;
+  }
 
   glUseProgram(progBlendgrab);
   glDisable(GL_TEXTURE_2D);
@@ -187,7 +196,6 @@ void _mshaders::drawShader_blendCircle(float x, float y) {
   barrier();
 
   // An area pick fills the work textures once, for the first blurring dab.
-  const bool pickPending = areaPickPending && areaPickPending();
   if (pickPending && pickCount <= 0 && b.blur.val2 < 0.99f) {
     for (uint32_t t : {blendTexture, partnerBlendTexture, blurTextures[0], blurTextures[1],
                        blurTextures[2], blurTextures[3]})
@@ -205,14 +213,10 @@ void _mshaders::drawShader_blendCircle(float x, float y) {
   glActiveTexture(GL_TEXTURE0);
 }
 
-void _mshaders::blendColorCalc(int size) {
-  if (!Enable(0) || !brush || !progBlendcalc || workSize <= 0) return;
-  _brush& b = *brush;
-  const int engine = cm == 1 ? 1 : 0;
-  const uint32_t target = engine ? partnerBlendTexture : blendTexture;
-  const int M = workSize;
+bool _mshaders::beginMixPasses() {
+  if (workSize <= 0 || !progBlendcalc) return false;
   // The first level is at most a quarter of the square, and one texel.
-  const int side = M / 4 + 2;
+  const int side = workSize / 4 + 2;
   if (mixLevelSide != side || !glIsTexture(mixLevels[0]) || !glIsTexture(mixLevels[1])) {
     for (uint32_t& t : mixLevels) {
       myDeleteTexture(t);
@@ -220,9 +224,6 @@ void _mshaders::blendColorCalc(int size) {
     }
     mixLevelSide = side;
   }
-  ++mixCalcCount;
-  lastReductions = reductionPasses(size);
-
   glUseProgram(progBlendcalc);
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_BLEND);
@@ -232,13 +233,16 @@ void _mshaders::blendColorCalc(int size) {
   glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
   glEnableVertexAttribArray(quadAttrib);
   glVertexAttribPointer(quadAttrib, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glUniform1f(glGetUniformLocation(progBlendcalc, "maxbrushsize"), float(workSize));
+  return true;
+}
+
+uint32_t _mshaders::reduceBlendSquare(uint32_t source, int size, int& inside) {
   const GLuint p = progBlendcalc;
   auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
-  glUniform1f(u("maxbrushsize"), float(M));
-
+  lastReductions = reductionPasses(size);
   // Each level renders into the other level texture than the one it reads.
-  uint32_t level = target;
-  int inside = size + 1;
+  uint32_t level = source;
   for (size_t i = 0; i < lastReductions.size(); ++i) {
     const _gpureduction& r = lastReductions[i];
     const uint32_t out = mixLevels[i % 2];
@@ -256,6 +260,60 @@ void _mshaders::blendColorCalc(int size) {
     level = out;
     inside = r.side;
   }
+  return level;
+}
+
+void _mshaders::takeUpAreaPick() {
+  if (!Enable(0) || !pickareaTexture || pickareaSide <= 0) return;
+  const uint32_t target = cm == 1 ? partnerBlendTexture : blendTexture;
+  // The picked square goes where a dab's grab goes, below the state row.
+  const int P = std::min(int(pickareaSide), workSize - 2);
+  if (!target || P <= 0 || !beginMixPasses()) return;
+  const int M = workSize;
+  const GLuint p = progBlendcalc;
+  auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+  glViewport(0, 0, P, P);
+  bindUnit(6, pickareaTexture);
+  glUniform1i(u("pickareaTexture"), 6);
+  glUniform1i(u("flag"), 5);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  barrier();
+  int inside = P;
+  const uint32_t level = reduceBlendSquare(target, P, inside);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+  bindUnit(4, target);
+  glUniform1i(u("blendTexture"), 4);
+  bindUnit(5, level);
+  glUniform1i(u("levelTexture"), 5);
+  glUniform1i(u("levelside"), inside);
+  // The picked texels carry their own weights: the brush is full of what
+  // it picked, coloured by their weighted average.
+  glUniform1i(u("brush_pickunder"), 1);
+  glUniform1i(u("dilurfl"), 0);
+  const auto pass = [&](int x, int flag) {
+    glViewport(x, M - 1, 1, 1);
+    glUniform1i(u("flag"), flag);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    barrier();
+  };
+  pass(0, 1);
+  pass(1, 6);
+  ++takeUpCount;
+}
+
+void _mshaders::blendColorCalc(int size) {
+  if (!Enable(0) || !brush || !progBlendcalc || workSize <= 0) return;
+  _brush& b = *brush;
+  const int engine = cm == 1 ? 1 : 0;
+  const uint32_t target = engine ? partnerBlendTexture : blendTexture;
+  const int M = workSize;
+  if (!beginMixPasses()) return;
+  ++mixCalcCount;
+  const GLuint p = progBlendcalc;
+  auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
+  int inside = size + 1;
+  const uint32_t level = reduceBlendSquare(target, size, inside);
 
   // The state texels of the top row.
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
@@ -293,7 +351,7 @@ void _mshaders::blendColorCalc(int size) {
     alphaSum = fi >= 0 ? brformf[size_t(fi)].coverageFactor : 1;
   }
   glUniform1f(u("alphasum"), alphaSum);
-  glUniform1i(u("irf_pickarea"), areaPickPending && areaPickPending() ? 1 : 0);
+  glUniform1i(u("irf_pickarea"), pickPending() ? 1 : 0);
   pass(2, 3);
   // A brush that picks up the whole picture carries that colour on as its
   // brush colour.
@@ -329,6 +387,9 @@ void _mshaders::getDirty(int texelX) {
       px[2] = px[2] * (1 - m) + maincolor.b * m / 255;
     }
     b.dirtColor = {px[0] * 255, px[1] * 255, px[2] * 255, px[3]};
+    // A dirty brush ends the stroke carrying what it mixed, no longer the
+    // picked paint.
+    if (k == 0 && pickPending() && !b.preserveDirt && !b.isBristle) pickAreaState = 0;
   }
 }
 
@@ -383,6 +444,7 @@ void _mshaders::pickarea(float x, float y) {
   }
   const int D = int(s) + 4;
   if (D <= 0 || D > workSize) return;
+  pickareaSide = D;
 
   glBindTexture(GL_TEXTURE_2D, pickareaTexture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, D, D, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);

@@ -74,6 +74,8 @@ class GpuTest : public ::testing::Test {
     shad.bristlesOnGpu = 0;
     shad.gpuPaused = 0;
     shad.areaPickPending = nullptr;
+    shad.pickAreaState = 0;
+    shad.pickCount = 0;
     shad.adjustmentActive = nullptr;
     messageBoxHook = nullptr;
     delete[] doc;

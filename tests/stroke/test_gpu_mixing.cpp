@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "brush/main_colour.h"
 #include "gpu_fixture.h"
 #include "stroke/mazok.h"
 #include "stroke_harness.h"
@@ -301,6 +302,53 @@ TEST_F(GpuMixingStrokeTest, PickingUpRedPaintsRedAndRepeats) {
   double mean = 0;
   differ(1, 2, worst, mean);
   EXPECT_EQ(worst, 0);
+}
+
+TEST_F(GpuMixingStrokeTest, TheBrushTakesUpAnAreaPickAsACpuBrushLoadedWithItsColour) {
+  // Picked in the blue, the stroke starts blue and turns red as the brush
+  // picks up there: as a CPU brush whose reservoir holds that blue.
+  const _mixcase c{"colour amount 0, hale 0.2", 0, 0.2f, false, false};
+  setBrush(c);
+  brushf[0].reservoirColor = {20, 40, 220, 1};
+  brushf[0].reservoirValid = 1;
+  open(1, false, false);
+  stroke();
+
+  setBrush(c);
+  open(2, true, false);
+  const int taken = shad.takeUpCount;
+  d().canvas.pickAreaColor(250, 60);
+  EXPECT_TRUE(shad.pickPending());
+  stroke();
+  EXPECT_EQ(shad.takeUpCount, taken + 1);
+  int worst = 0;
+  double mean = 0;
+  differ(1, 2, worst, mean);
+  EXPECT_LE(worst, 12);
+  EXPECT_LT(mean, 3);
+  const _rgba start = _rgba::fromPacked(doc[2].getPixelFromLayer(66, 121, doc[2].currentLayer));
+  EXPECT_GT(start.b, 120);
+  EXPECT_LT(start.r, 120);
+
+  // Taken up once: the next stroke mixes from the canvas alone, as a CPU
+  // brush with an empty reservoir; a flat colour ends the pick.
+  setBrush(c);
+  open(1, false, false);
+  stroke();
+  setBrush(c);
+  open(2, true, false);
+  stroke();
+  EXPECT_EQ(shad.takeUpCount, taken + 1);
+  differ(1, 2, worst, mean);
+  EXPECT_LE(worst, 12);
+  EXPECT_LT(mean, 3);
+  setBrushColor(40, 200, 60);
+  EXPECT_FALSE(shad.pickPending());
+
+  // Without the engine an area pick picks nothing.
+  shad.gpuOn = 0;
+  d().canvas.pickAreaColor(250, 60);
+  EXPECT_FALSE(shad.pickPending());
 }
 
 TEST_F(GpuMixingStrokeTest, ADirtyBrushKeepsTheColourItsGpuStrokeEndedWith) {
