@@ -96,7 +96,11 @@ void _canvas::pickAreaColor(float x, float y) {
   // and nothing recorded.
   if (!brush || brush->isBristle || !shad.Enable(0)) return;
   brush->size.val2 = brush->size.val;
+  // The pick renders nothing while the engine's tiles do not mirror this
+  // document; then there is nothing to take up.
+  shad.pickareaSide = 0;
   shad.pickarea(x, y);
+  if (shad.pickareaSide <= 0) return;
   shad.pickAreaState = 1;
   if (!script) return;
   script->fargs[5] = x;
