@@ -63,6 +63,40 @@ void bindTilePart(GLuint p, uint32_t form, const _mshaders& s, size_t tile, cons
 
 bool pickAreaStateOfShad() { return shad.pickAreaState != 0; }
 
+int _mshaders::formPickMask(float x, float y, int& ox, int& oy) {
+  // The cells of the form dab's bitmap that cover at least 3, over the box
+  // its pick-up scans: the bitmap and the box the CPU form dab takes at
+  // this point (its whole pixel, the bitmap shifted by the sub-pixel part).
+  _brush& b = *brush;
+  _mazok& e = mazok[cm == 1 ? 1 : 0];
+  e.scalebrForm2(x, y);
+  const bool subPixel = b.jitter.val2 < 2;
+  if (subPixel) e.Antialiasing(x, y);
+  const uint8_t* form = subPixel ? e.formBufAa : e.formBuf;
+  const int size = int(b.size.val2);
+  const int side = std::max(size, 10) + (subPixel ? 2 : 0);
+  const int half = size < 10 ? 5 : size / 2;
+  float cx = std::trunc(x), cy = std::trunc(y);
+  b.formsdvig.calculate(cx, cy);
+  ox = int(cx - float(half));
+  oy = int(cy - float(half));
+  formPickCells.assign(size_t(side) * size_t(side), 0);
+  const int W = doc[cd].canvas.width, H = doc[cd].canvas.height;
+  const int U = e.formCacheChannels == 4 ? 4 : 1;
+  const int at = subPixel ? 1 : 0;
+  int count = 0;
+  for (int ky = 0; form && ky < side; ++ky)
+    for (int kx = 0; kx < side; ++kx) {
+      const uint8_t* cell = form + (size_t(ky + at) * size_t(side) + size_t(kx + at)) * size_t(U);
+      if ((U == 4 ? cell[3] : cell[0]) < 3) continue;
+      formPickCells[size_t(ky) * size_t(side) + size_t(kx)] = 255;
+      const int col = ox + kx, row = oy + ky;
+      if (col >= 0 && col < W && row >= 0 && row < H) ++count;
+    }
+  formPickCount = count;
+  return side;
+}
+
 int _mshaders::pickDiscCount(float x, float y, float size, int width, int height) {
   // The disc of the CPU pick-up: cells (kx, ky) of the box around the dab's
   // whole pixel whose far corner lies within the reach of the centre.
@@ -107,18 +141,29 @@ void _mshaders::drawShader_blendCircle(float x, float y) {
   blendDabX = x;
   blendDabY = y;
   blendDabSize = b.size.val2;
+  const float dabX = x, dabY = y;
   if (b.tipKind == 2) b.formsdvig.calculate(x, y);
 
   const float s = b.size.val2;
-  const float X = x - (0.5f * s + 2), Y = y - (0.5f * s + 2);
-  const int D = int(s) + 4;
+  float X = x - (0.5f * s + 2), Y = y - (0.5f * s + 2);
+  int D = int(s) + 4;
+  // A form picks up from its own box, where its bitmap covers; the square
+  // then starts at the box.
+  const bool formPick = b.tipKind == 2 && b.blur.val2 >= 0.99f;
+  int maskX = 0, maskY = 0, maskSide = 0;
+  if (formPick) {
+    maskSide = formPickMask(dabX, dabY, maskX, maskY);
+    X = float(maskX);
+    Y = float(maskY);
+    D = maskSide - 1;
+  }
   // The grab square reaches one texel past the box, and stays below the
   // state row.
   const int G = D + 1;
   if (D <= 0 || G >= workSize - 1) return;
   const int engine = cm == 1 ? 1 : 0;
   const uint32_t target = engine ? partnerBlendTexture : blendTexture;
-  mixCount = pickDiscCount(x, y, s, d.canvas.width, d.canvas.height);
+  mixCount = formPick ? formPickCount : pickDiscCount(x, y, s, d.canvas.width, d.canvas.height);
   // The first flat mixing dab after an area pick takes up the picked paint
   // before it picks up from the canvas; a blurring dab is seeded instead.
   const bool pickPending = this->pickPending();
@@ -146,6 +191,25 @@ void _mshaders::drawShader_blendCircle(float x, float y) {
 
   const GLuint p = progBlendgrab;
   auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
+  if (formPick) {
+    glActiveTexture(GL_TEXTURE7);
+    if (!glIsTexture(formPickTexture)) {
+      formPickTexture = 0;
+      glGenTextures(1, &formPickTexture);
+    }
+    glBindTexture(GL_TEXTURE_2D, formPickTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, maskSide, maskSide, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 formPickCells.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glUniform1i(u("pickmask"), 7);
+  }
+  glUniform1i(u("maskside"), maskSide);
+  glUniform2f(u("maskorigin"), float(maskX), float(maskY));
   const int images = (currentBrush >= 0 && size_t(currentBrush) < brushf.size() &&
                       brushf[size_t(currentBrush)].doubleOn && &b != &brushf[size_t(currentBrush)])
                          ? 1
@@ -181,7 +245,7 @@ void _mshaders::drawShader_blendCircle(float x, float y) {
     glUniform1i(u("vw"), part.vw);
     glUniform1i(u("vh"), part.vh);
     glUniform1i(u("brush_pickunder"), b.pickUp ? 1 : 0);
-    glUniform1i(u("brush_brmode"), b.tipKind);
+    glUniform1i(u("brush_brmode"), formPick ? 2 : 1);
     glUniform1f(u("brush_hardness_cur"), b.hardness.val2);
     glUniform1f(u("brush_hardness_graph"), b.hardnessCurveOn ? 1.f : 0.f);
     glUniform1f(u("brush_transparency_cur"), b.blending.val2);

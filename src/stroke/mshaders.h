@@ -316,6 +316,13 @@ class _mshaders {
   // level, with `inside` its side.
   uint32_t reduceBlendSquare(uint32_t source, int size, int& inside);
   int32_t takeUpCount = 0;  // area picks a brush took up (for the tests)
+  // The pick-up cells of a form's mixing dab at (x, y): fills formPickCells
+  // (side x side, 255 where the form's bitmap covers) and formPickCount
+  // (those on the canvas), and gives the box's corner; returns the side.
+  int formPickMask(float x, float y, int& ox, int& oy);
+  std::vector<uint8_t> formPickCells;
+  int32_t formPickCount = 0;
+  uint32_t formPickTexture = 0;
   // After a stroke whose colours were mixed on the GPU: the colour a dirty
   // brush (and its partner) keeps, read from texel texelX of the blend
   // texture's top row into its dirt colour, and the colour a brush that
