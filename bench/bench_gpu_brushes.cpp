@@ -6,6 +6,9 @@
 // the CPU the stroke buffer's span set back to empty).
 //   mixing: colour amount 0.5 and hale 0.5, each dab picking up the canvas
 //   under it (on the GPU the grab, the reduction and the state passes).
+//   form mixing: the same with a tip form turned 30 degrees, picking up
+//   where the form's bitmap covers (on the GPU also the CPU bitmap and its
+//   cells' upload).
 //   blur: blur 0.9, each dab smearing the canvas under it (on the GPU the
 //   grab and the blur passes).
 //   bristles: a bristle brush of density 0.5, colour amount 0.5 and hale
@@ -29,6 +32,7 @@
 #include "bench_gl.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
+#include "brush/tip_forms.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/tile_grid.h"
@@ -168,6 +172,57 @@ void mixing(benchmark::State& state, bool gpu) {
 void BM_CpuMixingStroke(benchmark::State& state) { mixing(state, false); }
 void BM_GpuMixingStroke(benchmark::State& state) { mixing(state, true); }
 
+// An oblong grey form, made once.
+void makeForm() {
+  if (!brformf.empty()) return;
+  brformf.assign(1, _brform());
+  numberOfBrforms = 1;
+  _brform& f = brformf[0];
+  f.side = 128;
+  f.channels = 1;
+  f.loaded = 1;
+  f.square = new uint8_t[128 * 128];
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) {
+      const float u = (float(x) - 68) / 40, v = (float(y) - 60) / 24;
+      f.square[y * 128 + x] = uint8_t(255 * std::max(0.f, 1 - u * u - v * v));
+    }
+  brform = &brformf[0];
+  if (g_gl) shad.createBrformsTextures(true);
+}
+
+// One dab of the form mixing brush, as the dab dispatch runs it: the CPU
+// form dab first makes the form's bitmap at this point and takes the whole
+// pixel; the GPU one takes the point as it is.
+void formMixingDab(float x, float y) {
+  _layer& l = doc[1].layers[doc[1].currentLayer];
+  if (!shad.Enable(1)) {
+    mazok[0].scalebrForm2(x, y);
+    mazok[0].Antialiasing(x, y);
+    x = float(int(x));
+    y = float(int(y));
+  }
+  const _rgbaf c = l.blendSai(x, y, int(brushf[0].size.val2));
+  l.putbrForm(x, y, brushf[0].size.val2, c.r, c.g, c.b, c.a);
+}
+
+void formMixing(benchmark::State& state, bool gpu) {
+  setUp();
+  mixingBrush(float(state.range(0)));
+  makeForm();
+  _brush& b = brushf[0];
+  b.tipKind = 2;
+  b.formIndex = 0;
+  b.angle = {30, 30, 0, 360};
+  b.jitter = {0, 0, 0, 100};
+  b.hueShift = b.saturationShift = b.brightnessShift = {0.5f, 0.5f, 0.5f, 1};
+  stroke(state, gpu, "form mixing", formMixingDab);
+  b.tipKind = 1;
+}
+
+void BM_CpuFormMixingStroke(benchmark::State& state) { formMixing(state, false); }
+void BM_GpuFormMixingStroke(benchmark::State& state) { formMixing(state, true); }
+
 // The blur brush: blur 0.9 and hale 0.25, each dab gathering the canvas
 // under it into the blur grid and painting the grid's picture (on the GPU
 // the grab, the shrinking passes, the grid and the picture).
@@ -238,6 +293,8 @@ void BM_GpuBristleStroke(benchmark::State& state) { bristles(state, true); }
 
 BENCHMARK(BM_CpuMixingStroke)->Arg(20)->Arg(100)->Arg(400);
 BENCHMARK(BM_GpuMixingStroke)->Arg(20)->Arg(100)->Arg(400);
+BENCHMARK(BM_CpuFormMixingStroke)->Arg(20)->Arg(100)->Arg(400);
+BENCHMARK(BM_GpuFormMixingStroke)->Arg(20)->Arg(100)->Arg(400);
 BENCHMARK(BM_CpuBlurStroke)->Arg(20)->Arg(100)->Arg(400);
 BENCHMARK(BM_GpuBlurStroke)->Arg(20)->Arg(100)->Arg(400);
 BENCHMARK(BM_CpuBristleStroke)->Arg(45)->Arg(150);

@@ -123,6 +123,8 @@ void setGradsMiniWithMaincolor(bool) {
 
 void setBrushColor(float r, float g, float b) {
   if (!brush) return;
+  // A flat colour replaces the paint of an area pick.
+  shad.pickAreaState = 0;
   setGradsMiniWithMaincolor();
   applyTo(*brush, r, g, b);
   if (brush->vors && brush->vorsCount >= 0) shad.createVorsTexture(cm);

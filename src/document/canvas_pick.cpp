@@ -1,5 +1,7 @@
 // Colour picks from the composite: the colour under a canvas or window
 // point, and the eyedropper that makes it the main colour.
+#include "brush/brush.h"
+#include "brush/brush_globals.h"
 #include "brush/main_colour.h"
 #include "document/canvas.h"
 #include "document/canvas_view.h"
@@ -10,6 +12,11 @@
 #include "foundation/foundation_globals.h"
 #include "foundation/hotkey_ids.h"
 #include "platform/platform_globals.h"
+#include "platform/tablet.h"
+#include "script/script.h"
+#include "script/script_globals.h"
+#include "stroke/mshaders.h"
+#include "stroke/stroke_globals.h"
 
 namespace {
 
@@ -82,7 +89,24 @@ void _canvas::pickColor() {
   }
 }
 
-// The area pick of colour-mixing brushes needs the GPU engine or the layer's
-// area pick of bristle brushes; neither exists yet, so nothing is picked and
-// nothing recorded.
-void _canvas::pickAreaColor(float /*x*/, float /*y*/) {}
+void _canvas::pickAreaColor(float x, float y) {
+  // The colours under a round or form brush are picked on the GPU, and the
+  // brush takes them up at its next mixing dab; without the GPU engine, and
+  // for bristle brushes, whose own pick is not made here, nothing is picked
+  // and nothing recorded.
+  if (!brush || brush->isBristle || !shad.Enable(0)) return;
+  brush->size.val2 = brush->size.val;
+  // The pick renders nothing while the engine's tiles do not mirror this
+  // document; then there is nothing to take up.
+  shad.pickareaSide = 0;
+  shad.pickarea(x, y);
+  if (shad.pickareaSide <= 0) return;
+  shad.pickAreaState = 1;
+  if (!script) return;
+  script->fargs[5] = x;
+  script->fargs[6] = y;
+  script->fargs[7] = wacom ? wacom->tiltDirection : 0;
+  script->fargs[8] = wacom ? wacom->tiltAmount : 60;
+  script->areaPicked = true;
+  script->addRecord(5);
+}

@@ -226,6 +226,7 @@ void _mshaders::deleteWorkTextures() {
   myDeleteTexture(blendTexture);
   myDeleteTexture(partnerBlendTexture);
   myDeleteTexture(pickareaTexture);
+  myDeleteTexture(formPickTexture);
   myDeleteTexture(cornersTexture);
   for (uint32_t& t : blurTextures) myDeleteTexture(t);
   for (uint32_t& t : mixLevels) myDeleteTexture(t);
@@ -298,7 +299,7 @@ bool _mshaders::unsupportedFor(const _brush& b) const {
        b.numOfEnabledCtrl(kCtrlSqueezeY) || !opt.gpuBristles || !computeReady))
     return true;
   if (adjustmentActive && adjustmentActive()) return true;
-  const bool pickPending = areaPickPending && areaPickPending();
+  const bool pickPending = this->pickPending();
   if (opt.gpuSmall && b.size.val < kSmallBrushSize && !pickPending) return true;
   if (!b.gpuFl) return true;
   if (!dabsDrawable(b)) return true;
@@ -309,9 +310,8 @@ bool _mshaders::dabsDrawable(const _brush& b) {
   // Round dabs, with or without a hardness curve, a gradient or hardness
   // noise or colour pick-up, and form dabs, grey or mixing a colour form's
   // own colour in plainly, each with brush and paper textures, and
-  // bristles. The other form colour modes, gradients of forms, colour
-  // pick-up and blur of forms, the double brush and mixing with the layer
-  // paint on the CPU.
+  // bristles. The other form colour modes, gradients of forms, blur of
+  // forms, the double brush and mixing with the layer paint on the CPU.
   if (b.tipKind != 1 && b.tipKind != 2) return false;
   // Bristles pick up and mix colour in their own program; a partner must
   // be one the dab programs paint.
@@ -349,10 +349,8 @@ bool _mshaders::dabsDrawable(const _brush& b) {
   const auto reaches = [&b](const _property& p, int control, auto below) {
     return below(p.val) || (b.numOfEnabledCtrl(control) && below(p.min));
   };
-  // Round brushes mix colours and blur on the GPU; forms pick up and blur
-  // on the CPU.
-  if (b.tipKind == 2 && reaches(b.colorAmount, kCtrlColorAmount, [](float v) { return v != 1; }))
-    return false;
+  // Round brushes mix colours and blur on the GPU, forms mix colours
+  // there; forms that blur stay on the CPU.
   if (b.tipKind == 2 && reaches(b.blur, kCtrlBlur, [](float v) { return v < 0.99f; })) return false;
   return dilurfl == 0;
 }

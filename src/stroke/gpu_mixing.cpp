@@ -61,6 +61,42 @@ void bindTilePart(GLuint p, uint32_t form, const _mshaders& s, size_t tile, cons
 
 }  // namespace
 
+bool pickAreaStateOfShad() { return shad.pickAreaState != 0; }
+
+int _mshaders::formPickMask(float x, float y, int& ox, int& oy) {
+  // The cells of the form dab's bitmap that cover at least 3, over the box
+  // its pick-up scans: the bitmap and the box the CPU form dab takes at
+  // this point (its whole pixel, the bitmap shifted by the sub-pixel part).
+  _brush& b = *brush;
+  _mazok& e = mazok[cm == 1 ? 1 : 0];
+  e.scalebrForm2(x, y);
+  const bool subPixel = b.jitter.val2 < 2;
+  if (subPixel) e.Antialiasing(x, y);
+  const uint8_t* form = subPixel ? e.formBufAa : e.formBuf;
+  const int size = int(b.size.val2);
+  const int side = std::max(size, 10) + (subPixel ? 2 : 0);
+  const int half = size < 10 ? 5 : size / 2;
+  float cx = std::trunc(x), cy = std::trunc(y);
+  b.formsdvig.calculate(cx, cy);
+  ox = int(cx - float(half));
+  oy = int(cy - float(half));
+  formPickCells.assign(size_t(side) * size_t(side), 0);
+  const int W = doc[cd].canvas.width, H = doc[cd].canvas.height;
+  const int U = e.formCacheChannels == 4 ? 4 : 1;
+  const int at = subPixel ? 1 : 0;
+  int count = 0;
+  for (int ky = 0; form && ky < side; ++ky)
+    for (int kx = 0; kx < side; ++kx) {
+      const uint8_t* cell = form + (size_t(ky + at) * size_t(side) + size_t(kx + at)) * size_t(U);
+      if ((U == 4 ? cell[3] : cell[0]) < 3) continue;
+      formPickCells[size_t(ky) * size_t(side) + size_t(kx)] = 255;
+      const int col = ox + kx, row = oy + ky;
+      if (col >= 0 && col < W && row >= 0 && row < H) ++count;
+    }
+  formPickCount = count;
+  return side;
+}
+
 int _mshaders::pickDiscCount(float x, float y, float size, int width, int height) {
   // The disc of the CPU pick-up: cells (kx, ky) of the box around the dab's
   // whole pixel whose far corner lies within the reach of the centre.
@@ -105,18 +141,36 @@ void _mshaders::drawShader_blendCircle(float x, float y) {
   blendDabX = x;
   blendDabY = y;
   blendDabSize = b.size.val2;
+  const float dabX = x, dabY = y;
   if (b.tipKind == 2) b.formsdvig.calculate(x, y);
 
   const float s = b.size.val2;
-  const float X = x - (0.5f * s + 2), Y = y - (0.5f * s + 2);
-  const int D = int(s) + 4;
+  float X = x - (0.5f * s + 2), Y = y - (0.5f * s + 2);
+  int D = int(s) + 4;
+  // A form picks up from its own box, where its bitmap covers; the square
+  // then starts at the box.
+  const bool formPick = b.tipKind == 2 && b.blur.val2 >= 0.99f;
+  int maskX = 0, maskY = 0, maskSide = 0;
+  if (formPick) {
+    maskSide = formPickMask(dabX, dabY, maskX, maskY);
+    X = float(maskX);
+    Y = float(maskY);
+    D = maskSide - 1;
+  }
   // The grab square reaches one texel past the box, and stays below the
   // state row.
   const int G = D + 1;
   if (D <= 0 || G >= workSize - 1) return;
   const int engine = cm == 1 ? 1 : 0;
   const uint32_t target = engine ? partnerBlendTexture : blendTexture;
-  mixCount = pickDiscCount(x, y, s, d.canvas.width, d.canvas.height);
+  mixCount = formPick ? formPickCount : pickDiscCount(x, y, s, d.canvas.width, d.canvas.height);
+  // The first flat mixing dab after an area pick takes up the picked paint
+  // before it picks up from the canvas; a blurring dab is seeded instead.
+  const bool pickPending = this->pickPending();
+  if (pickPending && pickCount <= 0 && b.blur.val2 >= 0.99f) {
+    takeUpAreaPick();
+    ++pickCount;
+  }
 
   glUseProgram(progBlendgrab);
   glDisable(GL_TEXTURE_2D);
@@ -137,6 +191,25 @@ void _mshaders::drawShader_blendCircle(float x, float y) {
 
   const GLuint p = progBlendgrab;
   auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
+  if (formPick) {
+    glActiveTexture(GL_TEXTURE7);
+    if (!glIsTexture(formPickTexture)) {
+      formPickTexture = 0;
+      glGenTextures(1, &formPickTexture);
+    }
+    glBindTexture(GL_TEXTURE_2D, formPickTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, maskSide, maskSide, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 formPickCells.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glUniform1i(u("pickmask"), 7);
+  }
+  glUniform1i(u("maskside"), maskSide);
+  glUniform2f(u("maskorigin"), float(maskX), float(maskY));
   const int images = (currentBrush >= 0 && size_t(currentBrush) < brushf.size() &&
                       brushf[size_t(currentBrush)].doubleOn && &b != &brushf[size_t(currentBrush)])
                          ? 1
@@ -172,7 +245,7 @@ void _mshaders::drawShader_blendCircle(float x, float y) {
     glUniform1i(u("vw"), part.vw);
     glUniform1i(u("vh"), part.vh);
     glUniform1i(u("brush_pickunder"), b.pickUp ? 1 : 0);
-    glUniform1i(u("brush_brmode"), b.tipKind);
+    glUniform1i(u("brush_brmode"), formPick ? 2 : 1);
     glUniform1f(u("brush_hardness_cur"), b.hardness.val2);
     glUniform1f(u("brush_hardness_graph"), b.hardnessCurveOn ? 1.f : 0.f);
     glUniform1f(u("brush_transparency_cur"), b.blending.val2);
@@ -187,7 +260,6 @@ void _mshaders::drawShader_blendCircle(float x, float y) {
   barrier();
 
   // An area pick fills the work textures once, for the first blurring dab.
-  const bool pickPending = areaPickPending && areaPickPending();
   if (pickPending && pickCount <= 0 && b.blur.val2 < 0.99f) {
     for (uint32_t t : {blendTexture, partnerBlendTexture, blurTextures[0], blurTextures[1],
                        blurTextures[2], blurTextures[3]})
@@ -205,14 +277,10 @@ void _mshaders::drawShader_blendCircle(float x, float y) {
   glActiveTexture(GL_TEXTURE0);
 }
 
-void _mshaders::blendColorCalc(int size) {
-  if (!Enable(0) || !brush || !progBlendcalc || workSize <= 0) return;
-  _brush& b = *brush;
-  const int engine = cm == 1 ? 1 : 0;
-  const uint32_t target = engine ? partnerBlendTexture : blendTexture;
-  const int M = workSize;
+bool _mshaders::beginMixPasses() {
+  if (workSize <= 0 || !progBlendcalc) return false;
   // The first level is at most a quarter of the square, and one texel.
-  const int side = M / 4 + 2;
+  const int side = workSize / 4 + 2;
   if (mixLevelSide != side || !glIsTexture(mixLevels[0]) || !glIsTexture(mixLevels[1])) {
     for (uint32_t& t : mixLevels) {
       myDeleteTexture(t);
@@ -220,9 +288,6 @@ void _mshaders::blendColorCalc(int size) {
     }
     mixLevelSide = side;
   }
-  ++mixCalcCount;
-  lastReductions = reductionPasses(size);
-
   glUseProgram(progBlendcalc);
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_BLEND);
@@ -232,13 +297,16 @@ void _mshaders::blendColorCalc(int size) {
   glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
   glEnableVertexAttribArray(quadAttrib);
   glVertexAttribPointer(quadAttrib, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glUniform1f(glGetUniformLocation(progBlendcalc, "maxbrushsize"), float(workSize));
+  return true;
+}
+
+uint32_t _mshaders::reduceBlendSquare(uint32_t source, int size, int& inside) {
   const GLuint p = progBlendcalc;
   auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
-  glUniform1f(u("maxbrushsize"), float(M));
-
+  lastReductions = reductionPasses(size);
   // Each level renders into the other level texture than the one it reads.
-  uint32_t level = target;
-  int inside = size + 1;
+  uint32_t level = source;
   for (size_t i = 0; i < lastReductions.size(); ++i) {
     const _gpureduction& r = lastReductions[i];
     const uint32_t out = mixLevels[i % 2];
@@ -256,6 +324,60 @@ void _mshaders::blendColorCalc(int size) {
     level = out;
     inside = r.side;
   }
+  return level;
+}
+
+void _mshaders::takeUpAreaPick() {
+  if (!Enable(0) || !pickareaTexture || pickareaSide <= 0) return;
+  const uint32_t target = cm == 1 ? partnerBlendTexture : blendTexture;
+  // The picked square goes where a dab's grab goes, below the state row.
+  const int P = std::min(int(pickareaSide), workSize - 2);
+  if (!target || P <= 0 || !beginMixPasses()) return;
+  const int M = workSize;
+  const GLuint p = progBlendcalc;
+  auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+  glViewport(0, 0, P, P);
+  bindUnit(6, pickareaTexture);
+  glUniform1i(u("pickareaTexture"), 6);
+  glUniform1i(u("flag"), 5);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  barrier();
+  int inside = P;
+  const uint32_t level = reduceBlendSquare(target, P, inside);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+  bindUnit(4, target);
+  glUniform1i(u("blendTexture"), 4);
+  bindUnit(5, level);
+  glUniform1i(u("levelTexture"), 5);
+  glUniform1i(u("levelside"), inside);
+  // The picked texels carry their own weights: the brush is full of what
+  // it picked, coloured by their weighted average.
+  glUniform1i(u("brush_pickunder"), 1);
+  glUniform1i(u("dilurfl"), 0);
+  const auto pass = [&](int x, int flag) {
+    glViewport(x, M - 1, 1, 1);
+    glUniform1i(u("flag"), flag);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    barrier();
+  };
+  pass(0, 1);
+  pass(1, 6);
+  ++takeUpCount;
+}
+
+void _mshaders::blendColorCalc(int size) {
+  if (!Enable(0) || !brush || !progBlendcalc || workSize <= 0) return;
+  _brush& b = *brush;
+  const int engine = cm == 1 ? 1 : 0;
+  const uint32_t target = engine ? partnerBlendTexture : blendTexture;
+  const int M = workSize;
+  if (!beginMixPasses()) return;
+  ++mixCalcCount;
+  const GLuint p = progBlendcalc;
+  auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
+  int inside = size + 1;
+  const uint32_t level = reduceBlendSquare(target, size, inside);
 
   // The state texels of the top row.
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
@@ -293,7 +415,7 @@ void _mshaders::blendColorCalc(int size) {
     alphaSum = fi >= 0 ? brformf[size_t(fi)].coverageFactor : 1;
   }
   glUniform1f(u("alphasum"), alphaSum);
-  glUniform1i(u("irf_pickarea"), areaPickPending && areaPickPending() ? 1 : 0);
+  glUniform1i(u("irf_pickarea"), pickPending() ? 1 : 0);
   pass(2, 3);
   // A brush that picks up the whole picture carries that colour on as its
   // brush colour.
@@ -329,6 +451,9 @@ void _mshaders::getDirty(int texelX) {
       px[2] = px[2] * (1 - m) + maincolor.b * m / 255;
     }
     b.dirtColor = {px[0] * 255, px[1] * 255, px[2] * 255, px[3]};
+    // A dirty brush ends the stroke carrying what it mixed, no longer the
+    // picked paint.
+    if (k == 0 && pickPending() && !b.preserveDirt && !b.isBristle) pickAreaState = 0;
   }
 }
 
@@ -383,6 +508,7 @@ void _mshaders::pickarea(float x, float y) {
   }
   const int D = int(s) + 4;
   if (D <= 0 || D > workSize) return;
+  pickareaSide = D;
 
   glBindTexture(GL_TEXTURE_2D, pickareaTexture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, D, D, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);

@@ -84,6 +84,9 @@ struct _gpubristledab {
   int steps = 0, resetold = 0, brokang = 1, dispatches = 0;
 };
 
+// Whether an area colour pick waits for the brush (`shad.pickAreaState`).
+bool pickAreaStateOfShad();
+
 class _mshaders {
  public:
   static constexpr int kTileSide = 1024;
@@ -133,9 +136,14 @@ class _mshaders {
   uint32_t quadBuffer = 0;  // the shared unit quad every program draws
   uint32_t quadAttrib = 0;
 
+  // An area colour pick was made and the brush has not let go of it: set
+  // by the canvas's area pick, cleared when a flat colour is applied to the
+  // brush and when a dirty brush ends a stroke.
+  uint8_t pickAreaState = 0;
   // What the support check asks of the interface and the adjustment tools,
   // which live above this subsystem; set by the program spine. Null: no.
-  bool (*areaPickPending)() = nullptr;   // an area colour pick waits for the next dab
+  // The area pick's slot starts with `pickAreaState`.
+  bool (*areaPickPending)() = &pickAreaStateOfShad;
   bool (*adjustmentActive)() = nullptr;  // colour correction, liquify, balance or hue
   // Told when the support check's answer changes (the tool-options bar's
   // GPU button takes its colour from it).
@@ -296,6 +304,20 @@ class _mshaders {
   // The mixing passes over the blend square of side size: the reductions,
   // then the three state texels of the top row the dab program reads.
   void blendColorCalc(int size);
+  // Program "blendcalc" in use with the quad, its level textures made.
+  bool beginMixPasses();
+  // The reduction passes over the size x size square of source (the first
+  // `inside` texels of a side hold data): the texture holding the last
+  // level, with `inside` its side.
+  uint32_t reduceBlendSquare(uint32_t source, int size, int& inside);
+  int32_t takeUpCount = 0;  // area picks a brush took up (for the tests)
+  // The pick-up cells of a form's mixing dab at (x, y): fills formPickCells
+  // (side x side, 255 where the form's bitmap covers) and formPickCount
+  // (those on the canvas), and gives the box's corner; returns the side.
+  int formPickMask(float x, float y, int& ox, int& oy);
+  std::vector<uint8_t> formPickCells;
+  int32_t formPickCount = 0;
+  uint32_t formPickTexture = 0;
   // After a stroke whose colours were mixed on the GPU: the colour a dirty
   // brush (and its partner) keeps, read from texel texelX of the blend
   // texture's top row into its dirt colour, and the colour a brush that
@@ -303,6 +325,14 @@ class _mshaders {
   void getDirty(int texelX);
   // Renders the colours under the brush at (x, y) into the pick-area texture.
   void pickarea(float x, float y);
+  // The side of the square the last pickarea rendered, 0 before any.
+  int32_t pickareaSide = 0;
+  // Loads the carried colour of stroke engine `cm` with the weighted
+  // average of the last area pick: the brush takes up the picked paint
+  // before its first mixing dab after the pick.
+  void takeUpAreaPick();
+  // The slot's answer, or the engine's own state while the slot is empty.
+  bool pickPending() const { return areaPickPending ? areaPickPending() : pickAreaState != 0; }
   // Stretches the pick-area texture over the size x size square at the
   // origin of texture.
   void copyPickareaToBlendtex(int size, uint32_t texture);

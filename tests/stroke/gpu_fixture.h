@@ -70,6 +70,8 @@ class GpuTest : public ::testing::Test {
     shad.directCanvas = 0;
     shad.gpuPaused = 0;
     shad.areaPickPending = nullptr;
+    shad.pickAreaState = 0;
+    shad.pickCount = 0;
     shad.adjustmentActive = nullptr;
     messageBoxHook = nullptr;
     delete[] doc;

@@ -106,6 +106,13 @@ TEST_F(GpuTest, SupportCheckTable) {
          b.tipKind = 2;
          b.colorAmount.val = 0.5f;
        },
+       false},
+      {"form colour mixing with blur",
+       [](_brush& b, bool&) {
+         b.tipKind = 2;
+         b.colorAmount.val = 0.5f;
+         b.blur.val = 0.5f;
+       },
        true},
       {"bristles, GPU bristles off",
        [](_brush& b, bool&) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "brush/main_colour.h"
 #include "gpu_fixture.h"
 #include "stroke/mazok.h"
 #include "stroke_harness.h"
@@ -301,6 +302,126 @@ TEST_F(GpuMixingStrokeTest, PickingUpRedPaintsRedAndRepeats) {
   double mean = 0;
   differ(1, 2, worst, mean);
   EXPECT_EQ(worst, 0);
+}
+
+TEST_F(GpuMixingStrokeTest, TheBrushTakesUpAnAreaPickAsACpuBrushLoadedWithItsColour) {
+  // Picked in the blue, the stroke starts blue and turns red as the brush
+  // picks up there: as a CPU brush whose reservoir holds that blue.
+  const _mixcase c{"colour amount 0, hale 0.2", 0, 0.2f, false, false};
+  setBrush(c);
+  brushf[0].reservoirColor = {20, 40, 220, 1};
+  brushf[0].reservoirValid = 1;
+  open(1, false, false);
+  stroke();
+
+  setBrush(c);
+  open(2, true, false);
+  const int taken = shad.takeUpCount;
+  d().canvas.pickAreaColor(250, 60);
+  EXPECT_TRUE(shad.pickPending());
+  stroke();
+  EXPECT_EQ(shad.takeUpCount, taken + 1);
+  int worst = 0;
+  double mean = 0;
+  differ(1, 2, worst, mean);
+  EXPECT_LE(worst, 12);
+  EXPECT_LT(mean, 3);
+  const _rgba start = _rgba::fromPacked(doc[2].getPixelFromLayer(66, 121, doc[2].currentLayer));
+  EXPECT_GT(start.b, 120);
+  EXPECT_LT(start.r, 120);
+
+  // Taken up once: the next stroke mixes from the canvas alone, as a CPU
+  // brush with an empty reservoir; a flat colour ends the pick.
+  setBrush(c);
+  open(1, false, false);
+  stroke();
+  setBrush(c);
+  open(2, true, false);
+  stroke();
+  EXPECT_EQ(shad.takeUpCount, taken + 1);
+  differ(1, 2, worst, mean);
+  EXPECT_LE(worst, 12);
+  EXPECT_LT(mean, 3);
+  setBrushColor(40, 200, 60);
+  EXPECT_FALSE(shad.pickPending());
+
+  // Without the engine an area pick picks nothing.
+  shad.gpuOn = 0;
+  d().canvas.pickAreaColor(250, 60);
+  EXPECT_FALSE(shad.pickPending());
+}
+
+TEST_F(GpuMixingStrokeTest, FormMixingStrokesAgreeWithTheCpu) {
+  // An oblong form off its centre, turned and squeezed, picks up where its
+  // bitmap covers (a colour form by its alpha); a small form's box is 10
+  // pixels.
+  struct _formcase {
+    const char* what;
+    int form;  // 0 grey, 1 colour
+    float size, angle, squeeze;
+    _mixcase mix;
+  };
+  const _formcase cases[] = {
+      {"colour amount 0.3, hale 0.4", 0, 40, 30, 0.6f, {"", 0.3f, 0.4f, false, false}},
+      {"colour amount 0", 0, 34, 0, 1, {"", 0, 0.2f, false, false}},
+      {"picking up the whole picture", 0, 40, 60, 1, {"", 0.4f, 0.3f, true, false}},
+      {"a small form", 0, 8, 0, 1, {"", 0.2f, 0.5f, false, false}},
+      {"a colour form", 1, 40, 20, 0.8f, {"", 0.3f, 0.4f, false, false}},
+  };
+  brformf.assign(2, _brform());
+  numberOfBrforms = 2;
+  for (int k = 0; k < 2; ++k) {
+    _brform& f = brformf[size_t(k)];
+    f.side = 64;
+    f.channels = k == 0 ? 1 : 4;
+    f.loaded = 1;
+    f.square = new uint8_t[64 * 64 * size_t(f.channels)];
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const float u = (float(x) - 36) / 20, v = (float(y) - 30) / 12;
+        const uint8_t cover = uint8_t(255 * std::max(0.f, 1 - u * u - v * v));
+        uint8_t* p = f.square + (y * 64 + x) * f.channels;
+        if (k == 0) {
+          p[0] = cover;
+          continue;
+        }
+        p[0] = uint8_t(60 + 2 * x), p[1] = uint8_t(200 - y), p[2] = 90, p[3] = cover;
+      }
+  }
+  for (const _formcase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto setForm = [&] {
+      setBrush(c.mix);
+      _brush& b = brushf[0];
+      b.tipKind = 2;
+      b.formIndex = c.form;
+      b.size = {c.size, c.size, 0, 1000};
+      b.angle = {c.angle, c.angle, 0, 360};
+      b.squeeze = {c.squeeze, c.squeeze, 0, 1};
+      b.hueShift = b.saturationShift = b.brightnessShift = {0.5f, 0.5f, 0.5f, 1};
+      brform = &brformf[size_t(c.form)];
+      for (_mazok& e : mazok) e.formCacheSize = -1;
+    };
+    setForm();
+    open(1, false, false);
+    stroke();
+    setForm();
+    open(2, true, false);
+    shad.createBrformsTextures(true);
+    const int calcs = shad.mixCalcCount;
+    stroke();
+    EXPECT_GT(shad.mixCalcCount - calcs, 20);
+    int worst = 0;
+    double mean = 0;
+    differ(1, 2, worst, mean);
+    // Picking up the pixels the CPU form picks up keeps the strokes close.
+    EXPECT_LE(worst, 8);
+    EXPECT_LT(mean, 3);
+  }
+  for (_brform& b : brformf) b.destructor();
+  brformf.clear();
+  numberOfBrforms = 0;
+  brform = nullptr;
 }
 
 TEST_F(GpuMixingStrokeTest, ADirtyBrushKeepsTheColourItsGpuStrokeEndedWith) {

@@ -495,7 +495,7 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
          brushf[1].gradientMode = 0;
        }},
       {"colour pick-up", true, [](_brush& b) { b.colorAmount = {0.5f, 0.5f, 0, 1}; }},
-      {"colour pick-up of a form", false,
+      {"colour pick-up of a form", true,
        [](_brush& b) {
          b.tipKind = 2;
          b.colorAmount = {0.5f, 0.5f, 0, 1};

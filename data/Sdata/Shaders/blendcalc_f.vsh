@@ -10,7 +10,11 @@
 //   3  texel (2, M - 1): the colour the dab paints, the carried colour mixed
 //      with the brush colour by the colour amount;
 //   4  texel (3, M - 1): the carried colour kept as the next dab's brush
-//      colour, for a brush that picks up the whole picture.
+//      colour, for a brush that picks up the whole picture;
+//   5  the square at the origin: the area pick ("pickareaTexture") as
+//      pick-up sums, colour times weight and the weight;
+//   6  texel (1, M - 1): the carried colour loaded with the average that
+//      pass 1 formed of those sums; nothing picked keeps it as it was.
 // The state texels are unsigned normalised: texel 0 keeps "nothing picked
 // up" as alpha 0 and the mean weight m as 0.5 + m / 2; texel 1 keeps "the
 // carried colour is valid" the same way (0.49 m while it is not). Texel 5
@@ -20,6 +24,7 @@ out vec4 fragColor;
 
 uniform sampler2D blendTexture;
 uniform sampler2D levelTexture;
+uniform sampler2D pickareaTexture;
 uniform int levelside;
 uniform float maxbrushsize;
 uniform int flag;
@@ -49,6 +54,17 @@ void main() {
         if (p.x < inside && p.y < inside) sum += texelFetch(blendTexture, p, 0);
       }
     fragColor = sum * float(by * by);
+    return;
+  }
+  if (flag == 5) {
+    vec4 c = texelFetch(pickareaTexture, o, 0);
+    fragColor = vec4(c.rgb * c.a, c.a);
+    return;
+  }
+  if (flag == 6) {
+    // Both texels keep their alpha as 0.5 + a / 2.
+    vec4 p = state(0);
+    fragColor = p.a < 0.25 ? state(1) : p;
     return;
   }
   if (flag == 1) {

@@ -25,6 +25,10 @@ uniform float brush_size;
 uniform int brush_pickunder;     // the brush picks up the whole picture
 uniform int dilurfl;             // the stroke mixes with the layer itself
 uniform int blur_enable;
+uniform int brush_brmode;        // 2: a form, which picks up where its bitmap covers
+uniform sampler2D pickmask;      // the form's pick-up cells over its box
+uniform vec2 maskorigin;         // the box's corner in document pixels
+uniform int maskside;
 
 void main() {
   ivec2 i = ivec2(gl_FragCoord.xy);
@@ -34,11 +38,17 @@ void main() {
   if (t.x < 0.0 || t.y < 0.0 || t.x >= texsize || t.y >= texsize) discard;
   fragColor = vec4(0.0);
   if (P.x < 0.0 || P.y < 0.0 || P.x >= docc_width || P.y >= docc_height) return;
-  // The pick-up disc: the CPU measures from the pixel's far corner.
-  float er = brush_size * 0.5;
-  if (dilurfl != 0 && brush_size >= 100.0) er += 2.0;
-  vec2 d = P + 1.0 - vec2(dabx, daby);
-  if (!(dot(d, d) < (er + 2.0) * (er + 2.0))) return;
+  if (brush_brmode == 2) {
+    ivec2 m = ivec2(P - maskorigin);
+    if (any(lessThan(m, ivec2(0))) || any(greaterThanEqual(m, ivec2(maskside)))) return;
+    if (texelFetch(pickmask, m, 0).r < 0.5) return;
+  } else {
+    // The pick-up disc: the CPU measures from the pixel's far corner.
+    float er = brush_size * 0.5;
+    if (dilurfl != 0 && brush_size >= 100.0) er += 2.0;
+    vec2 d = P + 1.0 - vec2(dabx, daby);
+    if (!(dot(d, d) < (er + 2.0) * (er + 2.0))) return;
+  }
   ivec2 tt = ivec2(t);
   vec4 s = texelFetch(mTexture, tt, 0);
   vec4 l = texelFetch(layTexture, tt, 0);
