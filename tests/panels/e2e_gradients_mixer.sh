@@ -97,7 +97,10 @@ until_shot picked main_is_pad picked ||
   fail "the main colour is $(pixel picked 1639 100), the pad's pixels near the click $(pad_pixels | tr '\n' ',')"
 click 378 241                      # pick mode off
 xdotool mousemove 900 600; sleep 0.3
-for _ in $(seq 6); do xdotool key bracketright; sleep 0.1; done   # a wider brush
+# A wider brush: the key held, as the brush grows by the time it is held
+# whatever the frame rate (taps grow it by one frame's step each, which on a
+# slow frame left the outline too small to find).
+xdotool keydown bracketright; sleep 0.8; xdotool keyup bracketright; sleep 0.3
 xdotool mousemove 450 420; sleep 0.3; xdotool mousemove 452 420
 until_shot outline outline_left_of outline 452 420 || fail "no brush outline over the pad"
 away
