@@ -22,18 +22,24 @@ start_program "$home"
 wait_window || fail "the window never came up"
 xset r off
 wait_canvas || fail "no white canvas after the splash"
+# Each stroke is seen on the canvas before the next; one the program missed
+# (a press in the first frames after the splash, on a loaded machine) is
+# drawn again.
 for y in 420 500 580; do
-  xdotool mousemove 800 "$y"
-  sleep 0.1
-  xdotool mousedown 1
-  for x in $(seq 820 20 1100); do xdotool mousemove "$x" "$y"; done
-  xdotool mouseup 1
-  sleep 0.5
+  for _ in 1 2; do
+    xdotool mousemove 800 "$y"
+    sleep 0.1
+    xdotool mousedown 1
+    for x in $(seq 820 20 1100); do xdotool mousemove "$x" "$y"; done
+    xdotool mouseup 1
+    sleep 0.5
+    # The pointer rests on the canvas: over a panel the interface's own tool
+    # is active and the autosave waits for the painting tool to return.
+    xdotool mousemove 1500 900
+    until_shot painted is_orange painted 950 "$y" && break
+  done
+  is_orange painted 950 "$y" || fail "the stroke at $y never showed"
 done
-# The pointer rests on the canvas: over a panel the interface's own tool is
-# active and the autosave waits for the painting tool to return.
-xdotool mousemove 1500 900
-until_shot painted is_orange painted 950 580 || fail "the third stroke never showed"
 
 # An autosave after the strokes, named in a dirty record.
 cr="$home/Corvendale/Data/cr.dat"
