@@ -172,9 +172,16 @@ void mixing(benchmark::State& state, bool gpu) {
 void BM_CpuMixingStroke(benchmark::State& state) { mixing(state, false); }
 void BM_GpuMixingStroke(benchmark::State& state) { mixing(state, true); }
 
-// An oblong grey form, made once.
+void dropForm() {
+  for (_brform& f : brformf) f.destructor();
+  brformf.clear();
+  numberOfBrforms = 0;
+  brform = nullptr;
+}
+
+// An oblong grey form, made for one benchmark and dropped after it.
 void makeForm() {
-  if (!brformf.empty()) return;
+  dropForm();
   brformf.assign(1, _brform());
   numberOfBrforms = 1;
   _brform& f = brformf[0];
@@ -218,6 +225,7 @@ void formMixing(benchmark::State& state, bool gpu) {
   b.hueShift = b.saturationShift = b.brightnessShift = {0.5f, 0.5f, 0.5f, 1};
   stroke(state, gpu, "form mixing", formMixingDab);
   b.tipKind = 1;
+  dropForm();
 }
 
 void BM_CpuFormMixingStroke(benchmark::State& state) { formMixing(state, false); }
