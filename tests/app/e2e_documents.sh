@@ -22,13 +22,6 @@ stroke() {  # y
   sleep 1
 }
 key() { xdotool mousemove 960 540; sleep 0.2; xdotool key "$@"; sleep 1; away; }
-# Some pixel of the 5 x 5 square around (x, y) is orange: the pencil's grain
-# makes its line uneven, so one pixel of it may be pale.
-orange_near() {  # name x y
-  convert "$work/$1.png" -crop "5x5+$(($2 - 2))+$(($3 - 2))" -depth 8 txt:- | grep -v '^#' |
-    sed 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/' |
-    awk '$1 >= 230 && $2 <= 215 && $3 <= 185 && $1 - $3 >= 60 { found = 1 } END { exit !found }'
-}
 
 start_to_canvas
 sleep 1

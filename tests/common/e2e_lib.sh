@@ -168,6 +168,13 @@ is_orange() {
   read -r r g b <<<"$(pixel "$1" "$2" "$3")"
   [ "$r" -ge 230 ] && [ "$g" -le 215 ] && [ "$b" -le 185 ] && [ $((r - b)) -ge 60 ]
 }
+# Some pixel of the 5 x 5 square around (x, y) is orange: the pencil's grain
+# makes its line uneven, so one pixel of it may be pale.
+orange_near() {  # name x y
+  convert "$work/$1.png" -crop "5x5+$(($2 - 2))+$(($3 - 2))" -depth 8 txt:- | grep -v '^#' |
+    sed 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/' |
+    awk '$1 >= 230 && $2 <= 215 && $3 <= 185 && $1 - $3 >= 60 { found = 1 } END { exit !found }'
+}
 # A white stroke over orange: the pencil's grain lets a little orange through.
 is_light() {
   local r g b

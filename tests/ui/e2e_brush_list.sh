@@ -71,7 +71,7 @@ until_shot chosen marker_at chosen 3 || fail "the fourth row did not become curr
 marker_at chosen 0 && fail "the first row is still marked current"
 line_stroke 950 420 950 580 15 0.5
 until_shot erased is_white erased 950 500 || fail "the chosen eraser did not erase the crossing"
-is_orange erased 850 500 || fail "the eraser took more than its own stroke"
+orange_near erased 850 500 || fail "the eraser took more than its own stroke"
 
 # ---- Dragging the first row below the last one ---------------------------------
 # (A second press soon after the click would be a double click, a rename.)

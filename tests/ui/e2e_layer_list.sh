@@ -21,7 +21,7 @@ use_display 1920x1080
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 # Some row of y - 3 .. y + 3 is orange: the bands are pencil lines 4 apart.
-orange_near() {  # name, x, y
+orange_rows() {  # name, x, y
   local row
   for row in $(seq $(($3 - 3)) $(($3 + 3))); do is_orange "$1" "$2" "$row" && return 0; done
   return 1
@@ -119,12 +119,12 @@ sleep 0.3
 for x in $(seq 942 4 958); do stroke "$x" 400 "$x" 600; done
 # Under load the last strokes and the third row can take a while to show.
 three_done() {
-  is_light "$1" 950 500 && orange_near "$1" 900 500 && [ "$(pixel "$1" 1800 841)" = "84 84 84" ]
+  is_light "$1" 950 500 && orange_rows "$1" 900 500 && [ "$(pixel "$1" 1800 841)" = "84 84 84" ]
 }
 away
 until_shot three three_done three
 is_light three 950 500 || fail "the white band does not cover the crossing: $(pixel three 950 500)"
-orange_near three 900 500 || fail "no orange band on the bottom layer: $(pixel three 900 500)"
+orange_rows three 900 500 || fail "no orange band on the bottom layer: $(pixel three 900 500)"
 # Rows of 40 from y 751: the top layer, the middle one, the bottom one.
 [ "$(pixel three 1800 761)" = "100 100 100" ] || fail "the top row is not current: $(pixel three 1800 761)"
 [ "$(pixel three 1800 841)" = "84 84 84" ] || fail "no third row: $(pixel three 1800 841)"
@@ -133,13 +133,13 @@ orange_near three 900 500 || fail "no orange band on the bottom layer: $(pixel t
 # A click on the eye shows on the next draw and is carried out on the one
 # after; a second click before that would be taken as the first again.
 xdotool mousemove 1634 771 click 1
-if ! until_shot eye_off orange_near eye_off 950 500; then
+if ! until_shot eye_off orange_rows eye_off 950 500; then
   # Under load the click can land while the panel still ignores messages
   # (the last stroke's end or a rebuild under way): it was lost, not slow
   # (twenty seconds went by), so it is given again.
   echo "note: the eye click was lost; clicking again"
   xdotool mousemove 1634 771 click 1
-  until_shot eye_off orange_near eye_off 950 500 || fail "hiding the top layer left $(pixel eye_off 950 500)"
+  until_shot eye_off orange_rows eye_off 950 500 || fail "hiding the top layer left $(pixel eye_off 950 500)"
 fi
 next_frame eye_off
 xdotool mousemove 1634 771 click 1
@@ -161,7 +161,7 @@ for y in 847 841 833 823 811 797 783 771 763 761; do
 done
 shot dragging
 xdotool mouseup 1
-until_shot moved orange_near moved 950 500 || fail "the orange layer is not on top: $(pixel moved 950 500)"
+until_shot moved orange_rows moved 950 500 || fail "the orange layer is not on top: $(pixel moved 950 500)"
 [ "$(pixel moved 1800 761)" = "100 100 100" ] || fail "the moved layer's row is not the top one"
 away
 hold_chord ctrl+z
