@@ -206,7 +206,8 @@ class StrokeTest : public ::testing::Test {
 };
 
 // The same with GPU painting on: the engine is made in SetUp, and every
-// brush it can paint goes to it.
+// brush it can paint goes to it, the kinds the program still keeps on the
+// CPU (bristles) included.
 class GpuStrokeTestBase : public StrokeTest {
  protected:
   void SetUp() override {
@@ -220,6 +221,7 @@ class GpuStrokeTestBase : public StrokeTest {
     shad.gpuOn = 1;
     shad.preinit();
     shad.init();
+    shad.bristlesOnGpu = 1;
     ASSERT_TRUE(shad.Enable(0));
   }
   void TearDown() override {
@@ -229,6 +231,7 @@ class GpuStrokeTestBase : public StrokeTest {
       shad.workSize = 0;
       shad.gpuOn = 1;
       shad.brushUnsupported = 1;
+      shad.bristlesOnGpu = 0;
     }
     for (_brush& b : brushf) b.destructor();
     StrokeTest::TearDown();
