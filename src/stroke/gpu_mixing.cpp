@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "aids/mirror.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "brush/tip_forms.h"
@@ -18,6 +17,7 @@
 #include "foundation/foundation_globals.h"
 #include "platform/gl_utils.h"
 #include "platform/platform_globals.h"
+#include "stroke/colour_mixing.h"
 #include "stroke/mazok.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
@@ -489,10 +489,7 @@ void _mshaders::pickarea(float x, float y) {
   const _DOCUMENT& d = doc[cd];
   // As at a pen-down: the pick sees the layer itself only when the stroke
   // would mix with it.
-  const bool mirrorOn = d.mirror && d.mirror->on;
-  const _layer& layer = d.layers[d.currentLayer];
-  const uint8_t direct =
-      (b.pickUp || b.eraser || b.cloneMode || mirrorOn || layer.isMask) ? 0 : b.ownBlend;
+  const uint8_t direct = directMixing();
   if (direct && !brushUnsupported) copyLaytexturesToMtextures();
   pickCount = 0;
 

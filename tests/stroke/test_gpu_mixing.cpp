@@ -11,6 +11,7 @@
 #include <string>
 
 #include "brush/main_colour.h"
+#include "stroke/colour_mixing.h"
 #include "gpu_fixture.h"
 #include "stroke/mazok.h"
 #include "stroke_harness.h"
@@ -169,6 +170,7 @@ struct _mixcase {
   bool pickUnder;
   bool uniformRed;  // the whole canvas red: the stroke paints red
   bool empty = false;  // an empty layer: the brush loads up transparency
+  bool withLayer = false;  // the brush mixes with the layer's own pixels
 };
 
 struct GpuMixingStrokeTest : GpuStrokeTestBase {
@@ -207,6 +209,7 @@ struct GpuMixingStrokeTest : GpuStrokeTestBase {
     b.reservoirColor = {1, 1, 1, 1};
     b.reservoirValid = 0;
     b.gpuFl = 1;
+    b.ownBlend = c.withLayer ? 1 : 0;
     maincolor = {40, 200, 60, 255};
   }
 
@@ -217,6 +220,10 @@ struct GpuMixingStrokeTest : GpuStrokeTestBase {
     shad.clearTexture(&shad.blendTexture);
     shad.clearTexture(&shad.partnerBlendTexture);
     shad.putDirty();
+    // As a pen-down decides it: a stroke mixing with the layer starts its
+    // GPU stroke textures as the layer.
+    dilurfl = directMixing();
+    if (dilurfl && shad.Enable(1)) shad.copyLaytexturesToMtextures();
     d().canvas.strokeActive.store(1);
     penDown(60, 120);
     for (int i = 1; i <= 24; ++i) turn(60 + 7.5f * float(i), 120 + 1.5f * float(i));
@@ -267,6 +274,8 @@ TEST_F(GpuMixingStrokeTest, MixingStrokesAgreeWithTheCpu) {
       {"picking up the whole picture", 0.4f, 0.3f, true, false},
       {"over an empty layer", 0.5f, 0.4f, false, false, true},
       {"picking up the whole picture over an empty layer", 0.5f, 0.4f, true, false, true},
+      {"mix with layer", 0.5f, 0.3f, false, false, false, true},
+      {"mix with layer, colour amount 0", 0, 0.2f, false, false, false, true},
   };
   for (const _mixcase& c : cases) {
     SCOPED_TRACE(c.what);
