@@ -25,6 +25,10 @@ uniform int blend_mixed;
 uniform float maxbrushsize;
 uniform float brush_coloramount_cur;
 uniform int dilurfl;
+// The selection: a stroke mixing with the layer holds the layer's alpha
+// outside it.
+uniform sampler2D selectTexture;
+uniform int dcd_select;
 vec4 CURCOLOR;
 uniform sampler2D blurTexture;        // a blurring brush's picture over the dab box
 uniform int blur_enable;
@@ -368,11 +372,13 @@ bool burnTexture() { return brush_texturemode == 50; }
 vec4 directWrite(vec4 old, float op, vec3 C, float a0, float fullAt, bool round) {
   if (!READER && op <= 0.0001) return old;
   C = clamp(C, 0.0, 255.0);
+  vec4 o = floor(old * 65535.0 + 0.5);
+  float s = dcd_select != 0 ? floor(texelFetch(selectTexture, ivec2(gl_FragCoord.xy), 0).r * 255.0 + 0.5) / 255.0 : 1.0;
   if (op >= fullAt && TR > 0.999) {
     float full = burnTexture() ? 65535.0 : floor(clamp(a0, 0.0, 1.0) * 65535.0 + 0.5);
+    if (dcd_select != 0) full = floor(s * full + o.a * (1.0 - s) + 0.5);
     return vec4(floor(C * 257.0 + 0.5), full) / 65535.0;
   }
-  vec4 o = floor(old * 65535.0 + 0.5);
   float A = o.a / 65535.0;
   float S = A + op - A * op;
   if (S == 0.0) return old;
@@ -387,6 +393,7 @@ vec4 directWrite(vec4 old, float op, vec3 C, float a0, float fullAt, bool round)
   }
   float Q = op * a0 + (1.0 - op) * A;
   if (brush_invertmask != 0 && MW < Q) Q = MW;
+  Q = Q * s + A * (1.0 - s);
   return vec4(c, floor(clamp(Q, 0.0, 1.0) * 65535.0 + 0.5)) / 65535.0;
 }
 
