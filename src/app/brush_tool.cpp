@@ -27,6 +27,7 @@
 #include "platform/x11_window.h"
 #include "script/script.h"
 #include "script/script_globals.h"
+#include "stroke/colour_mixing.h"
 #include "stroke/mazok.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
@@ -129,10 +130,13 @@ int toolBrush_onMouseLeftDown(float x, float y) {
     run.points[0].seed = std::rand();
     run.lastIndex = 0;
     if (r == 0) {
-      if (v == 0) dilurfl = 0;
-      // The GPU blur textures start the stroke afresh, or with the dirt the
-      // brush keeps.
-      if (v == 0) shad.prepareBlur();
+      if (v == 0) {
+        // The GPU blur textures start the stroke afresh, or with the dirt the
+        // brush keeps.
+        shad.prepareBlur();
+        dilurfl = directMixing();
+        seedDirectMixing();
+      }
       m.publishRun0();
     }
   }
@@ -177,11 +181,19 @@ int toolBrush_onMouseLeftUp(float x, float y) {
 
 // ======== Next run ==================================================================
 
+void seedDirectMixing() {
+  if (dilurfl && shad.Enable(1)) shad.copyLaytexturesToMtextures();
+}
+
 void mazok_mazp_onEndMazok() {
   const bool queued = mazok[0].runs.size() > 1;
   mazok[0].mazp_onEndMazok();
   if (partnerActive() || mazok[1].runs.size() > 0) mazok[1].mazp_onEndMazok();
-  if (queued) doc[cd].canvas.strokeActive.store(1);
+  if (!queued) return;
+  // The merge cleared the stroke textures; the queued run mixes with the
+  // layer as it is now.
+  seedDirectMixing();
+  doc[cd].canvas.strokeActive.store(1);
 }
 
 // ======== Outline ===================================================================

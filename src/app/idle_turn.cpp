@@ -127,6 +127,7 @@ void afterCorrectionRestart() {
   shad.clearTexture(&shad.blendTexture);
   shad.clearTexture(&shad.partnerBlendTexture);
   shad.putDirty();
+  seedDirectMixing();
   aftcor = 2;
 }
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "aids/mirror.h"
+#include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -157,6 +159,21 @@ bool mixedOnGpu(float x, float y) {
 }
 
 }  // namespace
+
+uint8_t directMixing() {
+  if (!brush) return 0;
+  const _brush& b = *brush;
+  if (b.pickUp || b.eraser || b.cloneMode) return 0;
+  if (!doc || cd < 0 || cd >= kDocumentCount) return b.ownBlend;
+  const _DOCUMENT& d = doc[cd];
+  if (d.mirror && d.mirror->on) return 0;
+  // A mask is painted through the merge's own mask rules, which direct mode
+  // would pass by.
+  if (d.quickMask.on) return 0;
+  if (d.layers && d.currentLayer >= 0 && d.currentLayer < kLayerSlots && d.layers[d.currentLayer].isMask)
+    return 0;
+  return b.ownBlend;
+}
 
 // ---- Average pick-up --------------------------------------------------------------------
 

@@ -123,6 +123,7 @@ void _mazok::drawTo(float x, float y, _layer& layer) {
     if (pointsDrawn <= 3) fillWhileCount = 0;
     if (fillWhileDrawing(b, cpuBristles)) colour = b.brushColor;
   }
+  const uint8_t keptMix = dilurfl;
   if (!fullDab) {
     if (b.isBristle)
       layer.putCircleVors2(x, y, colour.r, colour.g, colour.b, colour.a);
@@ -145,8 +146,10 @@ void _mazok::drawTo(float x, float y, _layer& layer) {
     }
     layer.putCircleVors2(x, y, colour.r, colour.g, colour.b, colour.a);
   } else {
-    const uint8_t keptMix = dilurfl;
     const bool mixesBefore = dilurfl != 0;
+    // Symmetry switched on during the stroke: its copies land where the
+    // stroke buffer does not hold the layer.
+    if (doc && doc[cd].mirror && doc[cd].mirror->on && b.ownBlend) dilurfl = 0;
     const bool pickForm = b.colorAmount.val2 != 1 || mixesBefore;
     const bool pickRound = b.colorAmount.val2 != 1 || dilurfl != 0;
     const bool pick = formTip ? pickForm : pickRound;
@@ -163,12 +166,12 @@ void _mazok::drawTo(float x, float y, _layer& layer) {
       layer.putbrForm(x, y, b.size.val2, colour.r, colour.g, colour.b, colour.a);
     else
       layer.putCircle(x, y, colour.r, colour.g, colour.b, colour.a);
-    dilurfl = keptMix;
   }
 
   // Symmetry repeats the dab at its other positions.
   if (doc && doc[cd].mirror && doc[cd].mirror->on)
     doc[cd].mirror->put(layer, x, y, colour, b.isBristle ? 3 : (b.tipKind == 2 ? 1 : 0));
+  dilurfl = keptMix;
 
   // The colour for the next dab.
   if (b.isBristle) {

@@ -310,8 +310,8 @@ bool _mshaders::dabsDrawable(const _brush& b) {
   // Round dabs, with or without a hardness curve, a gradient or hardness
   // noise or colour pick-up, and form dabs, grey or mixing a colour form's
   // own colour in plainly, each with brush and paper textures, and
-  // bristles. The other form colour modes, gradients of forms, blur of
-  // forms, the double brush and mixing with the layer paint on the CPU.
+  // bristles, mixing with the layer or not. The other form colour modes,
+  // gradients of forms, blur of forms and the double brush paint on the CPU.
   if (b.tipKind != 1 && b.tipKind != 2) return false;
   // Bristles pick up and mix colour in their own program; a partner must
   // be one the dab programs paint.
@@ -351,8 +351,7 @@ bool _mshaders::dabsDrawable(const _brush& b) {
   };
   // Round brushes mix colours and blur on the GPU, forms mix colours
   // there; forms that blur stay on the CPU.
-  if (b.tipKind == 2 && reaches(b.blur, kCtrlBlur, [](float v) { return v < 0.99f; })) return false;
-  return dilurfl == 0;
+  return !(b.tipKind == 2 && reaches(b.blur, kCtrlBlur, [](float v) { return v < 0.99f; }));
 }
 
 void _mshaders::cheackSupportFunc() {

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "aids/mirror.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "brush/tip_forms.h"
@@ -18,6 +17,7 @@
 #include "foundation/foundation_globals.h"
 #include "platform/gl_utils.h"
 #include "platform/platform_globals.h"
+#include "stroke/colour_mixing.h"
 #include "stroke/mazok.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
@@ -57,6 +57,28 @@ void bindTilePart(GLuint p, uint32_t form, const _mshaders& s, size_t tile, cons
   glUniform1f(u("texposy"), float(part.row * s.tileSize));
   glUniform1f(u("docc_width"), float(d.canvas.width));
   glUniform1f(u("docc_height"), float(d.canvas.height));
+}
+
+// A stroke mixing with the layer passes over unselected pixels without
+// counting them: those of the round pick-up disc around (x, y) of the
+// given size.
+int unselectedInDisc(const _DOCUMENT& d, float x, float y, float size) {
+  const int W = d.canvas.width, H = d.canvas.height;
+  const float er = size / 2;
+  const int ix = int(x), iy = int(y);
+  const float fx = x - float(ix), fy = y - float(iy);
+  const int lo = int(-er - 3), hi = int(er + 3);
+  const float reach = (er + 2) * (er + 2);
+  int count = 0;
+  for (int ky = std::max(lo, -iy); ky < std::min(hi, H - iy); ++ky) {
+    const float dy = float(ky) + 1 - fy;
+    const uint8_t* row = d.selection + size_t(iy + ky) * size_t(W);
+    for (int kx = std::max(lo, -ix); kx < std::min(hi, W - ix); ++kx) {
+      const float dx = float(kx) + 1 - fx;
+      if (dx * dx + dy * dy < reach && row[ix + kx] == 0) ++count;
+    }
+  }
+  return count;
 }
 
 }  // namespace
@@ -163,7 +185,23 @@ void _mshaders::drawShader_blendCircle(float x, float y) {
   if (D <= 0 || G >= workSize - 1) return;
   const int engine = cm == 1 ? 1 : 0;
   const uint32_t target = engine ? partnerBlendTexture : blendTexture;
-  mixCount = formPick ? formPickCount : pickDiscCount(x, y, s, d.canvas.width, d.canvas.height);
+  // Mixing with the layer, a large round dab picks up two pixels further.
+  const float discSize = dilurfl && s >= 100 ? s + 4 : s;
+  mixCount = formPick ? formPickCount : pickDiscCount(x, y, discSize, d.canvas.width, d.canvas.height);
+  if (dilurfl && d.selectionActive && d.selection) {
+    if (!formPick) {
+      mixCount -= unselectedInDisc(d, x, y, discSize);
+    } else {
+      const int W = d.canvas.width, H = d.canvas.height;
+      for (int ky = 0; ky < maskSide; ++ky)
+        for (int kx = 0; kx < maskSide; ++kx) {
+          const int col = maskX + kx, row = maskY + ky;
+          if (formPickCells[size_t(ky) * size_t(maskSide) + size_t(kx)] && col >= 0 && col < W &&
+              row >= 0 && row < H && d.selection[size_t(row) * size_t(W) + size_t(col)] == 0)
+            --mixCount;
+        }
+    }
+  }
   // The first flat mixing dab after an area pick takes up the picked paint
   // before it picks up from the canvas; a blurring dab is seeded instead.
   const bool pickPending = this->pickPending();
@@ -489,10 +527,7 @@ void _mshaders::pickarea(float x, float y) {
   const _DOCUMENT& d = doc[cd];
   // As at a pen-down: the pick sees the layer itself only when the stroke
   // would mix with it.
-  const bool mirrorOn = d.mirror && d.mirror->on;
-  const _layer& layer = d.layers[d.currentLayer];
-  const uint8_t direct =
-      (b.pickUp || b.eraser || b.cloneMode || mirrorOn || layer.isMask) ? 0 : b.ownBlend;
+  const uint8_t direct = directMixing();
   if (direct && !brushUnsupported) copyLaytexturesToMtextures();
   pickCount = 0;
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "brush/main_colour.h"
+#include "stroke/colour_mixing.h"
 #include "gpu_fixture.h"
 #include "stroke/mazok.h"
 #include "stroke_harness.h"
@@ -169,6 +170,8 @@ struct _mixcase {
   bool pickUnder;
   bool uniformRed;  // the whole canvas red: the stroke paints red
   bool empty = false;  // an empty layer: the brush loads up transparency
+  bool withLayer = false;  // the brush mixes with the layer's own pixels
+  bool selection = false;  // a selection fading in across the stroke, none in its top rows
 };
 
 struct GpuMixingStrokeTest : GpuStrokeTestBase {
@@ -176,8 +179,14 @@ struct GpuMixingStrokeTest : GpuStrokeTestBase {
 
   // Document k: red on the left, blue on the right (or red all over), a
   // half-transparent band along the bottom.
-  void open(int k, bool gpu, bool uniformRed, bool empty = false) {
+  void open(int k, bool gpu, bool uniformRed, bool empty = false, bool selection = false) {
     _layer& l = freshDocument(k, W, H);
+    if (selection) {
+      d().selection = new uint8_t[size_t(W) * H];
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) d().selection[size_t(y) * W + x] = y < 118 ? 0 : uint8_t(std::min(255, x));
+      d().selectionActive = 1;
+    }
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x) {
         const bool red = uniformRed || x < 150;
@@ -189,6 +198,7 @@ struct GpuMixingStrokeTest : GpuStrokeTestBase {
     if (gpu) {
       shad.docInit();
       shad.copyLayerToTextures(&l, -1, 0, 0, 0);
+      if (selection) shad.copyMdatToTextures(-1, 0, 0, 0);
       shad.cheackSupportFunc();
       ASSERT_TRUE(shad.Enable(1));
     }
@@ -207,6 +217,7 @@ struct GpuMixingStrokeTest : GpuStrokeTestBase {
     b.reservoirColor = {1, 1, 1, 1};
     b.reservoirValid = 0;
     b.gpuFl = 1;
+    b.ownBlend = c.withLayer ? 1 : 0;
     maincolor = {40, 200, 60, 255};
   }
 
@@ -217,6 +228,10 @@ struct GpuMixingStrokeTest : GpuStrokeTestBase {
     shad.clearTexture(&shad.blendTexture);
     shad.clearTexture(&shad.partnerBlendTexture);
     shad.putDirty();
+    // As a pen-down decides it: a stroke mixing with the layer starts its
+    // GPU stroke textures as the layer.
+    dilurfl = directMixing();
+    if (dilurfl && shad.Enable(1)) shad.copyLaytexturesToMtextures();
     d().canvas.strokeActive.store(1);
     penDown(60, 120);
     for (int i = 1; i <= 24; ++i) turn(60 + 7.5f * float(i), 120 + 1.5f * float(i));
@@ -227,7 +242,7 @@ struct GpuMixingStrokeTest : GpuStrokeTestBase {
 
   void paint(int k, bool gpu, const _mixcase& c) {
     setBrush(c);
-    open(k, gpu, c.uniformRed, c.empty);
+    open(k, gpu, c.uniformRed, c.empty, c.selection);
     const int calcs = shad.mixCalcCount, passes = shad.dabPassCount;
     stroke();
     // The GPU painted the dabs and mixed their colours.
@@ -267,6 +282,9 @@ TEST_F(GpuMixingStrokeTest, MixingStrokesAgreeWithTheCpu) {
       {"picking up the whole picture", 0.4f, 0.3f, true, false},
       {"over an empty layer", 0.5f, 0.4f, false, false, true},
       {"picking up the whole picture over an empty layer", 0.5f, 0.4f, true, false, true},
+      {"mix with layer", 0.5f, 0.3f, false, false, false, true},
+      {"mix with layer, colour amount 0", 0, 0.2f, false, false, false, true},
+      {"mix with layer under a partial selection", 0.3f, 0.2f, false, false, false, true, true},
   };
   for (const _mixcase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -367,6 +385,7 @@ TEST_F(GpuMixingStrokeTest, FormMixingStrokesAgreeWithTheCpu) {
       {"picking up the whole picture", 0, 40, 60, 1, {"", 0.4f, 0.3f, true, false}},
       {"a small form", 0, 8, 0, 1, {"", 0.2f, 0.5f, false, false}},
       {"a colour form", 1, 40, 20, 0.8f, {"", 0.3f, 0.4f, false, false}},
+      {"mixing with the layer", 0, 40, 30, 0.6f, {"", 0.3f, 0.4f, false, false, false, true}},
   };
   brformf.assign(2, _brform());
   numberOfBrforms = 2;

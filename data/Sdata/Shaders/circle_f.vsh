@@ -25,6 +25,10 @@ uniform int blend_mixed;
 uniform float maxbrushsize;
 uniform float brush_coloramount_cur;
 uniform int dilurfl;
+// The selection: a stroke mixing with the layer holds the layer's alpha
+// outside it.
+uniform sampler2D selectTexture;
+uniform int dcd_select;
 vec4 CURCOLOR;
 uniform sampler2D blurTexture;        // a blurring brush's picture over the dab box
 uniform int blur_enable;
@@ -358,6 +362,41 @@ vec4 blurredAt(vec2 p) {
   return vec4(clamp(b.rgb * 255.0, 0.0, 255.0), b.a);
 }
 
+float mixStep(float o, float c257, float w) { return floor(min(o + (c257 - o) * w + 0.5, 65535.0)); }
+// Mixing with the layer: the stroke texture holds the layer's own pixels.
+// The dab's coverage op comes from the opacity alone; the colour is mixed
+// into the pixel by it and the colour's alpha a0 is laid over the pixel's,
+// so thin paint the brush carries thins the layer too. No ceiling; opaque
+// from fullAt; the round tip's mix rounded, the form's truncated.
+bool burnTexture() { return brush_texturemode == 50; }
+vec4 directWrite(vec4 old, float op, vec3 C, float a0, float fullAt, bool round) {
+  if (!READER && op <= 0.0001) return old;
+  C = clamp(C, 0.0, 255.0);
+  vec4 o = floor(old * 65535.0 + 0.5);
+  float s = dcd_select != 0 ? floor(texelFetch(selectTexture, ivec2(gl_FragCoord.xy), 0).r * 255.0 + 0.5) / 255.0 : 1.0;
+  if (op >= fullAt && TR > 0.999) {
+    float full = burnTexture() ? 65535.0 : floor(clamp(a0, 0.0, 1.0) * 65535.0 + 0.5);
+    if (dcd_select != 0) full = floor(s * full + o.a * (1.0 - s) + 0.5);
+    return vec4(floor(C * 257.0 + 0.5), full) / 65535.0;
+  }
+  float A = o.a / 65535.0;
+  float S = A + op - A * op;
+  if (S == 0.0) return old;
+  vec3 c;
+  if (round) {
+    float w = op / S;
+    vec3 c257 = C * 257.0;
+    c = vec3(mixStep(o.r, c257.r, w), mixStep(o.g, c257.g, w), mixStep(o.b, c257.b, w));
+  } else {
+    float wNew = op / S, wOld = (1.0 - op) * A / S;
+    c = floor(min(C * wNew * 257.0 + o.rgb * wOld, vec3(65535.0)));
+  }
+  float Q = op * a0 + (1.0 - op) * A;
+  if (brush_invertmask != 0 && MW < Q) Q = MW;
+  Q = Q * s + A * (1.0 - s);
+  return vec4(c, floor(clamp(Q, 0.0, 1.0) * 65535.0 + 0.5)) / 65535.0;
+}
+
 void formDab(ivec2 t, vec4 old) {
   vec2 P = vec2(X1 - XX, Y1 - YY) + vec2(t);
   float box = max(sz, 10.0) + 2.0;
@@ -370,23 +409,28 @@ void formDab(ivec2 t, vec4 old) {
     if (v < 100.0) return;
     v = 255.0;
   }
-  float op = brush_opacity_cur * clamp(CURCOLOR.a, 0.0, 255.0) * v / 255.0;
+  bool direct = dilurfl != 0 && domask == 0;
+  float a0 = clamp(CURCOLOR.a, 0.0, 255.0);
   vec3 C = clamp(CURCOLOR.rgb * 255.0, 0.0, 255.0);
   if (blur_enable != 0) {
     vec4 bl = blurredAt(P);
     C = bl.rgb;
-    op = brush_opacity_cur * bl.a * v / 255.0;
+    a0 = bl.a;
   }
+  float op = brush_opacity_cur * (direct && !burnTexture() ? 1.0 : a0) * v / 255.0;
   if (form_bpp == 4 && brform_normmodeFl != 0) {
     float k = brush_brformcolor_cur;
     C = k * fc + (1.0 - k) * C;
   }
   if (READER) op *= MW;
   if (textured()) applyTextures(ivec2(P), C, op);
+  if (direct) {
+    fragColor = directWrite(old, op, C, a0, READER || textureColours() ? 2.0 : 0.99, false);
+    return;
+  }
   fragColor = domask != 0 ? maskWrite(old, op, true) : formWrite(old, op, C);
 }
 
-float mixStep(float o, float c257, float w) { return floor(min(o + (c257 - o) * w + 0.5, 65535.0)); }
 
 // ---- Gradient colour and hardness noise of round dabs -----------------------
 
@@ -466,7 +510,9 @@ void main() {
   float c0 = R + 0.6;
   float h0 = min((c0 - 2.89) / c0, brush_hardness_cur);
   vec4 blurred = blur_enable != 0 ? blurredAt(pixel) : vec4(0.0);
-  float op = brush_opacity_cur * (blur_enable != 0 ? blurred.a : clamp(CURCOLOR.a, 0.0, 255.0));
+  bool direct = dilurfl != 0 && domask == 0;
+  float a0 = blur_enable != 0 ? blurred.a : clamp(CURCOLOR.a, 0.0, 255.0);
+  float op = brush_opacity_cur * (direct && !burnTexture() ? 1.0 : a0);
   if (brush_hardness_graph > 0.5) {
     op *= curve(d2, sz);
     if (aa) {
@@ -505,7 +551,15 @@ void main() {
       fragColor = maskWrite(old, op, false);
       return;
     }
+    if (direct) {
+      fragColor = directWrite(old, op, C, a0, gradient || textureColours() || READER ? 2.0 : 0.999, true);
+      return;
+    }
     fragColor = roundWrite(old, op, C, gradient || textureColours(), noise, vec2(t));
+    return;
+  }
+  if (direct) {
+    fragColor = directWrite(old, op, clamp(CURCOLOR.rgb * 255.0, 0.0, 255.0), a0, 0.999, true);
     return;
   }
   float tr = brush_transparency_cur;

@@ -137,14 +137,6 @@ std::wstring blendText(int v) {
 
 }  // namespace
 
-uint8_t directMixing() {
-  if (!brush) return 0;
-  const _brush& b = *brush;
-  if (b.pickUp || b.eraser || b.cloneMode) return 0;
-  if (doc && cd >= 0 && doc[cd].mirror && doc[cd].mirror->on) return 0;
-  return b.ownBlend;
-}
-
 float layout(_wnd& w) {
   if (w.polzuns.size() < size_t(kSliders) || w.checkButtons.size() < size_t(kCheckButtons) ||
       w.items.size() < size_t(kItems) || w.buttons.size() < size_t(kButtons) ||

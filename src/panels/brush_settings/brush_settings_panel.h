@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "stroke/colour_mixing.h"
+
 class _wnd;
 
 void createObj_Brush(_wnd& w);
@@ -27,7 +29,8 @@ bool press(_wnd& w, int group, int index);
 // The answer of the panel's drop-downs: tag 5 the presets (item 0 the
 // brush's own settings), tag 6 the texture offset mode; index -1 cancelled.
 void dropDownAnswer(_wnd& w, int tag, int index);
-// The direct-mixing flag the brush's state gives.
-uint8_t directMixing();
+// The direct-mixing flag the brush's state gives: the stroke engine's rule,
+// the one pen-down follows.
+using ::directMixing;
 
 }  // namespace brushpanel
