@@ -181,10 +181,6 @@ int toolBrush_onMouseLeftUp(float x, float y) {
 
 // ======== Next run ==================================================================
 
-void seedDirectMixing() {
-  if (dilurfl && shad.Enable(1)) shad.copyLaytexturesToMtextures();
-}
-
 void mazok_mazp_onEndMazok() {
   const bool queued = mazok[0].runs.size() > 1;
   mazok[0].mazp_onEndMazok();

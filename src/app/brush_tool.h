@@ -11,11 +11,6 @@ int toolBrush_onMouseLeftUp(float x, float y);
 // Called by the idle turn when a run has been drawn and merged: the next
 // queued run becomes current, or every run is freed.
 void mazok_mazp_onEndMazok();
-// When the stroke mixes with the layer (`dilurfl`) and the GPU paints it,
-// its stroke textures start as the layer's own pixels: at pen-down, when a
-// queued run becomes current, and when a stroke is drawn again for its
-// after-correction.
-void seedDirectMixing();
 // The brush tool's pointer mark, then the outline when it is shown.
 void drawBrushCircle(float x, float y);
 // The outline alone, when its conditions hold.

@@ -37,6 +37,7 @@
 #include "script/script.h"
 #include "script/script_globals.h"
 #include "stroke/clone_source.h"
+#include "stroke/colour_mixing.h"
 #include "stroke/mazok.h"
 #include "library/background_loader.h"
 #include "library/brush_list_state.h"

@@ -17,6 +17,7 @@
 #include "script/script.h"
 #include "script/script_hooks.h"
 #include "stroke/clone_source.h"
+#include "stroke/colour_mixing.h"
 #include "stroke/mazok.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
@@ -200,7 +201,9 @@ void _script::play_Stroke() {
   }
   if (b && !a.fvals.empty() && std::isfinite(a.fvals[0]) && a.fvals[0] != b->dirtStrength.val2)
     b->dirtStrength.val2 = a.fvals[0];
-  dilurfl = 0;
+  // The replayed stroke mixes with the layer by the rule a pen press uses.
+  dilurfl = directMixing();
+  seedDirectMixing();
   if (!a.ivals.empty() && scripthooks.setDabToggle) scripthooks.setDabToggle(a.ivals[0] != 0);
 }
 

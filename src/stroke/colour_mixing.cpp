@@ -175,6 +175,10 @@ uint8_t directMixing() {
   return b.ownBlend;
 }
 
+void seedDirectMixing() {
+  if (dilurfl && shad.Enable(1)) shad.copyLaytexturesToMtextures();
+}
+
 // ---- Average pick-up --------------------------------------------------------------------
 
 _rgbaf _layer::blendSaiCircle(float x, float y) {

@@ -15,3 +15,9 @@ bool doubleBrushMaskMode();
 // document's mirror is on, or the stroke paints a mask (a mask layer or
 // quick mask). Pen-down, the brush settings and the GPU area pick ask here.
 uint8_t directMixing();
+
+// When the stroke mixes with the layer (`dilurfl`) and the GPU paints it,
+// its stroke textures start as the layer's own pixels: at pen-down, when a
+// queued run becomes current, when a stroke is drawn again for its
+// after-correction, and before a replayed stroke.
+void seedDirectMixing();

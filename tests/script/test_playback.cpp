@@ -180,6 +180,28 @@ TEST_F(PlaybackTest, FittingScalesPointsAndSizeToTheNewCanvas) {
   }
 }
 
+TEST_F(PlaybackTest, AReplayedStrokeMixesWithTheLayerByThePenPressRule) {
+  openDoc(1, 600, 600);
+  brushf[0].ownBlend = 1;
+  script->startRecord();
+  stroke(100, 100, 300, 200);
+  script->stopRecord();
+  for (const bool mask : {false, true}) {
+    SCOPED_TRACE(mask ? "on a mask layer" : "on a plain layer");
+    d().layers[d().currentLayer].isMask = mask;
+    dilurfl = mask;
+    script->pos = 0;
+    ASSERT_TRUE(handOverNextStroke());
+    EXPECT_EQ(dilurfl, mask ? 0 : 1);
+    finish(0, 0, 600);
+    d().canvas.strokeActive.store(0);
+    script->mode = 1;
+    script->restoreBrushesAtEnd();
+  }
+  d().layers[d().currentLayer].isMask = 0;
+  dilurfl = 0;
+}
+
 TEST_F(PlaybackTest, TheUsersBrushFilesComeBackUnchanged) {
   script->startRecord();
   brushf[0].opacity.val = 0.4f;
