@@ -127,6 +127,7 @@ void afterCorrectionRestart() {
   shad.getDirty(5);
   shad.clearTexture(&shad.blendTexture);
   shad.clearTexture(&shad.partnerBlendTexture);
+  shad.prepareBlur();
   shad.putDirty();
   seedDirectMixing();
   aftcor = 2;
