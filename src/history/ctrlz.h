@@ -20,7 +20,9 @@ class _doctex;
 
 // The record block of a history, addressed by index like an array. Most
 // documents never hold more than a few dozen steps, so the records come into
-// being a group at a time, when one of the group is first addressed.
+// being a group at a time, when one of the group is first addressed. Like
+// the records themselves, the block belongs to the thread that edits the
+// document: making a group is not synchronised.
 class _ctrlzrecords {
  public:
   static constexpr int groupSize = 100;
