@@ -43,7 +43,8 @@ class _layer {
   uint32_t canvasWidth = 0, canvasHeight = 0;
   int64_t offsetX = tilegrid::gridMargin, offsetY = tilegrid::gridMargin;  // grid pixel of canvas (0, 0)
   float opacity = 1.0f;
-  _layertile* tiles = nullptr;       // tilegrid::gridSlots cells, slot = column + (row << gridShift)
+  _layertile* tiles = nullptr;       // tilegrid::gridSlots cells, slot = column + (row << gridShift);
+                                     // from std::calloc, freed with std::free
   _tilebox minmaxtile;
   uint8_t isMask = 0;                // mask of the layer directly below
   uint8_t preserveopacity = 0;

@@ -1,7 +1,10 @@
 // The layer slot's tile grid: allocation, the tile box, full and empty tiles,
 // and the list of opaque tiles that lets the compositor skip covered work.
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <type_traits>
 
 #include "aids/aids_globals.h"
 #include "aids/layer_snapping.h"
@@ -51,17 +54,32 @@ const uint8_t* layerGridPixel(const _layer& l, int64_t gx, int64_t gy) {
 
 // ---- Lifecycle -------------------------------------------------------------
 
+namespace {
+
+// The grid is mostly empty slots: zeroed pages straight from the system
+// cost no memory until a tile lands in them, where a cleared array would
+// hold all of it from the start.
+static_assert(std::is_trivially_copyable_v<_layertile> && std::is_trivially_destructible_v<_layertile>,
+              "the grid's cells are plain bytes, zero for an empty slot");
+_layertile* newTileGrid() {
+  void* p = std::calloc(size_t(gridSlots), sizeof(_layertile));
+  if (!p) throw std::bad_alloc();
+  return static_cast<_layertile*>(p);
+}
+
+}  // namespace
+
 _layer::~_layer() {
   if (previewTexture != 0 && glIsTexture(previewTexture)) glDeleteTextures(1, &previewTexture);
   freeTiles();
-  delete[] tiles;
+  std::free(tiles);
   delete[] optRects;
   delete[] liftedPixels;
 }
 
 void _layer::init(int width, int height, int newId) {
   if (newId != 999) initPreviewTexture();
-  if (!tiles) tiles = new _layertile[gridSlots]();
+  if (!tiles) tiles = newTileGrid();
   name = L"Layer " + std::to_wstring(newId);
   id = newId;
   text.layerIndex = newId;
@@ -97,7 +115,8 @@ void _layer::freeTiles() {
     if (tiles[s].pixels) {
       freeTile(tilePool, tiles[s].pixels);
       tiles[s] = _layertile();
-    } else {
+    } else if (tiles[s].full) {
+      // Only where set: a slot never written stays an untouched page.
       tiles[s].full = 0;
     }
   }

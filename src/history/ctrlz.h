@@ -8,6 +8,7 @@
 // current layer is itself a step, so walking the history in order always
 // brings the right layer back before its pixels.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,36 @@
 class _ctrlzbuf;
 class _DOCUMENT;
 class _doctex;
+
+// The record block of a history, addressed by index like an array. Most
+// documents never hold more than a few dozen steps, so the records come into
+// being a group at a time, when one of the group is first addressed. Like
+// the records themselves, the block belongs to the thread that edits the
+// document: making a group is not synchronised.
+class _ctrlzrecords {
+ public:
+  static constexpr int groupSize = 100;
+
+  _ctrlzrecords() = default;
+  ~_ctrlzrecords() { release(); }
+  _ctrlzrecords(const _ctrlzrecords&) = delete;
+  _ctrlzrecords& operator=(const _ctrlzrecords&) = delete;
+
+  // A block of `count` empty records, in place of the one held.
+  void allocate(int count);
+  // Destroys every record made; the block holds none afterwards.
+  void release();
+  explicit operator bool() const { return groups != nullptr; }
+  friend bool operator==(const _ctrlzrecords& t, std::nullptr_t) { return !t; }
+  // Record `row` (0 <= row < the count), made with its group if need be.
+  _ctrlzbuf& operator[](int row) const;
+  // Whether record `row` was ever made; one that was not is empty.
+  bool made(int row) const;
+
+ private:
+  _ctrlzbuf** groups = nullptr;  // one entry per group, null until made
+  int count = 0;
+};
 
 // A record whose tile copies are being freed a few at a time.
 struct _pendingfree {
@@ -37,7 +68,7 @@ class _ctrlz {
   int32_t oldest = 0;   // oldest record still held
   int32_t keep = 60;    // records the limits allow to keep, applied at the next recording
   int32_t docIndex = -1;
-  _ctrlzbuf* bufs = nullptr;  // recordCount records; null after releaseRecords
+  _ctrlzrecords bufs;         // recordCount records; none after releaseRecords
   int32_t pos = 0;            // the next record to write
   _pendingfree pendingFree[pendingCount];
 

@@ -4,6 +4,7 @@
 //
 // Contents: records | protocol | estimate | linked groups | freeing
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 #include "document/document.h"
@@ -49,11 +50,42 @@ void _ctrlzbuf::swap(_ctrlzbuf& o) noexcept {
   layerCopies.swap(o.layerCopies);
 }
 
-_ctrlz::_ctrlz() : bufs(new _ctrlzbuf[recordCount]) { resetCounters(); }
+void _ctrlzrecords::allocate(int n) {
+  release();
+  n = std::max(n, 0);
+  const int groupCount = (n + groupSize - 1) / groupSize;
+  groups = new _ctrlzbuf*[size_t(std::max(groupCount, 1))]();
+  count = n;
+}
+
+void _ctrlzrecords::release() {
+  if (!groups) return;
+  const int groupCount = (count + groupSize - 1) / groupSize;
+  for (int g = 0; g < groupCount; ++g) delete[] groups[g];
+  delete[] groups;
+  groups = nullptr;
+  count = 0;
+}
+
+_ctrlzbuf& _ctrlzrecords::operator[](int row) const {
+  assert(groups && row >= 0 && row < count);
+  _ctrlzbuf*& group = groups[row / groupSize];
+  if (!group) group = new _ctrlzbuf[groupSize];
+  return group[row % groupSize];
+}
+
+bool _ctrlzrecords::made(int row) const {
+  return groups && row >= 0 && row < count && groups[row / groupSize] != nullptr;
+}
+
+_ctrlz::_ctrlz() {
+  bufs.allocate(recordCount);
+  resetCounters();
+}
 
 // The owner frees the records' contents first (the tile copies are not the
-// records' own); this destroys the block.
-_ctrlz::~_ctrlz() { delete[] bufs; }
+// records' own); the block goes with the history.
+_ctrlz::~_ctrlz() = default;
 
 void _ctrlz::resetCounters() {
   pos = top = oldest = 0;
@@ -70,20 +102,21 @@ _DOCUMENT* _ctrlz::document() const {
 
 void _ctrlz::clearAllCtrlzMemory() {
   releaseRecords();
-  bufs = new _ctrlzbuf[recordCount];
+  bufs.allocate(recordCount);
 }
 
 void _ctrlz::releaseRecords() {
   if (bufs) {
     // Everything goes, including the deleted layers the records kept for
-    // undo; the record contents first, then the block.
+    // undo; the record contents first, then the block. A record never
+    // made holds nothing.
     for (int r = 0; r < recordCount; ++r) {
+      if (!bufs.made(r)) continue;
       deleteBufDop(r);
       deleteBufFast(r);
     }
   }
-  delete[] bufs;
-  bufs = nullptr;
+  bufs.release();
   resetCounters();
 }
 
