@@ -10,6 +10,8 @@
 
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
+#include "document/document.h"
+#include "document/document_globals.h"
 #include "foundation/foundation_globals.h"
 #include "platform/gl_utils.h"
 #include "stroke/blur_accumulator.h"
@@ -78,9 +80,40 @@ bool _mshaders::makeBlurQuadTextures() {
   return true;
 }
 
+int _mshaders::formBlurBox(float x, float y, int& ox, int& oy) {
+  // The square the CPU form's blur pick-up scans: the box of the dab's
+  // whole pixel (the CPU form holds the fraction in its shifted bitmap),
+  // shifted by the form's offset, one pixel wider on each side for the
+  // sub-pixel shift. It reads every pixel there, not only those the form
+  // covers.
+  const _brush& b = *brush;
+  float cx = std::trunc(x), cy = std::trunc(y);
+  b.formsdvig.calculate(cx, cy);
+  const int size = int(b.size.val2);
+  const int side = std::max(size, 10) + (b.jitter.val2 < 2 ? 2 : 0);
+  const int half = size < 10 ? 5 : size / 2;
+  const float fx = cx - float(half), fy = cy - float(half);
+  ox = int(fx);
+  oy = int(fy);
+  formBlurX = ox;
+  formBlurY = oy;
+  formBlurSide = side;
+  formBlurGridX = 0.4f * (fx - float(ox));
+  formBlurGridY = 0.4f * (fy - float(oy));
+  formPickCells.assign(size_t(side) * size_t(side), 255);
+  const int W = doc[cd].canvas.width, H = doc[cd].canvas.height;
+  const int cols = std::max(0, std::min(ox + side, W) - std::max(ox, 0));
+  const int rows = std::max(0, std::min(oy + side, H) - std::max(oy, 0));
+  formPickCount = cols * rows;
+  return side;
+}
+
 void _mshaders::blurCircle(float x, float y, int size) {
   if (!Enable(0) || !brush || !progBlur || size <= 0) return;
   _brush& b = *brush;
+  // A form's dab was grabbed over its pick-up box, which is its box side.
+  const bool form = b.tipKind == 2 && formBlurSide > 0;
+  if (form) size = formBlurSide;
   const int k = cm == 1 ? 1 : 0;
   const uint32_t blend = k ? partnerBlendTexture : blendTexture;
   uint8_t& index = k ? partnerBlurPingPong : blurPingPong;
@@ -176,17 +209,43 @@ void _mshaders::blurCircle(float x, float y, int size) {
   uint8_t& restart = k ? partnerBlurRestart : blurRestart;
   glUniform1i(u("thst"), restart ? 1 : 0);
   restart = 0;
-  // The blur grid of the CPU's round blur dab, over the box whose corner
-  // is (x, y): it gathers the pick-up disc into its quads.
-  const float side = b.size.val2 < 2 ? 2 : b.size.val2;
-  const float half = b.size.val2 < 2 ? 4 : side / 2 + 3;
-  const float dabX = x + 0.5f * b.size.val2 + 2, dabY = y + 0.5f * b.size.val2 + 2;
-  glUniform1i(u("quads"), _blur::sideFor(b.blur.val2, side));
-  glUniform1f(u("span"), 2 * half);
-  glUniform2f(u("centre"), dabX - std::floor(x), dabY - std::floor(y));
-  glUniform1f(u("reach"), side / 2 + 2);
+  // The blur grid of the CPU's blur dab. A round one, over the box whose
+  // corner is (x, y), gathers the pick-up disc into its quads. A form's
+  // spans its pick-up box and three pixels more, the box's pixels lying
+  // on it by the CPU's fraction of the box corner; the dab program reads
+  // the picture over its own, larger box.
+  int quads = 0, viewport = D;
+  if (form) {
+    const int F = std::max(int(b.size.val2), 10);
+    const float span = float(F + 3);
+    quads = _blur::sideFor(b.blur.val2, float(F));
+    const float gx = formBlurGridX, gy = formBlurGridY;
+    glUniform1f(u("span"), span);
+    glUniform2f(u("centre"), 1 + span / 2 - gx, 1 + span / 2 - gy);
+    glUniform1f(u("reach"), 0);
+    glUniform1i(u("boxside"), D);
+    // The dab program's box corner; the CPU puts the grid at the dab's
+    // whole pixel.
+    float px = float(blendDabX), py = float(blendDabY);
+    b.formsdvig.calculate(px, py);
+    const float h = 0.5f * dabBoxSize(b, b.size.val2) + 2;
+    glUniform2f(u("putat"), std::floor(px - h) - float(formBlurX),
+                std::floor(py - h) - float(formBlurY));
+    viewport = std::min(int(dabBoxSize(b, b.size.val2)) + 6, workSize);
+  } else {
+    const float side = b.size.val2 < 2 ? 2 : b.size.val2;
+    const float half = b.size.val2 < 2 ? 4 : side / 2 + 3;
+    const float dabX = x + 0.5f * b.size.val2 + 2, dabY = y + 0.5f * b.size.val2 + 2;
+    quads = _blur::sideFor(b.blur.val2, side);
+    const float cx = dabX - std::floor(x), cy = dabY - std::floor(y);
+    glUniform1f(u("span"), 2 * half);
+    glUniform2f(u("centre"), cx, cy);
+    glUniform1f(u("reach"), side / 2 + 2);
+    glUniform1i(u("boxside"), 0);
+    glUniform2f(u("putat"), 1 - cx + half, 1 - cy + half);
+  }
+  glUniform1i(u("quads"), quads);
   glUniform1i(u("past"), mazok[k].pointsDrawn > 1 ? 1 : 0);
-  const int quads = _blur::sideFor(b.blur.val2, side);
   int32_t& lastQuads = blurQuadsLast[k];
   const bool gridOk = quads > 0 && texturesOk && quads <= blurQuadSide;
   if (gridOk) {
@@ -219,7 +278,7 @@ void _mshaders::blurCircle(float x, float y, int size) {
   glUniform1i(u("quads"), gridOk ? quads : 0);
   glUniform1i(u("flag"), 1);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
-  glViewport(0, 0, D, D);
+  glViewport(0, 0, viewport, viewport);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   barrier();
   glActiveTexture(GL_TEXTURE0);

@@ -540,16 +540,96 @@ TEST_F(GpuBlurStrokeTest, BlurStrokesAcrossAnEdgeAgreeWithTheCpu) {
   EXPECT_EQ(worst, 0);
 }
 
-TEST_F(GpuBlurStrokeTest, RoundBlurBrushesPaintOnTheGpuAndFormBlurBrushesOnTheCpu) {
+TEST_F(GpuBlurStrokeTest, FormBlurStrokesAcrossAnEdgeAgreeWithTheCpu) {
+  // A form blurs what lies under its whole box and paints it where its
+  // bitmap covers: an oblong off its centre, so that a turn, a squeeze and
+  // a misplaced picture show; a colour form covers by its alpha.
+  struct _formcase {
+    _blurcase blur;
+    int form;  // 0 grey, 1 colour
+    float angle, squeeze;
+  };
+  const _formcase cases[] = {
+      {{"form, blur 0.78", 0.78f, 0, 0.5f, 40}, 0, 0, 1},
+      {{"form, strong blur, shrinking passes", 0.95f, 0, 0.5f, 40}, 0, 0, 1},
+      {{"form turned 40 degrees, squeezed 0.6", 0.78f, 0, 0.5f, 36}, 0, 40, 0.6f},
+      {{"form, colour amount 0.5, long smear", 0.5f, 0.5f, 0.78f, 30}, 0, 0, 1},
+      {{"a small form, its box 10 pixels", 0.78f, 0, 0.5f, 8}, 0, 0, 1},
+      {{"a colour form", 0.78f, 0, 0.5f, 40}, 1, 20, 0.8f},
+  };
+  brformf.assign(2, _brform());
+  numberOfBrforms = 2;
+  for (int k = 0; k < 2; ++k) {
+    _brform& f = brformf[size_t(k)];
+    f.side = 64;
+    f.channels = k == 0 ? 1 : 4;
+    f.loaded = 1;
+    f.square = new uint8_t[64 * 64 * size_t(f.channels)];
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const float u = (float(x) - 36) / 22, v = (float(y) - 30) / 14;
+        const uint8_t cover = uint8_t(255 * std::max(0.f, 1 - u * u - v * v));
+        uint8_t* p = f.square + (y * 64 + x) * f.channels;
+        if (k == 0) {
+          p[0] = cover;
+          continue;
+        }
+        p[0] = uint8_t(60 + 2 * x), p[1] = uint8_t(200 - y), p[2] = 90, p[3] = cover;
+      }
+  }
+  const auto paintForm = [&](int k, bool gpu, const _formcase& c) {
+    setBrush(c.blur);
+    _brush& b = brushf[0];
+    b.tipKind = 2;
+    b.formIndex = c.form;
+    b.angle = {c.angle, c.angle, 0, 360};
+    b.squeeze = {c.squeeze, c.squeeze, 0, 1};
+    b.hueShift = b.saturationShift = b.brightnessShift = {0.5f, 0.5f, 0.5f, 1};
+    brform = &brformf[size_t(c.form)];
+    for (_mazok& e : mazok) e.formCacheSize = -1;
+    open(k, gpu);
+    if (gpu) shad.createBrformsTextures(true);
+    const int passes = shad.dabPassCount;
+    stroke();
+    if (gpu) {
+      EXPECT_GT(shad.dabPassCount - passes, 20) << "the GPU painted the dabs";
+    }
+  };
+  for (const _formcase& c : cases) {
+    SCOPED_TRACE(c.blur.what);
+    paintForm(1, false, c);
+    paintForm(2, true, c);
+    int worst = 0;
+    double mean = 0;
+    differ(1, 2, worst, mean);
+    // The worst pixels lie on the rim of the empty canvas, a few pixels
+    // wide; the picture itself agrees closely.
+    EXPECT_LE(worst, 24);
+    EXPECT_LT(mean, 0.5);
+  }
+  // Two GPU runs of one stroke give the same pixels.
+  paintForm(1, true, cases[2]);
+  paintForm(2, true, cases[2]);
+  int worst = 0;
+  double mean = 0;
+  differ(1, 2, worst, mean);
+  EXPECT_EQ(worst, 0);
+  for (_brform& f : brformf) f.destructor();
+  brformf.clear();
+  numberOfBrforms = 0;
+  brform = nullptr;
+}
+
+TEST_F(GpuBlurStrokeTest, RoundAndFormBlurBrushesPaintOnTheGpu) {
   setBrush({"blur", 0.78f, 0, 0.5f, 30});
   open(2, true);
   shad.cheackSupportFunc();
   EXPECT_TRUE(shad.Enable(1)) << "a round blur brush";
   brushf[0].tipKind = 2;
   shad.cheackSupportFunc();
-  EXPECT_FALSE(shad.Enable(1)) << "a form blur brush";
+  EXPECT_TRUE(shad.Enable(1)) << "a form blur brush";
   brushf[0].colorAmount = {1, 1, 0, 1};
   shad.cheackSupportFunc();
-  EXPECT_FALSE(shad.Enable(1)) << "a form blur brush that mixes no colour";
+  EXPECT_TRUE(shad.Enable(1)) << "a form blur brush that mixes no colour";
   brushf[0].tipKind = 1;
 }

@@ -50,6 +50,15 @@ uniform int quads;
 uniform float span;
 uniform vec2 centre;   // the dab centre from the box corner, in pixels
 uniform float reach;   // the radius of the pick-up disc
+// A form picks up from the whole square of its box instead of a disc
+// (boxside its side, 0 for a disc), and its grid starts at the box corner
+// less the CPU's fraction of it, so that box pixel p lies at p + 1 -
+// centre + span / 2 of the grid.
+uniform int boxside;
+// Where texel t of the dab's picture lies on the grid: t + putat. The
+// picture covers the dab program's box, which for a form starts before
+// the pick-up box.
+uniform vec2 putat;
 uniform int past;      // the stroke is past its first points: the brush carries paint
 // The previous dab's quads, oldquads per side (0 none): colour and alpha,
 // the alpha -1 where a quad lay outside the dab and held nothing.
@@ -65,6 +74,9 @@ uniform sampler2D reservoirTexture;
 // the pixels outside it empty, and a mean alpha counts only the pixels
 // picked up from. A texel of one pixel is in or out as its pixel is.
 float coverage(ivec2 k) {
+  // The shrinking passes average only the box's pixels, so every texel
+  // of the picture is a mean over picked-up pixels.
+  if (boxside > 0) return 1.0;
   if (tex <= 1.0) {
     vec2 d = vec2(k) + 1.0 - centre;
     return dot(d, d) < reach * reach ? 1.0 : 0.0;
@@ -121,8 +133,8 @@ struct Quad {
 
 float quadSide() { return span / float(quads); }
 
-// The picture's texel at box pixel p and the quad holding it.
-vec2 quadPos(vec2 p) { return (p + 1.0 - centre + span * 0.5) / quadSide(); }
+// Where texel p of the dab's picture lies on the grid, in quads.
+vec2 quadPos(vec2 p) { return (p + putat) / quadSide(); }
 
 Quad quadAt(ivec2 j) {
   Quad q;
@@ -174,7 +186,7 @@ Quad quadAt(ivec2 j) {
     } else {
       // Or, with no grid before it (a dirty brush's new stroke), the
       // previous picture there.
-      vec2 mid = (vec2(j) + 0.5) * quadSide() - 1.0 + centre - span * 0.5;
+      vec2 mid = (vec2(j) + 0.5) * quadSide() - putat;
       vec2 at = clamp(floor((mid + 0.5) / putw * oldputw), vec2(0.0), vec2(max(oldputw - 1.0, 0.0)));
       carried = texelFetch(blurTexture, ivec2(at), 0);
     }
