@@ -21,6 +21,9 @@
 
 namespace {
 
+// The most texels a side the grid pass gathers into one quad.
+constexpr int kQuadReach = 8;
+
 // A brush that keeps its dirt keeps what it smeared across strokes.
 bool keepsDirt(const _brush& b) { return b.dirty != 0; }
 
@@ -147,7 +150,17 @@ void _mshaders::blurCircle(float x, float y, int size) {
   int steps[5] = {};
   int count = 0;
   getStepsForBlur(&count, steps);
-  if (b.size.val2 >= 3 && count > 0 && b.blur.val2 > 0.1f && makeBlurShrinkTexture()) {
+  // A form's quad that picks up nothing under it forgets what it carried,
+  // and whether it does turns on single pixels at its edge: a texel of the
+  // shrunk picture that straddles two quads lends each a share of its
+  // paint, so a quad the CPU finds empty would keep its paint. Quads the
+  // grid pass can gather pixel by pixel (it reads at most 8 texels a side
+  // of one) are gathered from the whole grab.
+  const int formSpan = std::max(int(b.size.val2), 10) + 3;
+  const int formQuads = form ? _blur::sideFor(b.blur.val2, float(formSpan - 3)) : 0;
+  const bool wholeGrab =
+      formQuads > 0 && std::ceil(float(formSpan) / float(formQuads)) <= float(kQuadReach);
+  if (!wholeGrab && b.size.val2 >= 3 && count > 0 && b.blur.val2 > 0.1f && makeBlurShrinkTexture()) {
     uint32_t other = blurShrinkTexture;
     int o = D, inside = D;
     glUniform1i(u("flag"), 0);
@@ -216,9 +229,8 @@ void _mshaders::blurCircle(float x, float y, int size) {
   // the picture over its own, larger box.
   int quads = 0, viewport = D;
   if (form) {
-    const int F = std::max(int(b.size.val2), 10);
-    const float span = float(F + 3);
-    quads = _blur::sideFor(b.blur.val2, float(F));
+    const float span = float(formSpan);
+    quads = formQuads;
     const float gx = formBlurGridX, gy = formBlurGridY;
     glUniform1f(u("span"), span);
     glUniform2f(u("centre"), 1 + span / 2 - gx, 1 + span / 2 - gy);
