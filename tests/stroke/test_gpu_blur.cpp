@@ -520,6 +520,9 @@ TEST_F(GpuBlurStrokeTest, BlurStrokesAcrossAnEdgeAgreeWithTheCpu) {
       {"blur 0.5", 0.5f, 0, 0.5f, 30},
       {"colour amount 0.5", 0.78f, 0.5f, 0.5f, 30},
       {"light blur, long smear", 0.2f, 0, 0.78f, 40},
+      // All brush colour: the dab picks nothing up and paints its colour
+      // flat, whatever an earlier stroke's picture holds.
+      {"colour amount 1", 0.78f, 1, 0.5f, 30},
   };
   for (const _blurcase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -561,6 +564,7 @@ TEST_F(GpuBlurStrokeTest, FormBlurStrokesAcrossAnEdgeAgreeWithTheCpu) {
       {{"form, colour amount 0.5, long smear", 0.5f, 0.5f, 0.78f, 30}, 0, 0, 1, 18},
       {{"a small form, its box 10 pixels", 0.78f, 0, 0.5f, 8}, 0, 0, 1},
       {{"a colour form", 0.78f, 0, 0.5f, 40}, 1, 20, 0.8f},
+      {{"form, colour amount 1", 0.78f, 1, 0.5f, 40}, 0, 0, 1},
   };
   brformf.assign(2, _brform());
   numberOfBrforms = 2;
