@@ -204,6 +204,7 @@ void _mshaders::blurCircle(float x, float y, int size) {
   glUniform4f(u("maincolor"), maincolor.r / 255, maincolor.g / 255, maincolor.b / 255,
               maincolor.a / 255);
   glUniform1i(u("fillWhileFl"), fill);
+  glUniform1i(u("loaded"), b.pickUp && grid.firstDab ? 1 : 0);
 
   int32_t& lastSide = k ? partnerBlurSteps : blurSteps;
   glUniform1f(u("size"), m);
@@ -257,7 +258,10 @@ void _mshaders::blurCircle(float x, float y, int size) {
     glUniform2f(u("putat"), 1 - cx + half, 1 - cy + half);
   }
   glUniform1i(u("quads"), quads);
-  glUniform1i(u("past"), mazok[k].pointsDrawn > 1 ? 1 : 0);
+  const bool past = mazok[k].pointsDrawn > 1;
+  glUniform1i(u("past"), past ? 1 : 0);
+  // The brush's load lasts through the stroke's first points.
+  if (past) grid.firstDab = 0;
   int32_t& lastQuads = blurQuadsLast[k];
   const bool gridOk = quads > 0 && texturesOk && quads <= blurQuadSide;
   if (gridOk) {

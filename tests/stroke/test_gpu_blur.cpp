@@ -422,6 +422,7 @@ namespace {
 struct _blurcase {
   const char* what;
   float blur, colorAmount, hale, size;
+  int pickUp = 0;  // the brush picks up the whole picture
 };
 
 // Strokes of blurring brushes with GPU painting on and off, merged into
@@ -460,6 +461,7 @@ struct GpuBlurStrokeTest : GpuStrokeTestBase {
     b.brushColor = {240, 120, 20, 1};
     b.reservoirValid = 0;
     b.gpuFl = 1;
+    b.pickUp = c.pickUp;
     maincolor = {240, 120, 20, 255};
   }
 
@@ -523,6 +525,8 @@ TEST_F(GpuBlurStrokeTest, BlurStrokesAcrossAnEdgeAgreeWithTheCpu) {
       // All brush colour: the dab picks nothing up and paints its colour
       // flat, whatever an earlier stroke's picture holds.
       {"colour amount 1", 0.78f, 1, 0.5f, 30},
+      // Loaded with the main colour at the start, which it smears on.
+      {"picking up the whole picture", 0.78f, 0, 0.5f, 30, 1},
   };
   for (const _blurcase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -565,6 +569,7 @@ TEST_F(GpuBlurStrokeTest, FormBlurStrokesAcrossAnEdgeAgreeWithTheCpu) {
       {{"a small form, its box 10 pixels", 0.78f, 0, 0.5f, 8}, 0, 0, 1},
       {{"a colour form", 0.78f, 0, 0.5f, 40}, 1, 20, 0.8f},
       {{"form, colour amount 1", 0.78f, 1, 0.5f, 40}, 0, 0, 1},
+      {{"form picking up the whole picture, light blur, long smear", 0.2f, 0, 0.78f, 60, 1}, 0, 0, 1},
   };
   brformf.assign(2, _brform());
   numberOfBrforms = 2;

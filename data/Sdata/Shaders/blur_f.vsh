@@ -35,6 +35,10 @@ uniform int dilurfl;
 uniform int brush_dirty;
 uniform float brush_dirtystrength_cur;  // above 1: the dirt is not renewed on this dab
 uniform int fillWhileFl;                // the brush is refilled with the main colour
+// A brush that picks up the whole picture starts its stroke loaded with
+// the main colour: its quads hold that, whatever lies under them, until
+// the stroke is past its first points.
+uniform int loaded;
 uniform int thst;                       // the stroke's first blur dab
 
 int n;        // texels of the shrunk picture per side; the last may be partial
@@ -169,6 +173,11 @@ Quad quadAt(ivec2 j) {
   float m = count > 0.0 ? min(sum.a / count, 1.0) : 0.0;
   vec3 colour = sum.a > 0.0 ? clamp(sum.rgb / sum.a, 0.0, 1.0) : vec3(0.0);
   q.valid = count > 0.0;
+  if (loaded == 1) {
+    colour = maincolor.rgb;
+    m = 1.0;
+    q.valid = true;
+  }
 
   // What the brush carries here from the previous dab (or, for a brush
   // that keeps its dirt, from the previous stroke): the previous picture at
