@@ -76,7 +76,8 @@ bool _mshaders::makeBlurQuadTextures() {
   glActiveTexture(GL_TEXTURE0);
   for (int i = 0; i < 8; ++i) {
     uint32_t& t = i < 4 ? blurQuadTextures[i] : blurReservoirTextures[i - 4];
-    const int w = i < 4 ? side : 1;
+    // A reservoir holds what the brush carries and its brush colour.
+    const int w = i < 4 ? side : 2;
     makeEmptyTexture(t, GL_RGBA16F, w, w, GL_CLAMP_TO_EDGE, GL_NEAREST, GL_NEAREST);
   }
   blurQuadSide = side;
@@ -272,9 +273,13 @@ void _mshaders::blurCircle(float x, float y, int size) {
     glUniform1i(u("reservoirTexture"), 6);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                            blurReservoirTextures[2 * k + index], 0);
-    glViewport(0, 0, 1, 1);
+    glViewport(0, 0, 2, 1);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     barrier();
+    glActiveTexture(GL_TEXTURE7);
+    glBindTexture(GL_TEXTURE_2D, blurReservoirTextures[2 * k + (index ^ 1)]);
+    glUniform1i(u("lastReservoir"), 7);
+    glActiveTexture(GL_TEXTURE6);
     glBindTexture(GL_TEXTURE_2D, blurReservoirTextures[2 * k + index]);
     glUniform1i(u("flag"), 2);
     glUniform1i(u("oldquads"), lastQuads);

@@ -527,6 +527,8 @@ TEST_F(GpuBlurStrokeTest, BlurStrokesAcrossAnEdgeAgreeWithTheCpu) {
       {"colour amount 1", 0.78f, 1, 0.5f, 30},
       // Loaded with the main colour at the start, which it smears on.
       {"picking up the whole picture", 0.78f, 0, 0.5f, 30, 1},
+      // Its brush colour follows what it holds from dab to dab.
+      {"colour amount 0.5, picking up the whole picture", 0.78f, 0.5f, 0.5f, 30, 1},
   };
   for (const _blurcase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -570,6 +572,7 @@ TEST_F(GpuBlurStrokeTest, FormBlurStrokesAcrossAnEdgeAgreeWithTheCpu) {
       {{"a colour form", 0.78f, 0, 0.5f, 40}, 1, 20, 0.8f},
       {{"form, colour amount 1", 0.78f, 1, 0.5f, 40}, 0, 0, 1},
       {{"form picking up the whole picture, light blur, long smear", 0.2f, 0, 0.78f, 60, 1}, 0, 0, 1},
+      {{"form, colour amount 0.5, picking up the whole picture", 0.5f, 0.5f, 0.78f, 30, 1}, 0, 0, 1},
   };
   brformf.assign(2, _brform());
   numberOfBrforms = 2;

@@ -70,9 +70,11 @@ uniform sampler2D quadTexture;
 uniform int oldquads;
 
 // The paint the brush holds over the whole dab (straight colour and
-// alpha; alpha -1 when it holds none yet), the previous dab's or, in the
-// grid pass, this dab's.
+// alpha; alpha -1 when it holds none yet) in texel 0 and the dab's brush
+// colour in texel 1: the previous dab's or, in the grid pass, this dab's,
+// and the previous dab's in "lastReservoir".
 uniform sampler2D reservoirTexture;
+uniform sampler2D lastReservoir;
 
 // The share of texel k's pixels inside the pick-up disc: the grab left
 // the pixels outside it empty, and a mean alpha counts only the pixels
@@ -119,14 +121,31 @@ vec4 reservoir() {
   return held;
 }
 
+// The brush colour of this dab, formed in the reservoir pass: a brush that
+// picks up the whole picture takes on, past its stroke's first dab, what
+// it held after the previous one, keeping its own alpha.
+vec4 brushNow() {
+  vec4 held = texelFetch(reservoirTexture, ivec2(0), 0);
+  if (brush_pickunder == 1 && thst == 0 && held.a >= 0.0) return vec4(held.rgb, brush_curcolor.a);
+  return brush_curcolor;
+}
+// The brush colour of this dab and of the previous one, in the grid pass.
+vec4 brushColour() {
+  return brush_pickunder == 1 ? texelFetch(reservoirTexture, ivec2(1, 0), 0) : brush_curcolor;
+}
+vec4 lastBrushColour() {
+  return brush_pickunder == 1 ? texelFetch(lastReservoir, ivec2(1, 0), 0) : brush_curcolor;
+}
+
 // The dab's own colour from what the brush holds: the brush colour mixed
 // in by the colour amount.
 vec4 dabColour() {
   vec4 held = texelFetch(reservoirTexture, ivec2(0), 0);
+  vec4 bc = brushColour();
   float ra = max(held.a, 0.0);
-  float k = brush_coloramount_cur, ba = brush_curcolor.a;
-  if (ra < 0.001) return vec4(brush_curcolor.rgb, ba * k);
-  if (ba > 0.001) return vec4(held.rgb * (1.0 - k) + brush_curcolor.rgb * k, ba * k + (1.0 - k) * ra);
+  float k = brush_coloramount_cur, ba = bc.a;
+  if (ra < 0.001) return vec4(bc.rgb, ba * k);
+  if (ba > 0.001) return vec4(held.rgb * (1.0 - k) + bc.rgb * k, ba * k + (1.0 - k) * ra);
   return vec4(held.rgb, ba * k + (1.0 - k) * ra);
 }
 
@@ -202,10 +221,11 @@ Quad quadAt(ivec2 j) {
     // The picture holds the paint with the brush colour mixed in by the
     // colour amount; the brush carries the paint as it was before.
     float L = brush_coloramount_cur;
+    vec4 lc = lastBrushColour();
     if (L < 0.999) {
-      carried.a = clamp((carried.a - L * brush_curcolor.a) / (1.0 - L), 0.0, 1.0);
-      if (brush_curcolor.a > 0.001)
-        carried.rgb = clamp((carried.rgb - brush_curcolor.rgb * L) / (1.0 - L), 0.0, 1.0);
+      carried.a = clamp((carried.a - L * lc.a) / (1.0 - L), 0.0, 1.0);
+      if (lc.a > 0.001)
+        carried.rgb = clamp((carried.rgb - lc.rgb * L) / (1.0 - L), 0.0, 1.0);
     }
     carriedValid = true;
     if (brush_dirtystrength_cur <= 1.0)
@@ -229,8 +249,9 @@ Quad quadAt(ivec2 j) {
   if (a != 0.0) {
     q.valid = true;
     colour = ((k.rgb * k.a + colour * a) / (a + k.a)) * (1.0 - a) + colour * a;
-    if (brush_curcolor.a > 0.001) colour = colour * (1.0 - L) + brush_curcolor.rgb * L;
-    a = a * (1.0 - L) + L * brush_curcolor.a;
+    vec4 bc = brushColour();
+    if (bc.a > 0.001) colour = colour * (1.0 - L) + bc.rgb * L;
+    a = a * (1.0 - L) + L * bc.a;
   } else {
     colour = k.rgb;
     a = L * k.a;
@@ -289,7 +310,7 @@ void main() {
   n = max(int(ceil(size - 0.001)), 1);
   tex = putw / size;
   if (flag == 3) {
-    fragColor = reservoir();
+    fragColor = gl_FragCoord.x < 1.0 ? reservoir() : brushNow();
     return;
   }
   if (flag == 2) {
