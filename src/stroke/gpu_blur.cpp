@@ -261,10 +261,11 @@ void _mshaders::blurCircle(float x, float y, int size) {
   glUniform1i(u("quads"), quads);
   const bool past = mazok[k].pointsDrawn > 1;
   glUniform1i(u("past"), past ? 1 : 0);
-  // The brush's load lasts through the stroke's first points.
-  if (past) grid.firstDab = 0;
   int32_t& lastQuads = blurQuadsLast[k];
   const bool gridOk = quads > 0 && texturesOk && quads <= blurQuadSide;
+  // The brush's load lasts through the stroke's first points, and until a
+  // dab has a grid to take it up.
+  if (past && gridOk) grid.firstDab = 0;
   if (gridOk) {
     // What the brush holds over the whole dab, carried from dab to dab.
     glUniform1i(u("flag"), 3);
