@@ -10,6 +10,8 @@
 
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
+#include "document/document.h"
+#include "document/document_globals.h"
 #include "foundation/foundation_globals.h"
 #include "platform/gl_utils.h"
 #include "stroke/blur_accumulator.h"
@@ -18,6 +20,9 @@
 #include "stroke/stroke_globals.h"
 
 namespace {
+
+// The most texels a side the grid pass gathers into one quad.
+constexpr int kQuadReach = 8;
 
 // A brush that keeps its dirt keeps what it smeared across strokes.
 bool keepsDirt(const _brush& b) { return b.dirty != 0; }
@@ -71,16 +76,48 @@ bool _mshaders::makeBlurQuadTextures() {
   glActiveTexture(GL_TEXTURE0);
   for (int i = 0; i < 8; ++i) {
     uint32_t& t = i < 4 ? blurQuadTextures[i] : blurReservoirTextures[i - 4];
-    const int w = i < 4 ? side : 1;
+    // A reservoir holds what the brush carries and its brush colour.
+    const int w = i < 4 ? side : 2;
     makeEmptyTexture(t, GL_RGBA16F, w, w, GL_CLAMP_TO_EDGE, GL_NEAREST, GL_NEAREST);
   }
   blurQuadSide = side;
   return true;
 }
 
+int _mshaders::formBlurBox(float x, float y, int& ox, int& oy) {
+  // The square the CPU form's blur pick-up scans: the box of the dab's
+  // whole pixel (the CPU form holds the fraction in its shifted bitmap),
+  // shifted by the form's offset, one pixel wider on each side for the
+  // sub-pixel shift. It reads every pixel there, not only those the form
+  // covers.
+  const _brush& b = *brush;
+  float cx = std::trunc(x), cy = std::trunc(y);
+  b.formsdvig.calculate(cx, cy);
+  const int size = int(b.size.val2);
+  const int side = std::max(size, 10) + (b.jitter.val2 < 2 ? 2 : 0);
+  const int half = size < 10 ? 5 : size / 2;
+  const float fx = cx - float(half), fy = cy - float(half);
+  ox = int(fx);
+  oy = int(fy);
+  formBlurX = ox;
+  formBlurY = oy;
+  formBlurSide = side;
+  formBlurGridX = 0.4f * (fx - float(ox));
+  formBlurGridY = 0.4f * (fy - float(oy));
+  formPickCells.assign(size_t(side) * size_t(side), 255);
+  const int W = doc[cd].canvas.width, H = doc[cd].canvas.height;
+  const int cols = std::max(0, std::min(ox + side, W) - std::max(ox, 0));
+  const int rows = std::max(0, std::min(oy + side, H) - std::max(oy, 0));
+  formPickCount = cols * rows;
+  return side;
+}
+
 void _mshaders::blurCircle(float x, float y, int size) {
   if (!Enable(0) || !brush || !progBlur || size <= 0) return;
   _brush& b = *brush;
+  // A form's dab was grabbed over its pick-up box, which is its box side.
+  const bool form = b.tipKind == 2 && formBlurSide > 0;
+  if (form) size = formBlurSide;
   const int k = cm == 1 ? 1 : 0;
   const uint32_t blend = k ? partnerBlendTexture : blendTexture;
   uint8_t& index = k ? partnerBlurPingPong : blurPingPong;
@@ -114,7 +151,17 @@ void _mshaders::blurCircle(float x, float y, int size) {
   int steps[5] = {};
   int count = 0;
   getStepsForBlur(&count, steps);
-  if (b.size.val2 >= 3 && count > 0 && b.blur.val2 > 0.1f && makeBlurShrinkTexture()) {
+  // A form's quad that picks up nothing under it forgets what it carried,
+  // and whether it does turns on single pixels at its edge: a texel of the
+  // shrunk picture that straddles two quads lends each a share of its
+  // paint, so a quad the CPU finds empty would keep its paint. Quads the
+  // grid pass can gather pixel by pixel (it reads at most 8 texels a side
+  // of one) are gathered from the whole grab.
+  const int formSpan = std::max(int(b.size.val2), 10) + 3;
+  const int formQuads = form ? _blur::sideFor(b.blur.val2, float(formSpan - 3)) : 0;
+  const bool wholeGrab =
+      formQuads > 0 && std::ceil(float(formSpan) / float(formQuads)) <= float(kQuadReach);
+  if (!wholeGrab && b.size.val2 >= 3 && count > 0 && b.blur.val2 > 0.1f && makeBlurShrinkTexture()) {
     uint32_t other = blurShrinkTexture;
     int o = D, inside = D;
     glUniform1i(u("flag"), 0);
@@ -158,6 +205,7 @@ void _mshaders::blurCircle(float x, float y, int size) {
   glUniform4f(u("maincolor"), maincolor.r / 255, maincolor.g / 255, maincolor.b / 255,
               maincolor.a / 255);
   glUniform1i(u("fillWhileFl"), fill);
+  glUniform1i(u("loaded"), b.pickUp && grid.firstDab ? 1 : 0);
 
   int32_t& lastSide = k ? partnerBlurSteps : blurSteps;
   glUniform1f(u("size"), m);
@@ -176,19 +224,48 @@ void _mshaders::blurCircle(float x, float y, int size) {
   uint8_t& restart = k ? partnerBlurRestart : blurRestart;
   glUniform1i(u("thst"), restart ? 1 : 0);
   restart = 0;
-  // The blur grid of the CPU's round blur dab, over the box whose corner
-  // is (x, y): it gathers the pick-up disc into its quads.
-  const float side = b.size.val2 < 2 ? 2 : b.size.val2;
-  const float half = b.size.val2 < 2 ? 4 : side / 2 + 3;
-  const float dabX = x + 0.5f * b.size.val2 + 2, dabY = y + 0.5f * b.size.val2 + 2;
-  glUniform1i(u("quads"), _blur::sideFor(b.blur.val2, side));
-  glUniform1f(u("span"), 2 * half);
-  glUniform2f(u("centre"), dabX - std::floor(x), dabY - std::floor(y));
-  glUniform1f(u("reach"), side / 2 + 2);
-  glUniform1i(u("past"), mazok[k].pointsDrawn > 1 ? 1 : 0);
-  const int quads = _blur::sideFor(b.blur.val2, side);
+  // The blur grid of the CPU's blur dab. A round one, over the box whose
+  // corner is (x, y), gathers the pick-up disc into its quads. A form's
+  // spans its pick-up box and three pixels more, the box's pixels lying
+  // on it by the CPU's fraction of the box corner; the dab program reads
+  // the picture over its own, larger box.
+  int quads = 0, viewport = D;
+  if (form) {
+    const float span = float(formSpan);
+    quads = formQuads;
+    const float gx = formBlurGridX, gy = formBlurGridY;
+    glUniform1f(u("span"), span);
+    glUniform2f(u("centre"), 1 + span / 2 - gx, 1 + span / 2 - gy);
+    glUniform1f(u("reach"), 0);
+    glUniform1i(u("boxside"), D);
+    // The dab program's box corner; the CPU puts the grid at the dab's
+    // whole pixel.
+    float px = float(blendDabX), py = float(blendDabY);
+    b.formsdvig.calculate(px, py);
+    const float h = 0.5f * dabBoxSize(b, b.size.val2) + 2;
+    glUniform2f(u("putat"), std::floor(px - h) - float(formBlurX),
+                std::floor(py - h) - float(formBlurY));
+    viewport = std::min(int(dabBoxSize(b, b.size.val2)) + 6, workSize);
+  } else {
+    const float side = b.size.val2 < 2 ? 2 : b.size.val2;
+    const float half = b.size.val2 < 2 ? 4 : side / 2 + 3;
+    const float dabX = x + 0.5f * b.size.val2 + 2, dabY = y + 0.5f * b.size.val2 + 2;
+    quads = _blur::sideFor(b.blur.val2, side);
+    const float cx = dabX - std::floor(x), cy = dabY - std::floor(y);
+    glUniform1f(u("span"), 2 * half);
+    glUniform2f(u("centre"), cx, cy);
+    glUniform1f(u("reach"), side / 2 + 2);
+    glUniform1i(u("boxside"), 0);
+    glUniform2f(u("putat"), 1 - cx + half, 1 - cy + half);
+  }
+  glUniform1i(u("quads"), quads);
+  const bool past = mazok[k].pointsDrawn > 1;
+  glUniform1i(u("past"), past ? 1 : 0);
   int32_t& lastQuads = blurQuadsLast[k];
   const bool gridOk = quads > 0 && texturesOk && quads <= blurQuadSide;
+  // The brush's load lasts through the stroke's first points, and until a
+  // dab has a grid to take it up.
+  if (past && gridOk) grid.firstDab = 0;
   if (gridOk) {
     // What the brush holds over the whole dab, carried from dab to dab.
     glUniform1i(u("flag"), 3);
@@ -197,9 +274,13 @@ void _mshaders::blurCircle(float x, float y, int size) {
     glUniform1i(u("reservoirTexture"), 6);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                            blurReservoirTextures[2 * k + index], 0);
-    glViewport(0, 0, 1, 1);
+    glViewport(0, 0, 2, 1);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     barrier();
+    glActiveTexture(GL_TEXTURE7);
+    glBindTexture(GL_TEXTURE_2D, blurReservoirTextures[2 * k + (index ^ 1)]);
+    glUniform1i(u("lastReservoir"), 7);
+    glActiveTexture(GL_TEXTURE6);
     glBindTexture(GL_TEXTURE_2D, blurReservoirTextures[2 * k + index]);
     glUniform1i(u("flag"), 2);
     glUniform1i(u("oldquads"), lastQuads);
@@ -219,7 +300,7 @@ void _mshaders::blurCircle(float x, float y, int size) {
   glUniform1i(u("quads"), gridOk ? quads : 0);
   glUniform1i(u("flag"), 1);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
-  glViewport(0, 0, D, D);
+  glViewport(0, 0, viewport, viewport);
   glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   barrier();
   glActiveTexture(GL_TEXTURE0);

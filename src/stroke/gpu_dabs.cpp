@@ -281,11 +281,14 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
       glUniform1i(u("brform_normmodeFl"), normMode ? 1 : 0);
       glUniform1i(u("form_subpixel"), b.jitter.val2 < 2 ? 1 : 0);
     }
-    // A blurring brush paints the picture its blur passes left.
+    // A blurring brush paints the picture its blur passes left; one of all
+    // brush colour picks nothing up, so it has no picture of this dab and
+    // paints its colour flat.
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, currentBlurTexture(engine));
     glUniform1i(u("blurTexture"), 1);
-    glUniform1i(u("blur_enable"), b.blur.val2 < 0.99f && !maskTarget ? 1 : 0);
+    const bool blurs = b.blur.val2 < 0.99f && b.colorAmount.val2 != 1 && !maskTarget;
+    glUniform1i(u("blur_enable"), blurs ? 1 : 0);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     barrier();
     ++dabPassCount;

@@ -39,7 +39,6 @@ constexpr float kSmallBrushSize = 40.f;
 constexpr int kCtrlSqueezeX = 18;
 constexpr int kCtrlSqueezeY = 19;
 constexpr int kCtrlColorAmount = 2;
-constexpr int kCtrlBlur = 23;
 constexpr int kCtrlHueShift = 14;
 constexpr int kCtrlSaturationShift = 15;
 constexpr int kCtrlBrightnessShift = 16;
@@ -310,8 +309,9 @@ bool _mshaders::dabsDrawable(const _brush& b) {
   // Round dabs, with or without a hardness curve, a gradient or hardness
   // noise or colour pick-up, and form dabs, grey or mixing a colour form's
   // own colour in plainly, each with brush and paper textures, and
-  // bristles, mixing with the layer or not. The other form colour modes,
-  // gradients of forms, blur of forms and the double brush paint on the CPU.
+  // bristles, each of them mixing colours or blurring, with the layer or
+  // not. The other form colour modes, gradients of forms and the double
+  // brush paint on the CPU.
   if (b.tipKind != 1 && b.tipKind != 2) return false;
   // Bristles pick up and mix colour in their own program; a partner must
   // be one the dab programs paint.
@@ -345,13 +345,7 @@ bool _mshaders::dabsDrawable(const _brush& b) {
     if (&partner == &b || partner.doubleOn || partner.gradientMode != -1 || !dabsDrawable(partner))
       return false;
   }
-  // A parameter with dynamics moves between its value and its lower bound.
-  const auto reaches = [&b](const _property& p, int control, auto below) {
-    return below(p.val) || (b.numOfEnabledCtrl(control) && below(p.min));
-  };
-  // Round brushes mix colours and blur on the GPU, forms mix colours
-  // there; forms that blur stay on the CPU.
-  return !(b.tipKind == 2 && reaches(b.blur, kCtrlBlur, [](float v) { return v < 0.99f; }));
+  return true;
 }
 
 void _mshaders::cheackSupportFunc() {

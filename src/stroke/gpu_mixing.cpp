@@ -169,12 +169,13 @@ void _mshaders::drawShader_blendCircle(float x, float y) {
   const float s = b.size.val2;
   float X = x - (0.5f * s + 2), Y = y - (0.5f * s + 2);
   int D = int(s) + 4;
-  // A form picks up from its own box, where its bitmap covers; the square
-  // then starts at the box.
-  const bool formPick = b.tipKind == 2 && b.blur.val2 >= 0.99f;
+  // A form picks up from its own box, where its bitmap covers, or all of
+  // it when it blurs; the square then starts at the box.
+  const bool formPick = b.tipKind == 2;
   int maskX = 0, maskY = 0, maskSide = 0;
   if (formPick) {
-    maskSide = formPickMask(dabX, dabY, maskX, maskY);
+    maskSide = b.blur.val2 >= 0.99f ? formPickMask(dabX, dabY, maskX, maskY)
+                                    : formBlurBox(dabX, dabY, maskX, maskY);
     X = float(maskX);
     Y = float(maskY);
     D = maskSide - 1;

@@ -527,6 +527,14 @@ class _mshaders {
   uint32_t currentBlurTexture(int engine) const;
   // Makes the scratch texture of the shrinking passes for the work size.
   bool makeBlurShrinkTexture();
+  // The box a form's blurring dab at (x, y) picks up from: every cell of
+  // its square (formPickCells side x side, all 255; formPickCount those in
+  // the canvas), its corner in (ox, oy). Returns the side.
+  int formBlurBox(float x, float y, int& ox, int& oy);
+  // The last such box: its corner, its side and where its grid starts
+  // inside it (the fraction of the unrounded corner the CPU grid uses).
+  int32_t formBlurX = 0, formBlurY = 0, formBlurSide = 0;
+  float formBlurGridX = 0, formBlurGridY = 0;
 
  private:
   void deleteTileTextures();

@@ -422,6 +422,7 @@ namespace {
 struct _blurcase {
   const char* what;
   float blur, colorAmount, hale, size;
+  int pickUp = 0;  // the brush picks up the whole picture
 };
 
 // Strokes of blurring brushes with GPU painting on and off, merged into
@@ -460,6 +461,7 @@ struct GpuBlurStrokeTest : GpuStrokeTestBase {
     b.brushColor = {240, 120, 20, 1};
     b.reservoirValid = 0;
     b.gpuFl = 1;
+    b.pickUp = c.pickUp;
     maincolor = {240, 120, 20, 255};
   }
 
@@ -520,6 +522,13 @@ TEST_F(GpuBlurStrokeTest, BlurStrokesAcrossAnEdgeAgreeWithTheCpu) {
       {"blur 0.5", 0.5f, 0, 0.5f, 30},
       {"colour amount 0.5", 0.78f, 0.5f, 0.5f, 30},
       {"light blur, long smear", 0.2f, 0, 0.78f, 40},
+      // All brush colour: the dab picks nothing up and paints its colour
+      // flat, whatever an earlier stroke's picture holds.
+      {"colour amount 1", 0.78f, 1, 0.5f, 30},
+      // Loaded with the main colour at the start, which it smears on.
+      {"picking up the whole picture", 0.78f, 0, 0.5f, 30, 1},
+      // Its brush colour follows what it holds from dab to dab.
+      {"colour amount 0.5, picking up the whole picture", 0.78f, 0.5f, 0.5f, 30, 1},
   };
   for (const _blurcase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -540,16 +549,102 @@ TEST_F(GpuBlurStrokeTest, BlurStrokesAcrossAnEdgeAgreeWithTheCpu) {
   EXPECT_EQ(worst, 0);
 }
 
-TEST_F(GpuBlurStrokeTest, RoundBlurBrushesPaintOnTheGpuAndFormBlurBrushesOnTheCpu) {
+TEST_F(GpuBlurStrokeTest, FormBlurStrokesAcrossAnEdgeAgreeWithTheCpu) {
+  // A form blurs what lies under its whole box and paints it where its
+  // bitmap covers: an oblong off its centre, so that a turn, a squeeze and
+  // a misplaced picture show; a colour form covers by its alpha.
+  struct _formcase {
+    _blurcase blur;
+    int form;  // 0 grey, 1 colour
+    float angle, squeeze;
+    int worst = 16;
+  };
+  const _formcase cases[] = {
+      {{"form, blur 0.78", 0.78f, 0, 0.5f, 40}, 0, 0, 1},
+      {{"form, strong blur, shrinking passes", 0.95f, 0, 0.5f, 40}, 0, 0, 1},
+      {{"form turned 40 degrees, squeezed 0.6", 0.78f, 0, 0.5f, 36}, 0, 40, 0.6f},
+      // Its quads are a pixel or two wide, and a quad that picks up nothing
+      // forgets its paint: one faint pixel on the rim of an earlier dab,
+      // where the two form dabs' coverage lies one step apart at the cut,
+      // decides whether a quad keeps its paint.
+      {{"form, colour amount 0.5, long smear", 0.5f, 0.5f, 0.78f, 30}, 0, 0, 1, 18},
+      {{"a small form, its box 10 pixels", 0.78f, 0, 0.5f, 8}, 0, 0, 1},
+      {{"a colour form", 0.78f, 0, 0.5f, 40}, 1, 20, 0.8f},
+      {{"form, colour amount 1", 0.78f, 1, 0.5f, 40}, 0, 0, 1},
+      {{"form picking up the whole picture, light blur, long smear", 0.2f, 0, 0.78f, 60, 1}, 0, 0, 1},
+      {{"form, colour amount 0.5, picking up the whole picture", 0.5f, 0.5f, 0.78f, 30, 1}, 0, 0, 1},
+  };
+  brformf.assign(2, _brform());
+  numberOfBrforms = 2;
+  for (int k = 0; k < 2; ++k) {
+    _brform& f = brformf[size_t(k)];
+    f.side = 64;
+    f.channels = k == 0 ? 1 : 4;
+    f.loaded = 1;
+    f.square = new uint8_t[64 * 64 * size_t(f.channels)];
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const float u = (float(x) - 36) / 22, v = (float(y) - 30) / 14;
+        const uint8_t cover = uint8_t(255 * std::max(0.f, 1 - u * u - v * v));
+        uint8_t* p = f.square + (y * 64 + x) * f.channels;
+        if (k == 0) {
+          p[0] = cover;
+          continue;
+        }
+        p[0] = uint8_t(60 + 2 * x), p[1] = uint8_t(200 - y), p[2] = 90, p[3] = cover;
+      }
+  }
+  const auto paintForm = [&](int k, bool gpu, const _formcase& c) {
+    setBrush(c.blur);
+    _brush& b = brushf[0];
+    b.tipKind = 2;
+    b.formIndex = c.form;
+    b.angle = {c.angle, c.angle, 0, 360};
+    b.squeeze = {c.squeeze, c.squeeze, 0, 1};
+    b.hueShift = b.saturationShift = b.brightnessShift = {0.5f, 0.5f, 0.5f, 1};
+    brform = &brformf[size_t(c.form)];
+    for (_mazok& e : mazok) e.formCacheSize = -1;
+    open(k, gpu);
+    if (gpu) shad.createBrformsTextures(true);
+    const int passes = shad.dabPassCount;
+    stroke();
+    if (gpu) {
+      EXPECT_GT(shad.dabPassCount - passes, 20) << "the GPU painted the dabs";
+    }
+  };
+  for (const _formcase& c : cases) {
+    SCOPED_TRACE(c.blur.what);
+    paintForm(1, false, c);
+    paintForm(2, true, c);
+    int worst = 0;
+    double mean = 0;
+    differ(1, 2, worst, mean);
+    EXPECT_LE(worst, c.worst);
+    EXPECT_LT(mean, 4);
+  }
+  // Two GPU runs of one stroke give the same pixels.
+  paintForm(1, true, cases[2]);
+  paintForm(2, true, cases[2]);
+  int worst = 0;
+  double mean = 0;
+  differ(1, 2, worst, mean);
+  EXPECT_EQ(worst, 0);
+  for (_brform& f : brformf) f.destructor();
+  brformf.clear();
+  numberOfBrforms = 0;
+  brform = nullptr;
+}
+
+TEST_F(GpuBlurStrokeTest, RoundAndFormBlurBrushesPaintOnTheGpu) {
   setBrush({"blur", 0.78f, 0, 0.5f, 30});
   open(2, true);
   shad.cheackSupportFunc();
   EXPECT_TRUE(shad.Enable(1)) << "a round blur brush";
   brushf[0].tipKind = 2;
   shad.cheackSupportFunc();
-  EXPECT_FALSE(shad.Enable(1)) << "a form blur brush";
+  EXPECT_TRUE(shad.Enable(1)) << "a form blur brush";
   brushf[0].colorAmount = {1, 1, 0, 1};
   shad.cheackSupportFunc();
-  EXPECT_FALSE(shad.Enable(1)) << "a form blur brush that mixes no colour";
+  EXPECT_TRUE(shad.Enable(1)) << "a form blur brush that mixes no colour";
   brushf[0].tipKind = 1;
 }

@@ -119,7 +119,7 @@ TEST_F(GpuTest, SupportCheckTable) {
          b.colorAmount.val = 0.5f;
          b.blur.val = 0.5f;
        },
-       true},
+       false},
       {"bristles, GPU bristles off",
        [](_brush& b, bool&) {
          b.isBristle = 1;

@@ -35,6 +35,10 @@ uniform int dilurfl;
 uniform int brush_dirty;
 uniform float brush_dirtystrength_cur;  // above 1: the dirt is not renewed on this dab
 uniform int fillWhileFl;                // the brush is refilled with the main colour
+// A brush that picks up the whole picture starts its stroke loaded with
+// the main colour: its quads hold that, whatever lies under them, until
+// the stroke is past its first points.
+uniform int loaded;
 uniform int thst;                       // the stroke's first blur dab
 
 int n;        // texels of the shrunk picture per side; the last may be partial
@@ -50,6 +54,15 @@ uniform int quads;
 uniform float span;
 uniform vec2 centre;   // the dab centre from the box corner, in pixels
 uniform float reach;   // the radius of the pick-up disc
+// A form picks up from the whole square of its box instead of a disc
+// (boxside its side, 0 for a disc), and its grid starts at the box corner
+// less the CPU's fraction of it, so that box pixel p lies at p + 1 -
+// centre + span / 2 of the grid.
+uniform int boxside;
+// Where texel t of the dab's picture lies on the grid: t + putat. The
+// picture covers the dab program's box, which for a form starts before
+// the pick-up box.
+uniform vec2 putat;
 uniform int past;      // the stroke is past its first points: the brush carries paint
 // The previous dab's quads, oldquads per side (0 none): colour and alpha,
 // the alpha -1 where a quad lay outside the dab and held nothing.
@@ -57,14 +70,19 @@ uniform sampler2D quadTexture;
 uniform int oldquads;
 
 // The paint the brush holds over the whole dab (straight colour and
-// alpha; alpha -1 when it holds none yet), the previous dab's or, in the
-// grid pass, this dab's.
+// alpha; alpha -1 when it holds none yet) in texel 0 and the dab's brush
+// colour in texel 1: the previous dab's or, in the grid pass, this dab's,
+// and the previous dab's in "lastReservoir".
 uniform sampler2D reservoirTexture;
+uniform sampler2D lastReservoir;
 
 // The share of texel k's pixels inside the pick-up disc: the grab left
 // the pixels outside it empty, and a mean alpha counts only the pixels
 // picked up from. A texel of one pixel is in or out as its pixel is.
 float coverage(ivec2 k) {
+  // The shrinking passes average only the box's pixels, so every texel
+  // of the picture is a mean over picked-up pixels.
+  if (boxside > 0) return 1.0;
   if (tex <= 1.0) {
     vec2 d = vec2(k) + 1.0 - centre;
     return dot(d, d) < reach * reach ? 1.0 : 0.0;
@@ -103,14 +121,31 @@ vec4 reservoir() {
   return held;
 }
 
+// The brush colour of this dab, formed in the reservoir pass: a brush that
+// picks up the whole picture takes on, past its stroke's first dab, what
+// it held after the previous one, keeping its own alpha.
+vec4 brushNow() {
+  vec4 held = texelFetch(reservoirTexture, ivec2(0), 0);
+  if (brush_pickunder == 1 && thst == 0 && held.a >= 0.0) return vec4(held.rgb, brush_curcolor.a);
+  return brush_curcolor;
+}
+// The brush colour of this dab and of the previous one, in the grid pass.
+vec4 brushColour() {
+  return brush_pickunder == 1 ? texelFetch(reservoirTexture, ivec2(1, 0), 0) : brush_curcolor;
+}
+vec4 lastBrushColour() {
+  return brush_pickunder == 1 ? texelFetch(lastReservoir, ivec2(1, 0), 0) : brush_curcolor;
+}
+
 // The dab's own colour from what the brush holds: the brush colour mixed
 // in by the colour amount.
 vec4 dabColour() {
   vec4 held = texelFetch(reservoirTexture, ivec2(0), 0);
+  vec4 bc = brushColour();
   float ra = max(held.a, 0.0);
-  float k = brush_coloramount_cur, ba = brush_curcolor.a;
-  if (ra < 0.001) return vec4(brush_curcolor.rgb, ba * k);
-  if (ba > 0.001) return vec4(held.rgb * (1.0 - k) + brush_curcolor.rgb * k, ba * k + (1.0 - k) * ra);
+  float k = brush_coloramount_cur, ba = bc.a;
+  if (ra < 0.001) return vec4(bc.rgb, ba * k);
+  if (ba > 0.001) return vec4(held.rgb * (1.0 - k) + bc.rgb * k, ba * k + (1.0 - k) * ra);
   return vec4(held.rgb, ba * k + (1.0 - k) * ra);
 }
 
@@ -121,8 +156,8 @@ struct Quad {
 
 float quadSide() { return span / float(quads); }
 
-// The picture's texel at box pixel p and the quad holding it.
-vec2 quadPos(vec2 p) { return (p + 1.0 - centre + span * 0.5) / quadSide(); }
+// Where texel p of the dab's picture lies on the grid, in quads.
+vec2 quadPos(vec2 p) { return (p + putat) / quadSide(); }
 
 Quad quadAt(ivec2 j) {
   Quad q;
@@ -157,6 +192,11 @@ Quad quadAt(ivec2 j) {
   float m = count > 0.0 ? min(sum.a / count, 1.0) : 0.0;
   vec3 colour = sum.a > 0.0 ? clamp(sum.rgb / sum.a, 0.0, 1.0) : vec3(0.0);
   q.valid = count > 0.0;
+  if (loaded == 1) {
+    colour = maincolor.rgb;
+    m = 1.0;
+    q.valid = true;
+  }
 
   // What the brush carries here from the previous dab (or, for a brush
   // that keeps its dirt, from the previous stroke): the previous picture at
@@ -174,17 +214,18 @@ Quad quadAt(ivec2 j) {
     } else {
       // Or, with no grid before it (a dirty brush's new stroke), the
       // previous picture there.
-      vec2 mid = (vec2(j) + 0.5) * quadSide() - 1.0 + centre - span * 0.5;
+      vec2 mid = (vec2(j) + 0.5) * quadSide() - putat;
       vec2 at = clamp(floor((mid + 0.5) / putw * oldputw), vec2(0.0), vec2(max(oldputw - 1.0, 0.0)));
       carried = texelFetch(blurTexture, ivec2(at), 0);
     }
     // The picture holds the paint with the brush colour mixed in by the
     // colour amount; the brush carries the paint as it was before.
     float L = brush_coloramount_cur;
+    vec4 lc = lastBrushColour();
     if (L < 0.999) {
-      carried.a = clamp((carried.a - L * brush_curcolor.a) / (1.0 - L), 0.0, 1.0);
-      if (brush_curcolor.a > 0.001)
-        carried.rgb = clamp((carried.rgb - brush_curcolor.rgb * L) / (1.0 - L), 0.0, 1.0);
+      carried.a = clamp((carried.a - L * lc.a) / (1.0 - L), 0.0, 1.0);
+      if (lc.a > 0.001)
+        carried.rgb = clamp((carried.rgb - lc.rgb * L) / (1.0 - L), 0.0, 1.0);
     }
     carriedValid = true;
     if (brush_dirtystrength_cur <= 1.0)
@@ -208,8 +249,9 @@ Quad quadAt(ivec2 j) {
   if (a != 0.0) {
     q.valid = true;
     colour = ((k.rgb * k.a + colour * a) / (a + k.a)) * (1.0 - a) + colour * a;
-    if (brush_curcolor.a > 0.001) colour = colour * (1.0 - L) + brush_curcolor.rgb * L;
-    a = a * (1.0 - L) + L * brush_curcolor.a;
+    vec4 bc = brushColour();
+    if (bc.a > 0.001) colour = colour * (1.0 - L) + bc.rgb * L;
+    a = a * (1.0 - L) + L * bc.a;
   } else {
     colour = k.rgb;
     a = L * k.a;
@@ -268,7 +310,7 @@ void main() {
   n = max(int(ceil(size - 0.001)), 1);
   tex = putw / size;
   if (flag == 3) {
-    fragColor = reservoir();
+    fragColor = gl_FragCoord.x < 1.0 ? reservoir() : brushNow();
     return;
   }
   if (flag == 2) {
