@@ -615,14 +615,9 @@ void plainDab(const _plaindab& k) {
   delete[] heap;
 }
 
-}  // namespace
-
-void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
-  _DOCUMENT& d = doc[cd];
-  if (!d.ldataf || !brush) return;
-  _trail trail("putCircle");
-  _dabenv e;
-  e.init();
+// The dab itself, once putCircle has found a stroke buffer and a brush.
+void roundDab(_DOCUMENT& d, float x, float y, float r, float g, float b, float a) {
+  const _dabenv e(_dabenv::_now{});
   const int W = e.W, H = e.H;
   if (W <= 0 || H <= 0) return;
   if (shad.Enable(1)) {
@@ -753,4 +748,12 @@ void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
     stage.run();
   }
   d.needUpload.store(1);
+}
+
+}  // namespace
+
+void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
+  _DOCUMENT& d = doc[cd];
+  if (!d.ldataf || !brush) return;
+  _trail::around("putCircle", [&] { roundDab(d, x, y, r, g, b, a); });
 }
