@@ -455,6 +455,75 @@ class _fusedrows {
 #pragma GCC pop_options
 #endif
 
+#if defined(__SSE2__)
+// The rows of the plain dab without a ceiling four pixels per step, where
+// the eight-pixel rows are off: each four's edge (softRow's, lane for lane)
+// goes straight into its mix, and fours the mix cannot change are passed
+// over, as the eight-pixel rows do. Per row this spares the opacity pass
+// and the writer's set-up.
+class _fusedfours {
+ public:
+  _fusedfours(const _softedge& soft, float rr, float dabOpacity, const _dabspan& writer, bool aa, bool checkEdge)
+      : m4_(writer), soft_(soft), rr_(_mm_set1_ps(rr)), op_(_mm_set1_ps(dabOpacity)),
+        invC0_(_mm_set1_ps(soft.invC0)), h0_(_mm_set1_ps(soft.h0)), invSoft_(_mm_set1_ps(soft.invSoft)),
+        dabOpacity_(dabOpacity), aa_(aa), checkEdge_(checkEdge) {}
+  // Fours from column s to s + 4 n of the row whose squared column
+  // distances are dxs and whose pixels start at row. Columns [ca, cb) lie
+  // in the hard core, where the edge is exactly 1; columns outside the
+  // row's reach come out unchanged.
+  // Rows of a few fours put each four's opacities straight into its mix;
+  // in longer ones that chain of dependent steps would outgrow what the
+  // processor overlaps, so the edge of all their fours is worked out into
+  // `ops` (the dab's padded width) before any is mixed.
+  void row(const float* dxs, float dy2, int s, int n, int ca, int cb, uint16_t* row, float* ops) const {
+    const __m128 vdy2 = _mm_set1_ps(dy2);
+    const int e = s + 4 * n;
+    if (n < kStagedFrom) {
+      for (int i = s; i < e; i += 4) {
+        uint16_t* p = row + 4 * i;
+        if (settledFour(m4_, p)) continue;
+        mixFour(m4_, opOf(dxs + i, vdy2, dy2, aa_ && i >= ca && i + 4 <= cb), p);
+      }
+      return;
+    }
+    // A four the mix cannot change is marked as beyond the reach.
+    for (int i = s; i < e; i += 4)
+      _mm_storeu_ps(ops + i, settledFour(m4_, row + 4 * i) ? _mm_set1_ps(-1.0f)
+                                                           : opOf(dxs + i, vdy2, dy2, aa_ && i >= ca && i + 4 <= cb));
+    for (int i = s; i < e; i += 4) mixFour(m4_, ops + i, row + 4 * i);
+  }
+
+ private:
+  __m128 opOf(const float* dx, __m128 vdy2, float dy2, bool core) const {
+    const __m128 d2 = _mm_add_ps(_mm_loadu_ps(dx), vdy2);
+    const __m128 in = _mm_cmplt_ps(d2, rr_), beyond = _mm_set1_ps(-1.0f);
+    if (!aa_) return choose(in, op_, beyond);
+    if (core) return op_;
+    const __m128 u = _mm_mul_ps(_mm_sqrt_ps(d2), invC0_);
+    const __m128 v = _mm_mul_ps(_mm_max_ps(_mm_sub_ps(u, h0_), _mm_setzero_ps()), invSoft_);
+    const __m128 o = _mm_mul_ps(op_, expNeg4(_mm_mul_ps(_mm_mul_ps(v, v), _mm_set1_ps(kNegEdgeK))));
+    const __m128 out = choose(in, o, beyond);
+    if (!checkEdge_) return out;
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 near =
+        _mm_or_ps(_mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(out, _mm_set1_ps(0.999f)), absMask), _mm_set1_ps(1e-5f)),
+                  _mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(out, _mm_set1_ps(0.0001f)), absMask), _mm_set1_ps(1e-8f)));
+    if (!_mm_movemask_ps(near)) return out;
+    alignas(16) float ops[4];
+    _mm_store_ps(ops, out);
+    for (int j = 0; j < 4; ++j)
+      if (nearThreshold(ops[j])) ops[j] = dabOpacity_ * builtinEdge(dx[j] + dy2, soft_.c0, soft_.h0);
+    return _mm_load_ps(ops);
+  }
+  _mixfour m4_;
+  const _softedge& soft_;
+  __m128 rr_, op_, invC0_, h0_, invSoft_;
+  float dabOpacity_;
+  bool aa_, checkEdge_;
+  static constexpr int kStagedFrom = 3;
+};
+#endif
+
 // The common dab: a plain colour without pick-up, clone, gradient, texture,
 // paper, double-brush mask, direct mode or noise. The same arithmetic as the
 // general loop below, with the per-pixel switches hoisted out, the squared
@@ -503,13 +572,25 @@ void plainDab(const _plaindab& k) {
   // dabOpacity down to dabOpacity times the edge at the reach.
   const bool checkEdge = aa && (dabOpacity > 0.999f - 2e-5f ||
                                 dabOpacity * builtinEdge(rr, k.c0, k.h0) * 0.99f < 0.0001f + 2e-8f);
+  // The fused rows' groups may reach past the dab's columns, onto pixels
+  // beyond the reach that come out unchanged, as far as the canvas row
+  // allows.
+  const int fusedSpan = k.ix + k.kx0 + padded <= k.W ? padded : span;
+  // The hard core's columns [ca, cb) of a row, for the fused rows.
+  const auto coreOf = [&](float dy2, int& ca, int& cb) {
+    ca = cb = 0;
+    if (aa && inner2 > dy2) {
+      const float wc = std::sqrt(inner2 - dy2) - 1;
+      if (wc > 0) {
+        ca = int(k.fx - 1 - wc) + 1 - k.kx0;
+        cb = int(k.fx - 1 + wc) - 1 - k.kx0;
+      }
+    }
+  };
 #if defined(CV_DAB_AVX2)
   // Rows without a ceiling go eight pixels per step from the edge straight
-  // into the mix. Their groups may reach past the dab's columns, onto
-  // pixels beyond the reach that come out unchanged, as far as the canvas
-  // row allows.
+  // into the mix.
   const bool fused = dabWideLanes() && k.tr > 0.999f;
-  const int fusedSpan = k.ix + k.kx0 + padded <= k.W ? padded : span;
   // Built in place only when taken: an optional would clear its storage
   // first, a cost every small dab pays. Nothing to destroy.
   alignas(32) unsigned char rowsStore[sizeof(_fusedrows)];
@@ -520,6 +601,29 @@ void plainDab(const _plaindab& k) {
     rows->scratch(ops, heap ? heap + 2 * padded : local[2], heap ? heap + 3 * padded : local[3]);
   }
 #endif
+#if defined(__SSE2__)
+#if !defined(CV_DAB_AVX2)
+  constexpr bool fused = false;
+#endif
+  // Without the eight-pixel rows, rows without a ceiling go four pixels per
+  // step from the edge straight into the mix.
+  const bool fourRows = !fused && k.tr > 0.999f;
+  alignas(16) unsigned char foursStore[sizeof(_fusedfours)];
+  _fusedfours* fours = nullptr;
+  static_assert(std::is_trivially_destructible_v<_fusedfours>);
+  if (fourRows) fours = new (foursStore) _fusedfours(soft, rr, dabOpacity, writer, aa, checkEdge);
+  // Writes the row's pixels [a1, b1) through the four-pixel rows, in whole
+  // fours; false where they would pass the canvas row's end.
+  const auto fourRow = [&](int a1, int b1, float dy2, int ky) {
+    const int n4 = (b1 - a1 + 3) >> 2;
+    const int s = std::min(a1, fusedSpan - 4 * n4);
+    if (s < 0) return false;
+    int ca, cb;
+    coreOf(dy2, ca, cb);
+    fours->row(dxs, dy2, s, n4, ca, cb, k.buf + (int64_t(k.iy + ky) * k.W + k.ix + k.kx0) * 4, ops);
+    return true;
+  };
+#endif
 #if defined(CV_DAB_AVX2)
   const bool twoGroups = padded <= 16;
   // Writes the row's pixels [a1, b1) through the fused rows, in whole
@@ -528,14 +632,8 @@ void plainDab(const _plaindab& k) {
     const int n8 = (b1 - a1 + 7) >> 3;
     const int s = std::min(a1, fusedSpan - 8 * n8);
     if (s < 0) return false;
-    int ca = 0, cb = 0;
-    if (aa && inner2 > dy2) {
-      const float wc = std::sqrt(inner2 - dy2) - 1;
-      if (wc > 0) {
-        ca = int(k.fx - 1 - wc) + 1 - k.kx0;
-        cb = int(k.fx - 1 + wc) - 1 - k.kx0;
-      }
-    }
+    int ca, cb;
+    coreOf(dy2, ca, cb);
     rows->row(dxs, dy2, s, n8, ca, cb, k.buf + (int64_t(k.iy + ky) * k.W + k.ix + k.kx0) * 4);
     return true;
   };
@@ -579,6 +677,15 @@ void plainDab(const _plaindab& k) {
       while (b1 > a1 && !(dxs[b1 - 1] + dy2 < rr)) --b1;
       if (a1 >= b1) continue;
       if (fusedRow(a1, b1, dy2, ky)) continue;
+    }
+#endif
+#if defined(__SSE2__)
+    if (fourRows) {
+      int a1 = a, b1 = b;
+      while (a1 < b1 && !(dxs[a1] + dy2 < rr)) ++a1;
+      while (b1 > a1 && !(dxs[b1 - 1] + dy2 < rr)) --b1;
+      if (a1 >= b1) continue;
+      if (fourRow(a1, b1, dy2, ky)) continue;
     }
 #endif
     // Whole groups of four where the row allows: the extra pixels lie beyond
