@@ -6,6 +6,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <type_traits>
 
@@ -524,6 +525,22 @@ class _fusedfours {
 };
 #endif
 
+// The squared distance from which the soft edge leaves every pixel an
+// opacity below the faint threshold (0.0001, where the mix keeps the pixel
+// as it is), for an edge from h0 of reach c0 at dab opacity op; FLT_MAX
+// where the edge may not fall that far. Small dabs reach well past it, and
+// the columns between cost as much as the ones painted. Worked out for an
+// opacity of 0.99 times the threshold, which leaves a margin many times
+// the error of the fast edge and of its inputs, so no pixel beyond it could
+// have been written.
+float faintFrom(float c0, float h0, float op) {
+  if (!(h0 >= 0 && h0 < 1 && op > 0)) return std::numeric_limits<float>::max();
+  const double t = -0.181202 * std::log(0.99e-4 / op);
+  if (!(t > 0)) return std::numeric_limits<float>::max();
+  const double d = double(c0) * (double(h0) + std::sqrt(t) * (1 - double(h0)));
+  return float(d * d);
+}
+
 // The common dab: a plain colour without pick-up, clone, gradient, texture,
 // paper, double-brush mask, direct mode or noise. The same arithmetic as the
 // general loop below, with the per-pixel switches hoisted out, the squared
@@ -564,14 +581,15 @@ void plainDab(const _plaindab& k) {
 #if defined(CV_DAB_AVX2)
   if (dabWideLanes()) edgeRow = softRowWide;
 #endif
-  const float rr = k.rr, dabOpacity = k.dabOpacity;
+  const float dabOpacity = k.dabOpacity;
   // Below this the edge is certainly full strength: no root needed.
   const float inner2 = k.h0 > 0 ? k.h0 * k.c0 * k.h0 * k.c0 * 0.9999f : -1;
   const bool aa = k.aa;
   // Whether the edge can bring op next to a threshold at all: op runs from
   // dabOpacity down to dabOpacity times the edge at the reach.
   const bool checkEdge = aa && (dabOpacity > 0.999f - 2e-5f ||
-                                dabOpacity * builtinEdge(rr, k.c0, k.h0) * 0.99f < 0.0001f + 2e-8f);
+                                dabOpacity * builtinEdge(k.rr, k.c0, k.h0) * 0.99f < 0.0001f + 2e-8f);
+  const float rr = std::min(k.rr, aa ? faintFrom(k.c0, k.h0, dabOpacity) : k.rr);
   // The fused rows' groups may reach past the dab's columns, onto pixels
   // beyond the reach that come out unchanged, as far as the canvas row
   // allows.
