@@ -535,7 +535,8 @@ class _fusedfours {
 // have been written.
 float faintFrom(float c0, float h0, float op) {
   if (!(h0 >= 0 && h0 < 1 && op > 0)) return std::numeric_limits<float>::max();
-  const double t = -0.181202 * std::log(0.99e-4 / op);
+  // ln(0.99e-4 / op); a library log only for dabs below full opacity.
+  const double t = -0.181202 * (std::log(0.99e-4) - (op == 1 ? 0.0 : std::log(double(op))));
   if (!(t > 0)) return std::numeric_limits<float>::max();
   const double d = double(c0) * (double(h0) + std::sqrt(t) * (1 - double(h0)));
   return float(d * d);
