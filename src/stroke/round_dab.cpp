@@ -458,10 +458,9 @@ class _fusedrows {
 
 #if defined(__SSE2__)
 // The rows of the plain dab without a ceiling four pixels per step, where
-// the eight-pixel rows are off: each four's edge (softRow's, lane for lane)
-// goes straight into its mix, and fours the mix cannot change are passed
-// over, as the eight-pixel rows do. Per row this spares the opacity pass
-// and the writer's set-up.
+// the eight-pixel rows are off: the edge (softRow's, lane for lane) only
+// over the fours the row's reach touches and the mix can change, as the
+// eight-pixel rows do, and no writer to set up per row.
 class _fusedfours {
  public:
   _fusedfours(const _softedge& soft, float rr, float dabOpacity, const _dabspan& writer, bool aa, bool checkEdge)
@@ -471,22 +470,13 @@ class _fusedfours {
   // Fours from column s to s + 4 n of the row whose squared column
   // distances are dxs and whose pixels start at row. Columns [ca, cb) lie
   // in the hard core, where the edge is exactly 1; columns outside the
-  // row's reach come out unchanged.
-  // Rows of a few fours put each four's opacities straight into its mix;
-  // in longer ones that chain of dependent steps would outgrow what the
-  // processor overlaps, so the edge of all their fours is worked out into
-  // `ops` (the dab's padded width) before any is mixed.
+  // row's reach come out unchanged. The edge of all the fours is worked
+  // out into `ops` (the dab's padded width) before any is mixed: a four's
+  // edge and mix are one long chain of dependent steps, which the
+  // processor overlaps across fours only as far as its window holds.
   void row(const float* dxs, float dy2, int s, int n, int ca, int cb, uint16_t* row, float* ops) const {
     const __m128 vdy2 = _mm_set1_ps(dy2);
     const int e = s + 4 * n;
-    if (n < kStagedFrom) {
-      for (int i = s; i < e; i += 4) {
-        uint16_t* p = row + 4 * i;
-        if (settledFour(m4_, p)) continue;
-        mixFour(m4_, opOf(dxs + i, vdy2, dy2, aa_ && i >= ca && i + 4 <= cb), p);
-      }
-      return;
-    }
     // A four the mix cannot change is marked as beyond the reach.
     for (int i = s; i < e; i += 4)
       _mm_storeu_ps(ops + i, settledFour(m4_, row + 4 * i) ? _mm_set1_ps(-1.0f)
@@ -521,7 +511,6 @@ class _fusedfours {
   __m128 rr_, op_, invC0_, h0_, invSoft_;
   float dabOpacity_;
   bool aa_, checkEdge_;
-  static constexpr int kStagedFrom = 3;
 };
 #endif
 
@@ -680,6 +669,17 @@ void plainDab(const _plaindab& k) {
       const unsigned m = insideSixteen(dxs, dy2, rr);
       if (!m) continue;
       if (fusedRow(std::countr_zero(m), 32 - std::countl_zero(m), dy2, ky)) continue;
+    }
+#endif
+#if defined(__SSE2__)
+    // The same one mask over the columns of a narrow dab, four at a time.
+    if (fourRows && padded <= 16) {
+      const __m128 vdy2 = _mm_set1_ps(dy2), vrr = _mm_set1_ps(rr);
+      unsigned m = 0;
+      for (int i = 0; i < 16; i += 4)
+        m |= unsigned(_mm_movemask_ps(_mm_cmplt_ps(_mm_add_ps(_mm_loadu_ps(dxs + i), vdy2), vrr))) << i;
+      if (!m) continue;
+      if (fourRow(std::countr_zero(m), 32 - std::countl_zero(m), dy2, ky)) continue;
     }
 #endif
     const float w = std::sqrt(reach) + 1;
