@@ -3,7 +3,8 @@
 // document; beside them the same dabs drawn by libmypaint on a fixed tiled
 // surface of the same size, 100 dabs per atomic section as a stroke gives
 // it, on one thread as ours, so the two engines are compared in one run and
-// the ratio is printed at the end. The dabs walk over paint they left
+// the ratio is printed at the end (--four_lanes: ours four pixels per step
+// as without AVX2). The dabs walk over paint they left
 // before, in one colour, or each in another colour than the dab before, so
 // that no pixel holds paint of the dab's own colour and every pixel takes
 // the whole mix. Then the dabs that take the general pixel stage: a
@@ -23,6 +24,7 @@
 #include "brush/textures.h"
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "stroke/dab_stage.h"
 #include "stroke/stroke_globals.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
@@ -232,6 +234,15 @@ BENCHMARK(BM_FormDab)->Arg(5)->Arg(50)->Arg(200);
 int main(int argc, char** argv) {
   // Ours paints on the calling thread: so does libmypaint here.
   omp_set_num_threads(1);
+  // --four_lanes: our rows four pixels per step, as on a processor without
+  // AVX2, to compare that path with libmypaint on this one.
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--four_lanes") == 0) {
+      setDabWideLanes(false);
+      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+      --argc;
+      break;
+    }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   _ratioReporter reporter;

@@ -9,6 +9,7 @@
 #pragma once
 #include <exception>
 #include <string>
+#include <type_traits>
 
 #include "foundation/foundation_globals.h"
 
@@ -53,23 +54,40 @@ class _trail {
  public:
   // Inline, so that a name given as a literal costs no length count: the
   // guard sits on per-dab paths.
-  explicit _trail(const char* name) : name_(name), unwinding(std::uncaught_exceptions()) {
-    mtry.trail += '\n';
-    mtry.trail += name;
-  }
+  explicit _trail(const char* name) : name_(name), unwinding(std::uncaught_exceptions()) { push(name); }
   ~_trail() {
-    if (std::uncaught_exceptions() <= unwinding) pop();
+    if (std::uncaught_exceptions() <= unwinding) pop(name_);
   }
   _trail(const _trail&) = delete;
   _trail& operator=(const _trail&) = delete;
 
+  // Runs body() with the name on the trail, as a guard over its scope would
+  // leave it, for the hottest paths: an exception out of body skips the pop
+  // by itself, so no exception count is asked for, on entry or on leaving.
+  template <class F>
+  static decltype(auto) around(const char* name, F&& body) {
+    push(name);
+    if constexpr (std::is_void_v<decltype(body())>) {
+      body();
+      pop(name);
+    } else {
+      decltype(auto) r = body();
+      pop(name);
+      return r;
+    }
+  }
+
  private:
+  static void push(const char* name) {
+    mtry.trail += '\n';
+    mtry.trail += name;
+  }
   // popBack, without its search when the last line is still the name alone.
-  void pop() {
+  static void pop(const char* name) {
     std::string& t = mtry.trail;
-    const size_t n = std::char_traits<char>::length(name_);
-    const bool plain = !std::char_traits<char>::find(name_, n, '\n');
-    if (plain && t.size() > n + 1 && t[t.size() - n - 1] == '\n' && t.compare(t.size() - n, n, name_) == 0) {
+    const size_t n = std::char_traits<char>::length(name);
+    const bool plain = !std::char_traits<char>::find(name, n, '\n');
+    if (plain && t.size() > n + 1 && t[t.size() - n - 1] == '\n' && t.compare(t.size() - n, n, name) == 0) {
       t.resize(t.size() - n - 1);
       return;
     }

@@ -28,30 +28,17 @@ bool doubleBrushMaskMode() {
   return sel.doubleOn && !partnerPaints(sel);
 }
 
-void _dabenv::init() {
-  d = &doc[cd];
-  W = d->canvas.width;
-  H = d->canvas.height;
-  buf = d->ldataf;
-  mask = d->strokeMask;
-  sel = d->selectionActive ? d->selection : nullptr;
-  direct = dilurfl != 0;
-  seamless = seaml.on != 0;
-  aa = brushAntialiasing != 0;
-  lab = d->isColorModeLAB();
-  maskMode = doubleBrushMaskMode();
-  maskWriter = cm == 1 && maskMode;
-  maskReader = cm == 0 && maskMode;
-  clone = brush->cloneMode != 0;
-  paper = d->paperTexture.enabled && brush->usePaperTexture;
-  invertMask = brush->invertMask != 0;
-  opacity = brush->opacity.val2;
-  tr = brush->blending.val2;
-  dblEffect = brush->doubleEffect.val2;
-
+_dabenv::_dabenv(_now)
+    : d(&doc[cd]), W(d->canvas.width), H(d->canvas.height), buf(d->ldataf), mask(d->strokeMask),
+      sel(d->selectionActive ? d->selection : nullptr), direct(dilurfl != 0), seamless(seaml.on != 0),
+      aa(brushAntialiasing != 0), lab(d->isColorModeLAB()), maskMode(doubleBrushMaskMode()),
+      maskWriter(cm == 1 && maskMode), maskReader(cm == 0 && maskMode), clone(brush->cloneMode != 0),
+      paper(d->paperTexture.enabled && brush->usePaperTexture), invertMask(brush->invertMask != 0),
+      opacity(brush->opacity.val2), tr(brush->blending.val2), dblEffect(brush->doubleEffect.val2),
+      texOp(brush->textureAffectsOpacity), texTr(brush->textureAffectsTransparency),
+      texMirror(brush->textureMirror), texMode(brush->textureBlend), texK(brush->texture.val2),
+      texOffX(brush->textureOffset[0]), texOffY(brush->textureOffset[1]) {
   const int k = cm == 1 ? 1 : 0;
-  tex = false;
-  tw = th = 1;
   if (brush->textureOn && brushTexGrey[k] && brush->textureIndex >= 0 &&
       brush->textureIndex < numberOfTextures && size_t(brush->textureIndex) < texturef.size()) {
     const _texture& t = texturef[size_t(brush->textureIndex)];
@@ -65,14 +52,7 @@ void _dabenv::init() {
       tw = th = 1;
     }
   }
-  texOp = brush->textureAffectsOpacity;
-  texTr = brush->textureAffectsTransparency;
   texCol = tex && brush->textureAffectsColor;
-  texMirror = brush->textureMirror;
-  texMode = brush->textureBlend;
-  texK = brush->texture.val2;
-  texOffX = brush->textureOffset[0];
-  texOffY = brush->textureOffset[1];
 }
 
 bool layerPixel(const _layer& l, int x, int y, uint8_t out[4]) {

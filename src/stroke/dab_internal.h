@@ -43,8 +43,13 @@ struct _dabenv {
   float texK = 0;
   int texOffX = 0, texOffY = 0;
 
-  // Takes the snapshot of doc[cd] and `brush` for the drawing brush `cm`.
-  void init();
+  _dabenv() = default;
+  // Takes the snapshot of doc[cd] and `brush` for the drawing brush `cm`,
+  // each field written once: the dab paths take one per dab.
+  struct _now {};
+  explicit _dabenv(_now);
+  // The same snapshot into an existing environment.
+  void init() { *this = _dabenv(_now{}); }
   size_t pixels() const { return size_t(W) * size_t(H); }
 };
 

@@ -1,12 +1,102 @@
-// The eight-pixel mix of the round dab's span path (AVX2), shared by the
-// span writer and the plain round dab's fused rows: the colour constants
-// taken once per dab, then one call per group of eight pixels. Internal to
-// the dab files of the stroke engine.
+// The four- and eight-pixel mixes of the round dab's span path (SSE2 and
+// AVX2), shared by the span writer and the plain round dab's fused rows:
+// the colour constants taken once per dab, then one call per group of four
+// or eight pixels. Internal to the dab files of the stroke engine.
 #pragma once
 #include <cstdint>
 
 #include "stroke/dab_internal.h"
 #include "stroke/dab_stage.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+// Four pixels of the ceiling-free mix at once, lanes = pixels, with the same
+// operations in the same order as the span writer's one-pixel loop, so a pixel
+// comes out the same whichever of the two draws it.
+inline __m128 choose(__m128 m, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
+
+// What the four-pixel mix keeps for the whole dab.
+struct _mixfour {
+  __m128 c257[3];
+  __m128i fast[3];  // the plain colour, as the pack wants it
+  __m128i opaque;   // two pixels of the plain colour at full alpha
+  // Whether the mix leaves a pixel of `opaque` as it is at any opacity, as
+  // for the eight-pixel mix.
+  bool settles;
+  explicit _mixfour(const _dabspan& k) {
+    const uint16_t* f = k.fast;
+    settles = 65535 * kUnit == 1.0f;
+    for (int c = 0; c < 3; ++c) settles = settles && k.C257[c] == float(f[c]);
+    for (int c = 0; c < 3; ++c) {
+      c257[c] = _mm_set1_ps(k.C257[c]);
+      fast[c] = _mm_set1_epi32(int(f[c]) - 32768);
+    }
+    opaque = _mm_set_epi16(int16_t(0xffff), int16_t(f[2]), int16_t(f[1]), int16_t(f[0]), int16_t(0xffff),
+                           int16_t(f[2]), int16_t(f[1]), int16_t(f[0]));
+  }
+};
+
+inline void mixFour(const _mixfour& m4, __m128 op, uint16_t* p) {
+  // Nothing to write: the ends of a row beyond the reach.
+  if (_mm_movemask_ps(_mm_cmple_ps(op, _mm_set1_ps(0.0001f))) == 15) return;
+  const __m128 full = _mm_cmpge_ps(op, _mm_set1_ps(0.999f));
+  if (_mm_movemask_ps(full) == 15) {
+    // Four opaque pixels: written without reading what was there.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), m4.opaque);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), m4.opaque);
+    return;
+  }
+  // Split the four RGBA pixels into one vector per channel.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+  const __m128i t0 = _mm_unpacklo_epi16(lo, hi), t1 = _mm_unpackhi_epi16(lo, hi);
+  const __m128i rg = _mm_unpacklo_epi16(t0, t1), ba = _mm_unpackhi_epi16(t0, t1);
+  const __m128 old[4] = {_mm_cvtepi32_ps(_mm_unpacklo_epi16(rg, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(rg, zero)),
+                         _mm_cvtepi32_ps(_mm_unpacklo_epi16(ba, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(ba, zero))};
+  const __m128 one = _mm_set1_ps(1.0f), nil = _mm_setzero_ps();
+  const __m128 A = _mm_mul_ps(old[3], _mm_set1_ps(kUnit));
+  const __m128 S = _mm_sub_ps(_mm_add_ps(A, op), _mm_mul_ps(A, op));
+  const __m128 keep = _mm_or_ps(_mm_cmple_ps(op, _mm_set1_ps(0.0001f)), _mm_cmpeq_ps(S, nil));
+  const __m128 inv = _mm_div_ps(one, choose(keep, one, S));
+  // A weight of 0 keeps a channel to the bit.
+  const __m128 wNew = _mm_andnot_ps(keep, _mm_mul_ps(op, inv));
+  const __m128 top = _mm_set1_ps(65535.0f), half = _mm_set1_ps(0.5f);
+  const __m128i bias = _mm_set1_epi32(32768);
+  const __m128i fullI = _mm_castps_si128(full);
+  __m128i out[4];
+  for (int c = 0; c < 3; ++c) {
+    // The mix stays below 65536 wherever it is kept, so truncating alone
+    // gives what the one-pixel loop's clamp gives.
+    const __m128 m = _mm_add_ps(
+        _mm_add_ps(old[c], _mm_mul_ps(_mm_sub_ps(m4.c257[c], old[c]), wNew)), half);
+    const __m128i v = _mm_sub_epi32(_mm_cvttps_epi32(m), bias);
+    out[c] = _mm_or_si128(_mm_and_si128(fullI, m4.fast[c]), _mm_andnot_si128(fullI, v));
+  }
+  const __m128 alpha = _mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_max_ps(A, S), one), top), half);
+  out[3] = _mm_sub_epi32(_mm_cvttps_epi32(choose(keep, old[3], choose(full, top, alpha))), bias);
+  // Back to RGBA pixels; values are 0..65535, shifted into the signed
+  // range for the saturating pack and back.
+  const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
+  const __m128i rgOut = _mm_xor_si128(_mm_packs_epi32(out[0], out[1]), flip);
+  const __m128i baOut = _mm_xor_si128(_mm_packs_epi32(out[2], out[3]), flip);
+  const __m128i u0 = _mm_unpacklo_epi16(rgOut, baOut), u1 = _mm_unpackhi_epi16(rgOut, baOut);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi16(u0, u1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), _mm_unpackhi_epi16(u0, u1));
+}
+inline void mixFour(const _mixfour& m4, const float* opIn, uint16_t* p) { mixFour(m4, _mm_loadu_ps(opIn), p); }
+
+// Whether the four pixels from p are all opaque in the dab's own colour
+// where the mix cannot change them.
+inline bool settledFour(const _mixfour& m4, const uint16_t* p) {
+  if (!m4.settles) return false;
+  const __m128i* q = reinterpret_cast<const __m128i*>(p);
+  const __m128i same = _mm_and_si128(_mm_cmpeq_epi16(_mm_loadu_si128(q), m4.opaque),
+                                     _mm_cmpeq_epi16(_mm_loadu_si128(q + 1), m4.opaque));
+  return _mm_movemask_epi8(same) == 0xffff;
+}
+#endif
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

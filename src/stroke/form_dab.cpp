@@ -124,118 +124,118 @@ void _layer::putbrForm(float x, float y, float size, float r, float g, float b, 
   const bool subPixel = brush->jitter.val2 < 2;
   const uint8_t* form = subPixel ? eng.formBufAa : eng.formBuf;
   if (!form) return;
-  _trail trail("putbrForm");
-  _dabenv e;
-  e.init();
-  const int W = e.W, H = e.H;
-  if (W <= 0 || H <= 0) return;
-  float a0 = a;
-  // The colour every cell starts from: the dab colour, or the colour the
-  // blur grid last gave.
-  float Cpick[3] = {clamp255(r), clamp255(g), clamp255(b)};
-  a = clamp255(a);
-  const bool blurPick =
-      brush->blur.val2 < 0.99f && (cm == 0 || !e.maskMode) && brush->colorAmount.val2 != 1;
-  const float opacity255 = e.opacity / 255;
-  float dabOpacity = e.opacity * a / 255;
+  _trail::around("putbrForm", [&] {
+    const _dabenv e(_dabenv::_now{});
+    const int W = e.W, H = e.H;
+    if (W <= 0 || H <= 0) return;
+    float a0 = a;
+    // The colour every cell starts from: the dab colour, or the colour the
+    // blur grid last gave.
+    float Cpick[3] = {clamp255(r), clamp255(g), clamp255(b)};
+    a = clamp255(a);
+    const bool blurPick =
+        brush->blur.val2 < 0.99f && (cm == 0 || !e.maskMode) && brush->colorAmount.val2 != 1;
+    const float opacity255 = e.opacity / 255;
+    float dabOpacity = e.opacity * a / 255;
 
-  const int F = std::max(int(size), 10);
-  const float bs = size < 10 ? 13.0f : float(F + 3);
-  const float fx = x - float(int(x)), fy = y - float(int(y));
-  const float x0 = x, y0 = y;
-  brush->formsdvig.calculate(x, y);
-  int gsx = 0, gsy = 0;
-  if (brush->formsdvig.affectGradients) {
-    gsx = -int(float(int(x0)) - x);
-    gsy = -int(float(int(y0)) - y);
-  }
-  x -= float(F / 2);
-  y -= float(F / 2);
-  const float ex = 1 - (x - float(int(x))), ey = 1 - (y - float(int(y)));
-  const int S = subPixel ? F + 2 : F;
-  const int stride = S;  // the sub-pixel copy has a one-pixel border on each side
-  const int U = eng.formCacheChannels == 4 ? 4 : 1;
-  const int ix = int(x), iy = int(y);
-
-  int c0 = 0, c1 = S, r0 = 0, r1 = S;
-  if (!e.seamless) {
-    c0 = std::max(0, -ix), c1 = std::min(S, W - ix);
-    r0 = std::max(0, -iy), r1 = std::min(S, H - iy);
-  }
-
-  ::blendmode.store(brush->formColorBlend);
-  _brformaddcolor fc;
-  fc.precalc();
-
-  const int gradMode = brush->gradientMode;
-  const float gm = brush->gradientPos.val2;
-  const float Rg = size / 2;
-  float Z = 0.35f * size;
-  if (brush->formsdvig.affectGradients) Z *= (brush->formsdvig.distance + 40) / 40;
-  const float angle = brush->angle.val2 * float(M_PI) / 180;
-  const float sn = std::sin(angle), cs = std::cos(angle);
-  const int64_t bufLast = int64_t(4) * W * H - 4;
-  _dabstage stage(e, _tipkind::form, gradMode != -1, false, size_t(std::max(c1 - c0, 0)));
-
-  for (int row = r0; row < r1; ++row) {
-    int py = iy + row;
-    if (e.seamless) py = wrapInto(py, H);
-    // The sub-pixel copy is read one pixel in from its border.
-    const uint8_t* formRow = form + (size_t(row + (subPixel ? 1 : 0)) * size_t(stride)) * size_t(U);
-    for (int col = c0; col < c1; ++col) {
-      int pxl = ix + col;
-      if (e.seamless) pxl = wrapInto(pxl, W);
-      const int64_t pix = int64_t(py) * W + pxl;
-      if (pix * 4 > bufLast || pix < 0) continue;
-      const uint8_t* cell = formRow + size_t(col + (subPixel ? 1 : 0)) * size_t(U);
-      int v = U == 4 ? cell[3] : cell[0];
-      if (!e.aa) {
-        if (v < 100) continue;
-        v = 255;
-      } else if (v < 3) {
-        continue;
-      }
-      if (blurPick) {
-        float pa = 0;
-        eng.blur.calculateCurquadPut(float(col) + fx, float(row) + fy, bs);
-        eng.blur.calculateColor(Cpick[0], Cpick[1], Cpick[2], pa);
-        a0 = pa;
-        dabOpacity = opacity255 * pa;
-      }
-      _dabfrag& f = stage.add(pix, ix + col, iy + row);
-      float* C = f.C;
-      C[0] = Cpick[0], C[1] = Cpick[1], C[2] = Cpick[2];
-      f.a0 = a0;
-      float op = dabOpacity * float(v) / 255;
-      if (e.direct && e.texMode != 50) op = float(v) / 255 * opacity255;
-      if (U == 4) fc.addColor(cell, C[0], C[1], C[2]);
-      if (e.clone) {
-        myclone.calculate(int(pix * 4), C[0], C[1], C[2], f.ca);
-        op *= f.ca;
-      }
-      if (gradMode != -1) {
-        float t;
-        if (gradMode == 0) {
-          const float gx = Rg - float(gsx) - float(col), gy = Rg - float(gsy) - float(row);
-          t = (gx * gx + gy * gy) / (Z * Z);
-        } else {
-          const float cx = float(col - c0) + ex, cy = float(row - r0) + ey;
-          t = std::fabs(Rg - (cs * (Rg - cx) - sn * (Rg - cy)) - Rg * 0.25f) / (Rg * 1.4f);
-        }
-        _rgbaf G = brush->grad.getRgbaf(t);
-        if (e.lab) {
-          uint8_t p3[3] = {toByte(G.r * 255), toByte(G.g * 255), toByte(G.b * 255)};
-          _mlab::RGB2LAB_table(p3);
-          G.r = p3[0] / 255.0f, G.g = p3[1] / 255.0f, G.b = p3[2] / 255.0f;
-        }
-        C[0] = 255 * G.r * gm + C[0] * (1 - gm);
-        C[1] = 255 * G.g * gm + C[1] * (1 - gm);
-        C[2] = 255 * G.b * gm + C[2] * (1 - gm);
-        op *= G.a;
-      }
-      f.op = op;
+    const int F = std::max(int(size), 10);
+    const float bs = size < 10 ? 13.0f : float(F + 3);
+    const float fx = x - float(int(x)), fy = y - float(int(y));
+    const float x0 = x, y0 = y;
+    brush->formsdvig.calculate(x, y);
+    int gsx = 0, gsy = 0;
+    if (brush->formsdvig.affectGradients) {
+      gsx = -int(float(int(x0)) - x);
+      gsy = -int(float(int(y0)) - y);
     }
-    stage.run();
-  }
-  d.needUpload.store(1);
+    x -= float(F / 2);
+    y -= float(F / 2);
+    const float ex = 1 - (x - float(int(x))), ey = 1 - (y - float(int(y)));
+    const int S = subPixel ? F + 2 : F;
+    const int stride = S;  // the sub-pixel copy has a one-pixel border on each side
+    const int U = eng.formCacheChannels == 4 ? 4 : 1;
+    const int ix = int(x), iy = int(y);
+
+    int c0 = 0, c1 = S, r0 = 0, r1 = S;
+    if (!e.seamless) {
+      c0 = std::max(0, -ix), c1 = std::min(S, W - ix);
+      r0 = std::max(0, -iy), r1 = std::min(S, H - iy);
+    }
+
+    ::blendmode.store(brush->formColorBlend);
+    _brformaddcolor fc;
+    fc.precalc();
+
+    const int gradMode = brush->gradientMode;
+    const float gm = brush->gradientPos.val2;
+    const float Rg = size / 2;
+    float Z = 0.35f * size;
+    if (brush->formsdvig.affectGradients) Z *= (brush->formsdvig.distance + 40) / 40;
+    const float angle = brush->angle.val2 * float(M_PI) / 180;
+    const float sn = std::sin(angle), cs = std::cos(angle);
+    const int64_t bufLast = int64_t(4) * W * H - 4;
+    _dabstage stage(e, _tipkind::form, gradMode != -1, false, size_t(std::max(c1 - c0, 0)));
+
+    for (int row = r0; row < r1; ++row) {
+      int py = iy + row;
+      if (e.seamless) py = wrapInto(py, H);
+      // The sub-pixel copy is read one pixel in from its border.
+      const uint8_t* formRow = form + (size_t(row + (subPixel ? 1 : 0)) * size_t(stride)) * size_t(U);
+      for (int col = c0; col < c1; ++col) {
+        int pxl = ix + col;
+        if (e.seamless) pxl = wrapInto(pxl, W);
+        const int64_t pix = int64_t(py) * W + pxl;
+        if (pix * 4 > bufLast || pix < 0) continue;
+        const uint8_t* cell = formRow + size_t(col + (subPixel ? 1 : 0)) * size_t(U);
+        int v = U == 4 ? cell[3] : cell[0];
+        if (!e.aa) {
+          if (v < 100) continue;
+          v = 255;
+        } else if (v < 3) {
+          continue;
+        }
+        if (blurPick) {
+          float pa = 0;
+          eng.blur.calculateCurquadPut(float(col) + fx, float(row) + fy, bs);
+          eng.blur.calculateColor(Cpick[0], Cpick[1], Cpick[2], pa);
+          a0 = pa;
+          dabOpacity = opacity255 * pa;
+        }
+        _dabfrag& f = stage.add(pix, ix + col, iy + row);
+        float* C = f.C;
+        C[0] = Cpick[0], C[1] = Cpick[1], C[2] = Cpick[2];
+        f.a0 = a0;
+        float op = dabOpacity * float(v) / 255;
+        if (e.direct && e.texMode != 50) op = float(v) / 255 * opacity255;
+        if (U == 4) fc.addColor(cell, C[0], C[1], C[2]);
+        if (e.clone) {
+          myclone.calculate(int(pix * 4), C[0], C[1], C[2], f.ca);
+          op *= f.ca;
+        }
+        if (gradMode != -1) {
+          float t;
+          if (gradMode == 0) {
+            const float gx = Rg - float(gsx) - float(col), gy = Rg - float(gsy) - float(row);
+            t = (gx * gx + gy * gy) / (Z * Z);
+          } else {
+            const float cx = float(col - c0) + ex, cy = float(row - r0) + ey;
+            t = std::fabs(Rg - (cs * (Rg - cx) - sn * (Rg - cy)) - Rg * 0.25f) / (Rg * 1.4f);
+          }
+          _rgbaf G = brush->grad.getRgbaf(t);
+          if (e.lab) {
+            uint8_t p3[3] = {toByte(G.r * 255), toByte(G.g * 255), toByte(G.b * 255)};
+            _mlab::RGB2LAB_table(p3);
+            G.r = p3[0] / 255.0f, G.g = p3[1] / 255.0f, G.b = p3[2] / 255.0f;
+          }
+          C[0] = 255 * G.r * gm + C[0] * (1 - gm);
+          C[1] = 255 * G.g * gm + C[1] * (1 - gm);
+          C[2] = 255 * G.b * gm + C[2] * (1 - gm);
+          op *= G.a;
+        }
+        f.op = op;
+      }
+      stage.run();
+    }
+    d.needUpload.store(1);
+  });
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <type_traits>
 
@@ -455,6 +456,81 @@ class _fusedrows {
 #pragma GCC pop_options
 #endif
 
+#if defined(__SSE2__)
+// The rows of the plain dab without a ceiling four pixels per step, where
+// the eight-pixel rows are off: the edge (softRow's, lane for lane) only
+// over the fours the row's reach touches and the mix can change, as the
+// eight-pixel rows do, and no writer to set up per row.
+class _fusedfours {
+ public:
+  _fusedfours(const _softedge& soft, float rr, float dabOpacity, const _dabspan& writer, bool aa, bool checkEdge)
+      : m4_(writer), soft_(soft), rr_(_mm_set1_ps(rr)), op_(_mm_set1_ps(dabOpacity)),
+        invC0_(_mm_set1_ps(soft.invC0)), h0_(_mm_set1_ps(soft.h0)), invSoft_(_mm_set1_ps(soft.invSoft)),
+        dabOpacity_(dabOpacity), aa_(aa), checkEdge_(checkEdge) {}
+  // Fours from column s to s + 4 n of the row whose squared column
+  // distances are dxs and whose pixels start at row. Columns [ca, cb) lie
+  // in the hard core, where the edge is exactly 1; columns outside the
+  // row's reach come out unchanged. The edge of all the fours is worked
+  // out into `ops` (the dab's padded width) before any is mixed: a four's
+  // edge and mix are one long chain of dependent steps, which the
+  // processor overlaps across fours only as far as its window holds.
+  void row(const float* dxs, float dy2, int s, int n, int ca, int cb, uint16_t* row, float* ops) const {
+    const __m128 vdy2 = _mm_set1_ps(dy2);
+    const int e = s + 4 * n;
+    // A four the mix cannot change is marked as beyond the reach.
+    for (int i = s; i < e; i += 4)
+      _mm_storeu_ps(ops + i, settledFour(m4_, row + 4 * i) ? _mm_set1_ps(-1.0f)
+                                                           : opOf(dxs + i, vdy2, dy2, aa_ && i >= ca && i + 4 <= cb));
+    for (int i = s; i < e; i += 4) mixFour(m4_, ops + i, row + 4 * i);
+  }
+
+ private:
+  __m128 opOf(const float* dx, __m128 vdy2, float dy2, bool core) const {
+    const __m128 d2 = _mm_add_ps(_mm_loadu_ps(dx), vdy2);
+    const __m128 in = _mm_cmplt_ps(d2, rr_), beyond = _mm_set1_ps(-1.0f);
+    if (!aa_) return choose(in, op_, beyond);
+    if (core) return op_;
+    const __m128 u = _mm_mul_ps(_mm_sqrt_ps(d2), invC0_);
+    const __m128 v = _mm_mul_ps(_mm_max_ps(_mm_sub_ps(u, h0_), _mm_setzero_ps()), invSoft_);
+    const __m128 o = _mm_mul_ps(op_, expNeg4(_mm_mul_ps(_mm_mul_ps(v, v), _mm_set1_ps(kNegEdgeK))));
+    const __m128 out = choose(in, o, beyond);
+    if (!checkEdge_) return out;
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 near =
+        _mm_or_ps(_mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(out, _mm_set1_ps(0.999f)), absMask), _mm_set1_ps(1e-5f)),
+                  _mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(out, _mm_set1_ps(0.0001f)), absMask), _mm_set1_ps(1e-8f)));
+    if (!_mm_movemask_ps(near)) return out;
+    alignas(16) float ops[4];
+    _mm_store_ps(ops, out);
+    for (int j = 0; j < 4; ++j)
+      if (nearThreshold(ops[j])) ops[j] = dabOpacity_ * builtinEdge(dx[j] + dy2, soft_.c0, soft_.h0);
+    return _mm_load_ps(ops);
+  }
+  _mixfour m4_;
+  const _softedge& soft_;
+  __m128 rr_, op_, invC0_, h0_, invSoft_;
+  float dabOpacity_;
+  bool aa_, checkEdge_;
+};
+#endif
+
+// The squared distance from which the soft edge leaves every pixel an
+// opacity below the faint threshold (0.0001, where the mix keeps the pixel
+// as it is), for an edge from h0 of reach c0 at dab opacity op; FLT_MAX
+// where the edge may not fall that far. Small dabs reach well past it, and
+// the columns between cost as much as the ones painted. Worked out for an
+// opacity of 0.99 times the threshold, which leaves a margin many times
+// the error of the fast edge and of its inputs, so no pixel beyond it could
+// have been written.
+float faintFrom(float c0, float h0, float op) {
+  if (!(h0 >= 0 && h0 < 1 && op > 0)) return std::numeric_limits<float>::max();
+  // ln(0.99e-4 / op); a library log only for dabs below full opacity.
+  const double t = -0.181202 * (std::log(0.99e-4) - (op == 1 ? 0.0 : std::log(double(op))));
+  if (!(t > 0)) return std::numeric_limits<float>::max();
+  const double d = double(c0) * (double(h0) + std::sqrt(t) * (1 - double(h0)));
+  return float(d * d);
+}
+
 // The common dab: a plain colour without pick-up, clone, gradient, texture,
 // paper, double-brush mask, direct mode or noise. The same arithmetic as the
 // general loop below, with the per-pixel switches hoisted out, the squared
@@ -495,21 +571,34 @@ void plainDab(const _plaindab& k) {
 #if defined(CV_DAB_AVX2)
   if (dabWideLanes()) edgeRow = softRowWide;
 #endif
-  const float rr = k.rr, dabOpacity = k.dabOpacity;
+  const float dabOpacity = k.dabOpacity;
   // Below this the edge is certainly full strength: no root needed.
   const float inner2 = k.h0 > 0 ? k.h0 * k.c0 * k.h0 * k.c0 * 0.9999f : -1;
   const bool aa = k.aa;
   // Whether the edge can bring op next to a threshold at all: op runs from
   // dabOpacity down to dabOpacity times the edge at the reach.
   const bool checkEdge = aa && (dabOpacity > 0.999f - 2e-5f ||
-                                dabOpacity * builtinEdge(rr, k.c0, k.h0) * 0.99f < 0.0001f + 2e-8f);
+                                dabOpacity * builtinEdge(k.rr, k.c0, k.h0) * 0.99f < 0.0001f + 2e-8f);
+  const float rr = std::min(k.rr, aa ? faintFrom(k.c0, k.h0, dabOpacity) : k.rr);
+  // The fused rows' groups may reach past the dab's columns, onto pixels
+  // beyond the reach that come out unchanged, as far as the canvas row
+  // allows.
+  const int fusedSpan = k.ix + k.kx0 + padded <= k.W ? padded : span;
+  // The hard core's columns [ca, cb) of a row, for the fused rows.
+  const auto coreOf = [&](float dy2, int& ca, int& cb) {
+    ca = cb = 0;
+    if (aa && inner2 > dy2) {
+      const float wc = std::sqrt(inner2 - dy2) - 1;
+      if (wc > 0) {
+        ca = int(k.fx - 1 - wc) + 1 - k.kx0;
+        cb = int(k.fx - 1 + wc) - 1 - k.kx0;
+      }
+    }
+  };
 #if defined(CV_DAB_AVX2)
   // Rows without a ceiling go eight pixels per step from the edge straight
-  // into the mix. Their groups may reach past the dab's columns, onto
-  // pixels beyond the reach that come out unchanged, as far as the canvas
-  // row allows.
+  // into the mix.
   const bool fused = dabWideLanes() && k.tr > 0.999f;
-  const int fusedSpan = k.ix + k.kx0 + padded <= k.W ? padded : span;
   // Built in place only when taken: an optional would clear its storage
   // first, a cost every small dab pays. Nothing to destroy.
   alignas(32) unsigned char rowsStore[sizeof(_fusedrows)];
@@ -520,6 +609,29 @@ void plainDab(const _plaindab& k) {
     rows->scratch(ops, heap ? heap + 2 * padded : local[2], heap ? heap + 3 * padded : local[3]);
   }
 #endif
+#if defined(__SSE2__)
+#if !defined(CV_DAB_AVX2)
+  constexpr bool fused = false;
+#endif
+  // Without the eight-pixel rows, rows without a ceiling go four pixels per
+  // step from the edge straight into the mix.
+  const bool fourRows = !fused && k.tr > 0.999f;
+  alignas(16) unsigned char foursStore[sizeof(_fusedfours)];
+  _fusedfours* fours = nullptr;
+  static_assert(std::is_trivially_destructible_v<_fusedfours>);
+  if (fourRows) fours = new (foursStore) _fusedfours(soft, rr, dabOpacity, writer, aa, checkEdge);
+  // Writes the row's pixels [a1, b1) through the four-pixel rows, in whole
+  // fours; false where they would pass the canvas row's end.
+  const auto fourRow = [&](int a1, int b1, float dy2, int ky) {
+    const int n4 = (b1 - a1 + 3) >> 2;
+    const int s = std::min(a1, fusedSpan - 4 * n4);
+    if (s < 0) return false;
+    int ca, cb;
+    coreOf(dy2, ca, cb);
+    fours->row(dxs, dy2, s, n4, ca, cb, k.buf + (int64_t(k.iy + ky) * k.W + k.ix + k.kx0) * 4, ops);
+    return true;
+  };
+#endif
 #if defined(CV_DAB_AVX2)
   const bool twoGroups = padded <= 16;
   // Writes the row's pixels [a1, b1) through the fused rows, in whole
@@ -528,14 +640,8 @@ void plainDab(const _plaindab& k) {
     const int n8 = (b1 - a1 + 7) >> 3;
     const int s = std::min(a1, fusedSpan - 8 * n8);
     if (s < 0) return false;
-    int ca = 0, cb = 0;
-    if (aa && inner2 > dy2) {
-      const float wc = std::sqrt(inner2 - dy2) - 1;
-      if (wc > 0) {
-        ca = int(k.fx - 1 - wc) + 1 - k.kx0;
-        cb = int(k.fx - 1 + wc) - 1 - k.kx0;
-      }
-    }
+    int ca, cb;
+    coreOf(dy2, ca, cb);
     rows->row(dxs, dy2, s, n8, ca, cb, k.buf + (int64_t(k.iy + ky) * k.W + k.ix + k.kx0) * 4);
     return true;
   };
@@ -565,6 +671,17 @@ void plainDab(const _plaindab& k) {
       if (fusedRow(std::countr_zero(m), 32 - std::countl_zero(m), dy2, ky)) continue;
     }
 #endif
+#if defined(__SSE2__)
+    // The same one mask over the columns of a narrow dab, four at a time.
+    if (fourRows && padded <= 16) {
+      const __m128 vdy2 = _mm_set1_ps(dy2), vrr = _mm_set1_ps(rr);
+      unsigned m = 0;
+      for (int i = 0; i < 16; i += 4)
+        m |= unsigned(_mm_movemask_ps(_mm_cmplt_ps(_mm_add_ps(_mm_loadu_ps(dxs + i), vdy2), vrr))) << i;
+      if (!m) continue;
+      if (fourRow(std::countr_zero(m), 32 - std::countl_zero(m), dy2, ky)) continue;
+    }
+#endif
     const float w = std::sqrt(reach) + 1;
     // Truncation lies within one of floor and ceil: one more spare column
     // each side keeps the span wide enough without a library call per row.
@@ -579,6 +696,15 @@ void plainDab(const _plaindab& k) {
       while (b1 > a1 && !(dxs[b1 - 1] + dy2 < rr)) --b1;
       if (a1 >= b1) continue;
       if (fusedRow(a1, b1, dy2, ky)) continue;
+    }
+#endif
+#if defined(__SSE2__)
+    if (fourRows) {
+      int a1 = a, b1 = b;
+      while (a1 < b1 && !(dxs[a1] + dy2 < rr)) ++a1;
+      while (b1 > a1 && !(dxs[b1 - 1] + dy2 < rr)) --b1;
+      if (a1 >= b1) continue;
+      if (fourRow(a1, b1, dy2, ky)) continue;
     }
 #endif
     // Whole groups of four where the row allows: the extra pixels lie beyond
@@ -615,14 +741,9 @@ void plainDab(const _plaindab& k) {
   delete[] heap;
 }
 
-}  // namespace
-
-void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
-  _DOCUMENT& d = doc[cd];
-  if (!d.ldataf || !brush) return;
-  _trail trail("putCircle");
-  _dabenv e;
-  e.init();
+// The dab itself, once putCircle has found a stroke buffer and a brush.
+void roundDab(_DOCUMENT& d, float x, float y, float r, float g, float b, float a) {
+  const _dabenv e(_dabenv::_now{});
   const int W = e.W, H = e.H;
   if (W <= 0 || H <= 0) return;
   if (shad.Enable(1)) {
@@ -753,4 +874,12 @@ void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
     stage.run();
   }
   d.needUpload.store(1);
+}
+
+}  // namespace
+
+void _layer::putCircle(float x, float y, float r, float g, float b, float a) {
+  _DOCUMENT& d = doc[cd];
+  if (!d.ldataf || !brush) return;
+  _trail::around("putCircle", [&] { roundDab(d, x, y, r, g, b, a); });
 }

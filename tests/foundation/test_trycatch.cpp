@@ -181,6 +181,52 @@ TEST(TrycatchTrail, TheScopeGuardPopsOnNormalExitAndKeepsTheLinesOfAnException) 
   mtry.trail = saved;
 }
 
+// The guard-free form the dab paths use must leave the trail exactly as
+// the scope guard does.
+TEST(TrycatchTrail, TheWrappedBodyPopsOnReturnAndKeepsItsLineOfAnException) {
+  const std::string saved = mtry.trail;
+  mtry.trail = "\n Idle:";
+  const int got = _trail::around("f", [] {
+    EXPECT_EQ(mtry.trail, "\n Idle:\nf");
+    return _trail::around("g", [] { return 7; });
+  });
+  EXPECT_EQ(got, 7);
+  EXPECT_EQ(mtry.trail, "\n Idle:");
+
+  // A body that adds a label to its own line still leaves nothing behind.
+  _trail::around("f", [] { mtry.addToStrLabel("L1"); });
+  EXPECT_EQ(mtry.trail, "\n Idle:");
+
+  std::string caught;
+  try {
+    _trail::around("f", [] { _trail::around("g", [] { throw std::runtime_error("broken"); }); });
+  } catch (...) {
+    caught = mtry.trail;
+  }
+  EXPECT_EQ(caught, "\n Idle:\nf\ng");
+
+  // Run by a destructor while an exception unwinds, it pops as usual.
+  struct _cleanup {
+    ~_cleanup() {
+      _trail::around("cleanup", [this] { seen = mtry.trail; });
+    }
+    std::string& seen;
+  };
+  mtry.trail = "\n Idle:";
+  std::string duringCleanup;
+  try {
+    _trail::around("h", [&] {
+      _cleanup c{duringCleanup};
+      throw std::runtime_error("broken");
+    });
+  } catch (...) {
+    caught = mtry.trail;
+  }
+  EXPECT_EQ(duringCleanup, "\n Idle:\nh\ncleanup");
+  EXPECT_EQ(caught, "\n Idle:\nh");
+  mtry.trail = saved;
+}
+
 TEST_F(TrailTest, AnExceptionCaughtAboveWritesOneLogWithThePathAndTheDump) {
   _DOCUMENT* savedDoc = doc;
   int savedCd = cd;

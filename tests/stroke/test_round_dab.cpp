@@ -150,7 +150,11 @@ TEST_F(RoundDab, PlainAndGeneralLoopsAgree) {
     float size, hardness, opacity, transparency;
     int aa;
   } cases[] = {{5, 0.5f, 255, 1, 1},  {50, 0.5f, 255, 1, 1},   {37.3f, 0.2f, 140, 1, 1},
-               {120, 0.9f, 255, 0.6f, 1}, {12, 0.5f, 90, 0.4f, 0}, {3, 1, 255, 1, 1}};
+               {120, 0.9f, 255, 0.6f, 1}, {12, 0.5f, 90, 0.4f, 0}, {3, 1, 255, 1, 1},
+               // Small soft dabs whose edge turns faint well inside their
+               // reach, at full and at low opacity: the pixels between are
+               // left alone in both loops.
+               {9, 0.8f, 255, 1, 1}, {7, 0, 30, 1, 1}, {15, 0.3f, 4, 1, 1}, {4.2f, 0.6f, 254.9f, 1, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     b.size.val2 = c.size;
