@@ -280,6 +280,9 @@ void setupBrush(_brush& b, const BrushDef& d, int index) {
   b.blur.val = d.blur;
   b.blur.min = d.blur;
   b.hale.val = d.hale;
+  // The blending brushes lay no paint of their own: they start a stroke
+  // with what is under them, not loaded with the main colour.
+  if (d.colorAmount == 0) b.pickUp = 0;
   b.ctrl[0].usePressure = d.pressureSize;
   b.ctrl[0].off = !d.pressureSize;
   b.ctrl[1].usePressure = d.pressureOpacity;
