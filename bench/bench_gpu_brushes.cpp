@@ -279,8 +279,6 @@ void bristles(benchmark::State& state, bool gpu) {
   if (g_gl) {
     opt.gpuBristles = 1;
     shad.gpuOn = 1;
-    // Measured here, though the program still keeps bristle brushes on the CPU.
-    shad.bristlesOnGpu = 1;
     shad.cheackSupportFunc();
     if (!gpu) shad.brushUnsupported = 1;
     if (gpu && !shad.Enable(2)) {

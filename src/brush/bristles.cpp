@@ -170,8 +170,9 @@ int gpuBristleLevels(const _brush& b, bool constantSize, _bristlelevel out[14]) 
     for (int j = 0; j < 13; ++j)
       if (kLevels[j][0] == 0 || size > kLevels[j][0]) out[n++] = {j, kLevels[j][1], kLevels[j][2]};
     // The table's spacings stop well short of the count at common sizes
-    // (at size 45 a pass holds about 45 bristles): each pass ends filling in
-    // at the constant size's spacing, two pixels at full size.
+    // (at size 45 a pass holds about 45 bristles): a last level at the
+    // constant size's spacing, two pixels at full size, fills each pass of
+    // a round tip in; a form tip is filled in over all passes at once.
     out[n++] = {13, size * 20000 / 1024, 2048 / size};
   }
   if (b.bristleSize.val > 1.2f)
@@ -266,62 +267,54 @@ void _brush::genVorsShad() {
   const bool constant = bristleSizeConstant(*this);
   _bristlelevel levels[14];
   const int levelCount = gpuBristleLevels(*this, constant, levels);
-  bristleData.assign(5, 0);
+  // A form tip's last level is the fill below, run over all passes at once.
+  const int passLevels = formTip ? levelCount - 1 : levelCount;
+  std::vector<_vors> passes[5];
   std::vector<uint8_t> grid(size_t(kSquare) * kSquare);
+  int placed = 0;
   bool full = false;
 
-  for (int pass = 0; pass < 5; ++pass) {
+  // A point of the tip drawn at random where it has paint, its weight in v.
+  auto candidate = [&](int& x, int& y, float& v) {
+    for (int c = 0; c < 10; ++c) {
+      x = std::rand() % kSquare;
+      y = std::rand() % kSquare;
+      if (formTip) {
+        v = form ? float(formCoverage(form, formChannels, x, y)) / 255 : 0;
+        if (v > 0.003f) return true;
+      } else {
+        const float q = float((x - 512) * (x - 512) + (y - 512) * (y - 512)) * 0.152587890625f;
+        if (q >= 40000) continue;
+        bool core = false;
+        v = roundFalloff(*this, q, 0.9855932f, &core);
+        if (core || v > 0.003f) return true;
+      }
+    }
+    return false;
+  };
+  auto near = [](const std::vector<_vors>& in, int x, int y, float m2) {
+    for (const _vors& o : in) {
+      const float dx = o.x - float(x), dy = o.y - float(y);
+      if (dx * dx + dy * dy < m2) return true;
+    }
+    return false;
+  };
+
+  for (int pass = 0; pass < 5 && !full; ++pass) {
     std::fill(grid.begin(), grid.end(), 0);
-    const int passStart = vorsCount + 1;
-    for (int li = 0; li < levelCount && !full; ++li) {
+    std::vector<_vors>& mine = passes[pass];
+    for (int li = 0; li < passLevels && !full; ++li) {
       const _bristlelevel& L = levels[li];
-      int m = L.spacing;
-      float m2 = float(m) * float(m);
-      // A form whose coverage is small fills a pass at the last level's
-      // spacing well short of its share of the bristles, and a cloud
-      // thinner than the CPU's paints the band in streaks: that level then
-      // goes on at a closer spacing, down to a pixel at the set size (two
-      // bristles of one layer never share a pixel), until the pass holds its
-      // share.
-      const bool fill = formTip && li == levelCount - 1;
-      const int share = int(target * float(pass + 1) / 5);
-      const int closest = std::max(1, int(1024 / std::max(1.0f, size.val)));
-      for (int t = 0, misses = 0; !full; ++t) {
-        if (t >= L.tries) {
-          if (!fill || vorsCount + 1 >= share) break;
-          if (misses >= L.tries) {
-            if (m <= closest) break;
-            m = std::max(closest, m * 3 / 4);
-            m2 = float(m) * float(m);
-            misses = 0;
-          }
-        }
-        bool accepted = false;
-        for (int attempt = 0; attempt < 3 && !accepted; ++attempt) {
+      const int m = L.spacing;
+      const float m2 = float(m) * float(m);
+      for (int t = 0; t < L.tries && !full; ++t) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
           int x = 0, y = 0;
           float v = 0;
-          bool found = false;
-          for (int c = 0; c < 10 && !found; ++c) {
-            x = std::rand() % kSquare;
-            y = std::rand() % kSquare;
-            if (formTip) {
-              v = form ? float(formCoverage(form, formChannels, x, y)) / 255 : 0;
-              found = v > 0.003f;
-            } else {
-              const float q = float((x - 512) * (x - 512) + (y - 512) * (y - 512)) * 0.152587890625f;
-              if (q >= 40000) continue;
-              bool core = false;
-              v = roundFalloff(*this, q, 0.9855932f, &core);
-              found = core || v > 0.003f;
-            }
-          }
-          if (!found) continue;
+          if (!candidate(x, y, v)) continue;
           bool rejected = false;
-          if ((!constant && L.level <= 6) || vorsCount <= 299) {
-            for (int k = passStart; k <= vorsCount && !rejected; ++k) {
-              const float dx = vors[k].x - float(x), dy = vors[k].y - float(y);
-              rejected = dx * dx + dy * dy < m2;
-            }
+          if ((!constant && L.level <= 6) || placed <= 300) {
+            rejected = near(mine, x, y, m2);
           } else {
             const int y0 = y - m < 0 ? 0 : y - m, y1 = y + m >= kSquare ? kSquare - 1 : y + m;
             const int x0 = x - m < 0 ? 0 : x - m, x1 = x + m >= kSquare ? kSquare - 1 : x + m;
@@ -336,19 +329,109 @@ void _brush::genVorsShad() {
           }
           if (rejected) continue;
           grid[size_t(y) * kSquare + size_t(x)] = 1;
-          vors[size_t(++vorsCount)] =
-              freshBristle(float(x), float(y), {255, 255, 255, 1}, v, L.level);
-          if (float(vorsCount) >= target) full = true;
-          accepted = true;
+          mine.push_back(freshBristle(float(x), float(y), {255, 255, 255, 1}, v, L.level));
+          if (float(++placed - 1) >= target) full = true;
+          break;
         }
-        misses = accepted ? 0 : misses + 1;
       }
     }
-    bristleData[size_t(pass)] = vorsCount;
-    if (full) {
-      for (int k = pass + 1; k < 5; ++k) bristleData[size_t(k)] = vorsCount;
-      break;
+  }
+
+  // The fill of a form tip. The table's spacings stop well short of the
+  // count at common sizes, and a cloud thinner than the CPU's paints the
+  // band in faint streaks. Bristles added at random apart from each other
+  // pack along the faint rims of a form's small patches, where a bristle has
+  // the fewest neighbours, and the band comes out paler than the CPU's,
+  // whose bristles cover the form evenly. So the fill first lays a lattice
+  // over the tip with about as many cells where the form has paint as
+  // bristles are still wanted (cells of at least 0.8 pixels at the set
+  // size), and puts one bristle at a random point of the middle half of each
+  // cell that has paint there: as even as the CPU's cloud. Cell (i, j) goes
+  // to pass (i + 2 j) mod 5, or, when a bristle of that pass is within 1.25
+  // pixels along both a row and a column, to the next pass that has room
+  // for it: the GPU draws a pass's bristles at once, and two that meet on a
+  // pixel paint in either order. A form too small for its share of cells
+  // that far apart gets the rest at random, each pass up to its share, at
+  // spacings from the level's down to a pixel.
+  if (passLevels < levelCount && !full && form) {
+    const _bristlelevel& L = levels[levelCount - 1];
+    int painted = 0;
+    for (int i = 0; i < kFormSide * kFormSide; ++i)
+      painted += (formChannels == 4 ? form[size_t(i) * 4 + 3] : form[i]) > 0;
+    const float wanted = target + 1 - float(placed);
+    const float pixel = 1024 / std::max(1.0f, size.val);
+    const float cell = std::max(pixel * 0.8f, std::sqrt(float(painted) * 16 / std::max(1.0f, wanted)));
+    const float gap = pixel * 1.25f;
+    const int side = std::max(1, int(std::ceil(float(kSquare) / cell)));
+    // Each pass's bristles by squares of the gap, for the check that none
+    // is within it.
+    const int bucket = std::max(1, int(std::ceil(gap))), buckets = kSquare / bucket + 1;
+    std::vector<int32_t> heads[5], links[5];
+    auto file = [&](int p, const _vors& v) {
+      int32_t& h = heads[p][size_t(int(v.y) / bucket) * size_t(buckets) + size_t(int(v.x) / bucket)];
+      links[p].push_back(h);
+      h = int32_t(links[p].size()) - 1;
+    };
+    auto apart = [&](int p, float x, float y) {
+      const int bx = int(x) / bucket, by = int(y) / bucket;
+      for (int gy = std::max(0, by - 1); gy <= std::min(buckets - 1, by + 1); ++gy)
+        for (int gx = std::max(0, bx - 1); gx <= std::min(buckets - 1, bx + 1); ++gx)
+          for (int32_t k = heads[p][size_t(gy) * size_t(buckets) + size_t(gx)]; k >= 0; k = links[p][size_t(k)]) {
+            const _vors& o = passes[p][size_t(k)];
+            if (std::fabs(o.x - x) < gap && std::fabs(o.y - y) < gap) return false;
+          }
+      return true;
+    };
+    for (int p = 0; p < 5; ++p) {
+      heads[p].assign(size_t(buckets) * size_t(buckets), -1);
+      for (const _vors& v : passes[p]) file(p, v);
     }
+    std::vector<int32_t> cells(size_t(side) * size_t(side));
+    for (size_t k = 0; k < cells.size(); ++k) cells[k] = int32_t(k);
+    // In random order, so that a lattice with more cells than bristles
+    // wanted leaves no part of the tip out.
+    for (size_t k = cells.size(); k > 1; --k) std::swap(cells[k - 1], cells[size_t(std::rand()) % k]);
+    for (size_t k = 0; k < cells.size() && float(placed - 1) < target; ++k) {
+      const int ci = cells[k] % side, cj = cells[k] / side;
+      const float u = float(std::rand() % 1024) / 1024, w = float(std::rand() % 1024) / 1024;
+      const int x = int((float(ci) + 0.25f + 0.5f * u) * cell), y = int((float(cj) + 0.25f + 0.5f * w) * cell);
+      if (x >= kSquare || y >= kSquare) continue;
+      const float v = float(formCoverage(form, formChannels, x, y)) / 255;
+      if (v <= 0.003f) continue;
+      for (int t = 0; t < 5; ++t) {
+        const int p = (ci + 2 * cj + t) % 5;
+        if (!apart(p, float(x), float(y))) continue;
+        passes[p].push_back(freshBristle(float(x), float(y), {255, 255, 255, 1}, v, L.level));
+        file(p, passes[p].back());
+        ++placed;
+        break;
+      }
+    }
+    const int closest = std::max(1, int(pixel));
+    const size_t share = size_t(target / 5);
+    for (int pass = 0; pass < 5 && float(placed - 1) < target; ++pass) {
+      std::vector<_vors>& mine = passes[pass];
+      int m = L.spacing;
+      for (int misses = 0; mine.size() < share && float(placed - 1) < target;) {
+        int x = 0, y = 0;
+        float v = 0;
+        if (candidate(x, y, v) && !near(mine, x, y, float(m) * float(m))) {
+          mine.push_back(freshBristle(float(x), float(y), {255, 255, 255, 1}, v, L.level));
+          ++placed;
+          misses = 0;
+        } else if (++misses >= L.tries) {
+          if (m <= closest) break;
+          m = std::max(closest, m * 3 / 4);
+          misses = 0;
+        }
+      }
+    }
+  }
+
+  bristleData.assign(5, 0);
+  for (int pass = 0; pass < 5; ++pass) {
+    for (const _vors& v : passes[pass]) vors[size_t(++vorsCount)] = v;
+    bristleData[size_t(pass)] = vorsCount;
   }
   completeCloud(*this, false, dirtObtained);
 }

@@ -35,7 +35,8 @@ struct _bristlelevel {
 // The levels the GPU placement runs for brush b (at most 14): one level for
 // a constant size, else the table's levels whose size threshold the size
 // passes and a last one at the constant size's spacing (level 13) that
-// fills each pass in; wide bristles widen every spacing. Returns how many.
+// fills the passes in; wide bristles widen every spacing. For a form tip
+// the last level is a lattice over the whole form. Returns how many.
 int gpuBristleLevels(const _brush& b, bool constantSize, _bristlelevel out[14]);
 // Whether b's size stays constant through a stroke: its size control (and
 // that of a main brush it takes the size from) is off or has no source.

@@ -295,7 +295,7 @@ bool _mshaders::unsupportedFor(const _brush& b) const {
   if (tool == kToolDragCopy || tool == kToolMoveLayer) return true;
   if (b.isBristle &&
       (b.squeeze.val < 0.99f || b.squeeze2.val < 0.99f || b.numOfEnabledCtrl(kCtrlSqueezeX) ||
-       b.numOfEnabledCtrl(kCtrlSqueezeY) || !opt.gpuBristles || !computeReady || !bristlesOnGpu))
+       b.numOfEnabledCtrl(kCtrlSqueezeY) || !opt.gpuBristles || !computeReady))
     return true;
   if (adjustmentActive && adjustmentActive()) return true;
   const bool pickPending = this->pickPending();

@@ -59,9 +59,6 @@ class GpuTest : public ::testing::Test {
     tool = maintool = 1;
     shad.preinit();
     shad.init();
-    // The bristle program is tested here, though the program keeps
-    // bristle brushes on the CPU.
-    shad.bristlesOnGpu = 1;
   }
   void TearDown() override {
     if (!cvtest::hasGL()) return;
@@ -71,7 +68,6 @@ class GpuTest : public ::testing::Test {
     shad.gpuOn = 1;
     shad.brushUnsupported = 1;
     shad.directCanvas = 0;
-    shad.bristlesOnGpu = 0;
     shad.gpuPaused = 0;
     shad.areaPickPending = nullptr;
     shad.pickAreaState = 0;

@@ -206,8 +206,7 @@ class StrokeTest : public ::testing::Test {
 };
 
 // The same with GPU painting on: the engine is made in SetUp, and every
-// brush it can paint goes to it, the kinds the program still keeps on the
-// CPU (bristles) included.
+// brush it can paint goes to it.
 class GpuStrokeTestBase : public StrokeTest {
  protected:
   void SetUp() override {
@@ -221,7 +220,6 @@ class GpuStrokeTestBase : public StrokeTest {
     shad.gpuOn = 1;
     shad.preinit();
     shad.init();
-    shad.bristlesOnGpu = 1;
     ASSERT_TRUE(shad.Enable(0));
   }
   void TearDown() override {
@@ -231,7 +229,6 @@ class GpuStrokeTestBase : public StrokeTest {
       shad.workSize = 0;
       shad.gpuOn = 1;
       shad.brushUnsupported = 1;
-      shad.bristlesOnGpu = 0;
     }
     for (_brush& b : brushf) b.destructor();
     StrokeTest::TearDown();

@@ -619,4 +619,68 @@ TEST_F(GpuBristleStroke, TheDefaultBrushPaintsTheCpusBandWithItsOwnCloud) {
   }
 }
 
+TEST_F(GpuBristleStroke, TheGpuCloudCoversAFormOfSmallPatchesAsEvenlyAsTheCpus) {
+  // The default bristle brush's form of clumps with soft rims. The CPU
+  // scatters its bristles evenly over the form, so their mean weight is the
+  // form's mean coverage; a GPU cloud crowded onto the clumps' faint rims
+  // weighs less and paints a paler band with light lines along it. Two
+  // bristles of one layer stay a pixel apart (the GPU draws a layer's
+  // bristles at once, and two that meet on a pixel paint in either order).
+  struct FormScope {
+    FormScope() {
+      brformf.assign(1, _brform());
+      numberOfBrforms = 1;
+      clumpForm(brformf[0], 128);
+      brform = &brformf[0];
+    }
+    ~FormScope() {
+      for (_brform& f : brformf) f.destructor();
+      brformf.clear();
+      numberOfBrforms = 0;
+      brform = nullptr;
+    }
+  } form;
+  struct _cloudcase {
+    float size;
+    bool pressure;  // the size follows the pen: the placement table's levels first
+  };
+  for (const _cloudcase c : {_cloudcase{45, true}, _cloudcase{45, false}, _cloudcase{120, true}}) {
+    SCOPED_TRACE(testing::Message() << "size " << c.size << (c.pressure ? ", pressure" : ""));
+    double meanWeight[2] = {};
+    int count[2] = {};
+    for (const bool gpu : {false, true}) {
+      open(gpu ? 2 : 1, gpu);
+      for (_mazok& e : mazok) e.formCacheSize = -1;
+      setBrush({"cloud", c.size, 0.5f, 0.7f, 1, false});
+      _brush& b = brushf[0];
+      b.tipKind = 2;
+      b.formIndex = 0;
+      b.ctrl[0].usePressure = c.pressure ? 1 : 0;
+      b.ctrl[0].off = c.pressure ? 0 : 1;
+      releaseBristles(b);
+      shad.cheackSupportFunc();
+      if (gpu) {
+        ASSERT_TRUE(shad.Enable(2));
+      }
+      b.genVors();
+      count[gpu] = b.vorsCount + 1;
+      for (int i = 0; i <= b.vorsCount; ++i) meanWeight[gpu] += b.vors[i].weight;
+      meanWeight[gpu] /= count[gpu];
+      if (!gpu) continue;
+      const float pixel = 1024 / c.size;
+      ASSERT_EQ(b.bristleData.size(), 5u);
+      int start = 0, close = 0;
+      for (const int32_t end : b.bristleData) {
+        for (int i = start; i <= end; ++i)
+          for (int j = i + 1; j <= end; ++j)
+            close += std::hypot(b.vors[i].x - b.vors[j].x, b.vors[i].y - b.vors[j].y) < pixel - 1;
+        start = end + 1;
+      }
+      EXPECT_EQ(close, 0) << "pairs of one layer within a pixel";
+    }
+    EXPECT_GE(count[1], count[0] * 3 / 4);
+    EXPECT_GE(meanWeight[1], 0.8 * meanWeight[0]) << "the CPU's " << meanWeight[0];
+  }
+}
+
 }  // namespace

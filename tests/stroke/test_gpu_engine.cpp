@@ -93,12 +93,6 @@ TEST_F(GpuTest, SupportCheckTable) {
       {"symmetry, round brush", [](_brush&, bool&) { doc[cd].mirror->on = 1; }, false},
       {"bristles", [](_brush& b, bool&) { b.isBristle = 1; }, false},
       {"bristles squeezed", [](_brush& b, bool&) { b.isBristle = 1; b.squeeze.val = 0.5f; }, true},
-      {"bristles, while the program keeps them on the CPU",
-       [](_brush& b, bool&) {
-         b.isBristle = 1;
-         shad.bristlesOnGpu = 0;
-       },
-       true},
       {"bristles mixing colour",
        [](_brush& b, bool&) {
          b.isBristle = 1;
@@ -162,7 +156,6 @@ TEST_F(GpuTest, SupportCheckTable) {
     tool = maintool = 1;
     opt.gpuBristles = 1;
     opt.gpuSmall = 1;
-    shad.bristlesOnGpu = 1;
     shad.gpuPaused = 0;
     pickPending = false;
     cd = 1;
