@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -88,9 +87,17 @@ int plainRunEight(const uint8_t* __restrict src, uint8_t* __restrict dst, int n,
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * i));
+    // Eight transparent pixels leave the target as it is (a = 0, b = 1).
+    if (_mm256_testz_si256(s, alphaByte)) continue;
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + 4 * i));
     const __m256 x = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(s, 24)), fv);
     const __m256 copy = _mm256_cmp_ps(x, threshold, _CMP_GE_OQ);
+    // Eight copies: the layer's colour under the target's alpha.
+    if (_mm256_movemask_ps(copy) == 0xff) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i),
+                          _mm256_blendv_epi8(s, d, alphaByte));
+      continue;
+    }
     const __m256 a = _mm256_blendv_ps(x, one, copy);
     const __m256 b = _mm256_andnot_ps(copy, _mm256_sub_ps(one, x));
     __m256i out = _mm256_and_si256(d, alphaByte);
@@ -503,17 +510,17 @@ constexpr int kRowsAhead = 8;
 
 // Job 1 with a stack: every listed layer over each canvas tile of the rows
 // of tiles this worker takes (each row filled with the background first
-// when asked).
-// Each layer visits the tiles of its own grid that meet the canvas tile,
+// when asked). Each layer visits the tiles of its own grid that meet the canvas tile,
 // skipping missing and covered ones as the one-layer walk does, so every
 // pixel sees the same runs in the same order.
 void rebuildStack(_DOCUMENT& d, uint8_t* out, int k) {
   const int W = d.canvas.width, H = d.canvas.height;
   if (W <= 0 || H <= 0) return;
   const int rows = (H + kTile - 1) / kTile, cols = (W + kTile - 1) / kTile;
-  // A layer meets at most four of its tiles per canvas tile.
-  std::vector<_segment> segments;
-  segments.reserve(stackJob.layers.size() * 4);
+  // A layer meets at most four of its tiles per canvas tile. On the stack,
+  // as a worker may not allocate.
+  _segment segments[kLayerSlots * 4];
+  if (stackJob.layers.size() > size_t(kLayerSlots)) return;
   int serial = 0;  // on the calling thread (k = -1) the rows in order
   for (;;) {
     const int br = k < 0 ? serial++ : stackJob.nextRow.fetch_add(1);
@@ -521,7 +528,7 @@ void rebuildStack(_DOCUMENT& d, uint8_t* out, int k) {
     for (int bc = 0; bc < cols; ++bc) {
       const int X1 = bc * kTile, Y1 = br * kTile;
       const int X2 = std::min(X1 + kTile, W), Y2 = std::min(Y1 + kTile, H);
-      segments.clear();
+      int count = 0;
       for (const _stackentry& e : stackJob.layers) {
         const _layer& l = d.layers[e.slot];
         const int64_t r1 = floorDiv128(Y1 + l.offsetY), r2 = floorDiv128(Y2 - 1 + l.offsetY);
@@ -534,7 +541,7 @@ void rebuildStack(_DOCUMENT& d, uint8_t* out, int k) {
             if (e.covers.covered(tx, ty)) continue;
             const int xa = int(std::max<int64_t>(tx, X1)), xb = int(std::min<int64_t>(tx + kTile, X2));
             const int ya = int(std::max<int64_t>(ty, Y1)), yb = int(std::min<int64_t>(ty + kTile, Y2));
-            segments.push_back(_segment{tile, &e, tx, ty, xa, xb, ya, yb});
+            segments[count++] = _segment{tile, &e, tx, ty, xa, xb, ya, yb};
           }
       }
       // A row at a time through every layer: the canvas row stays in the
@@ -545,7 +552,8 @@ void rebuildStack(_DOCUMENT& d, uint8_t* out, int k) {
       for (int y = Y1; y < Y2; ++y) {
         uint8_t* const row = out + size_t(y) * size_t(W) * 4;
         if (stackJob.fill) d.fillRectByBgc(out, X1, y, X2, y + 1);
-        for (const _segment& g : segments) {
+        for (int j = 0; j < count; ++j) {
+          const _segment& g = segments[j];
           if (y < g.ya || y >= g.yb) continue;
           if (y + kRowsAhead < g.yb) {
             const uint8_t* ahead = g.row(y + kRowsAhead);

@@ -35,7 +35,7 @@ class ModeRuns : public DocTest {
 // Both steps, four pixels and (where the processor has them) eight, on a
 // random tile in run lengths 1..128 off the step, then on 65536 pixels
 // holding every source alpha against every backdrop byte in each channel,
-// in whole rows: the weights of every alpha meet the copy threshold and the
+// in whole rows, some of them black: the weights of every alpha meet the copy threshold and the
 // rounding at each factor.
 TEST(CompositingRuns, PlainRunMatchesTheReferenceByteForByte) {
   std::mt19937 random(62);
@@ -59,6 +59,8 @@ TEST(CompositingRuns, PlainRunMatchesTheReferenceByteForByte) {
     const size_t q = p - tilePixels;
     src[4 * p + 3] = uint8_t(q / 256);
     for (int c = 0; c < 3; ++c) dst[4 * p + c] = uint8_t(q + 85 * size_t(c));
+    // Black at every alpha, sixteen pixels in a row.
+    if (q % 256 < 16) src[4 * p] = src[4 * p + 1] = src[4 * p + 2] = 0;
   }
   std::vector<std::pair<size_t, int>> runs;
   for (int y = 0; y < kTile; ++y) {
