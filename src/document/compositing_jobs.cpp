@@ -83,7 +83,14 @@ void walkTiles(const _layer& l, const _walk& w, int k, bool visitMissing, const 
 int plainRunEight(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, float f) {
   const __m256 fv = _mm256_set1_ps(f), one = _mm256_set1_ps(1.f), half = _mm256_set1_ps(0.5f);
   const __m256 threshold = _mm256_set1_ps(0.999f);
-  const __m256i low = _mm256_set1_epi32(0xff), alphaByte = _mm256_set1_epi32(int32_t(0xff000000u));
+  const __m256i alphaByte = _mm256_set1_epi32(int32_t(0xff000000u));
+  // Byte c of each pixel alone in the pixel's lane (the shuffle picks bytes
+  // within each 128-bit half; 0x80 picks zero).
+  __m256i channel[3];
+  for (int c = 0; c < 3; ++c) {
+    const int32_t z = int32_t(0x80808000u) + c;
+    channel[c] = _mm256_setr_epi32(z, z + 4, z + 8, z + 12, z, z + 4, z + 8, z + 12);
+  }
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * i));
@@ -101,12 +108,12 @@ int plainRunEight(const uint8_t* __restrict src, uint8_t* __restrict dst, int n,
     const __m256 a = _mm256_blendv_ps(x, one, copy);
     const __m256 b = _mm256_andnot_ps(copy, _mm256_sub_ps(one, x));
     __m256i out = _mm256_and_si256(d, alphaByte);
-    for (int shift = 0; shift < 24; shift += 8) {
-      const __m256 sc = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(s, shift), low));
-      const __m256 dc = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(d, shift), low));
+    for (int c = 0; c < 3; ++c) {
+      const __m256 sc = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(s, channel[c]));
+      const __m256 dc = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(d, channel[c]));
       const __m256 mix = _mm256_add_ps(_mm256_mul_ps(dc, b), _mm256_mul_ps(sc, a));
       // Every lane lies in 0..255, so it fills its byte alone.
-      out = _mm256_or_si256(out, _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_add_ps(mix, half)), shift));
+      out = _mm256_or_si256(out, _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_add_ps(mix, half)), 8 * c));
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), out);
   }
