@@ -2,7 +2,8 @@
 // visible layers at opacity 0.8, normal and multiply, on the calling thread
 // and on the worker pool of 1, 2, 4 and 8 workers, beside pixman laying the
 // same ten layers OVER an opaque picture at the same opacity and a plain copy
-// of the same number of bytes. After the runs it prints the pool's speed-up
+// of the same number of bytes, and the plain run alone on a row in cache,
+// four and eight pixels a step. After the runs it prints the pool's speed-up
 // over the calling thread and the rebuild's speed against pixman.
 #include <benchmark/benchmark.h>
 #include <pixman.h>

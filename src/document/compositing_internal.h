@@ -120,7 +120,8 @@ struct _plainweights {
 
 // Lays n pixels of src over dst: each colour byte becomes
 // trunc(dst x b + src x a + 0.5) in single precision, four pixels a step,
-// or eight on the wide lanes.
+// or eight on the wide lanes, which pass over eight transparent pixels and
+// copy eight that take the copy path.
 void plainRun(const uint8_t* src, uint8_t* dst, int n, const _plainweights& w);
 // Whether plainRun takes the eight-pixel step (a processor with AVX2);
 // setting it on where the processor lacks them leaves it off. The two
