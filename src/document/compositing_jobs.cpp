@@ -528,6 +528,10 @@ void rebuildStack(_DOCUMENT& d, uint8_t* out, int k) {
   // as a worker may not allocate.
   _segment segments[kLayerSlots * 4];
   if (stackJob.layers.size() > size_t(kLayerSlots)) return;
+  // One tile row of the background, copied under each canvas row (of row
+  // 0 the fill writes only the columns asked, whatever the canvas width).
+  alignas(16) uint8_t background[kTile * 4];
+  if (stackJob.fill) d.fillRectByBgc(background, 0, 0, kTile, 1);
   int serial = 0;  // on the calling thread (k = -1) the rows in order
   for (;;) {
     const int br = k < 0 ? serial++ : stackJob.nextRow.fetch_add(1);
@@ -558,7 +562,7 @@ void rebuildStack(_DOCUMENT& d, uint8_t* out, int k) {
       // pixel, so each pixel still takes the layers bottom first.
       for (int y = Y1; y < Y2; ++y) {
         uint8_t* const row = out + size_t(y) * size_t(W) * 4;
-        if (stackJob.fill) d.fillRectByBgc(out, X1, y, X2, y + 1);
+        if (stackJob.fill) std::memcpy(row + size_t(X1) * 4, background, size_t(X2 - X1) * 4);
         for (int j = 0; j < count; ++j) {
           const _segment& g = segments[j];
           if (y < g.ya || y >= g.yb) continue;
