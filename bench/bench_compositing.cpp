@@ -2,7 +2,8 @@
 // visible layers at opacity 0.8, normal and multiply, on the calling thread
 // and on the worker pool of 1, 2, 4 and 8 workers, beside pixman laying the
 // same ten layers OVER an opaque picture at the same opacity and a plain copy
-// of the same number of bytes. After the runs it prints the pool's speed-up
+// of the same number of bytes, and the plain run alone on a row in cache,
+// four and eight pixels a step. After the runs it prints the pool's speed-up
 // over the calling thread and the rebuild's speed against pixman.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -17,6 +18,7 @@
 
 #include "bench_side.h"
 
+#include "document/compositing_internal.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/foundation_globals.h"
@@ -156,6 +158,28 @@ void BM_PixmanOverNormal(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * kLayers * int64_t(pixels) * 4);
 }
 BENCHMARK(BM_PixmanOverNormal)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The plain run alone on one tile row held in the first-level cache, four
+// and eight pixels a step: what the blend costs when memory is not waited on.
+void BM_PlainRunInCache(benchmark::State& state) {
+  const bool wide = composite::compositeWideLanes();
+  composite::setCompositeWideLanes(state.range(0) == 8);
+  if (state.range(0) == 8 && !composite::compositeWideLanes()) {
+    state.SkipWithError("no eight-pixel step on this processor");
+    composite::setCompositeWideLanes(wide);
+    return;
+  }
+  std::vector<uint8_t> src(128 * 4), dst(128 * 4, 200);
+  for (size_t p = 0; p < 128; ++p) layerPixel(p, 3, &src[4 * p]);
+  const composite::_plainweights w(float(0.8 * composite::kOpacityFactor));
+  for (auto _ : state) {
+    composite::plainRun(src.data(), dst.data(), 128, w);
+    benchmark::ClobberMemory();
+  }
+  composite::setCompositeWideLanes(wide);
+  state.SetItemsProcessed(int64_t(state.iterations()) * 128);
+}
+BENCHMARK(BM_PlainRunInCache)->Arg(4)->Arg(8);
 
 // The floor: copying as many bytes as the rebuild reads.
 void BM_PlainCopySameBytes(benchmark::State& state) {

@@ -114,12 +114,20 @@ inline const uint8_t* tileAt(const _layer& l, int64_t column, int64_t row) {
 struct _plainweights {
   alignas(16) float a[256][4];
   alignas(16) float b[256][4];
+  float f;  // the wide lanes work the weights out from it as the table does
   explicit _plainweights(float f);
 };
 
 // Lays n pixels of src over dst: each colour byte becomes
-// trunc(dst x b + src x a + 0.5) in single precision, four pixels a step.
+// trunc(dst x b + src x a + 0.5) in single precision, four pixels a step,
+// or eight on the wide lanes, which pass over eight transparent pixels and
+// copy eight that take the copy path.
 void plainRun(const uint8_t* src, uint8_t* dst, int n, const _plainweights& w);
+// Whether plainRun takes the eight-pixel step (a processor with AVX2);
+// setting it on where the processor lacks them leaves it off. The two
+// steps give the same bytes, so only tests switch.
+bool compositeWideLanes();
+void setCompositeWideLanes(bool on);
 // The same a pixel at a time, straight from alpha x f: the reference the
 // fast run is held to.
 void plainRunReference(const uint8_t* src, uint8_t* dst, int n, float f);

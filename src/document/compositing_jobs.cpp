@@ -13,6 +13,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define CV_COMPOSITE_AVX2 1
+#endif
 
 #include "document/compositing_internal.h"
 #include "document/document_globals.h"
@@ -64,7 +68,76 @@ void walkTiles(const _layer& l, const _walk& w, int k, bool visitMissing, const 
 
 // ---- Pixel runs shared by jobs 0 and 1 --------------------------------------
 
+#if defined(CV_COMPOSITE_AVX2)
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// The plain run's whole groups of eight pixels, a channel of eight pixels a
+// register; returns how many pixels it wrote. The weights are worked out in
+// the lanes from f with the table's float operations (alpha x f, its copy
+// threshold, 1 - a), and each colour channel takes the same products and sums
+// in the same order, so the bytes are those of the four-pixel step; the
+// alpha byte, which the table's weights keep, is kept as it is. AVX2 alone,
+// no FMA: a fused multiply-add would round once where the narrow step rounds
+// twice.
+int plainRunEight(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, float f) {
+  const __m256 fv = _mm256_set1_ps(f), one = _mm256_set1_ps(1.f), half = _mm256_set1_ps(0.5f);
+  const __m256 threshold = _mm256_set1_ps(0.999f);
+  const __m256i alphaByte = _mm256_set1_epi32(int32_t(0xff000000u));
+  // Byte c of each pixel alone in the pixel's lane (the shuffle picks bytes
+  // within each 128-bit half; 0x80 picks zero).
+  __m256i channel[3];
+  for (int c = 0; c < 3; ++c) {
+    const int32_t z = int32_t(0x80808000u) + c;
+    channel[c] = _mm256_setr_epi32(z, z + 4, z + 8, z + 12, z, z + 4, z + 8, z + 12);
+  }
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * i));
+    // Eight transparent pixels leave the target as it is (a = 0, b = 1).
+    if (_mm256_testz_si256(s, alphaByte)) continue;
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + 4 * i));
+    const __m256 x = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(s, 24)), fv);
+    const __m256 copy = _mm256_cmp_ps(x, threshold, _CMP_GE_OQ);
+    // Eight copies: the layer's colour under the target's alpha.
+    if (_mm256_movemask_ps(copy) == 0xff) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i),
+                          _mm256_blendv_epi8(s, d, alphaByte));
+      continue;
+    }
+    const __m256 a = _mm256_blendv_ps(x, one, copy);
+    const __m256 b = _mm256_andnot_ps(copy, _mm256_sub_ps(one, x));
+    __m256i out = _mm256_and_si256(d, alphaByte);
+    for (int c = 0; c < 3; ++c) {
+      const __m256 sc = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(s, channel[c]));
+      const __m256 dc = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(d, channel[c]));
+      const __m256 mix = _mm256_add_ps(_mm256_mul_ps(dc, b), _mm256_mul_ps(sc, a));
+      // Every lane lies in 0..255, so it fills its byte alone.
+      out = _mm256_or_si256(out, _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_add_ps(mix, half)), 8 * c));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), out);
+  }
+  return i;
+}
+
+#pragma GCC pop_options
+#endif
+
+bool cpuHasAvx2() {
+#if defined(CV_COMPOSITE_AVX2)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+bool wideLanes = cpuHasAvx2();
+
 }  // namespace
+
+bool composite::compositeWideLanes() { return wideLanes; }
+void composite::setCompositeWideLanes(bool on) { wideLanes = on && cpuHasAvx2(); }
 
 // Lays src over dst by alpha x f, copying where that reaches 0.999. Without
 // branches on the pixel: at alpha 0 the mix gives trunc(d + 0.5) = d, the
@@ -81,7 +154,7 @@ void composite::plainRunReference(const uint8_t* __restrict src, uint8_t* __rest
   }
 }
 
-composite::_plainweights::_plainweights(float f) {
+composite::_plainweights::_plainweights(float f) : f(f) {
   for (int v = 0; v < 256; ++v) {
     const float x = v * f;
     // The copy: trunc(d x 0 + s x 1 + 0.5) is s, as the reference copies.
@@ -100,6 +173,9 @@ composite::_plainweights::_plainweights(float f) {
 void composite::plainRun(const uint8_t* __restrict src, uint8_t* __restrict dst, int n,
                          const _plainweights& w) {
   int i = 0;
+#if defined(CV_COMPOSITE_AVX2)
+  if (wideLanes) i = plainRunEight(src, dst, n, w.f);
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128 half = _mm_set1_ps(0.5f);
@@ -423,14 +499,39 @@ composite::_stackjob composite::stackJob;
 
 namespace {
 
+// A part of a layer tile that meets one canvas tile: rows ya..yb - 1 and
+// columns xa..xb - 1 of the canvas, the tile's top left at (tx, ty).
+struct _segment {
+  const uint8_t* tile;
+  const _stackentry* entry;
+  int64_t tx, ty;
+  int xa, xb, ya, yb;
+  const uint8_t* row(int y) const { return tile + ((y - ty) * kTile + (xa - tx)) * 4; }
+};
+
+// How many rows ahead of the blend the layer pixels are fetched. Each
+// layer tile is a block of its own, read a row at a time beside the other
+// layers' blocks, so the processor's own prefetch keeps stopping at their
+// ends and page edges while the blend waits on memory.
+constexpr int kRowsAhead = 8;
+
 // Job 1 with a stack: every listed layer over each canvas tile of the rows
-// of tiles this worker takes (filled with the background first when asked). Each layer visits the tiles of its own grid that
-// meet the canvas tile, skipping missing and covered ones as the one-layer
-// walk does, so every pixel sees the same runs in the same order.
+// of tiles this worker takes (each row filled with the background first
+// when asked). Each layer visits the tiles of its own grid that meet the canvas tile,
+// skipping missing and covered ones as the one-layer walk does, so every
+// pixel sees the same runs in the same order.
 void rebuildStack(_DOCUMENT& d, uint8_t* out, int k) {
   const int W = d.canvas.width, H = d.canvas.height;
   if (W <= 0 || H <= 0) return;
   const int rows = (H + kTile - 1) / kTile, cols = (W + kTile - 1) / kTile;
+  // A layer meets at most four of its tiles per canvas tile. On the stack,
+  // as a worker may not allocate.
+  _segment segments[kLayerSlots * 4];
+  if (stackJob.layers.size() > size_t(kLayerSlots)) return;
+  // One tile row of the background, copied under each canvas row (of row
+  // 0 the fill writes only the columns asked, whatever the canvas width).
+  alignas(16) uint8_t background[kTile * 4];
+  if (stackJob.fill) d.fillRectByBgc(background, 0, 0, kTile, 1);
   int serial = 0;  // on the calling thread (k = -1) the rows in order
   for (;;) {
     const int br = k < 0 ? serial++ : stackJob.nextRow.fetch_add(1);
@@ -438,7 +539,7 @@ void rebuildStack(_DOCUMENT& d, uint8_t* out, int k) {
     for (int bc = 0; bc < cols; ++bc) {
       const int X1 = bc * kTile, Y1 = br * kTile;
       const int X2 = std::min(X1 + kTile, W), Y2 = std::min(Y1 + kTile, H);
-      if (stackJob.fill) d.fillRectByBgc(out, X1, Y1, X2, Y2);
+      int count = 0;
       for (const _stackentry& e : stackJob.layers) {
         const _layer& l = d.layers[e.slot];
         const int64_t r1 = floorDiv128(Y1 + l.offsetY), r2 = floorDiv128(Y2 - 1 + l.offsetY);
@@ -451,15 +552,30 @@ void rebuildStack(_DOCUMENT& d, uint8_t* out, int k) {
             if (e.covers.covered(tx, ty)) continue;
             const int xa = int(std::max<int64_t>(tx, X1)), xb = int(std::min<int64_t>(tx + kTile, X2));
             const int ya = int(std::max<int64_t>(ty, Y1)), yb = int(std::min<int64_t>(ty + kTile, Y2));
-            for (int y = ya; y < yb; ++y) {
-              const uint8_t* src = tile + ((y - ty) * kTile + (xa - tx)) * 4;
-              uint8_t* dst = out + (size_t(y) * size_t(W) + size_t(xa)) * 4;
-              if (e.run)
-                e.run(src, dst, xb - xa, e.modeWeights);
-              else
-                plainRun(src, dst, xb - xa, e.weights);
-            }
+            segments[count++] = _segment{tile, &e, tx, ty, xa, xb, ya, yb};
           }
+      }
+      // A row at a time through every layer: the canvas row stays in the
+      // first-level cache from the first layer to the last, where a whole
+      // canvas tile (its rows a canvas width apart, so on few cache sets)
+      // would be fetched again for each layer. A layer's tiles share no
+      // pixel, so each pixel still takes the layers bottom first.
+      for (int y = Y1; y < Y2; ++y) {
+        uint8_t* const row = out + size_t(y) * size_t(W) * 4;
+        if (stackJob.fill) std::memcpy(row + size_t(X1) * 4, background, size_t(X2 - X1) * 4);
+        for (int j = 0; j < count; ++j) {
+          const _segment& g = segments[j];
+          if (y < g.ya || y >= g.yb) continue;
+          if (y + kRowsAhead < g.yb) {
+            const uint8_t* ahead = g.row(y + kRowsAhead);
+            for (int b = 0; b < (g.xb - g.xa) * 4; b += 64) __builtin_prefetch(ahead + b);
+          }
+          const _stackentry& e = *g.entry;
+          if (e.run)
+            e.run(g.row(y), row + size_t(g.xa) * 4, g.xb - g.xa, e.modeWeights);
+          else
+            plainRun(g.row(y), row + size_t(g.xa) * 4, g.xb - g.xa, e.weights);
+        }
       }
     }
   }

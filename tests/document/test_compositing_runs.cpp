@@ -32,6 +32,11 @@ class ModeRuns : public DocTest {
 };
 }  // namespace
 
+// Both steps, four pixels and (where the processor has them) eight, on a
+// random tile in run lengths 1..128 off the step, then on 65536 pixels
+// holding every source alpha against every backdrop byte in each channel,
+// in whole rows, some of them black: the weights of every alpha meet the copy threshold and the
+// rounding at each factor.
 TEST(CompositingRuns, PlainRunMatchesTheReferenceByteForByte) {
   std::mt19937 random(62);
   std::uniform_int_distribution<int> byte(0, 255);
@@ -41,24 +46,46 @@ TEST(CompositingRuns, PlainRunMatchesTheReferenceByteForByte) {
   const float factors[] = {float(1.0 * kOpacityFactor), float(0.8 * kOpacityFactor),
                            float(0.5 * kOpacityFactor), float(0.0123 * kOpacityFactor),
                            0.999f / 255, 1.0f / 255};
-  std::vector<uint8_t> src(kTile * kTile * 4), fast(kTile * kTile * 4), slow;
-  for (float f : factors) {
-    const _plainweights w(f);
-    for (uint8_t& b : src) b = uint8_t(byte(random));
-    // Alpha 0 and 255 often, as painted layers have them.
-    for (size_t i = 3; i < src.size(); i += 16) src[i] = 0;
-    for (size_t i = 7; i < src.size(); i += 16) src[i] = 255;
-    for (uint8_t& b : fast) b = uint8_t(byte(random));
-    slow = fast;
-    for (int y = 0; y < kTile; ++y) {
-      // Run lengths 1..128 and starts off the four-pixel step.
-      const int n = y + 1, x = (kTile - n) / 2;
-      const size_t off = (size_t(y) * kTile + size_t(x)) * 4;
-      plainRun(src.data() + off, fast.data() + off, n, w);
-      plainRunReference(src.data() + off, slow.data() + off, n, f);
-    }
-    ASSERT_EQ(fast, slow) << "factor " << f;
+  const size_t tilePixels = kTile * kTile, pixels = tilePixels + 65536;
+  std::vector<uint8_t> src(pixels * 4), dst(pixels * 4);
+  for (size_t i = 0; i < src.size(); ++i) {
+    src[i] = uint8_t(byte(random));
+    dst[i] = uint8_t(byte(random));
   }
+  // Alpha 0 and 255 often, as painted layers have them.
+  for (size_t i = 3; i < tilePixels * 4; i += 16) src[i] = 0;
+  for (size_t i = 7; i < tilePixels * 4; i += 16) src[i] = 255;
+  for (size_t p = tilePixels; p < pixels; ++p) {
+    const size_t q = p - tilePixels;
+    src[4 * p + 3] = uint8_t(q / 256);
+    for (int c = 0; c < 3; ++c) dst[4 * p + c] = uint8_t(q + 85 * size_t(c));
+    // Black at every alpha, sixteen pixels in a row.
+    if (q % 256 < 16) src[4 * p] = src[4 * p + 1] = src[4 * p + 2] = 0;
+  }
+  std::vector<std::pair<size_t, int>> runs;
+  for (int y = 0; y < kTile; ++y) {
+    const int n = y + 1, x = (kTile - n) / 2;
+    runs.emplace_back(size_t(y) * kTile + size_t(x), n);
+  }
+  for (size_t p = tilePixels; p < pixels; p += kTile) runs.emplace_back(p, kTile);
+
+  const bool wide = compositeWideLanes();
+  for (bool eight : {false, true}) {
+    setCompositeWideLanes(eight);
+    if (eight && !compositeWideLanes()) continue;  // the processor has only the four-pixel step
+    for (float f : factors) {
+      SCOPED_TRACE(::testing::Message() << (eight ? "eight" : "four") << " pixels a step, factor " << f);
+      const _plainweights w(f);
+      std::vector<uint8_t> fast = dst, slow = dst;
+      for (const auto& [p, n] : runs) {
+        plainRun(src.data() + 4 * p, fast.data() + 4 * p, n, w);
+        plainRunReference(src.data() + 4 * p, slow.data() + 4 * p, n, f);
+      }
+      ASSERT_EQ(fast, slow);
+      ASSERT_NE(fast, dst);
+    }
+  }
+  setCompositeWideLanes(wide);
 }
 
 // A whole rebuild of plain layers, and of layers of the separable modes
