@@ -1,5 +1,8 @@
 // Colour picks from the composite: the colour under a canvas or window
 // point, and the eyedropper that makes it the main colour.
+#include <cmath>
+
+#include "brush/bristles.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "brush/main_colour.h"
@@ -7,6 +10,8 @@
 #include "document/canvas_view.h"
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "document/layer.h"
+#include "document/tile_grid.h"
 #include "document/wrap_around.h"
 #include "foundation/colours.h"
 #include "foundation/foundation_globals.h"
@@ -31,6 +36,62 @@ const _DOCUMENT* ownerOf(const _canvas* c) {
 _rgba workspaceColour() {
   const _rgbaf c = canvasFrame().workspace;
   return _rgba{uint8_t(c.r * 255), uint8_t(c.g * 255), uint8_t(c.b * 255), 255};
+}
+
+// The CPU area pick of a bristle brush: every bristle of `brush` takes the
+// colour of the current layer under its place in a dab at (x, y), over the
+// picture below when the brush picks up under the dab, else over the main
+// colour, as its paint, own and second colour.
+void pickBristleColours(float x, float y) {
+  _DOCUMENT* d = const_cast<_DOCUMENT*>(doc && cd >= 0 && cd < kDocumentCount ? &doc[cd] : nullptr);
+  if (!d || !d->layers || !brush || !brush->vors || brush->vorsCount < 0) return;
+  if (d->currentLayer < 0 || d->currentLayer >= kLayerSlots) return;
+  const _layer& l = d->layers[d->currentLayer];
+  if (!l.tiles) return;
+  _brush& b = *brush;
+  b.formsdvig.calculate(x, y);
+  b.size.val2 = b.size.val;
+  b.dirtStrength.val2 = 1;
+  const float s = b.size.val, k = s / 1024;
+  const float x0 = x - 0.5f - s / 2, y0 = y - 1 - s / 2;
+  float fx = b.squeeze.val2, fy = b.squeeze2.val2;
+  if (d->mirrorView) fx = -fx;
+  if (b.formsdvig.flipX) fx = -fx;
+  if (b.formsdvig.flipY) fy = -fy;
+  float t = 3 * float(M_PI) - getBrushAngle() + d->canvas.angle * float(M_PI) / 180;
+  if (d->mirrorView) t = -t;
+  b.angle.val2 = t * 180 / float(M_PI);
+  const float cs = std::cos(float(M_PI) - t) * k, sn = std::sin(float(M_PI) - t) * k;
+  const int W = d->canvas.width, H = d->canvas.height;
+  const bool under = b.pickUp && d->underlayer;
+  for (int i = 0; i <= b.vorsCount; ++i) {
+    _vors& v = b.vors[i];
+    const float dx = (512 - v.x) * fx, dy = (512 - v.y) * fy;
+    const float px = cs * dx + 512 * k - sn * dy + x0;
+    const float py = sn * dx + 512 * k + cs * dy + y0;
+    if (!(px >= 0 && py >= 0 && px < float(W - 1) && py < float(H - 1))) continue;
+    // A layer moved far off keeps its grid inside; outside it reads as empty.
+    const int64_t gx = l.offsetX + int64_t(px), gy = l.offsetY + int64_t(py);
+    const uint8_t* p = nullptr;
+    if (gx >= 0 && gy >= 0 && gx < tilegrid::gridPixels && gy < tilegrid::gridPixels) {
+      const _layertile& tile =
+          l.tiles[(gx >> tilegrid::tileShift) + ((gy >> tilegrid::tileShift) << tilegrid::gridShift)];
+      if (tile.pixels)
+        p = tile.pixels + (size_t(gy & tilegrid::tileMask) * tilegrid::tileSize +
+                           size_t(gx & tilegrid::tileMask)) * 4;
+    }
+    const float a = p ? float(p[3]) / 255 : 0;
+    float back[3] = {maincolor.r, maincolor.g, maincolor.b};
+    if (under) {
+      const uint8_t* u = d->underlayer + (size_t(int(py)) * size_t(W) + size_t(int(px))) * 4;
+      back[0] = u[0], back[1] = u[1], back[2] = u[2];
+    }
+    float c[3];
+    for (int j = 0; j < 3; ++j) c[j] = (p ? float(p[j]) : 0) * a + back[j] * (1 - a);
+    v.color.r = v.own.r = v.second.r = c[0];
+    v.color.g = v.own.g = v.second.g = c[1];
+    v.color.b = v.own.b = v.second.b = c[2];
+  }
 }
 
 }  // namespace
@@ -90,17 +151,25 @@ void _canvas::pickColor() {
 }
 
 void _canvas::pickAreaColor(float x, float y) {
-  // The colours under a round or form brush are picked on the GPU, and the
-  // brush takes them up at its next mixing dab; without the GPU engine, and
-  // for bristle brushes, whose own pick is not made here, nothing is picked
-  // and nothing recorded.
-  if (!brush || brush->isBristle || !shad.Enable(0)) return;
-  brush->size.val2 = brush->size.val;
-  // The pick renders nothing while the engine's tiles do not mirror this
-  // document; then there is nothing to take up.
-  shad.pickareaSide = 0;
-  shad.pickarea(x, y);
-  if (shad.pickareaSide <= 0) return;
+  if (!brush) return;
+  if (brush->isBristle) {
+    // Every bristle takes the colour under its place in a dab at the point.
+    if (shad.Enable(2))
+      shad.pickAreaColorShad(x, y);
+    else
+      pickBristleColours(x, y);
+  } else {
+    // The colours under a round or form brush are picked on the GPU, and
+    // the brush takes them up at its next mixing dab; without the GPU
+    // engine nothing is picked and nothing recorded.
+    if (!shad.Enable(0)) return;
+    brush->size.val2 = brush->size.val;
+    // The pick renders nothing while the engine's tiles do not mirror this
+    // document; then there is nothing to take up.
+    shad.pickareaSide = 0;
+    shad.pickarea(x, y);
+    if (shad.pickareaSide <= 0) return;
+  }
   shad.pickAreaState = 1;
   if (!script) return;
   script->fargs[5] = x;

@@ -385,3 +385,100 @@ void _mshaders::drawShader_Vors(float x, float y) {
   if (!maskTarget) strokeTexturesClear = 0;
   glActiveTexture(GL_TEXTURE0);
 }
+
+void _mshaders::pickAreaColorShad(float x, float y) {
+  if (!Enable(2) || !brush || !doc || !progVorsPa || !brush->isBristle) return;
+  if (!doc[cd].layers || !mirrorsCurrent()) return;
+  int cols = 0, rows = 0;
+  gridFor(doc[cd].canvas.width, doc[cd].canvas.height, cols, rows);
+  if (cols != tileCols || rows != tileRows) docInit();
+  if (tileCols == 0) return;
+  _brush& b = *brush;
+  if (bristleStride == 0 || !b.vors) b.genVors();
+  const int engine = cm == 1 ? 1 : 0;
+  if (bristleStride == 0 || !glIsTexture(bristleTextures[engine]) || !b.vors || b.vorsCount < 0)
+    return;
+  const _DOCUMENT& d = doc[cd];
+  const bool mirrored = d.mirrorView != 0;
+
+  // The dab the bristles would take at the pick point, at the set size.
+  float angle = (float(M_PI) - getBrushAngle()) * 180 / float(M_PI) + d.canvas.angle;
+  if (mirrored) angle = 360 - angle;
+  b.angle.val2 = angle;
+  b.size.val2 = b.size.val;
+  b.formsdvig.calculate(x, y);
+  const float s = b.size.val;
+  const float X = x - s / 2, Y = y - s / 2;
+  float qx = b.squeeze.val2, qy = b.squeeze2.val2;
+  if (mirrored) qx = -qx;
+  if (b.formsdvig.flipX) qx = -qx;
+  if (b.formsdvig.flipY) qy = -qy;
+  const float turn = (180 - angle) * float(M_PI) / 180, f = s / 1024;
+  const int direct = b.ownBlend && b.isBristle && !b.pickUp ? 1 : 0;
+
+  if (!glIsTexture(dummyImages[0])) dummyImages[0] = makeDummy(GL_RGBA16);
+  const GLuint p = progVorsPa;
+  glUseProgram(p);
+  auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
+  glUniform1f(u("XX"), X);
+  glUniform1f(u("YY"), Y);
+  glUniform1f(u("sz"), s);
+  glUniform1f(u("texsize"), float(tileSize));
+  glUniform4f(u("brush_curcolor"), b.brushColor.r / 255, b.brushColor.g / 255,
+              b.brushColor.b / 255, b.brushColor.a * b.opacity.val2 / 255);
+  glUniform1i(u("brush_pickunder"), b.pickUp ? 1 : 0);
+  glUniform1i(u("vors_stretch"), bristleStride);
+  glUniform1i(u("vors_tsize"), bristleTexSize);
+  glUniform1i(u("vors_wid"), bristleTexSize / bristleStride);
+  glUniform1i(u("docc_width"), d.canvas.width);
+  glUniform1i(u("docc_height"), d.canvas.height);
+  glUniform1f(u("squeezex"), qx);
+  glUniform1f(u("squeezey"), qy);
+  glUniform1f(u("cosm"), std::cos(turn) * f);
+  glUniform1f(u("sinm"), std::sin(turn) * f);
+  glUniform1f(u("cxrat"), 512 * f);
+  glUniform1i(u("dilurfl"), direct);
+
+  static const char* const kImages[4] = {"_mTexture0", "_mTexture1", "_mTexture2", "_mTexture3"};
+  static const char* const kSamplers[4][4] = {
+      {"undertexture0", "undertexture1", "undertexture2", "undertexture3"},
+      {"laytexture0", "laytexture1", "laytexture2", "laytexture3"},
+      {"mtexture0", "mtexture1", "mtexture2", "mtexture3"},
+      {"selecttexture0", "selecttexture1", "selecttexture2", "selecttexture3"}};
+  static constexpr int kFirstUnit[4] = {10, 14, 18, 22};
+  std::vector<uint32_t>* const kinds[4] = {&underTextures, &layerTextures, &strokeTextures,
+                                           &selectTextures};
+  // The block from the box corner alone; near the grid's last column or row
+  // its tiles off the grid read as transparent.
+  const _gpubristleblock block = bristleBlock(X, Y, X, Y, tileCols, tileRows);
+  int layers[5][2];
+  const int capacity = kBristlesPerRow * std::max(0, bristleTexSize);
+  const int layerCount = bristleLayers(b.bristleData, b.vorsCount, capacity, layers);
+  for (int L = 0; L < layerCount; ++L) {
+    glUniform1f(u("tex_offset_x"), float(block.col * tileSize));
+    glUniform1f(u("tex_offset_y"), float(block.row * tileSize));
+    glUniform1i(u("vors_group_count"), layers[L][1]);
+    glUniform1i(u("vors_layer_offset"), layers[L][0]);
+    glActiveTexture(GL_TEXTURE4);
+    glBindTexture(GL_TEXTURE_2D, bristleTextures[engine]);
+    glUniform1i(u("vors_texture"), 4);
+    glBindImageTexture(4, bristleTextures[engine], 0, GL_FALSE, 0, GL_READ_WRITE, GL_R32F);
+    glUniform1i(u("vorsImage"), 4);
+    for (int t = 0; t < 4; ++t) {
+      const int tile = block.tiles[t];
+      glBindImageTexture(GLuint(t), tile >= 0 ? strokeTextures[size_t(tile)] : dummyImages[0], 0,
+                         GL_FALSE, 0, GL_READ_WRITE, GL_RGBA16);
+      glUniform1i(u(kImages[t]), t);
+      for (int kind = 0; kind < 4; ++kind) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + kFirstUnit[kind] + t));
+        glBindTexture(GL_TEXTURE_2D, tile >= 0 ? (*kinds[kind])[size_t(tile)] : dummyImages[0]);
+        glUniform1i(u(kSamplers[kind][t]), kFirstUnit[kind] + t);
+      }
+    }
+    const int nb = std::max(0, layers[L][1] - layers[L][0]);
+    glDispatchCompute(GLuint(nb / 32 + 1), 1, 1);
+    bristleBarrier();
+  }
+  ++bristlePicks;
+  useStandartRender();
+}

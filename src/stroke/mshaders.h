@@ -488,6 +488,11 @@ class _mshaders {
                            int out[5][2]);
   // Orders a bristle dispatch after the one before.
   void bristleBarrier() const;
+  // The area pick of a bristle brush at (x, y), document pixels: every
+  // bristle of `brush` in the bristle texture of engine `cm` takes the
+  // colour under its place in a dab there as its paint and its own colour.
+  void pickAreaColorShad(float x, float y);
+  int32_t bristlePicks = 0;  // bristle area picks dispatched (a running count)
 
   // ---- Blur dabs (gpu_blur.cpp) ----
   // Per stroke engine: which of its two blur textures is current (the other

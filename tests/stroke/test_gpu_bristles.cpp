@@ -278,6 +278,11 @@ TEST_F(GpuBristleDab, TheAreaPickGivesEveryBristleTheColourUnderIt) {
   glUniform1i(u("docc_height"), 300);
   glUniform1i(u("vors_layer_offset"), 0);
   glUniform1i(u("vors_group_count"), brush->vorsCount + 1);
+  // Uniforms keep what an earlier use of the program left in them.
+  glUniform1f(u("tex_offset_x"), 0);
+  glUniform1f(u("tex_offset_y"), 0);
+  glUniform1i(u("brush_pickunder"), 0);
+  glUniform1i(u("dilurfl"), 0);
   glBindImageTexture(4, shad.bristleTextures[0], 0, GL_FALSE, 0, GL_READ_WRITE, GL_R32F);
   glUniform1i(u("vorsImage"), 4);
   const char* kinds[4] = {"undertexture", "laytexture", "mtexture", "selecttexture"};

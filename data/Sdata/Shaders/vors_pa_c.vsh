@@ -71,6 +71,11 @@ void main() {
     vec3 under = U != 0.0 ? S.rgb * S.a / U + L.rgb * L.a * (1.0 - S.a) / U : vec3(0.0);
     c = brush_curcolor.rgb * (1.0 - U) + under * U;
   }
-  for (int k = 0; k < 3; ++k) setf(11 + k, clamp(c[k], 0.0, 1.0));
+  // The paint it carries and its own colour, which a brush that picks up
+  // under the dab goes back to at every dab.
+  for (int k = 0; k < 3; ++k) {
+    setf(11 + k, clamp(c[k], 0.0, 1.0));
+    setf(15 + k, clamp(c[k], 0.0, 1.0));
+  }
   setf(14, 1.0);
 }
