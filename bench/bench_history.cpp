@@ -17,6 +17,8 @@
 #include "document/layer.h"
 #include "document/layer_actions.h"
 #include "document/tile_pool.h"
+#include "foundation/foundation_globals.h"
+#include "foundation/options.h"
 #include "history/ctrlz.h"
 #include "history/undo_records.h"
 
@@ -91,6 +93,48 @@ void BM_RecordFullLayerStep(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * 2 * int64_t(kSide) * kSide * 4);
 }
 BENCHMARK(BM_RecordFullLayerStep)->Unit(benchmark::kMillisecond);
+
+// A session at its limits: the history keeps two steps, so each new
+// whole-layer step trims the oldest. The trimmed step's tiles go to the
+// free list a turn's worth at a time; with the idle turns between steps
+// (argument 1) the rest follows before the next step, without them (0)
+// the next step finds only the first turn's worth.
+void BM_RecordFullLayerStepTrimmed(benchmark::State& state) {
+  const _property steps = opt.undoSteps, memory = opt.undoMemory;
+  opt.undoSteps.val = 3;
+  opt.undoMemory.val = 4096;
+  _benchdoc b;
+  const bool idle = state.range(0) != 0;
+  auto idleTurns = [&b] {
+    for (int i = 0; i < 4 * gridSlots / _ctrlz::copiesPerTurn; ++i) b.d().ctrlz.deleteBufSlow();
+  };
+  for (int i = 0; i < 4; ++i) {
+    recordWholeLayer(b.d());
+    idleTurns();
+  }
+  int64_t faults = 0;
+  for (auto _ : state) {
+    const int64_t before = pageFaults();
+    recordWholeLayer(b.d());
+    faults += pageFaults() - before;
+    if (idle) {
+      state.PauseTiming();
+      idleTurns();
+      state.ResumeTiming();
+    }
+  }
+  state.counters["faults/step"] = double(faults) / double(std::max<int64_t>(state.iterations(), 1));
+  state.counters["kept_tiles"] = double(b.d().tilePool.kept());
+  // Trimmed steps whose copies still wait for idle turns: memory the limits
+  // no longer count.
+  int parked = 0;
+  for (const _pendingfree& p : b.d().ctrlz.pendingFree) parked += p.row != -1;
+  state.counters["parked_steps"] = parked;
+  state.SetBytesProcessed(int64_t(state.iterations()) * 2 * int64_t(kSide) * kSide * 4);
+  opt.undoSteps = steps;
+  opt.undoMemory = memory;
+}
+BENCHMARK(BM_RecordFullLayerStepTrimmed)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The anchor: the layer's bytes copied twice, into buffers already in use.
 void BM_CopyLayerBytesTwice(benchmark::State& state) {
