@@ -71,7 +71,10 @@ until_shot chosen marker_at chosen 3 || fail "the fourth row did not become curr
 marker_at chosen 0 && fail "the first row is still marked current"
 line_stroke 950 420 950 580 15 0.5
 until_shot erased is_white erased 950 500 || fail "the chosen eraser did not erase the crossing"
-orange_near erased 850 500 || fail "the eraser took more than its own stroke"
+# Beside the eraser's band the pencil's line is still there (its grain can
+# leave a short stretch pale, so one of three places will do).
+{ orange_near erased 830 500 || orange_near erased 850 500 || orange_near erased 870 500; } ||
+  fail "the eraser took more than its own stroke"
 
 # ---- Dragging the first row below the last one ---------------------------------
 # (A second press soon after the click would be a double click, a rename.)
