@@ -46,8 +46,6 @@ xset r off
 wait_canvas || fail "no white canvas after the splash"
 away
 grep -q "GPU painting on" "$work/err" || fail "GPU painting did not come on"
-canvas_centre canvas || fail "no canvas in the first screenshot"
-echo "canvas centre $cx $cy"
 
 # ---- A flat blue layer under a new one -----------------------------------------
 key F11
@@ -57,13 +55,13 @@ until_shot blue is_colour blue 900 600 "$BLUE" || fail "the layer was not invert
 key n
 until_changed two_layers blue 300x400+1620+680 || fail "the new layer does not show in the layers panel"
 
-# The document's left edge brought into view: Space and a drag of 300 pixels.
+# The document's left edge brought into view: Space and a drag of 280 pixels.
 xdotool mousemove 700 800
 sleep 0.2
 xdotool keydown space
 sleep 0.3
 xdotool mousedown 1
-for x in $(seq 700 30 1000); do xdotool mousemove "$x" 800; sleep 0.05; done
+for x in $(seq 700 28 980); do xdotool mousemove "$x" 800; sleep 0.05; done
 sleep 0.3
 xdotool mouseup 1
 sleep 0.2
@@ -75,7 +73,10 @@ shot panned
 # Document x 0: the first blue pixel of row 600.
 left=$(convert "$work/panned.png" -crop 700x1+300+600 -depth 8 txt:- | grep -v '^#' |
   awk -F'[,:]' '/#00A5FF/ { print $1 + 300; exit }')
-[ -n "$left" ] || fail "no document edge in view"
+# The canvas's view spans x 305 to 1616: the stroke below ends 100 pixels
+# past document x 1024, its brush outline 20 further.
+[ -n "$left" ] && [ "$left" -gt 320 ] && [ "$left" -le 470 ] ||
+  fail "the document's left edge is not in view after the pan: ${left:-none}"
 edge=$((left + 1024))
 echo "document x 0 at $left, x 1024 at $edge"
 
@@ -113,13 +114,14 @@ seam_rows() {  # name y0 y1
               for (k = 1; k <= 3; k++) if (a[k] - b[k] > 2 || b[k] - a[k] > 2) {
                 print y + y0 ": " c[0, y] " | " c[1, y]; break } } }'
 }
-# The document's rows in view on the screen.
+# The canvas's view on the screen, and the document's rows in it.
+canvas_view="1300x900+310+120"
 view_rows="130 1000"
 
 key alt+j
 until_shot direct_flat banded direct_flat || fail "Alt+J did not turn direct canvas drawing on"
-settled direct_flat 1160x900+456+120 || fail "the direct canvas never settled"
-doc_view="1150x880+$left+125"
+settled direct_flat "$canvas_view" || fail "the direct canvas never settled"
+doc_view="$((1610 - left))x880+$left+125"
 p=$(peak direct_flat panned "$doc_view")
 [ "$p" -le 2 ] || fail "the flat layer drawn from the GPU tiles differs from its composite by $p"
 rows=$(seam_rows direct_flat $view_rows)
@@ -127,7 +129,7 @@ rows=$(seam_rows direct_flat $view_rows)
 
 # ---- A stroke across the tile edge, held -----------------------------------------
 # Orange, the default colour, from document x 824 to 1124 on row 600 (the
-# canvas's view ends before x 1160).
+# canvas's view ends near x 1170).
 from=$((edge - 200)) to=$((edge + 100))
 xdotool mousemove "$from" 600
 sleep 0.3
@@ -149,10 +151,10 @@ rows=$(seam_rows held $view_rows)
 # layer the stroke was merged into.
 key alt+j
 until_shot lifted unbanded lifted || fail "Alt+J did not turn direct canvas drawing off"
-settled lifted 1160x900+456+120 || fail "the composite never settled"
+settled lifted "$canvas_view" || fail "the composite never settled"
 # The stroke's region without the brush outline, which follows the pointer
 # in the held screenshot.
-stroke_region="$((to - from))x120+$((from - 30))+540"
+stroke_region="$((to - from - 10))x120+$((from - 30))+540"
 p=$(peak held lifted "$stroke_region")
 [ "$p" -le 2 ] || fail "the held stroke drawn from the GPU tiles differs from the composite by $p"
 echo "the held stroke drawn from the GPU tiles agrees with the composite within $p"
