@@ -4,10 +4,11 @@
 # a new layer over it, and a stroke of the default "Hard round" brush
 # dragged across document x 1024, where the first column of tiles ends.
 # With the display drawn straight from the GPU tiles (Alt+J) a screenshot
-# taken while the pen is still down shows the stroke; after the lift the
-# display is switched back to the ordinary composite, which agrees with the
-# held screenshot within 2 per channel; and neither the flat blue nor the
-# stroke steps between the columns either side of the tile edge.
+# taken while the pen is still down shows the stroke; after the lift (hot
+# keys wait for a stroke's end) the display is switched back to the
+# ordinary composite, which agrees with the held screenshot within 2 per
+# channel; and neither the flat blue nor the stroke steps between the
+# columns either side of the tile edge.
 # Usage: e2e_direct_canvas.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -21,9 +22,10 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 # The default library with "Hard round" (100201) as every sketching brush,
 # so that the first start selects it, GPU painting on, and a keyboard
-# preset: pan while Space is held (2), fill F11 (43), new layer N (51), invert Ctrl+I (115) and the
-# direct canvas toggle on its own chord Alt+J (84). Key indices: F11 92,
-# N 53, Space 14, Ctrl 123, I 48, Alt 10, J 49.
+# preset: pan while Space is held (2), fill F11 (43), new layer N (51),
+# invert Ctrl+I (115) and the direct canvas toggle on its default chord
+# Alt+J (84). Key indices: F11 92, N 53, Space 14, Ctrl 123, I 48, Alt 10,
+# J 49.
 home="$work/home"
 mkdir -p "$home/Corvendale"
 cp -r "$library" "$home/Corvendale/Brush"
