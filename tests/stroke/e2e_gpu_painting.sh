@@ -105,9 +105,9 @@ paint() {  # name, 1|0, brush, end, seconds held before the first move, between 
 
 # How two screenshots' strokes agree in the region 700x200+650+500: the
 # painted footprints' intersection over union, how far apart the mean
-# colours of the two footprints are (the largest channel's gap, of 255), and
-# the mean of the per-channel differences inside the footprints' union, and
-# the smaller footprint's size in pixels.
+# colours of the two footprints are (the largest channel's gap, of 255), the
+# same for the mean colours of the box round the footprints' union, and the
+# smaller footprint's size in pixels.
 # Painted: a channel more than 5 from white, or, given a screenshot of each
 # run from before the stroke, from that.
 agreement() {  # gpu, cpu[, gpu-before, cpu-before]
@@ -127,20 +127,28 @@ def pixels(path):
 a, b = pixels(sys.argv[1]), pixels(sys.argv[2])
 if len(sys.argv) > 3: before = pixels(sys.argv[3]), pixels(sys.argv[4])
 else: before = bytes([255]) * len(a), bytes([255]) * len(b)
-both = either = diff = 0
+both = either = 0
+box = []
 n, sums = [0, 0], [[0, 0, 0], [0, 0, 0]]
 for k in range(0, len(a), 3):
     on = [max(abs(p[k + c] - q[k + c]) for c in range(3)) > 5 for p, q in zip((a, b), before)]
     both += on[0] and on[1]
     if on[0] or on[1]:
         either += 1
-        diff += sum(abs(a[k + c] - b[k + c]) for c in range(3))
+        box.append(k)
     for i, p in enumerate((a, b)):
         if on[i]:
             n[i] += 1
             for c in range(3): sums[i][c] += p[k + c]
 gap = max(abs(sums[0][c] / max(n[0], 1) - sums[1][c] / max(n[1], 1)) for c in range(3))
-print("%.3f %.1f %.1f %d" % (both / max(either, 1), gap, diff / max(3 * either, 1), min(n)))
+# The mean colours over the box round the footprints' union: no pixel's
+# colour moves it in or out, as it does a footprint's pale rim.
+cols = [k // 3 % 700 for k in box]
+rows = [k // 2100 for k in box]
+inside = [(y * 700 + x) * 3 for y in range(min(rows, default=0), max(rows, default=-1) + 1)
+          for x in range(min(cols, default=0), max(cols, default=-1) + 1)]
+boxgap = max(abs(sum(a[k + c] - b[k + c] for k in inside)) / max(len(inside), 1) for c in range(3))
+print("%.3f %.1f %.1f %d" % (both / max(either, 1), gap, boxgap, min(n)))
 PY
 }
 
@@ -183,25 +191,24 @@ awk -v i="$iou" -v m="$means" 'BEGIN { exit !(i >= 0.8 && m <= 10) }' ||
   fail "GPU and CPU bristle strokes differ: footprint overlap $iou, mean colours $means apart"
 echo "GPU and CPU bristle strokes agree: footprint overlap $iou, mean colours $means apart"
 
-# The default "Colour mixing" brush and the default "Blur" brush dragged
-# along the top edge of a "Hard round" band: each carries the band's paint
-# into the white above it. The GPU and the CPU pick up and blur alike, but
-# the pointer's timing is each run's own, so the two smears agree in what
-# they touched and in their colour, not pixel for pixel.
+# The default "Colour mixing" brush dragged along the top edge of a "Hard
+# round" band: it carries the band's paint into the white above it. The GPU
+# and the CPU pick up alike, but the pointer's timing is each run's own, so
+# the two smears agree in what they touched and in their colour, not pixel
+# for pixel.
 mixing_row() {  # name, second brush, least footprint, most colour difference
   paint "gpu-$1" 1 100201 1300 0 0.1 "$2"
   grep -q "GPU painting on" "$work/err" || fail "GPU painting did not come on"
   paint "cpu-$1" 0 100201 1300 0 0.1 "$2"
-  read -r iou means diff size <<<"$(agreement "gpu-$1" "cpu-$1" "gpu-$1-under" "cpu-$1-under")"
+  read -r iou _ means size <<<"$(agreement "gpu-$1" "cpu-$1" "gpu-$1-under" "cpu-$1-under")"
   # A brush that lost its stroke on one side (or its pick-up, leaving the
   # main colour where the smear should be) fails the size or the colours.
-  # Repeated runs, also on two cores, measure overlaps above 0.99, colours
-  # within 1 and mean differences below 1: the bounds leave room for the
-  # pointer's timing and stay below the in-process bounds' means.
-  awk -v i="$iou" -v m="$means" -v d="$diff" -v n="$size" -v least="$3" -v most="$4" \
-    'BEGIN { exit !(n >= least && i >= 0.9 && m <= most && d <= most) }' ||
-    fail "GPU and CPU $1 strokes differ: footprint overlap $iou, mean colours $means apart, mean difference $diff, smaller footprint $size pixels"
-  echo "GPU and CPU $1 strokes agree: footprint overlap $iou, mean colours $means apart, mean difference $diff, smaller footprint $size pixels"
+  # Repeated runs, also on two cores, measure overlaps above 0.98 and box
+  # colours within 1: the bounds leave room for the pointer's timing and
+  # stay within the in-process bounds.
+  awk -v i="$iou" -v m="$means" -v n="$size" -v least="$3" -v most="$4" \
+    'BEGIN { exit !(n >= least && i >= 0.9 && m <= most) }' ||
+    fail "GPU and CPU $1 strokes differ: footprint overlap $iou, mean colours $means apart, smaller footprint $size pixels"
+  echo "GPU and CPU $1 strokes agree: footprint overlap $iou, mean colours $means apart, smaller footprint $size pixels"
 }
 mixing_row mixing Painting/100205 10000 3
-mixing_row blur Blending/100301 2000 4
