@@ -21,13 +21,16 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 # A home folder with the default library in which every sketching brush is
 # the painting brush given (100201 "Hard round", 100204 "Bristle brush"), so
 # that a first start selects it wherever its settings place it in the list,
-# and GPU painting on (1) or off (0).
-make_home() {  # folder, 1|0, brush
+# and GPU painting on (1) or off (0). With a second brush ("Category/id")
+# the list's other rows are that one: its second row then selects it.
+make_home() {  # folder, 1|0, brush[, second brush]
   mkdir -p "$1/Corvendale"
   cp -r "$library" "$1/Corvendale/Brush"
-  local s="$1/Corvendale/Brush/Settings" n ext
+  local s="$1/Corvendale/Brush/Settings" n ext from
   for n in 100001 100002 100003 100004; do
-    for ext in dat cdat; do cp "$s/Painting/$3.$ext" "$s/Sketching/$n.$ext"; done
+    from="Painting/$3"
+    [ -n "${4:-}" ] && [ "$n" != 100001 ] && from=$4
+    for ext in dat cdat; do cp "$s/$from.$ext" "$s/Sketching/$n.$ext"; done
   done
   CV_GPU_PAINT_HOME="$1" CV_GPU_PAINT="$2" "$strokes" \
     --gtest_filter='GpuPaintingPreference.*' >"$work/helper.log" 2>&1 ||
@@ -51,33 +54,102 @@ settled() {  # name
   return 1
 }
 
-# One start: a straight stroke from x = 700 to END, then the screenshot NAME.
-paint() {  # name, 1|0, brush, end, seconds held before the first move, between moves
+# A straight stroke at height Y from x = 700 (or FROM) to END.
+drag_line() {  # y, end, seconds held before the first move, between moves[, from]
+  local x
+  xdotool mousemove "${5:-700}" "$1"
+  sleep 0.3
+  xdotool mousedown 1
+  sleep "$3"
+  # Each move is taken before the next comes: moves that arrive faster than
+  # the program reads them are merged differently in the two runs, and the
+  # stabiliser and the speed dynamics then draw two strokes.
+  for x in $(seq $((${5:-700} + 10)) 20 "$2"); do xdotool mousemove "$x" "$1"; sleep "$4"; done
+  sleep 0.3
+  xdotool mouseup 1
+  away
+}
+
+# One start: a straight stroke from x = 700 to END at y 600, then the
+# screenshot NAME. With a second brush, that stroke's band is the
+# screenshot NAME-under, and the second brush (the list's second row) then
+# drags along the band's top edge, from x 800 to 1200 at y 585.
+paint() {  # name, 1|0, brush, end, seconds held before the first move, between moves[, second brush]
   home="$work/home$2"
-  make_home "$home" "$2" "$3"
+  make_home "$home" "$2" "$3" "${7:-}"
   start_program "$home"
   wait_window || fail "the window never came up"
   xset r off
   wait_canvas || fail "no white canvas after the splash"
   away
-  xdotool mousemove 700 600
-  sleep 0.3
-  xdotool mousedown 1
-  sleep "$5"
-  # Each move is taken before the next comes: moves that arrive faster than
-  # the program reads them are merged differently in the two runs, and the
-  # stabiliser and the speed dynamics then draw two strokes.
-  for x in $(seq 710 20 "$4"); do xdotool mousemove "$x" 600; sleep "$6"; done
-  sleep 0.3
-  xdotool mouseup 1
-  away
+  drag_line 600 "$4" "$5" "$6"
   until_shot "$1" is_painted "$1" 1000 600 || fail "no stroke in $1: $(pixel "$1" 1000 600)"
   sleep 1.5
   shot "$1"
   settled "$1" || fail "the stroke in $1 never settled"
+  if [ -n "${7:-}" ]; then
+    mv "$work/$1.png" "$work/$1-under.png"
+    xdotool mousemove 160 209 click 1
+    sleep 0.5
+    away
+    drag_line 585 1200 0 0.2 800
+    until_changed "$1" "$1-under" 700x200+650+500 || fail "the second brush changed nothing in $1"
+    sleep 1.5
+    shot "$1"
+    settled "$1" || fail "the second stroke in $1 never settled"
+  fi
   kill "$prog_pid" 2>/dev/null
   wait "$prog_pid" 2>/dev/null
   prog_pid=""
+}
+
+# How two screenshots' strokes agree in the region 700x200+650+500: the
+# painted footprints' intersection over union, how far apart the mean
+# colours of the two footprints are (the largest channel's gap, of 255), the
+# same for the mean colours of the box round the footprints' union, and the
+# smaller footprint's size in pixels.
+# Painted: a channel more than 5 from white, or, given a screenshot of each
+# run from before the stroke, from that.
+agreement() {  # gpu, cpu[, gpu-before, cpu-before]
+  python3 - "$work/$1.png" "$work/$2.png" ${3:+"$work/$3.png" "$work/$4.png"} <<'PY'
+import subprocess, sys
+def pixels(path):
+    ppm = subprocess.run(["convert", path, "-crop", "700x200+650+500", "+repage", "-depth", "8",
+                          "ppm:-"], capture_output=True, check=True).stdout
+    # Binary PPM: "P6", width, height, 255, one whitespace byte, then the pixels.
+    fields, at = [], 0
+    while len(fields) < 4:
+        while ppm[at:at + 1].isspace(): at += 1
+        start = at
+        while not ppm[at:at + 1].isspace(): at += 1
+        fields.append(ppm[start:at])
+    return ppm[at + 1:]
+a, b = pixels(sys.argv[1]), pixels(sys.argv[2])
+if len(sys.argv) > 3: before = pixels(sys.argv[3]), pixels(sys.argv[4])
+else: before = bytes([255]) * len(a), bytes([255]) * len(b)
+both = either = 0
+box = []
+n, sums = [0, 0], [[0, 0, 0], [0, 0, 0]]
+for k in range(0, len(a), 3):
+    on = [max(abs(p[k + c] - q[k + c]) for c in range(3)) > 5 for p, q in zip((a, b), before)]
+    both += on[0] and on[1]
+    if on[0] or on[1]:
+        either += 1
+        box.append(k)
+    for i, p in enumerate((a, b)):
+        if on[i]:
+            n[i] += 1
+            for c in range(3): sums[i][c] += p[k + c]
+gap = max(abs(sums[0][c] / max(n[0], 1) - sums[1][c] / max(n[1], 1)) for c in range(3))
+# The mean colours over the box round the footprints' union: no pixel's
+# colour moves it in or out, as it does a footprint's pale rim.
+cols = [k // 3 % 700 for k in box]
+rows = [k // 2100 for k in box]
+inside = [(y * 700 + x) * 3 for y in range(min(rows, default=0), max(rows, default=-1) + 1)
+          for x in range(min(cols, default=0), max(cols, default=-1) + 1)]
+boxgap = max(abs(sum(a[k + c] - b[k + c] for k in inside)) / max(len(inside), 1) for c in range(3))
+print("%.3f %.1f %.1f %d" % (both / max(either, 1), gap, boxgap, min(n)))
+PY
 }
 
 paint gpu 1 100201 1300 0 0.1
@@ -114,36 +186,29 @@ paint gpu-bristles 1 100204 1110 2 0.9
 grep -q "GPU painting on" "$work/err" || fail "GPU painting did not come on"
 paint cpu-bristles 0 100204 1110 2 0.9
 is_painted gpu-bristles 900 600 && is_painted cpu-bristles 900 600 || fail "a bristle stroke is missing"
-# Painted: any channel below 250. The footprints' intersection over union,
-# and the mean colours of each footprint.
-read -r iou means <<<"$(python3 - "$work/gpu-bristles.png" "$work/cpu-bristles.png" <<'PY'
-import subprocess, sys
-def pixels(path):
-    ppm = subprocess.run(["convert", path, "-crop", "700x200+650+500", "+repage", "-depth", "8",
-                          "ppm:-"], capture_output=True, check=True).stdout
-    # Binary PPM: "P6", width, height, 255, one whitespace byte, then the pixels.
-    fields, at = [], 0
-    while len(fields) < 4:
-        while ppm[at:at + 1].isspace(): at += 1
-        start = at
-        while not ppm[at:at + 1].isspace(): at += 1
-        fields.append(ppm[start:at])
-    return ppm[at + 1:]
-a, b = pixels(sys.argv[1]), pixels(sys.argv[2])
-both = either = 0
-n, sums = [0, 0], [[0, 0, 0], [0, 0, 0]]
-for k in range(0, len(a), 3):
-    on = [min(p[k:k + 3]) < 250 for p in (a, b)]
-    both += on[0] and on[1]
-    either += on[0] or on[1]
-    for i, p in enumerate((a, b)):
-        if on[i]:
-            n[i] += 1
-            for c in range(3): sums[i][c] += p[k + c]
-gap = max(abs(sums[0][c] / max(n[0], 1) - sums[1][c] / max(n[1], 1)) for c in range(3))
-print("%.3f %.1f" % (both / max(either, 1), gap))
-PY
-)"
+read -r iou means _ <<<"$(agreement gpu-bristles cpu-bristles)"
 awk -v i="$iou" -v m="$means" 'BEGIN { exit !(i >= 0.8 && m <= 10) }' ||
   fail "GPU and CPU bristle strokes differ: footprint overlap $iou, mean colours $means apart"
 echo "GPU and CPU bristle strokes agree: footprint overlap $iou, mean colours $means apart"
+
+# The default "Colour mixing" brush dragged along the top edge of a "Hard
+# round" band: it carries the band's paint into the white above it. The GPU
+# and the CPU pick up alike, but the pointer's timing is each run's own, so
+# the two smears agree in what they touched and in their colour, not pixel
+# for pixel.
+mixing_row() {  # name, second brush, least footprint, most colour difference
+  paint "gpu-$1" 1 100201 1300 0 0.1 "$2"
+  grep -q "GPU painting on" "$work/err" || fail "GPU painting did not come on"
+  paint "cpu-$1" 0 100201 1300 0 0.1 "$2"
+  read -r iou _ means size <<<"$(agreement "gpu-$1" "cpu-$1" "gpu-$1-under" "cpu-$1-under")"
+  # A brush that lost its stroke on one side (or its pick-up, leaving the
+  # main colour where the smear should be) fails the size or the colours.
+  # Repeated runs, also on two cores, measure overlaps above 0.98 and box
+  # colours within 1: the bounds leave room for the pointer's timing and
+  # stay within the in-process bounds.
+  awk -v i="$iou" -v m="$means" -v n="$size" -v least="$3" -v most="$4" \
+    'BEGIN { exit !(n >= least && i >= 0.9 && m <= most) }' ||
+    fail "GPU and CPU $1 strokes differ: footprint overlap $iou, mean colours $means apart, smaller footprint $size pixels"
+  echo "GPU and CPU $1 strokes agree: footprint overlap $iou, mean colours $means apart, smaller footprint $size pixels"
+}
+mixing_row mixing Painting/100205 10000 3
