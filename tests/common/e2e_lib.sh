@@ -241,6 +241,27 @@ until_changed() {  # name ref geometry [seconds]
   done
   return 1
 }
+
+# A home folder holding the default library in which every sketching brush
+# is the painting brush given ("Painting/" id; a second brush given as
+# "Category/id" takes rows 2 to 4), so that a first start selects it, and
+# GPU painting on (1) or off (0) in the preferences.
+gpu_painting_home() {  # folder, 1|0, brush[, second brush]
+  local library="$build_dir/tools/default_library/home/Corvendale/Brush"
+  mkdir -p "$1/Corvendale"
+  cp -r "$library" "$1/Corvendale/Brush"
+  local s="$1/Corvendale/Brush/Settings" n ext from
+  for n in 100001 100002 100003 100004; do
+    from="Painting/$3"
+    [ -n "${4:-}" ] && [ "$n" != 100001 ] && from=$4
+    for ext in dat cdat; do cp "$s/$from.$ext" "$s/Sketching/$n.$ext"; done
+  done
+  CV_GPU_PAINT_HOME="$1" CV_GPU_PAINT="$2" "$build_dir/tests/test_stroke" \
+    --gtest_filter='GpuPaintingPreference.*' >"$work/helper.log" 2>&1 ||
+    { cat "$work/helper.log"; fail "could not write the preferences"; }
+  [ -f "$1/Corvendale/Data/opt.dat" ] || fail "no preferences in $1"
+}
+
 # A keyboard preset "Data/prs1.kbd" in the home folder before the program
 # starts: every one of the 175 entries without keys but those given, each
 # as entry=key,key.. with the program's key indices (A 40, F1 82, Ctrl 123,

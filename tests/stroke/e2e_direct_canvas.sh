@@ -27,15 +27,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 # Alt+J (84). Key indices: F11 92, N 53, Space 14, Ctrl 123, I 48, Alt 10,
 # J 49.
 home="$work/home"
-mkdir -p "$home/Corvendale"
-cp -r "$library" "$home/Corvendale/Brush"
-settings="$home/Corvendale/Brush/Settings"
-for n in 100001 100002 100003 100004; do
-  for ext in dat cdat; do cp "$settings/Painting/100201.$ext" "$settings/Sketching/$n.$ext"; done
-done
-CV_GPU_PAINT_HOME="$home" CV_GPU_PAINT=1 "$strokes" \
-  --gtest_filter='GpuPaintingPreference.*' >"$work/helper.log" 2>&1 ||
-  { cat "$work/helper.log"; fail "could not write the preferences"; }
+gpu_painting_home "$home" 1 100201
 write_preset "$home" 2=14 43=92 51=53 115=123,48 84=10,49
 
 key() { for k in "$@"; do hold_chord "$k"; done; }

@@ -18,26 +18,6 @@ library="$build_dir/tools/default_library/home/Corvendale/Brush"
 use_display 1920x1080
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
-# A home folder with the default library in which every sketching brush is
-# the painting brush given (100201 "Hard round", 100204 "Bristle brush"), so
-# that a first start selects it wherever its settings place it in the list,
-# and GPU painting on (1) or off (0). With a second brush ("Category/id")
-# the list's other rows are that one: its second row then selects it.
-make_home() {  # folder, 1|0, brush[, second brush]
-  mkdir -p "$1/Corvendale"
-  cp -r "$library" "$1/Corvendale/Brush"
-  local s="$1/Corvendale/Brush/Settings" n ext from
-  for n in 100001 100002 100003 100004; do
-    from="Painting/$3"
-    [ -n "${4:-}" ] && [ "$n" != 100001 ] && from=$4
-    for ext in dat cdat; do cp "$s/$from.$ext" "$s/Sketching/$n.$ext"; done
-  done
-  CV_GPU_PAINT_HOME="$1" CV_GPU_PAINT="$2" "$strokes" \
-    --gtest_filter='GpuPaintingPreference.*' >"$work/helper.log" 2>&1 ||
-    { cat "$work/helper.log"; fail "could not write the preferences"; }
-  [ -f "$1/Corvendale/Data/opt.dat" ] || fail "no preferences in $1"
-}
-
 is_painted() { [ "$(pixel "$1" "$2" "$3")" != "255 255 255" ]; }
 
 # The band's region unchanged over a second: the program has drawn every
@@ -76,7 +56,7 @@ drag_line() {  # y, end, seconds held before the first move, between moves[, fro
 # drags along the band's top edge, from x 800 to 1200 at y 585.
 paint() {  # name, 1|0, brush, end, seconds held before the first move, between moves[, second brush]
   home="$work/home$2"
-  make_home "$home" "$2" "$3" "${7:-}"
+  gpu_painting_home "$home" "$2" "$3" "${7:-}"
   start_program "$home"
   wait_window || fail "the window never came up"
   xset r off
