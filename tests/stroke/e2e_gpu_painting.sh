@@ -4,7 +4,8 @@
 # off in the preferences ("Data/opt.dat"): the two canvases agree within a
 # few steps per channel. Then the default "Bristle brush" the same way: its
 # bristles are placed apart on the GPU and at random on the CPU, so the two
-# bands agree in footprint (intersection over union) and mean colour. Mesa's
+# bands agree in footprint (intersection over union) and mean colour. Last
+# the default "Colour mixing" and "Blur" brushes smear a band's edge. Mesa's
 # software driver stands in for the graphics card; what this shows is that
 # the GPU path paints as the CPU does.
 # Usage: e2e_gpu_painting.sh <path-to-corvendale> <data-dir>
@@ -34,13 +35,20 @@ settled() {  # name
   return 1
 }
 
-# A straight stroke at height Y from x = 700 (or FROM) to END.
-drag_line() {  # y, end, seconds held before the first move, between moves[, from]
+# A straight stroke at height Y from x = 700 (or FROM) to END, starting
+# with CREEP moves of one pixel.
+drag_line() {  # y, end, seconds held before the first move, between moves[, from, creep]
   local x
   xdotool mousemove "${5:-700}" "$1"
   sleep 0.3
   xdotool mousedown 1
   sleep "$3"
+  # The stabiliser gives the stroke one point per turn it reads a move in, so
+  # how far apart the first points fall depends on how busy the machine is.
+  # A blending brush carries its picture from dab to dab only from the
+  # stroke's third point on: slow one-pixel moves put that point at the same
+  # place in every run.
+  for x in $(seq 1 "${6:-0}"); do xdotool mousemove $((${5:-700} + x)) "$1"; sleep 0.3; done
   # Each move is taken before the next comes: moves that arrive faster than
   # the program reads them are merged differently in the two runs, and the
   # stabiliser and the speed dynamics then draw two strokes.
@@ -72,7 +80,7 @@ paint() {  # name, 1|0, brush, end, seconds held before the first move, between 
     xdotool mousemove 160 209 click 1
     sleep 0.5
     away
-    drag_line 585 1200 0 0.2 800
+    drag_line 585 1200 0.5 0.2 800 4
     until_changed "$1" "$1-under" 700x200+650+500 || fail "the second brush changed nothing in $1"
     sleep 1.5
     shot "$1"
@@ -171,11 +179,11 @@ awk -v i="$iou" -v m="$means" 'BEGIN { exit !(i >= 0.8 && m <= 10) }' ||
   fail "GPU and CPU bristle strokes differ: footprint overlap $iou, mean colours $means apart"
 echo "GPU and CPU bristle strokes agree: footprint overlap $iou, mean colours $means apart"
 
-# The default "Colour mixing" brush dragged along the top edge of a "Hard
-# round" band: it carries the band's paint into the white above it. The GPU
-# and the CPU pick up alike, but the pointer's timing is each run's own, so
-# the two smears agree in what they touched and in their colour, not pixel
-# for pixel.
+# The default "Colour mixing" brush and the default "Blur" brush dragged
+# along the top edge of a "Hard round" band: each carries the band's paint
+# into the white above it. The GPU and the CPU pick up and blur alike, but
+# the pointer's timing is each run's own, so the two smears agree in what
+# they touched and in their colour, not pixel for pixel.
 mixing_row() {  # name, second brush, least footprint, most colour difference
   paint "gpu-$1" 1 100201 1300 0 0.1 "$2"
   grep -q "GPU painting on" "$work/err" || fail "GPU painting did not come on"
@@ -192,3 +200,4 @@ mixing_row() {  # name, second brush, least footprint, most colour difference
   echo "GPU and CPU $1 strokes agree: footprint overlap $iou, mean colours $means apart, smaller footprint $size pixels"
 }
 mixing_row mixing Painting/100205 10000 3
+mixing_row blur Blending/100301 2000 4
