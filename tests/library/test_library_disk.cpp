@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "brush/double_brush.h"
 #include "library_test_support.h"
@@ -78,6 +79,20 @@ TEST_F(LibraryTest, FirstStartBuildsTheTreeAndFillsItFromTheDefaultPackage) {
   EXPECT_TRUE(brushf[size_t(findByName(L"Inking pen"))].ctrl[0].usePressure);
   EXPECT_TRUE(brushf[size_t(findByName(L"Bristle brush"))].isBristle);
   EXPECT_TRUE(brushf[size_t(findByName(L"Textured chalk"))].textureOn);
+  // Each textured brush opens with the texture it was made with, not the
+  // first one listed.
+  const std::pair<const wchar_t*, const wchar_t*> textured[] = {
+      {L"Pencil", L"Paper grain"}, {L"Soft pencil", L"Paper grain"},
+      {L"Textured chalk", L"Chalk grain"}, {L"Bristle brush", L"Canvas"}};
+  for (auto [brushName, texture] : textured) {
+    const int i = findByName(brushName);
+    ASSERT_GE(i, 0);
+    const _brush& b = brushf[size_t(i)];
+    ASSERT_TRUE(b.textureOn);
+    ASSERT_LT(size_t(b.textureIndex), texturef.size());
+    EXPECT_EQ(texturef[size_t(b.textureIndex)].name, texture)
+        << std::string(brushName, brushName + std::wcslen(brushName));
+  }
 
   // Every brush loaded its files, names its own icon and has its factory copy.
   for (int i = 0; i < numberOfBrushes; ++i) {

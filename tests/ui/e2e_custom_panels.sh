@@ -74,7 +74,7 @@ away
 shot section
 click 275 708    # the texture button
 shot popup
-click 385 503    # the third texture of "Basic"
+click 252 503    # the second texture of "Basic" (the brush has the third)
 click 327 980    # "Use selected"
 away
 until_changed used section 260x220+40+680 || fail "the brush texture did not change"
@@ -83,7 +83,7 @@ before=$(md5sum "$tex" 2>/dev/null | cut -d' ' -f1)
 click 275 708
 away
 shot reopened
-drag 385 503 70 503   # the chosen (third) texture onto the first one's left half
+drag 385 503 70 503   # the third texture onto the first one's left half
 away
 until_changed reordered reopened 400x140+50+435 || fail "the texture grid did not change its order"
 after=$(md5sum "$tex" 2>/dev/null | cut -d' ' -f1)

@@ -228,7 +228,7 @@ void drawTextures(const std::wstring& root) {
   const std::wstring folder = root + L"Basic/";
   myCreateFolder(folder);
   writePng(folder + kTextureNames[kPaperGrain], greyTexture(256, [](double u, double v) {
-             return 0.35 + 0.45 * periodicNoise(u, v, 32, 11) + 0.2 * periodicNoise(u, v, 64, 12);
+             return 0.55 + 0.3 * periodicNoise(u, v, 32, 11) + 0.15 * periodicNoise(u, v, 64, 12);
            }));
   writePng(folder + kTextureNames[kCanvas], greyTexture(256, [](double u, double v) {
              const double warp = 0.5 + 0.5 * std::sin(u * 2 * kPi * 32);
@@ -401,6 +401,9 @@ int main(int argc, char** argv) {
   texturef.assign(kTextures, _texture{});
   for (int i = 0; i < kTextures; ++i) {
     texturef[size_t(i)].relPath = std::wstring(L"Basic/") + kTextureNames[i];
+    // Brush files name their texture: without the name, a brush opens with
+    // the first texture the program lists.
+    texturef[size_t(i)].name = deleteExtensionFromPath(kTextureNames[i]);
     texturef[size_t(i)].present = 1;
     texturef[size_t(i)].getWri();
   }
