@@ -148,10 +148,7 @@ void _mshaders::bristleBarrier() const {
 
 void _mshaders::drawShader_Vors(float x, float y) {
   if (!Enable(2) || !brush || !doc || !progVors || !brush->isBristle) return;
-  int cols = 0, rows = 0;
-  gridFor(doc[cd].canvas.width, doc[cd].canvas.height, cols, rows);
-  if (cols != tileCols || rows != tileRows) docInit();
-  if (tileCols == 0) return;
+  if (!gridCurrent()) return;
   _brush& b = *brush;
   if (bristleStride == 0 || !b.vors) b.genVors();
   const int engine = cm == 1 ? 1 : 0;
@@ -389,10 +386,7 @@ void _mshaders::drawShader_Vors(float x, float y) {
 void _mshaders::pickAreaColorShad(float x, float y) {
   if (!Enable(2) || !brush || !doc || !progVorsPa || !brush->isBristle) return;
   if (!doc[cd].layers || !mirrorsCurrent()) return;
-  int cols = 0, rows = 0;
-  gridFor(doc[cd].canvas.width, doc[cd].canvas.height, cols, rows);
-  if (cols != tileCols || rows != tileRows) docInit();
-  if (tileCols == 0) return;
+  if (!gridCurrent()) return;
   _brush& b = *brush;
   if (bristleStride == 0 || !b.vors) b.genVors();
   const int engine = cm == 1 ? 1 : 0;

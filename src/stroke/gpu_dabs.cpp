@@ -69,11 +69,7 @@ float _mshaders::dabBoxSize(const _brush& b, float size) {
 
 void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
   if (!Enable(1) || !brush || !doc || !progCircle) return;
-  // A document whose size changed since its grid was built gets a new one.
-  int cols = 0, rows = 0;
-  gridFor(doc[cd].canvas.width, doc[cd].canvas.height, cols, rows);
-  if (cols != tileCols || rows != tileRows) docInit();
-  if (tileCols == 0) return;
+  if (!gridCurrent()) return;
   _brush& b = *brush;
   const bool form = b.tipKind == 2;
   int formIndex = -1;

@@ -88,6 +88,13 @@ bool _mshaders::mirrorsCurrent() const {
 
 void _mshaders::resetDots() { tileFlags.assign(size_t(tileCols) * size_t(tileRows), 0); }
 
+bool _mshaders::gridCurrent() {
+  int cols = 0, rows = 0;
+  gridFor(doc[cd].canvas.width, doc[cd].canvas.height, cols, rows);
+  if (cols != tileCols || rows != tileRows) docInit();
+  return tileCols != 0;
+}
+
 void _mshaders::docInit() {
   if (!Enable(0) || !doc || (cd == 0 && !buildingPad_)) return;
   // The pad's textures must not go with the grid.

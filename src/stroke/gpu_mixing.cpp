@@ -154,10 +154,7 @@ int _mshaders::pickDiscCount(float x, float y, float size, int width, int height
 
 void _mshaders::drawShader_blendCircle(float x, float y) {
   if (!Enable(1) || !brush || !doc || !progBlendgrab || !progBlendcalc) return;
-  int cols = 0, rows = 0;
-  gridFor(doc[cd].canvas.width, doc[cd].canvas.height, cols, rows);
-  if (cols != tileCols || rows != tileRows) docInit();
-  if (tileCols == 0) return;
+  if (!gridCurrent()) return;
   _brush& b = *brush;
   const _DOCUMENT& d = doc[cd];
   blendDabX = x;
@@ -520,10 +517,7 @@ void _mshaders::pickarea(float x, float y) {
   if (makePreviewBlackNOWfl || !gpuOn || !shadersReady || !progPickarea || !brush || !doc)
     return;
   if (!doc[cd].layers || !mirrorsCurrent()) return;
-  int cols = 0, rows = 0;
-  gridFor(doc[cd].canvas.width, doc[cd].canvas.height, cols, rows);
-  if (cols != tileCols || rows != tileRows) docInit();
-  if (tileCols == 0) return;
+  if (!gridCurrent()) return;
   _brush& b = *brush;
   const _DOCUMENT& d = doc[cd];
   // As at a pen-down: the pick sees the layer itself only when the stroke

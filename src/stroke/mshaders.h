@@ -211,6 +211,9 @@ class _mshaders {
   bool mirrorsCurrent() const;
   // Rebuilds the grid for the current document and fills it.
   void docInit();
+  // Rebuilds the grid when the current document's size changed since it was
+  // built; false when there is no grid to paint on.
+  bool gridCurrent();
   // Mirrors a rectangle of the layer (x1 < 0: all of it) when it is the
   // current layer.
   void copyLayerToTextures(_layer* layer, int x1, int y1, int x2, int y2);

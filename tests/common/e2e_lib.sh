@@ -248,6 +248,9 @@ until_changed() {  # name ref geometry [seconds]
 # GPU painting on (1) or off (0) in the preferences.
 gpu_painting_home() {  # folder, 1|0, brush[, second brush]
   local library="$build_dir/tools/default_library/home/Corvendale/Brush"
+  local strokes="$build_dir/tests/test_stroke"
+  [ -d "$library" ] || fail "missing $library"
+  [ -x "$strokes" ] || fail "missing $strokes"
   mkdir -p "$1/Corvendale"
   cp -r "$library" "$1/Corvendale/Brush"
   local s="$1/Corvendale/Brush/Settings" n ext from
@@ -256,7 +259,7 @@ gpu_painting_home() {  # folder, 1|0, brush[, second brush]
     [ -n "${4:-}" ] && [ "$n" != 100001 ] && from=$4
     for ext in dat cdat; do cp "$s/$from.$ext" "$s/Sketching/$n.$ext"; done
   done
-  CV_GPU_PAINT_HOME="$1" CV_GPU_PAINT="$2" "$build_dir/tests/test_stroke" \
+  CV_GPU_PAINT_HOME="$1" CV_GPU_PAINT="$2" "$strokes" \
     --gtest_filter='GpuPaintingPreference.*' >"$work/helper.log" 2>&1 ||
     { cat "$work/helper.log"; fail "could not write the preferences"; }
   [ -f "$1/Corvendale/Data/opt.dat" ] || fail "no preferences in $1"

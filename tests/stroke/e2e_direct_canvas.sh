@@ -13,10 +13,6 @@
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
-strokes="$build_dir/tests/test_stroke"
-library="$build_dir/tools/default_library/home/Corvendale/Brush"
-[ -x "$strokes" ] || { echo "missing $strokes"; exit 1; }
-[ -d "$library" ] || { echo "missing $library"; exit 1; }
 use_display 1920x1080
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 

@@ -7,6 +7,9 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
 #include "platform/platform_globals.h"
+#include "stroke/mazok.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "ui/ui_globals.h"
@@ -33,6 +37,79 @@ inline std::vector<std::wstring>& messages() {
 inline int recordMessage(const wchar_t* text, const wchar_t*, int) {
   messages().push_back(text ? text : L"");
   return 1;
+}
+
+// A round bristle brush of the given size: density 0.5, colour amount 1,
+// hale 0.5, painting the GPU's own bristles.
+inline void bristleBrush(_brush& b, float size) {
+  b.tipKind = 1;
+  b.isBristle = 1;
+  b.size = {size, size, 0, 1000};
+  b.opacity = {1, 255, 0, 1};
+  b.blending = {1, 1, 0, 1};
+  b.hardness = {0.8f, 0.8f, 0, 1};
+  b.feature = {0.5f, 0.5f, 0, 1};
+  b.bristleSize = {1, 1, 1, 10};
+  b.bristleColor = {0, 0, 0, 1};
+  b.colorAmount = {1, 1, 1, 1};
+  b.hale = {0.5f, 0.5f, 0, 1};
+  b.squeeze = b.squeeze2 = {1, 1, 1, 1};
+  b.angle = {0, 0, 0, 360};
+  b.brushColor = {200, 40, 90, 1};
+  b.blur = {1, 1, 0, 1};
+  b.gpuFl = 1;
+}
+
+// The library's forms for one test: `count` of them, each drawn by `draw`,
+// the first made the current one; all of them go again at the scope's end.
+class ScopedForms {
+ public:
+  ScopedForms(int count, const std::function<void(_brform&, int)>& draw) {
+    brformf.assign(size_t(count), _brform());
+    numberOfBrforms = count;
+    for (int k = 0; k < count; ++k) draw(brformf[size_t(k)], k);
+    brform = &brformf[0];
+  }
+  ~ScopedForms() {
+    for (_brform& f : brformf) f.destructor();
+    brformf.clear();
+    numberOfBrforms = 0;
+    brform = nullptr;
+  }
+  ScopedForms(const ScopedForms&) = delete;
+  ScopedForms& operator=(const ScopedForms&) = delete;
+};
+
+// A 64-px form of a soft ellipse round (36, 30) with half axes rx and ry:
+// grey, or with `colour` a colour form whose colours run across it.
+inline void ellipseForm(_brform& f, bool colour, float rx, float ry) {
+  f.side = 64;
+  f.channels = colour ? 4 : 1;
+  f.loaded = 1;
+  f.square = new uint8_t[64 * 64 * size_t(f.channels)];
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const float u = (float(x) - 36) / rx, v = (float(y) - 30) / ry;
+      const uint8_t cover = uint8_t(255 * std::max(0.f, 1 - u * u - v * v));
+      uint8_t* p = f.square + (y * 64 + x) * f.channels;
+      if (!colour) {
+        p[0] = cover;
+        continue;
+      }
+      p[0] = uint8_t(60 + 2 * x), p[1] = uint8_t(200 - y), p[2] = 90, p[3] = cover;
+    }
+}
+
+// Brush b paints with library form `form`, turned and squeezed, its colour
+// unvaried; the engines build their form caches afresh.
+inline void useForm(_brush& b, int form, float angle, float squeeze) {
+  b.tipKind = 2;
+  b.formIndex = form;
+  b.angle = {angle, angle, 0, 360};
+  b.squeeze = {squeeze, squeeze, 0, 1};
+  b.hueShift = b.saturationShift = b.brightnessShift = {0.5f, 0.5f, 0.5f, 1};
+  brform = &brformf[size_t(form)];
+  for (_mazok& e : mazok) e.formCacheSize = -1;
 }
 
 class GpuTest : public ::testing::Test {

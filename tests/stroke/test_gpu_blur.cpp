@@ -574,36 +574,11 @@ TEST_F(GpuBlurStrokeTest, FormBlurStrokesAcrossAnEdgeAgreeWithTheCpu) {
       {{"form picking up the whole picture, light blur, long smear", 0.2f, 0, 0.78f, 60, 1}, 0, 0, 1},
       {{"form, colour amount 0.5, picking up the whole picture", 0.5f, 0.5f, 0.78f, 30, 1}, 0, 0, 1},
   };
-  brformf.assign(2, _brform());
-  numberOfBrforms = 2;
-  for (int k = 0; k < 2; ++k) {
-    _brform& f = brformf[size_t(k)];
-    f.side = 64;
-    f.channels = k == 0 ? 1 : 4;
-    f.loaded = 1;
-    f.square = new uint8_t[64 * 64 * size_t(f.channels)];
-    for (int y = 0; y < 64; ++y)
-      for (int x = 0; x < 64; ++x) {
-        const float u = (float(x) - 36) / 22, v = (float(y) - 30) / 14;
-        const uint8_t cover = uint8_t(255 * std::max(0.f, 1 - u * u - v * v));
-        uint8_t* p = f.square + (y * 64 + x) * f.channels;
-        if (k == 0) {
-          p[0] = cover;
-          continue;
-        }
-        p[0] = uint8_t(60 + 2 * x), p[1] = uint8_t(200 - y), p[2] = 90, p[3] = cover;
-      }
-  }
+  const gputest::ScopedForms forms(2, [](_brform& f, int k) { gputest::ellipseForm(f, k == 1, 22, 14); });
   const auto paintForm = [&](int k, bool gpu, const _formcase& c) {
     setBrush(c.blur);
     _brush& b = brushf[0];
-    b.tipKind = 2;
-    b.formIndex = c.form;
-    b.angle = {c.angle, c.angle, 0, 360};
-    b.squeeze = {c.squeeze, c.squeeze, 0, 1};
-    b.hueShift = b.saturationShift = b.brightnessShift = {0.5f, 0.5f, 0.5f, 1};
-    brform = &brformf[size_t(c.form)];
-    for (_mazok& e : mazok) e.formCacheSize = -1;
+    gputest::useForm(b, c.form, c.angle, c.squeeze);
     open(k, gpu);
     if (gpu) shad.createBrformsTextures(true);
     const int passes = shad.dabPassCount;
@@ -629,10 +604,6 @@ TEST_F(GpuBlurStrokeTest, FormBlurStrokesAcrossAnEdgeAgreeWithTheCpu) {
   double mean = 0;
   differ(1, 2, worst, mean);
   EXPECT_EQ(worst, 0);
-  for (_brform& f : brformf) f.destructor();
-  brformf.clear();
-  numberOfBrforms = 0;
-  brform = nullptr;
 }
 
 TEST_F(GpuBlurStrokeTest, RoundAndFormBlurBrushesPaintOnTheGpu) {

@@ -9,6 +9,7 @@
 
 #include "brush/bristles.h"
 #include "brush/main_colour.h"
+#include "gpu_fixture.h"
 #include "stroke/mshaders.h"
 #include "stroke_harness.h"
 
@@ -39,21 +40,8 @@ struct BristlePick : GpuStrokeTestBase {
   void setBrush(float size) {
     _brush& b = brushf[0];
     plainBrush(b);
-    b.tipKind = 1;
-    b.isBristle = 1;
-    b.size = {size, size, 0, 1000};
-    b.opacity = {1, 255, 0, 1};
-    b.blending = {1, 1, 0, 1};
-    b.hardness = {0.8f, 0.8f, 0, 1};
-    b.feature = {0.5f, 0.5f, 0, 1};
-    b.bristleSize = {1, 1, 1, 10};
-    b.bristleColor = {0, 0, 0, 1};
-    b.colorAmount = {1, 1, 1, 1};
-    b.hale = {0.5f, 0.5f, 0, 1};
-    b.squeeze = b.squeeze2 = {1, 1, 1, 1};
-    b.angle = {0, 0, 0, 360};
+    gputest::bristleBrush(b, size);
     b.pickUp = 1;
-    b.gpuFl = 1;
     b.spacing = {6, 6, 0, 5000};
     maincolor = {40, 200, 40, 255};
     b.brushColor = {40, 200, 40, 1};

@@ -19,6 +19,8 @@
 #include "stroke/mshaders.h"
 #include "stroke_harness.h"
 
+using gputest::bristleBrush;
+
 namespace {
 
 TEST(GpuBristlePlan, SubStepsRestartAndAngleJumps) {
@@ -119,24 +121,6 @@ struct GpuBristleDab : gputest::GpuTest {
       e.bristleAngle = 0;
       for (float& v : e.bristleState) v = 0;
     }
-  }
-  static void bristleBrush(_brush& b, float size) {
-    b.tipKind = 1;
-    b.isBristle = 1;
-    b.size = {size, size, 0, 1000};
-    b.opacity = {1, 255, 0, 1};
-    b.blending = {1, 1, 0, 1};
-    b.hardness = {0.8f, 0.8f, 0, 1};
-    b.feature = {0.5f, 0.5f, 0, 1};
-    b.bristleSize = {1, 1, 1, 10};
-    b.bristleColor = {0, 0, 0, 1};
-    b.colorAmount = {1, 1, 1, 1};
-    b.hale = {0.5f, 0.5f, 0, 1};
-    b.squeeze = b.squeeze2 = {1, 1, 1, 1};
-    b.angle = {0, 0, 0, 360};
-    b.brushColor = {200, 40, 90, 1};
-    b.blur = {1, 1, 0, 1};
-    b.gpuFl = 1;
   }
   void ready() {
     maincolor = {200, 40, 90, 255};
@@ -374,7 +358,7 @@ struct GpuBristleStroke : GpuStrokeTestBase {
   void setBrush(const _case& c) {
     _brush& b = brushf[0];
     plainBrush(b);
-    GpuBristleDab::bristleBrush(b, c.size);
+    bristleBrush(b, c.size);
     b.hale = {c.hale, c.hale, 0, 1};
     b.colorAmount = {c.colorAmount, c.colorAmount, 0, 1};
     b.bristleSize = {c.bristleSize, c.bristleSize, 1, 10};
@@ -537,20 +521,7 @@ TEST_F(GpuBristleStroke, TheDefaultBrushPaintsTheCpusBandWithItsOwnCloud) {
   // GPU places its own cloud, which must be as dense as the CPU's for the
   // band to come out solid rather than in faint streaks; two GPU runs with
   // the same cloud paint the same pixels.
-  struct FormScope {
-    FormScope() {
-      brformf.assign(1, _brform());
-      numberOfBrforms = 1;
-      clumpForm(brformf[0], 128);
-      brform = &brformf[0];
-    }
-    ~FormScope() {
-      for (_brform& f : brformf) f.destructor();
-      brformf.clear();
-      numberOfBrforms = 0;
-      brform = nullptr;
-    }
-  } form;
+  const gputest::ScopedForms forms(1, [](_brform& f, int) { clumpForm(f, 128); });
   for (const int tip : {1, 2}) {
     SCOPED_TRACE(tip == 1 ? "round tip" : "form of clumps");
     int count[2] = {};
@@ -631,20 +602,7 @@ TEST_F(GpuBristleStroke, TheGpuCloudCoversAFormOfSmallPatchesAsEvenlyAsTheCpus) 
   // weighs less and paints a paler band with light lines along it. Two
   // bristles of one layer stay a pixel apart (the GPU draws a layer's
   // bristles at once, and two that meet on a pixel paint in either order).
-  struct FormScope {
-    FormScope() {
-      brformf.assign(1, _brform());
-      numberOfBrforms = 1;
-      clumpForm(brformf[0], 128);
-      brform = &brformf[0];
-    }
-    ~FormScope() {
-      for (_brform& f : brformf) f.destructor();
-      brformf.clear();
-      numberOfBrforms = 0;
-      brform = nullptr;
-    }
-  } form;
+  const gputest::ScopedForms forms(1, [](_brform& f, int) { clumpForm(f, 128); });
   struct _cloudcase {
     float size;
     bool pressure;  // the size follows the pen: the placement table's levels first

@@ -387,39 +387,14 @@ TEST_F(GpuMixingStrokeTest, FormMixingStrokesAgreeWithTheCpu) {
       {"a colour form", 1, 40, 20, 0.8f, {"", 0.3f, 0.4f, false, false}},
       {"mixing with the layer", 0, 40, 30, 0.6f, {"", 0.3f, 0.4f, false, false, false, true}},
   };
-  brformf.assign(2, _brform());
-  numberOfBrforms = 2;
-  for (int k = 0; k < 2; ++k) {
-    _brform& f = brformf[size_t(k)];
-    f.side = 64;
-    f.channels = k == 0 ? 1 : 4;
-    f.loaded = 1;
-    f.square = new uint8_t[64 * 64 * size_t(f.channels)];
-    for (int y = 0; y < 64; ++y)
-      for (int x = 0; x < 64; ++x) {
-        const float u = (float(x) - 36) / 20, v = (float(y) - 30) / 12;
-        const uint8_t cover = uint8_t(255 * std::max(0.f, 1 - u * u - v * v));
-        uint8_t* p = f.square + (y * 64 + x) * f.channels;
-        if (k == 0) {
-          p[0] = cover;
-          continue;
-        }
-        p[0] = uint8_t(60 + 2 * x), p[1] = uint8_t(200 - y), p[2] = 90, p[3] = cover;
-      }
-  }
+  const gputest::ScopedForms forms(2, [](_brform& f, int k) { gputest::ellipseForm(f, k == 1, 20, 12); });
   for (const _formcase& c : cases) {
     SCOPED_TRACE(c.what);
     const auto setForm = [&] {
       setBrush(c.mix);
       _brush& b = brushf[0];
-      b.tipKind = 2;
-      b.formIndex = c.form;
       b.size = {c.size, c.size, 0, 1000};
-      b.angle = {c.angle, c.angle, 0, 360};
-      b.squeeze = {c.squeeze, c.squeeze, 0, 1};
-      b.hueShift = b.saturationShift = b.brightnessShift = {0.5f, 0.5f, 0.5f, 1};
-      brform = &brformf[size_t(c.form)];
-      for (_mazok& e : mazok) e.formCacheSize = -1;
+      gputest::useForm(b, c.form, c.angle, c.squeeze);
     };
     setForm();
     open(1, false, false);
@@ -437,10 +412,6 @@ TEST_F(GpuMixingStrokeTest, FormMixingStrokesAgreeWithTheCpu) {
     EXPECT_LE(worst, 8);
     EXPECT_LT(mean, 3);
   }
-  for (_brform& b : brformf) b.destructor();
-  brformf.clear();
-  numberOfBrforms = 0;
-  brform = nullptr;
 }
 
 TEST_F(GpuMixingStrokeTest, ADirtyBrushKeepsTheColourItsGpuStrokeEndedWith) {
