@@ -220,6 +220,7 @@ void _mshaders::blurCircle(float x, float y, int size) {
   glUniform4f(u("brush_curcolor"), b.brushColor.r / 255, b.brushColor.g / 255,
               b.brushColor.b / 255, b.brushColor.a);
   glUniform1i(u("dilurfl"), dilurfl);
+  glUniform1f(u("brush_blending_cur"), b.blending.val2);
   glUniform1i(u("brush_dirty"), keepsDirt(b) ? 1 : 0);
   uint8_t& restart = k ? partnerBlurRestart : blurRestart;
   glUniform1i(u("thst"), restart ? 1 : 0);

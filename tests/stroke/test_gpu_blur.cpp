@@ -9,6 +9,7 @@
 
 #include "gpu_fixture.h"
 #include "stroke/blur_accumulator.h"
+#include "stroke/colour_mixing.h"
 #include "stroke/mazok.h"
 #include "stroke_harness.h"
 
@@ -423,6 +424,8 @@ struct _blurcase {
   const char* what;
   float blur, colorAmount, hale, size;
   int pickUp = 0;  // the brush picks up the whole picture
+  int withLayer = 0;  // the brush mixes with the layer
+  float blending = -1;  // below 0: as the brush has it
 };
 
 // Strokes of blurring brushes with GPU painting on and off, merged into
@@ -462,6 +465,8 @@ struct GpuBlurStrokeTest : GpuStrokeTestBase {
     b.reservoirValid = 0;
     b.gpuFl = 1;
     b.pickUp = c.pickUp;
+    b.ownBlend = uint8_t(c.withLayer);
+    if (c.blending >= 0) b.blending = {c.blending, c.blending, 0, 1};
     maincolor = {240, 120, 20, 255};
   }
 
@@ -473,6 +478,10 @@ struct GpuBlurStrokeTest : GpuStrokeTestBase {
     shad.clearTexture(&shad.partnerBlendTexture);
     shad.putDirty();
     shad.prepareBlur();
+    // As a pen-down decides it: a stroke mixing with the layer starts its
+    // GPU stroke textures as the layer.
+    dilurfl = directMixing();
+    if (dilurfl && shad.Enable(1)) shad.copyLaytexturesToMtextures();
     d().canvas.strokeActive.store(1);
     penDown(50, 50);
     for (int i = 1; i <= 20; ++i) turn(50 + 7.f * float(i), 50 + 4.f * float(i));
@@ -529,6 +538,8 @@ TEST_F(GpuBlurStrokeTest, BlurStrokesAcrossAnEdgeAgreeWithTheCpu) {
       {"picking up the whole picture", 0.78f, 0, 0.5f, 30, 1},
       // Its brush colour follows what it holds from dab to dab.
       {"colour amount 0.5, picking up the whole picture", 0.78f, 0.5f, 0.5f, 30, 1},
+      // Blurring in the layer's own pixels.
+      {"mixing with the layer", 0.78f, 0, 0.5f, 30, 0, 1},
   };
   for (const _blurcase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -572,6 +583,10 @@ TEST_F(GpuBlurStrokeTest, FormBlurStrokesAcrossAnEdgeAgreeWithTheCpu) {
       {{"a colour form", 0.78f, 0, 0.5f, 40}, 1, 20, 0.8f},
       {{"form, colour amount 1", 0.78f, 1, 0.5f, 40}, 0, 0, 1},
       {{"form picking up the whole picture, light blur, long smear", 0.2f, 0, 0.78f, 60, 1}, 0, 0, 1},
+      {{"form mixing with the layer", 0.78f, 0, 0.5f, 40, 0, 1}, 0, 0, 1},
+      // What a quad picks up weighs by the blending when the brush mixes
+      // with the layer.
+      {{"form mixing with the layer, blending 0.78, a long smear", 0.525f, 0, 0.048f, 60, 0, 1, 0.78f}, 0, 0, 1},
       {{"form, colour amount 0.5, picking up the whole picture", 0.5f, 0.5f, 0.78f, 30, 1}, 0, 0, 1},
   };
   const gputest::ScopedForms forms(2, [](_brform& f, int k) { gputest::ellipseForm(f, k == 1, 22, 14); });

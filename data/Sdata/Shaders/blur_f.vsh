@@ -32,6 +32,7 @@ uniform float brush_coloramount_cur;
 uniform vec4 brush_curcolor;
 uniform vec4 maincolor;
 uniform int dilurfl;
+uniform float brush_blending_cur;
 uniform int brush_dirty;
 uniform float brush_dirtystrength_cur;  // above 1: the dirt is not renewed on this dab
 uniform int fillWhileFl;                // the brush is refilled with the main colour
@@ -197,6 +198,9 @@ Quad quadAt(ivec2 j) {
     m = 1.0;
     q.valid = true;
   }
+  // Mixing with the layer, what the quad picked up weighs by the brush's
+  // blending.
+  if (dilurfl == 1) m *= 0.5 + 0.5 * brush_blending_cur;
 
   // What the brush carries here from the previous dab (or, for a brush
   // that keeps its dirt, from the previous stroke): the previous picture at
