@@ -8,7 +8,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <unordered_map>
 
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -40,6 +39,8 @@ struct _warpstep {
   _warpsnap before, after;
 };
 
+}  // namespace
+
 struct _warpstate {
   _warptool tool;
   std::vector<_warpstep> steps;  // parallel to the transform's step records
@@ -48,14 +49,13 @@ struct _warpstate {
   bool shownSet = false;
 };
 
-std::unordered_map<const _cut*, std::unique_ptr<_warpstate>>& states() {
-  static std::unordered_map<const _cut*, std::unique_ptr<_warpstate>> all;
-  return all;
-}
+namespace {
 
+// The warp state lives with the transform; a const transform still makes
+// its state on first use, as a lookup would.
 _warpstate& stateOf(const _cut& c) {
-  std::unique_ptr<_warpstate>& s = states()[&c];
-  if (!s) s = std::make_unique<_warpstate>();
+  std::shared_ptr<_warpstate>& s = const_cast<_cut&>(c).warp;
+  if (!s) s = std::make_shared<_warpstate>();
   return *s;
 }
 

@@ -187,6 +187,7 @@ void _DOCUMENT::releaseBuffers() {
 
   delete[] layers;
   layers = nullptr;
+  cut.warp.reset();
 
   ctrlz.releaseRecords();
   releaseClipBuffers();

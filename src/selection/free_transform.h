@@ -8,12 +8,14 @@
 // frame is turned or mirrored; edge k joins ck and c(k+1 mod 4).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/types.h"
 
 class _DOCUMENT;
 class _cut;
+struct _warpstate;
 
 // One step of the transform's own undo: the frame before and after a drag
 // or a frame command.
@@ -98,6 +100,10 @@ class _cut {
   uint8_t distortSwitch = 0, proportionSwitch = 0, pivotSwitch = 0;
   uint8_t oldShift = 0;           // Shift or the proportion switch at the previous move
   int32_t prevtool = 1, prevtoolcursor = 0;
+  // The warp mode's mesh and step snapshots (deform/warp_tool.cpp), made on
+  // first use and dropped with the document, so a later document in the
+  // same slot starts without them.
+  std::shared_ptr<_warpstate> warp;
 
   int lassoCount() const { return int(lassoPts.size() / 2); }
 
