@@ -4,6 +4,8 @@
 // during loading is handled afterwards, in order; nor while a hot key waits
 // for the end of a stroke, so that what came after the key comes after its
 // command.
+#include <poll.h>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -96,6 +98,7 @@ void keyPress(XKeyEvent& e) {
 }
 
 void windowEvent(XEvent& e) {
+  noteInput();
   switch (e.type) {
     case KeyPress: keyPress(e.xkey); break;
     case KeyRelease:
@@ -146,6 +149,7 @@ void windowEvent(XEvent& e) {
 }
 
 void tabletEvent(XEvent& e) {
+  noteInput();
   if (e.type == gnInputEvent.proximityInType && gnInputEvent.proximityInType) {
     lstylus.inProximity = 1;
     wacom->penInProximity = 1;
@@ -163,6 +167,15 @@ void tabletEvent(XEvent& e) {
                              *wacom, x, y))
       onMouseMove(x, y);
   }
+}
+
+// While the program rests, sleeps until the window or the tablet has input
+// or the next rest frame is due, instead of turning for nothing.
+void restUntilInput() {
+  const double wait = restWaitSeconds();
+  if (wait <= 0 || XPending(dpy) || (dpy2 && XPending(dpy2))) return;
+  pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {dpy2 ? ConnectionNumber(dpy2) : -1, POLLIN, 0}};
+  poll(fds, dpy2 ? 2 : 1, int(std::ceil(wait * 1000)));
 }
 
 }  // namespace
@@ -199,5 +212,6 @@ void MacCreateLoop() {
       if (XFilterEvent(&e, None)) continue;
       windowEvent(e);
     }
+    restUntilInput();
   }
 }

@@ -3,7 +3,9 @@
 // partner first) and, when the frame pacing allows, draws and presents a
 // frame. Painting is sampled once per turn, frames at most about refreshrate
 // times a second, so strokes step far more often than frames are drawn.
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 
 #include "app/aids_slots.h"
 #include "app/app_globals.h"
@@ -52,6 +54,7 @@
 #include "ui/widgets/list_control.h"
 #include "ui/ui_globals.h"
 #include "ui/redraw.h"
+#include "ui/splash.h"
 #include "ui/window_ids.h"
 #include "ui/wnd.h"
 #include "panels/mixer/mixing_pad.h"
@@ -64,6 +67,44 @@ bool frameDue(double frameClock, float refreshRate, int zoomMotion, bool swapThr
   if (swapThread && swapRequest) return false;
   if (zoomMotion != 0) return true;
   return refreshRate > 0 && frameClock > 1.002 / double(refreshRate);
+}
+
+namespace {
+
+double secondsNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+double lastInputAt = secondsNow();
+bool restingNow = false;
+
+}  // namespace
+
+void noteInput() {
+  lastInputAt = secondsNow();
+  restingNow = false;
+}
+
+bool restFrameDue(bool rest, double frameClock) {
+  return !rest || frameClock >= 1.0 / kRestFrameRate;
+}
+
+double restWaitSeconds() {
+  if (!restingNow) return 0;
+  return std::max(0.0, 1.0 / kRestFrameRate - timer[0]);
+}
+
+bool resting() {
+  if (secondsNow() - lastInputAt < kRestAfterSeconds) return false;
+  if (loading.active || closealldocs.active) return false;
+  if ((wacom && wacom->penDown) || keyb.anyKeyHeld()) return false;
+  for (const _mazok& m : mazok)
+    if (m.penDown.load() || m.pointsDrawn < m.pointsReady) return false;
+  if (!doc) return false;
+  const _DOCUMENT& d = doc[cd];
+  if (d.canvas.strokeActive.load() || d.canvas.zoomMotion != 0) return false;
+  if (script && script->mode == 0) return false;
+  if (bgloader.running.load()) return false;
+  return true;
 }
 
 namespace {
@@ -308,5 +349,7 @@ void MyIdle() {
   if (!frameDue(timer[0], refreshrate, doc[cd].canvas.zoomMotion, opt.swapThread,
                 mthr.swapRequest.load()))
     return;
+  restingNow = resting();
+  if (!restFrameDue(restingNow, timer[0])) return;
   drawFrame();
 }

@@ -34,6 +34,25 @@ void MyIdle();
 bool frameDue(double frameClock, float refreshRate, int zoomMotion, bool swapThread,
               int swapRequest);
 
+// ---- Resting (idle_turn.cpp) ----
+// A program left alone rests: kRestAfterSeconds after the last input, with
+// no button or key held, no stroke being drawn, no script playing, no zoom
+// motion, no loading and no closing under way, it draws kRestFrameRate
+// frames a second and the event loop sleeps between its turns until input
+// comes. Anything that changes the picture without input (a finished
+// background save, the autosave) still shows within one rest frame.
+constexpr double kRestAfterSeconds = 2.0;
+constexpr double kRestFrameRate = 5.0;
+// The event loop took input from the window or the tablet.
+void noteInput();
+// Whether the program rests this turn.
+bool resting();
+// Whether a frame that the pacing allows is drawn: always while active,
+// while resting only once the frame clock has reached a rest frame's time.
+bool restFrameDue(bool rest, double frameClock);
+// Seconds the event loop may sleep before the next turn (0: none).
+double restWaitSeconds();
+
 // ---- Shutdown (shutdown.cpp) ----
 // The end of the program once its documents are closed (the window
 // manager's close request closes them first, through closealldocs): saves

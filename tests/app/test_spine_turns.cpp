@@ -62,6 +62,18 @@ TEST(SpineFramePacing, FrameDue) {
         << c.clock << " " << c.zoom << " " << c.swapThread << c.swapRequest;
 }
 
+// A program left alone draws a rest frame a fifth of a second; input makes
+// it draw at the full pace again, and the loop does not sleep.
+TEST(SpineFramePacing, RestFrames) {
+  EXPECT_TRUE(restFrameDue(false, 0.004));
+  EXPECT_FALSE(restFrameDue(true, 0.004));
+  EXPECT_FALSE(restFrameDue(true, 0.99 / kRestFrameRate));
+  EXPECT_TRUE(restFrameDue(true, 1.0 / kRestFrameRate));
+  noteInput();
+  EXPECT_FALSE(resting());
+  EXPECT_EQ(restWaitSeconds(), 0);
+}
+
 TEST(SpineMouse, DoubleClickLimits) {
   struct Case {
     double since;
