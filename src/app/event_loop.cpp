@@ -97,8 +97,26 @@ void keyPress(XKeyEvent& e) {
   }
 }
 
+// The underlayer is rebuilt a few layers a turn after a layer change, and
+// the pointer and key handlers ignore their input while it is under way. A
+// press, a release, a drag or a key that comes before the last turn of the
+// rebuild finishes it first, so no input is lost to a slow turn.
+void finishRebuildBeforeInput(const XEvent& e) {
+  const bool takes = e.type == KeyPress || e.type == KeyRelease || e.type == ButtonPress ||
+                     e.type == ButtonRelease ||
+                     (e.type == MotionNotify && (e.xmotion.state & (Button1Mask | Button3Mask)));
+  if (!takes || !doc) return;
+  _DOCUMENT& d = doc[cd];
+  // Each call rebuilds at least one more layer.
+  for (int n = 0; n <= kLayerSlots && d.rebuildUnder && d.layers && d.underlayer; ++n) {
+    d.needUpload.store(0);
+    d.splitUnderLayer();
+  }
+}
+
 void windowEvent(XEvent& e) {
   noteInput();
+  finishRebuildBeforeInput(e);
   switch (e.type) {
     case KeyPress: keyPress(e.xkey); break;
     case KeyRelease:
@@ -211,6 +229,11 @@ void MacCreateLoop() {
       XNextEvent(dpy, &e);
       if (XFilterEvent(&e, None)) continue;
       windowEvent(e);
+      // The stroke engines sample the pointer once a turn: with the button
+      // held, each move gets a turn of its own, so a slow frame merges no
+      // moves of a stroke or a drag (the turn draws no frame while moves
+      // wait, see inputWaits).
+      if (e.type == MotionNotify && wacom && wacom->penDown) break;
     }
     restUntilInput();
   }

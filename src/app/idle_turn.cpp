@@ -60,6 +60,7 @@
 #include "panels/mixer/mixing_pad.h"
 
 #include <GL/gl.h>
+#include <X11/Xlib.h>
 
 bool frameDue(double frameClock, float refreshRate, int zoomMotion, bool swapThread,
               int swapRequest) {
@@ -93,6 +94,10 @@ double restWaitSeconds() {
   return std::max(0.0, 1.0 / kRestFrameRate - timer[0]);
 }
 
+bool inputFirst(bool movesWait, double frameClock) {
+  return movesWait && frameClock < kInputFirstSeconds;
+}
+
 bool resting() {
   if (secondsNow() - lastInputAt < kRestAfterSeconds) return false;
   if (loading.active || closealldocs.active) return false;
@@ -102,8 +107,16 @@ bool resting() {
   if (!doc) return false;
   const _DOCUMENT& d = doc[cd];
   if (d.canvas.strokeActive.load() || d.canvas.zoomMotion != 0) return false;
+  // Work that goes on over several turns: the underlayer's rebuild, the
+  // canvas upload, keys kept for a stroke's end, a playing script, the
+  // library's loader.
+  if (d.rebuildUnder || d.needUpload.load() || deferredHotkeyCount() > 0) return false;
   if (script && script->mode == 0) return false;
   if (bgloader.running.load()) return false;
+  // A window that changed since the last frame is drawn at the full pace.
+  if (wnd)
+    for (int i = 0; i < kWindowCount; ++i)
+      if (wnd[i].shown && wnd[i].dirty) return false;
   return true;
 }
 
@@ -351,5 +364,7 @@ void MyIdle() {
     return;
   restingNow = resting();
   if (!restFrameDue(restingNow, timer[0])) return;
+  if (inputFirst(wacom && wacom->penDown && dpy && XEventsQueued(dpy, QueuedAlready) > 0, timer[0]))
+    return;
   drawFrame();
 }

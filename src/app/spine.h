@@ -53,6 +53,14 @@ bool restFrameDue(bool rest, double frameClock);
 // Seconds the event loop may sleep before the next turn (0: none).
 double restWaitSeconds();
 
+// ---- Input before frames (idle_turn.cpp) ----
+// While moves of a held button wait to be read, a due frame waits for them,
+// up to kInputFirstSeconds since the last frame: each move is sampled by
+// its own turn, and a frame that takes longer than the moves come apart
+// would otherwise be drawn between every two of them.
+constexpr double kInputFirstSeconds = 0.05;
+bool inputFirst(bool movesWait, double frameClock);
+
 // ---- Shutdown (shutdown.cpp) ----
 // The end of the program once its documents are closed (the window
 // manager's close request closes them first, through closealldocs): saves

@@ -93,7 +93,12 @@ key ctrl+d
 until_shot deselected without_ants deselected || fail "deselect left the outline"
 # Released in reverse: with Shift up first the still-held Ctrl+d would deselect.
 xdotool keydown shift keydown ctrl keydown d keyup d keyup ctrl keyup shift
-until_shot reselected with_ants reselected || fail "reselect brought no outline back"
+# Shift held shows the straight-line preview from the last stroke's end to
+# the pointer; a shot of a frame drawn before the program read Shift's
+# release shows it across the page, so the shot waits for the frame after.
+no_line_preview() { ! painted_near "$1" 712 745 && ! painted_near "$1" 916 650; }
+reselected() { with_ants "$1" && no_line_preview "$1"; }
+until_shot reselected reselected reselected || fail "reselect brought no outline back, or the line preview stayed"
 # The outline marches, so two shots of it differ pixel by pixel; the box it
 # draws in is what must come back. Only the canvas counts: a shot taken after
 # Ctrl+h's press and before its release shows the eyedropper that Ctrl alone
