@@ -1,5 +1,6 @@
-# Shared set-up of scripts/run and scripts/test: installs the Debian packages
-# the project needs when any is missing, and makes sure a UTF-8 locale exists.
+# Shared set-up of scripts/run, scripts/test and scripts/test-threads:
+# installs the Debian packages the project needs when any is missing, and
+# makes sure a UTF-8 locale exists.
 # Sourced, not run.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -33,9 +34,20 @@ cv_install_packages() {
   fi
 }
 
-# cv_build DIR [cmake options...]: configures (once) and builds with Ninja.
+# cv_build DIR [cmake options...] [-- targets...]: configures (once) and
+# builds with Ninja; everything, or only the targets given after "--".
 cv_build() {
   local dir="$1"; shift
+  local options=() targets=()
+  while [ $# -gt 0 ]; do
+    if [ "$1" = "--" ]; then
+      shift
+      targets=("$@")
+      break
+    fi
+    options+=("$1")
+    shift
+  done
   local launcher=()
   if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -43,6 +55,10 @@ cv_build() {
     # another folder reuses the objects of an earlier build.
     export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=true
   fi
-  cmake -S "$ROOT" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
-  cmake --build "$dir" -j "$(nproc)"
+  cmake -S "$ROOT" -B "$dir" -G Ninja "${launcher[@]}" "${options[@]}" >/dev/null
+  if [ ${#targets[@]} -gt 0 ]; then
+    cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
+  else
+    cmake --build "$dir" -j "$(nproc)"
+  fi
 }

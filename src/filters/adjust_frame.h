@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "document/document.h"
@@ -16,6 +17,18 @@
 
 class _DOCUMENT;
 class _layer;
+
+// A slider value of hue/saturation or colour balance while the live
+// preview runs: the dialog's slider writes it on the main thread as the live
+// thread reads it, so both sides go through these. Each value stands alone
+// and the pixels made from it are handed over through needUpload, so no
+// ordering is needed beyond the value itself.
+inline float liveValue(const _property& p) {
+  return std::atomic_ref<float>(const_cast<float&>(p.val)).load(std::memory_order_relaxed);
+}
+inline void setLiveValue(_property& p, float v) {
+  std::atomic_ref<float>(p.val).store(v, std::memory_order_relaxed);
+}
 
 // The current document when it is open and its current layer can be
 // adjusted; null otherwise.

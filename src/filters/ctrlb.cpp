@@ -44,13 +44,13 @@ void _ctrlb::init() {
 }
 
 void _ctrlb::currentValues(int32_t out[14]) const {
-  for (int i = 0; i < 14; ++i) out[i] = int32_t(sliders[i]->val);
+  for (int i = 0; i < 14; ++i) out[i] = int32_t(liveValue(*sliders[i]));
 }
 
 // ======== Table builders =========================================================
 
 void _ctrlb::calculate_RGB_Brightness() {
-  float b = float((double(brightness.val) / 200 - 0.5) * 2);
+  float b = float((double(liveValue(brightness)) / 200 - 0.5) * 2);
   _graphminibase c;
   if (b > 0) {
     setCurve(c, {curvePoint(0, 1, 0, 1, 0.2, 0.4), curvePoint(1, 0, 0.2, 0, 1, 0)});
@@ -66,8 +66,8 @@ void _ctrlb::calculate_RGB_Brightness() {
 }
 
 void _ctrlb::calculate_RGB_Contrast() {
-  const double k = (double(contrast.val) / 200 - 0.5) * 2;
-  const double p = clampf(float(brightness.val / 200), 0.1f, 0.9f);
+  const double k = (double(liveValue(contrast)) / 200 - 0.5) * 2;
+  const double p = clampf(float(liveValue(brightness) / 200), 0.1f, 0.9f);
   const double g = k < 0 ? 1 : -1, t = toneSlope();
   _graphminibase c;
   setCurve(c, {curvePoint(0, 0.5 - p * t * g), curvePoint(p, 0.5), curvePoint(1, 0.5 + t * g * (1 - p))});
@@ -79,8 +79,8 @@ void _ctrlb::calculate_RGB_Contrast() {
 }
 
 void _ctrlb::calculate_RGB_Shadows() {
-  const double s = (double(shadows.val) / 200 - 0.5) * 2;
-  const double q = clampf(float(contrast.val / 200), 0.1f, 0.9f);
+  const double s = (double(liveValue(shadows)) / 200 - 0.5) * 2;
+  const double q = clampf(float(liveValue(contrast) / 200), 0.1f, 0.9f);
   const double g = s < 0 ? -1 : 1, t = toneSlope();
   _graphminibase c;
   setCurve(c, {curvePoint(0, 0.5 - q * t * g), curvePoint(q, 0.5, 0.8 * q, 0.5, q, 0.5), curvePoint(1, 0.5)});
@@ -92,7 +92,7 @@ void _ctrlb::calculate_RGB_Shadows() {
 }
 
 void _ctrlb::calculate_RGB_Midtones() {
-  const double m = (double(midtones.val) / 200 - 0.5) * 2;
+  const double m = (double(liveValue(midtones)) / 200 - 0.5) * 2;
   const double g = m < 0 ? 1 : -1, y1 = 0.5 + 0.1 * g;
   _graphminibase c;
   setCurve(c, {curvePoint(0.25, 0.5, 0.25, 0.5, 0.375, 0.5), curvePoint(0.5, y1, 0.375, y1, 0.625, y1),
@@ -105,9 +105,9 @@ void _ctrlb::calculate_RGB_Midtones() {
 }
 
 void _ctrlb::calculate_RGB_Highlights() {
-  double h = (double(highlights.val) / 200 - 0.5) * -2;
+  double h = (double(liveValue(highlights)) / 200 - 0.5) * -2;
   if (h < 0) h *= 3;  // raising is three times as strong
-  const double p = clampf(float(brightness.val / 200), 0.1f, 0.9f);
+  const double p = clampf(float(liveValue(brightness) / 200), 0.1f, 0.9f);
   const double g = h < 0 ? 1 : -1, t = toneSlope();
   _graphminibase c;
   setCurve(c, {curvePoint(0, 0.5), curvePoint(p, 0.5, p, 0.5, p + 0.3 * (1 - p), 0.5),
@@ -145,9 +145,9 @@ void addBalanceCurve(std::array<float, 256>& table, double start, double end, do
 
 void _ctrlb::calculate_RGB_rgbPolzuns() {
   // Per channel red, green, blue: shadows, midtones, highlights as 0..1.
-  double v[3][3] = {{r0.val / 200.0, r1.val / 200.0, r2.val / 200.0},
-                    {g0.val / 200.0, g1.val / 200.0, g2.val / 200.0},
-                    {b0.val / 200.0, b1.val / 200.0, b2.val / 200.0}};
+  double v[3][3] = {{liveValue(r0) / 200.0, liveValue(r1) / 200.0, liveValue(r2) / 200.0},
+                    {liveValue(g0) / 200.0, liveValue(g1) / 200.0, liveValue(g2) / 200.0},
+                    {liveValue(b0) / 200.0, liveValue(b1) / 200.0, liveValue(b2) / 200.0}};
   if (lab)  // moving a slider towards its colour moves a or b the same way
     for (int c = 1; c < 3; ++c)
       for (double& x : v[c]) x = 1 - x;

@@ -139,20 +139,20 @@ void _ctrlu::init() {
 
 void _ctrlu::buildTables() {
   for (int i = 0; i < 256; ++i) huetable[i] = sattable[i] = uint8_t(i), britable[i] = i;
-  const int s = int((hue.val - 100) * 128 / 100);
+  const int s = int((liveValue(hue) - 100) * 128 / 100);
   for (int i = 0; i < 256; ++i) {
     int x = i + s;
     if (x < 0) x += 255;
     if (x >= 255) x -= 255;
     huetable[i] = uint8_t(x);
   }
-  const int m = int((bri.val - 100) * 255 / 100);
+  const int m = int((liveValue(bri) - 100) * 255 / 100);
   const int k = m > 0 ? 2 * m : m;
   for (int i = 0; i < 256; ++i) britable[i] = std::max(0, i + k);
   const std::pair<const _property*, const _graphminibase*> ranges[3] = {
       {&sats, &curves[0]}, {&satm, &curves[1]}, {&sath, &curves[2]}};
   for (const auto& [p, curve] : ranges) {
-    const float o = (p->val - 100) / 100, u = std::fabs(o);
+    const float o = (liveValue(*p) - 100) / 100, u = std::fabs(o);
     if (o == 0) continue;  // r = v exactly
     for (int i = 0; i < 256; ++i) {
       const double y = curve->returnXY(i * 0.00390625).y;
@@ -162,7 +162,7 @@ void _ctrlu::buildTables() {
       sattable[i] = r > 255 ? 255 : r < 0 ? 0 : uint8_t(int(r));
     }
   }
-  const float d = (sat.val - 100) * 255 / 100;
+  const float d = (liveValue(sat) - 100) * 255 / 100;
   for (int i = 0; i < 256; ++i) {
     const float r = float(sattable[i]) + d;
     sattable[i] = r < 0 ? 0 : r > 255 ? 255 : uint8_t(int(r));
@@ -202,7 +202,7 @@ bool _ctrlu::start(bool background) {
 
 void _ctrlu::currentValues(int32_t out[6]) const {
   const _property* p[6] = {&hue, &sat, &bri, &sats, &satm, &sath};
-  for (int i = 0; i < 6; ++i) out[i] = int32_t(p[i]->val);
+  for (int i = 0; i < 6; ++i) out[i] = int32_t(liveValue(*p[i]));
 }
 
 void _ctrlu::Set(bool force) {

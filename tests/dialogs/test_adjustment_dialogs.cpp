@@ -4,8 +4,10 @@
 // blur's strength and colour to alpha's live result strip.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../ui/ui_fixture.h"
@@ -161,6 +163,32 @@ TEST_F(AdjustmentDialogs, EverySliderWritesItsOwnValueAndShowsItCentred) {
     EXPECT_EQ(p.valueText(), s.text) << s.value;
   }
   ctrlb.Cancel();
+}
+
+// A drag of a slider while the live preview runs: the slider writes on the
+// main thread as the live thread reads the values between its previews, and
+// the preview ends on the drag's last value.
+TEST_F(AdjustmentDialogs, ASliderDraggedUnderTheLivePreviewEndsOnItsLastValue) {
+  ASSERT_TRUE(adjustdialogs::openHueSaturation(true));
+  _polzun& brightness = wnd[kWndCtrlu].polzuns[2];
+  for (int v = 105; v <= 200; v += 5) {
+    brightness.setParam(float(v));
+    d().needUpload.store(0);  // the idle turn took the last preview over
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+  }
+  // The pixels are the thread's until it hands a preview over.
+  std::array<uint8_t, 4> shown{};
+  for (int i = 0; i < 2000; ++i) {
+    if (d().needUpload.load()) {
+      shown = pixel(50, 50);
+      if (shown[1] == 255) break;
+      d().needUpload.store(0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(shown, (std::array<uint8_t, 4>{255, 255, 255, 255}));
+  ctrlu.Cancel();
+  EXPECT_EQ(pixel(50, 50), (std::array<uint8_t, 4>{200, 60, 20, 255}));
 }
 
 TEST_F(AdjustmentDialogs, ColourBalanceShowsTheSlidersOfItsRangeAndNoRedInLab) {

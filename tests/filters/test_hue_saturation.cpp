@@ -206,8 +206,13 @@ TEST_F(HueSaturation, ReplayWithTheLiveThreadRunning) {
   // The live thread recomputes alone while open, and finish stops it.
   ASSERT_TRUE(ctrlu.start(true));
   ctrlu.bri.val = 200;
-  for (int i = 0; i < 2000 && pixel(5, 5)[1] != 255; ++i) {
-    d().needUpload.store(0);
+  // The pixels are the thread's until it hands them over for upload, and
+  // are looked at only then, as the idle turn does.
+  for (int i = 0; i < 2000; ++i) {
+    if (d().needUpload.load()) {
+      if (pixel(5, 5)[1] == 255) break;
+      d().needUpload.store(0);
+    }
     _mthr::sleepForMilisec(1);
   }
   ctrlu.finish();

@@ -154,8 +154,9 @@ void bindOne() {
       },
       [](float v) {
         _property* p = adjustValue(Id);
-        // The live thread reads the value as it is written: never a NaN.
-        if (p && std::isfinite(v)) p->val = std::clamp(v, 0.0f, 200.0f);
+        // The live thread may be reading the value: never a NaN, and never
+        // a plain store.
+        if (p && std::isfinite(v)) setLiveValue(*p, std::clamp(v, 0.0f, 200.0f));
       },
       nullptr});
 }
