@@ -229,11 +229,11 @@ void MacCreateLoop() {
       XNextEvent(dpy, &e);
       if (XFilterEvent(&e, None)) continue;
       windowEvent(e);
-      // The stroke engines sample the pointer once a turn: with the button
-      // held, each move gets a turn of its own, so a slow frame merges no
-      // moves of a stroke or a drag (the turn draws no frame while moves
-      // wait, see inputWaits).
-      if (e.type == MotionNotify && wacom && wacom->penDown) break;
+      // The stroke engine samples the pointer once a turn: while it paints,
+      // each move gets a turn of its own, so a slow frame merges no moves
+      // of the stroke (the turn draws no frame while moves wait, see
+      // inputFirst).
+      if (e.type == MotionNotify && strokeSamplesEachMove()) break;
     }
     restUntilInput();
   }

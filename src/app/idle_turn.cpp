@@ -20,6 +20,7 @@
 #include "app/selection_command_slots.h"
 #include "app/spine.h"
 #include "brush/brush_globals.h"
+#include "deform/liquify.h"
 #include "document/usage_stats.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -93,6 +94,8 @@ double restWaitSeconds() {
   if (!restingNow) return 0;
   return std::max(0.0, 1.0 / kRestFrameRate - timer[0]);
 }
+
+bool strokeSamplesEachMove() { return mazok[0].penDown.load() && !liq.active; }
 
 bool inputFirst(bool movesWait, double frameClock) {
   return movesWait && frameClock < kInputFirstSeconds;
@@ -364,7 +367,7 @@ void MyIdle() {
     return;
   restingNow = resting();
   if (!restFrameDue(restingNow, timer[0])) return;
-  if (inputFirst(wacom && wacom->penDown && dpy && XEventsQueued(dpy, QueuedAlready) > 0, timer[0]))
+  if (inputFirst(strokeSamplesEachMove() && dpy && XEventsQueued(dpy, QueuedAlready) > 0, timer[0]))
     return;
   drawFrame();
 }

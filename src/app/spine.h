@@ -54,12 +54,16 @@ bool restFrameDue(bool rest, double frameClock);
 double restWaitSeconds();
 
 // ---- Input before frames (idle_turn.cpp) ----
-// While moves of a held button wait to be read, a due frame waits for them,
-// up to kInputFirstSeconds since the last frame: each move is sampled by
+// While moves of a stroke being painted wait to be read, a due frame waits
+// for them, up to kInputFirstSeconds since the last frame: each move is sampled by
 // its own turn, and a frame that takes longer than the moves come apart
 // would otherwise be drawn between every two of them.
 constexpr double kInputFirstSeconds = 0.05;
 bool inputFirst(bool movesWait, double frameClock);
+// A stroke is being painted whose engine takes each move in a turn of its
+// own. Liquify's pushes still read their moves together: how far a push
+// carries the paint follows the pointer's travel in a turn.
+bool strokeSamplesEachMove();
 
 // ---- Shutdown (shutdown.cpp) ----
 // The end of the program once its documents are closed (the window
