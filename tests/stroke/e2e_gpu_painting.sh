@@ -13,7 +13,6 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 is_painted() { [ "$(pixel "$1" "$2" "$3")" != "255 255 255" ]; }
 
@@ -82,9 +81,7 @@ paint() {  # name, 1|0, brush, end, seconds held before the first move, between 
     shot "$1"
     settled "$1" || fail "the second stroke in $1 never settled"
   fi
-  kill "$prog_pid" 2>/dev/null
-  wait "$prog_pid" 2>/dev/null
-  prog_pid=""
+  close_program
 }
 
 # How two screenshots' strokes agree in the region 700x200+650+500: the
