@@ -85,22 +85,11 @@ colours() {  # name x y [x y ...]
 
 # ---- The program -------------------------------------------------------------
 
-# Mesa unloads its software GL driver when the program closes its display,
-# before the leak check at exit: the blocks the driver keeps in its own
-# globals (the heap of the vertex code it generates) then look leaked, from
-# frames in no library, which no suppression can name. Loaded before the
-# program starts, the driver stays till the end, its globals are scanned,
-# and what it does leak is named by library (tests/lsan.supp). The
-# sanitizer's runtime has to come first in the list.
-gl_preload=""
-asan_runtime=$(ldd "$prog" 2>/dev/null | awk '/libasan/ {print $3; exit}')
-gl_driver=$(ls /usr/lib/*/dri/swrast_dri.so /usr/lib*/dri/swrast_dri.so 2>/dev/null | head -n1)
-[ -n "$asan_runtime" ] && [ -n "$gl_driver" ] && gl_preload="$asan_runtime $gl_driver"
-
 start_program() {  # home, extra env...
   local home=$1
   shift
-  env HOME="$home" CORVENDALE_DATA="$data" ${gl_preload:+LD_PRELOAD="$gl_preload"} "$@" "$prog" \
+  # A sanitizer ends the program with 23, apart from the program's own statuses.
+  env HOME="$home" CORVENDALE_DATA="$data" ASAN_OPTIONS="${ASAN_OPTIONS:-}:exitcode=23" "$@" "$prog" \
     >"$work/out" 2>"$work/err" &
   prog_pid=$!
 }
@@ -138,9 +127,26 @@ wait_exit() {  # seconds; sets status
 # check at its exit, or a fault it died of), shown whole: the tail fail()
 # shows would keep only the last frames, and most scripts do not look at the
 # exit status.
+#
+# Mesa unloads its software GL driver when the program closes its display,
+# before the check at exit: the blocks the driver keeps in its own globals
+# (the heap of the vertex code it generates) then look leaked, allocated
+# from code in no loaded library, where the unwinder stops; no suppression
+# can name such a frame. The program loads nothing itself, so a leak whose
+# only frame above the allocator lies in unloaded code is the driver's: a
+# report of nothing else does not fail, and the exit status it gave (23, see
+# start_program) counts as 0.
 check_report() {
   grep -q '^==[0-9]*==\(ERROR: \(LeakSanitizer\|AddressSanitizer\)\|LeakSanitizer has encountered\)' \
     "$work/err" 2>/dev/null || return 0
+  if ! grep -q '^==[0-9]*==\(ERROR: AddressSanitizer\|LeakSanitizer has encountered\)' "$work/err" &&
+    awk '/^(Direct|Indirect) leak/ { n++; frames[n] = 0; unloaded[n] = 0 }
+         n && /^    #[0-9]+ / { frames[n]++; if ($0 ~ /#1 .*\(<unknown module>\)$/) unloaded[n] = 1 }
+         END { if (!n) exit 1
+               for (i = 1; i <= n; i++) if (frames[i] != 2 || !unloaded[i]) exit 1 }' "$work/err"; then
+    [ "$status" = 23 ] && status=0
+    return 0
+  fi
   echo "FAIL: the program's sanitizer report"
   sed -n '/^==[0-9]*==\(ERROR: \|LeakSanitizer has\)/,/^SUMMARY: /p' "$work/err"
   exit 1

@@ -56,8 +56,16 @@ drag_line() {  # y, end, seconds held before the first move, between moves[, fro
 # One start: a straight stroke from x = 700 to END at y 600, then the
 # screenshot NAME. With a second brush, that stroke's band is the
 # screenshot NAME-under, and the second brush (the list's second row) then
-# drags along the band's top edge, from x 800 to 1200 at y 585.
+# drags along the band's top edge, from x 800 to 1200 at y 585. The start
+# before is killed, not closed: closed, it would write its brushes and
+# settings into the home, which the next start there reads in place of the
+# set-up the home was made with. The last start is closed.
 paint() {  # name, 1|0, brush, end, seconds held before the first move, between moves[, second brush]
+  if [ -n "$prog_pid" ]; then
+    kill "$prog_pid" 2>/dev/null
+    wait "$prog_pid" 2>/dev/null
+    prog_pid=""
+  fi
   home="$work/home$2"
   gpu_painting_home "$home" "$2" "$3" "${7:-}"
   start_program "$home"
@@ -81,7 +89,6 @@ paint() {  # name, 1|0, brush, end, seconds held before the first move, between 
     shot "$1"
     settled "$1" || fail "the second stroke in $1 never settled"
   fi
-  close_program
 }
 
 # How two screenshots' strokes agree in the region 700x200+650+500: the
@@ -194,3 +201,4 @@ mixing_row() {  # name, second brush, least footprint, most colour difference
 }
 mixing_row mixing Painting/100205 10000 3
 mixing_row blur Blending/100301 2000 4
+close_program
