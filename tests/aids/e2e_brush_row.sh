@@ -9,7 +9,6 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 # The docked bar's brush row: its buttons 32 px wide, 5 px apart, after the
 # brush's picture; their middle 16 px below the bar's top (the menu bar's
@@ -74,4 +73,5 @@ sleep 0.5
 away
 closed() { same "$1" before 200x180+$((kalei_x - 16))+70 && same "$1" before "$button52"; }
 until_shot closed closed closed || fail "closing the panel leaves the kaleidoscope on"
+close_program
 echo ok

@@ -9,7 +9,6 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 key() { for k in "$@"; do hold_chord "$k"; done; sleep 0.3; }
 drag() {  # x1 y1 x2 y2
@@ -102,4 +101,5 @@ xdotool keyup a keyup space
 plain="80x80+$((cx - 60))+$((cy - 40))"
 [ "$(convert "$work/zoomed.png[$plain]" -format "%k" info:)" = 1 ] ||
   fail "stripes still show after zooming in"
+close_program
 echo "ok"

@@ -11,7 +11,6 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 key() { xdotool mousemove 960 540; sleep 0.3; hold_chord "$1"; sleep 1; away; }
 # The document tabs of the menu bar at 1920 x 1080: the first and the second.
@@ -71,4 +70,5 @@ until_shot undone no_stroke undone || fail "one undo did not remove the copy"
 # Document 1 shows its stroke where it was before the drag.
 click_tab "$tab1_x"
 until_shot source stroke_at source || fail "the source layer is not back where it started"
+close_program
 echo "ok"

@@ -11,7 +11,6 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 key() { xdotool key "$@"; sleep 0.6; }
 
@@ -162,4 +161,5 @@ away
 on_edge() { [ "$(first_paint "$1" $((cx - 90)) "$top")" -le $((top + 2)) ]; }
 until_shot snapped_edge on_edge snapped_edge ||
   fail "the stroke did not snap onto the top edge: it starts at $(first_paint snapped_edge $((cx - 90)) "$top")"
+close_program
 echo "ok"

@@ -10,7 +10,6 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 key() { xdotool key "$@"; sleep 0.6; }
 
@@ -97,4 +96,5 @@ key F12           # the ruler off, so its line leaves the screenshot
 on_line() { painted_near "$1" 1245 422 && painted_near "$1" 1280 440; }
 until_shot stroke on_line stroke || fail "the stroke does not run along the ruler"
 painted_near stroke 1250 437 && fail "the stroke left the ruler's line"
+close_program
 echo "ok"

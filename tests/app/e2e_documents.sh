@@ -11,7 +11,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$helper" ] || { echo "missing $helper"; exit 1; }
 
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 stroke() {  # y
   xdotool mousemove 800 "$1"

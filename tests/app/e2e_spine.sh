@@ -11,10 +11,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 
 use_display 1920x1080
 
-# Blocks the software GL driver allocates from its generated code cannot be
-# told apart by library at exit; the in-process tests check our leaks.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
-
 # ---- 1. The splash, then the white canvas of document 1 ------------------------
 home1="$work/home1"
 mkdir -p "$home1"

@@ -18,7 +18,6 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 home="$work/home"
 mkdir -p "$home/Corvendale/Data"
@@ -222,4 +221,5 @@ shot picker_escaped
 opened picker_escaped || fail "Escape with the picker open closed the correction"
 hold_key Escape
 until_shot closed_at_end closed closed_at_end || fail "the second Escape did not close the correction"
+close_program
 echo "PASS"

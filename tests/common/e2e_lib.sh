@@ -13,7 +13,10 @@
 #             screenshots)
 #   prog_pid  the process under test (start_program, or a script's own child),
 #             killed at exit while it runs
-#   status    the exit status wait_exit collected
+#   status    the exit status wait_exit collected (which fails the script
+#             when the program printed a sanitizer's report, its leak check
+#             at exit among them: a script ends its program by closing it,
+#             since a killed program never runs that check)
 #   helper    the app test binary of the build tree (send_close, focus)
 #   home      the fresh home folder start_to_canvas made
 
@@ -85,7 +88,9 @@ colours() {  # name x y [x y ...]
 start_program() {  # home, extra env...
   local home=$1
   shift
-  env HOME="$home" CORVENDALE_DATA="$data" "$@" "$prog" >"$work/out" 2>"$work/err" &
+  # A sanitizer ends the program with 23, apart from the program's own statuses.
+  env HOME="$home" CORVENDALE_DATA="$data" ASAN_OPTIONS="${ASAN_OPTIONS:-}:exitcode=23" "$@" "$prog" \
+    >"$work/out" 2>"$work/err" &
   prog_pid=$!
 }
 # Waits until the output file holds the text; false when it never does
@@ -115,7 +120,36 @@ wait_exit() {  # seconds; sets status
   wait "$prog_pid"
   status=$?
   prog_pid=""
+  check_report
   return 0
+}
+# Fails with the sanitizers' report when the program printed one (the leak
+# check at its exit, or a fault it died of), shown whole: the tail fail()
+# shows would keep only the last frames, and most scripts do not look at the
+# exit status.
+#
+# Mesa unloads its software GL driver when the program closes its display,
+# before the check at exit: the blocks the driver keeps in its own globals
+# (the heap of the vertex code it generates) then look leaked, allocated
+# from code in no loaded library, where the unwinder stops; no suppression
+# can name such a frame. The program loads nothing itself, so a leak whose
+# only frame above the allocator lies in unloaded code is the driver's: a
+# report of nothing else does not fail, and the exit status it gave (23, see
+# start_program) counts as 0.
+check_report() {
+  grep -q '^==[0-9]*==\(ERROR: \(LeakSanitizer\|AddressSanitizer\)\|LeakSanitizer has encountered\)' \
+    "$work/err" 2>/dev/null || return 0
+  if ! grep -q '^==[0-9]*==\(ERROR: AddressSanitizer\|LeakSanitizer has encountered\)' "$work/err" &&
+    awk '/^(Direct|Indirect) leak/ { n++; frames[n] = 0; unloaded[n] = 0 }
+         n && /^    #[0-9]+ / { frames[n]++; if ($0 ~ /#1 .*\(<unknown module>\)$/) unloaded[n] = 1 }
+         END { if (!n) exit 1
+               for (i = 1; i <= n; i++) if (frames[i] != 2 || !unloaded[i]) exit 1 }' "$work/err"; then
+    [ "$status" = 23 ] && status=0
+    return 0
+  fi
+  echo "FAIL: the program's sanitizer report"
+  sed -n '/^==[0-9]*==\(ERROR: \|LeakSanitizer has\)/,/^SUMMARY: /p' "$work/err"
+  exit 1
 }
 # The window manager's close request to the program's window.
 send_close() {
@@ -321,15 +355,18 @@ close_program() {
   send_close
   answer_no_until_exit "the close request"
 }
-# Answers "No" when the program asks about the document, then waits for its
-# end after what asked it to (named in the failure).
+# Answers "No" each time the program asks about a document (it asks once for
+# each unsaved one, closing them in turn), then waits for its end after what
+# asked it to (named in the failure).
 answer_no_until_exit() {  # what
+  local box
   for _ in $(seq 100); do
     kill -0 "$prog_pid" 2>/dev/null || break
     if box=$(find_box); then
       xdotool windowfocus --sync "$box" 2>/dev/null
       xdotool key alt+n
-      break
+      # The answered box goes before the next question comes: one key each.
+      for _ in $(seq 50); do [ "$(find_box)" = "$box" ] || break; sleep 0.1; done
     fi
     sleep 0.1
   done

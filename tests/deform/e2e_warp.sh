@@ -13,7 +13,6 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 # Entries 0..129; only the keys this test presses keep one: hide the
 # selection outline Ctrl+H (7), undo Ctrl+Z (10), fill Alt+BackSpace (43),

@@ -11,7 +11,6 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 # The strokes' part of two screenshots is the same, pixel for pixel.
 same_strokes() {
@@ -121,4 +120,5 @@ until_shot balanced closed balanced || fail "Enter did not close the colour bala
 until_shot balanced differs_from_redone balanced || fail "the colour balance did not change the strokes"
 hold_key ctrl+z
 until_shot unbalanced same_as_redone unbalanced || fail "Ctrl+Z did not undo the colour balance exactly"
+close_program
 echo "PASS"

@@ -9,7 +9,6 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 # Every click is followed by a wait on what it opens or writes.
 click() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; }
@@ -101,4 +100,5 @@ same korean english && fail "the menu bar shows English after Korean"
 choose 0
 wait_stored English
 wait_bar back = english || fail "English did not bring the English menu bar back"
+close_program
 echo "PASS"

@@ -14,7 +14,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 # The length of the run of pixels of colour "r g b" through (x, y) along
 # the row (axis x) or the column (axis y) of screenshot name.
@@ -145,4 +144,5 @@ for n in 1 2 3; do xdotool click 4; sleep 0.2; done
 taller() { [ "$(run_length "$1" y 340 366 "0 0 0")" -ge $((before * 6 / 5)) ]; }
 until_shot wheel taller wheel || fail "the wheel left the reference $(run_length wheel y 340 366 "0 0 0") high (was $before)"
 echo "reference zoomed from $before to $(run_length wheel y 340 366 "0 0 0") pixels high"
+close_program
 echo "PASS"

@@ -12,7 +12,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 key() { for k in "$@"; do hold_chord "$k"; done; }
 drag() {  # x1 y1 x2 y2
@@ -105,4 +104,5 @@ click 957 756
 away
 until_shot closed shows closed obk || fail "after closing the options the places show $(places closed)"
 after_key onion_top -pk ctrl+Down
+close_program
 echo "PASS"

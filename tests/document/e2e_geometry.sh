@@ -21,7 +21,6 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 key() { for k in "$@"; do hold_chord "$k"; done; sleep 0.3; }
 # The canvas area of two screenshots is the same (the layer thumbnails
@@ -218,4 +217,5 @@ key ctrl+z
 key End
 box="$small"
 until_shot unhalved same unhalved blocks || fail "undo of the image size does not give the picture back"
+close_program
 echo "PASS"

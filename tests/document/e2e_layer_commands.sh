@@ -14,7 +14,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 key() { for k in "$@"; do hold_chord "$k"; done; }
 is_colour() { [ "$(pixel "$1" "$2" "$3")" = "$4" ]; }  # name x y "r g b"
@@ -109,4 +108,5 @@ xdotool keydown Control_L sleep 0.2 click 1 sleep 0.2 keyup Control_L
 away
 until_shot selected ants selected || fail "Ctrl+click on the thumbnail showed no selection outline round the band"
 kill -0 "$prog_pid" 2>/dev/null || fail "the program ended"
+close_program
 echo "PASS"

@@ -10,7 +10,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 home="$work/home"
 mkdir -p "$home"
@@ -84,4 +83,5 @@ wait_window || fail "the window never came up after the normal exit"
 wait_canvas || fail "no white canvas after the normal exit"
 sleep 3
 find_box >/dev/null && fail "a question came up after a normal exit"
+close_program
 echo "crash recovery: OK"

@@ -9,7 +9,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 # The chooser: the visible window that is not the program's full-screen one.
 answer_chooser() {  # text typed as the name, the keys before it
@@ -83,9 +82,7 @@ assert p.width > 0 and len(list(p.descendants())) >= 1
 " "$work/pic.psd" || fail "psd-tools does not open pic.psd"
 fi
 
-kill "$prog_pid"
-wait "$prog_pid" 2>/dev/null
-prog_pid=""
+close_program
 
 # ---- A fresh start, Open "pic.cvd": the same pixels ------------------------------
 home2="$work/home2"
@@ -110,4 +107,5 @@ for at in "950 500" "1050 500" "900 540" "700 500"; do
   close_to "$(pixel opened "$1" "$2")" "$(pixel painted "$1" "$2")" ||
     fail "at $1,$2 the opened file shows $(pixel opened "$1" "$2"), the painting $(pixel painted "$1" "$2")"
 done
+close_program
 echo "PASS"

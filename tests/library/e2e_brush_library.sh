@@ -12,7 +12,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 [ -x "$helper" ] || { echo "missing $helper"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 # The Brushes panel's search: the first row found becomes the current brush.
 choose_brush() {  # words of its name

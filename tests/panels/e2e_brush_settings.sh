@@ -61,4 +61,5 @@ dynamics_toggle_pressure no_pressure
 [ "$(icon no_pressure)" != "$with_pressure" ] || fail "the dynamics button kept its icon without pressure"
 dynamics_toggle_pressure pressure_again
 [ "$(icon pressure_again)" = "$with_pressure" ] || fail "the dynamics button does not show the pressure icon again"
+close_program
 echo "PASS"

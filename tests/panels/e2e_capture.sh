@@ -11,7 +11,6 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 start_to_canvas
 xdotool search --name "^Corvendale Studio$" windowfocus --sync 2>/dev/null

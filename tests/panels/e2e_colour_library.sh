@@ -11,7 +11,6 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 # Black paint of the thin default pencil: its grain and edges let some of
 # the paper through (more of it when a loaded machine spaces the dabs out:
@@ -77,4 +76,5 @@ away
 black_first() { dark "$1" "$swatch_x" "$(row_y 1)" && is_orange "$1" "$swatch_x" "$(row_y 2)"; }
 until_shot dragged black_first dragged ||
   fail "the drag did not put Black above Color 28: $(pixel dragged "$swatch_x" "$(row_y 1)"), $(pixel dragged "$swatch_x" "$(row_y 2)")"
+close_program
 echo "PASS"

@@ -66,4 +66,5 @@ shot again
 # filled under the curve now.
 [ "$(pixel again 140 662)" = "$(pixel dragged 140 662)" ] || fail "the popup does not show the kept curve"
 [ "$(pixel again 140 662)" != "$(pixel first 140 662)" ] || fail "the popup shows the straight curve"
+close_program
 echo "PASS"

@@ -11,7 +11,6 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 click() { xdotool mousemove "$1" "$2"; sleep 0.3; xdotool click 1; sleep 0.8; }
 # Blue clearly above red: the fourth default preset runs from dark blue to
@@ -121,4 +120,5 @@ drag_painted() {
   return 1
 }
 until_shot dragged drag_painted dragged || fail "the drag onto the pad did not paint: $(pixel dragged 420 400)"
+close_program
 echo "PASS"

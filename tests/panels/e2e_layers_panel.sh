@@ -18,7 +18,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 reader="$build_dir/tests/test_panels"
 [ -x "$reader" ] || { echo "missing $reader"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 X0=950 Y0=500  # where the strokes cross on screen
 # The crossing's colour in a screenshot: the mean of the 3 x 3 pixels there.
@@ -374,4 +373,5 @@ worst=$(awk 'FNR == NR { s[$1 - 15, $2 - 15] = $3 " " $4 " " $5; next }
   END { print top + 0 }' "$work/screen2.txt" "$work/readback_merged.txt")
 echo "the saved layer against the screen: at most $worst levels apart"
 [ "$worst" -le 1 ] || fail "the saved layer is $worst levels off the screen"
+close_program
 echo "layers panel: all steps passed in $SECONDS s"

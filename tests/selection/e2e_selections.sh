@@ -14,7 +14,6 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 # Each key or chord pressed, held a quarter second and let go in one call of
 # xdotool. Two calls, one for the press and one for the release, can hold a
@@ -227,5 +226,6 @@ gradient_wrong() {  # name
 # whole check is taken again until it holds.
 gradient_done() { ! gradient_wrong "$1" >/dev/null; }
 plain_until gradient gradient_done gradient || fail "$(gradient_wrong gradient)"
+close_program
 
 echo "PASS after $SECONDS s"

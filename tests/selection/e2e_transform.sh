@@ -17,7 +17,6 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 key() { for k in "$@"; do hold_key "$k"; done; sleep 0.3; }
 painted() { ! is_white "$1" "$2" "$3"; }
@@ -224,5 +223,6 @@ plain_until cut1 cut_inside ||
 key ctrl+z
 plain_until cut1_undone same_as back1 cut1_undone ||
   fail "undo of the cut differs in $(canvas_differing back1 cut1_undone) pixels"
+close_program
 
 echo "PASS after $SECONDS s"

@@ -14,7 +14,6 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 # The default library with "Hard round" (100201) as every sketching brush,
 # so that the first start selects it, GPU painting on, and a keyboard
@@ -147,4 +146,5 @@ settled lifted "$canvas_view" || fail "the composite never settled"
 stroke_region="$((to - from - 10))x120+$((from - 30))+540"
 p=$(peak held lifted "$stroke_region")
 [ "$p" -le 2 ] || fail "the held stroke drawn from the GPU tiles differs from the composite by $p"
+close_program
 echo "the held stroke drawn from the GPU tiles agrees with the composite within $p"

@@ -13,7 +13,6 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 is_painted() { [ "$(pixel "$1" "$2" "$3")" != "255 255 255" ]; }
 
@@ -57,8 +56,16 @@ drag_line() {  # y, end, seconds held before the first move, between moves[, fro
 # One start: a straight stroke from x = 700 to END at y 600, then the
 # screenshot NAME. With a second brush, that stroke's band is the
 # screenshot NAME-under, and the second brush (the list's second row) then
-# drags along the band's top edge, from x 800 to 1200 at y 585.
+# drags along the band's top edge, from x 800 to 1200 at y 585. The start
+# before is killed, not closed: closed, it would write its brushes and
+# settings into the home, which the next start there reads in place of the
+# set-up the home was made with. The last start is closed.
 paint() {  # name, 1|0, brush, end, seconds held before the first move, between moves[, second brush]
+  if [ -n "$prog_pid" ]; then
+    kill "$prog_pid" 2>/dev/null
+    wait "$prog_pid" 2>/dev/null
+    prog_pid=""
+  fi
   home="$work/home$2"
   gpu_painting_home "$home" "$2" "$3" "${7:-}"
   start_program "$home"
@@ -82,9 +89,6 @@ paint() {  # name, 1|0, brush, end, seconds held before the first move, between 
     shot "$1"
     settled "$1" || fail "the second stroke in $1 never settled"
   fi
-  kill "$prog_pid" 2>/dev/null
-  wait "$prog_pid" 2>/dev/null
-  prog_pid=""
 }
 
 # The number of pixels in the region 700x200+650+500 that differ by more
@@ -126,3 +130,4 @@ mixing_row() {  # name, second brush, least changed pixels
 }
 mixing_row mixing Painting/100205 10000
 mixing_row blur Blending/100301 2000
+close_program

@@ -9,7 +9,6 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 # The box of dark pixels of screenshot NAME inside the text's region.
 text_box() {  # name
@@ -77,4 +76,5 @@ picked=$(await_text other picked "$first")
 hold_key ctrl+z
 back=$(await_text same undone "$first")
 [ "$back" = "$first" ] || fail "one undo gave $back, not the first family's $first"
+close_program
 echo "PASS"

@@ -10,7 +10,6 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 # The box of dark pixels of a screenshot inside a region: "x1 y1 x2 y2"
 # (inclusive), empty when there are none.
@@ -123,4 +122,5 @@ for _ in $(seq 40); do
 done
 # shellcheck disable=SC2086
 moved_by_drag $moved || fail "the transformed text lies at $moved, not at $want"
+close_program
 echo "PASS"

@@ -10,7 +10,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 [ -x "$helper" ] || { echo "missing $helper"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 start_to_canvas
 xdotool search --name "^Corvendale Studio$" windowfocus --sync 2>/dev/null
@@ -113,4 +112,5 @@ away
 until_shot again marker_at again 0 || fail "the first row is not current after the restart"
 settled_rows again || fail "the rows never settled after the restart"
 [ "$(rows_sum again)" = "$rows_after" ] || fail "the order did not hold after the restart"
+close_program
 echo "PASS"

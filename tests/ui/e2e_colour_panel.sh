@@ -12,7 +12,6 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 reddish() {
   read -r r g b <<<"$(pixel "$1" "$2" "$3")"
@@ -108,4 +107,5 @@ away
 stroke_at 750
 until_shot yellow strip_is yellow 750 "$yellow_hue" || fail "with R at 255 the stroke is not yellow: $(painted yellow 820 744 260 13 | sort | uniq -c | sort -rn | head -3)"
 kill -0 "$prog_pid" 2>/dev/null || fail "the program ended"
+close_program
 echo "PASS"

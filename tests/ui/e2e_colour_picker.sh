@@ -13,7 +13,6 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 # Red within a few steps: a drag along the ray of hue 0 lands within a
 # fraction of a degree of it, not on it.
@@ -186,4 +185,5 @@ away
 current_row() { [ "$(pixel "$1" 1800 810)" = "$(pixel before_pick 1800 850)" ]; }
 until_shot picked_layer current_row picked_layer || fail "Layer 1's row is $(pixel picked_layer 1800 810)"
 kill -0 "$prog_pid" 2>/dev/null || fail "the program ended"
+close_program
 echo "PASS"

@@ -13,7 +13,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 [ -x "$helper" ] || { echo "missing $helper"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 start_to_canvas
 xdotool search --name "^Corvendale Studio$" windowfocus --sync 2>/dev/null
@@ -88,4 +87,5 @@ away
 until_changed reordered reopened 400x140+50+435 || fail "the texture grid did not change its order"
 after=$(md5sum "$tex" 2>/dev/null | cut -d' ' -f1)
 [ -n "$after" ] && [ "$after" != "$before" ] || fail "the new order did not reach texarr.dat"
+close_program
 echo "PASS"

@@ -18,7 +18,6 @@ use_display 1920x1080
 # sleep between them can hold the key for more than half a second on a
 # loaded machine, and a tool's key held that long picks the tool only while
 # it is held (the eyedropper's pick would then paint).
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 # Some row of y - 3 .. y + 3 is orange: the bands are pencil lines 4 apart.
 orange_rows() {  # name, x, y
@@ -209,4 +208,5 @@ until_changed zooming scrolled "$canvas" || fail "the wheel over the canvas did 
 until_still zoomed "$canvas" || fail "the zoom did not come to rest"
 [ "$(region zoomed 180 280 1620 751)" = "$(region scrolled 180 280 1620 751)" ] ||
   fail "the wheel over the canvas moved the rows"
+close_program
 echo "ok: eye, drag and undo, rename, wheel"

@@ -17,7 +17,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/menu_bar_lib.sh"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 stroke() {  # y
   xdotool mousemove 800 "$1"

@@ -11,7 +11,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 [ -x "$helper" ] || { echo "missing $helper"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 # Some pixel of the box (w h x y) is light: a brush picture on the dark panel.
 lit() {  # name w h x y
@@ -70,4 +69,5 @@ held_ok=$?
 xdotool keyup c
 [ "$held_ok" = 0 ] || fail "no quick window under the pointer while C is held"
 until_shot released is_white released 860 540 || fail "the quick window stayed after C was let go"
+close_program
 echo "PASS"

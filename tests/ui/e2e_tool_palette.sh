@@ -11,7 +11,6 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 # The centre of the k-th palette button (display order).
 palette() {  # k
@@ -103,4 +102,5 @@ for x in 695 732 772; do
   [ "$(region no_selection 32 32 $x 29)" != "$(region selected 32 32 $x 29)" ] ||
     fail "no selection button at x $x of the bar"
 done
+close_program
 echo "PASS"

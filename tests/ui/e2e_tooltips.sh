@@ -10,7 +10,6 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 # How many pixels of the tip box's colour (255, 243, 188, or the colour
 # given) a screenshot holds in the rectangle (w x h + x + y).
@@ -61,4 +60,5 @@ xdotool mousemove 960 540
 sleep 1
 shot moved
 [ "$(tip_pixels moved 900x480+1020+600)" -eq 0 ] || fail "the tip stays after the pointer moved on"
+close_program
 echo "PASS"

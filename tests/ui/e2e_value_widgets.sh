@@ -8,7 +8,6 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 use_display 1920x1080
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 # The red channel of a pixel.
 red() { pixel "$1" "$2" "$3" | awk '{print $1}'; }
@@ -84,4 +83,5 @@ thirty=$(red thirty $px $py)
 [ "$thirty" -gt $((half + 15)) ] || fail "30 % is not lighter than 50 %: red $half then $thirty"
 
 kill -0 "$prog_pid" 2>/dev/null || fail "the program ended"
+close_program
 echo "PASS"

@@ -10,7 +10,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$prog" ] || { echo "missing $prog"; exit 1; }
 
 use_display 1366x768
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 
 lit() {  # name w h x y: some pixel of the box is light
   local m
@@ -49,4 +48,5 @@ sleep 1
 find_box >/dev/null && { shot box; fail "a message box came up after the restart"; }
 shot again
 columns again
+close_program
 echo "PASS"
