@@ -234,6 +234,11 @@ void MacCreateLoop() {
       // of the stroke (the turn draws no frame while moves wait, see
       // inputFirst).
       if (e.type == MotionNotify && strokeSamplesEachMove()) break;
+      // A press and its release each get a turn, and the frame it may
+      // bring, as a hand's click does: what a panel does on a press (a pick
+      // on the mixing pad, the row a drag grabs) is done before the release
+      // that a slow turn would otherwise read with it.
+      if ((e.type == ButtonPress || e.type == ButtonRelease) && e.xbutton.button <= Button3) break;
     }
     restUntilInput();
   }

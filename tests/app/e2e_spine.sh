@@ -65,13 +65,12 @@ is_white strokes 700 500 || fail "before the stroke the canvas is $(pixel stroke
 
 # ---- 3. Keys: undo and redo, panning with Space, the frame counter ----------
 xdotool key ctrl+z
-sleep 1
-shot undo
+undone() { is_white "$1" 950 580 && is_orange "$1" 950 500; }
+until_shot undo undone undo
 is_white undo 950 580 || fail "ctrl+z left the last stroke: $(pixel undo 950 580)"
 is_orange undo 950 500 || fail "ctrl+z took the first stroke too"
 xdotool key ctrl+y
-sleep 1
-shot redo
+until_shot redo is_orange redo 950 580
 is_orange redo 950 580 || fail "ctrl+y did not bring the stroke back: $(pixel redo 950 580)"
 space_drag() {  # from x to x at y=800
   xdotool mousemove "$1" 800
@@ -88,14 +87,14 @@ space_drag() {  # from x to x at y=800
 }
 space_drag 1300 1500
 away
-shot panned
+panned() { is_orange "$1" 1150 500 && is_white "$1" 950 500; }
+until_shot panned panned panned
 is_orange panned 1150 500 || fail "Space and a drag did not move the canvas 200 pixels right"
 is_white panned 950 500 || fail "the canvas did not move: $(pixel panned 950 500)"
 is_white panned 1400 800 || fail "the Space drag painted"
 stroke 900
-sleep 1
 away
-shot after_pan
+until_shot after_pan is_orange after_pan 950 900
 is_orange after_pan 950 900 || fail "the drag after panning did not paint"
 space_drag 1500 1300
 fps_region() { convert "$work/$1.png" -crop 120x24+1540+0 -format "%[fx:maxima.r > 0.2]" info:; }
