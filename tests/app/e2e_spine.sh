@@ -133,9 +133,8 @@ sleep 0.5
 xdotool mousedown 1
 for x in $(seq 1300 20 1500); do xdotool mousemove "$x" 850; done
 xdotool mouseup 1
-sleep 1
 away
-shot focus_back
+until_shot focus_back is_orange focus_back 1400 850
 is_orange focus_back 1400 850 || fail "a Space released elsewhere stayed held: the drag did not paint"
 is_orange focus_back 950 500 || fail "a Space released elsewhere stayed held: the canvas moved"
 
