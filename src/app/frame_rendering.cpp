@@ -32,6 +32,7 @@
 #include "foundation/tool_ids.h"
 #include "foundation/trycatch.h"
 #include "gldraw/gldraw_globals.h"
+#include "gldraw/shader_loading.h"
 #include "gldraw/overlay_shapes.h"
 #include "gldraw/primitives.h"
 #include "gldraw/shader_shapes.h"
@@ -137,7 +138,14 @@ void renderCanvasNew() {
   _DOCUMENT& d = doc[cd];
   _canvas& c = d.canvas;
   if (!c.textures) return;
-  const GLuint program = shirf.programs[kProgCanvas];
+  const _doctex& paper = d.paperTexture;
+  const bool paperOn = paper.enabled && paper.overOn && paper.glTexture;
+  const float zoom = c.scale;
+  const bool grid = opt.canvasRenderFlag && zoom > 8;
+  // The program of only the steps this frame takes.
+  const unsigned steps = (paperOn ? kCanvasPaper : 0u) | (d.colorMode != 0 ? kCanvasLab : 0u) |
+                         (canvasGreyFl ? kCanvasGrey : 0u) | (grid ? kCanvasGrid : 0u);
+  const GLuint program = shirf.canvasProgram(steps);
   c.pixelizeOnZoom();
 
   glDisable(GL_TEXTURE_2D);
@@ -155,7 +163,6 @@ void renderCanvasNew() {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
   glUseProgram(program);
 
-  const float zoom = c.scale;
   const int T = c.texStep;
   const bool seamless = seaml.on != 0;
   const int copies = seamless ? 9 : 1;
@@ -165,13 +172,11 @@ void renderCanvasNew() {
   const float offX[9] = {-w, 0, w, -w, 0, w, -w, 0, w};
   const float offY[9] = {-h, -h, -h, 0, 0, 0, h, h, h};
 
-  const _doctex& paper = d.paperTexture;
-  const bool paperOn = paper.enabled && paper.overOn && paper.glTexture;
   uniform1i(program, "tex", 0);
   uniform1f(program, "width", float(c.width));
   uniform1f(program, "height", float(c.height));
   uniform1f(program, "scale", zoom);
-  uniform1i(program, "grid", opt.canvasRenderFlag && zoom > 8 ? 1 : 0);
+  uniform1i(program, "grid", grid ? 1 : 0);
   uniform1f(program, "texsize", float(c.texSize));
   uniform1i(program, "colormode", d.colorMode);
   uniform1i(program, "blackwhiteFl", canvasGreyFl ? 1 : 0);

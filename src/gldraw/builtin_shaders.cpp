@@ -1,9 +1,11 @@
-// The fragment programs built into the program: the canvas view (4), the
-// fill tool's texture preview (6), the kaleidoscope preview (8) and the
-// paper-texture preview (11). They share the Lab conversions, the layer
-// blend, the paper texture and the pixel grid below.
+// The fragment programs built into the program: the canvas view (4, and its
+// variants of fewer steps), the fill tool's texture preview (6), the
+// kaleidoscope preview (8) and the paper-texture preview (11). They share
+// the Lab conversions, the layer blend, the paper texture and the pixel grid
+// below.
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "gldraw/shader_loading.h"
 
@@ -169,6 +171,10 @@ uniform float heightsc;
 uniform int colormode;
 )";
 
+// The canvas view. Each of its optional steps is compiled in only where the
+// frame needs it (CANVAS_PAPER, CANVAS_LAB, CANVAS_GREY, CANVAS_GRID): a
+// software renderer runs every branch of a fragment program, taken or not,
+// and the plain canvas is most frames' largest area.
 const char* const kCanvasMain = R"(
 uniform float twfx;
 uniform float twfy;
@@ -180,13 +186,21 @@ void main() {
   // The last tile row and column are trimmed at the canvas edge.
   if (y_edge != 0 && texCoords.y * twfy + tyf > heightsc) { fragColor = vec4(0.0); return; }
   if (x_edge != 0 && texCoords.x * twfx + txf > widthsc) { fragColor = vec4(0.0); return; }
+#if CANVAS_PAPER
   col = paperTexture(col, cor, colormode);
+#endif
+#if CANVAS_LAB
   if (colormode != 0) col = labToRgb(col);
+#endif
+#if CANVAS_GREY
   if (blackwhiteFl != 0) {
     float g = 0.299 * col.r + 0.587 * col.g + 0.114 * col.b;
     col = vec4(g, g, g, 1.0);
   }
+#endif
+#if CANVAS_GRID
   col = pixelGrid(col, cor);
+#endif
   fragColor = vec4(col.rgb, 1.0);
 }
 )";
@@ -346,8 +360,19 @@ std::string join(std::initializer_list<const char*> parts) {
 
 }  // namespace
 
+std::string canvasFragmentSource(unsigned features) {
+  std::string defines;
+  const std::pair<unsigned, const char*> steps[] = {{kCanvasPaper, "CANVAS_PAPER"},
+                                                   {kCanvasLab, "CANVAS_LAB"},
+                                                   {kCanvasGrey, "CANVAS_GREY"},
+                                                   {kCanvasGrid, "CANVAS_GRID"}};
+  for (const auto& [bit, name] : steps)
+    defines += std::string("#define ") + name + ((features & bit) ? " 1\n" : " 0\n");
+  return join({kHead, defines.c_str(), kLab, kBlend, kPaper, kGrid, kTile, kCanvasMain});
+}
+
 const char* builtinFragmentSource(int number) {
-  static const std::string canvas = join({kHead, kLab, kBlend, kPaper, kGrid, kTile, kCanvasMain});
+  static const std::string canvas = canvasFragmentSource(kCanvasAll);
   static const std::string fill = join({kHead, kLab, kFillTexture});
   static const std::string kalei =
       join({kHead, kLab, kBlend, kPaper, kGrid, kTile, kKaleidoscopeMain});

@@ -119,6 +119,15 @@ bool loadShader_H(uint32_t& programName, const std::wstring& folder, int builtin
   return ok;
 }
 
+bool loadCanvasVariant(uint32_t& programName, const std::wstring& folder, unsigned features) {
+  const std::wstring vertexPath = folder + L"vert.vsh";
+  char* vertexText = textFileRead(vertexPath.c_str());
+  const std::string fragment = canvasFragmentSource(features);
+  const bool ok = buildPair(programName, vertexText, fragment.c_str());
+  std::free(vertexText);
+  return ok;
+}
+
 bool loadComputeShader(uint32_t& programName, const std::wstring& stem,
                        const std::wstring& folder) {
   _trail trail("loadShader_comp");
@@ -163,15 +172,37 @@ static_assert(std::size(kIrfPrograms) == kProgSlots - 1);
 
 }  // namespace
 
+namespace {
+std::wstring gIrfFolder;
+}  // namespace
+
+uint32_t _mshadersirf::canvasProgram(unsigned features) {
+  features &= kCanvasAll;
+  if (features == kCanvasAll || !programs[kProgCanvas]) return programs[kProgCanvas];
+  uint32_t& variant = canvasVariants[features];
+  if (variant == 0) {
+    uint32_t built = 0;
+    if (loadCanvasVariant(built, gIrfFolder, features)) {
+      variant = built;
+    } else {
+      if (built) glDeleteProgram(built);
+      variant = programs[kProgCanvas];
+    }
+  }
+  return variant;
+}
+
 void _mshadersirf::init() {
   _trail trail("init");
   enabled = true;
+  for (uint32_t& v : canvasVariants) v = 0;
   sliderGradTexture = 0;
   if (!myGetGLversionSupport(3, 2)) {
     enabled = false;
     return;
   }
   const std::wstring folder = getExePath(L"/Sdata/Shadersirf/");
+  gIrfFolder = folder;
   // Every program is loaded even after a failure, so each missing file is
   // reported.
   bool all = true;

@@ -39,3 +39,14 @@ bool loadShader_H(uint32_t& programName, const std::wstring& folder, int builtin
 
 // The text of a built-in fragment source, or null for an unknown number.
 const char* builtinFragmentSource(int number);
+
+// The steps of the canvas view a frame may need; built-in source 4 has all
+// of them, a variant only those asked for.
+constexpr unsigned kCanvasPaper = 1;  // the paper texture laid over
+constexpr unsigned kCanvasLab = 2;    // a Lab document shown in RGB
+constexpr unsigned kCanvasGrey = 4;   // the grey preview
+constexpr unsigned kCanvasGrid = 8;   // the pixel grid at high zoom
+constexpr unsigned kCanvasAll = 15;
+std::string canvasFragmentSource(unsigned features);
+// The folder's "vert.vsh" with the canvas source of the given steps.
+bool loadCanvasVariant(uint32_t& programName, const std::wstring& folder, unsigned features);

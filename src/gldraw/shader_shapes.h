@@ -48,6 +48,10 @@ class _mshadersirf {
   float base[16];
   float model[16];
   uint32_t sliderGradTexture = 0;  // 1-D, 256 texels; 0 until init succeeds
+  // The canvas view with only some of its steps (kCanvas* of
+  // gldraw/shader_loading.h), built on first use; programs[kProgCanvas]
+  // has them all. 0 where not built yet, kProgCanvas's where it failed.
+  uint32_t canvasVariants[16] = {};
 
   // All three matrices start as the identity.
   _mshadersirf();
@@ -56,6 +60,10 @@ class _mshadersirf {
   // built-in sources (shader_loading.cpp); leaves `enabled` telling whether
   // the layer can be used.
   void init();
+  // The canvas program for the steps a frame needs: the variant of exactly
+  // those steps, built on first use, or the program of all of them when the
+  // variant cannot be built.
+  uint32_t canvasProgram(unsigned features);
 
   // ---- Matrices ----
   // The projection of a width x height target with the origin at the top

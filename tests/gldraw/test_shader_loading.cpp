@@ -279,6 +279,66 @@ TEST_F(BuiltIn, CanvasTrimsTheTileBeyondTheCanvasEdge) {
   EXPECT_EQ(t.at(6, 4).a, 0);
 }
 
+// Each canvas variant draws what the program of all steps draws for a frame
+// that needs exactly its steps: the paper over a pixel, a Lab pixel, the
+// grey preview and the grid at zoom 16, alone and together.
+TEST_F(BuiltIn, CanvasVariantsDrawAsTheWholeProgramForTheirSteps) {
+  CV_REQUIRE_GL();
+  GLuint paper = 0;
+  glGenTextures(1, &paper);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, paper);
+  const uint8_t grain[4] = {40, 90, 160, 255};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, grain);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glActiveTexture(GL_TEXTURE0);
+  Target t(16, 16);
+  auto picture = [&](uint32_t prog, unsigned steps) {
+    glUseProgram(prog);
+    shirf.prepareOrtho(0, 0, 16, 16);
+    shirf.resetMatrix();
+    shirf.sirfScale(16, 16);
+    shirf.completeMatrix(prog);
+    auto set1i = [&](const char* n, int v) { glUniform1i(glGetUniformLocation(prog, n), v); };
+    auto set1f = [&](const char* n, float v) { glUniform1f(glGetUniformLocation(prog, n), v); };
+    set1i("tex", 0);
+    set1f("multx", 1), set1f("multy", 1), set1f("scale", 16), set1f("texsize", 256);
+    set1i("colormode", (steps & kCanvasLab) ? 1 : 0);
+    set1i("blackwhiteFl", (steps & kCanvasGrey) ? 1 : 0);
+    set1i("grid", (steps & kCanvasGrid) ? 1 : 0);
+    set1i("dcdtex_enable", (steps & kCanvasPaper) ? 1 : 0);
+    set1i("dcdtex_texture", 1), set1i("dcdtex_bpp", 4), set1i("dcdtex_topblendmode", 0);
+    set1f("dcdtex_texture_sizex", 1), set1f("dcdtex_texture_sizey", 1), set1f("dcdtex_topopacity", 0.5f);
+    setTexel(200, 100, 50, 255);
+    draw();
+    std::vector<int> px;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const auto p = t.at(x, y);
+        px.insert(px.end(), {int(p.r), int(p.g), int(p.b)});
+      }
+    return px;
+  };
+  uint32_t whole = 0;
+  ASSERT_TRUE(loadShader_H(whole, wfolder(), 4));
+  const std::vector<int> plain = picture(whole, 0);
+  for (unsigned steps = 0; steps < kCanvasAll; ++steps) {
+    uint32_t variant = 0;
+    ASSERT_TRUE(loadCanvasVariant(variant, wfolder(), steps)) << steps;
+    const std::vector<int> want = picture(whole, steps), got = picture(variant, steps);
+    EXPECT_EQ(got, want) << "steps " << steps;
+    // Each step changes the picture, so a variant that left its step out
+    // fails above.
+    if (steps != 0) {
+      EXPECT_NE(want, plain) << "steps " << steps;
+    }
+    glDeleteProgram(variant);
+  }
+  glDeleteProgram(whole);
+  glDeleteTextures(1, &paper);
+}
+
 TEST_F(BuiltIn, FillTextureHalvesTheAlpha) {
   CV_REQUIRE_GL();
   Target t(8, 8);
