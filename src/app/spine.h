@@ -41,7 +41,10 @@ bool frameDue(double frameClock, float refreshRate, int zoomMotion, bool swapThr
 // frames a second and the event loop sleeps between its turns until input
 // comes. Anything that changes the picture without input (a finished
 // background save, the autosave) still shows within one rest frame.
-constexpr double kRestAfterSeconds = 2.0;
+// Half a second covers the frames that carry out a click (some take two) on
+// a slow software renderer too; a software-rendered frame of the whole
+// window costs tens of milliseconds of processor time.
+constexpr double kRestAfterSeconds = 0.5;
 constexpr double kRestFrameRate = 5.0;
 // The event loop took input from the window or the tablet.
 void noteInput();

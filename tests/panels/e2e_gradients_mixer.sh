@@ -29,11 +29,20 @@ is_paper() {
 # The main colour's square in the colour panel is the pad's pixel under the
 # click. The pad's view may stand a pixel off the screen's, and a grainy
 # stroke changes from pixel to pixel: any pixel within two of the click counts.
+# The pick reads the pad's own pixel and the screen shows it drawn over the
+# paper, each rounded to 8 bits on its own way: a channel may differ by one.
 pad_pixels() {
   convert "$work/stroke.png" -crop 5x5+448+348 -depth 8 txt:- | grep -v '^#' |
     sed 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/'
 }
-main_is_pad() { pad_pixels | grep -qx "$(pixel "$1" 1639 100)"; }
+main_is_pad() {
+  local r g b
+  read -r r g b <<<"$(pixel "$1" 1639 100)"
+  pad_pixels | awk -v r="$r" -v g="$g" -v b="$b" '
+    function d(x) { return x < 0 ? -x : x }
+    d($1 - r) <= 1 && d($2 - g) <= 1 && d($3 - b) <= 1 { found = 1 }
+    END { exit !found }'
+}
 is_dark() {
   local r g b
   read -r r g b <<<"$(pixel "$1" "$2" "$3")"
@@ -88,6 +97,14 @@ until_shot pad is_paper pad 500 420 || fail "no paper-coloured pad: $(pixel pad 
 line_stroke 360 350 540 350 20 1
 away
 until_shot stroke is_painted stroke 450 350 || fail "the stroke did not reach the pad: $(pixel stroke 450 350)"
+# The stroke's last dabs reach the pad: two shots alike round the click.
+for _ in $(seq 20); do
+  sleep 0.3
+  shot stroke2
+  [ "$(convert "$work/stroke2.png" -crop 5x5+448+348 -depth 8 rgb:- | md5sum)" = \
+    "$(convert "$work/stroke.png" -crop 5x5+448+348 -depth 8 rgb:- | md5sum)" ] && break
+  cp "$work/stroke2.png" "$work/stroke.png"
+done
 is_blue stroke 650 700 || fail "the stroke on the pad changed the document: $(pixel stroke 650 700)"
 click 378 241                      # pick mode
 click 450 350
