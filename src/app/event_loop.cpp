@@ -114,6 +114,28 @@ void finishRebuildBeforeInput(const XEvent& e) {
   }
 }
 
+// The panels take no input while a stroke is being drawn. A press or a
+// release over a panel that comes while the last stroke is still being
+// finished (its points drawn after the pen has left the tablet) waits for
+// the stroke's end, with the events after it, so the click is not lost; at
+// most ten seconds, as a kept key waits.
+bool panelClickWaitsForStroke(double now) {
+  static double since = -1;
+  bool waits = false;
+  if (doc && cd >= 0 && doc[cd].canvas.strokeActive.load() && !(wacom && wacom->penDown) &&
+      irf && irf->activeWnd >= 0) {
+    XEvent next;
+    XPeekEvent(dpy, &next);
+    waits = (next.type == ButtonPress || next.type == ButtonRelease) && next.xbutton.button <= Button3;
+  }
+  if (!waits) {
+    since = -1;
+    return false;
+  }
+  if (since < 0) since = now;
+  return now - since < 10;
+}
+
 void windowEvent(XEvent& e) {
   noteInput();
   finishRebuildBeforeInput(e);
@@ -223,8 +245,9 @@ void MacCreateLoop() {
       XNextEvent(dpy2, &e);
       tabletEvent(e);
     }
-    // A key kept for the end of a stroke holds back the events after it.
-    while (XPending(dpy) && !windowEventsWait(secondsNow())) {
+    // A key kept for the end of a stroke holds back the events after it, as
+    // does a click on a panel.
+    while (XPending(dpy) && !windowEventsWait(secondsNow()) && !panelClickWaitsForStroke(secondsNow())) {
       XEvent e;
       XNextEvent(dpy, &e);
       if (XFilterEvent(&e, None)) continue;

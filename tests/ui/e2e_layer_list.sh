@@ -131,22 +131,16 @@ orange_rows three 900 500 || fail "no orange band on the bottom layer: $(pixel t
 # ---- The top row's eye ----------------------------------------------------------
 # A click on the eye shows on the next draw and is carried out on the one
 # after; a second click before that would be taken as the first again.
+# The click may come while the last strokes are still being drawn, when the
+# panels take no input: it waits for the strokes' end and is not lost.
 xdotool mousemove 1634 771 click 1
-if ! until_shot eye_off orange_rows eye_off 950 500; then
-  # Under load the click can land while the panel still ignores messages
-  # (the last stroke's end or a rebuild under way): it was lost, not slow
-  # (twenty seconds went by), so it is given again.
-  echo "note: the eye click was lost; clicking again"
-  xdotool mousemove 1634 771 click 1
-  until_shot eye_off orange_rows eye_off 950 500 || fail "hiding the top layer left $(pixel eye_off 950 500)"
-fi
+until_shot eye_off orange_rows eye_off 950 500 || fail "hiding the top layer left $(pixel eye_off 950 500)"
 next_frame eye_off
+# Shown again, the white band covers every row of the crossing (the pale
+# rows between the orange strokes alone would pass for light).
+covered() { ! orange_rows "$@"; }
 xdotool mousemove 1634 771 click 1
-if ! until_shot eye_on is_light eye_on 950 500; then
-  echo "note: the second eye click was lost; clicking again"
-  xdotool mousemove 1634 771 click 1
-  until_shot eye_on is_light eye_on 950 500 || fail "showing the top layer again left $(pixel eye_on 950 500)"
-fi
+until_shot eye_on covered eye_on 950 500 || fail "showing the top layer again left $(pixel eye_on 950 500)"
 
 # ---- The bottom row dragged above the top one -----------------------------------
 # A drag starts only from the document's current layer.
