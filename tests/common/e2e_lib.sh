@@ -276,6 +276,21 @@ until_changed() {  # name ref geometry [seconds]
   return 1
 }
 
+# The screenshot NAME once its region GEOMETRY shows the same in two shots
+# in a row, for up to the seconds given (default 15): a menu drawn whole, an
+# animation ended.
+shot_still() {  # name geometry [seconds]
+  local previous="" now
+  for _ in $(seq $((${3:-15} * 2))); do
+    shot "$1"
+    now=$(convert "$work/$1.png" -crop "$2" -depth 8 rgb:- | md5sum)
+    [ "$now" = "$previous" ] && return 0
+    previous=$now
+    sleep 0.5
+  done
+  return 1
+}
+
 # A home folder holding the default library in which every sketching brush
 # is the painting brush given ("Painting/" id; a second brush given as
 # "Category/id" takes rows 2 to 4), so that a first start selects it, and

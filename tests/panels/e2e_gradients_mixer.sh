@@ -98,13 +98,7 @@ line_stroke 360 350 540 350 20 1
 away
 until_shot stroke is_painted stroke 450 350 || fail "the stroke did not reach the pad: $(pixel stroke 450 350)"
 # The stroke's last dabs reach the pad: two shots alike round the click.
-for _ in $(seq 20); do
-  sleep 0.3
-  shot stroke2
-  [ "$(convert "$work/stroke2.png" -crop 5x5+448+348 -depth 8 rgb:- | md5sum)" = \
-    "$(convert "$work/stroke.png" -crop 5x5+448+348 -depth 8 rgb:- | md5sum)" ] && break
-  cp "$work/stroke2.png" "$work/stroke.png"
-done
+shot_still stroke 5x5+448+348 || fail "the stroke on the pad did not come to rest"
 is_blue stroke 650 700 || fail "the stroke on the pad changed the document: $(pixel stroke 650 700)"
 click 378 241                      # pick mode
 click 450 350

@@ -56,19 +56,6 @@ next_frame() {  # name
   away
   until_changed "$1_next" "$1" 20x5+3+1075 10 || sleep 2
 }
-# The screenshot NAME until the region GEOMETRY of two in a row is the same
-# (an animation has ended), for up to 30 seconds.
-until_still() {  # name geometry
-  local previous="" now
-  for _ in $(seq 60); do
-    shot "$1"
-    now=$(convert "$work/$1.png" -crop "$2" -depth 8 rgb:- | md5sum)
-    [ "$now" = "$previous" ] && return 0
-    previous=$now
-    sleep 0.5
-  done
-  return 1
-}
 
 # ---- A first run writes the preset; entry 51 (new layer) then gets N ----------
 home="$work/home"
@@ -199,7 +186,7 @@ xdotool mousemove 1000 300 click 4
 sleep 0.3
 xdotool click 4
 until_changed zooming scrolled "$canvas" || fail "the wheel over the canvas did not zoom"
-until_still zoomed "$canvas" || fail "the zoom did not come to rest"
+shot_still zoomed "$canvas" 30 || fail "the zoom did not come to rest"
 [ "$(region zoomed 180 280 1620 751)" = "$(region scrolled 180 280 1620 751)" ] ||
   fail "the wheel over the canvas moved the rows"
 close_program

@@ -154,14 +154,16 @@ until_shot seamless wrapped seamless || fail "the stroke past the right edge did
 # ---- A panel closed by its own button loses its tick ------------------------------------
 # The navigator's close button at the right of its caption; its View item
 # is the seventh panel item, the layers panel's two rows above stays ticked.
+# Each menu is taken once it is drawn whole (two shots alike).
+view_menu="150x260+$((tx[5]))+30"
 click "${tx[5]}" 10
-shot view_before
+shot_still view_before "$view_menu" || fail "the View menu did not come to rest"
 xdotool key Escape
 sleep 0.5
 click 1905 375
 away
 click "${tx[5]}" 10
-shot view_after
+shot_still view_after "$view_menu" || fail "the View menu did not come to rest after the navigator closed"
 xdotool key Escape
 sleep 0.5
 nav_row="150x12+$((tx[5]))+213" layers_row="150x12+$((tx[5]))+169"
