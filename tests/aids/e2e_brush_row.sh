@@ -36,8 +36,12 @@ band_painted() {  # name x y
     grep -v '^#' | grep -qv 'white\|#FFFFFF'
 }
 mirrored() { band_painted "$1" $((cx + 200)) "$cy" && band_painted "$1" $((cx - 200)) "$cy"; }
+# The button's click is taken once the stroke's last points are drawn: the
+# copy first, then the axes gone.
 until_shot mirrored mirrored mirrored || fail "the stroke has no mirrored copy"
-painted_near mirrored "$cx" $((cy - 250)) && fail "the axes are still drawn"
+no_axes() { ! axes "$1"; }
+until_shot plain no_axes plain || fail "the axes are still drawn"
+mirrored plain || fail "the mirrored copy went with the axes"
 
 # ---- Ruler: a slanted stroke runs along the ruler's line ----------------------------
 press_button "$ruler_x"
