@@ -25,6 +25,8 @@
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
 #include "platform/x11_window.h"
+#include "script/script.h"
+#include "script/script_globals.h"
 #include "text/text_globals.h"
 #include "text/text_tool.h"
 #include "ui/interface.h"
@@ -118,12 +120,13 @@ void finishRebuildBeforeInput(const XEvent& e) {
 // release over a panel that comes while the last stroke is still being
 // finished (its points drawn after the pen has left the tablet) waits for
 // the stroke's end, with the events after it, so the click is not lost; at
-// most ten seconds, as a kept key waits.
+// most ten seconds, as a kept key waits. A playing script's strokes are not
+// waited for: a click then stops the script.
 bool panelClickWaitsForStroke(double now) {
   static double since = -1;
   bool waits = false;
   if (doc && cd >= 0 && doc[cd].canvas.strokeActive.load() && !(wacom && wacom->penDown) &&
-      irf && irf->activeWnd >= 0) {
+      !(script && script->mode == 0) && irf && irf->activeWnd >= 0) {
     XEvent next;
     XPeekEvent(dpy, &next);
     waits = (next.type == ButtonPress || next.type == ButtonRelease) && next.xbutton.button <= Button3;

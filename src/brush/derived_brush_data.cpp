@@ -33,6 +33,7 @@
 #include "script/script_globals.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
+#include "stb_image.h"
 
 namespace {
 
@@ -404,5 +405,10 @@ bool _brush::destructor() {
   falloff = nullptr;
   deleteTexture(previewTexture);
   deleteTexture(iconTexture);
+  // Pictures decoded for an upload that never came (the library released
+  // before the loader's pictures reached their textures).
+  stbi_image_free(previewPixels);
+  stbi_image_free(iconPixels);
+  previewPixels = iconPixels = nullptr;
   return false;
 }

@@ -170,6 +170,15 @@ TEST_F(DynamicsFiles, PreviewsArePngFilesOfTheirSize) {
   EXPECT_EQ(x.previewPixels, nullptr);
   x.putPreviewDataToTextures();  // still makes the textures, to be drawn later
   EXPECT_NE(x.previewTexture, 0u);
+
+  // Released before its upload (the library reloaded while the loader had
+  // decoded it): the decoded pictures go with the brush.
+  _brush y;
+  ASSERT_TRUE(y.loadBrushPreview(path("a.pdat").c_str()));
+  ASSERT_TRUE(y.loadBrushCirclefadePreview(path("a.idat").c_str()));
+  y.destructor();
+  EXPECT_EQ(y.previewPixels, nullptr);
+  EXPECT_EQ(y.iconPixels, nullptr);
   b.destructor();
   r.destructor();
   x.destructor();
