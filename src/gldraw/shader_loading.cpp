@@ -111,21 +111,23 @@ bool loadShaderPair(uint32_t& programName, const std::wstring& stem, bool ownVer
   return ok;
 }
 
-bool loadShader_H(uint32_t& programName, const std::wstring& folder, int builtinSource) {
+namespace {
+// The folder's shared "vert.vsh" with the given fragment source.
+bool buildWithSharedVertex(uint32_t& programName, const std::wstring& folder, const char* fragmentText) {
   const std::wstring vertexPath = folder + L"vert.vsh";
   char* vertexText = textFileRead(vertexPath.c_str());
-  const bool ok = buildPair(programName, vertexText, builtinFragmentSource(builtinSource));
+  const bool ok = buildPair(programName, vertexText, fragmentText);
   std::free(vertexText);
   return ok;
 }
+}  // namespace
+
+bool loadShader_H(uint32_t& programName, const std::wstring& folder, int builtinSource) {
+  return buildWithSharedVertex(programName, folder, builtinFragmentSource(builtinSource));
+}
 
 bool loadCanvasVariant(uint32_t& programName, const std::wstring& folder, unsigned features) {
-  const std::wstring vertexPath = folder + L"vert.vsh";
-  char* vertexText = textFileRead(vertexPath.c_str());
-  const std::string fragment = canvasFragmentSource(features);
-  const bool ok = buildPair(programName, vertexText, fragment.c_str());
-  std::free(vertexText);
-  return ok;
+  return buildWithSharedVertex(programName, folder, canvasFragmentSource(features).c_str());
 }
 
 bool loadComputeShader(uint32_t& programName, const std::wstring& stem,
