@@ -54,6 +54,9 @@ cv_build() {
     # Paths below the tree are hashed relative to it, so a fresh clone in
     # another folder reuses the objects of an earlier build.
     export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=true
+    # The precompiled headers: the cache takes the sources that use one
+    # (the header is made just before them, and its macros are its own).
+    export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
   fi
   cmake -S "$ROOT" -B "$dir" -G Ninja "${launcher[@]}" "${options[@]}" >/dev/null
   if [ ${#targets[@]} -gt 0 ]; then

@@ -41,10 +41,14 @@ bool frameDue(double frameClock, float refreshRate, int zoomMotion, bool swapThr
 // frames a second and the event loop sleeps between its turns until input
 // comes. Anything that changes the picture without input (a finished
 // background save, the autosave) still shows within one rest frame.
-// Half a second covers the frames that carry out a click (some take two) on
-// a slow software renderer too; a software-rendered frame of the whole
-// window costs tens of milliseconds of processor time.
-constexpr double kRestAfterSeconds = 0.5;
+// A fifth of a second covers the frames that carry out a click (some take
+// two); on a slow software renderer a second frame that misses it is the
+// next rest frame. Changes that go on after the input keep the full pace
+// by themselves (a window marked for redrawing, a stroke, a zoom motion).
+// A software-rendered frame of the whole window costs tens of milliseconds
+// of processor time, and input every few tenths of a second kept the
+// program at full pace all the time with a longer wait.
+constexpr double kRestAfterSeconds = 0.2;
 constexpr double kRestFrameRate = 5.0;
 // The event loop took input from the window or the tablet.
 void noteInput();
