@@ -159,7 +159,10 @@ TEST_F(SpineTurnsTest, FramesFollowTheFrameClock) {
   EXPECT_EQ(framesDrawn, before + 1) << "a zoom motion draws a frame regardless of the clock";
   doc[cd].canvas.zoomMotion = 0;
   refreshrate = 1e9f;
+  // Input before each turn: the program draws at the full pace, not resting.
+  noteInput();
   MyIdle();
+  noteInput();
   MyIdle();
   EXPECT_EQ(framesDrawn, before + 3);
   EXPECT_DOUBLE_EQ(timer[0], 0);

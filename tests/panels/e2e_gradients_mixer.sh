@@ -51,10 +51,14 @@ is_dark() {
 picker_open() { ! is_white "$1" 800 100; }
 # Some pixel of the row left of the pointer at (x, y) is not the pad's paper:
 # the outline crosses it (the pointer's own picture lies right of it).
+# Every pixel from 6 to 130 left of the point, read in one pass: the outline
+# is a one-pixel line, and a scan in steps of two missed it whenever the
+# brush's size put it on an odd column.
 outline_left_of() {
-  local name=$1 x=$2 y=$3 d
-  for d in $(seq 6 2 130); do is_paper "$name" $((x - d)) "$y" || return 0; done
-  return 1
+  local name=$1 x=$2 y=$3 d points=()
+  for d in $(seq 6 130); do points+=($((x - d)) "$y"); done
+  colours "$name" "${points[@]}" |
+    awk '!($1 >= 240 && $2 >= 200 && $3 <= 190 && $3 >= 140) { found = 1 } END { exit !found }'
 }
 no_outline_left_of() { ! outline_left_of "$@"; }
 # Paint on the pad: the dark colour the quick picker left as the main colour.
