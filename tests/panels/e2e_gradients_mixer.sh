@@ -21,10 +21,11 @@ is_blue() {
   [ "$b" -ge $((r + 60)) ]
 }
 # The pad's paper (252, 219, 167).
+paper_rgb() { [ "$1" -ge 240 ] && [ "$2" -ge 200 ] && [ "$3" -le 190 ] && [ "$3" -ge 140 ]; }
 is_paper() {
   local r g b
   read -r r g b <<<"$(pixel "$1" "$2" "$3")"
-  [ "$r" -ge 240 ] && [ "$g" -ge 200 ] && [ "$b" -le 190 ] && [ "$b" -ge 140 ]
+  paper_rgb "$r" "$g" "$b"
 }
 # The main colour's square in the colour panel is the pad's pixel under the
 # click. The pad's view may stand a pixel off the screen's, and a grainy
@@ -55,10 +56,12 @@ picker_open() { ! is_white "$1" 800 100; }
 # is a one-pixel line, and a scan in steps of two missed it whenever the
 # brush's size put it on an odd column.
 outline_left_of() {
-  local name=$1 x=$2 y=$3 d points=()
+  local name=$1 x=$2 y=$3 d r g b points=()
   for d in $(seq 6 130); do points+=($((x - d)) "$y"); done
-  colours "$name" "${points[@]}" |
-    awk '!($1 >= 240 && $2 >= 200 && $3 <= 190 && $3 >= 140) { found = 1 } END { exit !found }'
+  while read -r r g b; do
+    paper_rgb "$r" "$g" "$b" || return 0
+  done < <(colours "$name" "${points[@]}")
+  return 1
 }
 no_outline_left_of() { ! outline_left_of "$@"; }
 # Paint on the pad: the dark colour the quick picker left as the main colour.
