@@ -4,6 +4,7 @@
 #include "app/frame_rendering.h"
 #include "app/liquify_slots.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -130,6 +131,33 @@ float markBrightness(const _rgba& c, bool lab) {
   return 0.299f * float(c.r) + 0.587f * float(c.g) + 0.114f * float(c.b);
 }
 
+// An opaque background is a clear, which a software renderer fills several
+// times faster than it rasterises a quad over the window. A clear ignores
+// the viewport (the panels draw the canvas into a part of their texture), so
+// it is cut to the viewport, within a scissor box already set; the clear
+// colour and the scissor others rely on are kept.
+void clearViewport(const _rgbaf& colour) {
+  GLint view[4], box[4];
+  GLfloat keptColour[4];
+  glGetIntegerv(GL_VIEWPORT, view);
+  glGetIntegerv(GL_SCISSOR_BOX, box);
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, keptColour);
+  const bool scissored = glIsEnabled(GL_SCISSOR_TEST);
+  int x1 = view[0], y1 = view[1], x2 = view[0] + view[2], y2 = view[1] + view[3];
+  if (scissored) {
+    x1 = std::max(x1, box[0]), y1 = std::max(y1, box[1]);
+    x2 = std::min(x2, box[0] + box[2]), y2 = std::min(y2, box[1] + box[3]);
+  }
+  if (x2 <= x1 || y2 <= y1) return;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x1, y1, x2 - x1, y2 - y1);
+  glClearColor(colour.r, colour.g, colour.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glClearColor(keptColour[0], keptColour[1], keptColour[2], keptColour[3]);
+  glScissor(box[0], box[1], box[2], box[3]);
+  if (!scissored) glDisable(GL_SCISSOR_TEST);
+}
+
 }  // namespace
 
 bool canvasGreyFl = false;
@@ -149,17 +177,23 @@ void renderCanvasNew() {
   c.pixelizeOnZoom();
 
   glDisable(GL_TEXTURE_2D);
-  glMyColor4f(irf->themeColors[kThemeBGROUND]);
-  glBegin(GL_QUADS);
-  glVertex2f(0, 0);
-  glVertex2f(float(WindowWidth), 0);
-  glVertex2f(float(WindowWidth), float(WindowHeight));
-  glVertex2f(0, float(WindowHeight));
-  glEnd();
+  const _rgbaf& background = irf->themeColors[kThemeBGROUND];
+  glMyColor4f(background);
+  if (background.a >= 1) {
+    clearViewport(background);
+  } else {
+    glBegin(GL_QUADS);
+    glVertex2f(0, 0);
+    glVertex2f(float(WindowWidth), 0);
+    glVertex2f(float(WindowWidth), float(WindowHeight));
+    glVertex2f(0, float(WindowHeight));
+    glEnd();
+  }
   if (!program) return;
 
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  // The tiles are opaque and the trimmed edge is discarded: no blending,
+  // which spares a software renderer reading the window back.
+  glDisable(GL_BLEND);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
   glUseProgram(program);
 
@@ -241,6 +275,8 @@ void renderCanvasNew() {
   }
 
   glUseProgram(0);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glActiveTexture(GL_TEXTURE0);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDisable(GL_TEXTURE_2D);

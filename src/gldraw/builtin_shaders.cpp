@@ -184,8 +184,8 @@ void main() {
   vec2 cor = vec2(texCoords.x * multx + plusx, texCoords.y * multy + plusy);
   vec4 col = texture(tex, cor);
   // The last tile row and column are trimmed at the canvas edge.
-  if (y_edge != 0 && texCoords.y * twfy + tyf > heightsc) { fragColor = vec4(0.0); return; }
-  if (x_edge != 0 && texCoords.x * twfx + txf > widthsc) { fragColor = vec4(0.0); return; }
+  if (y_edge != 0 && texCoords.y * twfy + tyf > heightsc) discard;
+  if (x_edge != 0 && texCoords.x * twfx + txf > widthsc) discard;
 #if CANVAS_PAPER
   col = paperTexture(col, cor, colormode);
 #endif

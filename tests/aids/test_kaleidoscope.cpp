@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../document/layer_fixture.h"
+#include "aids_fixture.h"
 #include "aids/kaleidoscope_pattern.h"
 #include "foundation/maths.h"
 #include "foundation/options.h"
@@ -15,8 +16,6 @@
 using namespace layerpaint;
 
 namespace {
-
-constexpr double kDeg = 3.14159265358979 / 180;
 
 struct Image {
   int w, h;
@@ -28,8 +27,6 @@ struct Image {
       for (int i = x - r; i <= x + r; ++i) std::memcpy(at(i, j), c, 4);
   }
 };
-
-const uint8_t kRed[4] = {255, 0, 0, 255};
 
 // Centre (300, 300), handle straight up at 200: the source wedge runs from
 // 270 to 330 degrees with count 3.
@@ -44,11 +41,13 @@ _kalei general() {
   return k;
 }
 
-_vec2d polar(double deg, double r) { return {300 + r * std::cos(deg * kDeg), 300 + r * std::sin(deg * kDeg)}; }
+_vec2d polar(double deg, double r) {
+  return {300 + r * std::cos(deg * kRadPerDeg), 300 + r * std::sin(deg * kRadPerDeg)};
+}
 
 // The direction of pixel (x, y) about the centre in degrees 0..360.
 double degreesOf(int x, int y) {
-  double a = std::atan2(y + 0.5 - 300, x + 0.5 - 300) / kDeg;
+  double a = std::atan2(y + 0.5 - 300, x + 0.5 - 300) / kRadPerDeg;
   return a < 0 ? a + 360 : a;
 }
 
@@ -70,11 +69,11 @@ TEST(Kaleidoscope, WedgeCountsAndTheAngleSnap) {
   }
   _kalei k;
   k.center = {100, 100};
-  k.handle = {100 + 200 * std::cos(47.3 * kDeg), 100 + 200 * std::sin(47.3 * kDeg)};
+  k.handle = {100 + 200 * std::cos(47.3 * kRadPerDeg), 100 + 200 * std::sin(47.3 * kRadPerDeg)};
   _vec2d grab{k.handle.x + 5, k.handle.y};
   const _vec2d before = k.handle;
   kaleiSnapHandle(k, grab);
-  EXPECT_NEAR(std::atan2(k.handle.y - 100, k.handle.x - 100) / kDeg, 45, 1e-6);
+  EXPECT_NEAR(std::atan2(k.handle.y - 100, k.handle.x - 100) / kRadPerDeg, 45, 1e-6);
   EXPECT_NEAR(std::hypot(k.handle.x - 100, k.handle.y - 100), 200, 1e-6);
   EXPECT_NEAR(grab.x - k.handle.x, 5, 1e-6) << "the grab point moves with the handle";
   EXPECT_NEAR(grab.y - k.handle.y, 0, 1e-6);

@@ -7,6 +7,7 @@
 
 #include "../document/compositing_fixture.h"
 #include "../gldraw/gl_target.h"
+#include "aids_fixture.h"
 #include "aids/kaleidoscope_pattern.h"
 #include "app/frame_rendering.h"
 
@@ -16,7 +17,6 @@ using gltest::Target;
 namespace {
 
 constexpr int kW = 300, kH = 300;
-constexpr double kDeg = 3.14159265358979 / 180;
 
 class KaleidoscopePreview : public gltest::DrawTest {
  protected:
@@ -58,7 +58,7 @@ class KaleidoscopePreview : public gltest::DrawTest {
     gltest::DrawTest::TearDown();
   }
   // A red dot at 285 degrees, 75 pixels from the centre.
-  const int dotX = int(150 + 75 * std::cos(285 * kDeg)), dotY = int(150 + 75 * std::sin(285 * kDeg));
+  const int dotX = int(150 + 75 * std::cos(285 * kRadPerDeg)), dotY = int(150 + 75 * std::sin(285 * kRadPerDeg));
 };
 
 bool red(const Pixel& p) { return p.r > 200 && p.g < 60 && p.b < 60; }
@@ -74,11 +74,11 @@ TEST_F(KaleidoscopePreview, ShowsTheSixDotsTheApplyMakes) {
   renderCanvas();
   glFinish();
   for (double a : {15.0, 45.0, 135.0, 165.0, 255.0, 285.0}) {
-    const int x = int(150 + 75 * std::cos(a * kDeg)), y = int(150 + 75 * std::sin(a * kDeg));
+    const int x = int(150 + 75 * std::cos(a * kRadPerDeg)), y = int(150 + 75 * std::sin(a * kRadPerDeg));
     EXPECT_TRUE(red(t.at(x, y))) << a << " degrees";
   }
   for (double a : {0.0, 75.0, 105.0, 195.0, 225.0, 315.0}) {
-    const int x = int(150 + 75 * std::cos(a * kDeg)), y = int(150 + 75 * std::sin(a * kDeg));
+    const int x = int(150 + 75 * std::cos(a * kRadPerDeg)), y = int(150 + 75 * std::sin(a * kRadPerDeg));
     EXPECT_TRUE(white(t.at(x, y))) << a << " degrees";
   }
   // The same pattern from the CPU over the paper, sampled away from the
@@ -94,7 +94,7 @@ TEST_F(KaleidoscopePreview, ShowsTheSixDotsTheApplyMakes) {
   int samples = 0, close = 0;
   for (int y = 2; y < kH - 2; y += 3)
     for (int x = 2; x < kW - 2; x += 3) {
-      double a = std::atan2(y + 0.5 - 150, x + 0.5 - 150) / kDeg;
+      double a = std::atan2(y + 0.5 - 150, x + 0.5 - 150) / kRadPerDeg;
       if (a < 0) a += 360;
       const double toEdge = std::fabs(std::fmod(a - 270 + 720, 60.0));
       if (std::min(toEdge, 60 - toEdge) < 3 || std::hypot(x - 150, y - 150) < 6) continue;

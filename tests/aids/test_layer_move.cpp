@@ -20,7 +20,6 @@ using namespace layerpaint;
 namespace {
 
 constexpr int64_t kHome = tilegrid::gridMargin;
-const uint8_t kRed[4] = {255, 0, 0, 255};
 
 class LayerMove : public LayerFixture {
  protected:

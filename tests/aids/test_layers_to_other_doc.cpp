@@ -17,8 +17,6 @@ using namespace layerpaint;
 
 namespace {
 
-const uint8_t kRed[4] = {255, 0, 0, 255};
-
 class LayersToOtherDoc : public LayerFixture {
  protected:
   void SetUp() override {

@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr double kDeg = 180 / 3.14159265358979;
+// Degrees in a radian.
+constexpr double kDegPerRad = 180 / 3.14159265358979;
 
 // Mirrored, count 5, centre (500, 500), axis handle straight up.
 struct Table {
@@ -26,7 +27,7 @@ struct Table {
     m.ax = 500, m.ay = 200;
   }
   double angleOf(int k) const {
-    double a = std::atan2(m.entryY(k) - 500, m.entryX(k) - 500) * kDeg;
+    double a = std::atan2(m.entryY(k) - 500, m.entryX(k) - 500) * kDegPerRad;
     return a < 0 ? a + 360 : a;
   }
   double radiusOf(int k) const { return std::hypot(m.entryX(k) - 500, m.entryY(k) - 500); }
@@ -128,10 +129,10 @@ struct MirrorStroke : StrokeTest {
 TEST_F(MirrorStroke, OneClickPaintsTenDabsAroundTheCentre) {
   click(230, 100);
   for (int k = 0; k < 10; ++k) {
-    const double a = k * 36 / kDeg;
+    const double a = k * 36 / kDegPerRad;
     EXPECT_TRUE(painted(150 + 80 * std::cos(a), 100 + 80 * std::sin(a))) << k;
   }
-  EXPECT_FALSE(painted(150 + 80 * std::cos(18 / kDeg), 100 + 80 * std::sin(18 / kDeg)));
+  EXPECT_FALSE(painted(150 + 80 * std::cos(18 / kDegPerRad), 100 + 80 * std::sin(18 / kDegPerRad)));
   EXPECT_FALSE(painted(230, 20));
   EXPECT_FALSE(painted(150, 100));
 }
@@ -195,7 +196,7 @@ TEST_F(MirrorStroke, RadialCopiesAndTheMixingPadPlacesNone) {
   m().count.val = 3;
   click(230, 100);
   for (int k = 0; k < 3; ++k) {
-    const double a = k * 120 / kDeg;
+    const double a = k * 120 / kDegPerRad;
     EXPECT_TRUE(painted(150 + 80 * std::cos(a), 100 + 80 * std::sin(a))) << k;
   }
   EXPECT_FALSE(painted(70, 100));  // no reflection
@@ -243,18 +244,18 @@ TEST(MirrorEditing, TheAxisTurnsInStepsOf2_5DegreesOnlyWhenFarEnough) {
   _mirror m;
   m.cx = m.cy = 0;
   m.ax = 100, m.ay = 0;
-  auto at = [](double deg) { return _vec2d{200 * std::cos(deg / kDeg), 200 * std::sin(deg / kDeg)}; };
+  auto at = [](double deg) { return _vec2d{200 * std::cos(deg / kDegPerRad), 200 * std::sin(deg / kDegPerRad)}; };
   m.dragHandle(1, at(1));
-  EXPECT_NEAR(std::atan2(m.ay, m.ax) * kDeg, 0, 1e-3);
+  EXPECT_NEAR(std::atan2(m.ay, m.ax) * kDegPerRad, 0, 1e-3);
   EXPECT_NEAR(std::hypot(m.ax, m.ay), 200, 1e-2);  // follows the distance at once
   const double expected[] = {2.5, 5, 7.5, 10, 10};
   for (double e : expected) {
     m.dragHandle(1, at(10));
-    EXPECT_NEAR(std::atan2(m.ay, m.ax) * kDeg, e, 1e-3);
+    EXPECT_NEAR(std::atan2(m.ay, m.ax) * kDegPerRad, e, 1e-3);
   }
   // Moving the centre keeps the handle's direction and distance.
   m.dragHandle(0, {40, -30});
-  EXPECT_NEAR(std::atan2(m.ay + 30, m.ax - 40) * kDeg, 10, 1e-3);
+  EXPECT_NEAR(std::atan2(m.ay + 30, m.ax - 40) * kDegPerRad, 10, 1e-3);
   EXPECT_NEAR(std::hypot(m.ax - 40, m.ay + 30), 200, 1e-2);
 }
 
@@ -274,5 +275,5 @@ TEST(MirrorEditing, CentringAndAxisLines) {
   EXPECT_EQ(m.axisLines(1001, 801, lines), 3);  // three full lines, 60 degrees apart
   const double a0 = std::atan2(lines[1] - lines[3], lines[0] - lines[2]);
   const double a1 = std::atan2(lines[5] - lines[7], lines[4] - lines[6]);
-  EXPECT_NEAR(std::fabs(std::remainder((a1 - a0) * kDeg, 180)), 60, 1e-2);
+  EXPECT_NEAR(std::fabs(std::remainder((a1 - a0) * kDegPerRad, 180)), 60, 1e-2);
 }

@@ -34,6 +34,11 @@ inline int answerBox(const wchar_t* text, const wchar_t*, int) {
   return a;
 }
 
+// The status of the last exit the program asked for, through recordExit in
+// place of spineExit (-100: none).
+inline int exitStatus = -100;
+inline void recordExit(int status) { exitStatus = status; }
+
 inline std::filesystem::path userFile(const std::string& rel) {
   return std::filesystem::path(cvtest::homeDir()) / "Corvendale" / rel;
 }

@@ -16,7 +16,8 @@ TEST(TestFrame, HomeIsFreshAndPrivate) {
   ASSERT_NE(home, nullptr);
   EXPECT_EQ(std::string(home), cvtest::homeDir());
   EXPECT_NE(std::string(home).find("cvtest-"), std::string::npos);
-  EXPECT_FALSE(fs::exists(fs::path(home) / "Corvendale"));
+  // Made for this process alone, readable by its owner only.
+  EXPECT_EQ(fs::status(home).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 TEST(TestFrame, DataFolderIsAssembled) {

@@ -18,7 +18,7 @@ std::vector<uint8_t> readBytes(const fs::path& p) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-void writeBytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
+void writePathBytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
@@ -83,7 +83,7 @@ TEST_F(PresetTest, AShortPresetChangesOnlyItsEntries) {
   // other entry, so loading them clears nothing.
   std::vector<uint8_t> bytes = countBytes(3);
   for (uint8_t b : {40, 8, 200, 200, 0xFF, 49, 200, 200, 123, 50, 8, 200}) bytes.push_back(b);
-  writeBytes(dataFolder() / "prs1.kbd", bytes);
+  writePathBytes(dataFolder() / "prs1.kbd", bytes);
   const _keyboard before = keyb;
   keyb.loadKeybPreset();
   EXPECT_TRUE(sameSlots(keyb.entries[0].chord, chord({40, 8})));
@@ -97,7 +97,7 @@ TEST_F(PresetTest, BytesAFileDoesNotHoldAreNoKey) {
   // Count 3, but the file ends inside the second record.
   std::vector<uint8_t> bytes = countBytes(3);
   for (uint8_t b : {40, 8, 200, 200, 43, 41}) bytes.push_back(b);
-  writeBytes(dataFolder() / "prs1.kbd", bytes);
+  writePathBytes(dataFolder() / "prs1.kbd", bytes);
   keyb.loadKeybPreset();
   EXPECT_TRUE(sameSlots(keyb.entries[0].chord, chord({40, 8})));
   EXPECT_TRUE(sameSlots(keyb.entries[1].chord, chord({43, 41})));
@@ -105,7 +105,7 @@ TEST_F(PresetTest, BytesAFileDoesNotHoldAreNoKey) {
 
   // A file too short even for its count reads as a count of 0.
   keyb.init();
-  writeBytes(dataFolder() / "prs1.kbd", {7, 0});
+  writePathBytes(dataFolder() / "prs1.kbd", {7, 0});
   keyb.loadKeybPreset();
   EXPECT_TRUE(sameSlots(keyb.entries[kHkUndo].chord, chord({123, 65})));
 }
@@ -121,7 +121,7 @@ TEST_F(PresetTest, CountsOutsideTheTable) {
     for (int i = 0; i < 200; ++i)
       for (uint8_t b : {uint8_t(i == 0 ? 60 : 200), uint8_t(200), uint8_t(200), uint8_t(200)})
         bytes.push_back(b);
-    writeBytes(dataFolder() / "prs1.kbd", bytes);
+    writePathBytes(dataFolder() / "prs1.kbd", bytes);
     keyb.loadKeybPreset();
     EXPECT_EQ(keyb.entries[0].chord.key[0], c.entryZeroRead ? 60 : 18) << c.count;
     // A large count reads 175 records and no more.
@@ -134,7 +134,7 @@ TEST_F(PresetTest, BlankEntriesKeepTheirChord) {
   for (int i = 0; i <= kHkBlankTools; ++i)
     for (int s = 0; s < 4; ++s)
       bytes.push_back(s == 0 && i == kHkBlankTools ? 55 : keyb.entries[i].chord.key[s]);
-  writeBytes(dataFolder() / "prs1.kbd", bytes);
+  writePathBytes(dataFolder() / "prs1.kbd", bytes);
   keyb.loadKeybPreset();
   EXPECT_TRUE(keyb.entries[kHkBlankTools].chord.empty());
 }

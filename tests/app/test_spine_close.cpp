@@ -5,11 +5,6 @@
 #include "app/documents.h"
 #include "foundation/trycatch.h"
 
-namespace {
-int exitStatus = -100;
-void recordExit(int status) { exitStatus = status; }
-}  // namespace
-
 class SpineCloseTest : public SpineTest {
  protected:
   void TearDown() override {
@@ -25,13 +20,13 @@ TEST_F(SpineCloseTest, ACancelledCloseKeepsTheProgramRunning) {
   spinetest::asked.clear();
   spinetest::answers = {2};  // Cancel
   auto* savedExit = spineExit;
-  spineExit = recordExit;
-  exitStatus = -100;
+  spineExit = spinetest::recordExit;
+  spinetest::exitStatus = -100;
   closealldocs.start();
   for (int i = 0; i < 6; ++i) closealldocs.calculate();
   spineExit = savedExit;
   EXPECT_EQ(spinetest::asked.size(), 1u);
-  EXPECT_EQ(exitStatus, -100);
+  EXPECT_EQ(spinetest::exitStatus, -100);
   ASSERT_NE(doc, nullptr);
   EXPECT_NE(irf, nullptr);
   EXPECT_TRUE(doc[1].isOpen());

@@ -17,11 +17,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-int exitStatus = -100;
-void recordExit(int status) { exitStatus = status; }
-}  // namespace
-
 TEST(SpineStartup, StagesBuildTheProgramAndShutdownWritesItsState) {
   CV_REQUIRE_GL();
   const int stages = spinetest::startProgram();
@@ -77,23 +72,23 @@ TEST(SpineStartup, AFailedStageEndsWithANonZeroStatus) {
   spinetest::asked.clear();
   messageBoxHook = spinetest::answerBox;
   auto* savedExit = spineExit;
-  spineExit = recordExit;
-  exitStatus = -100;
+  spineExit = spinetest::recordExit;
+  spinetest::exitStatus = -100;
   const bool ok = runStartupStage([] { throw std::runtime_error("stage failed"); });
   spineExit = savedExit;
   messageBoxHook = nullptr;
   mtry = _trycatch();
   EXPECT_FALSE(ok);
-  EXPECT_EQ(exitStatus, 1);
+  EXPECT_EQ(spinetest::exitStatus, 1);
   ASSERT_EQ(spinetest::asked.size(), 1u);
   EXPECT_EQ(spinetest::asked[0], L"ERROR. See details in Documents/Corvendale Studio/Logs/");
 }
 
 TEST(SpineStartup, AStageThatSucceedsGoesOn) {
   auto* savedExit = spineExit;
-  spineExit = recordExit;
-  exitStatus = -100;
+  spineExit = spinetest::recordExit;
+  spinetest::exitStatus = -100;
   EXPECT_TRUE(runStartupStage([] {}));
   spineExit = savedExit;
-  EXPECT_EQ(exitStatus, -100);
+  EXPECT_EQ(spinetest::exitStatus, -100);
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,8 @@ struct Bytes {
   }
   size_t size() const { return b.size(); }
 };
+
+inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 inline std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 

@@ -12,7 +12,7 @@ namespace {
 
 // A control record as the dynamics file keeps it (without the last three
 // bytes): sources from a bit mask, a recognisable fade length.
-void handControl(Bytes& b, int sources, float fadeLength) {
+void handDynamicsControl(Bytes& b, int sources, float fadeLength) {
   for (int k = 0; k < 9; ++k) b.u8((sources >> k) & 1);
   for (int k = 9; k < 17; ++k) b.u8(0);
   b.f32(5).f32(95).f32(1.5f).f32(fadeLength);
@@ -22,7 +22,7 @@ void handControl(Bytes& b, int sources, float fadeLength) {
 Bytes handDynamics(int32_t count, int records) {
   Bytes b;
   b.i32(142).i32(count);
-  for (int i = 0; i < records; ++i) handControl(b, 1 << 5 | 1 << 6, 300 + i);  // random, fade
+  for (int i = 0; i < records; ++i) handDynamicsControl(b, 1 << 5 | 1 << 6, 300 + i);  // random, fade
   for (int i = 0; i < records; ++i) b.u8(1);                                    // off
   for (int i = 0; i < records; ++i) b.u8(1).u8(0);                              // fade flags
   return b;

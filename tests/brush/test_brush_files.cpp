@@ -16,10 +16,9 @@
 #include "library/library_globals.h"
 
 using brushtest::Bytes;
+using brushtest::kNaN;
 
 namespace {
-
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // The settings body as the format lists it, one letter per row 1..154:
 // f float, b byte, i int32, c colour (4 floats), C curve, G gradient, P form

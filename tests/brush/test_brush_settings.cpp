@@ -3,18 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 
 #include "brush/bristles.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "brush/brush_params.h"
+#include "brush_test_support.h"
 #include "foundation/options.h"
 #include "library/brush_list_state.h"
 
-namespace {
+using brushtest::kNaN;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+namespace {
 
 void expectProperty(const _property& p, float val, float cur, float min, float limit,
                     const char* what) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "colourcorrection/fraw.h"
 
@@ -35,5 +36,8 @@ inline _px corrected(const _fraw& f, _px src, uint8_t fill = 7) {
   f.Set(src.data(), dst.data());
   return dst;
 }
+
+// A path or name of ASCII characters as a narrow string.
+inline std::string narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 }  // namespace cctest

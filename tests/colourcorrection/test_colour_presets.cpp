@@ -11,17 +11,19 @@
 #include <vector>
 
 #include "../common/test_support.h"
+#include "colour_fixture.h"
 #include "colourcorrection/fraw.h"
 #include "colourcorrection/fraw_files.h"
 #include "platform/platform_globals.h"
 #include "platform/user_folders.h"
+
+using cctest::narrow;
 
 namespace {
 
 namespace fs = std::filesystem;
 
 std::wstring wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
-std::string narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 std::vector<std::string> listing(const fs::path& folder) {
   std::vector<std::string> names;

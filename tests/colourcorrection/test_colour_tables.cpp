@@ -15,6 +15,7 @@
 #include "platform/user_folders.h"
 
 using cctest::at;
+using cctest::narrow;
 
 namespace {
 
@@ -76,8 +77,6 @@ std::wstring tablesFile() {
   std::filesystem::create_directories(std::filesystem::path(cvtest::homeDir()) / "Corvendale" / "Data");
   return _fraw::tablesFilePath();
 }
-
-std::string narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 bool sameTables(const _fraw& a, const _fraw& b) {
   return std::memcmp(a.rgbToHcl, b.rgbToHcl, kColourTableBytes) == 0 &&

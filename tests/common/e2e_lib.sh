@@ -62,7 +62,9 @@ use_display() {
 
 # ---- Screenshots -------------------------------------------------------------
 
-shot() { import -window root "$work/$1.png" || fail "no screenshot $1"; }
+# The build tree's own screenshot tool: a general image tool took a few
+# times longer for each of the run's thousands of screenshots.
+shot() { "$build_dir/tests/cv_screenshot" "$work/$1.png" || fail "no screenshot $1"; }
 # The colour of one pixel of a screenshot as "r g b".
 pixel() {
   convert "$work/$1.png" -crop "1x1+$2+$3" -depth 8 txt:- |

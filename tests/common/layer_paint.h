@@ -11,6 +11,10 @@
 
 namespace layerpaint {
 
+// Opaque colours to fill with.
+inline constexpr uint8_t kRed[4] = {255, 0, 0, 255};
+inline constexpr uint8_t kBlue[4] = {0, 0, 255, 255};
+
 // Fills [x1, x2) x [y1, y2) of the layer with one R, G, B, A value.
 inline void fill(_layer& l, int x1, int y1, int x2, int y2, const uint8_t rgba[4]) {
   using namespace tilegrid;

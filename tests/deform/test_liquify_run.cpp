@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "../common/layer_paint.h"
 #include "../selection/selection_fixture.h"
 #include "deform/liquify.h"
 
-namespace {
+using layerpaint::kBlue;
+using layerpaint::kRed;
 
-constexpr uint8_t kRed[4] = {255, 0, 0, 255};
-constexpr uint8_t kBlue[4] = {0, 0, 255, 255};
+namespace {
 
 int hides = 0, restores = 0, messages = 0;
 std::wstring lastMessage;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "../common/layer_paint.h"
 #include "../selection/selection_fixture.h"
 #include "deform/warp_tool.h"
 #include "foundation/maths.h"
@@ -13,16 +14,9 @@
 #include "selection/free_transform.h"
 #include "selection/transform_internal.h"
 
+using layerpaint::kRed;
+
 namespace {
-
-constexpr uint8_t kRed[4] = {255, 0, 0, 255};
-
-std::vector<uint8_t> rectMask(int W, int H, int x1, int y1, int x2, int y2) {
-  std::vector<uint8_t> m(size_t(W) * H, 0);
-  for (int y = y1; y < y2; ++y)
-    for (int x = x1; x < x2; ++x) m[size_t(y) * W + x] = 255;
-  return m;
-}
 
 std::vector<uint8_t> layerBytes(const _layer& l, int W, int H) {
   std::vector<uint8_t> out;

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::wstring> boxes;
+std::vector<std::wstring> languageBoxes;
 
 class LanguageWindow : public UiTest {
  protected:
@@ -42,10 +42,10 @@ class LanguageWindow : public UiTest {
     std::ofstream(languageTxt, std::ios::binary) << "English";
     loadLoc();
     messageBoxHook = [](const wchar_t* text, const wchar_t*, int) {
-      boxes.push_back(text);
+      languageBoxes.push_back(text);
       return 1;
     };
-    boxes.clear();
+    languageBoxes.clear();
     createObj_Language(wnd[kWndLanguage]);
   }
   void TearDown() override {
@@ -104,7 +104,7 @@ TEST_F(LanguageWindow, AChoiceSwitchesTextsFontsAndTips) {
     EXPECT_EQ(stored(), c.name);
     EXPECT_EQ(std::wstring(file), c.fileMenu);  // the same entry, new words
     EXPECT_EQ(YaHei, c.yaHei);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(languageBoxes.empty());
     const auto tip = std::find_if(tooltips.tips.begin(), tooltips.tips.end(), [](const _ttip& t) {
       return t.window == 9 && t.kind == 1 && t.id == 3;
     });
@@ -178,7 +178,7 @@ TEST_F(LanguageWindow, AFileThatCannotBeWrittenKeepsTheOldChoice) {
   fs::remove(languageTxt);
   fs::create_directory(languageTxt);
   language::choose(10);
-  EXPECT_EQ(boxes, std::vector<std::wstring>{L"Can not create language.txt"});
+  EXPECT_EQ(languageBoxes, std::vector<std::wstring>{L"Can not create language.txt"});
   EXPECT_TRUE(fs::is_directory(languageTxt));
   EXPECT_EQ(std::wstring(locText(213)), L"Datei");
   EXPECT_EQ(YaHei, 0);

@@ -9,6 +9,15 @@
 #include "doc_fixture.h"
 #include "foundation/types.h"
 
+// The document fixture with the pure, opaque colours the compositing tests
+// paint with.
+class CompositingTest : public DocTest {
+ protected:
+  static constexpr _rgba kRed{255, 0, 0, 255};
+  static constexpr _rgba kGreen{0, 255, 0, 255};
+  static constexpr _rgba kBlue{0, 0, 255, 255};
+};
+
 // Paints an opaque or translucent rectangle of one colour into a layer, in
 // canvas pixels, and brings the tiles' full flags up to date.
 inline void paintRect(_layer& l, int x, int y, int w, int h, _rgba c) {

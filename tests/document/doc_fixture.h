@@ -10,6 +10,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
+#include "filters/tile_copies.h"  // slotOf, a tile slot by column and row
 
 // The program-wide documents exist and document 1 is open and current with
 // `count` layers on a canvas of `width` x `height`.
@@ -53,5 +54,3 @@ inline void fillTiles(_layer& l, std::initializer_list<std::pair<int, int>> cell
     l.optSetFull(c + (r << tilegrid::gridShift));
   }
 }
-
-inline int slotOf(int column, int row) { return column + (row << tilegrid::gridShift); }

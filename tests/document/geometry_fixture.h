@@ -23,8 +23,20 @@
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"
 
+struct _px {
+  uint8_t r = 0, g = 0, b = 0, a = 0;
+  bool operator==(const _px&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& o, const _px& p) {
+  return o << "(" << int(p.r) << "," << int(p.g) << "," << int(p.b) << "," << int(p.a) << ")";
+}
+
 class GeometryTest : public ::testing::Test {
  protected:
+  // The two colours the tests paint with.
+  static constexpr _px kRed{220, 30, 20, 255};
+  static constexpr _px kBlue{10, 40, 200, 255};
+
   void SetUp() override {
     CV_REQUIRE_GL();
     savedSteps = opt.undoSteps.val;
@@ -61,14 +73,6 @@ class GeometryTest : public ::testing::Test {
   float savedSteps = 150, savedMemory = 800;
   uint8_t savedQuiet = 0;
 };
-
-struct _px {
-  uint8_t r = 0, g = 0, b = 0, a = 0;
-  bool operator==(const _px&) const = default;
-};
-inline std::ostream& operator<<(std::ostream& o, const _px& p) {
-  return o << "(" << int(p.r) << "," << int(p.g) << "," << int(p.b) << "," << int(p.a) << ")";
-}
 
 // The layer's pixel at canvas point (x, y); transparent where no tile is.
 inline _px pixelAt(const _layer& l, int64_t x, int64_t y) {

@@ -13,11 +13,7 @@
 
 namespace {
 
-constexpr _rgba kRed{255, 0, 0, 255};
-constexpr _rgba kGreen{0, 255, 0, 255};
-constexpr _rgba kBlue{0, 0, 255, 255};
-
-class Compositing : public DocTest {
+class Compositing : public CompositingTest {
  protected:
   _layer& L(int slot) { return d().layers[slot]; }
   // Composites the whole canvas the way a frame does after a structural change.

@@ -8,10 +8,7 @@
 
 namespace {
 
-constexpr _rgba kRed{255, 0, 0, 255};
-constexpr _rgba kBlue{0, 0, 255, 255};
-
-class Export : public DocTest {
+class Export : public CompositingTest {
  protected:
   _layer& L(int slot) { return d().layers[slot]; }
   std::vector<uint8_t> exportAll(_rectd r) {

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr _px kRed{220, 30, 20, 255};
-constexpr _px kBlue{10, 40, 200, 255};
-
 class CropTest : public GeometryTest {
  protected:
   void TearDown() override {

@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr _px kRed{220, 30, 20, 255};
-constexpr _px kBlue{10, 40, 200, 255};
-
 // ---- Canvas resize ---------------------------------------------------------
 
 TEST_F(GeometryTest, ShrinkingAndRegrowingWithTheSameAnchorKeepsTheOutside) {

@@ -14,10 +14,12 @@ using namespace layerpaint;
 
 namespace {
 
-struct _px {
+struct _mergepixel {
   uint8_t r, g, b, a;
 };
-uint32_t packed(_px p) { return uint32_t(p.r) | uint32_t(p.g) << 8 | uint32_t(p.b) << 16 | uint32_t(p.a) << 24; }
+uint32_t packed(_mergepixel p) {
+  return uint32_t(p.r) | uint32_t(p.g) << 8 | uint32_t(p.b) << 16 | uint32_t(p.a) << 24;
+}
 uint8_t alphaOf(uint32_t v) { return uint8_t(v >> 24); }
 uint8_t redOf(uint32_t v) { return uint8_t(v); }
 
@@ -85,7 +87,7 @@ class LayerMerge : public LayerFixture {
     D.bundle.lock = 0;
     placeRows(rows, D.canvas.width, D.canvas.height);
   }
-  void paint(const std::string& name, int x1, int y1, int x2, int y2, _px p) {
+  void paint(const std::string& name, int x1, int y1, int x2, int y2, _mergepixel p) {
     const uint8_t v[4] = {p.r, p.g, p.b, p.a};
     fill(L(name), x1, y1, x2, y2, v);
   }
@@ -123,10 +125,10 @@ TEST_F(LayerMerge, PixelRulesGiveTheExactBytes) {
   struct Case {
     const char* what;
     How how;
-    _px upper;
+    _mergepixel upper;
     float opacity;
-    _px lower;
-    _px expected;
+    _mergepixel lower;
+    _mergepixel expected;
   };
   const Case cases[] = {
       {"merge down: grey over opaque black", kDown, {200, 200, 200, 255}, 1.0f, {0, 0, 0, 255}, {199, 199, 199, 255}},

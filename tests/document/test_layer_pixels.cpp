@@ -10,7 +10,7 @@ using namespace tilegrid;
 
 namespace {
 
-const uint8_t* pixelAt(const _layer& l, int x, int y) {
+const uint8_t* pixelBytes(const _layer& l, int x, int y) {
   const int64_t gx = x + l.offsetX, gy = y + l.offsetY;
   const uint8_t* t = l.tiles[slotOf(int(gx >> tileShift), int(gy >> tileShift))].pixels;
   return t ? t + ((gy & tileMask) * tileSize + (gx & tileMask)) * 4 : nullptr;
@@ -55,7 +55,7 @@ TEST(LayerPixels, TransparentHalfAllocatesNothingButWidensTheBox) {
   EXPECT_EQ(l.minmaxtile.minX, 80);
   EXPECT_EQ(l.minmaxtile.maxX, 81);
   EXPECT_EQ(l.tiles[slotOf(81, 80)].full, 1);
-  const uint8_t* p = pixelAt(l, 200, 100);
+  const uint8_t* p = pixelBytes(l, 200, 100);
   EXPECT_EQ(p[0], 30);
   EXPECT_EQ(p[1], 20);
   EXPECT_EQ(p[2], 10);
@@ -69,11 +69,11 @@ TEST(LayerPixels, TransparentSourceLeavesOldPixels) {
   l.loadFonNotInvert(4, 4, red.data());
   auto clear = solidBuffer(4, 4, 9, 9, 9, 0);
   l.loadFonNotInvert(4, 4, clear.data());
-  EXPECT_EQ(pixelAt(l, 2, 2)[0], 255);
+  EXPECT_EQ(pixelBytes(l, 2, 2)[0], 255);
   auto half = solidBuffer(4, 4, 0, 0, 255, 100);
   l.loadFonNotInvert(4, 4, half.data());  // replaced, not blended
-  EXPECT_EQ(pixelAt(l, 2, 2)[0], 0);
-  EXPECT_EQ(pixelAt(l, 2, 2)[3], 100);
+  EXPECT_EQ(pixelBytes(l, 2, 2)[0], 0);
+  EXPECT_EQ(pixelBytes(l, 2, 2)[3], 100);
 }
 
 TEST(LayerPixels, OpaqueBufferAtTheOriginFillsFourTiles) {
@@ -83,7 +83,7 @@ TEST(LayerPixels, OpaqueBufferAtTheOriginFillsFourTiles) {
   l.loadFonNotInvert(256, 256, buf.data());
   for (auto [c, r] : {std::pair{80, 80}, {81, 80}, {80, 81}, {81, 81}})
     EXPECT_EQ(l.tiles[slotOf(c, r)].full, 1) << c << "," << r;
-  EXPECT_EQ(pixelAt(l, 255, 255)[0], 1);
+  EXPECT_EQ(pixelBytes(l, 255, 255)[0], 1);
 }
 
 TEST(LayerPixels, LoadFonXYPlacesTheBuffer) {
@@ -91,7 +91,7 @@ TEST(LayerPixels, LoadFonXYPlacesTheBuffer) {
   l.init(300, 300, 0);
   const uint8_t px[4] = {10, 20, 30, 40};
   l.loadFonXY(130, 7, 1, 1, px);
-  const uint8_t* p = pixelAt(l, 130, 7);
+  const uint8_t* p = pixelBytes(l, 130, 7);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p[0], 30);
   EXPECT_EQ(p[2], 10);
@@ -114,9 +114,9 @@ TEST(LayerPixels, WritesAreClippedToTheGrid) {
   EXPECT_EQ(l.minmaxtile.minY, 0);
   EXPECT_EQ(l.minmaxtile.maxX, gridTiles - 1);
   EXPECT_EQ(l.minmaxtile.maxY, gridTiles - 1);
-  EXPECT_NE(pixelAt(l, rightEdge - 1, 2), nullptr);
-  EXPECT_EQ(pixelAt(l, rightEdge - 1, 2)[3], 255);
-  EXPECT_EQ(pixelAt(l, -gridMargin + 4, -gridMargin + 1)[0], 3);  // B, G, R, A in
+  EXPECT_NE(pixelBytes(l, rightEdge - 1, 2), nullptr);
+  EXPECT_EQ(pixelBytes(l, rightEdge - 1, 2)[3], 255);
+  EXPECT_EQ(pixelBytes(l, -gridMargin + 4, -gridMargin + 1)[0], 3);  // B, G, R, A in
   const _rectd r = l.getLayerpixelsRect();
   expectRect(r, -gridMargin, -gridMargin, rightEdge, rightEdge);
 }
@@ -127,14 +127,14 @@ TEST(LayerPixels, MaskInsertionTurnsTheSourceGreyAndBlendsIt) {
   l.isMask = 1;
   const uint8_t px[4] = {255, 0, 0, 128};
   l.insertBufToMaskXY(5, 6, 1, 1, px);
-  const uint8_t* p = pixelAt(l, 5, 6);
+  const uint8_t* p = pixelBytes(l, 5, 6);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p[0], 165);
   EXPECT_EQ(p[1], 165);
   EXPECT_EQ(p[2], 165);
   EXPECT_EQ(p[3], 255);
   // The rest of the new tile is the white background.
-  EXPECT_EQ(pixelAt(l, 6, 6)[0], 255);
+  EXPECT_EQ(pixelBytes(l, 6, 6)[0], 255);
 }
 
 TEST_F(DocTest, MaskInsertionWaitsForTheUnderlayerRebuildAndDropsTheSelection) {
@@ -144,13 +144,13 @@ TEST_F(DocTest, MaskInsertionWaitsForTheUnderlayerRebuildAndDropsTheSelection) {
   const uint8_t px[4] = {0, 0, 0, 255};
   d().rebuildUnder = 1;
   l.insertBufToMaskXY(5, 6, 1, 1, px);
-  EXPECT_EQ(pixelAt(l, 5, 6), nullptr);
+  EXPECT_EQ(pixelBytes(l, 5, 6), nullptr);
   d().rebuildUnder = 0;
   d().selection = new uint8_t[300 * 300]();
   d().selectionActive = 1;
   d().needUpload.store(0);
   l.insertBufToMaskXY(5, 6, 1, 1, px);
-  EXPECT_EQ(pixelAt(l, 5, 6)[0], 0);
+  EXPECT_EQ(pixelBytes(l, 5, 6)[0], 0);
   EXPECT_EQ(d().selection, nullptr);
   EXPECT_EQ(d().selectionActive, 0);
   EXPECT_EQ(d().needUpload.load(), 1);
@@ -248,7 +248,7 @@ TEST_F(DocTest, ContentRectangleCache) {
     l->loadFonXY(10, 10, 1, 1, px);
     l->getLayerpixelsRect();
     // A change the cache cannot see: a pixel poked straight into the tile.
-    const_cast<uint8_t*>(pixelAt(*l, 20, 10))[3] = 255;
+    const_cast<uint8_t*>(pixelBytes(*l, 20, 10))[3] = 255;
   }
   expectRect(current.getLayerpixelsRect(), 10, 10, 21, 11);  // always recomputed
   expectRect(other.getLayerpixelsRect(), 10, 10, 11, 11);    // cached

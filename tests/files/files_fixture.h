@@ -20,6 +20,7 @@
 #include "platform/scratch_record.h"
 #include "platform/user_folders.h"
 #include "../common/test_support.h"
+#include "../document/compositing_fixture.h"  // paintRect
 
 inline std::vector<std::wstring>& shownMessages() {
   static std::vector<std::wstring> m;
@@ -53,18 +54,6 @@ class FilesTest : public ::testing::Test {
   static std::wstring stringToWide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
   static std::string narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
 };
-
-// Paints a rectangle of one colour into a layer, in canvas pixels.
-inline void paintRect(_layer& l, int x, int y, int w, int h, _rgba c) {
-  for (int yy = y; yy < y + h; ++yy)
-    for (int xx = x; xx < x + w; ++xx) {
-      const int64_t gx = xx + l.offsetX, gy = yy + l.offsetY;
-      uint8_t* t = l.tileForWrite(int(gx >> 7), int(gy >> 7));
-      uint8_t* p = t + ((gy & 127) * 128 + (gx & 127)) * 4;
-      p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
-    }
-  l.optSetFullBox();
-}
 
 // Fills whole tiles (column, row) with random bytes.
 inline void noiseTiles(_layer& l, int c0, int r0, int c1, int r1, uint32_t seed) {

@@ -14,11 +14,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> fileBytes(const fs::path& p) {
+std::vector<uint8_t> readPathBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
-void writeBytes(const fs::path& p, const std::vector<uint8_t>& b) {
+void writePathBytes(const fs::path& p, const std::vector<uint8_t>& b) {
   fs::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
@@ -79,7 +79,7 @@ TEST_F(RecentFiles, NewestFirstTenAtMostAndASaveMovesItsEntryToTheFront) {
   EXPECT_EQ(recentN.list[1].path, paths[10]);
 
   // The file starts with the version 232 and reads back the same.
-  const std::vector<uint8_t> bytes = fileBytes(listFile());
+  const std::vector<uint8_t> bytes = readPathBytes(listFile());
   ASSERT_GE(bytes.size(), 8u);
   EXPECT_EQ(bytes[0], 0xe8);
   EXPECT_EQ(bytes[1], 0);
@@ -147,7 +147,7 @@ TEST_F(RecentFiles, ADamagedListIsRefusedWholeWithAMessage) {
     openAs(L"h" + std::to_wstring(i) + L".cvd", 30, 10, 1);
     recentN.addNewFromDcd(false);
   }
-  const std::vector<uint8_t> good = fileBytes(listFile());
+  const std::vector<uint8_t> good = readPathBytes(listFile());
   // Offsets of the first entry: tag at 8, length at 12, then icon size,
   // width, height, the path's count at 28.
   std::vector<std::pair<const char*, std::vector<uint8_t>>> damaged;
@@ -183,7 +183,7 @@ TEST_F(RecentFiles, ADamagedListIsRefusedWholeWithAMessage) {
     damaged.push_back({"bad tag in entry 3", b});
   }
   for (const auto& [what, bytes] : damaged) {
-    writeBytes(listFile(), bytes);
+    writePathBytes(listFile(), bytes);
     shownMessages().clear();
     recentN.init();
     EXPECT_TRUE(recentN.list.empty()) << what;
@@ -193,7 +193,7 @@ TEST_F(RecentFiles, ADamagedListIsRefusedWholeWithAMessage) {
   // A version other than 232 reads like 232.
   std::vector<uint8_t> other = good;
   set32(other, 0, 5);
-  writeBytes(listFile(), other);
+  writePathBytes(listFile(), other);
   recentN.init();
   EXPECT_EQ(recentN.list.size(), 3u);
 }
@@ -201,11 +201,11 @@ TEST_F(RecentFiles, ADamagedListIsRefusedWholeWithAMessage) {
 TEST_F(RecentFiles, UnknownTrailingDataOfAnEntryIsSkipped) {
   openAs(L"t.cvd", 10, 10, 1);
   recentN.addNewFromDcd(false);
-  std::vector<uint8_t> b = fileBytes(listFile());
+  std::vector<uint8_t> b = readPathBytes(listFile());
   const int32_t len = int32_t(b[12] | b[13] << 8 | b[14] << 16 | b[15] << 24);
   b.insert(b.begin() + 16 + len, {1, 2, 3, 4, 5});
   set32(b, 12, len + 5);
-  writeBytes(listFile(), b);
+  writePathBytes(listFile(), b);
   recentN.init();
   ASSERT_EQ(recentN.list.size(), 1u);
   EXPECT_EQ(recentN.list[0].path, dir + L"t.cvd");
@@ -215,12 +215,12 @@ TEST_F(RecentFiles, AnUnwritableFolderLeavesTheOldFileAndSaysNothing) {
   if (geteuid() == 0) GTEST_SKIP() << "the superuser writes into any folder";
   openAs(L"u.cvd", 10, 10, 1);
   recentN.addNewFromDcd(false);
-  const std::vector<uint8_t> before = fileBytes(listFile());
+  const std::vector<uint8_t> before = readPathBytes(listFile());
   fs::permissions(listFile().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
   openAs(L"v.cvd", 10, 10, 1);
   recentN.addNewFromDcd(false);
   fs::permissions(listFile().parent_path(), fs::perms::owner_all);
-  EXPECT_EQ(fileBytes(listFile()), before);
+  EXPECT_EQ(readPathBytes(listFile()), before);
   EXPECT_TRUE(shownMessages().empty());
 }
 

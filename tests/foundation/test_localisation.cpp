@@ -22,7 +22,7 @@ namespace {
 
 std::vector<std::wstring> shown;
 
-int recordBox(const wchar_t* text, const wchar_t*, int) {
+int recordShown(const wchar_t* text, const wchar_t*, int) {
   shown.push_back(text);
   return 1;
 }
@@ -51,7 +51,7 @@ class LanguageTest : public ::testing::Test {
                   data / "Tooltips/t-English.txt");
     savedData = std::getenv("CORVENDALE_DATA") ? std::getenv("CORVENDALE_DATA") : "";
     setenv("CORVENDALE_DATA", data.c_str(), 1);
-    messageBoxHook = recordBox;
+    messageBoxHook = recordShown;
     shown.clear();
   }
   void TearDown() override {

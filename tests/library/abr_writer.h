@@ -7,38 +7,38 @@
 
 namespace abrtest {
 
-using Bytes = std::vector<uint8_t>;
+using AbrBytes = std::vector<uint8_t>;
 
-inline void u8(Bytes& b, int v) { b.push_back(uint8_t(v)); }
-inline void u16(Bytes& b, int v) { u8(b, v >> 8), u8(b, v); }
-inline void u32(Bytes& b, uint32_t v) { u16(b, int(v >> 16)), u16(b, int(v & 0xffff)); }
-inline void put(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+inline void u8(AbrBytes& b, int v) { b.push_back(uint8_t(v)); }
+inline void u16(AbrBytes& b, int v) { u8(b, v >> 8), u8(b, v); }
+inline void u32(AbrBytes& b, uint32_t v) { u16(b, int(v >> 16)), u16(b, int(v & 0xffff)); }
+inline void put(AbrBytes& b, const AbrBytes& more) { b.insert(b.end(), more.begin(), more.end()); }
 
 struct Tip {
   int w = 2, h = 2;
-  Bytes samples;          // w x h
+  AbrBytes samples;       // w x h
   int compression = 0;    // 0 raw, 1 run-length
   int depth = 8;
 };
 
-inline Bytes samplesOf(int w, int h, int seed) {
-  Bytes s;
+inline AbrBytes samplesOf(int w, int h, int seed) {
+  AbrBytes s;
   for (int i = 0; i < w * h; ++i) s.push_back(uint8_t(seed * 37 + i * 11));
   return s;
 }
 
 // Image data of a tip: raw, or each row as one literal run.
-inline Bytes imageData(const Tip& t) {
+inline AbrBytes imageData(const Tip& t) {
   const int bps = t.depth / 8;
-  Bytes row, out;
+  AbrBytes row, out;
   if (t.compression == 0) {
     for (uint8_t v : t.samples)
       for (int k = 0; k < bps; ++k) u8(out, k == 0 ? v : 0);
     return out;
   }
-  Bytes counts, rows;
+  AbrBytes counts, rows;
   for (int y = 0; y < t.h; ++y) {
-    Bytes r;
+    AbrBytes r;
     u8(r, t.w * bps - 1);
     for (int x = 0; x < t.w; ++x)
       for (int k = 0; k < bps; ++k) u8(r, k == 0 ? t.samples[size_t(y * t.w + x)] : 0);
@@ -51,12 +51,12 @@ inline Bytes imageData(const Tip& t) {
 }
 
 // A version 1 or 2 set; a tip without samples stands for a computed brush.
-inline Bytes setV12(int version, const std::vector<Tip>& tips, const std::wstring& name = L"tip") {
-  Bytes f;
+inline AbrBytes setV12(int version, const std::vector<Tip>& tips, const std::wstring& name = L"tip") {
+  AbrBytes f;
   u16(f, version);
   u16(f, int(tips.size()));
   for (const Tip& t : tips) {
-    Bytes d;
+    AbrBytes d;
     if (t.samples.empty()) {
       d.assign(20, 0);
       u16(f, 1);
@@ -82,19 +82,19 @@ inline Bytes setV12(int version, const std::vector<Tip>& tips, const std::wstrin
 }
 
 // A version 6 set: a pattern section, then the "samp" section.
-inline Bytes setV6(int sub, const std::vector<Tip>& tips, bool withSamp = true) {
-  Bytes f;
+inline AbrBytes setV6(int sub, const std::vector<Tip>& tips, bool withSamp = true) {
+  AbrBytes f;
   u16(f, 6);
   u16(f, sub);
-  Bytes other = {1, 2, 3, 4, 5};
+  AbrBytes other = {1, 2, 3, 4, 5};
   f.insert(f.end(), {'8', 'B', 'I', 'M', 'p', 'a', 't', 't'});
   u32(f, uint32_t(other.size()));
   put(f, other);
   if (!withSamp) return f;
-  Bytes sec;
+  AbrBytes sec;
   const size_t boundsAt = sub == 1 ? 47 : 301;
   for (const Tip& t : tips) {
-    Bytes e(boundsAt, 0xAA);
+    AbrBytes e(boundsAt, 0xAA);
     u32(e, 0), u32(e, 0), u32(e, uint32_t(t.h)), u32(e, uint32_t(t.w));
     u16(e, t.depth);
     u8(e, t.compression);

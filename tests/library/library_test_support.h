@@ -43,8 +43,23 @@ inline int answerYes(const wchar_t* text, const wchar_t* caption, int) {
   return 1;
 }
 
+// Every message box is kept as by answerYes and answered gAnswer.
+inline int gAnswer = 1;
+inline int answer(const wchar_t* text, const wchar_t* caption, int type) {
+  answerYes(text, caption, type);
+  return gAnswer;
+}
+
+// What a file chooser hook of a test hands back.
+inline std::wstring& chosen() {
+  static std::wstring c;
+  return c;
+}
+
 inline fs::path home() { return fs::path(cvtest::homeDir()); }
 inline fs::path userFolder() { return home() / "Corvendale"; }
+// The brush settings folder of the user data folder.
+inline fs::path settings() { return userFolder() / "Brush" / "Settings"; }
 
 using cvtest::resetLists;
 using cvtest::startLibrary;

@@ -15,7 +15,7 @@ namespace {
 
 using namespace abrtest;
 
-int parse(Abr& a, const Bytes& f) { return a.parseFile(f.data(), f.size()); }
+int parse(Abr& a, const AbrBytes& f) { return a.parseFile(f.data(), f.size()); }
 
 }  // namespace
 
@@ -24,7 +24,7 @@ TEST(AbrFile, SampledTipsOfEveryVersionComeOutAsGreyPictures) {
   const Tip computed{};
   struct Case {
     const char* what;
-    Bytes file;
+    AbrBytes file;
     std::vector<Tip> expect;
   };
   const std::vector<Case> cases = {
@@ -54,32 +54,32 @@ TEST(AbrFile, SampledTipsOfEveryVersionComeOutAsGreyPictures) {
 
 TEST(AbrFile, RunLengthRows) {
   // 254, 7 repeats 7 three times; 128 does nothing; 1 copies two literals.
-  const Bytes packed = {0, 6, 254, 7, 128, 1, 9, 8};
-  Bytes out;
+  const AbrBytes packed = {0, 6, 254, 7, 128, 1, 9, 8};
+  AbrBytes out;
   ASSERT_EQ(rleDecode(packed.data(), packed.size(), out, 1, 5), kAbrOk);
-  EXPECT_EQ(out, (Bytes{7, 7, 7, 9, 8}));
+  EXPECT_EQ(out, (AbrBytes{7, 7, 7, 9, 8}));
   // A row count over twice the width, or counts past the bytes: nothing decoded.
-  const Bytes wide = {0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const AbrBytes wide = {0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(rleDecode(wide.data(), wide.size(), out, 1, 5), kAbrBadData);
   EXPECT_TRUE(out.empty());
-  const Bytes cut = {0, 6, 254, 7};
+  const AbrBytes cut = {0, 6, 254, 7};
   EXPECT_EQ(rleDecode(cut.data(), cut.size(), out, 1, 5), kAbrBadData);
 }
 
 TEST(AbrFile, DamagedSetsAreRefused) {
   const Tip a{3, 2, samplesOf(3, 2, 1), 0};
-  auto patched = [](Bytes f, size_t at, std::initializer_list<int> v) {
+  auto patched = [](AbrBytes f, size_t at, std::initializer_list<int> v) {
     for (int x : v) f[at++] = uint8_t(x);
     return f;
   };
-  const Bytes v1 = setV12(1, {a});
+  const AbrBytes v1 = setV12(1, {a});
   // v1 record: type at 4, length at 6, data at 10; bounds at 10 + 7.
   struct Case {
     const char* what;
-    Bytes file;
+    AbrBytes file;
     int result;
   };
-  Bytes huge = setV12(1, {Tip{30, 30, samplesOf(30, 30, 1), 0}});
+  AbrBytes huge = setV12(1, {Tip{30, 30, samplesOf(30, 30, 1), 0}});
   huge = patched(huge, 10 + 11, {0x75, 0x30});  // bottom 30000
   huge = patched(huge, 10 + 13, {0x75, 0x30});  // right 30000
   const std::vector<Case> cases = {
@@ -93,7 +93,7 @@ TEST(AbrFile, DamagedSetsAreRefused) {
       {"compression 2", patched(v1, 10 + 33, {2}), kAbrBadData},
       {"v6 without samp", setV6(1, {a}, false), kAbrNoTips},
       {"no sampled tip", setV12(1, {Tip{}}), kAbrNoTips},
-      {"cut short", Bytes(v1.begin(), v1.end() - 3), kAbrBadData},
+      {"cut short", AbrBytes(v1.begin(), v1.end() - 3), kAbrBadData},
       {"v2 name length past the record", patched(setV12(2, {a}), 10 + 6, {0x7f, 0xff, 0xff, 0xff}), kAbrBadData},
   };
   for (const Case& k : cases) {
@@ -102,7 +102,7 @@ TEST(AbrFile, DamagedSetsAreRefused) {
     EXPECT_TRUE(abr.brushes.empty()) << k.what;
   }
   // Every cut of a valid v6 set is refused or read without a fault.
-  const Bytes v6 = setV6(2, {a, Tip{4, 3, samplesOf(4, 3, 2), 1}});
+  const AbrBytes v6 = setV6(2, {a, Tip{4, 3, samplesOf(4, 3, 2), 1}});
   for (size_t n = 0; n < v6.size(); ++n) {
     Abr abr;
     EXPECT_NE(abr.parseFile(v6.data(), n), kAbrOk) << "cut at " << n;

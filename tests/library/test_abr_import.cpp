@@ -16,10 +16,6 @@ using namespace abrtest;
 
 namespace {
 
-std::wstring& chosen() {
-  static std::wstring c;
-  return c;
-}
 std::deque<int>& answers() {
   static std::deque<int> a;
   return a;
@@ -45,7 +41,7 @@ class AbrImportTest : public LibraryTest {
     fileChooserHook = nullptr;
     LibraryTest::TearDown();
   }
-  std::wstring writeSet(const std::string& name, const abrtest::Bytes& bytes) {
+  std::wstring writeSet(const std::string& name, const abrtest::AbrBytes& bytes) {
     const fs::path p = home() / name;
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                             std::streamsize(bytes.size()));
@@ -116,9 +112,9 @@ TEST_F(AbrImportTest, BadSetsAndUnsafeNamesImportNothing) {
   const std::set<std::string> before = filesUnder(userFolder() / "Brush");
   struct Case {
     std::string file;
-    abrtest::Bytes bytes;
+    abrtest::AbrBytes bytes;
   };
-  abrtest::Bytes damaged = setV12(1, tips);
+  abrtest::AbrBytes damaged = setV12(1, tips);
   damaged[2] = 9;  // more records than the file holds
   for (const Case& k : std::vector<Case>{{"..abr", setV12(1, tips)}, {"broken.abr", damaged},
                                          {"empty.abr", setV6(1, {}, false)}}) {

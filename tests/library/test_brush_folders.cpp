@@ -15,8 +15,6 @@ namespace {
 
 using namespace libtest;
 
-fs::path settings() { return userFolder() / "Brush" / "Settings"; }
-
 class BrushFolders : public LibraryTest {
  protected:
   void SetUp() override {

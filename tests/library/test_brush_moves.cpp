@@ -13,8 +13,6 @@ namespace {
 
 using namespace libtest;
 
-fs::path settings() { return userFolder() / "Brush" / "Settings"; }
-
 class BrushLists : public LibraryTest {
  protected:
   // Categories "7" and "8"; sizes[g] plain items at positions 0 .. n-1,

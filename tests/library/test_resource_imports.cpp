@@ -51,11 +51,6 @@ TEST(PictureConversion, GreyForTexturesAndFormsColourForForms) {
 
 namespace {
 
-std::wstring& chosen() {
-  static std::wstring c;
-  return c;
-}
-
 class ResourceImportTest : public LibraryTest {
  protected:
   void SetUp() override {

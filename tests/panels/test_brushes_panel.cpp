@@ -28,6 +28,7 @@
 #include "ui/wnd.h"
 
 using namespace libtest;
+// kDelete is named in full: the layers panel's button has the same name.
 using namespace brushespanel;
 
 TEST(CategoryStrip, CellsLimitsAndSeparators) {
@@ -72,15 +73,8 @@ TEST(CategoryStrip, CellsLimitsAndSeparators) {
 
 namespace {
 
-fs::path settings() { return userFolder() / "Brush" / "Settings"; }
-
 enum { A = 0, F = 1, B = 2, C = 3, S = 4, D = 5, E = 6 };
 
-int gAnswer = 1;
-int answer(const wchar_t* text, const wchar_t* caption, int type) {
-  answerYes(text, caption, type);
-  return gAnswer;
-}
 int gChooserCalls = 0;
 std::wstring countChooser(int, const std::wstring&) {
   ++gChooserCalls;
@@ -175,25 +169,25 @@ class BrushesPanelTest : public LibraryTest {
 TEST_F(BrushesPanelTest, DeleteTakesTheSelectionThenFolderThenSeparatorThenTheBrush) {
   brtool.brbundle = {D, E};
   brtool.selFolder = F;
-  pressButton(panelWnd(), kDelete);
+  pressButton(panelWnd(), brushespanel::kDelete);
   EXPECT_EQ(present(), "AFBCSG") << "the multi-selection goes, the selected folder stays";
   EXPECT_EQ(brushf[D].group, -1);
 
   gAnswer = 0;
   brtool.selFolder = F;
-  pressButton(panelWnd(), kDelete);
+  pressButton(panelWnd(), brushespanel::kDelete);
   EXPECT_EQ(present(), "AFBCSG") << "No changes nothing";
 
   gAnswer = 1;
   brtool.selSeparator = S;
   brtool.selFolder = -1;
-  pressButton(panelWnd(), kDelete);
+  pressButton(panelWnd(), brushespanel::kDelete);
   EXPECT_EQ(present(), "AFBCG");
 
   selectCurrentBrush(B);
   brtool.selFolder = brtool.selSeparator = -1;
   const int before = brushf[C].arrange;
-  pressButton(panelWnd(), kDelete);
+  pressButton(panelWnd(), brushespanel::kDelete);
   EXPECT_EQ(present().find('B'), std::string::npos);
   EXPECT_EQ(brushf[B].group, -1);
   EXPECT_TRUE(brushf[B].hotkey.empty());
@@ -203,7 +197,7 @@ TEST_F(BrushesPanelTest, DeleteTakesTheSelectionThenFolderThenSeparatorThenTheBr
   // The only brush of category 8 stays.
   currentGroup = 1;
   selectCurrentBrush(7);
-  pressButton(panelWnd(), kDelete);
+  pressButton(panelWnd(), brushespanel::kDelete);
   EXPECT_EQ(filesOf(7), 4);
   EXPECT_EQ(brushf[7].group, 1);
 }
@@ -235,7 +229,7 @@ TEST_F(BrushesPanelTest, DeletingTheCurrentBrushSwitchesTheFormAndThePanels) {
     brtool.brbundle = c.bundle;
     brtool.selFolder = c.folder;
     wnd[0].dirty = 0;
-    pressButton(panelWnd(), kDelete);
+    pressButton(panelWnd(), brushespanel::kDelete);
     ASSERT_NE(currentBrush, c.current);
     EXPECT_GE(brushf[size_t(currentBrush)].group, 0);
     EXPECT_EQ(brform, &brformf[size_t(brush->formIndex)]);

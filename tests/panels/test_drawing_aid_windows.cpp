@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,6 @@
 #include "ui/window_table.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 class AidWindowsTest : public UiTest {
  protected:
@@ -87,11 +86,11 @@ TEST_F(AidWindowsTest, SnappingOnTurnsTheHandleDownToTheGridAtTheSameDistance) {
   openKalei();
   k().angleSnap = 0;
   k().center = {200, 150};
-  const double a = 44 * kPi / 180;
+  const double a = 44 * std::numbers::pi / 180;
   k().handle = {200 + 100 * std::cos(a), 150 + 100 * std::sin(a)};
   click(kWndKalei, kaleipanel::kBtnSnap);
   EXPECT_EQ(k().angleSnap, 1);
-  const double got = std::atan2(k().handle.y - 150, k().handle.x - 200) * 180 / kPi;
+  const double got = std::atan2(k().handle.y - 150, k().handle.x - 200) * 180 / std::numbers::pi;
   EXPECT_NEAR(got, 42.5, 1e-6);
   EXPECT_NEAR(std::hypot(k().handle.x - 200, k().handle.y - 150), 100, 1e-6);
   // Off again leaves the handle.

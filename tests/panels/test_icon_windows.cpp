@@ -22,12 +22,6 @@ using namespace iconwindows;
 
 namespace {
 
-int gAnswer = 1;
-int answer(const wchar_t* t, const wchar_t* c, int type) {
-  answerYes(t, c, type);
-  return gAnswer;
-}
-
 class IconWindowsTest : public LibraryTest {
  protected:
   void SetUp() override {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "../common/test_support.h"
 #include "../ui/ui_fixture.h"
@@ -19,8 +20,6 @@
 #include "ui/window_table.h"
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 class NavigatorTest : public UiTest {
  protected:
@@ -78,7 +77,7 @@ TEST_F(NavigatorTest, APressOnTheCanvasCornerBringsItToTheMiddle) {
   for (const Row& r : rows) {
     view().posx = 500, view().posy = 200, view().scale = 0.5f, view().angle = 0;
     doc[1].mirrorView = r.mirrored;
-    if (r.angle != 0) view().rotateCanvasAlf(0, r.angle * kPi / 180);
+    if (r.angle != 0) view().rotateCanvasAlf(0, r.angle * std::numbers::pi_v<float> / 180);
     pressAtCanvas(0, 0);
     EXPECT_LT(offCentre(), 1.0f) << r.angle << (r.mirrored ? " mirrored" : "");
   }

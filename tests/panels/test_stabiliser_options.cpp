@@ -91,11 +91,11 @@ TEST_F(StabOptionsTest, DelaySliderOnlyWithPressureAtOnce) {
 
 namespace {
 
-int gAnswer = 1;
+int gAskAnswer = 1;
 int gAsked = 0;
 int answerAsked(const wchar_t*, const wchar_t*, int) {
   ++gAsked;
-  return gAnswer;
+  return gAskAnswer;
 }
 
 _stabprs preset(const wchar_t* name, float power) {
@@ -131,7 +131,7 @@ TEST_F(StabOptionsTest, PresetsWindowAsksBeforeDeletingOrReplacing) {
   for (const Case& c : cases) {
     stabpresets.presets = {preset(L"a", 1), preset(L"b", 1.5f), preset(L"c", 3)};
     stabpresets.selected = c.selected;
-    gAnswer = c.answer, gAsked = 0;
+    gAskAnswer = c.answer, gAsked = 0;
     if (c.remove) stabpresetswnd::deleteSelected(wnd[65]);
     else stabpresetswnd::nameTyped(wnd[65], L"n");
     std::vector<std::wstring> names;

@@ -18,7 +18,7 @@ using gltest::Target;
 
 namespace {
 
-class Cursor : public DrawTest {
+class DrawnCursor : public DrawTest {
  protected:
   void SetUp() override {
     DrawTest::SetUp();
@@ -45,7 +45,7 @@ class Cursor : public DrawTest {
   GLuint opaque = 0;
 };
 
-TEST_F(Cursor, EveryPictureLoadsIntoItsOwnTexture) {
+TEST_F(DrawnCursor, EveryPictureLoadsIntoItsOwnTexture) {
   CV_REQUIRE_GL();
   EXPECT_TRUE(messages().empty());
   for (int slot = 0; slot < kCursorPictures; ++slot) {
@@ -58,7 +58,7 @@ TEST_F(Cursor, EveryPictureLoadsIntoItsOwnTexture) {
   }
 }
 
-TEST_F(Cursor, PictureIsDrawnWithItsHotSpotAtThePointer) {
+TEST_F(DrawnCursor, PictureIsDrawnWithItsHotSpotAtThePointer) {
   CV_REQUIRE_GL();
   Target t(200, 200);
   irf->uiScale = 1;
@@ -86,7 +86,7 @@ TEST_F(Cursor, PictureIsDrawnWithItsHotSpotAtThePointer) {
   EXPECT_NEAR(y1, 100, 1);
 }
 
-TEST_F(Cursor, DrawnSizeAndOffsetsFollowTheInterfaceScale) {
+TEST_F(DrawnCursor, DrawnSizeAndOffsetsFollowTheInterfaceScale) {
   CV_REQUIRE_GL();
   Target t(200, 200);
   mousex = 100;
@@ -112,7 +112,7 @@ TEST_F(Cursor, DrawnSizeAndOffsetsFollowTheInterfaceScale) {
   irf->cursorTex[7] = 0;
 }
 
-TEST_F(Cursor, HiddenCursorDrawsNothing) {
+TEST_F(DrawnCursor, HiddenCursorDrawsNothing) {
   CV_REQUIRE_GL();
   Target t(100, 100);
   mousex = mousey = 50;
@@ -122,7 +122,7 @@ TEST_F(Cursor, HiddenCursorDrawsNothing) {
   EXPECT_FALSE(t.litBox(x1, y1, x2, y2));
 }
 
-TEST_F(Cursor, RememberedSlotAppliesOnlyWithinTheTable) {
+TEST_F(DrawnCursor, RememberedSlotAppliesOnlyWithinTheTable) {
   CV_REQUIRE_GL();
   setMyCursor(int32_t(irf->cursorTex[0]));
   irf->cursorHeld = 1;
@@ -135,7 +135,7 @@ TEST_F(Cursor, RememberedSlotAppliesOnlyWithinTheTable) {
   EXPECT_EQ(globcursor, int32_t(irf->cursorTex[5]));
 }
 
-TEST_F(Cursor, UndecodablePictureIsReportedAndItsSlotShowsNothing) {
+TEST_F(DrawnCursor, UndecodablePictureIsReportedAndItsSlotShowsNothing) {
   CV_REQUIRE_GL();
   messages().clear();
   glDeleteTextures(1, &irf->cursorTex[9]);
@@ -150,7 +150,7 @@ TEST_F(Cursor, UndecodablePictureIsReportedAndItsSlotShowsNothing) {
   EXPECT_FALSE(t.litBox(x1, y1, x2, y2));
 }
 
-TEST_F(Cursor, GreyPictureIsUploadedByItsOwnChannelCount) {
+TEST_F(DrawnCursor, GreyPictureIsUploadedByItsOwnChannelCount) {
   CV_REQUIRE_GL();
   const std::string saved = std::getenv("CORVENDALE_DATA");
   const std::filesystem::path data = cvtest::freshFolder("greydata");

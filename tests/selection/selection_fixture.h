@@ -68,6 +68,14 @@ class SelectionTest : public ::testing::Test {
   }
 };
 
+// A W x H mask holding v in [x1, x2) x [y1, y2) and zero elsewhere.
+inline std::vector<uint8_t> rectMask(int W, int H, int x1, int y1, int x2, int y2, uint8_t v = 255) {
+  std::vector<uint8_t> m(size_t(W) * H, 0);
+  for (int y = y1; y < y2; ++y)
+    for (int x = x1; x < x2; ++x) m[size_t(y) * W + x] = v;
+  return m;
+}
+
 // Paints a rectangle of canvas pixels into a layer with one colour.
 inline void paintRect(_layer& l, int x1, int y1, int x2, int y2, const uint8_t rgba[4]) {
   for (int y = y1; y < y2; ++y) {

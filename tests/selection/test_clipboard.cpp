@@ -13,13 +13,6 @@
 
 namespace {
 
-std::vector<uint8_t> rectMask(int W, int H, int x1, int y1, int x2, int y2, uint8_t v) {
-  std::vector<uint8_t> m(size_t(W) * H, 0);
-  for (int y = y1; y < y2; ++y)
-    for (int x = x1; x < x2; ++x) m[size_t(y) * W + x] = v;
-  return m;
-}
-
 std::wstring lastMessage;
 int noteMessage(const wchar_t* text, const wchar_t*, int) {
   lastMessage = text;

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "../common/layer_paint.h"
 #include "aids/aids_globals.h"
 #include "aids/layer_snapping.h"
 #include "app/app_globals.h"
@@ -20,16 +21,9 @@
 #include "selection/transform_internal.h"
 #include "selection_fixture.h"
 
+using layerpaint::kRed;
+
 namespace {
-
-constexpr uint8_t kRed[4] = {255, 0, 0, 255};
-
-std::vector<uint8_t> rectMask(int W, int H, int x1, int y1, int x2, int y2, uint8_t v) {
-  std::vector<uint8_t> m(size_t(W) * H, 0);
-  for (int y = y1; y < y2; ++y)
-    for (int x = x1; x < x2; ++x) m[size_t(y) * W + x] = v;
-  return m;
-}
 
 // A pointer event for the frame handlers.
 _cutinput at(double x, double y, double ox, double oy, bool button = true) {

@@ -15,9 +15,9 @@ using gputest::GpuTest;
 
 namespace {
 
-constexpr int W = 96, H = 64;
-
 struct GpuHybrid : GpuTest {
+  static constexpr int W = 96, H = 64;
+
   void SetUp() override {
     GpuTest::SetUp();
     if (IsSkipped()) return;

@@ -14,9 +14,9 @@ using gputest::GpuTest;
 
 namespace {
 
-constexpr int W = 160, H = 120;
-
 struct GpuMerge : GpuTest {
+  static constexpr int W = 160, H = 120;
+
   // A layer of every kind of pixel: opaque, half and wholly transparent,
   // and colours across the range.
   static void paintLayer(_layer& l) {
@@ -26,22 +26,21 @@ struct GpuMerge : GpuTest {
         put(l, x, y, uint8_t(x * 3 + y), uint8_t(255 - y * 2), uint8_t((x * y) % 256), uint8_t(a));
       }
   }
+  // A stroke buffer of every kind of stroke pixel, some left empty.
+  static std::vector<uint16_t> strokePattern() {
+    std::vector<uint16_t> s(size_t(W) * H * 4);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        uint16_t* p = &s[(size_t(y) * W + size_t(x)) * 4];
+        const bool empty = (y / 10) % 5 == 0;
+        p[0] = uint16_t(empty ? 0 : 257 * ((x * 7 + y * 3) % 256));
+        p[1] = uint16_t(empty ? 1 : 257 * ((200 + x - y) % 256) + 100);
+        p[2] = uint16_t(empty ? 0 : (x * 409 + y * 97) % 65536);
+        p[3] = uint16_t(empty ? 0 : (y / 10) % 5 == 1 ? 65535 : (x * 331 + y * 1013) % 65536);
+      }
+    return s;
+  }
 };
-
-// A stroke buffer of every kind of stroke pixel, some left empty.
-std::vector<uint16_t> strokePattern() {
-  std::vector<uint16_t> s(size_t(W) * H * 4);
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) {
-      uint16_t* p = &s[(size_t(y) * W + size_t(x)) * 4];
-      const bool empty = (y / 10) % 5 == 0;
-      p[0] = uint16_t(empty ? 0 : 257 * ((x * 7 + y * 3) % 256));
-      p[1] = uint16_t(empty ? 1 : 257 * ((200 + x - y) % 256) + 100);
-      p[2] = uint16_t(empty ? 0 : (x * 409 + y * 97) % 65536);
-      p[3] = uint16_t(empty ? 0 : (y / 10) % 5 == 1 ? 65535 : (x * 331 + y * 1013) % 65536);
-    }
-  return s;
-}
 
 }  // namespace
 

@@ -17,12 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string narrow(const std::wstring& s) {
-  std::string out;
-  for (wchar_t c : s) out += char(c);
-  return out;
-}
-
 // What fc-list says of every installed file: "family,family|style,style"
 // lines per face, by file.
 std::map<std::string, std::string> fcList() {

@@ -1,14 +1,9 @@
 // Layout of text blocks: widths, extents, line positions, the frame, the
 // rotated box, following a moved layer and the layer name.
 #include <cmath>
+#include <numbers>
 
 #include "text_fixture.h"
-
-namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-}  // namespace
 
 TEST_F(TextTest, AlignedLinesShareTheAnchor) {
   // Letters of round advances: x 10, y 101.
@@ -46,7 +41,7 @@ TEST_F(TextTest, AlignedLinesShareTheAnchor) {
   EXPECT_NEAR(t.corners[0].y, 70, 1e-9);
   EXPECT_NEAR(t.corners[2].x, 240, 1e-9);
   EXPECT_NEAR(t.corners[2].y, 70 + 83.5, 1e-4);
-  t.angle = kPi / 2;
+  t.angle = std::numbers::pi / 2;
   t.getAllTextRect();
   EXPECT_NEAR(t.corners[0].x, 200, 1e-9);
   EXPECT_NEAR(t.corners[0].y, 70 - 100, 1e-9);
@@ -70,6 +65,7 @@ TEST_F(TextTest, AnEmptyLineIsMeasuredWithItsOwnFont) {
 
 TEST_F(TextTest, TheRotatedBoxOfAQuarterTurnEitherWay) {
   struct Case { double angle; float w, h, dx, dy; };
+  constexpr double kPi = std::numbers::pi;
   for (const Case& c : {Case{kPi / 2, 4, 10, 4, 0}, Case{-kPi / 2, 4, 10, 0, 10}, Case{kPi, 10, 4, 10, 4}}) {
     _mtext t;
     t.angle = c.angle;

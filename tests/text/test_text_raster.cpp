@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 
 #include <cmath>
+#include <numbers>
 
 #include "history/ctrlz.h"
 #include "selection/free_transform.h"
@@ -11,10 +12,6 @@
 #include "text_fixture.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-std::string narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
 
 // FreeType's own rendering of one letter of the default font at 40 points.
 struct Reference {
@@ -140,7 +137,7 @@ TEST_F(TextTest, TheTargetGrowsInStepsOf256AndKeepsWhatItHas) {
 TEST_F(TextTest, ARotatedTextStaysInItsFrameAndATextWithoutLettersClearsTheLayer) {
   open(600, 600, 1);
   _mtext& t = makeText(0, {lineOf(L"Hi")}, 300, 300);
-  t.angle = kPi / 2;
+  t.angle = std::numbers::pi / 2;
   t.renderTextToLayer();
   const std::vector<int> box = alphaBox(layer(0), 600, 600);
   ASSERT_LT(box[0], box[2]);
@@ -178,7 +175,7 @@ TEST_F(TextTest, TransformsTurnAndScaleTheText) {
   }
   const float before = t.lines[0].runs[0].size;
   t.confirmTransform(start, live);
-  EXPECT_NEAR(t.angle, kPi / 2, 1e-9);
+  EXPECT_NEAR(t.angle, std::numbers::pi / 2, 1e-9);
   EXPECT_EQ(t.lines[0].runs[0].size, before);
   EXPECT_EQ(t.lines[0].size, 40);
   t.getAllTextRect();
@@ -250,11 +247,11 @@ TEST_F(TextTest, TheFreeTransformCarriesATextLayerAsTextInOneStep) {
 
   // A quarter turn of the frame, confirmed: the text turns, its sizes stay.
   ASSERT_TRUE(d().Cut());
-  c.rotate(d(), float(kPi / 2));
+  c.rotate(d(), float(std::numbers::pi / 2));
   d().cutAddcutdFinal();
   EXPECT_FALSE(c.active);
   EXPECT_FALSE(t.transforming);
-  EXPECT_NEAR(t.angle, kPi / 2, 1e-5);
+  EXPECT_NEAR(t.angle, std::numbers::pi / 2, 1e-5);
   EXPECT_EQ(t.lines[0].runs[0].size, size);
   const std::vector<int> turned = alphaBox(layer(1), 800, 600);
   ASSERT_LT(turned[0], turned[2]);
@@ -268,7 +265,7 @@ TEST_F(TextTest, TheFreeTransformCarriesATextLayerAsTextInOneStep) {
   EXPECT_EQ(alphaBox(layer(1), 800, 600), before);
   d().ctrlz.undo(d().ctrlz.pos, false);
   EXPECT_EQ(d().ctrlz.pos, done);
-  EXPECT_NEAR(t.angle, kPi / 2, 1e-5);
+  EXPECT_NEAR(t.angle, std::numbers::pi / 2, 1e-5);
   EXPECT_EQ(alphaBox(layer(1), 800, 600), turned);
   d().ctrlz.undo(d().ctrlz.pos - 1, true);
   EXPECT_EQ(d().ctrlz.pos, pos);

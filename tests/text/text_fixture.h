@@ -19,6 +19,9 @@
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"
 
+// A font path or name of ASCII characters as a narrow string.
+inline std::string narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
+
 // The installed catalogue, scanned once per process.
 inline void installedCatalogue() {
   static bool scanned = false;

@@ -44,10 +44,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // Ordered by font, so the fonts are made again only when the file changes.
-const char* const kLanguages[] = {"English", "Polish",  "Spanish",  "Italian", "German", "French",
+const char* const kLanguagesByFont[] = {"English", "Polish",  "Spanish",  "Italian", "German", "French",
                                   "Portuguese", "Russian", "Japanese", "Chinese", "Korean"};
 
-std::string narrow(const std::wstring& s) {
+std::string utf8(const std::wstring& s) {
   std::string out;
   for (wchar_t c : s) {
     if (c < 0x80) {
@@ -92,7 +92,7 @@ constexpr float kNotLaidOut = -12345;
 
 // One layer of a test stack: kind 'l' layer, 'f' folder, 'm' mask; parent
 // the index of its folder in the stack, -1 for the top level.
-struct _stackrow {
+struct _fitstackrow {
   char kind;
   int parent = -1;
 };
@@ -162,7 +162,7 @@ class LanguageFit : public UiTest {
 
   // Document 1 holds the rows bottom to top; the selected rows are the
   // selected layers, the first of them current.
-  void stack(const std::vector<_stackrow>& rows, const std::vector<int>& selected) {
+  void stack(const std::vector<_fitstackrow>& rows, const std::vector<int>& selected) {
     _DOCUMENT& D = doc[1];
     for (size_t i = 0; i < rows.size(); ++i) {
       const int slot = 3 + 2 * int(i);
@@ -262,14 +262,14 @@ class LanguageFit : public UiTest {
       if (n < 0 && std::string(language) != "English") {
         const auto e = english.find(text);
         if (e != english.end() && text.size() > 2) {
-          s << e->second << " \"" << narrow(text) << "\" is still English";
+          s << e->second << " \"" << utf8(text) << "\" is still English";
           out.push_back(s.str());
         }
         return;
       }
       // Captions of the code's own (names, "RGB") are no language's words.
       if (need <= room || n < 0) return;
-      s << n << " \"" << narrow(text) << "\" needs " << need << " of " << room;
+      s << n << " \"" << utf8(text) << "\" needs " << need << " of " << room;
       out.push_back(s.str());
     };
     _wnd& w = wnd[id];
@@ -361,7 +361,7 @@ class LanguageFit : public UiTest {
 
 TEST_F(LanguageFit, EveryCaptionFitsItsControlInEveryLanguage) {
   _fontchoice made{};
-  for (const char* language : kLanguages) {
+  for (const char* language : kLanguagesByFont) {
     choose(language);
     const _fontchoice font = fontForScript(YaHei);
     if (!made.file || std::wstring(font.file) != made.file || font.charWidth != made.charWidth) setWndsFont();

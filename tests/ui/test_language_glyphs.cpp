@@ -22,7 +22,7 @@ namespace {
 const char* const kLanguages[] = {"English", "Russian", "Polish",  "Japanese",   "Spanish", "Italian",
                                   "German",  "Chinese", "French",  "Portuguese", "Korean"};
 
-std::wstring readText(const fs::path& p) {
+std::wstring readUtf8Text(const fs::path& p) {
   std::wstring text;
   EXPECT_TRUE(readUtf8File(p.wstring(), text)) << p;
   return text;
@@ -42,7 +42,7 @@ TEST(LanguageGlyphs, TheFontOfEachLanguageHasEveryCharacterOfItsFiles) {
     ASSERT_EQ(FT_New_Face(ft, fontFile.c_str(), 0, &face), 0) << fontFile;
     std::set<wchar_t> chars;
     for (const wchar_t* file : {lang->file, lang->tipFile})
-      for (wchar_t c : readText(data / fs::path(file).relative_path())) chars.insert(c);
+      for (wchar_t c : readUtf8Text(data / fs::path(file).relative_path())) chars.insert(c);
     EXPECT_GT(chars.size(), 20u);
     for (wchar_t c : chars) {
       if (c == L'\n' || c == L'\r') continue;

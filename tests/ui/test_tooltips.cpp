@@ -15,7 +15,7 @@
 
 namespace {
 
-std::vector<std::wstring> boxes;
+std::vector<std::wstring> tipFileBoxes;
 
 class TooltipTest : public UiTest {
  protected:
@@ -88,10 +88,10 @@ TEST_F(TooltipTest, TipFileLinesAreReadFromTheirFixedPlacesAndNeverPastTheLine) 
 }
 
 TEST_F(TooltipTest, TheInstalledEnglishTipsLoadAndAMissingTipFileIsReported) {
-  std::vector<std::wstring>* shown = &boxes;
-  boxes.clear();
+  std::vector<std::wstring>* shown = &tipFileBoxes;
+  tipFileBoxes.clear();
   messageBoxHook = [](const wchar_t* text, const wchar_t*, int) {
-    boxes.push_back(text);
+    tipFileBoxes.push_back(text);
     return 1;
   };
   tooltips.initLoad();

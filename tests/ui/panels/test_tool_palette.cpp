@@ -10,20 +10,22 @@
 
 namespace {
 
+// The palette's actions are named in full: the options bar's have the same
+// names.
 using namespace toolpalette;
 
 class ToolPaletteTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    saved = actions;
+    saved = toolpalette::actions;
     _wnd& p = panel(15, 0, 100, 40, 370);
     p.captionH = 14;
     wndRow(15).create(p);
     tool = maintool = kToolBrush;
   }
   void TearDown() override {
-    actions = saved;
+    toolpalette::actions = saved;
     keystate.keys[kKeyShift] = 0;
     UiTest::TearDown();
   }
@@ -41,7 +43,7 @@ class ToolPaletteTest : public UiTest {
     release();
     layout();
   }
-  Actions saved;
+  toolpalette::Actions saved;
 };
 
 TEST_F(ToolPaletteTest, GridFollowsTheWidth) {
@@ -120,11 +122,11 @@ TEST_F(ToolPaletteTest, BrushReturnsFromTheEraser) {
   static _brush probe;
   changedTo = -2;
   probe.eraser = 0;
-  actions.brushChange = [](int b) {
+  toolpalette::actions.brushChange = [](int b) {
     changedTo = b;
     probe.eraser = 0;
   };
-  actions.toEraser = [] {
+  toolpalette::actions.toEraser = [] {
     probe.eraser = 1;
     currentBrush = 2;  // the eraser brush
   };

@@ -30,8 +30,6 @@ namespace {
 
 using namespace libtest;
 
-fs::path settings() { return userFolder() / "Brush" / "Settings"; }
-
 enum { A = 0, F = 1, B = 2, C = 3, S = 4, D = 5 };
 
 class BrushListTest : public LibraryTest {
