@@ -21,6 +21,7 @@
 #include "app/deferred_hotkeys.h"
 #include "app/keyboard.h"
 #include "app/keyboard_internal.h"
+#include "app/spine.h"
 #include "brush/brush_globals.h"
 #include "document/canvas_view.h"
 #include "document/document.h"
@@ -435,11 +436,11 @@ void _keyboard::runCommand(int j, bool keyDown, bool repeat) {
     // ---- Brush size and brush choice ----
     case kHkBrushSizeUp:
       irf->brushResize = 1;
-      if (brush) brush->sizeChange(d.canvas.resizeStep, false);
+      if (brush) brush->sizeChange(brushResizeStep(kResizePressSeconds), false);
       break;
     case kHkBrushSizeDown:
       irf->brushResize = 2;
-      if (brush) brush->sizeChange(2 - d.canvas.resizeStep, false);
+      if (brush) brush->sizeChange(2 - brushResizeStep(kResizePressSeconds), false);
       break;
     case kHkBrushTool:
       holdkeys.set(j);

@@ -138,6 +138,15 @@ void usageStatisticsTurn() {
   if (globalstat.calcTimer(FPSherz, open, kDocumentCount, working)) wnd[kWndStatistic].dirty = 1;
 }
 
+}  // namespace
+
+float brushResizeStep(double seconds) {
+  const double v = opt.viewSmooth.val;
+  return float(1 + seconds * ((v * v * 2 - 0.5) * 4 + 3));
+}
+
+namespace {
+
 void periodicWork() {
   bgloader.makeTexturesGl();
   bgloader.loadingTime += float(FPSherz);
@@ -153,9 +162,9 @@ void periodicWork() {
   if (brtool.resetStep != -1 && keystate.keys[kKeyEsc]) brtool.resetAllBr_onEsc();
   brtool.calcResetAllBrushes();
   _DOCUMENT& d = doc[cd];
-  const double z = opt.zoomSmooth.val, v = opt.viewSmooth.val;
+  const double z = opt.zoomSmooth.val;
   d.canvas.zoomStep = float(1 + FPSherz * ((z - 0.5) * 4 + 2.5));
-  d.canvas.resizeStep = float(1 + FPSherz * ((v * v * 2 - 0.5) * 4 + 3));
+  d.canvas.resizeStep = brushResizeStep(FPSherz);
   if (tool == kToolSliderStepDown) {
     keyb.polzunProp_minus();
     if (tool == kToolSliderStepUp) keyb.polzunProp_plus();
@@ -164,8 +173,11 @@ void periodicWork() {
   }
   if (d.canvas.zoomMotion == 1) d.canvas.canvasZoomIn(true);
   if (d.canvas.zoomMotion == 2) d.canvas.canvasZoomOut(true);
-  if (irf->brushResize == 1) brush->sizeChange(d.canvas.resizeStep, false);
-  if (irf->brushResize == 2) brush->sizeChange(2 - d.canvas.resizeStep, false);
+  static int32_t resizeBefore = 0;
+  const bool held = resizeBefore != 0;
+  resizeBefore = irf->brushResize;
+  if (held && irf->brushResize == 1) brush->sizeChange(d.canvas.resizeStep, false);
+  if (held && irf->brushResize == 2) brush->sizeChange(2 - d.canvas.resizeStep, false);
   selectionToolsIdle(FPSherz);
   usageStatisticsTurn();
   if (d.layers && d.currentLayer >= 0 && d.currentLayer < kLayerSlots)

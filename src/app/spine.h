@@ -60,6 +60,18 @@ bool restFrameDue(bool rest, double frameClock);
 // Seconds the event loop may sleep before the next turn (0: none).
 double restWaitSeconds();
 
+// ---- Brush-size keys (idle_turn.cpp) ----
+// A held size key grows or shrinks the brush by the time it is held, turn by
+// turn (the view smoothing preference sets the pace); its press alone steps
+// by the growth of a twentieth of a second (15 % by default), whatever the
+// frame rate. The turn that follows a press
+// does not grow: its time began before the press, and after a rest it holds
+// the whole sleep, so a tap would step by however long the program had
+// slept.
+constexpr double kResizePressSeconds = 0.05;
+// The size factor of a resize key held for the seconds given.
+float brushResizeStep(double seconds);
+
 // ---- Input before frames (idle_turn.cpp) ----
 // While moves of a stroke being painted wait to be read, a due frame waits
 // for them, up to kInputFirstSeconds since the last frame: each move is sampled by

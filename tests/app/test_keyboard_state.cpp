@@ -3,6 +3,7 @@
 // temporary tool.
 #include "keyboard_test_support.h"
 
+#include "foundation/options.h"
 #include "platform/message_boxes.h"
 
 using keybtest::chord;
@@ -201,6 +202,25 @@ TEST_F(KeybTest, KeyRepeatDoesNotRestartAHold) {
   release(keyOfLetter('i'));
   holdkeys.calculate();
   EXPECT_EQ(maintool, kToolBrush);
+}
+
+// A press of ] steps the brush by the same 15 % whatever the turn before it
+// took: a turn at full pace, or one that held a rest's sleep.
+TEST_F(KeybTest, ASizeKeyPressStepsTheSameAfterAnyTurn) {
+  const float smoothing = opt.viewSmooth.val;
+  opt.viewSmooth.val = 0.5f;  // the default
+  brush->size.val = 20;
+  brush->size.max = 500;
+  for (float turn : {0.016f, 0.25f, 2.0f}) {
+    FPSherz = turn;
+    d().canvas.resizeStep = 1 + 3 * turn;  // as that turn left the held step
+    const float before = brush->size.val;
+    tap(kKeyBracketRight);
+    EXPECT_NEAR(brush->size.val / before, 1.15f, 1e-4) << "after a turn of " << turn << " s";
+    tap(kKeyBracketLeft);
+    EXPECT_NEAR(brush->size.val / before, 1.15f * 0.85f, 1e-4) << "after a turn of " << turn << " s";
+  }
+  opt.viewSmooth.val = smoothing;
 }
 
 TEST_F(KeybTest, DisableToolOverAPanelKeepsTheToolButEndsAResize) {

@@ -59,7 +59,8 @@ choose_brush hard
 line_stroke 700 550 1100 550 40 1
 until_shot factory painted_near factory 1060 550 || fail "the hard round painted nothing"
 w0=$(stroke_width factory 900 550)
-# Taps: the size grows by a step on each press, and on every turn while held.
+# Taps: the size grows by a step of 15 % on each press, and on every turn
+# while held.
 xdotool key bracketright
 sleep 0.5
 xdotool key bracketright

@@ -115,8 +115,7 @@ until_shot picked main_is_pad picked ||
 click 378 241                      # pick mode off
 xdotool mousemove 900 600; sleep 0.3
 # A wider brush: the key held, as the brush grows by the time it is held
-# whatever the frame rate (taps grow it by one frame's step each, which on a
-# slow frame left the outline too small to find).
+# whatever the frame rate.
 xdotool keydown bracketright; sleep 0.8; xdotool keyup bracketright; sleep 0.3
 xdotool mousemove 450 420; sleep 0.3; xdotool mousemove 452 420
 until_shot outline outline_left_of outline 452 420 || fail "no brush outline over the pad"

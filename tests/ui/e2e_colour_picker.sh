@@ -91,10 +91,11 @@ away
 until_shot picked is_red picked 1640 100 || fail "the swatch shows $(pixel picked 1640 100), not red"
 
 # ---- The next stroke -------------------------------------------------------------
-# A broader brush, so the stroke has a core of full cover.
+# A broader brush, so the stroke has a core of full cover: a press of ]
+# steps the size by 15 %, eight of them take the pencil's 4 to about 12.
 xdotool mousemove 960 600
 sleep 0.3
-for _ in 1 2 3 4 5 6; do xdotool key bracketright; sleep 0.2; done
+for _ in $(seq 8); do xdotool key bracketright; sleep 0.2; done
 xdotool mousemove 800 600
 sleep 0.2
 xdotool mousedown 1
