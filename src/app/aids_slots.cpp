@@ -27,7 +27,7 @@
 #include "app/menu_bar.h"
 #include "app/keyboard.h"
 #include "app/keyboard_internal.h"
-#include "app/keyboard_slots.h"
+#include "app/commands.h"
 #include "document/canvas_view.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -531,32 +531,6 @@ void connectAidsSlots() {
   aidsopt.selectorHeld = [] { return keyb.defkeyPressed(kHkChooseAidState) != 0; };
   // The aids' own cursors: a handle, turning, the quick ruler, the selector.
   aidsopt.moveCursor = 40, aidsopt.turnCursor = 41, aidsopt.quickRulerCursor = 42, aidsopt.selectorCursor = 43;
-  keybslots.rulerChangeShiftDirection = [] {
-    if (_DOCUMENT* d = currentDoc()) d->ruler.changeShiftDirection();
-  };
-  keybslots.shiftFastRulerKeyb = [](bool keyDown) {
-    _DOCUMENT* d = currentDoc();
-    return d && d->ruler.shiftFastRulerKeyb(keyDown);
-  };
-  keybslots.rulerStatesOnFirstEnable = [] {
-    if (_DOCUMENT* d = currentDoc()) d->rulerStates.onThirstEnable();
-  };
-  keybslots.rulerStatesChangeState = [](bool previous) {
-    if (_DOCUMENT* d = currentDoc()) d->rulerStates.changeState(*d, previous);
-  };
-  keybslots.rulerStatesFastSelect = [] {
-    if (_DOCUMENT* d = currentDoc()) d->rulerStates.enableFastRulerStatesSelect();
-  };
-  // Layer moving and snapping.
-  keybslots.moveLayer = [] {
-    if (_DOCUMENT* d = currentDoc()) moveLayer(*d);
-  };
-  keybslots.lsnapOnStart = [] {
-    if (_DOCUMENT* d = currentDoc()) lsnap.onStart(*d);
-  };
-  keybslots.shinelOnKeyboard = [] {
-    shinel.onKeyboard(tool, wnd && wnd[kWndSelectLayer].shown, keystate.keys[kKeyA] && keystate.keys[kKeySpace]);
-  };
   shinelRectHook = shinelRect;
   shinelUploadHook = shinelUpload;
   lmioTabUnderPointer = tabUnderPointer;
@@ -747,4 +721,40 @@ bool renderKaleidoscope() {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDisable(GL_TEXTURE_2D);
   return true;
+}
+
+// ---- Commands ----
+
+void cmd::rulerChangeShiftDirection() {
+  if (_DOCUMENT* d = currentDoc()) d->ruler.changeShiftDirection();
+}
+
+bool cmd::shiftFastRulerKeyb(bool keyDown) {
+  _DOCUMENT* d = currentDoc();
+  return d && d->ruler.shiftFastRulerKeyb(keyDown);
+}
+
+void cmd::rulerStatesOnFirstEnable() {
+  if (_DOCUMENT* d = currentDoc()) d->rulerStates.onThirstEnable();
+}
+
+void cmd::rulerStatesChangeState(bool previous) {
+  if (_DOCUMENT* d = currentDoc()) d->rulerStates.changeState(*d, previous);
+}
+
+void cmd::rulerStatesFastSelect() {
+  if (_DOCUMENT* d = currentDoc()) d->rulerStates.enableFastRulerStatesSelect();
+}
+
+// Layer moving and snapping.
+void cmd::moveLayer() {
+  if (_DOCUMENT* d = currentDoc()) ::moveLayer(*d);
+}
+
+void cmd::lsnapOnStart() {
+  if (_DOCUMENT* d = currentDoc()) lsnap.onStart(*d);
+}
+
+void cmd::shinelOnKeyboard() {
+  shinel.onKeyboard(tool, wnd && wnd[kWndSelectLayer].shown, keystate.keys[kKeyA] && keystate.keys[kKeySpace]);
 }

@@ -4,7 +4,7 @@
 #include "app/documents.h"
 #include "app/file_commands.h"
 #include "app/keyboard.h"
-#include "app/keyboard_slots.h"
+#include "app/commands.h"
 #include "dialogs/new_document/new_document_dialog.h"
 #include "dialogs/size_dialogs/size_dialogs.h"
 #include "document/document.h"
@@ -25,40 +25,64 @@ const bool hotkeysHeldByKeyboard =
 }  // namespace
 _holdkeys holdkeys;
 
-// The commands that exist so far; the others stay empty until their
-// subsystems fill them.
-constinit _keybslots keybslots{
-    .sendMessage = [](unsigned message) { irf->sendMessage(message); },
-    .pointerInWindow =
-        [](int w) { return irf->mouseInRect(0, 0, wnd[w].w, wnd[w].h, w); },
-    .showMenuWnd = [](int w, int x, int y) { showMenuWnd(w, x, y); },
-    // Over the mixing palette, undo and redo act on the pad.
-    .ctrlz = [] { if (!mixingpad::undoOnPad(false)) ctrlz(); },
-    .ctrly = [] { if (!mixingpad::undoOnPad(true)) ctrly(); },
-    .newDocWnd = [] { newDocWnd(); },
-    .closeDoc = [](int index, bool ask) { closeDoc(index, ask); },
-    .switchToNextDocument = [] { switchToNextDocument(); },
-    .switchToPreviousDocument = [] { switchToPreviousDocument(); },
-    .startCanvasResizeWnd = [] { startCanvasResizeWnd(); },
-    .startImageResizeWnd = [] { startImageResizeWnd(); },
-    .enterToSolo = [](int slot) { doc[cd].solo.enterToSolo(slot); },
-    .exitFromSolo = [] { doc[cd].solo.exitFromSolo(); },
-    .enterToIsolate = [](int slot, bool) { doc[cd].solo.enterToIsolate(slot, false, true); },
-    .exitFromIsolate = [] { doc[cd].solo.exitFromIsolate(); },
-    .changeBlmode = [](int mode) { doc[cd].ctrlz.changeBlmode(mode); },
-    .moveLayerBefore = [](int x, int y) { doc[cd].ctrlz.moveLayerBefore(x, y); },
-    .moveLayerAfter = [](int x, int y) { doc[cd].ctrlz.moveLayerAfter(x, y); },
-    .moveLayerBundleBefore = [] { doc[cd].ctrlz.moveLayerBundleBefore(); },
-    .moveLayerBundleAfter = [] { doc[cd].ctrlz.moveLayerBundleAfter(); },
-    .dragResizeStart = [] { startBrushResizeDrag(); },
-    .saveFileInBackground = [] { SaveFileInBackground(); },
-    .saveAsFile = [] { SaveAsFile(); },
-    .loadFile = [] { LoadFile(); },
-};
-
 int32_t toolcursor = 3;
 bool showFps = false;
 
 double timer[kTimerCount] = {};
 uint8_t mainInitFl = 0;
 int32_t framesDrawn = 0;
+
+// ---- Commands ----
+
+void cmd::sendMessage(unsigned message) { irf->sendMessage(message); }
+
+bool cmd::pointerInWindow(int w) { return irf->mouseInRect(0, 0, wnd[w].w, wnd[w].h, w); }
+
+void cmd::showMenuWnd(int w, int x, int y) { ::showMenuWnd(w, x, y); }
+
+// Over the mixing palette, undo and redo act on the pad.
+void cmd::ctrlz() {
+  if (!mixingpad::undoOnPad(false)) ::ctrlz();
+}
+
+void cmd::ctrly() {
+  if (!mixingpad::undoOnPad(true)) ::ctrly();
+}
+
+void cmd::newDocWnd() { ::newDocWnd(); }
+
+void cmd::closeDoc(int index, bool ask) { ::closeDoc(index, ask); }
+
+void cmd::switchToNextDocument() { ::switchToNextDocument(); }
+
+void cmd::switchToPreviousDocument() { ::switchToPreviousDocument(); }
+
+void cmd::startCanvasResizeWnd() { ::startCanvasResizeWnd(); }
+
+void cmd::startImageResizeWnd() { ::startImageResizeWnd(); }
+
+void cmd::enterToSolo(int slot) { doc[cd].solo.enterToSolo(slot); }
+
+void cmd::exitFromSolo() { doc[cd].solo.exitFromSolo(); }
+
+void cmd::enterToIsolate(int slot, bool) { doc[cd].solo.enterToIsolate(slot, false, true); }
+
+void cmd::exitFromIsolate() { doc[cd].solo.exitFromIsolate(); }
+
+void cmd::changeBlmode(int mode) { doc[cd].ctrlz.changeBlmode(mode); }
+
+void cmd::moveLayerBefore(int x, int y) { doc[cd].ctrlz.moveLayerBefore(x, y); }
+
+void cmd::moveLayerAfter(int x, int y) { doc[cd].ctrlz.moveLayerAfter(x, y); }
+
+void cmd::moveLayerBundleBefore() { doc[cd].ctrlz.moveLayerBundleBefore(); }
+
+void cmd::moveLayerBundleAfter() { doc[cd].ctrlz.moveLayerBundleAfter(); }
+
+void cmd::dragResizeStart() { startBrushResizeDrag(); }
+
+void cmd::saveFileInBackground() { SaveFileInBackground(); }
+
+void cmd::saveAsFile() { SaveAsFile(); }
+
+void cmd::loadFile() { LoadFile(); }

@@ -6,11 +6,9 @@
 
 class _keyboard;
 class _holdkeys;
-struct _keybslots;
 
 extern _keyboard keyb;               // key state, hot-key table, dispatcher
 extern _holdkeys holdkeys;           // the spring-loaded tool of a held hot key
-extern constinit _keybslots keybslots;  // commands of other subsystems (keyboard_slots.h)
 
 extern int32_t toolcursor;           // index of the current tool's cursor
 extern bool showFps;                 // the frame counter is drawn

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/commands.h"
 #include "app/app_globals.h"
 #include "app/keyboard.h"
 #include "app/keyboard_internal.h"
@@ -23,10 +24,10 @@ using namespace keybint;
 
 namespace {
 
-int sliderCount() { return keybslots.sliderCount && keybslots.sliderAt ? keybslots.sliderCount() : 0; }
+int sliderCount() { return cmd::sliderCount(); }
 
 int listPosition(int b) {
-  return keybslots.brushListPosition ? keybslots.brushListPosition(b) : b;
+  return cmd::brushListPosition(b);
 }
 
 // A slider's window and the custom panels, which may show copies of it.
@@ -42,7 +43,7 @@ bool wrapsAround(int id) { return id == 9 || id == 10 || id == 127; }
 }  // namespace
 
 _polzun* _keyboard::getPointerOfPolzun(int id) {
-  return findSliderOfParam(id, sliderCount(), keybslots.sliderAt);
+  return findSliderOfParam(id, sliderCount(), cmd::sliderAt);
 }
 
 // ============================================================================
@@ -61,10 +62,10 @@ void _keyboard::sendCommandBrushes(bool keyDown) {
     maintool = tool = kToolBrush;
     toolcursor = 3;
     const int before = currentBrush;
-    run(keybslots.brushChange, i);
+    cmd::brushChange(i);
     if (currentBrush == before) {
       if (irf) irf->brushListPos = row;
-      run(keybslots.centerSheetOnCur, 11);
+      cmd::centerSheetOnCur(11);
     }
     if (!(wacom && wacom->penDown) && irf) irf->pointerCaptured = 0;
     markWnd(15);
@@ -85,7 +86,7 @@ void _keyboard::sendCommandCollib(bool keyDown) {
     collib.selected = i;
     uint8_t b[3];
     collibPickBytes(e, currentDocColourMode(), b);
-    run(keybslots.colorDop, b[0], b[1], b[2]);
+    cmd::colorDop(b[0], b[1], b[2]);
     markWnd(62);
   }
 }
@@ -118,7 +119,7 @@ void _keyboard::sendCommandPolzuns(bool keyDown) {
   // The digit chord is a prefix of held keys; other keys may be held too, so
   // an empty digit chord lets the bare digits act.
   for (int i = 0; i < n; ++i) {
-    _polzun* s = keybslots.sliderAt(i);
+    _polzun* s = cmd::sliderAt(i);
     if (!s || !s->digitsOn) continue;
     bool held = true;
     for (uint8_t k : s->keyDigits.key) {
@@ -137,7 +138,7 @@ void _keyboard::sendCommandPolzuns(bool keyDown) {
         }
   }
   for (int i = 0; i < n; ++i) {
-    _polzun* s = keybslots.sliderAt(i);
+    _polzun* s = cmd::sliderAt(i);
     if (s && chordHeldExactly(s->keyMinus) && defkeypPressed_minus(s->paramId)) {
       tool = kToolSliderStepDown;
       if (irf) {
@@ -147,7 +148,7 @@ void _keyboard::sendCommandPolzuns(bool keyDown) {
     }
   }
   for (int i = 0; i < n; ++i) {
-    _polzun* s = keybslots.sliderAt(i);
+    _polzun* s = cmd::sliderAt(i);
     if (s && chordHeldExactly(s->keyPlus) && defkeypPressed_plus(s->paramId)) {
       tool = kToolSliderStepUp;
       if (irf) {

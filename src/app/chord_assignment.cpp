@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/commands.h"
 #include "app/app_globals.h"
 #include "app/keyboard.h"
 #include "app/keyboard_internal.h"
@@ -92,7 +93,7 @@ void _keyboard::defNewKey() {
     if (sovpadenie(entries[t].chord, true, true)) entries[t].chord.clear();
     endDefinition();
   } else if (escape) {
-    run(keybslots.keepShortcutsOpen);
+    cmd::keepShortcutsOpen();
   }
 }
 
@@ -241,9 +242,9 @@ bool _keyboard::sovpadeniep(_definekeybase c, bool fromSlider, bool ask) {
     c = *own;
   }
   if (c.empty()) return false;
-  const int n = keybslots.sliderCount ? keybslots.sliderCount() : 0;
+  const int n = cmd::sliderCount();
   for (int i = 0; i < n; ++i) {
-    _polzun* s = keybslots.sliderAt(i);
+    _polzun* s = cmd::sliderAt(i);
     if (!s || s == self) continue;
     // Sliders are never asked about, and at most one of their chords goes.
     _definekeybase* hit = sameChord(s->keyMinus, c)  ? &s->keyMinus

@@ -9,7 +9,7 @@
 #include "app/app_globals.h"
 #include "app/keyboard.h"
 #include "app/keyboard_internal.h"
-#include "app/keyboard_slots.h"
+#include "app/commands.h"
 #include "brush/brush_globals.h"
 #include "brush/curve_records.h"
 #include "colourcorrection/fraw.h"
@@ -40,7 +40,7 @@ namespace {
 
 bool prepare(_DOCUMENT& d) {
   mthr.saver.waitForFileSaving();
-  if (d.quickMask.on && keybslots.quickMaskConfirm) keybslots.quickMaskConfirm(true);
+  if (d.quickMask.on) cmd::quickMaskConfirm(true);
   return !mttool.deny();
 }
 
@@ -116,11 +116,6 @@ void connectColourCorrection() {
   frawHooks.upload = upload;
   frawHooks.applied = applied;
   compositeHeld = [](const _DOCUMENT& d) { return fraw && fraw->running && d.docIndex == fraw->draftDoc; };
-  keybslots.frawStart = [] {
-    if (fraw) fraw->Start();
-  };
-  keybslots.frawActive = [] { return fraw && fraw->running; };
-  keybslots.frawKeys = colourCorrectionKeys;
   ccwin::bindControls();
 }
 
@@ -174,3 +169,13 @@ bool colourCorrectionKeys(bool keyDown) {
   if (!(keyb.anyKeyHeld() && matched) && !keyDown && irf && !irf->pointerCaptured) disableTool();
   return true;
 }
+
+// ---- Commands ----
+
+void cmd::frawStart() {
+  if (fraw) fraw->Start();
+}
+
+bool cmd::frawActive() { return fraw && fraw->running; }
+
+bool cmd::frawKeys(bool keyDown) { return colourCorrectionKeys(keyDown); }

@@ -3,7 +3,7 @@
 
 #include "app/app_globals.h"
 #include "app/keyboard.h"
-#include "app/keyboard_slots.h"
+#include "app/commands.h"
 #include "brush/brush_globals.h"
 #include "brush/main_colour.h"
 #include "document/canvas_view.h"
@@ -18,11 +18,7 @@
 #include "ui/ui_globals.h"
 
 void connectColourSlots() {
-  keybslots.colorDop = [](uint8_t r, uint8_t g, uint8_t b) { colorDop(r, g, b); };
-  canvasslots.colourPicked = keybslots.colorDop;
-  keybslots.swapMainSecondColor = swapMainSecondColor;
-  keybslots.toggleBlackwhiteColor = toggleBlackwhiteColor;
-  keybslots.setGradsMiniWithMaincolor = setGradsMiniWithMaincolor;
+  canvasslots.colourPicked = cmd::colorDop;
   _mlab::afterModeChange = colourModeChanged;
 }
 
@@ -38,3 +34,12 @@ void drawPickBarOverlay() {
   drawPickBar(s);
 }
 
+// ---- Commands ----
+
+void cmd::colorDop(uint8_t r, uint8_t g, uint8_t b) { ::colorDop(r, g, b); }
+
+void cmd::swapMainSecondColor(int how) { ::swapMainSecondColor(how); }
+
+void cmd::toggleBlackwhiteColor() { ::toggleBlackwhiteColor(); }
+
+void cmd::setGradsMiniWithMaincolor(bool flag) { ::setGradsMiniWithMaincolor(flag); }

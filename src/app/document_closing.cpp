@@ -7,7 +7,7 @@
 
 #include "app/app_globals.h"
 #include "app/documents.h"
-#include "app/keyboard_slots.h"
+#include "app/commands.h"
 #include "app/spine.h"
 #include "deform/liquify_seam.h"
 #include "document/usage_stats.h"
@@ -15,10 +15,8 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/new_document.h"
-#include "files/cvd_format.h"
 #include "foundation/localisation.h"
 #include "foundation/trycatch.h"
-#include "platform/file_choosers.h"
 #include "platform/message_boxes.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
@@ -50,12 +48,6 @@ void clearReference() {
   markWindow(37);
 }
 
-// The file name of a path without its folder.
-std::wstring fileNameOf(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L'/');
-  return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
 // A blank document of the default preset in place of the last one closed.
 void makeReplacement() {
   clearReference();
@@ -80,21 +72,7 @@ bool saveDocumentForClosing(int index) {
   const int saved = cd;
   cd = index;
   _DOCUMENT& d = doc[index];
-  if (keybslots.saveAsFile) {
-    keybslots.saveAsFile();
-  } else {
-    // The chooser, then the native file written beside its target and
-    // renamed over it.
-    const std::wstring path = mySaveDialog(L"cvd", 0);
-    if (!path.empty()) {
-      _cvd writer;
-      if (writer.saveFile(path, index)) {
-        d.path = path;
-        d.name = fileNameOf(path);
-        d.modified = 0;
-      }
-    }
-  }
+  cmd::saveAsFile();
   cd = saved;
   return d.modified != 2;
 }

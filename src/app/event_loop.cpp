@@ -70,33 +70,9 @@ void readWindowGeometry() {
 }
 
 void keyPress(XKeyEvent& e) {
-  keyb.onKeyDown(e.keycode);
-  _DOCUMENT& d = doc[cd];
-  // The text being edited takes the keys and the typed letters.
-  _mtext* text = d.layers && d.currentLayer >= 0 && d.layers[d.currentLayer].isText &&
-                         d.layers[d.currentLayer].text.editing
-                     ? &d.layers[d.currentLayer].text
-                     : nullptr;
-  if (tool == kToolEditField) {
-    irf->keyCode = int32_t(e.keycode);
-    irf->sendMessage(kMsgKeyDown);
-  } else if (text) {
-    text->getMessage(256);
-  } else {
-    keyb.sendCommand(true);
-  }
   wchar_t chars[20] = {};
   const wchar_t ch = macLookupChars(&e, chars, 20) > 0 ? chars[0] : 0;
-  if (tool != kToolEditField && text && text->editing && !editKeyWithoutChar(e.keycode, true) &&
-      (ch >= 32 || ch == L'\t') && ch != 127) {
-    text->onInputText(ch);
-    return;
-  }
-  if (tool == kToolEditField) {
-    if (editKeyWithoutChar(e.keycode, true)) return;
-    irf->typedChar = int32_t(ch);
-    irf->sendMessage(kMsgChar);
-  }
+  windowKeyPress(e.keycode, ch);
 }
 
 // The underlayer is rebuilt a few layers a turn after a layer change, and
@@ -144,13 +120,7 @@ void windowEvent(XEvent& e) {
   finishRebuildBeforeInput(e);
   switch (e.type) {
     case KeyPress: keyPress(e.xkey); break;
-    case KeyRelease:
-      keyb.onKeyUp(e.xkey.keycode);
-      if (tool != kToolEditField) keyb.sendCommand(false);
-      // The key-up message: the shortcuts dialog waits for it before the
-      // next Escape may close it.
-      if (irf) irf->sendMessage(kKeyUpMessage);
-      break;
+    case KeyRelease: windowKeyRelease(e.xkey.keycode); break;
     case ButtonPress:
       if (e.xbutton.button == Button1) {
         if (!wacom->penInProximity) wacom->pressure = 1.0f;
@@ -222,6 +192,42 @@ void restUntilInput() {
 }
 
 }  // namespace
+
+void windowKeyPress(unsigned code, wchar_t ch) {
+  keyb.onKeyDown(code);
+  _DOCUMENT& d = doc[cd];
+  // The text being edited takes the keys and the typed letters.
+  _mtext* text = d.layers && d.currentLayer >= 0 && d.layers[d.currentLayer].isText &&
+                         d.layers[d.currentLayer].text.editing
+                     ? &d.layers[d.currentLayer].text
+                     : nullptr;
+  if (tool == kToolEditField) {
+    irf->keyCode = int32_t(code);
+    irf->sendMessage(kMsgKeyDown);
+  } else if (text) {
+    text->getMessage(256);
+  } else {
+    keyb.sendCommand(true);
+  }
+  if (tool != kToolEditField && text && text->editing && !editKeyWithoutChar(code, true) &&
+      (ch >= 32 || ch == L'\t') && ch != 127) {
+    text->onInputText(ch);
+    return;
+  }
+  if (tool == kToolEditField) {
+    if (editKeyWithoutChar(code, true)) return;
+    irf->typedChar = int32_t(ch);
+    irf->sendMessage(kMsgChar);
+  }
+}
+
+void windowKeyRelease(unsigned code) {
+  keyb.onKeyUp(code);
+  if (tool != kToolEditField) keyb.sendCommand(false);
+  // The key-up message: the shortcuts dialog waits for it before the
+  // next Escape may close it.
+  if (irf) irf->sendMessage(kKeyUpMessage);
+}
 
 void MacCreateLoop() {
   mainInitFl = 1;

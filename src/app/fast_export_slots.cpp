@@ -4,7 +4,7 @@
 #include "app/app_globals.h"
 #include "app/documents.h"
 #include "app/file_commands.h"
-#include "app/keyboard_slots.h"
+#include "app/commands.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "files/fast_export.h"
@@ -13,10 +13,6 @@
 #include "stroke/stroke_globals.h"
 
 void connectFastExport() {
-  keybslots.fastExport = [](int format, bool allowAsk, bool whole) {
-    fastexport.doExport(format, allowAsk, whole);
-  };
-  keybslots.fastExportSettings = [] { fastexport.showSettingsWnd(); };
   fastexport.hooks.savePicture = [](const std::wstring& path) { return savePicture(path); };
   fastexport.hooks.restoreDocumentMemory = [] {
     if (!doc || !doc[cd].isOpen()) return;
@@ -31,3 +27,11 @@ void loadQuickExportSettings() { fastexport.Load(); }
 void saveQuickExportSettings() { fastexport.Save(); }
 void quickExportIdle() { fastexport.calcTimer(); }
 void drawQuickExportResult() { fastexport.drawShowRes(); }
+
+// ---- Commands ----
+
+void cmd::fastExport(int format, bool allowAsk, bool whole) {
+  fastexport.doExport(format, allowAsk, whole);
+}
+
+void cmd::fastExportSettings() { fastexport.showSettingsWnd(); }

@@ -2,7 +2,7 @@
 // writer and the document memory it asks for.
 #pragma once
 
-// Fills the quick-export slots of `keybslots` and the hooks of `fastexport`.
+// Fills the hooks of `fastexport`.
 // Start-up calls it.
 void connectFastExport();
 // The settings file, read with the workspace and written with it.

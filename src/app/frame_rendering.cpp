@@ -17,7 +17,7 @@
 #include "app/recording_hooks.h"
 #include "app/stroke_overlays.h"
 #include "app/fast_export_slots.h"
-#include "app/keyboard_slots.h"
+#include "app/commands.h"
 #include "app/file_commands.h"
 #include "app/tab_previews.h"
 #include "brush/brush_globals.h"
@@ -456,11 +456,6 @@ void connectDirectCanvas() {
     background = irf->themeColors[kThemeBGROUND];
     bands = irf->themeColors[kThemeRED];
   };
-  keybslots.gpuEnable = [](int level) { return shad.Enable(level); };
-  keybslots.toggleGpuDisplay = [] {
-    shad.directCanvas ^= 1;
-    return shad.directCanvas != 0;
-  };
 }
 
 void renderAfter() {
@@ -482,4 +477,13 @@ void renderAfter() {
     drawTextUnscale(float(WindowWidth - 335), 14, 1, irf->themeColors[kThemeWHITE],
                     std::to_wstring(int(FPS)));
   }
+}
+
+// ---- Commands ----
+
+bool cmd::gpuEnable(int level) { return shad.Enable(level); }
+
+bool cmd::toggleGpuDisplay() {
+  shad.directCanvas ^= 1;
+  return shad.directCanvas != 0;
 }

@@ -13,7 +13,7 @@
 #include "app/brush_tool.h"
 #include "app/keyboard.h"
 #include "app/keyboard_internal.h"
-#include "app/keyboard_slots.h"
+#include "app/commands.h"
 #include "document/canvas_view.h"
 #include "document/crop_tool.h"
 #include "document/document.h"
@@ -56,38 +56,6 @@ _point toWindow(const _DOCUMENT& d, float x, float y) {
   const float a = c.angle * 3.14159265f / 180.0f;
   return {c.posx + c.scale * (x * std::cos(a) - y * std::sin(a)),
           c.posy + c.scale * (x * std::sin(a) + y * std::cos(a))};
-}
-
-void connectGeometrySlots() {
-  keybslots.imageRotate = [](int kind) {
-    if (_DOCUMENT* d = currentDoc()) imageRotate(*d, kind);
-  };
-  keybslots.flip = [](bool horizontal, bool record) {
-    _DOCUMENT* d = currentDoc();
-    if (d && !mttool.denyFolderWithText() && !mttool.deny()) flipLayers(*d, horizontal, record);
-  };
-  keybslots.invert = [] {
-    if (_DOCUMENT* d = currentDoc()) invertLayer(*d);
-  };
-  keybslots.cropActive = [] { return crop.active; };
-  keybslots.cropDragging = [] { return crop.dragging; };
-  keybslots.cropSwitchOff = [] { crop.cancel(); };
-  keybslots.makeCrop = [] {
-    if (_DOCUMENT* d = currentDoc()) {
-      crop.makeCrop(*d);
-      toolcursor = 15;
-      keybint::showCursor(15);
-      if (tool == kCropToolMove || tool == kCropToolHandle) tool = kToolCrop;
-      cropHandle = -1;
-    }
-  };
-  keybslots.cropOnToolChoose = [] {
-    _DOCUMENT* d = currentDoc();
-    if (!d || !crop.onToolChoose(*d)) return;
-    maintool = tool = kToolCrop;
-    toolcursor = 15;
-    keybint::showCursor(15);
-  };
 }
 
 void cropMouse(unsigned msg) {
@@ -181,4 +149,43 @@ void drawCrop() {
   drawTextUnscale(float(m.x) - 15 * size, y, 1, white, std::to_wstring(right - left));
   drawTextUnscale(float(m.x) + 15 * size, y, 1, white, L"H:");
   drawTextUnscale(float(m.x) + 30 * size, y, 1, white, std::to_wstring(bottom - top));
+}
+
+// ---- Commands ----
+
+void cmd::imageRotate(int kind) {
+  if (_DOCUMENT* d = currentDoc()) ::imageRotate(*d, kind);
+}
+
+void cmd::flip(bool horizontal, bool record) {
+  _DOCUMENT* d = currentDoc();
+  if (d && !mttool.denyFolderWithText() && !mttool.deny()) flipLayers(*d, horizontal, record);
+}
+
+void cmd::invert() {
+  if (_DOCUMENT* d = currentDoc()) invertLayer(*d);
+}
+
+bool cmd::cropActive() { return crop.active; }
+
+bool cmd::cropDragging() { return crop.dragging; }
+
+void cmd::cropSwitchOff() { crop.cancel(); }
+
+void cmd::makeCrop() {
+  if (_DOCUMENT* d = currentDoc()) {
+    crop.makeCrop(*d);
+    toolcursor = 15;
+    keybint::showCursor(15);
+    if (tool == kCropToolMove || tool == kCropToolHandle) tool = kToolCrop;
+    cropHandle = -1;
+  }
+}
+
+void cmd::cropOnToolChoose() {
+  _DOCUMENT* d = currentDoc();
+  if (!d || !crop.onToolChoose(*d)) return;
+  maintool = tool = kToolCrop;
+  toolcursor = 15;
+  keybint::showCursor(15);
 }

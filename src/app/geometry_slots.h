@@ -1,10 +1,8 @@
 // The whole-image operations and the crop tool in the program: their
-// keyboard slots, the crop tool's pointer events and its canvas overlay.
+// commands, the crop tool's pointer events and its canvas overlay.
 #pragma once
 #include "foundation/types.h"
 
-// Fills the keyboard's slots of the image operations and the crop tool.
-void connectGeometrySlots();
 // A pointer message (512 move, 513 press, 514 release) for the crop tool.
 void cropMouse(unsigned msg);
 // The crop frame over the canvas, when the crop tool shows one.

@@ -4,7 +4,7 @@
 
 #include "app/app_globals.h"
 #include "app/keyboard.h"
-#include "app/keyboard_slots.h"
+#include "app/commands.h"
 #include "foundation/localisation.h"
 #include "foundation/strings.h"
 
@@ -242,7 +242,7 @@ bool _keyboard::isBlankEntry(int n) const {
 
 void _keyboard::findHotkey(int g) {
   if (!searchRequested) return;
-  const wchar_t* text = keybslots.shortcutSearchText ? keybslots.shortcutSearchText() : nullptr;
+  const wchar_t* text = cmd::shortcutSearchText();
   findHotkey(g, text ? text : L"");
 }
 

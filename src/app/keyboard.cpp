@@ -1,5 +1,6 @@
 // Key indices, the held-key state, chord tests and chord texts, the
 // spring-loaded tools and the end of a temporary tool.
+#include "app/commands.h"
 #include "app/keyboard.h"
 
 #include "app/app_globals.h"
@@ -56,7 +57,7 @@ void _keyboard::onKeyUp(unsigned code) {
   _trail trail("onKeyUp");
   // The tooltips take a Return release that starts a definition over a
   // command's tooltip; they release the key themselves.
-  if (ask(keybslots.tooltipsKeybEvent, code)) return;
+  if (cmd::tooltipsKeybEvent(code)) return;
   const int k = keyIndexOfCode(code);
   if (k >= 0) keys[k] = 0;
   finishDefinitionOnRelease();
@@ -158,10 +159,7 @@ void keybint::showCursor(int cursor) {
 }
 
 void keybint::resetZoom() {
-  if (keybslots.resetZoom)
-    keybslots.resetZoom();
-  else if (doc)
-    doc[cd].canvas.zoomMotion = 0;
+  cmd::resetZoom();
 }
 
 // ============================================================================
@@ -217,7 +215,7 @@ void _holdkeys::calculate() {
     toolcursor = toolCursor;
     showCursor(toolcursor);
     if (maintool == kToolBrush && brushIndex != currentBrush)
-      run(keybslots.brushChange, brushIndex);
+      cmd::brushChange(brushIndex);
     markWnd(18);
   }
   active = false;
@@ -264,7 +262,7 @@ void disableTool() {
     if (tool == kToolBrushResize) endBrushResize();
     const int w = irf->activeWnd;
     const bool inside =
-        w >= 0 && (keybslots.pointerInWindow ? keybslots.pointerInWindow(w) : true);
+        w >= 0 && cmd::pointerInWindow(w);
     if (!inside) {
       tool = maintool;
       showCursor(toolcursor);
@@ -306,8 +304,14 @@ void connectTooltips() {
       if (!c->empty()) text += L" [" + _keystate::getHotkeyWstring(*c).substr(1) + L"]";
     return text;
   };
-  keybslots.sliderCount = sliderCountOfWindows;
-  keybslots.sliderAt = sliderOfWindowsAt;
-  keybslots.tooltipsKeybEvent = [](unsigned code) { return tooltips.keybEvent(code); };
-  keybslots.showTooltipsTool = [] { tooltips.showTooltipsTool(); };
 }
+
+// ---- Commands ----
+
+int cmd::sliderCount() { return sliderCountOfWindows(); }
+
+_polzun* cmd::sliderAt(int i) { return sliderOfWindowsAt(i); }
+
+bool cmd::tooltipsKeybEvent(unsigned code) { return tooltips.keybEvent(code); }
+
+void cmd::showTooltipsTool() { tooltips.showTooltipsTool(); }

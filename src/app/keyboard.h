@@ -11,8 +11,8 @@
 //   brush_colour_slider_keys.cpp   chords of brushes, colours and sliders
 //   selection_arrow_keys.cpp       selection modifiers, arrows, curve keys
 //   hotkey_dispatcher.cpp          sendCommand and the entry commands
-// The commands the entries run belong to other subsystems and are reached
-// through the slots of keyboard_slots.h.
+// The commands the entries run are the rows of the command table
+// (command_table.h), which call the operations of commands.h.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,9 +1,8 @@
 // The layer commands that hot keys run, on the current document.
-#include "app/layer_command_slots.h"
 
 #include "app/app_globals.h"
 #include "app/keyboard.h"
-#include "app/keyboard_slots.h"
+#include "app/commands.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer_actions.h"
@@ -17,58 +16,79 @@ _DOCUMENT* currentDoc() { return doc && doc[cd].isOpen() ? &doc[cd] : nullptr; }
 
 }  // namespace
 
-void connectLayerCommands() {
-  keybslots.newLayer = [] { newLayer(); };
-  keybslots.newMaskLayer = [] { newMaskLayer(); };
-  keybslots.deleteLayer = [] { deleteLayer(); };
-  keybslots.clearCurrentLayerContent = [] { clearCurrentLayerContent(); };
-  keybslots.moveLayerAbove = [] { moveLayerAbove(); };
-  keybslots.moveLayerBelow = [] { moveLayerBelow(); };
-  keybslots.preserveLayerOpacityOnOff = [] { preserveLayerOpacityOnOff(); };
-  keybslots.clippingLayerOnOff = [] { clippingLayerOnOff(); };
-  keybslots.groupLayersToFolder = [] {
-    if (_DOCUMENT* d = currentDoc()) d->groupLayersToFolder();
-  };
-  keybslots.ungroupFolder = [] {
-    if (_DOCUMENT* d = currentDoc()) d->ungroupFolder();
-  };
-  keybslots.ctrlAltShiftE = [] {
-    if (_DOCUMENT* d = currentDoc()) d->ctrlAltShiftE();
-  };
-  keybslots.collapseLayer = [] {
-    if (_DOCUMENT* d = currentDoc()) collapseLayer(*d);
-  };
-  keybslots.mergeGroup = [] {
-    if (_DOCUMENT* d = currentDoc()) mergeGroup(*d);
-  };
-  keybslots.dropToDownLayer = [] {
-    if (_DOCUMENT* d = currentDoc()) dropToDownLayer(*d);
-  };
-  keybslots.duplicateLayer = [] {
-    if (_DOCUMENT* d = currentDoc()) duplicateLayer(*d);
-  };
-  keybslots.duplicateBundle = [] {
-    if (_DOCUMENT* d = currentDoc()) duplicateBundle(*d);
-  };
-  keybslots.duplicateFolder = [] {
-    if (_DOCUMENT* d = currentDoc()) duplicateFolder(*d);
-  };
-  keybslots.makeAnimStep = [](bool up) {
-    if (_DOCUMENT* d = currentDoc()) makeAnimStep(*d, up);
-  };
-  keybslots.layerVisible = [](int slot) {
-    _DOCUMENT* d = currentDoc();
-    if (!d || slot < 0 || slot >= kLayerSlots || d->layers[slot].arrange < 0) return;
-    d->layers[slot].visible = !d->layers[slot].visible;
-    d->layerVisible(slot, d->layers[slot].visible != 0);
-  };
-  keybslots.setPutsMinmaxtile = [](int slot) {
-    if (_DOCUMENT* d = currentDoc(); d && slot >= 0 && slot < kLayerSlots) d->setPutsMinmaxtile(slot);
-  };
-  keybslots.changeBundleParams = [](int which, float value) {
-    if (_DOCUMENT* d = currentDoc()) d->changeBundle_Params(which, value);
-  };
-  keybslots.layersMoveMove = [](int dx, int dy) {
-    if (_DOCUMENT* d = currentDoc()) d->bundle.layersMoveMove(dx, dy, keyb.keys[kKeyShift] != 0);
-  };
+// ---- Commands ----
+
+void cmd::newLayer() { ::newLayer(); }
+
+void cmd::newMaskLayer() { ::newMaskLayer(); }
+
+void cmd::deleteLayer() { ::deleteLayer(); }
+
+void cmd::clearCurrentLayerContent() { ::clearCurrentLayerContent(); }
+
+void cmd::moveLayerAbove() { ::moveLayerAbove(); }
+
+void cmd::moveLayerBelow() { ::moveLayerBelow(); }
+
+void cmd::preserveLayerOpacityOnOff() { ::preserveLayerOpacityOnOff(); }
+
+void cmd::clippingLayerOnOff() { ::clippingLayerOnOff(); }
+
+void cmd::groupLayersToFolder() {
+  if (_DOCUMENT* d = currentDoc()) d->groupLayersToFolder();
+}
+
+void cmd::ungroupFolder() {
+  if (_DOCUMENT* d = currentDoc()) d->ungroupFolder();
+}
+
+void cmd::ctrlAltShiftE() {
+  if (_DOCUMENT* d = currentDoc()) d->ctrlAltShiftE();
+}
+
+void cmd::collapseLayer() {
+  if (_DOCUMENT* d = currentDoc()) ::collapseLayer(*d);
+}
+
+void cmd::mergeGroup() {
+  if (_DOCUMENT* d = currentDoc()) ::mergeGroup(*d);
+}
+
+void cmd::dropToDownLayer() {
+  if (_DOCUMENT* d = currentDoc()) ::dropToDownLayer(*d);
+}
+
+void cmd::duplicateLayer() {
+  if (_DOCUMENT* d = currentDoc()) ::duplicateLayer(*d);
+}
+
+void cmd::duplicateBundle() {
+  if (_DOCUMENT* d = currentDoc()) ::duplicateBundle(*d);
+}
+
+void cmd::duplicateFolder() {
+  if (_DOCUMENT* d = currentDoc()) ::duplicateFolder(*d);
+}
+
+void cmd::makeAnimStep(bool up) {
+  if (_DOCUMENT* d = currentDoc()) ::makeAnimStep(*d, up);
+}
+
+void cmd::layerVisible(int slot) {
+  _DOCUMENT* d = currentDoc();
+  if (!d || slot < 0 || slot >= kLayerSlots || d->layers[slot].arrange < 0) return;
+  d->layers[slot].visible = !d->layers[slot].visible;
+  d->layerVisible(slot, d->layers[slot].visible != 0);
+}
+
+void cmd::setPutsMinmaxtile(int slot) {
+  if (_DOCUMENT* d = currentDoc(); d && slot >= 0 && slot < kLayerSlots) d->setPutsMinmaxtile(slot);
+}
+
+void cmd::changeBundleParams(int which, float value) {
+  if (_DOCUMENT* d = currentDoc()) d->changeBundle_Params(which, value);
+}
+
+void cmd::layersMoveMove(int dx, int dy) {
+  if (_DOCUMENT* d = currentDoc()) d->bundle.layersMoveMove(dx, dy, keyb.keys[kKeyShift] != 0);
 }

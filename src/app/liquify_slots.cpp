@@ -16,7 +16,7 @@
 #include "app/geometry_slots.h"
 #include "app/keyboard.h"
 #include "app/keyboard_internal.h"
-#include "app/keyboard_slots.h"
+#include "app/commands.h"
 #include "deform/liquify.h"
 #include "deform/liquify_seam.h"
 #include "document/canvas_view.h"
@@ -318,9 +318,6 @@ void liquifyMouseMove() { framingMouse(); }
 bool liquifyAllowsHiddenLayer() { return liquifyPainting(); }
 
 void connectLiquify() {
-  keybslots.liquifyStart = [] { liq.start(); };
-  keybslots.liquifyActive = [] { return liq.active; };
-  keybslots.liquifyKeys = liquifyKeys;
   liqui.hidePanels = hidePanels;
   liqui.restorePanels = restorePanels;
   liqui.showPanel = showPanel;
@@ -331,7 +328,7 @@ void connectLiquify() {
     setCursor(3);
   };
   liqui.brushChange = [](int index) {
-    if (keybslots.brushChange) keybslots.brushChange(index);
+    cmd::brushChange(index);
   };
   liqui.message = [](const wchar_t* text) { MessageBoxW(0, text, L"Corvendale", 0); };
   liqui.topBand = topBand;
@@ -344,3 +341,11 @@ void connectLiquify() {
   earlier = shad.adjustmentActive;
   shad.adjustmentActive = [] { return liq.active || (earlier && earlier()); };
 }
+
+// ---- Commands ----
+
+void cmd::liquifyStart() { liq.start(); }
+
+bool cmd::liquifyActive() { return liq.active; }
+
+bool cmd::liquifyKeys(bool keyDown) { return ::liquifyKeys(keyDown); }

@@ -6,7 +6,7 @@
 
 #include "app/app_globals.h"
 #include "app/documents.h"
-#include "app/keyboard_slots.h"
+#include "app/commands.h"
 #include "app/menu_common.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -32,8 +32,8 @@ bool slotOpen(int k) { return doc && doc[k].isOpen(); }
 
 // The mode that takes the whole bar: liquify or colour correction, else 0.
 int exclusiveModeText() {
-  if (keybslots.liquifyActive && keybslots.liquifyActive()) return 470;
-  if (keybslots.frawActive && keybslots.frawActive()) return 493;
+  if (cmd::liquifyActive()) return 470;
+  if (cmd::frawActive()) return 493;
   return 0;
 }
 
@@ -47,7 +47,7 @@ _menubarlayout currentLayout(const _wnd& w) {
 }
 
 void endQuickMask() {
-  if (doc && doc[cd].quickMask.on && keybslots.quickMaskConfirm) keybslots.quickMaskConfirm(true);
+  if (doc && doc[cd].quickMask.on) cmd::quickMaskConfirm(true);
 }
 
 }  // namespace

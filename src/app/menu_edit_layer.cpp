@@ -4,7 +4,7 @@
 
 #include "app/app_globals.h"
 #include "app/keyboard.h"
-#include "app/keyboard_slots.h"
+#include "app/commands.h"
 #include "app/menu_bar.h"
 #include "app/menu_common.h"
 #include "dialogs/selection_filters/selection_filter_dialogs.h"
@@ -42,10 +42,6 @@ bool singleFolder() {
   return d && l && l->isFolder && d->bundle.cnum() == 1;
 }
 void run(int entry) { keyb.runCommand(entry, true, false); }
-template <class F, class... A>
-void slot(F f, A... a) {
-  if (f) f(a...);
-}
 template <size_t N>
 int count(const _menuitemdef (&)[N]) {
   return int(N);
@@ -153,8 +149,8 @@ void getMessage_Menu_Edit(_wnd& w, unsigned msg) {
   hideMenu(w);
   _DOCUMENT* d = current();
   switch (i) {
-    case 7: slot(keybslots.flip, true, true); break;
-    case 8: slot(keybslots.flip, false, true); break;
+    case 7: cmd::flip(true, true); break;
+    case 8: cmd::flip(false, true); break;
     case 10:  // the kaleidoscope and its panel go on and off together
       if (d) {
         d->kalei.on ^= 1;
@@ -180,7 +176,7 @@ void getMessage_Menu_Image(_wnd& w, unsigned msg) {
     // The rotate list: 180, 90 CW, 90 CCW, then the two flips.
     static constexpr int kKinds[5] = {2, 0, 1, 3, 4};
     const int r = irf->combobox.result;
-    if (irf->combobox.tag == 0 && r >= 0 && r < 5) slot(keybslots.imageRotate, kKinds[r]);
+    if (irf->combobox.tag == 0 && r >= 0 && r < 5) cmd::imageRotate(kKinds[r]);
     hideMenu(w);
     return;
   }
@@ -232,11 +228,11 @@ void getMessage_Menu_Layer(_wnd& w, unsigned msg) {
     case 1:
       if (current()) newFolder();
       break;
-    case 2: slot(keybslots.newMaskLayer); break;
-    case 3: slot(keybslots.deleteLayer); break;
+    case 2: cmd::newMaskLayer(); break;
+    case 3: cmd::deleteLayer(); break;
     case 4:
-      if (singleFolder()) slot(keybslots.duplicateFolder);
-      else slot(keybslots.duplicateLayer);
+      if (singleFolder()) cmd::duplicateFolder();
+      else cmd::duplicateLayer();
       break;
     default: run(kLayer[i].shortcut); break;
   }

@@ -8,7 +8,7 @@
 #include "app/documents.h"
 #include "app/file_commands.h"
 #include "app/keyboard.h"
-#include "app/keyboard_slots.h"
+#include "app/commands.h"
 #include "app/menu_bar.h"
 #include "app/menu_common.h"
 #include "dialogs/keyboard/shortcuts_dialog.h"
@@ -114,7 +114,7 @@ void getMessage_Menu_File(_wnd& w, unsigned msg) {
     return;
   }
   if (i == 6) {  // quick export leaves the menu open
-    if (keybslots.fastExport) keybslots.fastExport(0, false, true);
+    cmd::fastExport(0, false, true);
     return;
   }
   hideMenu(w);
@@ -254,7 +254,7 @@ bool _startfileopen::openFile() {
   // Like Open: a new document needs a free slot, or the loader would
   // write into the current one.
   if (!gtemp.reopenFl && tooManyDocuments()) return false;
-  if (doc[cd].quickMask.on && keybslots.quickMaskConfirm) keybslots.quickMaskConfirm(true);
+  if (doc[cd].quickMask.on) cmd::quickMaskConfirm(true);
   if (!doc[cd].isOpen()) return false;
   if (!loadPicture(path, &doc[cd].layers[doc[cd].currentLayer], true)) return false;
   _DOCUMENT& d = doc[cd];

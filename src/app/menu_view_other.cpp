@@ -4,7 +4,7 @@
 
 #include "app/app_globals.h"
 #include "app/keyboard.h"
-#include "app/keyboard_slots.h"
+#include "app/commands.h"
 #include "app/menu_bar.h"
 #include "app/menu_common.h"
 #include "app/workspace_files.h"
@@ -174,11 +174,10 @@ void getMessage_Menu_View(_wnd& w, unsigned msg) {
       keyb.saveKeybPreset();
       irf->keybPreset = uint8_t(r);
       keyb.loadKeybPreset();
-    } else if (r >= 0 && irf->combobox.tag == 1 && r < 6 && r != irf->workspace &&
-               keybslots.saveIrf && keybslots.loadIrf) {
-      keybslots.saveIrf();
+    } else if (r >= 0 && irf->combobox.tag == 1 && r < 6 && r != irf->workspace) {
+      cmd::saveIrf();
       irf->workspace = r;
-      keybslots.loadIrf();
+      cmd::loadIrf();
     }
     if (!pointerOverWindow(w.id)) {
       hideMenu(w);
@@ -205,7 +204,7 @@ void getMessage_Menu_View(_wnd& w, unsigned msg) {
   if (i >= 2 && i <= 18) {
     wndEnableDisable(kViewPanels[i - 2]);
   } else if (i == 1) {
-    if (keybslots.reverseCanvas) keybslots.reverseCanvas();
+    cmd::reverseCanvas();
   } else {
     keyb.runCommand(kView[i].shortcut, true, false);
   }

@@ -5,7 +5,7 @@
 
 #include "app/app_globals.h"
 #include "app/frame_rendering.h"
-#include "app/keyboard_slots.h"
+#include "app/commands.h"
 #include "deform/liquify_seam.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -144,12 +144,14 @@ bool autosaveIdle() {
          !d.cut.active && !wacom->penDown && !filterPreviewOpen() && !liquifyActive();
 }
 
-void startRecordingServices() {
+void connectRecording() {
   globvideo.captureHook = captureCanvas;
   globvideo.showJoinProgress = showJoinProgress;
   globvideo.joinFinished = joinFinished;
-  keybslots.timelapseToggle = timelapseToggle;
   autosave.hooks.restored = restoredDocument;
+}
+
+void startRecordingServices() {
   globvideo.loadVideoOpt();
   if (doc) doc[cd].timelapse.startAutorec();
 }
@@ -159,3 +161,7 @@ void stopRecordingServices() {
     for (int i = 0; i < kDocumentCount; i++) doc[i].timelapse.Stop();
   globvideo.stopEncoder();
 }
+
+// ---- Commands ----
+
+void cmd::timelapseToggle() { ::timelapseToggle(); }

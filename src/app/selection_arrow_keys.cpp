@@ -8,6 +8,7 @@
 
 #include "aids/aids_globals.h"
 #include "aids/layer_snapping.h"
+#include "app/commands.h"
 #include "app/app_globals.h"
 #include "app/keyboard.h"
 #include "app/keyboard_internal.h"
@@ -176,12 +177,12 @@ bool _keyboard::strelki(bool keyDown) {
       if (down && up) return false;
       const int b = stepBlendMode(layer.blendmode, down, d.isColorModeLAB());
       if (bundleCount(d) == 1) {
-        run(keybslots.changeBlmode, b);
+        cmd::changeBlmode(b);
         layer.blendmode = b;
-        run(keybslots.setPutsMinmaxtile, d.currentLayer);
+        cmd::setPutsMinmaxtile(d.currentLayer);
         d.needUpload.store(1);  // sequentially consistent: the compositor reads it
       } else {
-        run(keybslots.changeBundleParams, 1, float(b));
+        cmd::changeBundleParams(1, float(b));
       }
       return false;
     }
@@ -199,17 +200,17 @@ bool _keyboard::strelki(bool keyDown) {
         mousey = float(2 * int64_t(lsnap.startY) - layer.offsetY);
         if (d.layerMoveState == 2) {
           d.layerMoveState = 3;
-          run(keybslots.moveLayer);
+          cmd::moveLayer();
         }
         d.refresh();
         markWnd(8);
         markWnd(37);
-        run(keybslots.moveLayerAfter, int(layer.offsetX), int(layer.offsetY));
+        cmd::moveLayerAfter(int(layer.offsetX), int(layer.offsetY));
       } else if (bundleCount(d) > 1 && !d.rebuildUnder && hasUndoRecords(d)) {
         d.refresh();
         markWnd(8);
         markWnd(37);
-        run(keybslots.moveLayerBundleAfter);
+        cmd::moveLayerBundleAfter();
       }
       firstclick = 1;
     }
@@ -227,11 +228,11 @@ bool _keyboard::strelki(bool keyDown) {
     d.moveDy = float(layer.offsetY);
     mousex = float(layer.offsetX);
     mousey = float(layer.offsetY);
-    run(keybslots.lsnapOnStart);
+    cmd::lsnapOnStart();
     if (bundleCount(d) == 1)
-      run(keybslots.moveLayerBefore, int(layer.offsetX), int(layer.offsetY));
+      cmd::moveLayerBefore(int(layer.offsetX), int(layer.offsetY));
     else
-      run(keybslots.moveLayerBundleBefore);
+      cmd::moveLayerBundleBefore();
     firstclick = 0;
     if (d.rebuildUnder) return true;
   }
@@ -250,9 +251,9 @@ bool _keyboard::strelki(bool keyDown) {
     if (d.mirrorView) lsnap.keybX = -lsnap.keybX;
     lsnap.keybMove = 1;
     if (bundleCount(d) == 1) {
-      if (openLayerMove(d)) run(keybslots.moveLayer);
+      if (openLayerMove(d)) cmd::moveLayer();
     } else {
-      run(keybslots.layersMoveMove, 0, 0);
+      cmd::layersMoveMove(0, 0);
     }
     lsnap.keybMove = 0;
     lsnap.enabled = snapping;
@@ -265,11 +266,11 @@ bool _keyboard::strelki(bool keyDown) {
 // ============================================================================
 
 bool _keyboard::calcGraphs1234hotkeys(bool keyDown) {
-  if (!keyDown || !irf || irf->activeWnd < 0 || !keybslots.curveEditorKey) return false;
+  if (!keyDown || !irf || irf->activeWnd < 0) return false;
   static constexpr int kCurveKeys[5] = {kKeyDigit1, kKeyDigit2, kKeyDigit3, kKeyDigit4, kKeyDel};
   const int w = irf->activeWnd;
   if (!wnd || w >= kWindowCount || !wnd[w].shown) return false;
   for (int k : kCurveKeys)
-    if (onlyThisKeyPressed(k) && keybslots.curveEditorKey(w, k)) return true;
+    if (onlyThisKeyPressed(k) && cmd::curveEditorKey(w, k)) return true;
   return false;
 }

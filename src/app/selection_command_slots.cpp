@@ -13,7 +13,7 @@
 #include "app/brush_tool.h"
 #include "app/keyboard.h"
 #include "app/keyboard_internal.h"
-#include "app/keyboard_slots.h"
+#include "app/commands.h"
 #include "document/canvas_view.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -91,34 +91,6 @@ bool lassoKeyboardEvent() {
 }  // namespace
 
 void connectSelectionCommands() {
-  keybslots.selectAll = [] {
-    if (_DOCUMENT* d = currentDoc()) d->selectAll();
-  };
-  keybslots.selectionInvert = [] {
-    if (_DOCUMENT* d = currentDoc()) d->selectionInvert();
-  };
-  keybslots.reselect = [] {
-    if (_DOCUMENT* d = currentDoc()) d->Reselect();
-  };
-  keybslots.deleteAllFromSelection = [] {
-    if (_DOCUMENT* d = currentDoc()) d->deleteAllFromSelection();
-  };
-  keybslots.fillAll = [](bool texture) {
-    if (_DOCUMENT* d = currentDoc()) d->fillAll(texture);
-  };
-  keybslots.selectOnLayerCtrl = [](int slot) {
-    if (_DOCUMENT* d = currentDoc()) d->selectOnLayerCtrl(slot, keyb.keys[kKeyShift] != 0, keyb.keys[kKeyAlt] != 0);
-  };
-  keybslots.quickMaskStart = [] {
-    if (_DOCUMENT* d = currentDoc()) d->quickMask.Start();
-  };
-  keybslots.quickMaskConfirm = [](bool immediate) {
-    if (_DOCUMENT* d = currentDoc()) d->quickMask.Confirm(immediate);
-  };
-  keybslots.lassoKeyboardEvent = [] { return lassoKeyboardEvent(); };
-  keybslots.chooseMagicwandTool = [] { chooseSelectionTool(kToolWand, 9); };
-  keybslots.chooseRectTool = [] { chooseSelectionTool(kToolRectSelect, 9); };
-  keybslots.chooseLassoTool = [] { chooseSelectionTool(kToolLasso, 9); };
   connectTransformCommands();
 }
 
@@ -289,3 +261,45 @@ void drawSelectionOverlays() {
   if (gradglob.active && tool == kToolGradient) drawGradientDirection();
   drawTransformFrame();
 }
+
+// ---- Commands ----
+
+void cmd::selectAll() {
+  if (_DOCUMENT* d = currentDoc()) d->selectAll();
+}
+
+void cmd::selectionInvert() {
+  if (_DOCUMENT* d = currentDoc()) d->selectionInvert();
+}
+
+void cmd::reselect() {
+  if (_DOCUMENT* d = currentDoc()) d->Reselect();
+}
+
+void cmd::deleteAllFromSelection() {
+  if (_DOCUMENT* d = currentDoc()) d->deleteAllFromSelection();
+}
+
+void cmd::fillAll(bool texture) {
+  if (_DOCUMENT* d = currentDoc()) d->fillAll(texture);
+}
+
+void cmd::selectOnLayerCtrl(int slot) {
+  if (_DOCUMENT* d = currentDoc()) d->selectOnLayerCtrl(slot, keyb.keys[kKeyShift] != 0, keyb.keys[kKeyAlt] != 0);
+}
+
+void cmd::quickMaskStart() {
+  if (_DOCUMENT* d = currentDoc()) d->quickMask.Start();
+}
+
+void cmd::quickMaskConfirm(bool immediate) {
+  if (_DOCUMENT* d = currentDoc()) d->quickMask.Confirm(immediate);
+}
+
+bool cmd::lassoKeyboardEvent() { return ::lassoKeyboardEvent(); }
+
+void cmd::chooseMagicwandTool() { chooseSelectionTool(kToolWand, 9); }
+
+void cmd::chooseRectTool() { chooseSelectionTool(kToolRectSelect, 9); }
+
+void cmd::chooseLassoTool() { chooseSelectionTool(kToolLasso, 9); }

@@ -1,10 +1,10 @@
-// The selection and fill tools' side of the program: keyboard slots, the
+// The selection and fill tools' side of the program: commands, the
 // pointer events they take on the canvas, their idle work and overlays.
 #pragma once
 
 class _DOCUMENT;
 
-// Fills the selection slots of `keybslots`. Start-up calls it.
+// Joins the free transform to the program. Start-up calls it.
 void connectSelectionCommands();
 // The left press and release on the canvas with the current tool.
 void selectionToolsLeftDown();

@@ -12,6 +12,10 @@ void myMainInit();
 // The current document takes the default canvas preset's name, resolution
 // and settings.
 void startDocset();
+// Joins the program's parts: fills every hook through which a lower floor
+// calls up (hook_check.h names any left empty) and registers the window
+// kinds. Start-up runs it once the documents, windows and keyboard exist.
+void connectProgram();
 // Runs one stage's work; an escaping exception is logged, reported and ends
 // the process through spineExit(1). False when the work failed.
 bool runStartupStage(void (*work)());
@@ -26,6 +30,13 @@ void startupTimingLine(const char* what, double tookMs = -1);
 // ---- Event loop (event_loop.cpp) ----
 // Never returns: idle turn, then every tablet event, then every window event.
 [[noreturn]] void MacCreateLoop();
+// A key press of the program's window, by its X key code and the character
+// the key types (0 none): an edit field taking text gets the key and the
+// character, else the text being edited on a text layer, else the hot keys.
+void windowKeyPress(unsigned code, wchar_t ch);
+// A key release: the hot keys see it unless an edit field takes text, then
+// the windows get the key-up message.
+void windowKeyRelease(unsigned code);
 
 // ---- Idle turn (idle_turn.cpp) ----
 // One turn: clocks, periodic work, the stroke engines, and a frame when due.

@@ -23,11 +23,9 @@
 #include "app/fast_export_slots.h"
 #include "app/frame_rendering.h"
 #include "app/keyboard.h"
-#include "app/layer_command_slots.h"
 #include "app/recording_hooks.h"
 #include "app/selection_command_slots.h"
 #include "app/spine.h"
-#include "app/view_slots.h"
 #include "app/window_kinds.h"
 #include "app/workspace_files.h"
 #include "brush/brush_globals.h"
@@ -81,7 +79,8 @@
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "script/script_hooks.h"
-#include "app/keyboard_slots.h"
+#include "app/commands.h"
+#include "app/hook_check.h"
 #include "ui/colour_state.h"
 #include "ui/interface.h"
 #include "ui/splash.h"
@@ -95,22 +94,49 @@ namespace {
 
 // What script playback runs of the interface.
 void fillScriptHooks() {
-  scripthooks.brushChange = [](int index) {
-    if (keybslots.brushChange) {
-      keybslots.brushChange(index);
-    } else if (index >= 0 && index < int(brushf.size())) {
-      currentBrush = index;
-      brush = &brushf[size_t(index)];
-    }
-  };
+  scripthooks.brushChange = cmd::brushChange;
   scripthooks.colorDop = [](int r, int g, int b) { colorDop(uint8_t(r), uint8_t(g), uint8_t(b)); };
   scripthooks.newDoc = [](int width, int height) { return newDocumentOfSize(width, height, L"Untitled"); };
   scripthooks.showCorrectionCurves = ccwin::loadCurveEditors;
+  scripthooks.dabToggle = [] { return irf && irf->dabOption != 0; };
+  scripthooks.setDabToggle = [](bool on) {
+    if (irf) irf->dabOption = on ? 1 : 0;
+  };
+}
+
+// What the error handler repairs and saves with when a step fails.
+void fillErrorRepairs() {
+  // Failing windows would fail again every frame: none is drawn again.
+  mtryslots.repairDrawWnds = [] {
+    if (wnd)
+      for (int i = 0; i < kWindowCount; i++) wnd[i].dirty = 0;
+  };
+  mtryslots.saveAsFile = cmd::saveAsFile;
+  mtryslots.exitProcess = [](int status) { spineExit(status); };
 }
 
 constexpr int kBrushListSize = 10;
 constexpr _rgbaf kStartColour{255, 90, 0, 255};
 
+}  // namespace
+
+void connectProgram() {
+  fillScriptHooks();
+  fillErrorRepairs();
+  connectTooltips();
+  connectColourSlots();
+  connectFastExport();
+  connectSelectionCommands();
+  connectAidsSlots();
+  connectDirectCanvas();
+  connectColourCorrection();
+  connectLiquify();
+  connectWorkspace();
+  connectRecording();
+  registerWindowKinds();
+}
+
+namespace {
 
 void stage0() {
   std::srand(unsigned(std::time(nullptr)));
@@ -181,7 +207,6 @@ void stage3() {
   mtry.addToStrLabel("wnds create OK");
   previewlayer = new _layer;
   script = new _script;
-  fillScriptHooks();
 
   cd = 1;
   if (!canvpres.loadPresetsList()) canvpres.savePresetsList();
@@ -198,20 +223,10 @@ void stage3() {
   wacom->init();
   mtry.addToStrLabel("wacom init OK");
   keyb.init();
-  connectTooltips();
-  connectLayerCommands();
-  connectColourSlots();
-  connectFastExport();
-  connectSelectionCommands();
-  connectAidsSlots();
-  connectDirectCanvas();
-  connectGeometrySlots();
-  connectViewSlots();
-  connectColourCorrection();
-  connectLiquify();
-  connectWorkspace();
+  connectProgram();
+  if (const char* empty = firstEmptyHook())
+    std::fprintf(stderr, "Corvendale: %s is not connected to the program\n", empty);
   mtry.addToStrLabel("keyb init OK");
-  registerWindowKinds();
   irf->init();
   mtry.addToStrLabel("irf init OK");
   mttool.init();  // the font catalogue
@@ -230,13 +245,13 @@ void stage4() {
     const int group = brgroups.findIdByArrange(0);
     const int first = group >= 0 ? findBrushByArrange(0, group) : -1;
     if (group >= 0) currentGroup = group;
-    selectCurrentBrush(first >= 0 ? first : 0);
+    pointCurrentBrushAt(first >= 0 ? first : 0);
   }
   // The layout of the current workspace, and the key preset it names.
   {
     const int chosen = currentBrush;
     loadWorkSpace();
-    if (currentBrush != chosen) selectCurrentBrush(currentBrush);
+    if (currentBrush != chosen) pointCurrentBrushAt(currentBrush);
   }
   keyb.loadKeybPreset();
   // The colour library: the user's, else the installed default one.

@@ -10,7 +10,7 @@
 #include "app/brush_tool.h"
 #include "app/keyboard.h"
 #include "app/keyboard_internal.h"
-#include "app/keyboard_slots.h"
+#include "app/commands.h"
 #include "app/selection_command_slots.h"
 #include "app/warp_slots.h"
 #include "deform/warp_tool.h"
@@ -89,50 +89,7 @@ void canvasCursor(int slot) {
 }  // namespace
 
 void connectTransformCommands() {
-  connectWarpCommands();
-  keybslots.startTransform = [] {
-    if (_DOCUMENT* d = currentDoc()) {
-      if (d->Cut()) canvasCursor(8);
-    }
-  };
-  keybslots.applyTransform = [] {
-    if (_DOCUMENT* d = currentDoc()) {
-      d->cutAddcutdFinal();
-      if (!d->cut.active) canvasCursor(toolcursor);
-    }
-  };
-  keybslots.cancelTransform = [] {
-    _DOCUMENT* d = currentDoc();
-    if (!d || !d->cut.active) return;
-    d->cut.disableEsc(*d);
-    canvasCursor(toolcursor);
-  };
-  keybslots.transformMove = [](float a, float b) {
-    _DOCUMENT* d = currentDoc();
-    if (!d) return;
-    const _point o = calPoint(0, 0), q = calPoint(a, b);
-    d->cut.Move(*d, o.x - q.x, o.y - q.y);
-  };
-  keybslots.transformFitToCanvas = [] {
-    if (_DOCUMENT* d = currentDoc()) d->cut.fitToCanvas(*d);
-  };
-  keybslots.transformUndo = [] {
-    if (_DOCUMENT* d = currentDoc()) d->cut.stepUndo.ctrlz(*d);
-  };
-  keybslots.transformRedo = [] {
-    if (_DOCUMENT* d = currentDoc()) d->cut.stepUndo.ctrly(*d);
-  };
-  keybslots.setClipBoard = [](bool cut, bool merged) { setClipBoard(cut, merged); };
-  keybslots.getClipBoard = [] { getClipBoard(); };
   pasteViewHook = pasteView;
-  // The move tool; over the selection its press starts a quick move. Layer
-  // moving, when it is there, takes the slot over.
-  if (!keybslots.layerMoveStart)
-    keybslots.layerMoveStart = [] {
-      maintool = tool = kToolMoveLayer;
-      toolcursor = 8;
-      keybint::showCursor(8);
-    };
 }
 
 bool transformLeftDown() {
@@ -252,4 +209,56 @@ unsigned pivotIconTexture() {
   const std::string name = kPivotIconName;
   tex = loadInstalledTexture(L"/Icons/" + std::wstring(name.begin(), name.end()) + L".png", false);
   return tex;
+}
+
+// ---- Commands ----
+
+void cmd::startTransform() {
+  if (_DOCUMENT* d = currentDoc()) {
+    if (d->Cut()) canvasCursor(8);
+  }
+}
+
+void cmd::applyTransform() {
+  if (_DOCUMENT* d = currentDoc()) {
+    d->cutAddcutdFinal();
+    if (!d->cut.active) canvasCursor(toolcursor);
+  }
+}
+
+void cmd::cancelTransform() {
+  _DOCUMENT* d = currentDoc();
+  if (!d || !d->cut.active) return;
+  d->cut.disableEsc(*d);
+  canvasCursor(toolcursor);
+}
+
+void cmd::transformMove(float a, float b) {
+  _DOCUMENT* d = currentDoc();
+  if (!d) return;
+  const _point o = calPoint(0, 0), q = calPoint(a, b);
+  d->cut.Move(*d, o.x - q.x, o.y - q.y);
+}
+
+void cmd::transformFitToCanvas() {
+  if (_DOCUMENT* d = currentDoc()) d->cut.fitToCanvas(*d);
+}
+
+void cmd::transformUndo() {
+  if (_DOCUMENT* d = currentDoc()) d->cut.stepUndo.ctrlz(*d);
+}
+
+void cmd::transformRedo() {
+  if (_DOCUMENT* d = currentDoc()) d->cut.stepUndo.ctrly(*d);
+}
+
+void cmd::setClipBoard(bool cut, bool merged) { ::setClipBoard(cut, merged); }
+
+void cmd::getClipBoard() { ::getClipBoard(); }
+
+// The move tool; over the selection its press starts a quick move.
+void cmd::layerMoveStart() {
+  maintool = tool = kToolMoveLayer;
+  toolcursor = 8;
+  keybint::showCursor(8);
 }

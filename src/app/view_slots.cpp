@@ -1,8 +1,7 @@
 // The canvas view commands that hot keys run, on the current document's view.
-#include "app/view_slots.h"
 
 #include "app/app_globals.h"
-#include "app/keyboard_slots.h"
+#include "app/commands.h"
 #include "document/canvas.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -14,14 +13,22 @@ _canvas* currentView() { return doc ? &doc[cd].canvas : nullptr; }
 
 }  // namespace
 
-void connectViewSlots() {
-  keybslots.resetZoom = [] { if (_canvas* c = currentView()) c->resetZoom(); };
-  keybslots.canvasMove = [] { if (_canvas* c = currentView()) c->canvasMove(); };
-  keybslots.canvasFastZoom = [] { if (_canvas* c = currentView()) c->canvasFastZoom(); };
-  keybslots.canvasRotate = [] { if (_canvas* c = currentView()) c->canvasRotate(); };
-  keybslots.reverseCanvas = [] { if (_canvas* c = currentView()) c->reverseCanvas(); };
-  keybslots.centerCanvas100 = [] { if (_canvas* c = currentView()) c->centerCanvas100(); };
-  keybslots.centerCanvas100NoCenter = [] { if (_canvas* c = currentView()) c->centerCanvas100_nocenter(); };
-  keybslots.rotateCanvasAlf = [](float a, float b) { if (_canvas* c = currentView()) c->rotateCanvasAlf(a, b); };
-  keybslots.seamlessOnOff = [] { seaml.onOff(); };
-}
+// ---- Commands ----
+
+void cmd::resetZoom() { if (_canvas* c = currentView()) c->resetZoom(); }
+
+void cmd::canvasMove() { if (_canvas* c = currentView()) c->canvasMove(); }
+
+void cmd::canvasFastZoom() { if (_canvas* c = currentView()) c->canvasFastZoom(); }
+
+void cmd::canvasRotate() { if (_canvas* c = currentView()) c->canvasRotate(); }
+
+void cmd::reverseCanvas() { if (_canvas* c = currentView()) c->reverseCanvas(); }
+
+void cmd::centerCanvas100() { if (_canvas* c = currentView()) c->centerCanvas100(); }
+
+void cmd::centerCanvas100NoCenter() { if (_canvas* c = currentView()) c->centerCanvas100_nocenter(); }
+
+void cmd::rotateCanvasAlf(float a, float b) { if (_canvas* c = currentView()) c->rotateCanvasAlf(a, b); }
+
+void cmd::seamlessOnOff() { seaml.onOff(); }

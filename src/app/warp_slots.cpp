@@ -6,7 +6,7 @@
 #include <GL/gl.h>
 
 #include "app/app_globals.h"
-#include "app/keyboard_slots.h"
+#include "app/commands.h"
 #include "app/selection_command_slots.h"
 #include "deform/warp_tool.h"
 #include "document/document.h"
@@ -19,19 +19,6 @@ namespace {
 _DOCUMENT* currentDoc() { return doc && cd != 0 && doc[cd].isOpen() ? &doc[cd] : nullptr; }
 
 }  // namespace
-
-void connectWarpCommands() {
-  keybslots.warpSupported = [] {
-    _DOCUMENT* d = currentDoc();
-    return d && warpIsSupport(*d);
-  };
-  keybslots.warpToggle = [] {
-    _DOCUMENT* d = currentDoc();
-    if (!d) return;
-    warpOnBtnPress(*d);
-    markWndDirty(18);
-  };
-}
 
 bool drawWarpOverlay(_DOCUMENT& d) {
   if (!warpActive(d.cut)) return false;
@@ -58,4 +45,18 @@ bool drawWarpOverlay(_DOCUMENT& d) {
     glDisable(GL_LINE_SMOOTH);
   }
   return true;
+}
+
+// ---- Commands ----
+
+bool cmd::warpSupported() {
+  _DOCUMENT* d = currentDoc();
+  return d && warpIsSupport(*d);
+}
+
+void cmd::warpToggle() {
+  _DOCUMENT* d = currentDoc();
+  if (!d) return;
+  warpOnBtnPress(*d);
+  markWndDirty(18);
 }

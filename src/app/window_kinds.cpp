@@ -26,7 +26,7 @@
 #include "app/resource_imports.h"
 #include "app/app_globals.h"
 #include "app/keyboard.h"
-#include "app/keyboard_slots.h"
+#include "app/commands.h"
 #include "deform/liquify.h"
 #include "deform/warp_tool.h"
 #include "dialogs/about/about_box.h"
@@ -116,6 +116,7 @@
 #include "ui/widgets/list_control.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
+#include "ui/widgets/slider.h"
 #include "ui/window_ids.h"
 #include "ui/window_table.h"
 #include "ui/wnd.h"
@@ -225,8 +226,7 @@ void connectListInput() {
     *ox = mouseoldx, *oy = mouseoldy, *px = mousestartx, *py = mousestarty;
   };
   listInput.setMainColour = [](uint8_t r, uint8_t g, uint8_t b) {
-    if (keybslots.colorDop) keybslots.colorDop(r, g, b);
-    else maincolor = _rgbaf{float(r), float(g), float(b), 255};
+    cmd::colorDop(r, g, b);
   };
   listInput.hotkeyGroup = [](int e) { return e >= 0 && e < keyb.count ? keyb.entries[e].group : -1; };
   listInput.hotkeyDescription = [](int e) {
@@ -248,40 +248,29 @@ void connectToolPalette() {
   using toolpalette::actions;
   actions.setCursor = [](int c) { toolcursor = c; };
   actions.chooseRect = [] {
-    if (keybslots.chooseRectTool) keybslots.chooseRectTool();
-    else maintool = tool = kToolRectSelect, toolcursor = 9;
+    cmd::chooseRectTool();
   };
   actions.chooseLasso = [] {
-    if (keybslots.chooseLassoTool) keybslots.chooseLassoTool();
-    else maintool = tool = kToolLasso, toolcursor = 9;
+    cmd::chooseLassoTool();
   };
   actions.chooseWand = [] {
-    if (keybslots.chooseMagicwandTool) keybslots.chooseMagicwandTool();
-    else maintool = tool = kToolWand, toolcursor = 9;
+    cmd::chooseMagicwandTool();
   };
-  // The text tool: from its palette button and its hot key.
-  keybslots.textToolChoose = [] {
-    mttool.onChooseTexttool();
-    toolcursor = 34;
-  };
-  actions.chooseText = keybslots.textToolChoose;
+  actions.chooseText = cmd::textToolChoose;
   actions.chooseCrop = [] {
-    if (keybslots.cropOnToolChoose) keybslots.cropOnToolChoose();
-    else maintool = kToolCrop, toolcursor = 15;
+    cmd::cropOnToolChoose();
   };
   actions.brushChange = [](int b) {
-    if (keybslots.brushChange) keybslots.brushChange(b);
-    else selectCurrentBrush(b);
+    cmd::brushChange(b);
   };
   actions.toEraser = [] {
-    if (keybslots.changeBrushToEraser) keybslots.changeBrushToEraser();
-    else changeBrushToEraser();
+    cmd::changeBrushToEraser();
   };
   actions.gradientFollowsColours = [] {
-    if (keybslots.setGradsMiniWithMaincolor) keybslots.setGradsMiniWithMaincolor(false);
+    cmd::setGradsMiniWithMaincolor(false);
   };
   actions.prepareFillTexture = [](int t) {
-    if (keybslots.completeTexture) keybslots.completeTexture(t);
+    cmd::completeTexture(t);
   };
 }
 
@@ -289,24 +278,21 @@ void connectToolPalette() {
 // clicked. The crop frame's commands go through the crop slots.
 void connectOptionsBar() {
   using optionsbar::actions;
-  static constexpr auto call = [](void (*f)()) {
-    if (f) f();
-  };
   actions.undo = [] {
     if (liq.active) liq.doCtrlz();
-    else call(keybslots.ctrlz);
+    else cmd::ctrlz();
   };
   actions.redo = [] {
     if (liq.active) liq.doCtrly();
-    else call(keybslots.ctrly);
+    else cmd::ctrly();
   };
   actions.setCursor = [](int c) { toolcursor = c; };
-  actions.cropActive = [] { return keybslots.cropActive && keybslots.cropActive(); };
-  actions.liquifyActive = [] { return keybslots.liquifyActive && keybslots.liquifyActive(); };
-  actions.cropOk = [] { call(keybslots.makeCrop); };
-  actions.cropCancel = [] { call(keybslots.cropSwitchOff); };
-  actions.transformOk = [] { call(keybslots.applyTransform); };
-  actions.transformCancel = [] { call(keybslots.cancelTransform); };
+  actions.cropActive = [] { return cmd::cropActive(); };
+  actions.liquifyActive = [] { return cmd::liquifyActive(); };
+  actions.cropOk = [] { cmd::makeCrop(); };
+  actions.cropCancel = [] { cmd::cropSwitchOff(); };
+  actions.transformOk = [] { cmd::applyTransform(); };
+  actions.transformCancel = [] { cmd::cancelTransform(); };
   // OK closes the polygon through its placed vertices, the point following
   // the pointer left out; cancel drops the points and leaves the selection.
   actions.polygonOk = [] {
@@ -317,8 +303,8 @@ void connectOptionsBar() {
   actions.polygonCancel = [] {
     if (doc && cd >= 0) lassoKey(doc[cd], kLassoKeyEscape, 0, 0, maintool);
   };
-  actions.startTransform = [] { call(keybslots.startTransform); };
-  actions.deleteSelected = [] { call(keybslots.deleteAllFromSelection); };
+  actions.startTransform = [] { cmd::startTransform(); };
+  actions.deleteSelected = [] { cmd::deleteAllFromSelection(); };
   actions.deselect = [] {
     if (doc && cd >= 0) doc[cd].selectDisable();
   };
@@ -364,13 +350,13 @@ void connectOptionsBar() {
     texturespanel::open(2, filltex.texture, int(mousex) - 150, int(mousey));
   };
   actions.completeTexture = [](int index) {
-    if (keybslots.completeTexture) keybslots.completeTexture(index);
+    cmd::completeTexture(index);
   };
   actions.fillAll = [] {
-    if (keybslots.fillAll) keybslots.fillAll(true);
+    cmd::fillAll(true);
   };
   actions.quickMaskOk = [] {
-    if (keybslots.quickMaskConfirm) keybslots.quickMaskConfirm(false);
+    cmd::quickMaskConfirm(false);
   };
   // The quick colour picker opened by the text row recolours the text.
   quickTargets.textColour = [] { mttool.onChangeColor(); };
@@ -395,19 +381,17 @@ void connectShortcuts() {
   shortcuts::links.presetPath = [] { return _keyboard::presetPath(); };
   shortcuts::links.setSearching = [](bool on) { keyb.searchRequested = on; };
   shortcuts::links.searching = [] { return keyb.searchRequested; };
-  keybslots.keepShortcutsOpen = shortcuts::keepOpen;
-  keybslots.shortcutSearchText = shortcuts::searchText;
 }
 
 // What the Brushes panel and its menu run of the application.
 void connectBrushesPanel() {
   using brushespanel::actions;
-  actions.brushChange = [](int b) {
-    if (keybslots.brushChange) keybslots.brushChange(b);
-    else brushListMakeCurrent(b);
-  };
+  actions.brushChange = cmd::brushChange;
+  // The library's own switches (deleting, resetting, the double brush's
+  // partner, the eraser) are the artist's brush change too.
+  brtool.brushChange = cmd::brushChange;
   actions.centerSheetOnCur = [](int w) {
-    if (keybslots.centerSheetOnCur) keybslots.centerSheetOnCur(w);
+    cmd::centerSheetOnCur(w);
   };
   actions.importAbr = importAbr;
   _brgroups::remakeButtons = brushespanel::remakeCategoryButtons;
@@ -421,10 +405,7 @@ void connectBrushesPanel() {
     irf->modalOpen = on ? 1 : 0;
     irf->pointerCaptured = on ? 1 : 0;
   };
-  oldBrushHooks.chooseBrush = [](int b) {
-    if (keybslots.brushChange) keybslots.brushChange(b);
-    else selectCurrentBrush(b);
-  };
+  oldBrushHooks.chooseBrush = cmd::brushChange;
   oldBrushHooks.iconsRescanned = [] {
     if (_sheet* s = sheetOf(19, 0)) s->initForBrprevs();
   };
@@ -439,18 +420,11 @@ void connectBrushesPanel() {
   iconwindows::actions.importBrushIcon = importNewPrev;
   iconwindows::actions.deleteBrushIcon = deleteCurrentPrev;
   iconwindows::actions.deleteIconFolder = deletePrevsFolder;
-  // Capturing the selection as a tip form or a texture (Selection menu and
-  // hot keys).
-  keybslots.captureMakeForm = capturewindow::capture;
-  keybslots.captureNewTextureName = [] { captureform.createNewRandNameForTex(); };
 }
 
 // The script's hot keys: a selection step of the keyboard, and the
 // playback's stop and run.
 void connectScript() {
-  keybslots.scriptSelectionStep = recordSelectStep;
-  keybslots.scriptPlaybackStop = scriptpanel::stop;
-  keybslots.scriptPlaybackRun = scriptpanel::play;
 }
 
 // What the reference panel draws and picks with.
@@ -464,8 +438,7 @@ void connectReference() {
   links.changeDocMem = changeDocMem;
   links.hotkeyHeld = [](int e) { return keyb.defkeyPressed(e) != 0; };
   links.setMainColour = [](uint8_t r, uint8_t g, uint8_t b) {
-    if (keybslots.colorDop) keybslots.colorDop(r, g, b);
-    else maincolor = _rgbaf{float(r), float(g), float(b), 255};
+    cmd::colorDop(r, g, b);
   };
 }
 
@@ -486,20 +459,11 @@ void connectMixer() {
       if (wnd[id].shown) return true;
     return false;
   };
-  keybslots.mouseInMixer = mixingpad::mouseInMixer;
 }
 
 // The adjustment and selection dialogs: their hot keys, and the keys they
 // leave to the canvas while one is open.
 void connectAdjustmentDialogs() {
-  keybslots.ctrluStart = [] { adjustdialogs::openHueSaturation(); };
-  keybslots.ctrlbStart = [] { adjustdialogs::openColourBalance(); };
-  keybslots.refineEdgeStart = [] { selectiondialogs::openRefineEdge(); };
-  keybslots.colorRangeStart = selectiondialogs::openColourRange;
-  keybslots.liveFilterWindow = [] {
-    const int a = adjustdialogs::openWindow();
-    return a >= 0 ? a : selectiondialogs::openWindow();
-  };
 }
 
 }  // namespace
@@ -507,7 +471,6 @@ void connectAdjustmentDialogs() {
 bool registerWindowKinds() {
   connectMixer();
   connectAdjustmentDialogs();
-  keybslots.curveEditorKey = curvepopup::editorKey;
   // A gradient package is exported and imported with the layout saved.
   gradientPackageHooks.saveLayout = saveIrf;
   connectReference();
@@ -518,8 +481,50 @@ bool registerWindowKinds() {
   connectOptionsBar();
   connectListInput();
   connectToolPalette();
+  sliderDynamicsCheck = cmd::interfaceDisableTool;
   bool all = true;
   for (const _kindmembers& k : kKinds)
     if (setWndKindMembers(k.kind, k.create, k.draw, k.message) == 0) all = false;
   return all;
 }
+
+// ---- Commands ----
+
+// The text tool: from its palette button and its hot key.
+void cmd::textToolChoose() {
+  mttool.onChooseTexttool();
+  toolcursor = 34;
+}
+
+void cmd::keepShortcutsOpen() { shortcuts::keepOpen(); }
+
+const wchar_t* cmd::shortcutSearchText() { return shortcuts::searchText(); }
+
+// Capturing the selection as a tip form or a texture (Selection menu and
+// hot keys).
+bool cmd::captureMakeForm(bool texture) { return capturewindow::capture(texture); }
+
+void cmd::captureNewTextureName() { captureform.createNewRandNameForTex(); }
+
+void cmd::scriptSelectionStep(int operation) { recordSelectStep(operation); }
+
+void cmd::scriptPlaybackStop() { scriptpanel::stop(); }
+
+void cmd::scriptPlaybackRun() { scriptpanel::play(); }
+
+bool cmd::mouseInMixer() { return mixingpad::mouseInMixer(); }
+
+void cmd::ctrluStart() { adjustdialogs::openHueSaturation(); }
+
+void cmd::ctrlbStart() { adjustdialogs::openColourBalance(); }
+
+void cmd::refineEdgeStart() { selectiondialogs::openRefineEdge(); }
+
+void cmd::colorRangeStart() { selectiondialogs::openColourRange(); }
+
+int cmd::liveFilterWindow() {
+  const int a = adjustdialogs::openWindow();
+  return a >= 0 ? a : selectiondialogs::openWindow();
+}
+
+bool cmd::curveEditorKey(int window, int key) { return curvepopup::editorKey(window, key); }

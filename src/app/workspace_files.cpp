@@ -16,7 +16,7 @@
 #include "app/app_globals.h"
 #include "app/file_commands.h"
 #include "app/keyboard.h"
-#include "app/keyboard_slots.h"
+#include "app/commands.h"
 #include "aids/aids_globals.h"
 #include "aids/aids_settings.h"
 #include "aids/layer_snapping.h"
@@ -1082,7 +1082,7 @@ void loadIrf() {
     mtry.myCatch("loadIrf");
   }
   for (int i = 0; i < kWindowCount; i++) wnd[i].dirty = 1;
-  if (tool == 1 && keybslots.brushChange) keybslots.brushChange(currentBrush);
+  if (tool == 1) cmd::brushChange(currentBrush);
   mtry.addToStrLabel("6");
   irf->scalePercent.val = (irf->uiScale - 1) * 400 + 100;
   mtry.addToStrLabel("7");
@@ -1122,18 +1122,23 @@ void loadWorkSpace() {
 }
 
 void connectWorkspace() {
-  keybslots.saveIrf = saveIrf;
-  keybslots.loadIrf = loadIrf;
-  keybslots.wndEnableDisable = wndEnableDisable;
-  keybslots.fastwndOnKeyPress = [] {
-    fastwnd.onKeyPress([](int entry) { return keyb.defkeyPressed(entry) != 0; });
-  };
   mtryslots.saveWorkSpace = saveWorkSpace;
   recentStrip.chooseBrush = [](int b) {
-    if (keybslots.brushChange) keybslots.brushChange(b);
-    else brushListMakeCurrent(b);
+    cmd::brushChange(b);
   };
   recentStrip.centerList = [](int window) {
-    if (keybslots.centerSheetOnCur) keybslots.centerSheetOnCur(window);
+    cmd::centerSheetOnCur(window);
   };
+}
+
+// ---- Commands ----
+
+void cmd::saveIrf() { ::saveIrf(); }
+
+void cmd::loadIrf() { ::loadIrf(); }
+
+void cmd::wndEnableDisable(int window) { ::wndEnableDisable(window); }
+
+void cmd::fastwndOnKeyPress() {
+  fastwnd.onKeyPress([](int entry) { return keyb.defkeyPressed(entry) != 0; });
 }

@@ -14,6 +14,7 @@
 #include "library/library_globals.h"
 #include "platform/platform_globals.h"
 #include "platform/user_folders.h"
+#include "ui/redraw.h"
 
 int32_t cureraser = -1;
 std::vector<int32_t> recbru;
@@ -189,6 +190,7 @@ void findEraserBrush() {
 }
 
 void changeBrushToEraser() {
+  for (int id : {kWndTools, kWndBrushes, kWndUp}) markWndDirty(id);
   findEraserBrush();
   if (cureraser < 0) return;
   selectCurrentBrush(cureraser);

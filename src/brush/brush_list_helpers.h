@@ -23,7 +23,9 @@ void createNewBrush2();
 void correctBrushesArrange();
 // Sets `cureraser` to the eraser to use.
 void findEraserBrush();
-// Makes the eraser current and marks it erasing.
+// Makes the eraser current through the brush change (selectCurrentBrush)
+// and marks it erasing; the tools panel, the Brushes panel and the tool
+// options bar are redrawn.
 void changeBrushToEraser();
 // A random decimal file name not yet used by a ".dat" in folder (full
 // path ending in "/").

@@ -46,13 +46,20 @@ int findBrushByArrange(int p, int g) {
   return kNoBrush;
 }
 
-void selectCurrentBrush(int n) {
+void pointCurrentBrushAt(int n) {
   if (brushf.empty()) return;
   const int last = std::min(numberOfBrushes, int(brushf.size())) - 1;
   currentBrush = std::clamp(n, 0, std::max(last, 0));
   brush = &brushf[size_t(currentBrush)];
+}
+
+void selectCurrentBrush(int n) {
+  if (brtool.brushChange) {
+    brtool.brushChange(n);
+    return;
+  }
+  pointCurrentBrushAt(n);
   brtool.brbundle_reset();
-  if (bgloader.deferDecoding) bgloader.onBrushChange();
 }
 
 // ---- Queries ------------------------------------------------------------------

@@ -53,6 +53,10 @@ class _brushtool {
   void (*captureHook)(bool on) = nullptr;
   // Whether the pointer is over the open Brushes panel, which takes input.
   bool (*overBrushesPanel)() = nullptr;
+  // The interface's brush change (makes brush n current with everything
+  // derived from it), which selectCurrentBrush runs; set by the application
+  // when it connects the Brushes panel.
+  void (*brushChange)(int n) = nullptr;
 
   // Copies what a preset record stores from one brush to another.
   static void copyBrush(_brushsettings* from, _brushsettings* to);
@@ -103,6 +107,10 @@ class _brushtool {
   void resetAllBr_onEsc();
   int resetStepCount() const;
   void endResetRun();
+  // The undo copy of a reset and the settings clipboard
+  // (brush_settings_clipboard.cpp). The undo copy belongs to `undoBrush`:
+  // it can be given back only while that brush is current.
+  bool undoDefaultAvailable() const;
   void onLoadDefaultBrush_forUndo();
   void doUndoDefaultBrush();
   void copyBrushSettingsToBuffer();
@@ -144,6 +152,13 @@ std::wstring folderName(int number);
 int howMuchBrushesInGroup(int g);
 // The first entry of category g at position p, kNoBrush when none.
 int findBrushByArrange(int p, int g);
-// Makes brush n current (clamped to the list) and empties the bundle.
-// Minimal until the interface's brush change lands.
+// The artist's change of the current brush, as the library, the brush model
+// and the lists below the application ask for it: `brtool.brushChange`.
+// Without an interface (the library on its own) only the entry is pointed at
+// and the multi-selection emptied.
 void selectCurrentBrush(int n);
+// Only points `currentBrush` and `brush` at entry n (clamped to the list):
+// nothing derived from the brush is rebuilt, no panel is told. For loading
+// and for steps that put back the brush they briefly replaced; a switch the
+// artist asks for goes through selectCurrentBrush.
+void pointCurrentBrushAt(int n);

@@ -1,15 +1,13 @@
 // Services on brushes as a whole: the search of the Brushes panel, the
-// step-by-step reset to (or save as) factory copies, the undo copy of a
-// reset, the settings clipboard and the colour-label test.
+// step-by-step reset to (or save as) factory copies and the colour-label
+// test. The undo copy of a reset and the settings clipboard are in
+// brush_settings_clipboard.cpp.
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "brush/brush_globals.h"
-#include "brush/double_brush.h"
-#include "brush/image_scaling.h"
 #include "foundation/strings.h"
-#include "library/background_loader.h"
 #include "library/brush_categories.h"
 #include "library/brush_list_state.h"
 #include "library/library_globals.h"
@@ -18,11 +16,6 @@
 namespace {
 
 bool validEntry(int i) { return i >= 0 && i < numberOfBrushes && i < int(brushf.size()); }
-
-bool hasPartner(int i) {
-  return validEntry(i) && validEntry(brushf[size_t(i)].partner) && brushf[size_t(i)].partner != i &&
-         brushf[size_t(i)].mainBrush == -1;
-}
 
 std::vector<std::wstring> searchWords(const std::wstring& text) {
   std::vector<std::wstring> words(1);
@@ -128,64 +121,6 @@ void _brushtool::calcResetAllBrushes() {
 }
 
 void _brushtool::resetAllBr_onEsc() { endResetRun(); }
-
-void _brushtool::onLoadDefaultBrush_forUndo() {
-  if (!validEntry(currentBrush)) return;
-  copyBrush(&brushf[size_t(currentBrush)], &undoMain);
-  if (hasPartner(currentBrush)) copyBrush(&brushf[size_t(brushf[size_t(currentBrush)].partner)], &undoPartner);
-  undoBrush = currentBrush;
-}
-
-void _brushtool::doUndoDefaultBrush() {
-  if (undoBrush != currentBrush || !validEntry(currentBrush)) return;
-  copyBrush(&undoMain, &brushf[size_t(currentBrush)]);
-  if (hasPartner(currentBrush)) copyBrush(&undoPartner, &brushf[size_t(brushf[size_t(currentBrush)].partner)]);
-  selectCurrentBrush(currentBrush);
-  brush->makeCircleFade();
-  brush->makeBrushPreviewBlack(false);
-}
-
-void _brushtool::copyBrushSettingsToBuffer() {
-  if (!validEntry(currentBrush)) return;
-  clipFull = 1;
-  copyBrush(&brushf[size_t(currentBrush)], &clipMain);
-  if (hasPartner(currentBrush)) {
-    clipPartnerIndex = brushf[size_t(currentBrush)].partner;
-    copyBrush(&brushf[size_t(clipPartnerIndex)], &clipPartner);
-  } else {
-    clipPartnerIndex = -1;
-  }
-}
-
-void _brushtool::pasteBrushSettingsFromBuffer() {
-  if (!clipFull || !validEntry(currentBrush)) return;
-  const int c = currentBrush;
-  copyBrush(&clipMain, &brushf[size_t(c)]);
-  if (clipPartnerIndex != -1 && brushf[size_t(c)].mainBrush == -1) {
-    if (!hasPartner(c)) {
-      bgloader.waitForLoadBrforms();
-      bgloader.waitForLoadTextures();
-      dblb.makeNewDoubleBrush(c);
-      brushf[size_t(c)].partnerCopy = brushf[size_t(c)].partner;
-    }
-    if (hasPartner(c)) {
-      const int p = brushf[size_t(c)].partner;
-      copyBrush(&clipPartner, &brushf[size_t(p)]);
-      _brush* const keptBrush = brush;
-      const int32_t keptCm = cm;
-      cm = 1;
-      brush = &brushf[size_t(p)];
-      if (brush->textureOn) scaleTexture(int(brush->textureScale.val), brush->textureIndex);
-      brush->makeCircleFade();
-      brush->makeBrushPreviewBlack(true);
-      cm = keptCm;
-      brush = keptBrush;
-    }
-  }
-  selectCurrentBrush(c);
-  brush->makeCircleFade();
-  brush->makeBrushPreviewBlack(false);
-}
 
 bool _brushtool::someBrushNotDefaultColor() const {
   const _rgbaf grey{180, 180, 180, 255};

@@ -22,6 +22,7 @@
 #include "ui/tab_packs.h"
 #include "ui/window_docking.h"
 #include "ui/window_table.h"
+#include "ui/widgets/slider.h"
 #include "ui/wnd.h"
 
 namespace {
@@ -228,7 +229,9 @@ void _INTERFACE::sendMessage(unsigned msg) {
           if (!cursorHeld) setMyCursor_after(0);
         }
       }
-      // 11. Resize edges and corner zoom of the active window.
+      // 11. The dynamics on/off mode over a slider, then the resize edges
+      // and corner zoom of the active window.
+      if (sliderDynamicsCheck) sliderDynamicsCheck();
       if (activeWnd >= 0 && !pointerCaptured && !penDown() && !lockedOut) {
         _wnd& a = wnd[activeWnd];
         const float s = Scale(activeWnd);

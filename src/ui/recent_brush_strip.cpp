@@ -83,7 +83,7 @@ bool _recentbrushes::getMessage(unsigned msg) {
     else if (chooseBrush)
       chooseBrush(chosen);
     else
-      brushListMakeCurrent(chosen);
+      selectCurrentBrush(chosen);
     if (centerList) centerList(kBrushesWnd);
     if (wnd) {
       wnd[kBrushesWnd].getWidthHeight();

@@ -14,7 +14,9 @@ class _recentbrushes {
   int32_t count = 0;             // buttons that fit the strip at the last draw
   float buttonSize = 25;
   uint8_t on = 1;                // the brushes panel shows the strip
-  // Makes a brush current; empty: what a click on the brush list does.
+  // Makes a brush current: the interface's brush change, set by the
+  // application with the workspace; empty: the same change as the library
+  // asks for it (selectCurrentBrush).
   void (*chooseBrush)(int brush) = nullptr;
   // Scrolls the list of window 11 to the current brush; empty: nothing.
   void (*centerList)(int window) = nullptr;

@@ -15,13 +15,18 @@
 #include "aids/layer_snapping.h"
 #include "aids/shift_line.h"
 #include "app/app_globals.h"
+#include "app/commands.h"
 #include "app/keyboard.h"
-#include "app/keyboard_slots.h"
+#include "app/window_kinds.h"
+#include "dialogs/keyboard/shortcuts_dialog.h"
 #include "brush/brush_globals.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/localisation.h"
 #include "foundation/tool_ids.h"
+#include "gldraw/gldraw_globals.h"
+#include "library/brush_list_state.h"
+#include "library/library_globals.h"
 #include "panels/colour_library.h"
 
 // A library colour of the given channels and chord.
@@ -31,12 +36,17 @@ inline _colorlib_color libColour(float r, float g, float b, _definekeybase hotke
   e.hotkey = hotkey;
   return e;
 }
+#include "panels/brushes/brushes_panel.h"
 #include "panels/panels_globals.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
 #include "platform/user_folders.h"
 #include "ui/interface.h"
 #include "ui/slider.h"
+#include "ui/widgets/list_control.h"
+#include "ui/widgets/list_items.h"
+#include "ui/window_ids.h"
+#include "ui/window_table.h"
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"
 
@@ -66,9 +76,6 @@ inline unsigned codeOf(int k) {
   ADD_FAILURE() << "key index " << k << " has no code";
   return 0;
 }
-
-// The sliders the tests give the keyboard.
-inline std::vector<_polzun*> sliders;
 
 // A chord from up to four key indices.
 inline _definekeybase chord(std::initializer_list<int> ks) {
@@ -116,19 +123,25 @@ class KeybTest : public ::testing::Test {
     shiftd = _shiftdraw();
     lsnap = _lsnap();
     FPSherz = 0.016;
-    WindowWidth = 1920;
-    WindowHeight = 1080;
+    WindowWidth = DisplayWidth = 1920;
+    WindowHeight = DisplayHeight = 1080;
     mousex = mousey = mouseoldx = mouseoldy = 0;
     brushf.assign(3, _brush());
-    for (int i = 0; i < 3; ++i) brushf[i].name = L"Brush " + std::to_wstring(i);
+    // One category, each brush at its own place in the list.
+    for (int i = 0; i < 3; ++i) {
+      brushf[i].name = L"Brush " + std::to_wstring(i);
+      brushf[i].arrange = i;
+    }
     numberOfBrushes = 3;
+    currentGroup = 0;
+    brtool.searchOn = 0;
     currentBrush = 0;
     brush = &brushf[0];
     collib.items.clear();
     collib.selected = 0;
-    keybtest::sliders.clear();
-    keybslots.sliderCount = [] { return int(keybtest::sliders.size()); };
-    keybslots.sliderAt = [](int i) { return keybtest::sliders[size_t(i)]; };
+    // The keyboard finds the sliders in the windows; the brush panel's
+    // room is kept so that references to its sliders stay valid.
+    wnd[0].polzuns.reserve(8);
     keybtest::asked.clear();
     keybtest::answers.clear();
     messageBoxHook = keybtest::answerBox;
@@ -136,8 +149,12 @@ class KeybTest : public ::testing::Test {
 
   void TearDown() override {
     messageBoxHook = nullptr;
-    keybslots = savedSlots;
-    keybtest::sliders.clear();
+    if (brushesListMade) {
+      setWndSheets(kWndBrushes, nullptr, 0);
+      brushesPanelList().setBrushItems(nullptr, 0);
+      brushesListMade = false;
+    }
+    for (_brush& b : brushf) b.destructor();  // what the brush changes built
     brushf.clear();
     numberOfBrushes = 0;
     brush = nullptr;
@@ -166,7 +183,37 @@ class KeybTest : public ::testing::Test {
     press(k);
     release(k);
   }
-  _keybslots savedSlots = keybslots;  // the program's wiring, restored after each test
+  // A slider of the brush panel bound to parameter id, as the keyboard finds it.
+  static _polzun& addSlider(int paramId) {
+    _polzun& s = wnd[0].polzuns.emplace_back();
+    s.paramId = paramId;
+    s.window = 0;
+    return s;
+  }
+  // The program's window kinds, with every window knowing its id, for keys
+  // that go on to a window's own handler.
+  static void useWindowKinds() {
+    registerWindowKinds();
+    for (int i = 0; i < kWindowCount; ++i) wnd[i].id = i, wnd[i].z = i;
+  }
+  // The Brushes panel shown at (100, 100), with its list laid out.
+  _sheet& showBrushesList() {
+    useWindowKinds();
+    _wnd& w = wnd[kWndBrushes];
+    w.x = 100, w.y = 100, w.w = 248, w.h = 300, w.captionH = 23, w.shown = 1, w.zoom = 1;
+    wndRow(kWndBrushes).create(w);
+    brushesListMade = true;
+    layOutBrushesList();
+    return brushesPanelList();
+  }
+  // Lays the list out as its next drawing would, drawing nothing.
+  static void layOutBrushesList() {
+    const bool kept = notRealDrawFl;
+    notRealDrawFl = true;
+    wnd[kWndBrushes].getWidthHeight();
+    notRealDrawFl = kept;
+  }
   _DOCUMENT& d() { return doc[cd]; }
   _layer& layer() { return doc[cd].layers[doc[cd].currentLayer]; }
+  bool brushesListMade = false;
 };

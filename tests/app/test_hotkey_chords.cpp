@@ -17,12 +17,12 @@ class ChordTest : public KeybTest {
     irf->pointerCaptured = 1;
     tool = kToolDefineHotkey;
   }
-  _polzun slider, other;
+  _polzun* slider = nullptr;
+  _polzun* other = nullptr;
   void SetUp() override {
     KeybTest::SetUp();
-    slider.paramId = 5;
-    other.paramId = 6;
-    keybtest::sliders = {&slider, &other};
+    slider = &addSlider(5);
+    other = &addSlider(6);
   }
 };
 
@@ -87,11 +87,6 @@ TEST_F(ChordTest, TheSameKeysInAnotherOrderConflict) {
 }
 
 TEST_F(ChordTest, ReturnEndsAndEscapeEmpties) {
-  int keptOpen = 0;
-  static int* keptOpenCount = nullptr;
-  keptOpenCount = &keptOpen;
-  keybslots.keepShortcutsOpen = [] { ++*keptOpenCount; };
-
   defineEntry(kHkSelectionFromLayer);
   press(keyOfLetter('q'));
   release(keyOfLetter('q'));  // ends with {q}
@@ -107,7 +102,8 @@ TEST_F(ChordTest, ReturnEndsAndEscapeEmpties) {
   press(kKeyEsc);
   EXPECT_EQ(tool, kToolBrush);
   EXPECT_TRUE(keyb.entries[kHkSelectionFromLayer].chord.empty());
-  EXPECT_EQ(keptOpen, 1);
+  // The shortcuts dialog stays open on the Escape that emptied the chord.
+  EXPECT_TRUE(shortcuts::keptOpen());
 }
 
 TEST_F(ChordTest, BrushConflictsAreAskedWithTheBrushName) {
@@ -134,13 +130,13 @@ TEST_F(ChordTest, BrushConflictsAreAskedWithTheBrushName) {
 }
 
 TEST_F(ChordTest, SlidersLoseAChordWithoutAQuestion) {
-  other.keyPlus = chord({kKeyP});
+  other->keyPlus = chord({kKeyP});
   currentBrush = 0;
   tool = kToolDefineBrushKey;
   press(keyOfLetter('p'));
   release(keyOfLetter('p'));
   EXPECT_TRUE(keybtest::asked.empty());
-  EXPECT_TRUE(other.keyPlus.empty());
+  EXPECT_TRUE(other->keyPlus.empty());
   EXPECT_TRUE(sameSlots(brushf[0].hotkey, chord({kKeyP})));
 }
 
@@ -158,12 +154,12 @@ TEST_F(ChordTest, ARefusedColourOrSliderChordIsCleared) {
   EXPECT_FALSE(keyb.entries[kHkBrushTool].chord.empty());
 
   keybtest::answers = {0};
-  irf->dragIndex = slider.paramId;
+  irf->dragIndex = slider->paramId;
   tool = kToolDefineSliderUp;
   press(keyOfLetter('b'));
   release(keyOfLetter('b'));
   EXPECT_EQ(keybtest::asked.size(), 2u);
-  EXPECT_TRUE(slider.keyPlus.empty());
+  EXPECT_TRUE(slider->keyPlus.empty());
   EXPECT_FALSE(keyb.entries[kHkBrushTool].chord.empty());
   EXPECT_EQ(wnd[46].dirty, 1);
 }
@@ -171,23 +167,23 @@ TEST_F(ChordTest, ARefusedColourOrSliderChordIsCleared) {
 TEST_F(ChordTest, SliderKindsAndColourRedefinition) {
   // Keys no table entry uses: a, j and k.
   const int keysOf[3] = {keyOfLetter('a'), keyOfLetter('j'), keyOfLetter('k')};
-  irf->dragIndex = slider.paramId;
+  irf->dragIndex = slider->paramId;
   const int definitions[3] = {kToolDefineSliderDown, kToolDefineSliderUp, kToolDefineSliderDigits};
   for (int i = 0; i < 3; ++i) {
     tool = definitions[i];
     press(keysOf[i]);
     release(keysOf[i]);
   }
-  EXPECT_TRUE(sameSlots(slider.keyMinus, chord({kKeyA})));
-  EXPECT_TRUE(sameSlots(slider.keyPlus, chord({kKeyJ})));
-  EXPECT_TRUE(sameSlots(slider.keyDigits, chord({kKeyK})));
-  // Defining another slider's chord takes it from the first slider.
-  irf->dragIndex = other.paramId;
+  EXPECT_TRUE(sameSlots(slider->keyMinus, chord({kKeyA})));
+  EXPECT_TRUE(sameSlots(slider->keyPlus, chord({kKeyJ})));
+  EXPECT_TRUE(sameSlots(slider->keyDigits, chord({kKeyK})));
+  // Defining another slider's chord takes it from the first slider->
+  irf->dragIndex = other->paramId;
   tool = kToolDefineSliderDown;
   press(keyOfLetter('k'));
   release(keyOfLetter('k'));
-  EXPECT_TRUE(slider.keyDigits.empty());
-  EXPECT_TRUE(sameSlots(other.keyMinus, chord({kKeyK})));
+  EXPECT_TRUE(slider->keyDigits.empty());
+  EXPECT_TRUE(sameSlots(other->keyMinus, chord({kKeyK})));
   EXPECT_TRUE(keybtest::asked.empty());
 
   // A colour's three-key chord redefined with one key keeps exactly that key.
@@ -199,17 +195,17 @@ TEST_F(ChordTest, SliderKindsAndColourRedefinition) {
 }
 
 // A slider chord that another slider and a table entry both hold is taken
-// from both, not only from the slider.
+// from both, not only from the slider->
 TEST_F(ChordTest, ASliderTakesItsChordFromEveryOwner) {
-  other.keyMinus = chord({kKeyB});
-  irf->dragIndex = slider.paramId;
+  other->keyMinus = chord({kKeyB});
+  irf->dragIndex = slider->paramId;
   tool = kToolDefineSliderUp;
   press(keyOfLetter('b'));
   release(keyOfLetter('b'));
-  EXPECT_TRUE(other.keyMinus.empty());
+  EXPECT_TRUE(other->keyMinus.empty());
   EXPECT_EQ(keybtest::asked.size(), 1u);
   EXPECT_TRUE(keyb.entries[kHkBrushTool].chord.empty());
-  EXPECT_TRUE(sameSlots(slider.keyPlus, chord({kKeyB})));
+  EXPECT_TRUE(sameSlots(slider->keyPlus, chord({kKeyB})));
 }
 
 TEST_F(ChordTest, EmptyChordsNeverConflict) {

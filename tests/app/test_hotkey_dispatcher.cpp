@@ -1,90 +1,149 @@
 // The dispatcher: which commands a key press or release runs, in which
-// order, and what the fixed keys and guards do.
+// order, and what the fixed keys and guards do, seen in the document, the
+// view, the windows and the layout files the commands change.
 #include "keyboard_test_support.h"
 
 #include "app/deferred_hotkeys.h"
+#include "app/documents.h"
 #include "app/frame_rendering.h"
+#include "colourcorrection/fraw.h"
+#include "deform/liquify.h"
+#include "document/anim_frames.h"
+#include "document/tile_grid.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 
 #include <cstring>
-#include <map>
+#include <filesystem>
+#include <memory>
+#include <ostream>
 
 using keybtest::chord;
 
 namespace {
 
-// Commands run, by name, in order.
-std::vector<std::string> ran;
+// A stroke of the current layer as the stroke engine records it: one pixel
+// step holding the touched tiles before and after.
+void recordStroke(_DOCUMENT& doc1, int x1, int y1, int x2, int y2) {
+  using namespace tilegrid;
+  _layer& l = doc1.layers[doc1.currentLayer];
+  std::vector<int> tiles;
+  for (int64_t r = (y1 + l.offsetY) >> tileShift; r <= (y2 - 1 + l.offsetY) >> tileShift; ++r)
+    for (int64_t c = (x1 + l.offsetX) >> tileShift; c <= (x2 - 1 + l.offsetX) >> tileShift; ++c)
+      tiles.push_back(int(c + (r << gridShift)));
+  doc1.ctrlz.makeBuf(x1, y1, x2, y2, 0);
+  for (int t : tiles) doc1.ctrlz.addBuf(t, true);
+  for (int y = y1; y < y2; ++y)
+    for (int x = x1; x < x2; ++x) {
+      const int64_t gx = x + l.offsetX, gy = y + l.offsetY;
+      uint8_t* t = l.tileForWrite(int(gx >> tileShift), int(gy >> tileShift));
+      const int64_t at = ((gy & tileMask) * tileSize + (gx & tileMask)) * 4;
+      const uint8_t red[4] = {220, 30, 20, 255};
+      std::memcpy(t + at, red, 4);
+    }
+  l.optSetFullBox();
+  for (int t : tiles) doc1.ctrlz.addBuf(t, false);
+}
+
+namespace fs = std::filesystem;
+
+fs::path workspaceFolder() { return fs::path(cvtest::homeDir()) / "Corvendale/Data/Workspace"; }
 
 class DispatchTest : public KeybTest {
  protected:
   void SetUp() override {
     KeybTest::SetUp();
-    ran.clear();
-    keybslots.ctrlz = [] { ran.push_back("undo"); };
-    keybslots.ctrly = [] { ran.push_back("redo"); };
-    // The view's temporary tools switch the tool as the canvas does.
-    keybslots.canvasMove = [] {
-      ran.push_back("pan");
-      tool = kToolPan;
-    };
-    keybslots.sendMessage = [](unsigned m) { ran.push_back("message " + std::to_string(m)); };
-    keybslots.switchToNextDocument = [] { ran.push_back("next document"); };
-    keybslots.cancelTransform = [] { ran.push_back("cancel transform"); };
-    keybslots.saveIrf = [] { ran.push_back("save layout"); };
-    keybslots.loadIrf = [] { ran.push_back("load layout " + std::to_string(irf->workspace)); };
+    if (HasFatalFailure() || IsSkipped()) return;
+    // No layout saved by an earlier test.
+    fs::remove_all(workspaceFolder());
+    keptFraw = fraw;
   }
-  static int count(const std::string& name) { return int(std::count(ran.begin(), ran.end(), name)); }
+  void TearDown() override {
+    keyb.releaseAllKeys();
+    if (liq.active) liq.disableEsc();
+    fraw = keptFraw;
+    KeybTest::TearDown();
+  }
+  // Two strokes, the second over (100, 100)..(140, 120): two undo steps.
+  void twoStrokes() {
+    recordStroke(d(), 20, 20, 60, 40);
+    recordStroke(d(), 100, 100, 140, 120);
+    ASSERT_EQ(d().ctrlz.pos, 2);
+  }
+  bool firstStrokeShown() { return alphaAt(30, 30) == 255; }
+  bool secondStrokeShown() { return alphaAt(110, 110) == 255; }
+  uint32_t alphaAt(int x, int y) { return d().getPixelFromLayer(x, y, d().currentLayer) >> 24; }
+  // The frame has shown the last change: the history takes the next step.
+  void frameShown() { d().needUpload.store(0); }
+  int undoPos() { return d().ctrlz.pos; }
+  _fraw* keptFraw = nullptr;  // the program's colour correction, if it made one
 };
 
 }  // namespace
 
 TEST_F(DispatchTest, UndoAndRedoWithTheDefaultChords) {
+  twoStrokes();
   press(kKeyCmd);
   EXPECT_EQ(tool, kToolEyedropper) << "Cmd alone over the canvas is the eyedropper";
   press(keyOfLetter('z'));
-  EXPECT_EQ(ran, std::vector<std::string>{"undo"});
+  EXPECT_EQ(undoPos(), 1);
+  EXPECT_FALSE(secondStrokeShown());
+  EXPECT_TRUE(firstStrokeShown());
+  frameShown();
+  // Key repeats undo again.
+  press(keyOfLetter('z'));
+  EXPECT_EQ(undoPos(), 0);
+  EXPECT_FALSE(firstStrokeShown());
+  frameShown();
   // Letting z go while Cmd is held runs the walk with only Cmd held.
   release(keyOfLetter('z'));
   EXPECT_EQ(tool, kToolEyedropper);
   EXPECT_EQ(irf->dragIndex, -2);
+  EXPECT_EQ(undoPos(), 0);
   // A release with no modifier left runs nothing and ends the eyedropper.
   release(kKeyCmd);
   EXPECT_EQ(tool, kToolBrush);
   press(kKeyCmd);
   press(keyOfLetter('y'));
-  EXPECT_EQ(ran, (std::vector<std::string>{"undo", "redo"}));
-  // Key repeats undo again.
+  EXPECT_EQ(undoPos(), 1);
+  EXPECT_TRUE(firstStrokeShown());
+  EXPECT_FALSE(secondStrokeShown());
+  frameShown();
+  // Key repeats redo again.
   press(keyOfLetter('y'));
-  EXPECT_EQ(count("redo"), 2);
+  EXPECT_EQ(undoPos(), 2);
+  EXPECT_TRUE(secondStrokeShown());
+  frameShown();
   // The right Control key is not Cmd.
   keyb.releaseAllKeys();
   press(kKeyCtrl);
   press(keyOfLetter('z'));
-  EXPECT_EQ(count("undo"), 1);
+  EXPECT_EQ(undoPos(), 2);
+  EXPECT_TRUE(secondStrokeShown());
 }
 
 // A tap after the pen is up but before the stroke's last dabs are drawn runs
 // once the stroke has ended (on a busy machine a quick tap falls in that
 // time); a press with the pen down is never a hot key.
 TEST_F(DispatchTest, ATapWhileTheStrokeIsFinishingRunsAfterIt) {
+  twoStrokes();
   d().canvas.strokeActive.store(1);
   press(kKeyCmd);
   tap(keyOfLetter('z'));
   release(kKeyCmd);
-  EXPECT_TRUE(ran.empty());
+  EXPECT_EQ(undoPos(), 2);
   runDeferredHotkeys();
-  EXPECT_TRUE(ran.empty()) << "the stroke still runs";
+  EXPECT_EQ(undoPos(), 2) << "the stroke still runs";
   d().canvas.strokeActive.store(0);
   runDeferredHotkeys();
-  EXPECT_EQ(ran, std::vector<std::string>{"undo"});
+  EXPECT_EQ(undoPos(), 1);
+  EXPECT_FALSE(secondStrokeShown());
   EXPECT_EQ(tool, kToolBrush) << "the release that followed ended the eyedropper";
+  frameShown();
   runDeferredHotkeys();
-  EXPECT_EQ(count("undo"), 1) << "each kept press runs once";
+  EXPECT_EQ(undoPos(), 1) << "each kept press runs once";
 
   // Pen down: the keys belong to the stroke.
-  ran.clear();
   d().canvas.strokeActive.store(1);
   wacom->penDown = 1;
   press(kKeyCmd);
@@ -93,7 +152,8 @@ TEST_F(DispatchTest, ATapWhileTheStrokeIsFinishingRunsAfterIt) {
   wacom->penDown = 0;
   d().canvas.strokeActive.store(0);
   runDeferredHotkeys();
-  EXPECT_TRUE(ran.empty());
+  EXPECT_EQ(undoPos(), 1);
+  EXPECT_TRUE(firstStrokeShown());
   EXPECT_EQ(deferredHotkeyCount(), 0);
 }
 
@@ -101,6 +161,7 @@ TEST_F(DispatchTest, ATapWhileTheStrokeIsFinishingRunsAfterIt) {
 // press on the canvas after the key comes after its command); ten seconds
 // at most.
 TEST_F(DispatchTest, EventsAfterAKeptPressWaitForIt) {
+  twoStrokes();
   EXPECT_FALSE(windowEventsWait(100));
   d().canvas.strokeActive.store(1);
   press(kKeyCmd);
@@ -110,19 +171,23 @@ TEST_F(DispatchTest, EventsAfterAKeptPressWaitForIt) {
   EXPECT_TRUE(windowEventsWait(109));
   d().canvas.strokeActive.store(0);
   runDeferredHotkeys();
-  EXPECT_EQ(ran, std::vector<std::string>{"undo"});
+  EXPECT_EQ(undoPos(), 1);
   EXPECT_FALSE(windowEventsWait(110));
+  frameShown();
 
-  // A stroke that does not end lets the events go after ten seconds.
+  // A stroke that does not end lets the events go after ten seconds; the
+  // kept press still runs when it ends.
   d().canvas.strokeActive.store(1);
   press(kKeyCmd);
   tap(keyOfLetter('z'));
   release(kKeyCmd);
   EXPECT_TRUE(windowEventsWait(200));
   EXPECT_FALSE(windowEventsWait(210.5));
+  EXPECT_EQ(undoPos(), 1);
   d().canvas.strokeActive.store(0);
   runDeferredHotkeys();
   EXPECT_FALSE(windowEventsWait(211));
+  EXPECT_EQ(undoPos(), 0);
 }
 
 TEST_F(DispatchTest, SpacePansUntilReleased) {
@@ -131,10 +196,17 @@ TEST_F(DispatchTest, SpacePansUntilReleased) {
   EXPECT_EQ(maintool, kToolBrush);
   release(kKeySpace);
   EXPECT_EQ(tool, kToolBrush) << "the next drag paints";
-  // Space alone over a window goes to the window.
-  irf->activeWnd = 11;
+  // Space alone over a window goes to the window: the brushes list scrolls
+  // by hand while it is held.
+  showBrushesList();
+  irf->activeWnd = kWndBrushes;
+  mousex = 150, mousey = 200;
   press(kKeySpace);
-  EXPECT_EQ(count("message 256"), 1);
+  EXPECT_EQ(tool, kToolHandScroll);
+  EXPECT_EQ(irf->pointerCaptured, 1);
+  release(kKeySpace);
+  EXPECT_NE(tool, kToolHandScroll);
+  EXPECT_EQ(irf->pointerCaptured, 0);
 }
 
 TEST_F(DispatchTest, HoldingFDSTogglesTheFrameCounter) {
@@ -151,11 +223,12 @@ TEST_F(DispatchTest, HoldingFDSTogglesTheFrameCounter) {
 }
 
 TEST_F(DispatchTest, OnlyZoomHoldsWorkWhileAModalWindowIsOpen) {
+  recordStroke(d(), 20, 20, 60, 40);
   irf->modalOpen = 1;
   brushf[1].hotkey = chord({kKeyP});
   press(kKeyCmd);
   press(keyOfLetter('z'));
-  EXPECT_TRUE(ran.empty());
+  EXPECT_EQ(undoPos(), 1);
   release(keyOfLetter('z'));
   press(kKeyEqual);  // Cmd+= zooms in
   EXPECT_EQ(d().canvas.zoomMotion, 1);
@@ -165,19 +238,45 @@ TEST_F(DispatchTest, OnlyZoomHoldsWorkWhileAModalWindowIsOpen) {
   EXPECT_EQ(holdkeys.active, false);
 }
 
+// Liquify (started by its chord) and colour correction take every key while
+// they run: Cmd is no eyedropper and Cmd+Z leaves the document's history.
 TEST_F(DispatchTest, LiquifyAndColourCorrectionTakeTheKeys) {
-  static bool running = true;
-  keybslots.liquifyKeys = [](bool) { return running; };
+  recordStroke(d(), 20, 20, 60, 40);  // also what liquify works on
+  keyb.entries[kHkLiquify].chord = chord({kKeyCmd, kKeyShift, kKeyX});
   press(kKeyCmd);
-  press(keyOfLetter('z'));
-  EXPECT_TRUE(ran.empty());
+  press(kKeyShift);
+  press(kKeyX);
+  ASSERT_TRUE(liq.active);
+  release(kKeyX);
+  release(kKeyShift);
+  release(kKeyCmd);
+  press(kKeyCmd);
   EXPECT_EQ(tool, kToolBrush);
+  press(keyOfLetter('z'));
+  EXPECT_EQ(undoPos(), 1);
+  EXPECT_TRUE(firstStrokeShown());
   keyb.releaseAllKeys();
-  keybslots.liquifyKeys = nullptr;
-  keybslots.frawKeys = [](bool) { return running; };
+  tap(kKeyEsc);
+  EXPECT_FALSE(liq.active) << "Escape ended liquify";
+
+  // Colour correction, its lookup tables made.
+  auto correction = std::make_unique<_fraw>();
+  fraw = correction.get();
+  fraw->running = true;
+  fraw->tablesDone = kTableSlices;
+  press(kKeyCmd);
+  EXPECT_EQ(tool, kToolBrush);
+  press(keyOfLetter('z'));
+  EXPECT_EQ(undoPos(), 1);
+  keyb.releaseAllKeys();
+  fraw->running = false;
+  fraw = keptFraw;
+
+  // With neither running the same keys undo.
+  frameShown();
   press(kKeyCmd);
   press(keyOfLetter('z'));
-  EXPECT_TRUE(ran.empty());
+  EXPECT_EQ(undoPos(), 0);
 }
 
 TEST_F(DispatchTest, MoveAndSelectionToolsKeepAltShift) {
@@ -209,48 +308,100 @@ TEST_F(DispatchTest, DragResizeStartsOnlyOffTheWindows) {
   mazok[0].penDown.store(0);
 }
 
+// Escape cancels a transform, putting the lifted pixels back, closes the
+// window it is sent to, and counts every key as released.
 TEST_F(DispatchTest, EscapeCancelsAndReleasesEveryKey) {
-  d().cut.active = 1;
+  recordStroke(d(), 20, 20, 60, 40);
+  press(kKeyCmd);
+  press(kKeyT);  // free transform
+  release(kKeyT);
+  release(kKeyCmd);
+  ASSERT_TRUE(d().cut.active);
+  EXPECT_FALSE(firstStrokeShown()) << "the transform lifted the layer's pixels";
   press(kKeyShift);
   press(kKeyEsc);
-  EXPECT_EQ(count("cancel transform"), 1);
-  EXPECT_EQ(count("message 32768"), 1);
+  EXPECT_FALSE(d().cut.active);
+  EXPECT_TRUE(firstStrokeShown());
+  EXPECT_EQ(undoPos(), 1) << "a cancelled transform leaves no step";
+  EXPECT_FALSE(keyb.anyKeyHeld());
+  release(kKeyEsc);
+  release(kKeyShift);
+
+  // The about box, open over the canvas, takes the cancel and closes.
+  useWindowKinds();
+  wndRow(kWndAbout).create(wnd[kWndAbout]);
+  wnd[kWndAbout].shown = 1;
+  irf->modalOpen = 1;
+  irf->activeWnd = kWndAbout;
+  press(kKeyEsc);
+  EXPECT_FALSE(wnd[kWndAbout].shown);
+  EXPECT_FALSE(irf->modalOpen);
   EXPECT_FALSE(keyb.anyKeyHeld());
 }
 
 TEST_F(DispatchTest, HeldCmdTabSwitchesDocumentsOnce) {
+  doc[2].init(64, 64, 1);
+  ASSERT_EQ(cd, 1);
   press(kKeyCmd);
   press(kKeyTab);
+  EXPECT_EQ(cd, 2);
   for (int repeat = 0; repeat < 5; ++repeat) press(kKeyTab);
-  EXPECT_EQ(count("next document"), 1);
+  EXPECT_EQ(cd, 2) << "the key repeat switches no further";
   release(kKeyTab);
   press(kKeyTab);
-  EXPECT_EQ(count("next document"), 2);
+  EXPECT_EQ(cd, 1) << "a new press switches again, round to the first";
 }
 
+// Two entries with the same keys both run, in the table's order: selection
+// from layer comes before redo and before invert selection. Set without the
+// conflict check, selection from layer holds the other entry's keys
+// reordered.
 TEST_F(DispatchTest, EntriesWithTheSameKeysBothRunInEntryOrder) {
-  // Set without the conflict check: selection from layer holds redo's keys
-  // reordered.
+  twoStrokes();
+  const int W = d().canvas.width;
+  auto selectedAt = [&](int x, int y) { return d().selection ? int(d().selection[y * W + x]) : 0; };
+  press(kKeyCmd);
+  tap(keyOfLetter('z'));
+  release(kKeyCmd);
+  ASSERT_EQ(undoPos(), 1);
+  ASSERT_FALSE(secondStrokeShown());
+  frameShown();
+  // Redo: the selection, made first, is a new step of the history and
+  // leaves redo nothing to bring back.
   keyb.entries[kHkSelectionFromLayer].chord = chord({kKeyY, kKeyCmd});
-  keybslots.selectOnLayerCtrl = [](int) { ran.push_back("select layer"); };
   press(kKeyCmd);
   press(keyOfLetter('y'));
-  EXPECT_EQ(ran, (std::vector<std::string>{"select layer", "redo"}));
+  keyb.releaseAllKeys();
+  EXPECT_EQ(undoPos(), 2);
+  EXPECT_FALSE(secondStrokeShown());
+  EXPECT_EQ(selectedAt(30, 30), 255) << "the first stroke is selected";
+  EXPECT_EQ(selectedAt(110, 110), 0);
+
+  // Invert selection: the layer's pixels are selected, then turned over.
+  d().selectDisable();
+  keyb.entries[kHkSelectionFromLayer].chord = chord({kKeyI, kKeyCmd, kKeyShift});
+  press(kKeyShift);
+  press(kKeyCmd);
+  press(kKeyI);
+  EXPECT_EQ(selectedAt(30, 30), 0);
+  EXPECT_EQ(selectedAt(200, 200), 255);
 }
 
 TEST_F(DispatchTest, NoCommandDuringAStrokeOrTyping) {
+  recordStroke(d(), 20, 20, 60, 40);
   d().canvas.strokeActive = 1;
   wacom->penDown = 1;
   press(kKeyCmd);
   press(keyOfLetter('z'));
-  EXPECT_TRUE(ran.empty());
+  EXPECT_EQ(undoPos(), 1);
   keyb.releaseAllKeys();
   wacom->penDown = 0;
   d().canvas.strokeActive = 0;
   tool = kToolEditField;
   press(kKeyCmd);
   press(keyOfLetter('z'));
-  EXPECT_TRUE(ran.empty());
+  EXPECT_EQ(undoPos(), 1);
+  EXPECT_TRUE(firstStrokeShown());
 }
 
 TEST_F(DispatchTest, QuickOverviewLastsWhileHeld) {
@@ -263,10 +414,21 @@ TEST_F(DispatchTest, QuickOverviewLastsWhileHeld) {
   EXPECT_EQ(irf->pointerCaptured, 0);
 }
 
+// F5 to F10 switch workspaces: the layout of the one left is written, that
+// of the one chosen read.
 TEST_F(DispatchTest, WorkspacesAndToolKeys) {
-  press(kKeyF7);  // workspace 3
-  EXPECT_EQ(ran, (std::vector<std::string>{"save layout", "load layout 2"}));
-  release(kKeyF7);
+  wnd[kWndLayers].x = 111;  // where the layers panel stands in workspace 1
+  tap(kKeyF7);              // workspace 3
+  EXPECT_EQ(irf->workspace, 2);
+  EXPECT_TRUE(fs::exists(workspaceFolder() / "1/wnds.dat"));
+  EXPECT_EQ(wnd[kWndLayers].x, 111) << "workspace 3 has no layout yet";
+  wnd[kWndLayers].x = 333;
+  tap(kKeyF5);  // back to workspace 1
+  EXPECT_EQ(irf->workspace, 0);
+  EXPECT_TRUE(fs::exists(workspaceFolder() / "3/wnds.dat"));
+  EXPECT_EQ(wnd[kWndLayers].x, 111);
+  tap(kKeyF7);
+  EXPECT_EQ(wnd[kWndLayers].x, 333);
   // G is the gradient tool, kept as the main tool.
   keyb.releaseAllKeys();
   keyb.entries[kHkGradientTool].chord = chord({keyOfLetter('k')});
@@ -299,21 +461,29 @@ TEST_F(DispatchTest, ZoomHoldEndsWhenLetGo) {
 
 namespace {
 
-// What a command leaves behind that the tests can see.
+// What a command leaves behind that the artist sees, from the state each
+// case starts in.
 struct Outcome {
-  std::vector<std::string> ran;
+  int undone;  // steps taken back in the history of document 1
+  bool selected;
+  int workspace, document;
+  bool mirrored, layersShown;
   int tool, maintool, toolcursor;
   bool holding;
   uint8_t panelsShown;
   bool operator==(const Outcome&) const = default;
+  friend std::ostream& operator<<(std::ostream& o, const Outcome& c) {
+    return o << "undone " << c.undone << ", selected " << c.selected << ", workspace "
+             << c.workspace << ", document " << c.document << ", mirrored " << c.mirrored
+             << ", layers shown " << c.layersShown << ", tool " << c.tool << "/" << c.maintool
+             << "/" << c.toolcursor << ", holding " << c.holding << ", panels "
+             << int(c.panelsShown);
+  }
 };
 
-Outcome outcome() {
-  return {ran, tool, maintool, toolcursor, holdkeys.active, irf->panelsShown};
-}
-
-// The state every case starts from: nothing run, the brush chosen.
-const Outcome kUntouched{{}, kToolBrush, kToolBrush, 3, false, 1};
+// Every case starts from: nothing undone or selected, workspace 1, document
+// 1 unmirrored, the layers panel hidden, the brush chosen, panels shown.
+const Outcome kUntouched{0, false, 0, 1, false, false, kToolBrush, kToolBrush, 3, false, 1};
 
 }  // namespace
 
@@ -321,9 +491,7 @@ const Outcome kUntouched{{}, kToolBrush, kToolBrush, 3, false, 1};
 // does what its keys do, so a menu item or a script step reaches the same
 // command through the same body.
 TEST_F(DispatchTest, RunningAnEntryByNameDoesWhatItsKeysDo) {
-  keybslots.selectAll = [] { ran.push_back("select all"); };
-  keybslots.reverseCanvas = [] { ran.push_back("mirror view"); };
-  keybslots.wndEnableDisable = [](int w) { ran.push_back("show or hide " + std::to_string(w)); };
+  doc[2].init(64, 64, 1);  // for the document switch
   struct Case {
     int entry;
     std::vector<int> keys;  // its default chord
@@ -338,14 +506,27 @@ TEST_F(DispatchTest, RunningAnEntryByNameDoesWhatItsKeysDo) {
       {kHkShowLayers, {kKeyShift, kKeyF7}},
       {kHkHidePanels, {kKeyTab}},
   };
-  auto reset = [] {
-    ran.clear();
+  int startPos = 0;
+  auto reset = [&] {
     keyb.releaseAllKeys();
     keyb.lastChord.clear();
     holdkeys = _holdkeys();
+    if (cd != 1) changeDoc(cd, 1);
+    d().selectDisable();
+    frameShown();
+    recordStroke(d(), 20, 20, 60, 40);  // a step to undo
+    startPos = undoPos();
+    d().mirrorView = 0;
+    irf->workspace = 0;
+    wnd[kWndLayers].shown = 0;
     tool = maintool = kToolBrush;
     toolcursor = 3;
     irf->panelsShown = 1;
+  };
+  auto outcome = [&] {
+    return Outcome{startPos - doc[1].ctrlz.pos, d().selectionActive != 0, irf->workspace, cd,
+                   d().mirrorView != 0, wnd[kWndLayers].shown != 0, tool, maintool, toolcursor,
+                   holdkeys.active, irf->panelsShown};
   };
   for (const Case& c : cases) {
     reset();
@@ -353,50 +534,24 @@ TEST_F(DispatchTest, RunningAnEntryByNameDoesWhatItsKeysDo) {
     for (int k : c.keys) keyb.onKeyDown(keybtest::codeOf(k));
     keyb.sendCommand(true);
     const Outcome byKeys = outcome();
-    ASSERT_FALSE(byKeys == kUntouched) << c.entry;
+    ASSERT_NE(byKeys, kUntouched) << c.entry;
 
     reset();
     keyb.runCommand(c.entry);
-    EXPECT_TRUE(outcome() == byKeys) << c.entry;
+    EXPECT_EQ(outcome(), byKeys) << c.entry;
   }
 
-  // A release, and a key repeat for the document switch, run what those run.
+  // A release, and a key repeat for the document switch, run what those run:
+  // nothing.
   reset();
   keyb.runCommand(kHkMirrorView, false);
   keyb.runCommand(kHkNextDocument, true, true);
-  EXPECT_TRUE(ran.empty());
+  EXPECT_EQ(outcome(), kUntouched);
   // Entries without a command do nothing.
   keyb.runCommand(kHkStraightLine);
   keyb.runCommand(kHkBlankTools);
-  EXPECT_TRUE(outcome() == kUntouched);
+  EXPECT_EQ(outcome(), kUntouched);
 }
-
-namespace {
-
-// A stroke of the current layer as the stroke engine records it: one pixel
-// step holding the touched tiles before and after.
-void recordStroke(_DOCUMENT& doc1, int x1, int y1, int x2, int y2) {
-  using namespace tilegrid;
-  _layer& l = doc1.layers[doc1.currentLayer];
-  std::vector<int> tiles;
-  for (int64_t r = (y1 + l.offsetY) >> tileShift; r <= (y2 - 1 + l.offsetY) >> tileShift; ++r)
-    for (int64_t c = (x1 + l.offsetX) >> tileShift; c <= (x2 - 1 + l.offsetX) >> tileShift; ++c)
-      tiles.push_back(int(c + (r << gridShift)));
-  doc1.ctrlz.makeBuf(x1, y1, x2, y2, 0);
-  for (int t : tiles) doc1.ctrlz.addBuf(t, true);
-  for (int y = y1; y < y2; ++y)
-    for (int x = x1; x < x2; ++x) {
-      const int64_t gx = x + l.offsetX, gy = y + l.offsetY;
-      uint8_t* t = l.tileForWrite(int(gx >> tileShift), int(gy >> tileShift));
-      const int64_t at = ((gy & tileMask) * tileSize + (gx & tileMask)) * 4;
-      const uint8_t red[4] = {220, 30, 20, 255};
-      std::memcpy(t + at, red, 4);
-    }
-  l.optSetFullBox();
-  for (int t : tiles) doc1.ctrlz.addBuf(t, false);
-}
-
-}  // namespace
 
 // The program's own undo and redo commands, reached by the default chords.
 TEST_F(KeybTest, CmdZUndoesAStrokeAndCmdYRedoesIt) {
@@ -412,13 +567,26 @@ TEST_F(KeybTest, CmdZUndoesAStrokeAndCmdYRedoesIt) {
   EXPECT_EQ(alphaAt(30, 30), 255u);
 }
 
+// Cmd+Down and Cmd+Up step to the layer below and above as the frame shown
+// alone, once the frame's time has passed.
 TEST_F(DispatchTest, FrameKeysStepTheAnimation) {
-  keybslots.makeAnimStep = [](bool up) { ran.push_back(up ? "next frame" : "previous frame"); };
+  animsteps = _animsteps();
+  doc[2].init(64, 64, 3);
+  changeDoc(1, 2);
+  auto position = [this] { return d().layers[d().currentLayer].arrange; };
+  const int middle = d().findId(1);
+  d().currentLayer = middle;
+  d().bundle.slots.assign(1, middle);
   press(kKeyCmd);
+  d().solo.animTimer = 1;
   press(kKeyDown);
+  EXPECT_EQ(position(), 0) << "the previous frame";
+  EXPECT_EQ(d().solo.soloOn, 1);
   release(kKeyDown);
+  d().solo.animTimer = 1;
   press(kKeyUp);
-  EXPECT_EQ(ran, (std::vector<std::string>{"previous frame", "next frame"}));
+  EXPECT_EQ(position(), 1) << "the next frame";
+  EXPECT_EQ(d().layers[d().findId(0)].visible, 0) << "the frame shows alone";
 }
 
 TEST_F(DispatchTest, AltJTurnsTheDirectCanvasOverOnlyWhileTheBrushPaintsOnTheGpu) {
@@ -452,6 +620,4 @@ TEST_F(DispatchTest, AltJTurnsTheDirectCanvasOverOnlyWhileTheBrushPaintsOnTheGpu
   shad.shadersReady = keptReady;
   shad.directCanvas = 0;
   shad.canvasColours = nullptr;
-  keybslots.gpuEnable = nullptr;
-  keybslots.toggleGpuDisplay = nullptr;
 }

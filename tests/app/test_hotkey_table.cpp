@@ -258,7 +258,8 @@ TEST_F(KeybTest, SearchListsEntriesHoldingEveryWord) {
 }
 
 TEST_F(KeybTest, SearchTakesTheDialogsText) {
-  keybslots.shortcutSearchText = [] { return L"zzzz"; };
+  createObj_DefineKeys(wnd[kWndDefineKeys]);
+  wnd[kWndDefineKeys].edits[0].text = L"zzzz";  // typed into the dialog's search field
   keyb.searchRequested = true;
   keyb.entries[kHkNewLayer].caption = L"A ZZZZ caption";
   keyb.findHotkey(3);

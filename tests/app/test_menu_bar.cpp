@@ -10,10 +10,11 @@
 
 #include "app/documents.h"
 #include "app/keyboard.h"
-#include "app/keyboard_slots.h"
+#include "app/commands.h"
 #include "app/menu_bar.h"
 #include "app/menu_common.h"
 #include "app/mouse_dispatch.h"
+#include "deform/liquify.h"
 #include "document/wrap_around.h"
 #include "files/recent_files.h"
 #include "foundation/localisation.h"
@@ -115,8 +116,8 @@ class MenuBarTest : public SpineTest {
     layoutBar();
   }
   void TearDown() override {
-    keybslots.liquifyActive = nullptr;
     if (!doc) return;
+    liq.active = false;
     for (int id : {7, 25, 29, 30, 31, 32, 33, 55, 69, 44}) wnd[id].shown = 0;
     irf->modalOpen = 0;
     irf->activeWnd = -1;
@@ -409,12 +410,18 @@ TEST_F(MenuBarTest, TabsSwitchCloseAndShowChanges) {
   closeDoc(third - 1, false);
   layoutBar();
   EXPECT_EQ(bar.buttons[size_t(kBarFirstTab + third - 1)].x, x2);
-  // While liquify runs the bar takes no clicks.
-  keybslots.liquifyActive = [] { return true; };
+  // The first title opens the File menu...
+  layoutBar();
+  clickAt(bar.x + 20, 10);
+  ASSERT_TRUE(wnd[7].shown);
+  irf->sendMessage(kMsgCancel);
+  ASSERT_FALSE(wnd[7].shown);
+  // ...but while liquify runs the bar takes no clicks.
+  liq.active = true;
   layoutBar();
   clickAt(bar.x + 20, 10);
   EXPECT_FALSE(wnd[7].shown);
-  keybslots.liquifyActive = nullptr;
+  liq.active = false;
 }
 
 TEST_F(MenuBarTest, FileNewAddsADocumentAndThePopupFollowsTheList) {

@@ -3,8 +3,6 @@
 // before the lookup tables are complete, only the zoom while a menu is
 // open, and no other command (undo, brush choice) reaches the document.
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "../app/keyboard_test_support.h"
 #include "app/colour_correction_slots.h"
@@ -16,25 +14,15 @@ using keybtest::chord;
 
 namespace {
 
-std::vector<std::string> ran;
-
 class ColourViewKeys : public KeybTest {
  protected:
   void SetUp() override {
     KeybTest::SetUp();
     if (::testing::Test::IsSkipped()) return;
-    ran.clear();
     state = std::make_unique<_fraw>();
     fraw = state.get();
     fraw->running = true;
     fraw->tablesDone = kTableSlices;
-    keybslots.frawKeys = colourCorrectionKeys;
-    keybslots.ctrlz = [] { ran.push_back("undo"); };
-    keybslots.reverseCanvas = [] { ran.push_back("mirror"); };
-    keybslots.canvasMove = [] { ran.push_back("pan"); };
-    keybslots.centerCanvas100 = [] { ran.push_back("100 %"); };
-    keybslots.rotateCanvasAlf = [](float, float) { ran.push_back("angle 0"); };
-    keybslots.brushChange = [](int) { ran.push_back("brush"); };
     keyb.entries[kHkMirrorView].chord = chord({kKeyH});
     keyb.entries[kHkUndo].chord = chord({kKeyCmd, kKeyZ});
     keyb.entries[kHkZoomIn].chord = chord({kKeyCmd, kKeyEqual});
@@ -43,6 +31,10 @@ class ColourViewKeys : public KeybTest {
     keyb.entries[kHkResetViewRotation].chord = chord({kKeyEnd});
     keyb.entries[kHkBrushTool].chord = chord({kKeyB});
     d().canvas.zoomMotion = 0;
+    // A step in the history that undo would take back.
+    d().ctrlz.makeBuf(0, 0, 1, 1, 0);
+    d().ctrlz.addBuf(0, true);
+    d().ctrlz.addBuf(0, false);
   }
   void TearDown() override {
     keyb.releaseAllKeys();
@@ -51,21 +43,34 @@ class ColourViewKeys : public KeybTest {
     state.reset();
     KeybTest::TearDown();
   }
+  // The view turned, zoomed out and not mirrored.
+  void turnedView() {
+    d().canvas.angle = 30;
+    d().canvas.scale = 0.5f;
+    d().mirrorView = 0;
+  }
   std::unique_ptr<_fraw> state;
 };
 
 }  // namespace
 
 TEST_F(ColourViewKeys, OnlyTheViewCommandsActWhileItIsOpen) {
+  turnedView();
   tap(kKeyH);
-  EXPECT_EQ(ran, std::vector<std::string>{"mirror"});
+  EXPECT_EQ(d().mirrorView, 1);
+  EXPECT_FLOAT_EQ(d().canvas.angle, -30) << "the mirrored view turns the other way";
   press(kKeySpace);
+  EXPECT_EQ(tool, kToolPan);
   release(kKeySpace);
+  EXPECT_EQ(tool, kToolBrush);
   press(kKeyCmd);
   tap(kKeyDigit1);
   release(kKeyCmd);
+  EXPECT_FLOAT_EQ(d().canvas.scale, 1);
+  EXPECT_FLOAT_EQ(d().canvas.angle, 0);
+  d().canvas.angle = 45;
   tap(kKeyEnd);
-  EXPECT_EQ(ran, (std::vector<std::string>{"mirror", "pan", "100 %", "angle 0"}));
+  EXPECT_NEAR(d().canvas.angle, 0, 1e-3);
 
   // Zoom in runs while its keys are held and stops with their release.
   press(kKeyCmd);
@@ -76,31 +81,33 @@ TEST_F(ColourViewKeys, OnlyTheViewCommandsActWhileItIsOpen) {
   EXPECT_EQ(d().canvas.zoomMotion, 0);
 
   // Undo and the brush tool do not reach the document or the tools.
-  ran.clear();
-  const int toolBefore = maintool;
+  maintool = tool = kToolFill;
   press(kKeyCmd);
   tap(kKeyZ);
   release(kKeyCmd);
   tap(kKeyB);
-  EXPECT_TRUE(ran.empty());
-  EXPECT_EQ(maintool, toolBefore);
+  EXPECT_EQ(d().ctrlz.pos, 1);
+  EXPECT_EQ(maintool, kToolFill);
   EXPECT_TRUE(fraw->running);
 }
 
 TEST_F(ColourViewKeys, NothingBeforeTheTablesAndOnlyZoomUnderAMenu) {
+  turnedView();
   fraw->tablesDone = kTableSlices - 1;
   tap(kKeyH);
   press(kKeyCmd);
   press(kKeyEqual);
-  EXPECT_TRUE(ran.empty()) << "the tables are not complete";
+  EXPECT_EQ(d().mirrorView, 0) << "the tables are not complete";
   EXPECT_EQ(d().canvas.zoomMotion, 0);
   keyb.releaseAllKeys();
 
   fraw->tablesDone = kTableSlices;
   irf->modalOpen = 1;  // a drop-down of the correction's windows is open
   tap(kKeyH);
-  tap(kKeySpace);
-  EXPECT_TRUE(ran.empty());
+  press(kKeySpace);
+  EXPECT_EQ(d().mirrorView, 0);
+  EXPECT_EQ(tool, kToolBrush) << "no pan under the menu";
+  release(kKeySpace);
   press(kKeyCmd);
   press(kKeyEqual);
   EXPECT_EQ(d().canvas.zoomMotion, 1);

@@ -10,7 +10,7 @@
 #include "aids/aids_globals.h"
 #include "aids/layer_snapping.h"
 #include "app/app_globals.h"
-#include "app/keyboard_slots.h"
+#include "app/commands.h"
 #include "app/selection_command_slots.h"
 #include "foundation/options.h"
 #include "foundation/tool_ids.h"
@@ -192,7 +192,7 @@ TEST_F(TransformTest, FitToCanvasAltAxesAndArrowSteps) {
   for (float zoom : {0.25f, 1.f, 3.f}) {
     d().canvas.scale = zoom;
     const double x = C().corner[0].x;
-    keybslots.transformMove(-zoom, 0);  // Right
+    cmd::transformMove(-zoom, 0);  // Right
     EXPECT_NEAR(C().corner[0].x, x + 1, 1e-4) << zoom;
   }
 }

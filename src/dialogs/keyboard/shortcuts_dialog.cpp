@@ -95,6 +95,8 @@ void open() {
 
 void keepOpen() { gKeyUpGuard = 1; }
 
+bool keptOpen() { return gKeyUpGuard != 0; }
+
 const wchar_t* searchText() {
   if (wnd && !wnd[kWndDefineKeys].edits.empty()) gSearchText = wnd[kWndDefineKeys].edits[0].text;
   return gSearchText.c_str();

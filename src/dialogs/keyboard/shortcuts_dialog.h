@@ -34,6 +34,8 @@ extern _shortcutslinks links;
 void open();
 // The definition that Escape ended keeps the dialog open until the key is up.
 void keepOpen();
+// The dialog is being kept open until the key that ended a definition is up.
+bool keptOpen();
 // The search field's text.
 const wchar_t* searchText();
 // Switches to preset p (0..2): the current chords are saved to the active

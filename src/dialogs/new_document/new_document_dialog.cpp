@@ -43,7 +43,7 @@ namespace {
 
 constexpr float kW = 400, kH = 360;
 // Fields, items and buttons of the window.
-constexpr int kEditName = 0, kEditWidth = 1, kEditHeight = 2, kEditDpi = 3;
+constexpr int kEditName = 0, kEditWidth = 1, kEditHeight = 2, kEditDpi = kFileNewResolutionField;
 constexpr int kItemPreset = 0, kItemUnit = 1, kItemBackground = 2;
 constexpr int kBtnOk = 0, kBtnCancel = 1, kBtnAdd = 2, kBtnDelete = 3, kBtnDefault = 4,
               kBtnLandscape = 5, kBtnPortrait = 6, kBtnSwatch = 7, kBtnPaper = 8;
@@ -474,8 +474,10 @@ void getMessage_FileNew(_wnd& w, unsigned msg) {
   const bool answered = (msg == kMsgComboChosen || msg == kMsgComboNamed) && combo.owner == w.id;
   const bool chosen = answered && combo.result >= 0;
   if (answered && w.shown) irf->modalOpen = 1;
-  // 1. The fields; Tab moving on ends the round.
-  for (_edit& e : w.edits) e.getMessage(msg);
+  // 1. The fields; Tab moving on ends the round. Return in a field confirms
+  // it and then makes the document, as OK does.
+  const bool returned = typing(w) && isReturnKey(msg);
+  fieldsGetMessage(w.edits, msg);
   // 12. Cancel, Escape even while typing.
   if (msg == kMsgCancel || (!typing(w) && w.buttons[kBtnCancel].getMessage(msg))) {
     close(w);
@@ -533,7 +535,7 @@ void getMessage_FileNew(_wnd& w, unsigned msg) {
     w.items[kItemPreset].text = canvpres.items[size_t(canvpres.defaultIndex)].name;
   }
   // 13. OK or Enter.
-  if (!typing(w) && (msg == kMsgConfirm || w.buttons[kBtnOk].getMessage(msg))) {
+  if (!typing(w) && (msg == kMsgConfirm || returned || w.buttons[kBtnOk].getMessage(msg))) {
     makeDocument(w);
     return;
   }

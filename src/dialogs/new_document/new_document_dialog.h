@@ -19,6 +19,10 @@ struct _newfilestate {
 };
 extern _newfilestate newfile;
 
+// The resolution field of the new-document window, where Tab starts typing
+// while none of its fields takes text.
+constexpr int kFileNewResolutionField = 3;
+
 // Opens and fills the new-document window; nothing when nine documents are
 // open (the message says so).
 void newDocWnd();

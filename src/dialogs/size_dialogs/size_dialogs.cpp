@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kEditWidth = 0, kEditHeight = 1, kEditDpi = 2;
+constexpr int kEditWidth = 0, kEditHeight = 1, kEditDpi = kSizeResolutionField;
 constexpr int kBtnOk = 0, kBtnCancel = 1, kBtnProportions = 2, kFirstAnchor = 2, kAnchors = 9;
 constexpr int kCentreAnchor = 4;
 
@@ -228,7 +228,10 @@ void drawObjects_Imageresize(_wnd& w) {
 void getMessage_Imageresize(_wnd& w, unsigned msg) {
   if (!ready(w, 3) || !irf) return;
   answerModal(w, msg);
-  for (_edit& e : w.edits) e.getMessage(msg);
+  // Tab moves between the fields; Return in a field confirms it, then does
+  // what OK does.
+  const bool returned = typing(w) && isReturnKey(msg);
+  fieldsGetMessage(w.edits, msg);
   if (unitInput(w, msg))
     for (int k : {kEditWidth, kEditHeight}) w.edits[size_t(k)].savedText = w.edits[size_t(k)].text;
   w.dirty = 1;
@@ -257,10 +260,11 @@ void getMessage_Imageresize(_wnd& w, unsigned msg) {
       other.text = buf;
     }
   }
-  if (w.buttons[kBtnProportions].getMessage(msg)) w.buttons[kBtnProportions].pressed = !keep;
+  // The toggle turns itself on and off.
+  w.buttons[kBtnProportions].getMessage(msg);
   if (typing(w) && msg != kMsgCancel) return;
   if (msg == kMsgCancel || w.buttons[kBtnCancel].getMessage(msg)) return close(w);
-  if (msg != kMsgConfirm && !w.buttons[kBtnOk].getMessage(msg)) return;
+  if (msg != kMsgConfirm && !returned && !w.buttons[kBtnOk].getMessage(msg)) return;
   int W = 0, H = 0;
   if (!d || !checkedSize(w, W, H)) return;
   // A recording script cannot hold an image resize: refused, the window stays.
@@ -292,7 +296,10 @@ void drawObjects_Canvasresize(_wnd& w) {
 void getMessage_Canvasresize(_wnd& w, unsigned msg) {
   if (!ready(w, kFirstAnchor + kAnchors) || !irf) return;
   answerModal(w, msg);
-  for (_edit& e : w.edits) e.getMessage(msg);
+  // Tab moves between the fields; Return in a field confirms it, then does
+  // what OK does.
+  const bool returned = typing(w) && isReturnKey(msg);
+  fieldsGetMessage(w.edits, msg);
   unitInput(w, msg);
   w.dirty = 1;
   for (int i = 0; i < kAnchors; ++i) {
@@ -305,7 +312,7 @@ void getMessage_Canvasresize(_wnd& w, unsigned msg) {
   if (anchor < 0) w.buttons[size_t(kFirstAnchor + kCentreAnchor)].pressed = 1, anchor = kCentreAnchor;
   if (typing(w) && msg != kMsgCancel) return;
   if (msg == kMsgCancel || w.buttons[kBtnCancel].getMessage(msg)) return close(w);
-  if (msg != kMsgConfirm && !w.buttons[kBtnOk].getMessage(msg)) return;
+  if (msg != kMsgConfirm && !returned && !w.buttons[kBtnOk].getMessage(msg)) return;
   _DOCUMENT* d = current();
   int W = 0, H = 0;
   if (!d || !checkedSize(w, W, H)) return;

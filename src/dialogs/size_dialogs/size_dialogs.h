@@ -4,6 +4,10 @@
 
 class _wnd;
 
+// The resolution field of both windows, where Tab starts typing while none
+// of their fields takes text.
+constexpr int kSizeResolutionField = 2;
+
 // Open and fill the windows from the current document; the image size
 // window not in quick-mask mode.
 void startImageResizeWnd();

@@ -24,6 +24,7 @@
 #include "document/document_globals.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/localisation.h"
+#include "foundation/tool_ids.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "gldraw/shader_shapes.h"
@@ -775,8 +776,10 @@ void getMessage_Brush(_wnd& w, unsigned msg) {
   for (int i = 0; i < kSliders && size_t(i) < w.polzuns.size(); i++) {
     _polzun& p = w.polzuns[size_t(i)];
     if (!sectionOpen(w, kSliderSection[i]) || !sliderApplies(i) || p.y == kHiddenY) continue;
-    // The dynamics button opens the popup on the slider's control.
-    if (p.hasControlButton && kSliderControl[i] >= 0 && p.controlButton.getMessage(msg)) {
+    // The dynamics button opens the popup on the slider's control; in the
+    // dynamics on/off mode the slider switches the control itself.
+    if (tool != kToolDynamicsToggle && p.hasControlButton && kSliderControl[i] >= 0 &&
+        p.controlButton.getMessage(msg)) {
       dynamics::open(kSliderControl[i], int(mousex) - 20, int(mousey) - 20);
       return;
     }

@@ -113,7 +113,7 @@ void removeCurrentCategory() {
     const _brush& b = brushf[size_t(i)];
     if (b.group == currentGroup && !b.isFolder && !b.isSeparator) {
       if (brushespanel::actions.brushChange) brushespanel::actions.brushChange(i);
-      else brushListMakeCurrent(i);
+      else selectCurrentBrush(i);
       break;
     }
   }

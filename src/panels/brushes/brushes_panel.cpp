@@ -70,10 +70,12 @@ std::wstring hotkeyFilterText() {
 }
 
 // Switching the brush refreshes what follows it (its tip form, falloff,
-// bristles) and redraws the panels that show it.
+// bristles) and redraws the panels that show it: the interface's brush
+// change, which the application sets, or the same change as the library
+// asks for it.
 void brushChange(int b) {
   if (actions.brushChange) actions.brushChange(b);
-  else brushListMakeCurrent(b);
+  else selectCurrentBrush(b);
 }
 
 void centerOnCurrent() {
@@ -462,14 +464,11 @@ bool deleteHighlighted() {
   if (!brtool.brbundle.empty()) {
     const size_t before = brtool.brbundle.size();
     brtool.brbundle_deleteBrushes();
-    if (brtool.brbundle.size() == before) return false;
-    // The library chose the brush to go on with; the panels follow it.
-    brushChange(currentBrush);
-    return true;
+    // The library switched to the brush to go on with (the brush change).
+    return brtool.brbundle.size() != before;
   }
   if (brtool.selFolder >= 0) {
     brtool.deleteFolder();
-    brushChange(currentBrush);
     return true;
   }
   if (brtool.selSeparator >= 0) {

@@ -33,6 +33,7 @@
 #include "ui/ui_globals.h"
 #include "ui/widgets/list_control.h"
 #include "ui/widgets/list_items.h"
+#include "ui/window_ids.h"
 #include "ui/wnd.h"
 
 _brushlistview brushView;
@@ -118,6 +119,63 @@ void drawFolderMark(const _brush& b, const _itembrush& it) {
 
 void capsule(float x, float y, float w, float h, _rgbaf c) { drawRectSimple(x, y, w, h, c); }
 
+// The entries the list offers, in its order: the search results while a
+// search is on, else the shown category by position.
+std::vector<int32_t> listedOrder(int n) {
+  std::vector<int32_t> order;
+  if (brtool.searchOn) {
+    for (int32_t i : brtool.found)
+      if (i >= 0 && i < n) order.push_back(i);
+    return order;
+  }
+  const int cat = currentGroup;
+  const int count = howMuchBrushesInGroup(cat);
+  for (int p = 0; p < count; p++)
+    if (const int i = findBrushByArrange(p, cat); i >= 0 && i < n) order.push_back(i);
+  return order;
+}
+
+// Where a listed entry stands: its row, and in a grid its column.
+struct _rowplace {
+  int32_t entry, row, col;
+};
+
+// The places of the entries of `order` that take one. Rows leave out the
+// members of closed folders (in a search only with the filter that shows
+// folders); a grid leaves out the members of closed folders and, in a
+// search, the folders. In a grid a folder takes a row of its own, and a new
+// row begins where the folder changes.
+std::vector<_rowplace> placeRows(const std::vector<int32_t>& order, bool grid, int cols) {
+  const bool searching = brtool.searchOn;
+  std::vector<_rowplace> places;
+  places.reserve(order.size());
+  if (!grid) {
+    for (int32_t i : order) {
+      if ((!searching || brtool.searchMode == 2) && brtool.isBrushInClosedFolder(i)) continue;
+      places.push_back({i, int32_t(places.size()), 0});
+    }
+    return places;
+  }
+  int row = -1, col = 0, prevFolder = -2;
+  bool prevWasFolder = false;
+  for (int32_t i : order) {
+    const _brush& b = brushf[size_t(i)];
+    if (searching ? b.isFolder : brtool.isBrushInClosedFolder(i)) continue;
+    if (row < 0 || col >= cols || b.isFolder || (!searching && (b.folder != prevFolder || prevWasFolder))) {
+      ++row;
+      col = 0;
+    }
+    places.push_back({i, row, col});
+    col = b.isFolder ? cols : col + 1;
+    prevFolder = b.folder;
+    prevWasFolder = b.isFolder;
+  }
+  return places;
+}
+
+// The grid's columns at its last layout (the row query has no width).
+int gShownColumns = 1;
+
 }  // namespace
 
 void drawBrushPicture(int i, float x, float y, float side, int owner) {
@@ -170,15 +228,14 @@ std::wstring brushHotkeyLabel(const uint8_t keys[4]) {
   return t;
 }
 
-void brushListMakeCurrent(int n) {
-  if (brushf.empty()) return;
-  selectCurrentBrush(n);
-  brform = brush->formIndex >= 0 && brush->formIndex < numberOfBrforms && size_t(brush->formIndex) < brformf.size()
-               ? &brformf[size_t(brush->formIndex)]
-               : nullptr;
-  if (brush->isBristle) brush->genVors();
-  brush->makeCircleFade();
-  for (int w : {0, 11, 15, 18}) markDirty(w);
+int brushListRow(int i) {
+  const int n = std::min(numberOfBrushes, int(brushf.size()));
+  if (i < 0 || i >= n) return -1;
+  const _sheet* l = sheetOf(kWndBrushes, 0);
+  const bool grid = l && l->grid;
+  for (const _rowplace& p : placeRows(listedOrder(n), grid, grid ? gShownColumns : 1))
+    if (p.entry == i) return p.row;
+  return -1;
 }
 
 void brushListTakeResult(int index) {
@@ -193,7 +250,7 @@ void brushListTakeResult(int index) {
     brtool.selSeparator = index, brtool.selFolder = -1;
   } else {
     brtool.selFolder = brtool.selSeparator = -1;
-    brushListMakeCurrent(index);
+    selectCurrentBrush(index);
     if (b.eraser) cureraser = index;
   }
   markDirty(11);
@@ -411,87 +468,52 @@ float _sheet::drawItemsForBrushes(float barW) {
   const int cat = currentGroup;
   if (cat >= 0 && cat < int(brgroups.groups.size())) brgroups.groups[size_t(cat)].scroll = int32_t(scroll);
   const bool searching = brtool.searchOn;
-  for (int i = 0; i < n; i++)
-    if (searching || brushf[size_t(i)].group != cat) brushItems[i].x = -1000;
-  std::vector<int32_t> order;
-  if (searching) {
-    brtool.findBrushes();
-    for (int32_t i : brtool.found)
-      if (i >= 0 && i < n) order.push_back(i);
-  } else {
-    const int count = howMuchBrushesInGroup(cat);
-    for (int p = 0; p < count; p++)
-      if (const int i = findBrushByArrange(p, cat); i >= 0 && i < n) order.push_back(i);
-  }
+  if (searching) brtool.findBrushes();
+  // Entries without a place this frame stay off the list.
+  for (int i = 0; i < n; i++) brushItems[i].x = -1000;
+  const int cols = grid ? gridColumns(std::floor(W), 40) : 1;
+  if (grid) gShownColumns = cols;
+  const std::vector<_rowplace> places = placeRows(listedOrder(n), grid != 0, cols);
   const _rgbaf band = darken(background, 0.77f);
   const bool real = !notRealDrawFl;
   float content = 0;
   if (!grid) {
     const int mode = brushView.viewMode;
     const float h = mode == 0 ? W / 6 : mode == 3 ? W / 4.8f : W / 5.4f;
-    int v = 0;
-    for (int32_t i : order) {
-      _itembrush& it = brushItems[i];
-      const _brush& b = brushf[size_t(i)];
-      if ((!searching || brtool.searchMode == 2) && brtool.isBrushInClosedFolder(i)) {
-        it.x = -1000;
-        continue;
-      }
-      it.x = 0, it.y = float(v) * h * 1.1f + scroll + 1, it.width = W, it.height = h, it.inGrid = 0;
+    for (const _rowplace& p : places) {
+      _itembrush& it = brushItems[p.entry];
+      const _brush& b = brushf[size_t(p.entry)];
+      it.x = 0, it.y = float(p.row) * h * 1.1f + scroll + 1, it.width = W, it.height = h, it.inGrid = 0;
       if (b.isFolder && !searching && real) {
         if (b.folderOpen) {
-          const int members = brtool.howMuchBrushesInFolder(i);
+          const int members = brtool.howMuchBrushesInFolder(p.entry);
           if (members > 0) drawRectSimple(0, it.y + 1.05f * h, width, 1.1f * h * float(members) - 0.05f * h, band);
         } else {
           drawRectSimple(0, it.y + h, width, 0.05f * h, band);
         }
       }
       it.draw();
-      v++;
-      content += 1.1f * h;
     }
-    content += 2;
+    content = 1.1f * h * float(places.size()) + 2;
   } else {
-    const int cols = gridColumns(std::floor(W), 40);
     const float k = float(int(W / float(cols)));
-    int col = 0, rows = 0;
-    int prevFolder = -2;
-    bool prevWasFolder = false, rowOpen = false;
-    float rowTop = 0;
-    for (int32_t i : order) {
-      _itembrush& it = brushItems[i];
-      const _brush& b = brushf[size_t(i)];
-      if (searching && b.isFolder) {
-        it.x = -1000;
-        continue;
-      }
-      if (!searching && brtool.isBrushInClosedFolder(i)) {
-        it.x = -1000;
-        continue;
-      }
-      const bool newRow = !rowOpen || col >= cols || b.isFolder ||
-                          (!searching && (b.folder != prevFolder || prevWasFolder));
-      if (newRow) {
-        if (rowOpen) rowTop += k;
-        rowOpen = true;
-        col = 0;
-        rows++;
-      }
+    int rows = 0;
+    for (const _rowplace& p : places) {
+      _itembrush& it = brushItems[p.entry];
+      const _brush& b = brushf[size_t(p.entry)];
+      rows = p.row + 1;
       it.inGrid = 1;
+      it.y = float(p.row) * k + scroll;
       if (b.isFolder) {
-        it.x = 0, it.y = rowTop + scroll, it.width = W, it.height = k;
+        it.x = 0, it.width = W, it.height = k;
         if (b.folderOpen && real) {
-          const int m = brtool.howMuchBrushesInFolder(i);
+          const int m = brtool.howMuchBrushesInFolder(p.entry);
           if (m > 0) drawRectSimple(0, it.y + k, width, float((m + cols - 1) / cols) * k, band);
         }
-        col = cols;
       } else {
-        it.x = k * float(col), it.y = rowTop + scroll, it.width = it.height = k;
-        col++;
+        it.x = k * float(p.col), it.width = it.height = k;
       }
       it.draw();
-      prevFolder = b.folder;
-      prevWasFolder = b.isFolder;
     }
     content = rows > 0 ? float(rows) * k : k;
   }

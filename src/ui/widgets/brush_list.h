@@ -29,11 +29,15 @@ void drawBrushButtonFace(int i, float x, float y, float w, float h, int owner);
 // The hot-key label of a brush row: " [Ctrl+B]", " " when it has no key.
 std::wstring brushHotkeyLabel(const uint8_t keys[4]);
 
-// Makes brush n the brush painted with (clamped to the list): rebuilds what
-// the stroke needs of it and empties the multi-selection.
-void brushListMakeCurrent(int n);
-// Choosing row index of the brush list (left release or long press).
+// Choosing row index of the brush list (left release or long press): a
+// folder or separator is selected, a brush made current by the brush change
+// (selectCurrentBrush).
 void brushListTakeResult(int index);
+// The row of entry i in the brush list as it is laid out (in a grid, the
+// row of its cell), -1 when the list does not show it: another category,
+// a member of a closed folder, a folder in a search's grid, not found by
+// the search.
+int brushListRow(int i);
 // Columns of a grid of width w with cells of at least `cell` units: never
 // below one, so a narrow list still has a column.
 int gridColumns(float w, float cell);

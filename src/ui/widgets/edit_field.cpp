@@ -21,6 +21,7 @@
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/ui_globals.h"
+#include "ui/window_ids.h"
 #include "ui/wnd.h"
 
 _editcopypaste editClipboard;
@@ -48,6 +49,22 @@ float textWidth(const std::wstring& t, size_t n) {
 int length(const std::wstring& t) { return static_cast<int>(t.size()); }
 
 }  // namespace
+
+bool tabMovesBetweenFields(int window) {
+  return window == kWndFileNew || window == kWndCanvasresize || window == kWndImageresize;
+}
+
+bool isReturnKey(unsigned msg) { return msg == kMsgKeyDown && irf && irf->keyCode == kReturnCode; }
+
+void fieldsGetMessage(std::vector<_edit>& fields, unsigned msg) {
+  for (_edit& e : fields) {
+    const bool had = e.active();
+    e.getMessage(msg);
+    if (!had || e.active()) continue;
+    for (const _edit& other : fields)
+      if (other.active()) return;
+  }
+}
 
 void setEditApply(int window, _editapplyfn fn) {
   if (window >= 0 && window < kWindowCount) applySteps[window] = fn;
@@ -245,8 +262,12 @@ void _edit::getMessage(unsigned msg) {
     confirm();
     return;
   }
-  // 3. Characters.
+  // 3. Characters. Tab's character comes with Tab held.
   if (msg == kMsgChar) {
+    if (held(kKeyTab) && tabMovesBetweenFields(owner)) {
+      tabToNext();
+      return;
+    }
     if (irf->keyCode == kReturnCode || held(kKeyEsc)) {
       confirm();
       return;
@@ -313,6 +334,20 @@ void _edit::confirm() {
   }
   selStart = selEnd = caret = std::min(caret, length(text));
   markDirty(owner);
+}
+
+void _edit::tabToNext() {
+  const int from = index, window = owner;
+  const bool back = held(kKeyShift);
+  confirm();
+  if (!wnd || window < 0 || window >= kWindowCount) return;
+  std::vector<_edit>& fields = wnd[window].edits;
+  const int n = int(fields.size());
+  if (n == 0 || from < 0 || from >= n) return;
+  fields[size_t((from + (back ? n - 1 : 1)) % n)].startInput();
+  // One press moves once: a key typed while Tab is still down types into
+  // the new field.
+  keystate.keys[kKeyTab] = 0;
 }
 
 void _edit::draw() {

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/types.h"
 
@@ -62,7 +63,23 @@ class _edit {
   void typeChar(wchar_t c);
   // One key of the field's key handling, by key index.
   void key(int keyIndex);
+  // Tab in the new-document and size windows: this field is confirmed and
+  // the next field of the window takes the text (with Shift the one before;
+  // the fields wrap round).
+  void tabToNext();
 };
+
+// Whether Tab moves between the fields of the window, instead of typing.
+bool tabMovesBetweenFields(int window);
+
+// Whether the message is the Return key, with which a field taking text is
+// confirmed.
+bool isReturnKey(unsigned msg);
+
+// One message to each field of a window in turn. When Tab hands the text
+// from one field to another, the round ends there: the field that now takes
+// the text does not see the Tab too.
+void fieldsGetMessage(std::vector<_edit>& fields, unsigned msg);
 
 // The value editor of a panel's sliders: an edit field that hands its text
 // to the slider of its parameter.

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "brush/brush.h"
+#include "brush/brush_globals.h"
 #include "foundation/colours.h"
 #include "foundation/key_ids.h"
 #include "foundation/strings.h"
@@ -45,6 +47,7 @@ float windowX(int owner) {
 }  // namespace
 
 uint8_t sliderDragUpperSide = 1;
+void (*sliderDynamicsCheck)() = nullptr;
 
 _polzun::_polzun() {
   backColor = theme(5, {0.6f, 0.6f, 0.6f, 1});
@@ -56,6 +59,17 @@ int _polzun::getCtrlNum() const {
                                            12, 13, 14, 15, 16, 0,  17, 18, 19, 20, 21,
                                            0,  0,  23, 0,  22, 0,  0,  24, 25};
   return paramId >= 1 && paramId <= 31 ? kControls[paramId - 1] : 0;
+}
+
+void _polzun::toggleDynamics() {
+  if (!brush) return;
+  const int c = getCtrlNum();
+  brush->ctrl[c].off ^= 1;
+  // Control 0 drives the size, by which the bristles are placed.
+  if (c == 0 && brush->isBristle) brush->genVors();
+  brush->makeBrushPreviewBlack(true);
+  brush->calculateAftcor();
+  if (wnd && window >= 0 && window < kWindowCount) wnd[window].dirty = 1;
 }
 
 double _polzun::calculateParam() {
@@ -311,7 +325,19 @@ void _polzun::getMessage(unsigned msg) {
       return;
     }
   }
-  if (tool == kToolDynamicsToggle) return;
+  // 2. The dynamics on/off mode (its hot key held over the slider): a press
+  // on the dynamics button switches the parameter's dynamics control off
+  // or on; nothing else reacts meanwhile.
+  if (tool == kToolDynamicsToggle) {
+    if (msg == kMsgLeftUp && inside && hasMinButton) {
+      controlButton.pressed = 0;
+      ow.dirty = 1;
+    }
+    if (msg == kMsgLeftDown && hasControlButton &&
+        irf->mouseInRect(controlButton.x, controlButton.y, controlButton.w, controlButton.h, window))
+      toggleDynamics();
+    return;
+  }
 
   // 3. A press while a custom panel is edited drags a copy into it.
   if (msg == kMsgLeftDown && !ow.polzuns.empty()) {

@@ -76,6 +76,10 @@ class _polzun {
   bool onEndMove();
   // The brush dynamics control of the parameter, 0 for none.
   int getCtrlNum() const;
+  // Switches that control of the current brush off or on, and rebuilds
+  // what follows from it: the bristles (control 0), the preview and the
+  // after-correction.
+  void toggleDynamics();
 
   // The value of a value drag with the pointer at window pixel px: fine
   // (five times slower from startX) with `fine`, snapped with `snap`.
@@ -86,6 +90,13 @@ class _polzun {
 
 // Which end a drag of a centred slider moves: 1 the upper end, 0 the lower.
 extern uint8_t sliderDragUpperSide;
+
+// The dynamics on/off mode's check, which the message routing runs with
+// every pointer move and press over the windows: while its hot key is held
+// over a slider of the brush panel or a custom panel the tool becomes the
+// mode (kToolDynamicsToggle), which the hover search would otherwise end.
+// The keyboard owns the hot key, so the application sets it.
+extern void (*sliderDynamicsCheck)();
 
 // The parameter side of a slider (slider_bindings.cpp). Reading answers
 // false for a parameter that nothing binds.

@@ -99,10 +99,14 @@ TEST_F(EditFieldTest, KeysAndTyping) {
   EXPECT_EQ(field().selEnd, 4);
   EXPECT_EQ(field().caret, 4);
 
-  // Tab typed into a text field is a blank.
+  // Tab typed into a text field is a blank; it moves to the next field
+  // only in the new-document and size windows.
   begin(L"ab", 2);
+  keyb.keys[kKeyTab] = 1;
   type(L"\t");
+  keyb.keys[kKeyTab] = 0;
   EXPECT_EQ(field().text, L"ab ");
+  EXPECT_TRUE(field().active());
 }
 
 TEST_F(EditFieldTest, ConfirmAndCancel) {

@@ -7,7 +7,6 @@
 
 #include "../ui_fixture.h"
 #include "app/keyboard.h"
-#include "app/keyboard_slots.h"
 #include "brush/brush_globals.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -42,8 +41,6 @@ class SliderTest : public UiTest {
     savedBrush = brush;
     brush = &brushf[0];
     keyb.keys[kKeyShift] = keyb.keys[kKeyCtrl] = 0;
-    keybslots.sliderCount = sliderCountOfWindows;
-    keybslots.sliderAt = sliderOfWindowsAt;
   }
   void TearDown() override {
     brush = savedBrush;

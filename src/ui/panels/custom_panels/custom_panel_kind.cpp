@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "brush/brush_globals.h"
+#include "library/brush_list_state.h"
 #include "library/library_globals.h"
 #include "foundation/key_ids.h"
 #include "foundation/tool_ids.h"
@@ -326,7 +327,7 @@ void getMessage_Custom1(_wnd& w, unsigned msg) {
       if (!w.buttons[size_t(i)].visible || !w.buttons[size_t(i)].getMessage(msg)) continue;
       const int b = c->copySource[i];
       if (!validBrush(b)) return;
-      brushListMakeCurrent(b);
+      selectCurrentBrush(b);
       if (listKeyHeld(kKeyCmd) || listKeyHeld(kKeyAlt) || listKeyHeld(kKeyShift)) toggleBrushTip(b);
       wnd[11].dirty = 1, w.dirty = 1;
       return;

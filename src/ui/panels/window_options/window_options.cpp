@@ -2,7 +2,12 @@
 #include "ui/panels/window_options/window_options.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
+#include "brush/brush_globals.h"
+#include "document/document.h"
+#include "document/document_globals.h"
 #include "foundation/localisation.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
@@ -11,17 +16,25 @@
 #include "library/library_globals.h"
 #include "panels/brushes/brushes_panel.h"
 #include "panels/brushes/category_strip.h"
+#include "panels/colour_library.h"
+#include "panels/colour_library_panel.h"
+#include "panels/mixer/mixing_pad.h"
 #include "panels/navigator/navigator_panel.h"
+#include "panels/panels_globals.h"
 #include "platform/platform_globals.h"
 #include "panels/reference/reference_panel.h"
+#include "stroke/mshaders.h"
+#include "stroke/stroke_globals.h"
 #include "ui/colour_state.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/recent_brush_strip.h"
+#include "ui/redraw.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/brush_list.h"
 #include "ui/widgets/list_control.h"
 #include "ui/widgets/slider.h"
+#include "ui/widgets/slider_hooks.h"
 #include "ui/wnd.h"
 
 namespace {
@@ -62,6 +75,97 @@ constexpr int kStripSideTexts[3] = {813, 846, 814};
 constexpr int kViewModeTexts[4] = {816, 817, 818, 442};
 constexpr int kTagStripSide = 0, kTagViewMode = 1;
 constexpr int kBrushesWnd = 11;
+// The Brush panel's section: reset to and save as the factory copy, clear
+// the panel's slider hot keys, undo the reset, copy and paste the settings.
+constexpr int kBrushWnd = 0;
+constexpr int kBtnReset = 2, kBtnSaveDefault = 3, kBtnClearKeys = 4, kBtnUndoReset = 5, kBtnCopy = 6,
+              kBtnPaste = 7;
+// The Layers panel's: the row size and the isolate view's opacity, fitted
+// thumbnails, hierarchy guides and automatic folder colours.
+constexpr int kLayersWnd = 9;
+constexpr int kSliderItemSize = 1, kSliderIsolate = 3;
+constexpr int kChkFitThumbs = 3, kChkGuides = 10, kChkAutoFolders = 11;
+// The mixing pad's: each stroke undone in mixing mode, picking the area's
+// average.
+constexpr int kPaletteWnd = 22;
+constexpr int kChkAutoUndo = 8, kChkAreaPick = 9;
+// The colour library's: the cell size and the recent colours strip (check 5).
+constexpr int kColorlibWnd = 62;
+// The colour every folder takes when automatic folder colours go off.
+constexpr _rgba kPlainFolder{180, 180, 180, 255};
+
+// The item size slider (parameter 173): the layer rows' height 40 v + 20 or
+// the colour library's cell size 40 v + 15, read back from them.
+bool readItemSize(_property& out) {
+  float v;
+  switch (ownerId()) {
+    case kLayersWnd: v = float(listState.layerRowHeight - 20) / 40; break;
+    case kColorlibWnd: v = float(collib.itemSize - 15) / 40; break;
+    default: return false;
+  }
+  v = std::clamp(v, 0.0f, 1.0f);
+  out = {v, v, 0, 1};
+  return true;
+}
+
+void writeItemSize(float v) {
+  v = std::clamp(v, 0.0f, 1.0f);
+  if (ownerId() == kLayersWnd) {
+    listState.layerRowHeight = int(40 * v + 20);
+    markWndDirty(kLayersWnd);
+  } else if (ownerId() == kColorlibWnd) {
+    collib.itemSize = int(40 * v + 15);
+    markWndDirty(kColorlibWnd);
+  }
+}
+
+// The isolate view's opacity of the layers it sets aside (parameter 247);
+// let go, a document in isolate view is composited again.
+bool readIsolateOpacity(_property& out) {
+  out = {viewset.isolateOpacity, viewset.isolateOpacity, 0, 1};
+  return true;
+}
+
+void writeIsolateOpacity(float v) { viewset.isolateOpacity = std::clamp(v, 0.0f, 1.0f); }
+
+void endIsolateOpacity() {
+  if (doc && cd >= 0 && cd < kDocumentCount && doc[cd].isOpen()) doc[cd].solo.onEndMoveOpacPolzun();
+}
+
+// The thumbnails of every layer of the current document, made again (with
+// the GPU engine's copies of the current layer held back meanwhile).
+void remakeThumbnails() {
+  if (!doc || cd < 0 || cd >= kDocumentCount || !doc[cd].isOpen()) return;
+  _DOCUMENT& d = doc[cd];
+  const uint8_t keptCopy = shad.copyEnable;
+  for (int a = 0; a < d.layersCount; ++a) {
+    const int s = d.findId(a);
+    if (s < 0 || s >= kLayerSlots) continue;
+    shad.copyEnable = 0;
+    d.layers[s].makePreviewTexture();
+    shad.copyEnable = keptCopy;
+  }
+}
+
+// Without automatic colours every folder of the open documents is grey.
+void greyFolders() {
+  if (!doc) return;
+  for (int i = 1; i <= 9 && i < kDocumentCount; ++i) {
+    _DOCUMENT& d = doc[i];
+    if (!d.isOpen()) continue;
+    for (int a = 0; a < d.layersCount; ++a) {
+      const int s = d.findId(a);
+      if (s >= 0 && s < kLayerSlots && d.layers[s].isFolder) d.layers[s].labelColor = kPlainFolder;
+    }
+  }
+}
+
+// The painting brush's settings were replaced: the brush change rebuilds
+// what depends on them, and the brush settings panel shows them.
+void brushSettingsChanged() {
+  if (!brushf.empty() && numberOfBrushes > 0) selectCurrentBrush(currentBrush);
+  markWndDirty(kBrushWnd);
+}
 
 uint8_t* viewOption(int owner, int check) {
   if (!irf) return nullptr;
@@ -96,15 +200,21 @@ void placeButton(_wnd& w, _button& b, float& y) {
   y += b.h + 5;
 }
 
-// The Brushes panel's section: its two checks and two drop-downs.
-void brushesSection(_wnd& w, _wnd& o, unsigned msg) {
-  for (auto [i, flag] : {std::pair{kChkRecentBrushes, &recentStrip.on},
-                         {kChkFolderColours, &brtool.randomFolderColors}}) {
+// Check buttons that each switch one setting of the owner, which is then
+// drawn again.
+void toggleOptions(_wnd& w, _wnd& o, unsigned msg, std::initializer_list<std::pair<int, uint8_t*>> checks) {
+  for (auto [i, flag] : checks) {
     if (!w.checkButtons[size_t(i)].visible || !w.checkButtons[size_t(i)].getMessage(msg)) continue;
     *flag = *flag ? 0 : 1;
     o.dirty = 1;
     w.dirty = 1;
   }
+}
+
+// The Brushes panel's section: its two checks and two drop-downs.
+void brushesSection(_wnd& w, _wnd& o, unsigned msg) {
+  toggleOptions(w, o, msg,
+                {{kChkRecentBrushes, &recentStrip.on}, {kChkFolderColours, &brtool.randomFolderColors}});
   _combobox& combo = irf->combobox;
   if (w.items[0].y > -1000 && w.items[0].getMessage(msg)) {
     combo.Set(w.id, 170, kTagStripSide, int(mousex - 50), int(mousey - 20));
@@ -133,6 +243,36 @@ void brushesSection(_wnd& w, _wnd& o, unsigned msg) {
   w.dirty = 1;
 }
 
+// The Brush panel's section: every button gets the message; a click acts.
+void brushSection(_wnd& w, unsigned msg) {
+  bool clicked[8] = {};
+  for (int i = kBtnReset; i <= kBtnPaste; ++i) clicked[i] = w.buttons[size_t(i)].getMessage(msg);
+  auto close = [&] {
+    w.shown = 0;
+    irf->modalOpen = 0;
+  };
+  if (clicked[kBtnReset] && brush) {
+    brtool.onLoadDefaultBrush_forUndo();
+    brush->loadDefaultBrush();
+    brush->curPreset = -1;
+    brushSettingsChanged();
+    close();
+  }
+  if (clicked[kBtnSaveDefault] && brush) {
+    brush->SaveDefaultBrush();
+    close();
+  }
+  if (clicked[kBtnClearKeys]) {
+    resetPolzunsHotkeys(kBrushWnd);
+    savePolzunsKeys();
+  }
+  // The undo and the paste make the changed brush current again themselves.
+  if (clicked[kBtnUndoReset] && brtool.undoDefaultAvailable()) brtool.doUndoDefaultBrush();
+  if (clicked[kBtnCopy]) brtool.copyBrushSettingsToBuffer();
+  if (clicked[kBtnPaste] && brtool.clipFull) brtool.pasteBrushSettingsFromBuffer();
+  if (clicked[kBtnUndoReset] || clicked[kBtnCopy] || clicked[kBtnPaste]) w.dirty = 1;
+}
+
 }  // namespace
 
 float wndoptionsWidth(int owner) {
@@ -141,7 +281,9 @@ float wndoptionsWidth(int owner) {
 
 float wndoptionsHeight(int owner) {
   switch (owner) {
-    case 0: case 9: return 330;
+    // One row more while the reset of the current brush can be undone.
+    case 0: return brtool.undoDefaultAvailable() ? 355 : 330;
+    case 9: return 330;
     case 4: return 225;
     case 8: case 37: return 260;
     case 11: return 290;
@@ -171,6 +313,8 @@ void createObj_Wndoptions(_wnd& w) {
     s.visible = i == 0 || i == 2;
     s.propsMenu = 0;
   }
+  setSliderHook(kSliderParams[kSliderItemSize], {readItemSize, writeItemSize, nullptr});
+  setSliderHook(kSliderParams[kSliderIsolate], {readIsolateOpacity, writeIsolateOpacity, endIsolateOpacity});
   w.checkButtons.assign(14, _cheackbtn());
   for (int i = 0; i < 14; i++) {
     _cheackbtn& c = w.checkButtons[size_t(i)];
@@ -221,11 +365,17 @@ void drawObjects_Wndoptions(_wnd& w) {
   for (size_t i = 3; i < w.checkButtons.size(); ++i) w.checkButtons[i].visible = 0;
   check(0, *ownerFlag(o, 0));
   separator();
-  for (int i : {0, 2}) {
+  auto slider = [&](int i) {
     _polzun& s = w.polzuns[size_t(i)];
-    s.x = 15, s.y = y, s.w = W - 30, s.h = 20;
+    s.x = 15, s.y = y, s.w = W - 30, s.h = 20, s.visible = 1;
     y += 25;
+  };
+  for (int i : {kSliderItemSize, kSliderIsolate}) {
+    w.polzuns[size_t(i)].visible = 0;
+    w.polzuns[size_t(i)].y = -10000;
   }
+  slider(0);
+  slider(2);
   check(1, *ownerFlag(o, 1));
   separator();
   check(2, *ownerFlag(o, 2));
@@ -264,15 +414,37 @@ void drawObjects_Wndoptions(_wnd& w) {
     w.checkButtons[size_t(kChkGrey)].text = text(kCheckTexts[kChkGrey]);
   }
 
-  // The Brush section: its buttons are there; the ones whose work belongs to
-  // the brush library do nothing yet.
-  for (int i = 2; i < 8; i++) w.buttons[size_t(i)].visible = 0;
-  if (owner == 0) {
+  if (owner == kLayersWnd) {
     separator();
-    for (int i : {2, 3, 4, 6}) {
+    slider(kSliderItemSize);
+    check(kChkFitThumbs, viewset.fitThumbnailToContent);
+    check(kChkGuides, listState.hierarchyGuides);
+    check(kChkAutoFolders, listState.autoFolderColours);
+    slider(kSliderIsolate);
+  }
+  if (owner == kPaletteWnd) {
+    separator();
+    check(kChkAutoUndo, mixingpad::mixer.autoUndo);
+    check(kChkAreaPick, mixingpad::mixer.areaPick);
+  }
+  if (owner == kColorlibWnd) {
+    separator();
+    slider(kSliderItemSize);
+    check(kChkRecentColours, collibpanel::state.showRecentColorsLib);
+  }
+
+  // The Brush section; the undo of a reset only while the reset brush is
+  // current, the paste button dimmed while the clipboard is empty.
+  for (int i = 2; i < 8; i++) w.buttons[size_t(i)].visible = 0;
+  if (owner == kBrushWnd) {
+    separator();
+    for (int i : {kBtnReset, kBtnSaveDefault, kBtnClearKeys, kBtnUndoReset, kBtnCopy, kBtnPaste}) {
+      if (i == kBtnUndoReset && !brtool.undoDefaultAvailable()) continue;
       w.buttons[size_t(i)].visible = 1;
       placeButton(w, w.buttons[size_t(i)], y);
     }
+    w.buttons[size_t(kBtnPaste)].textColor =
+        irf->themeColors[brtool.clipFull ? kThemeBLACK : kThemeDARKBLACK];
   }
   w.drawWidgets();
   for (_cheackbtn& c : w.checkButtons) c.draw();
@@ -317,15 +489,9 @@ void getMessage_Wndoptions(_wnd& w, unsigned msg) {
     w.dirty = 1;
   }
   if (w.buttons[1].getMessage(msg)) o.resetColors();
-  if (owner == 4) {
-    for (auto [i, flag] : {std::pair{kChkRecentColours, &colourState.showRecentColors},
-                           {kChkRecentre, &colourState.recentreOnZoom}}) {
-      if (!w.checkButtons[size_t(i)].visible || !w.checkButtons[size_t(i)].getMessage(msg)) continue;
-      *flag = *flag ? 0 : 1;
-      o.dirty = 1;
-      w.dirty = 1;
-    }
-  }
+  if (owner == 4)
+    toggleOptions(w, o, msg,
+                  {{kChkRecentColours, &colourState.showRecentColors}, {kChkRecentre, &colourState.recentreOnZoom}});
   for (int i : {kChkHideFrame, kChkGrey, kChkLive}) {
     uint8_t* v = viewOption(owner, i);
     if (!v || !w.checkButtons[size_t(i)].visible || !w.checkButtons[size_t(i)].getMessage(msg)) continue;
@@ -346,11 +512,33 @@ void getMessage_Wndoptions(_wnd& w, unsigned msg) {
     }
   }
   if (owner == kBrushesWnd && w.items.size() >= 2) brushesSection(w, o, msg);
-  if (owner == 0) {
-    for (int i : {2, 3, 6}) w.buttons[size_t(i)].getMessage(msg);
-    if (w.buttons[4].getMessage(msg)) {
-      resetPolzunsHotkeys(0);
-      savePolzunsKeys();
+  if (owner == kLayersWnd || owner == kColorlibWnd) w.polzuns[size_t(kSliderItemSize)].getMessage(msg);
+  if (owner == kLayersWnd) {
+    w.polzuns[size_t(kSliderIsolate)].getMessage(msg);
+    auto clicked = [&](int i) {
+      return w.checkButtons[size_t(i)].visible && w.checkButtons[size_t(i)].getMessage(msg);
+    };
+    bool changed = false;
+    if (clicked(kChkFitThumbs)) {
+      viewset.fitThumbnailToContent ^= 1;
+      remakeThumbnails();
+      changed = true;
     }
+    if (clicked(kChkGuides)) {
+      listState.hierarchyGuides ^= 1;
+      changed = true;
+    }
+    if (clicked(kChkAutoFolders)) {
+      listState.autoFolderColours ^= 1;
+      if (!listState.autoFolderColours) greyFolders();
+      changed = true;
+    }
+    if (changed) o.dirty = 1, w.dirty = 1;
   }
+  if (owner == kPaletteWnd)
+    toggleOptions(w, o, msg,
+                  {{kChkAutoUndo, &mixingpad::mixer.autoUndo}, {kChkAreaPick, &mixingpad::mixer.areaPick}});
+  if (owner == kColorlibWnd)
+    toggleOptions(w, o, msg, {{kChkRecentColours, &collibpanel::state.showRecentColorsLib}});
+  if (owner == kBrushWnd) brushSection(w, msg);
 }
