@@ -45,6 +45,7 @@
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "text/mtext.h"
+#include "ui/wnd.h"
 #include "ui/hover_glow.h"
 #include "ui/interface.h"
 #include "ui/options_bar_band.h"
@@ -455,6 +456,10 @@ void connectDirectCanvas() {
     if (!irf) return;
     background = irf->themeColors[kThemeBGROUND];
     bands = irf->themeColors[kThemeRED];
+  };
+  // The tool options bar's GPU button shows whether the brush paints there.
+  shad.supportChanged = [](bool) {
+    if (wnd) wnd[18].dirty = 1;
   };
 }
 

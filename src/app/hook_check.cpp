@@ -11,19 +11,27 @@
 #include "dialogs/preferences/preferences_dialog.h"
 #include "document/canvas_view.h"
 #include "document/composite_hold.h"
+#include "files/autosave.h"
+#include "files/fast_export.h"
+#include "files/files_globals.h"
+#include "files/recent_files.h"
 #include "files/timelapse.h"
 #include "foundation/exit_hooks.h"
+#include "foundation/foundation_globals.h"
 #include "foundation/hotkey_ids.h"
 #include "foundation/lab_tables.h"
 #include "foundation/localisation.h"
 #include "foundation/trycatch.h"
+#include "foundation/worker_pool.h"
 #include "gldraw/progress_box.h"
 #include "gldraw/shader_loading.h"
+#include "library/background_loader.h"
+#include "library/brush_categories.h"
 #include "library/brush_library.h"
 #include "library/brush_list_state.h"
-#include "library/library_globals.h"
 #include "library/brush_packages.h"
 #include "library/gradient_packages.h"
+#include "library/library_globals.h"
 #include "library/old_brushes.h"
 #include "panels/brush_icons/icon_windows.h"
 #include "panels/brushes/brushes_panel.h"
@@ -36,6 +44,8 @@
 #include "platform/tablet.h"
 #include "script/script_hooks.h"
 #include "selection/clipboard.h"
+#include "stroke/mshaders.h"
+#include "stroke/stroke_globals.h"
 #include "ui/panels/options_bar/options_bar.h"
 #include "ui/panels/tool_palette/tool_palette.h"
 #include "ui/recent_brush_strip.h"
@@ -47,7 +57,8 @@
 
 // Not checked: the hooks a caller sets for one use (the message dialog's
 // answer, the quick picker's targets, the rows of a settings list), which
-// are empty between uses.
+// are empty between uses, and the swap thread's buffer swap, there only
+// while the preference runs the swap on its own thread.
 const char* firstEmptyHook() {
 #define CV_HOOK(h) \
   if (!(h)) return #h
@@ -234,6 +245,38 @@ const char* firstEmptyHook() {
   CV_HOOK(wndRequestHooks.scaledHeight);
   CV_HOOK(wndRequestHooks.openPopup);
   CV_HOOK(wndRequestHooks.shown);
+  // files/autosave.h
+  CV_HOOK(autosave.hooks.saveWorkspace);
+  CV_HOOK(autosave.hooks.scriptRecording);
+  CV_HOOK(autosave.hooks.saveScript);
+  CV_HOOK(autosave.hooks.loadScript);
+  CV_HOOK(autosave.hooks.restored);
+  // files/fast_export.h
+  CV_HOOK(fastexport.hooks.savePicture);
+  CV_HOOK(fastexport.hooks.showOptionsForExport);
+  CV_HOOK(fastexport.hooks.optionsState);
+  CV_HOOK(fastexport.hooks.closeOptions);
+  CV_HOOK(fastexport.hooks.fieldText);
+  CV_HOOK(fastexport.hooks.settingsChanged);
+  CV_HOOK(fastexport.hooks.restoreDocumentMemory);
+  // library/background_loader.h
+  CV_HOOK(bgloader.hooks.count);
+  CV_HOOK(bgloader.hooks.decoded);
+  CV_HOOK(bgloader.hooks.prepared);
+  CV_HOOK(bgloader.hooks.uploaded);
+  CV_HOOK(bgloader.hooks.entryOnly);
+  CV_HOOK(bgloader.hooks.markLoaded);
+  CV_HOOK(bgloader.hooks.decode);
+  CV_HOOK(bgloader.hooks.upload);
+  CV_HOOK(bgloader.hooks.needs);
+  CV_HOOK(bgloader.hooks.currentBrush);
+  CV_HOOK(bgloader.hooks.firstFrame);
+  // library/brush_categories.h, files/recent_files.h, stroke/mshaders.h
+  CV_HOOK(_brgroups::remakeButtons);
+  CV_HOOK(_recfile::releaseTexture);
+  CV_HOOK(shad.adjustmentActive);
+  CV_HOOK(shad.supportChanged);
+  CV_HOOK(shad.canvasColours);
 #undef CV_HOOK
   return nullptr;
 }

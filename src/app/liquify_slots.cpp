@@ -336,10 +336,9 @@ void connectLiquify() {
   liqui.textDeny = [] { return mttool.deny(); };
   liq.altHeld = [] { return keystate.keys[kKeyAlt] != 0; };
   emergencyLeaveModes = liquifyLeave;
-  // Strokes take the CPU path while liquify runs.
-  static bool (*earlier)() = nullptr;
-  earlier = shad.adjustmentActive;
-  shad.adjustmentActive = [] { return liq.active || (earlier && earlier()); };
+  // Strokes take the CPU path while liquify runs. Set, not chained: the
+  // program may connect its parts again (the tests do).
+  shad.adjustmentActive = [] { return liq.active != 0; };
 }
 
 // ---- Commands ----

@@ -4,6 +4,9 @@
 
 class _wnd;
 
+// The recent files' pictures are freed through the program's GL context.
+void connectRecentFiles();
+
 void createObj_TopMenu(_wnd& w);
 void drawObjects_TopMenu(_wnd& w);
 void getMessage_TopMenu(_wnd& w, unsigned msg);

@@ -74,7 +74,6 @@ uint32_t recentTexture(_recfile& e) {
                e.pixels.data());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   if (glGenerateMipmap) glGenerateMipmap(GL_TEXTURE_2D);
-  _recfile::releaseTexture = releaseRecentTexture;
   e.texture = t;
   return t;
 }
@@ -93,6 +92,8 @@ void placeImageDialog() {
 int recentCount() { return int(std::min(recentN.list.size(), size_t(kRecentFilesMax))); }
 
 }  // namespace
+
+void connectRecentFiles() { _recfile::releaseTexture = releaseRecentTexture; }
 
 // ---- File menu -------------------------------------------------------------------
 

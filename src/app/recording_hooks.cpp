@@ -5,6 +5,7 @@
 
 #include "app/app_globals.h"
 #include "app/frame_rendering.h"
+#include "app/workspace_files.h"
 #include "app/commands.h"
 #include "deform/liquify_seam.h"
 #include "document/document.h"
@@ -18,6 +19,9 @@
 #include "platform/gl_utils.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
+#include "script/script.h"
+#include "script/script_globals.h"
+#include "script/script_hooks.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "ui/interface.h"
@@ -149,6 +153,12 @@ void connectRecording() {
   globvideo.showJoinProgress = showJoinProgress;
   globvideo.joinFinished = joinFinished;
   autosave.hooks.restored = restoredDocument;
+  autosave.hooks.saveWorkspace = saveWorkSpace;
+  autosave.hooks.scriptRecording = [] { return script && script->mode == 3; };
+  autosave.hooks.saveScript = [](const std::wstring& path) { return script && script->save(path); };
+  autosave.hooks.loadScript = [](const std::wstring& path) { return script && script->load(path); };
+  // A finished recording is kept until the next one.
+  scripthooks.autosave = [] { autosave.saveScriptFile(); };
 }
 
 void startRecordingServices() {

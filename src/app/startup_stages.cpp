@@ -81,6 +81,8 @@
 #include "script/script_hooks.h"
 #include "app/commands.h"
 #include "app/hook_check.h"
+#include "app/keyboard_internal.h"
+#include "app/menu_bar.h"
 #include "ui/colour_state.h"
 #include "ui/interface.h"
 #include "ui/splash.h"
@@ -98,11 +100,19 @@ void fillScriptHooks() {
   scripthooks.colorDop = [](int r, int g, int b) { colorDop(uint8_t(r), uint8_t(g), uint8_t(b)); };
   scripthooks.newDoc = [](int width, int height) { return newDocumentOfSize(width, height, L"Untitled"); };
   scripthooks.showCorrectionCurves = ccwin::loadCurveEditors;
+  // After playback the pointer is the interface's, over the Script panel.
+  scripthooks.afterPlayback = [] {
+    tool = kToolInterface;
+    if (irf) irf->activeWnd = kWndScript;
+    keybint::showCursor(0);
+  };
   scripthooks.dabToggle = [] { return irf && irf->dabOption != 0; };
   scripthooks.setDabToggle = [](bool on) {
     if (irf) irf->dabOption = on ? 1 : 0;
   };
 }
+
+void completeFirstFrameItems();
 
 // What the error handler repairs and saves with when a step fails.
 void fillErrorRepairs() {
@@ -133,6 +143,8 @@ void connectProgram() {
   connectLiquify();
   connectWorkspace();
   connectRecording();
+  connectRecentFiles();
+  bgloader.hooks.firstFrame = completeFirstFrameItems;
   registerWindowKinds();
 }
 
@@ -224,8 +236,6 @@ void stage3() {
   mtry.addToStrLabel("wacom init OK");
   keyb.init();
   connectProgram();
-  if (const char* empty = firstEmptyHook())
-    std::fprintf(stderr, "Corvendale: %s is not connected to the program\n", empty);
   mtry.addToStrLabel("keyb init OK");
   irf->init();
   mtry.addToStrLabel("irf init OK");
@@ -329,13 +339,15 @@ void stage5() {
   irf->marg_refreshAllMargs();
   for (int i = 0; i < int(std::size(kIconNames)); ++i)
     if (std::string_view(kIconNames[i]) == "loading") bgloader.spinnerIcon = i;
-  bgloader.hooks.firstFrame = completeFirstFrameItems;
   bgloader.Start();
   mtry.addToStrLabel("MAIN OK");
   startDocset();
   startRecordingServices();
   globalstat.load();
   wacomThread.runThread(wacom && wacom->threadedInput, [] { wacom->getPackets_THREAD(); });
+  // Every part is up: a hook still empty is a command that would do nothing.
+  if (const char* empty = firstEmptyHook())
+    std::fprintf(stderr, "Corvendale: %s is not connected to the program\n", empty);
 }
 
 // The work of each stage and the progress it adds; the bar is full at 7.

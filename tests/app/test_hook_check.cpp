@@ -1,27 +1,26 @@
-// The program connects every hook through which a lower floor calls up, and
-// the start-up check names one that is left empty.
-#include "keyboard_test_support.h"
+// The started program has every hook filled through which a lower floor
+// calls up, and the start-up check names one that is left empty.
+#include "spine_fixture.h"
 
 #include <string>
 
 #include "app/hook_check.h"
-#include "app/spine.h"
 #include "deform/liquify.h"
 #include "ui/panels/options_bar/options_bar.h"
 
-TEST_F(KeybTest, ConnectingTheProgramLeavesNoHookEmpty) {
-  connectProgram();
+TEST_F(SpineTest, TheStartedProgramLeavesNoHookEmpty) {
   const char* empty = firstEmptyHook();
   EXPECT_EQ(empty, nullptr) << empty;
 
   // A part that stops filling one of its hooks is named by the check.
-  const auto kept = liqui.brushChange;
+  const auto keptBrushChange = liqui.brushChange;
   liqui.brushChange = nullptr;
   ASSERT_NE(firstEmptyHook(), nullptr);
   EXPECT_EQ(std::string(firstEmptyHook()), "liqui.brushChange");
-  liqui.brushChange = kept;
+  liqui.brushChange = keptBrushChange;
   const auto keptFill = optionsbar::actions.fillAll;
   optionsbar::actions.fillAll = nullptr;
+  ASSERT_NE(firstEmptyHook(), nullptr);
   EXPECT_EQ(std::string(firstEmptyHook()), "optionsbar::actions.fillAll");
   optionsbar::actions.fillAll = keptFill;
   EXPECT_EQ(firstEmptyHook(), nullptr);
