@@ -24,9 +24,9 @@ bool held() { return wacom && wacom->penDown; }
 
 }  // namespace
 
-void (*makeTabPreview)(int document) = [](int i) {
+void makeTabPreview(int i) {
   if (doc && doc[i].isOpen()) doc[i].menuPreview.makeTexture(kPreviewSize);
-};
+}
 
 int hoveredDocumentTab(bool forDrawing) {
   if (!doc || !wnd || !irf) return -1;
@@ -54,7 +54,7 @@ void drawDocmenuprevs_onMouseMove() {
     curcdview = 0;
     return;
   }
-  if (!curcdview && makeTabPreview) makeTabPreview(i);
+  if (!curcdview) makeTabPreview(i);
   curcdview = 1;
 }
 

@@ -10,5 +10,5 @@ void drawDocmenuprevs();
 // The open document whose tab holds the pointer now, -1 none, when the
 // previews may show at all.
 int hoveredDocumentTab(bool forDrawing);
-// How a document's picture is made; tests count the calls.
-extern void (*makeTabPreview)(int document);
+// Makes the picture of document i below its tab.
+void makeTabPreview(int document);

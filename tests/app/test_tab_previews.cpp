@@ -13,7 +13,10 @@
 
 namespace {
 
-int made = 0;
+// The current document's tab picture exists; `forget` drops it, so that the
+// next check shows whether it was made again.
+bool made() { return doc[1].menuPreview.glTexture != 0; }
+void forget() { doc[1].menuPreview.destroy(); }
 
 class TabPreviewsTest : public UiTest {
  protected:
@@ -33,15 +36,11 @@ class TabPreviewsTest : public UiTest {
     }
     savedSwitch = opt.docPreviews;
     opt.docPreviews = 1;
-    savedMake = makeTabPreview;
-    makeTabPreview = [](int) { ++made; };
-    made = 0;
     tool = kToolInterface;
     at(5, 500);
   }
   void TearDown() override {
     opt.docPreviews = savedSwitch;
-    makeTabPreview = savedMake;
     delete[] doc;
     doc = nullptr;
     cd = 1;
@@ -52,7 +51,6 @@ class TabPreviewsTest : public UiTest {
     drawDocmenuprevs_onMouseMove();
   }
   uint8_t savedSwitch = 0;
-  void (*savedMake)(int) = nullptr;
 };
 
 }  // namespace
@@ -60,14 +58,16 @@ class TabPreviewsTest : public UiTest {
 TEST_F(TabPreviewsTest, OneRefreshPerEntryIntoTheCurrentTab) {
   at(350, 10);
   EXPECT_EQ(hoveredDocumentTab(true), 1);
+  EXPECT_TRUE(made());
+  forget();
   at(360, 12);
   at(370, 10);
-  EXPECT_EQ(made, 1) << "moving within the tab makes nothing again";
+  EXPECT_FALSE(made()) << "moving within the tab makes nothing again";
   at(500, 10);  // document 2's tab: not the current one
   EXPECT_EQ(hoveredDocumentTab(true), 2);
-  EXPECT_EQ(made, 1);
+  EXPECT_FALSE(made());
   at(350, 10);
-  EXPECT_EQ(made, 2) << "entering again makes it again";
+  EXPECT_TRUE(made()) << "entering again makes it again";
   at(350, 500);
   EXPECT_EQ(hoveredDocumentTab(true), -1);
 }
@@ -75,13 +75,13 @@ TEST_F(TabPreviewsTest, OneRefreshPerEntryIntoTheCurrentTab) {
 TEST_F(TabPreviewsTest, GatesKeepPreviewsAwayButNotFromALayerDrag) {
   opt.docPreviews = 0;
   at(350, 10);
-  EXPECT_EQ(made, 0);
+  EXPECT_FALSE(made());
   EXPECT_EQ(hoveredDocumentTab(true), -1);
   opt.docPreviews = 1;
   at(5, 500);
   doc[1].canvas.strokeActive = 1;
   at(350, 10);
-  EXPECT_EQ(made, 0) << "not while painting";
+  EXPECT_FALSE(made()) << "not while painting";
   doc[1].canvas.strokeActive = 0;
   at(5, 500);
   cd = 0;
