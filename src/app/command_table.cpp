@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "aids/aids_globals.h"
+#include "aids/aids_settings.h"
 #include "aids/layer_snapping.h"
 #include "aids/mirror.h"
 #include "aids/shift_line.h"
@@ -270,7 +271,7 @@ constexpr _commandrow kCommandTable[] = {
      }},
     {kHkDrawingAids, L"drawing aids",
      [](const _commandcall&) {
-       irf->aidsOption ^= 1;
+       aidsopt.locked ^= 1;
        markWnd(18);
      }},
     {kHkEyedropperAllLayers, L"eyedropper all layers",
@@ -369,7 +370,8 @@ constexpr _commandrow kCommandTable[] = {
        holdkeys.set(c.id);
        chooseTool(kToolPan, 1);
      }},
-    {kHkFillWhileDrawing, L"fill while drawing", nullptr, _commandkind::held},  // read by the fill while a stroke is drawn
+    // Read by the fill while a stroke is drawn.
+    {kHkFillWhileDrawing, L"fill while drawing", nullptr, _commandkind::held},
     {kHkEyedropperTool, L"eyedropper tool",
      [](const _commandcall& c) {
        holdkeys.set(c.id);
@@ -391,7 +393,8 @@ constexpr _commandrow kCommandTable[] = {
      [](const _commandcall&) {
        cmd::brushChange(irf->lastBrush);
      }},
-    {kHkStraightLine, L"straight line", nullptr, _commandkind::held},  // read by the dispatcher and the stroke while held
+    // Read by the dispatcher and the stroke while held.
+    {kHkStraightLine, L"straight line", nullptr, _commandkind::held},
     {kHkSymmetry, L"symmetry",
      [](const _commandcall&) {
        _DOCUMENT& d = doc[cd];
@@ -442,7 +445,8 @@ constexpr _commandrow kCommandTable[] = {
          showCursor(8);
          // The layers under the pointer, to choose one from.
          const _point p = calPoint(mousex, mousey);
-         layerpicker::selectLayer(doc[cd], int(std::floor(p.x)), int(std::floor(p.y)), int(mousex), int(mousey));
+         layerpicker::selectLayer(doc[cd], int(std::floor(p.x)), int(std::floor(p.y)), int(mousex),
+                                  int(mousey));
        }
      }},
     {kHkRuler, L"ruler",
@@ -578,7 +582,7 @@ constexpr _commandrow kCommandTable[] = {
      }},
     {kHkSmoothDabs, L"smooth dabs",
      [](const _commandcall&) {
-       irf->dabOption ^= 1;
+       brushAntialiasing ^= 1;
        markWnd(18);
      }},
     {kHkGreyView, L"grey view", [](const _commandcall&) { gtemp.greyViewFl ^= 1; }},

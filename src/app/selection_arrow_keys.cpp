@@ -171,11 +171,12 @@ bool _keyboard::strelki(bool keyDown) {
 
   if (irf->blendModeKeys && keyDown) {
     const bool down = keys[kKeyDown] != 0, up = keys[kKeyUp] != 0;
-    // Both arrows held leave the mode; a LAB document skips the modes it lacks.
+    // Down steps on, Up back, both held keep the mode but still make a step
+    // of their own; a LAB document skips the modes it lacks.
     if (down || up) {
       markWnd(9);
-      if (down && up) return false;
-      const int b = stepBlendMode(layer.blendmode, down, d.isColorModeLAB());
+      const int b =
+          down && up ? layer.blendmode : stepBlendMode(layer.blendmode, down, d.isColorModeLAB());
       if (bundleCount(d) == 1) {
         cmd::changeBlmode(b);
         layer.blendmode = b;

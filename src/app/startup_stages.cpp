@@ -106,10 +106,8 @@ void fillScriptHooks() {
     if (irf) irf->activeWnd = kWndScript;
     keybint::showCursor(0);
   };
-  scripthooks.dabToggle = [] { return irf && irf->dabOption != 0; };
-  scripthooks.setDabToggle = [](bool on) {
-    if (irf) irf->dabOption = on ? 1 : 0;
-  };
+  scripthooks.dabToggle = [] { return brushAntialiasing != 0; };
+  scripthooks.setDabToggle = [](bool on) { brushAntialiasing = on ? 1 : 0; };
 }
 
 void completeFirstFrameItems();

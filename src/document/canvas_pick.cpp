@@ -1,5 +1,6 @@
 // Colour picks from the composite: the colour under a canvas or window
-// point, and the eyedropper that makes it the main colour.
+// point, and the eyedropper that makes it the main colour (from the
+// composite, or from the current layer when the interface asks).
 #include <cmath>
 
 #include "brush/bristles.h"
@@ -129,7 +130,9 @@ void _canvas::pickColor() {
   if (x < 0 || y < 0 || x >= width || y >= height) return;
   const int o = (x + y * width) * 4;
   uint8_t c[4] = {d->renderdata[o], d->renderdata[o + 1], d->renderdata[o + 2], 255};
-  if (d->quickMask.on) {
+  // From the current layer alone (in quick mask always): its own colour
+  // whatever its opacity; where it holds nothing the composite shows through.
+  if (d->quickMask.on || canvasFrame().pickCurrentLayer) {
     const _layer& l = d->layers[d->currentLayer];
     uint8_t lp[4];
     d->getPixelsFromLayer2(o, l, lp);

@@ -44,6 +44,8 @@ struct _canvasframe {
   _rgbaf workspace = defc_BGROUND;
   // The cursor textures by cursor number; null when there are none.
   const uint32_t* cursorTextures = nullptr;
+  // The eyedropper picks from the current layer instead of the composite.
+  bool pickCurrentLayer = false;
 };
 
 // What the view and its colour picks ask of the program above them. Each

@@ -85,6 +85,9 @@ class _INTERFACE {
   // The interface scale remembered while its slider is dragged, -1 none.
   float heldScale = -1;
   _gradientmini sliderGradient;  // the sliders' colour gradient (kept with the theme)
+  // The sliders' fills are painted with `sliderGradient` (a preference,
+  // kept with the layout).
+  uint8_t gradientFlag = 0;
 
   _INTERFACE();
   ~_INTERFACE();
@@ -122,10 +125,11 @@ class _INTERFACE {
   // ---- Panel settings kept here ----
   float viewAngle = 0;                 // the view rotation kept for the navigator
   int32_t gradientPreset = -1;         // gradient preset chosen in the gradients panel, -1 none
-  // Option bytes toggled by the hot keys kHkDrawingAids, kHkPickCurrentLayerOnly,
-  // kHkSmoothDabs, kHkNavigatorGrey and kHkReferenceGrey.
-  uint8_t aidsOption = 0, pickOption = 0, dabOption = 0, navigatorOption = 0,
-          referenceOption = 0;
+  // Option bytes toggled by the hot keys kHkPickCurrentLayerOnly,
+  // kHkNavigatorGrey and kHkReferenceGrey (kHkDrawingAids and kHkSmoothDabs
+  // toggle the aids' lock and the brush's antialiasing where those live).
+  uint8_t pickOption = 0;  // the eyedropper picks from the current layer alone
+  uint8_t navigatorOption = 0, referenceOption = 0;
 
   // ---- Brush and slider keys ----
   int32_t brushResize = 0;       // brush-resize motion: 0 none, 1 grow, 2 shrink

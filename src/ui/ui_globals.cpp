@@ -36,7 +36,7 @@ const bool cursorInInterface = (cursorHostHook = [] {
   return _cursorHost{irf->cursorTex, &irf->cursorHeld, irf->uiScale};
 }, true);
 // The canvas view sees the dock columns, the active window, the workspace
-// colour and the cursors of the interface.
+// colour, the cursors and the eyedropper's option of the interface.
 const bool canvasInInterface = (canvasslots.frame = [] {
   _canvasframe f;
   if (!irf) return f;
@@ -48,6 +48,7 @@ const bool canvasInInterface = (canvasslots.frame = [] {
   f.activeWnd = irf->activeWnd;
   f.workspace = irf->themeColors[kThemeBGROUND];
   f.cursorTextures = irf->cursorTex;
+  f.pickCurrentLayer = irf->pickOption != 0;
   return f;
 }, true);
 // What the model asks of the windows by id: redraw marks, a window's height

@@ -3,6 +3,7 @@
 // view, the windows and the layout files the commands change.
 #include "keyboard_test_support.h"
 
+#include "aids/aids_settings.h"
 #include "app/deferred_hotkeys.h"
 #include "app/documents.h"
 #include "app/frame_rendering.h"
@@ -283,10 +284,10 @@ TEST_F(DispatchTest, MoveAndSelectionToolsKeepAltShift) {
   keyb.entries[kHkDrawingAids].chord = chord({kKeyAlt, kKeyShift});
   for (int t : {kToolMoveLayer, kToolWand, kToolLasso, kToolBrush}) {
     maintool = tool = t;
-    const uint8_t before = irf->aidsOption;
+    const uint8_t before = aidsopt.locked;
     press(kKeyShift);
     press(kKeyAlt);
-    EXPECT_EQ(irf->aidsOption != before, t == kToolBrush) << t;
+    EXPECT_EQ(aidsopt.locked != before, t == kToolBrush) << t;
     keyb.releaseAllKeys();
   }
 }
