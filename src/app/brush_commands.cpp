@@ -149,6 +149,9 @@ void cmd::brushChange(int n) {
 
   maintool = kToolBrush;
   toolcursor = 3;
+  // The tool palette lights the brush button again (it lit the eraser's, or
+  // another tool's, before the change).
+  markWnd(kWndTools);
 
   // Painting on the mixing pad leaves the panels as they are.
   if (irf && irf->activeWnd != kWndPalette) {

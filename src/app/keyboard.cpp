@@ -217,6 +217,7 @@ void _holdkeys::calculate() {
     if (maintool == kToolBrush && brushIndex != currentBrush)
       cmd::brushChange(brushIndex);
     markWnd(18);
+    markWnd(15);  // the tool palette lights the restored tool's button
   }
   active = false;
   id = 0;

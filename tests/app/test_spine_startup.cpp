@@ -19,6 +19,9 @@ namespace fs = std::filesystem;
 
 TEST(SpineStartup, StagesBuildTheProgramAndShutdownWritesItsState) {
   CV_REQUIRE_GL();
+  // A first start: nothing left by the programs the other tests started
+  // (their shutdown and their autosave write the workspace).
+  fs::remove_all(fs::path(cvtest::homeDir()) / "Corvendale");
   const int stages = spinetest::startProgram();
   EXPECT_EQ(stages, 6);
   EXPECT_EQ(loading.active, 0);
