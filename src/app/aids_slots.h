@@ -1,8 +1,8 @@
-// The drawing aids in the program: hot-key slots, pointer events and the
+// The drawing aids in the program: commands, pointer events and the
 // canvas overlays of the guides, the ruler, the Shift line and the symmetry.
 #pragma once
 
-// Fills the keyboard's drawing-aid slots and the aids' interface hooks.
+// Fills the aids' interface hooks.
 void connectAidsSlots();
 // A pointer message (512 move, 513 press, 514 release) for the current
 // document's guides, ruler and symmetry, after the interface had it.

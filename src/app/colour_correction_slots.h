@@ -1,8 +1,8 @@
-// Colour correction in the program: its keyboard slots, its key handling
+// Colour correction in the program: its commands, its key handling
 // while it runs, the hooks of its windows and canvas, and its frame tick.
 #pragma once
 
-// Creates `fraw` and fills the keyboard's slots and the correction's hooks.
+// Creates `fraw` and fills the correction's hooks.
 void connectColourCorrection();
 // Once a frame: builds a slice of the lookup tables or recomputes the
 // draft view when a setting changed.

@@ -1,7 +1,7 @@
 // Liquify's ties to the interface (app/liquify_slots.cpp).
 #pragma once
 
-// Fills liquify's interface services and its key and command slots.
+// Fills liquify's interface services.
 void connectLiquify();
 // The frame of the framing phase, drawn after the canvas.
 void drawLiquifyFrame();

@@ -22,7 +22,7 @@ void lassoPointerMoved();
 void drawSelectionOverlays();
 
 // The free transform and the clipboard (transform_command_slots.cpp):
-// their keyboard slots (connectSelectionCommands calls it), the press and
+// their commands (connectSelectionCommands calls it), the press and
 // release while a frame or a quick move is on (true when they took the
 // event), each pointer move, and the frame drawn over the canvas.
 void connectTransformCommands();

@@ -242,40 +242,25 @@ void connectListInput() {
   };
 }
 
-// What the tool palette's buttons run of the other subsystems; each one
-// looks the slot up when clicked, so slots connected later count.
+// What the tool palette's buttons run of the other subsystems: the same
+// commands as the tools' hot keys.
 void connectToolPalette() {
   using toolpalette::actions;
   actions.setCursor = [](int c) { toolcursor = c; };
-  actions.chooseRect = [] {
-    cmd::chooseRectTool();
-  };
-  actions.chooseLasso = [] {
-    cmd::chooseLassoTool();
-  };
-  actions.chooseWand = [] {
-    cmd::chooseMagicwandTool();
-  };
+  actions.chooseRect = cmd::chooseRectTool;
+  actions.chooseLasso = cmd::chooseLassoTool;
+  actions.chooseWand = cmd::chooseMagicwandTool;
   actions.chooseText = cmd::textToolChoose;
-  actions.chooseCrop = [] {
-    cmd::cropOnToolChoose();
-  };
-  actions.brushChange = [](int b) {
-    cmd::brushChange(b);
-  };
-  actions.toEraser = [] {
-    cmd::changeBrushToEraser();
-  };
+  actions.chooseCrop = cmd::cropOnToolChoose;
+  actions.brushChange = cmd::brushChange;
+  actions.toEraser = cmd::changeBrushToEraser;
   actions.gradientFollowsColours = [] {
     cmd::setGradsMiniWithMaincolor(false);
   };
-  actions.prepareFillTexture = [](int t) {
-    cmd::completeTexture(t);
-  };
+  actions.prepareFillTexture = cmd::completeTexture;
 }
 
-// What the tool options bar runs of the other subsystems, looked up when
-// clicked. The crop frame's commands go through the crop slots.
+// What the tool options bar runs of the other subsystems.
 void connectOptionsBar() {
   using optionsbar::actions;
   actions.undo = [] {
@@ -287,12 +272,12 @@ void connectOptionsBar() {
     else cmd::ctrly();
   };
   actions.setCursor = [](int c) { toolcursor = c; };
-  actions.cropActive = [] { return cmd::cropActive(); };
-  actions.liquifyActive = [] { return cmd::liquifyActive(); };
-  actions.cropOk = [] { cmd::makeCrop(); };
-  actions.cropCancel = [] { cmd::cropSwitchOff(); };
-  actions.transformOk = [] { cmd::applyTransform(); };
-  actions.transformCancel = [] { cmd::cancelTransform(); };
+  actions.cropActive = cmd::cropActive;
+  actions.liquifyActive = cmd::liquifyActive;
+  actions.cropOk = cmd::makeCrop;
+  actions.cropCancel = cmd::cropSwitchOff;
+  actions.transformOk = cmd::applyTransform;
+  actions.transformCancel = cmd::cancelTransform;
   // OK closes the polygon through its placed vertices, the point following
   // the pointer left out; cancel drops the points and leaves the selection.
   actions.polygonOk = [] {
@@ -303,8 +288,8 @@ void connectOptionsBar() {
   actions.polygonCancel = [] {
     if (doc && cd >= 0) lassoKey(doc[cd], kLassoKeyEscape, 0, 0, maintool);
   };
-  actions.startTransform = [] { cmd::startTransform(); };
-  actions.deleteSelected = [] { cmd::deleteAllFromSelection(); };
+  actions.startTransform = cmd::startTransform;
+  actions.deleteSelected = cmd::deleteAllFromSelection;
   actions.deselect = [] {
     if (doc && cd >= 0) doc[cd].selectDisable();
   };
@@ -349,9 +334,7 @@ void connectOptionsBar() {
   actions.chooseFillTexture = [] {
     texturespanel::open(2, filltex.texture, int(mousex) - 150, int(mousey));
   };
-  actions.completeTexture = [](int index) {
-    cmd::completeTexture(index);
-  };
+  actions.completeTexture = cmd::completeTexture;
   actions.fillAll = [] {
     cmd::fillAll(true);
   };
@@ -390,9 +373,7 @@ void connectBrushesPanel() {
   // The library's own switches (deleting, resetting, the double brush's
   // partner, the eraser) are the artist's brush change too.
   brtool.brushChange = cmd::brushChange;
-  actions.centerSheetOnCur = [](int w) {
-    cmd::centerSheetOnCur(w);
-  };
+  actions.centerSheetOnCur = cmd::centerSheetOnCur;
   actions.importAbr = importAbr;
   _brgroups::remakeButtons = brushespanel::remakeCategoryButtons;
   releaseImportedChord = [](const _definekeybase& c) { keyb.sovpadenieb(c, true, false); };
