@@ -6,6 +6,8 @@
 #include "app/commands.h"
 #include "brush/brush_globals.h"
 #include "brush/main_colour.h"
+#include "document/document.h"
+#include "document/document_globals.h"
 #include "document/canvas_view.h"
 #include "foundation/lab_tables.h"
 #include "foundation/tool_ids.h"
@@ -20,6 +22,12 @@
 void connectColourSlots() {
   canvasslots.colourPicked = cmd::colorDop;
   _mlab::afterModeChange = colourModeChanged;
+  // The text being typed takes a new main colour for its selection.
+  textColourFollows = [] {
+    if (!cmd::textEditing()) return false;
+    doc[cd].layers[doc[cd].currentLayer].text.onChangeColor();
+    return true;
+  };
 }
 
 void drawPickBarOverlay() {

@@ -30,6 +30,7 @@
 #include "library/brush_library.h"
 #include "library/brush_list_state.h"
 #include "library/brush_packages.h"
+#include "library/gradient_library.h"
 #include "library/gradient_packages.h"
 #include "library/library_globals.h"
 #include "library/old_brushes.h"
@@ -46,6 +47,7 @@
 #include "selection/clipboard.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
+#include "ui/colour_state.h"
 #include "ui/panels/options_bar/options_bar.h"
 #include "ui/panels/tool_palette/tool_palette.h"
 #include "ui/recent_brush_strip.h"
@@ -135,6 +137,9 @@ const char* firstEmptyHook() {
   CV_HOOK(releaseImportedChord);
   // library/gradient_packages.h
   CV_HOOK(gradientPackageHooks.saveLayout);
+  CV_HOOK(gradientPackageHooks.savePresets);
+  // library/gradient_library.h
+  CV_HOOK(gradientListsReloaded);
   // library/old_brushes.h
   CV_HOOK(oldBrushHooks.chooseBrush);
   CV_HOOK(oldBrushHooks.iconsRescanned);
@@ -182,8 +187,12 @@ const char* firstEmptyHook() {
   CV_HOOK(scripthooks.dabToggle);
   CV_HOOK(scripthooks.setDabToggle);
   CV_HOOK(scripthooks.showCorrectionCurves);
+  CV_HOOK(scripthooks.afterPlayback);
+  CV_HOOK(scripthooks.autosave);
   // selection/clipboard.h
   CV_HOOK(pasteViewHook);
+  // ui/colour_state.h
+  CV_HOOK(textColourFollows);
   // ui/panels/options_bar/options_bar.h
   CV_HOOK(optionsbar::actions.undo);
   CV_HOOK(optionsbar::actions.redo);
