@@ -470,6 +470,7 @@ void renderAfter() {
     drawBrushOutline(mousex, mousey);
   glow.draw();
   autosave.calculate(autosaveIdle());
+  irf->waitpress.make();
   drawPsdSavingProgressBar();
   drawQuickExportResult();
   drawDocmenuprevs();

@@ -152,6 +152,7 @@ void periodicWork() {
   bgloader.loadingTime += float(FPSherz);
   for (int i = 0; i < kWindowCount; i++) wnd[i].animClock += float(100 * FPSherz);
   irf->waitpress.held += float(2 * FPSherz);
+  irf->smartmove.move(0);
   if (brush->calcReleaseDelay()) onMouseLeftUp(mousex, mousey);
   irf->calcCursorAnimTimer();
   holdkeys.calculate();

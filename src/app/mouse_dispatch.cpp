@@ -125,6 +125,7 @@ void onMouseActiveMove(float x, float y) {
       break;
     }
     case kToolBrushResize: brush->dragResizeMove(); break;
+    case kToolDragScroll: irf->smartmove.move(1); break;
     default: break;
   }
 }
@@ -191,6 +192,7 @@ void onMouseLeftDown(float x, float y, double stamp) {
   }
   _DOCUMENT& d = doc[cd];
   if (d.rebuildUnder || onMouseDoubleClick(x, y, stamp) == 1) return;
+  if (tool == kToolDragScroll) irf->smartmove.move(4);
   irf->sendMessage(kMsgLeftDown);
   // While colour range is open a press on the canvas picks a sample (the
   // dialog is the active window then, wherever the pointer is).
@@ -235,6 +237,7 @@ void onMouseLeftUp(float x, float y) {
     case kToolRotateView:
     case kToolZoom: wnd[kWndNavigator].dirty = 1; break;
     case kToolEyedropper: wnd[kWndColorPicker].dirty = 1; break;
+    case kToolDragScroll: irf->smartmove.move(2); break;
     default: selectionToolsLeftUp(); break;
   }
   reccol.addColor();

@@ -66,6 +66,7 @@
 #include "ui/widgets/colour_picker.h"
 #include "panels/curve_popup/curve_popup.h"
 #include "ui/widgets/curve_editor.h"
+#include "ui/widgets/list_control.h"
 #include "ui/widgets/list_kinds.h"
 #include "ui/widgets/slider.h"
 #include "ui/window_docking.h"
@@ -557,6 +558,8 @@ _irfimage defaultIrf() {
   setField(im, 2, int32_t(40));
   setField(im, 58, 1.0f);  // the picker limits: the whole range
   setField(im, 60, 1.0f);
+  setField(im, 67, uint8_t(1));   // the lists' scroll buttons shown, bar mode 1
+  setField(im, 107, int32_t(1));
   setField(im, 82, uint8_t(1));  // the recent colours and brushes shown
   setField(im, 83, uint8_t(1));
   setField(im, 63, 0.5f);
@@ -604,6 +607,10 @@ void captureIrf(_irfimage& im) {
     setField(im, 108, int32_t(brushf[size_t(currentBrush)].uniqueId));
   setField(im, 111, uint8_t(crop.deleteOutside));
   setField(im, 134, uint8_t(irf->cursorHeld));
+  // The lists' scroll buttons and bar mode, the sliders' gradient fill.
+  setField(im, 67, uint8_t(listState.buttonsShown));
+  setField(im, 74, uint8_t(irf->gradientFlag));
+  setField(im, 107, int32_t(listState.barMode));
   if (const _colorpicker* p = pickerOfWindow(4)) {
     setField(im, 54, uint8_t(p->showHsvSliders));
     setField(im, 55, uint8_t(p->showRgbSliders));
@@ -741,6 +748,9 @@ void applyIrf(const _irfimage& im) {
     currentBrush = brushf[size_t(currentBrush)].mainBrush;
   crop.deleteOutside = fieldB(im, 111) != 0;
   irf->cursorHeld = fieldB(im, 134) != 0;
+  listState.barMode = std::clamp(fieldI(im, 107), 0, 2);
+  listState.buttonsShown = fieldB(im, 67) != 0;
+  irf->gradientFlag = fieldB(im, 74) != 0;
   // The colour panel's picker: its shape, its slider groups and its limits
   // (each limit within 0..1, checked by the parser; a pair given the wrong
   // way round is put in order).

@@ -39,9 +39,12 @@ int faceSizeFor(float fontSize, float s) {
 namespace {
 
 // One texture font per face size in use: windows drawn at the same scale
-// share their glyphs, and a size once made is never re-rasterised.
+// share their glyphs, and a size once made is never re-rasterised. The
+// table lives as long as the process: destroyed at exit it would lose the
+// fonts that are still made, while their textures need the GL context that
+// is gone by then.
 std::string fontFile;
-std::map<int, FTTextureFont*> fontsBySize;
+std::map<int, FTTextureFont*>& fontsBySize = *new std::map<int, FTTextureFont*>();
 bool fontMissing = false;
 
 }  // namespace

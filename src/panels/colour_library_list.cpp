@@ -433,6 +433,12 @@ bool _collib::sheetGetMessage(unsigned msg) {
       startDrag(*l, e);
       return true;
     }
+    // Without scroll buttons a drag starts by holding the press still on the
+    // selected row: the long-press detector watches it and answers with 7899.
+    if (mode == 0 && msg == kMsgLeftDown && !gridView && !modifier && inList && selected == e &&
+        !irf->pointerCaptured &&
+        irf->mouseInRect(it.x + 35, it.y, it.width - 35 - 25, it.height, 62))
+      irf->waitpress.set(l->x + it.x, l->y + it.y, it.width, it.height, 62);
     if (mode == 0 && msg == kMsgLongPress && !gridView && !modifier && pen && selected == e && inList &&
         irf->mouseInRect(it.x + 35, it.y, it.width - 35 - 25, it.height, 62)) {
       startDrag(*l, e);

@@ -29,6 +29,7 @@
 #include "platform/user_folders.h"
 #include "ui/messages.h"
 #include "ui/widgets/curve_editor.h"
+#include "ui/widgets/list_control.h"
 #include "ui/window_ids.h"
 #include "ui/window_table.h"
 
@@ -187,7 +188,7 @@ TEST_F(Preferences, DropDownChoicesAreStoredAndCaptioned) {
       {0, 5, 0, &opt.resizeDragMode, 5, 579},
       {0, -1, 0, &opt.resizeDragMode, 5, 579},
       {1, 2, 1, &opt.cursorKind, 2, 570},
-      {2, 1, 3, &preferences::uiprefs.listMode, 1, 672},
+      {2, 1, 3, &listState.barMode, 1, 672},
   };
   for (const Case& c : cases) {
     irf->combobox.tag = c.tag;
@@ -197,7 +198,8 @@ TEST_F(Preferences, DropDownChoicesAreStoredAndCaptioned) {
     EXPECT_EQ(preferences::itemCaption(c.item), std::wstring(locText(c.caption)));
     EXPECT_FALSE(preferences::itemCaption(c.item).empty());
   }
-  EXPECT_TRUE(preferences::uiprefs.listFlag);
+  EXPECT_TRUE(listState.buttonsShown);
+  listState = _liststate();
 }
 
 TEST_F(Preferences, AFolderButtonStartsTheFileManagerWithTheFolderAlone) {
@@ -268,7 +270,7 @@ TEST_F(Preferences, TheCurveAndGradientButtonsEditTheProgramWideCurveAndGradient
   grmini[1].count = two.count;
   std::copy(std::begin(two.stops), std::end(two.stops), grmini[1].stops);
   irf->sliderGradient.stops[0].r = 0.75f;
-  preferences::uiprefs.gradientFlag = 1;
+  irf->gradientFlag = 1;
   opt.settingsItem = 1;
   w().shown = 1;
   layout();
@@ -285,7 +287,7 @@ TEST_F(Preferences, TheCurveAndGradientButtonsEditTheProgramWideCurveAndGradient
     EXPECT_TRUE(w().shown);
     EXPECT_FALSE(wnd[kWndGradient].shown);
   }
-  preferences::uiprefs.gradientFlag = 0;
+  irf->gradientFlag = 0;
 
   w().shown = 0;
   applyGradientPreset(kOpenerSliders, 1);

@@ -120,7 +120,6 @@ class LanguageFit : public UiTest {
   fs::path languageTxt;
   std::unordered_map<std::wstring, int> english;  // the English texts and their numbers
   bool savedAutosave = false, savedSteps = false;
-  preferences::_uiprefs savedPrefs;
 
   void SetUp() override {
     UiTest::SetUp();
@@ -130,7 +129,6 @@ class LanguageFit : public UiTest {
     languageTxt = fs::path(strPath);
     fs::create_directories(languageTxt.parent_path());
     savedAutosave = autosave.enabled, savedSteps = autosave.stepsEnabled;
-    savedPrefs = preferences::uiprefs;
     choose("English");
     english = numbers;
     doc = new _DOCUMENT[kDocumentCount];
@@ -150,7 +148,6 @@ class LanguageFit : public UiTest {
       opt.settingsItem = 0;
       tool = maintool = 1;
       autosave.enabled = savedAutosave, autosave.stepsEnabled = savedSteps;
-      preferences::uiprefs = savedPrefs;
     }
     UiTest::TearDown();
   }
@@ -204,7 +201,7 @@ class LanguageFit : public UiTest {
                        opt.settingsItem = p;
                        // The rows these switches hide show too.
                        autosave.enabled = autosave.stepsEnabled = 1;
-                       preferences::uiprefs.gradientFlag = 1;
+                       irf->gradientFlag = 1;
                      }});
     // The colour balance's tonal ranges, and a LAB document without the
     // red sliders and the channel option.

@@ -39,6 +39,7 @@
 #include "ui/messages.h"
 #include "ui/theme_editing.h"
 #include "ui/ui_globals.h"
+#include "ui/widgets/list_control.h"
 #include "ui/widgets/slider.h"
 #include "ui/widgets/slider_hooks.h"
 #include "ui/window_ids.h"
@@ -47,7 +48,6 @@
 
 namespace preferences {
 
-_uiprefs uiprefs;
 _preferenceslinks links;
 
 namespace {
@@ -136,7 +136,7 @@ uint8_t* checkByte(int i) {
     case 0: return &opt.canvasFlag;
     case 1: return &opt.zoomFlag;
     case 2: return &opt.cursorFlag1;
-    case 4: return &uiprefs.listFlag;
+    case 4: return &listState.buttonsShown;
     case 5: return &opt.cursorFlag2;
     case 6: return &opt.gpuPaint;
     case 7: return &opt.gpuBristles;
@@ -144,7 +144,7 @@ uint8_t* checkByte(int i) {
     case 9: return &opt.cursorFlag5;
     case 10: return &opt.cursorFlag4;
     case 11: return &opt.cursorFlag3;
-    case 13: return &uiprefs.gradientFlag;
+    case 13: return irf ? &irf->gradientFlag : nullptr;
     case 14: return &opt.tooltipsOn;
     case 16: return &opt.multiThread;
     case 17: return &opt.wndAnim;
@@ -271,11 +271,7 @@ void dropDownChosen(int tag, int index) {
       if (index < 3) opt.cursorKind = index;
       break;
     case 2:
-      if (index < 3) {
-        uiprefs.listMode = index;
-        uiprefs.listFlag = index != 0;
-        markAllDirty();
-      }
+      if (index < 3) setListMode(index);
       break;
     case 3:
       if (index < 4) *highlightFlag(index) ^= 1;
@@ -330,7 +326,7 @@ bool rowShown(const _row& r) {
     case kButton:
       if (r.index == kButtonAutosaveFolder) return autosave.enabled;
       if (r.index == kButtonStepsFolder) return autosave.stepsEnabled;
-      if (r.index == kButtonGradient) return uiprefs.gradientFlag != 0;
+      if (r.index == kButtonGradient) return irf->gradientFlag != 0;
       return true;
     case kCheck:
       if (r.index == 7 || r.index == 8) return opt.gpuPaint && gpuUsable();
@@ -482,7 +478,7 @@ std::wstring itemCaption(int i) {
         if (*highlightFlag(k)) s += (s.empty() ? L"" : L", ") + text(kHighlightTexts[k]);
       return s.empty() ? text(107) : s;
     }
-    default: return text(kListModeTexts[std::clamp(uiprefs.listMode, 0, 2)]);
+    default: return text(kListModeTexts[std::clamp(listState.barMode, int32_t(0), int32_t(2))]);
   }
 }
 
@@ -491,6 +487,22 @@ bool checkValue(int i) {
   if (i == 19) return autosave.stepsEnabled;
   const uint8_t* b = checkByte(i);
   return b && *b;
+}
+
+void setListMode(int mode) {
+  listState.barMode = std::clamp(mode, 0, 2);
+  listState.buttonsShown = listState.barMode != 0;
+  markAllDirty();
+}
+
+void toggleListButtons() {
+  listState.buttonsShown ^= 1;
+  markAllDirty();
+}
+
+void toggleGradientFlag() {
+  if (irf) irf->gradientFlag ^= 1;
+  markAllDirty();
 }
 
 void bindSliders() { bindAll(std::make_integer_sequence<int, int(std::size(kPrefSliders))>()); }
@@ -608,11 +620,14 @@ void drawObjects_Settings(_wnd& w) {
     if (w.items[size_t(i)].y > -1000) w.items[size_t(i)].draw();
   for (_button& b : w.buttons)
     if (b.visible) b.draw();
+  // The interface gradient's bar shows the gradient inside its frame.
+  if (const _button& bar = w.buttons[kButtonGradient]; bar.visible)
+    drawRectGrad(bar.x + 1, bar.y + 1, bar.w - 2, bar.h - 2, irf->sliderGradient);
   // The page list never takes the list style chosen on page 1.
-  const uint8_t listFlag = uiprefs.listFlag;
-  uiprefs.listFlag = 0;
+  const uint8_t listFlag = listState.buttonsShown;
+  listState.buttonsShown = 0;
   for (int p = 0; p < kPages; p++) pageItem(w, p).draw();
-  uiprefs.listFlag = listFlag;
+  listState.buttonsShown = listFlag;
 }
 
 void getMessage_Settings(_wnd& w, unsigned msg) {
@@ -678,15 +693,9 @@ void getMessage_Settings(_wnd& w, unsigned msg) {
       }
       break;
     case 1:
-      if (check(13)) {
-        uiprefs.gradientFlag ^= 1;
-        markAllDirty();
-      }
+      if (check(13)) toggleGradientFlag();
       if (button(kButtonGradient)) openInterfaceGradient(w);
-      if (check(4)) {
-        uiprefs.listFlag ^= 1;
-        markAllDirty();
-      }
+      if (check(4)) toggleListButtons();
       item(3);
       toggle(17);
       toggle(21);

@@ -22,14 +22,6 @@ constexpr int kCheckButtons = 25, kItems = 4, kButtons = 20, kSliders = 15, kEdi
 enum : int { kButtonOk = 13, kButtonResetColours = 14, kButtonCurve = 15, kButtonGradient = 16,
              kButtonStabiliser = 17, kButtonAutosaveFolder = 18, kButtonStepsFolder = 19 };
 
-// Interface settings of the dialog that no other object holds yet.
-struct _uiprefs {
-  uint8_t gradientFlag = 0;  // sliders, menus and panels draw with the interface gradient
-  uint8_t listFlag = 0;      // the list style of the lists and the brush list
-  int32_t listMode = 0;      // list display 0..2
-};
-extern _uiprefs uiprefs;
-
 // What the dialog asks of the program above it; a null member does nothing.
 struct _preferenceslinks {
   void (*resetColours)() = nullptr;  // the theme colours from "irfcolors.dat" or the defaults
@@ -47,6 +39,13 @@ void close(_wnd& w);
 void bindSliders();
 // Starts the desktop's file manager on folder (its single argument).
 bool openFolder(const std::wstring& folder);
+// Page 1's list choices, as its drop-down and check button set them: mode
+// 0 hides the lists' scroll buttons (a long press then drags), 1 shows them,
+// 2 shows them and takes drag-scrolling away; every window is redrawn.
+void setListMode(int mode);
+void toggleListButtons();
+// The interface gradient on the sliders switched; every window is redrawn.
+void toggleGradientFlag();
 // The caption of drop-down item i for its current value.
 std::wstring itemCaption(int i);
 // The value check button i shows.

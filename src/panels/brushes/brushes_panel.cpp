@@ -779,12 +779,17 @@ void getMessage_Brushes(_wnd& w, unsigned msg) {
     w.dirty = 1;
     return;
   }
+  // A long press on the current category drags it; one anywhere else was
+  // armed by the list, which takes it.
   if (msg == kMsgLongPress) {
     const int over = categoryUnderPointer(w);
     if (over >= 0 && over == currentGroup) {
       panel.draggedCategory = over;
       panel.dropTarget = panel.dropGap = -1;
       tool = kToolCategoryDrag;
+    } else {
+      keepRows();
+      gList.getMessage(msg);
     }
     return;
   }
@@ -830,7 +835,8 @@ void getMessage_Brushes(_wnd& w, unsigned msg) {
     for (int b = kNewBrush; b < int(w.buttons.size()); ++b) {
       _button& btn = w.buttons[size_t(b)];
       if (btn.y < -1000) continue;
-      if (b >= kFirstCategory && msg == kMsgLeftDown && b - kFirstCategory == currentGroup && irf)
+      if (b >= kFirstCategory && msg == kMsgLeftDown && b - kFirstCategory == currentGroup && irf &&
+          irf->mouseInRect(btn.x, btn.y, btn.w, btn.h, w.id))
         irf->waitpress.set(btn.x, btn.y, btn.w, btn.h, w.id);
       if (btn.getMessage(msg)) {
         pressButton(w, b);

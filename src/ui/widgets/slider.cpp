@@ -15,6 +15,7 @@
 #include "foundation/tool_ids.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
+#include "gldraw/shader_shapes.h"
 #include "gldraw/text_drawing.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
@@ -218,7 +219,9 @@ void _polzun::draw() {
                  : start + valueFraction * trackLength * minFraction;
 
   if (real) {
-    // The track.
+    // The track. The shader layer rounds the ends of a track that has a
+    // caption row above it; the compact style stays square.
+    const bool shaders = shirf.enabled;
     const _rgbaf track = theme(window == 2 ? 11 : 5, {0.6f, 0.6f, 0.6f, 1});
     _rgbaf probe;
     const bool colourTrack = colourTrackColour(paramId, 0, &probe);
@@ -234,6 +237,8 @@ void _polzun::draw() {
       drawRectSimple(trackX, trackY, trackLength, 1, darkenDec(track, 0.1f));
     } else if (compact || forceLabelRow) {
       drawRectSimple(trackX, trackY, trackLength, trackThickness, track);
+    } else if (shaders) {
+      shirf.drawCapsule(trackX, trackY, trackLength, trackThickness, brightenDec(track, 0.05f), 0);
     } else {
       drawRectSimple(trackX, trackY, trackLength, trackThickness, brightenDec(track, 0.05f));
       drawRectSimple(trackX, trackY, trackLength, 1, darkenDec(track, 0.1f));
@@ -247,11 +252,21 @@ void _polzun::draw() {
       f1 = start + std::min(v, half);
       f2 = start + std::max(v, half);
     }
-    if (compact && !colourTrack)
+    const float fillW = std::max(0.0f, f2 - f1);
+    if (compact && !colourTrack) {
       drawRectRamkaGlass(f1, trackY, f2 - f1, trackThickness, darken(fillColor, 0.8f), 0,
                          glassFill == 0);
-    if ((!compact || !glassFill) && !colourTrack)
-      drawRectSimple(f1, trackY, std::max(0.0f, f2 - f1), trackThickness, fillColor);
+      if (!glassFill) drawRectSimple(f1, trackY, fillW, trackThickness, fillColor);
+    } else if (!colourTrack && fillW > 0) {
+      // The fill rides in the track: a capsule as tall as it, coloured along
+      // its length by the interface gradient when that is chosen.
+      if (shaders && irf && irf->gradientFlag)
+        shirf.drawCapsuleGrad(f1, trackY, fillW, trackThickness, fillColor, 0);
+      else if (shaders)
+        shirf.drawCapsule(f1, trackY, fillW, trackThickness, fillColor, 0);
+      else
+        drawRectRamka(f1, trackY, fillW, trackThickness, fillColor, 1, 0, 0.85f);
+    }
     if (showMarkers) {
       const _rgbaf m = theme(4, {0.3f, 0.3f, 0.3f, 1});
       if (!noMinHandle) drawRectSimple(minX - 1, trackY - 2, 1, trackThickness + 3, m, 1);
