@@ -110,8 +110,12 @@ click 450 94
 type_into 795 47 1
 type_into 795 111 100
 shot page2
+# The file of the earlier close goes first, so that the one read is the one
+# this Escape writes.
+rm -f "$opt"
 hold_key Escape
 for _ in $(seq 40); do [ -s "$opt" ] && break; sleep 0.25; done
+[ -s "$opt" ] || fail "Escape did not write Data/opt.dat after the typed values"
 size=$(stat -c %s "$opt")
 [ "$(float_at "$opt" 17)" = 2 ] || fail "undo steps typed as 1 were stored as $(float_at "$opt" 17)"
 [ "$(float_at "$opt" $((size - 5)))" = 400 ] ||
