@@ -21,6 +21,8 @@ struct Fake {
   std::array<std::atomic<int>, kItems> decodes[3];
   std::array<uint8_t, kItems> folder{};
   std::atomic<int> blockTexture{-1};   // decoding it waits for `release`
+  std::atomic<int> blockBrush{-1};     // the same for a brush
+  std::atomic<int> blocked{0};         // a blocked decode is waiting
   std::atomic<int> release{0};
   std::atomic<int> brushDelayUs{0};
   std::atomic<int> uploadsThisTurn{0};
@@ -34,6 +36,8 @@ struct Fake {
       }
     folder.fill(0);
     blockTexture = -1;
+    blockBrush = -1;
+    blocked = 0;
     release = 0;
     brushDelayUs = 0;
     brushTextures.clear();
@@ -51,8 +55,10 @@ _loaderhooks fakeHooks() {
   h.markLoaded = [](int i) { fake.decodedFlag[0][size_t(i)] = 1; };
   h.decode = [](int k, int i) {
     if (k == 0 && fake.brushDelayUs) std::this_thread::sleep_for(microseconds(fake.brushDelayUs.load()));
-    if (k == 2 && i == fake.blockTexture)
+    if ((k == 2 && i == fake.blockTexture) || (k == 0 && i == fake.blockBrush)) {
+      fake.blocked = 1;
       while (!fake.release) std::this_thread::sleep_for(microseconds(100));
+    }
     ++fake.decodes[k][size_t(i)];
     fake.preparedFlag[k][size_t(i)] = 1;
     fake.decodedFlag[k][size_t(i)] = 1;
@@ -137,17 +143,22 @@ TEST_F(Loader, RunsThroughTheStagesAndFoldersReadNothing) {
   EXPECT_EQ(loader.running.load(), 0);
 }
 
+// The kill comes while brush 2 is being decoded: that brush is finished and
+// no other is begun, however the threads are scheduled.
 TEST_F(Loader, KillInStageZeroReturnsAfterTheCurrentBrush) {
-  fake.brushDelayUs = 2000;
+  fake.blockBrush = 2;
   start();
-  ASSERT_TRUE(within([&] { return fake.decodes[0][1].load() == 1; }, seconds(5)));
-  const auto t0 = steady_clock::now();
+  ASSERT_TRUE(within([&] { return fake.blocked.load() == 1; }, seconds(5)));
+  std::thread releaser([this] {
+    while (!loader.kill.load()) std::this_thread::sleep_for(microseconds(100));
+    fake.release = 1;
+  });
   loader.killLoadFunc();
-  // The whole pass takes 400 ms; a loaded machine may delay the wake-ups.
-  EXPECT_LT(duration_cast<milliseconds>(steady_clock::now() - t0).count(), 200);
+  releaser.join();
   int decoded = 0;
   for (int i = 0; i < kItems; ++i) decoded += fake.decodes[0][size_t(i)];
-  EXPECT_LE(decoded, 4);
+  EXPECT_EQ(decoded, 3) << "brushes 0 and 1, and brush 2 that the kill found running";
+  EXPECT_EQ(fake.decodes[0][2].load(), 1);
   EXPECT_EQ(loader.running.load(), 0);
 }
 
