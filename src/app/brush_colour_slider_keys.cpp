@@ -24,12 +24,6 @@ using namespace keybint;
 
 namespace {
 
-int sliderCount() { return cmd::sliderCount(); }
-
-int listPosition(int b) {
-  return cmd::brushListPosition(b);
-}
-
 // A slider's window and the custom panels, which may show copies of it.
 void markSliderWindows(const _polzun& s) {
   markWnd(s.window);
@@ -43,7 +37,7 @@ bool wrapsAround(int id) { return id == 9 || id == 10 || id == 127; }
 }  // namespace
 
 _polzun* _keyboard::getPointerOfPolzun(int id) {
-  return findSliderOfParam(id, sliderCount(), cmd::sliderAt);
+  return findSliderOfParam(id, cmd::sliderCount(), cmd::sliderAt);
 }
 
 // ============================================================================
@@ -56,7 +50,7 @@ void _keyboard::sendCommandBrushes(bool keyDown) {
   for (int i = 0; i < n; ++i) {
     if (!keyDown && !modifierHeld(false)) break;
     if (!chordHeldExactly(brushf[i].hotkey)) continue;
-    const int row = listPosition(i);
+    const int row = cmd::brushListPosition(i);
     if (row == -1) continue;  // hidden from the list
     holdkeys.setBru(i);
     maintool = tool = kToolBrush;
@@ -115,7 +109,7 @@ void _keyboard::sendCommandPolzuns(bool keyDown) {
       mousestartx = mousex;
     }
   }
-  const int n = sliderCount();
+  const int n = cmd::sliderCount();
   // The digit chord is a prefix of held keys; other keys may be held too, so
   // an empty digit chord lets the bare digits act.
   for (int i = 0; i < n; ++i) {

@@ -44,11 +44,9 @@ bool pointerFree() { return irf->activeWnd == -1; }
 
 int bundleCount(const _DOCUMENT& d) { return std::max<int>(1, int(d.bundle.slots.size())); }
 
-int listPosition(int b) { return cmd::brushListPosition(b); }
-
 // The brushes list scrolls to the current brush.
 void scrollBrushList() {
-  irf->brushListPos = listPosition(currentBrush);
+  irf->brushListPos = cmd::brushListPosition(currentBrush);
   cmd::centerSheetOnCur(11);
 }
 

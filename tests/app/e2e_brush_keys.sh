@@ -88,35 +88,6 @@ hold_on() { sleep 2; }
 
 # ---- The document through Save As ------------------------------------------------------
 
-# The hot key to the program until a file chooser comes up (a key sent while
-# the program is busy drawing may be missed).
-program_key() {  # keys
-  local w
-  for _ in 1 2 3; do
-    w=$(xdotool search --name "^Corvendale Studio$" | head -n1)
-    xdotool windowfocus --sync "$w" 2>/dev/null
-    xdotool mousemove 960 540
-    sleep 0.5
-    xdotool key "$1"
-    for _ in $(seq 50); do find_box >/dev/null && return 0; sleep 0.1; done
-  done
-  fail "no file chooser came up after $1"
-}
-answer_chooser() {  # the file's path
-  local box=""
-  for _ in $(seq 200); do box=$(find_box) && break; sleep 0.1; done
-  [ -n "$box" ] || fail "no file chooser came up"
-  xdotool windowfocus --sync "$box" 2>/dev/null
-  sleep 0.5
-  shot chooser
-  xdotool key ctrl+a
-  sleep 0.3
-  xdotool type --delay 50 "$1"
-  sleep 0.3
-  xdotool key Return
-  for _ in $(seq 100); do find_box >/dev/null || return 0; sleep 0.1; done
-  fail "the chooser did not close"
-}
 # The pixels of the saved picture as "r g b a" lines, for the 5 x 5 square
 # around the document point under screen point (x, y).
 file_square() {  # x y

@@ -2,7 +2,7 @@
 // them: the B and E keys and a brush's own chord through the keyboard, the
 // scroll of the brush list to the current brush, and the dynamics on/off
 // mode over the brush panel's sliders.
-#include <gtest/gtest.h>
+#include "keyboard_test_support.h"
 
 #include <cmath>
 #include <filesystem>
@@ -45,38 +45,18 @@
 #include "ui/window_scale.h"
 #include "ui/wnd.h"
 
-// A document, the interface with the Brushes panel (window 11) and the brush
+// The keyboard's world with the Brushes panel (window 11) and the brush
 // panel (window 0), and a library of one category of 30 brushes in a list
 // much longer than the panel, plus a second category of one brush.
-class BrushCommandTest : public ::testing::Test {
+class BrushCommandTest : public KeybTest {
  protected:
   static constexpr int kBrushes = 30;
   void SetUp() override {
-    CV_REQUIRE_GL();
-    static bool languageLoaded = false;
-    if (!languageLoaded) {
-      ASSERT_TRUE(GETProfilePath());
-      std::filesystem::create_directories(std::filesystem::path(cvtest::homeDir()) / "Corvendale/Data");
-      createDefaultLanguageFile();
-      loadLoc();
-      languageLoaded = true;
-    }
-    registerWindowKinds();
-    doc = new _DOCUMENT[kDocumentCount];
-    for (int i = 0; i < kDocumentCount; ++i) doc[i].docIndex = i;
-    cd = 1;
-    doc[1].init(256, 256, 2);
-    irf = new _INTERFACE;
-    wnd = new _wnd[kWindowCount];
-    for (int i = 0; i < kWindowCount; i++) wnd[i].id = i, wnd[i].z = i, wnd[i].shown = 0;
-    wacom = new _wacom;
-    keyb = _keyboard();
-    keyb.init();
-    holdkeys = _holdkeys();
+    KeybTest::SetUp();
+    if (IsSkipped()) return;
+    useWindowKinds();
+    for (int i = 0; i < kWindowCount; i++) wnd[i].shown = 0;
     tool = maintool = kToolBrush;
-    toolcursor = 3;
-    FPSherz = 0.016;
-    mousex = mousey = mouseoldx = mouseoldy = 0;
     cureraser = -1;
     recbru.clear();
 
@@ -99,59 +79,23 @@ class BrushCommandTest : public ::testing::Test {
     _wnd& p = wnd[kWndBrushes];
     p.x = 100, p.y = 100, p.w = 240, p.h = 423, p.captionH = 23, p.shown = 1, p.zoom = 1;
     createObj_Brushes(p);
+    brushesListMade = true;
   }
 
   void TearDown() override {
-    if (!wnd) return;  // skipped without GL
-    setWndSheets(kWndBrushes, nullptr, 0);
-    brushesPanelList().setBrushItems(nullptr, 0);
-    for (_brush& b : brushf) b.destructor();
-    brushf.clear();
-    numberOfBrushes = 0;
-    currentBrush = 0;
-    brush = nullptr;
-    brgroups.groups.clear();
-    brgroups.count = 0;
-    cureraser = -1;
-    recbru.clear();
-    keyb.releaseAllKeys();
-    delete wacom;
-    wacom = nullptr;
-    delete[] wnd;
-    wnd = nullptr;
-    delete irf;
-    irf = nullptr;
-    delete[] doc;
-    doc = nullptr;
-    cd = 1;
+    if (wnd) {
+      brgroups.groups.clear();
+      brgroups.count = 0;
+      cureraser = -1;
+      recbru.clear();
+      keyb.releaseAllKeys();
+      currentBrush = 0;
+    }
+    KeybTest::TearDown();
     tool = maintool = kToolBrush;
   }
 
-  // The X key code that sets key index k.
-  static unsigned codeOfKey(int k) {
-    for (unsigned c = 0; c < 256; ++c)
-      if (_keystate::keyIndexOfCode(c) == k) return c;
-    ADD_FAILURE() << "key index " << k << " has no code";
-    return 0;
-  }
-  static _definekeybase chordOf(int k) {
-    _definekeybase c;
-    c.key[0] = uint8_t(k);
-    return c;
-  }
-  // A key press and its release by key index, as the event loop reports them.
-  static void press(int k) {
-    keyb.onKeyDown(codeOfKey(k));
-    keyb.sendCommand(true);
-  }
-  static void release(int k) {
-    keyb.onKeyUp(codeOfKey(k));
-    keyb.sendCommand(false);
-  }
-  static void tap(int k) {
-    press(k);
-    release(k);
-  }
+  static _definekeybase chordOf(int k) { return keybtest::chord({k}); }
 
   _sheet& list() { return brushesPanelList(); }
   // The top of brush i's row in the list as the panel lays it out now.

@@ -10,39 +10,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 
 use_display 1920x1080
 
-# The chooser: the visible window that is not the program's full-screen one.
-answer_chooser() {  # text typed as the name, the keys before it
-  local box=""
-  for _ in $(seq 200); do
-    box=$(find_box) && break
-    sleep 0.1
-  done
-  [ -n "$box" ] || fail "no file chooser came up"
-  xdotool windowfocus --sync "$box" 2>/dev/null
-  sleep 0.5
-  shot chooser
-  xdotool key "${2:-ctrl+a}"
-  sleep 0.3
-  xdotool type --delay 50 "$1"
-  sleep 0.3
-  xdotool key Return
-  for _ in $(seq 100); do find_box >/dev/null || return 0; sleep 0.1; done
-  fail "the chooser did not close"
-}
-# The hot key to the program until a chooser comes up (a key sent while the
-# program is busy drawing may be missed).
-program_key() {  # keys
-  local w
-  for _ in 1 2 3; do
-    w=$(xdotool search --name "^Corvendale Studio$" | head -n1)
-    xdotool windowfocus --sync "$w" 2>/dev/null
-    xdotool mousemove 960 540
-    sleep 0.5
-    xdotool key "$1"
-    for _ in $(seq 50); do find_box >/dev/null && return 0; sleep 0.1; done
-  done
-}
-
 home1="$work/home1"
 mkdir -p "$home1"
 start_program "$home1"

@@ -203,17 +203,6 @@ step_shot multiply
 undo_redo escaped multiply
 
 # ---- 6. Save As, read back -------------------------------------------------------------------
-answer_chooser() {  # path
-  local box=""
-  for _ in $(seq 200); do box=$(find_box) && break; sleep 0.1; done
-  [ -n "$box" ] || fail "no file chooser came up"
-  xdotool windowfocus --sync "$box" 2>/dev/null; sleep 0.5
-  xdotool key ctrl+a; sleep 0.3
-  xdotool type --delay 30 "$1"; sleep 0.3
-  xdotool key Return
-  for _ in $(seq 100); do find_box >/dev/null || return 0; sleep 0.1; done
-  fail "the chooser did not close"
-}
 xdotool mousemove 960 540; sleep 0.3
 key ctrl+shift+s
 answer_chooser "$work/layers"

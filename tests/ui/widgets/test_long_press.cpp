@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../../document/layer_fixture.h"
+#include "layer_list_fixture.h"
 #include "../../gldraw/gl_target.h"
 #include "app/keyboard.h"
 #include "app/window_kinds.h"
@@ -28,52 +28,26 @@
 
 namespace {
 
-class LongPressTest : public LayerFixture {
+class LongPressTest : public LayerListTest {
  protected:
   void SetUp() override {
-    LayerFixture::SetUp();
-    if (!cvtest::hasGL()) return;
-    registerWindowKinds();
-    irf = new _INTERFACE;
-    for (int i = 0; i < kWindowCount; i++) wnd[i].id = i, wnd[i].z = i, wnd[i].shown = 0;
-    savedWacom = wacom;
-    wacom = &pen;
-    tool = maintool = 1;
-    listState = _liststate();
+    LayerListTest::SetUp();
+    if (!irf) return;
     listState.barMode = 0;  // no scroll buttons: a long press drags
     listState.buttonsShown = 0;
-    std::fill(std::begin(keyb.keys), std::end(keyb.keys), 0);
     WindowWidth = DisplayWidth = 1920;
     WindowHeight = DisplayHeight = 1080;
-    _wnd& p = wnd[9];
-    p.x = 100, p.y = 100, p.w = 200, p.h = 423, p.captionH = 23, p.shown = 1, p.zoom = 1;
-    createObj_Layers(p);
-    irf->activeWnd = 9;
-    notRealDrawFl = true;
   }
   void TearDown() override {
     if (irf) {
-      notRealDrawFl = false;
       irf->smartmove.stop();
-      setWndSheets(9, nullptr, 0);
-      delete irf;
-      irf = nullptr;
-      wacom = savedWacom;
       listState = _liststate();
     }
-    LayerFixture::TearDown();
-  }
-  _sheet& list() { return layersPanelList(); }
-  _itemlayer& row(const std::string& name) { return list().layerItems[S(name)]; }
-  void layout() {
-    d().rebuildUnder = 0;
-    list().draw();
+    LayerListTest::TearDown();
   }
   // The pointer to (dx, dy) of a row, in screen pixels, as a move.
   void moveTo(const std::string& name, float dx, float dy) {
-    mouseoldx = mousex, mouseoldy = mousey;
-    mousex = 100 + row(name).x + dx;
-    mousey = 100 + 23 + row(name).y + dy;
+    at(name, dx, dy);
     irf->sendMessage(kMsgMove);
   }
   void press() {
@@ -91,8 +65,6 @@ class LongPressTest : public LayerFixture {
     irf->waitpress.held += 2 * seconds;
     irf->waitpress.make();
   }
-  _wacom pen;
-  _wacom* savedWacom = nullptr;
 };
 
 TEST_F(LongPressTest, AStillPressOnTheCurrentRowStartsTheDragAndMovingOrLettingGoCancelsIt) {
