@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "document/document.h"
+#include "document/document_globals.h"
 #include "document/layer.h"
+#include "foundation/change.h"
 #include "platform/platform_globals.h"
 #include "platform/safe_save.h"
 #include "platform/user_folders.h"
-#include "script/script.h"
-#include "script/script_globals.h"
 #include "ui/redraw.h"
 
 _animsteps animsteps;
@@ -253,11 +253,7 @@ void makeAnimStep(_DOCUMENT& d, bool up) {
     solo.enterToSolo(T);
     animsteps.stepMarker = 0;
   } else {
-    if (script) {
-      script->iargs.assign(10, 0);
-      script->iargs[0] = 33;
-      script->addRecord(8);
-    }
+    noteLayerCommand(cd, {33});
     solo.isolateOn = 0;
     solo.animFrame = T;
     solo.enterToIsolate(T, true, !folders);

@@ -14,13 +14,12 @@
 #include "document/layer.h"
 #include "document/tile_grid.h"
 #include "document/wrap_around.h"
+#include "foundation/change.h"
 #include "foundation/colours.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/hotkey_ids.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
-#include "script/script.h"
-#include "script/script_globals.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 
@@ -174,11 +173,11 @@ void _canvas::pickAreaColor(float x, float y) {
     if (shad.pickareaSide <= 0) return;
   }
   shad.pickAreaState = 1;
-  if (!script) return;
-  script->fargs[5] = x;
-  script->fargs[6] = y;
-  script->fargs[7] = wacom ? wacom->tiltDirection : 0;
-  script->fargs[8] = wacom ? wacom->tiltAmount : 60;
-  script->areaPicked = true;
-  script->addRecord(5);
+  _change picked;
+  picked.kind = _changekind::areaPicked;
+  picked.document = cd;
+  picked.point[0] = x, picked.point[1] = y;
+  picked.tilt[0] = wacom ? wacom->tiltDirection : 0;
+  picked.tilt[1] = wacom ? wacom->tiltAmount : 60;
+  noteChange(picked);
 }

@@ -15,6 +15,7 @@
 #include "document/image_geometry.h"
 #include "document/image_geometry_internal.h"
 #include "document/layer.h"
+#include "foundation/change.h"
 #include "foundation/colours.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
@@ -23,8 +24,6 @@
 #include "history/ctrlz.h"
 #include "history/undo_records.h"
 #include "platform/platform_globals.h"
-#include "script/script.h"
-#include "script/script_globals.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "ui/redraw.h"
@@ -289,9 +288,5 @@ void invertLayer(_DOCUMENT& d) {
   l.makePreviewTexture();
   markWndDirty(9);
   markWndDirty(8);
-  if (script) {
-    script->iargs.assign(10, 0);
-    script->iargs[0] = 25;
-    script->addRecord(8);
-  }
+  noteLayerCommand(cd, {25});
 }

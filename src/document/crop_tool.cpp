@@ -15,6 +15,7 @@
 #include "document/image_geometry.h"
 #include "document/image_geometry_internal.h"
 #include "document/layer.h"
+#include "foundation/change.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
 #include "foundation/trycatch.h"
@@ -22,8 +23,6 @@
 #include "history/ctrlz.h"
 #include "history/undo_internal.h"
 #include "history/undo_records.h"
-#include "script/script.h"
-#include "script/script_globals.h"
 #include "ui/redraw.h"
 
 using namespace tilegrid;
@@ -35,7 +34,7 @@ int cropSizeLimit() { return opt.largeCanvas ? 30000 : 7000; }
 // ---- The frame ---------------------------------------------------------------
 
 bool _crop::onToolChoose(_DOCUMENT& d) {
-  if (script && script->deny()) return false;
+  if (changeRefused()) return false;
   if (d.selectionActive && d.selection) {
     const _rectd r = d.getSelectRect();
     if (r.x1 < r.x2 && r.y1 < r.y2) {
@@ -49,7 +48,7 @@ bool _crop::onToolChoose(_DOCUMENT& d) {
 }
 
 void _crop::startSelect(float x, float y) {
-  if ((script && script->deny()) || active || dragging) return;
+  if (changeRefused() || active || dragging) return;
   x1 = x2 = float(int(x));
   y1 = y2 = float(int(y));
   dragging = true;

@@ -12,6 +12,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer_internal.h"
+#include "foundation/change.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
 #include "foundation/tool_ids.h"
@@ -19,8 +20,6 @@
 #include "foundation/worker_pool.h"
 #include "platform/platform_globals.h"
 #include "platform/scratch_record.h"
-#include "script/script.h"
-#include "script/script_globals.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "ui/redraw.h"
@@ -130,7 +129,7 @@ void _DOCUMENT::init(int width, int height, int count) {
 
 void _DOCUMENT::newCanvas(int width, int height, const std::wstring& newName) {
   _trail trail("newCanvas");
-  if (script && script->deny()) return;
+  if (changeRefused()) return;
   timelapse.Stop();
   deleteDoc();
   init(width, height, 1);

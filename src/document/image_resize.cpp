@@ -21,6 +21,7 @@
 #include "document/image_geometry.h"
 #include "document/image_geometry_internal.h"
 #include "document/layer.h"
+#include "foundation/change.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/localisation.h"
 #include "foundation/options.h"
@@ -31,8 +32,6 @@
 #include "history/ctrlz.h"
 #include "history/undo_internal.h"
 #include "history/undo_records.h"
-#include "script/script.h"
-#include "script/script_globals.h"
 #include "ui/redraw.h"
 
 using namespace tilegrid;
@@ -295,7 +294,7 @@ bool resampleLayer(_DOCUMENT& d, _layer& l, float fx, float fy, int layerIndex, 
 
 bool imageResize(_DOCUMENT& d, float fx, float fy, int newWidth, int newHeight) {
   if (!d.layers || !d.ctrlz.bufs || d.quickMask.on) return false;
-  if (script && script->deny()) return false;
+  if (changeRefused()) return false;
   if (!(fx > 0) || !(fy > 0) || newWidth <= 0 || newHeight <= 0) return false;
   _trail trail("imageResize");
   mthr.saver.waitForFileSaving();

@@ -15,14 +15,13 @@
 #include "document/image_geometry_internal.h"
 #include "document/layer.h"
 #include "document/tile_pool.h"
+#include "foundation/change.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/trycatch.h"
 #include "foundation/worker_pool.h"
 #include "history/ctrlz.h"
 #include "history/undo_internal.h"
 #include "history/undo_records.h"
-#include "script/script.h"
-#include "script/script_globals.h"
 #include "ui/redraw.h"
 
 using namespace tilegrid;
@@ -189,7 +188,7 @@ void snapshotAll(_ctrlzbuf& b, _DOCUMENT& d, bool before) {
 
 void imageRotate(_DOCUMENT& d, int kind) {
   if (!d.layers || !d.ctrlz.bufs || kind < 0 || kind > 4 || d.quickMask.on) return;
-  if (script && script->deny()) return;
+  if (changeRefused()) return;
   _trail trail("imageRotate");
   mthr.saver.waitForFileSaving();
   d.selectDisable();
@@ -418,12 +417,7 @@ void flipLayers(_DOCUMENT& d, bool horizontal, bool record) {
   } else if (record) {
     recordFlip(d, horizontal, masksAdded);
   }
-  if (record && script) {
-    script->iargs.assign(10, 0);
-    script->iargs[0] = 17;
-    script->iargs[1] = horizontal ? 1 : 0;
-    script->addRecord(8);
-  }
+  if (record) noteLayerCommand(cd, {17, horizontal ? 1 : 0});
   flipBundle(d, horizontal);
   kept.giveBack(d, true);
   if (folder) d.remakeUnderlayerInstant();

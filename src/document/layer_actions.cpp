@@ -10,11 +10,10 @@
 #include "document/layer.h"
 #include "document/tile_pool.h"
 #include "foundation/background_save.h"
+#include "foundation/change.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/worker_pool.h"
 #include "history/undo_records.h"
-#include "script/script.h"
-#include "script/script_globals.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "text/text_globals.h"
@@ -35,14 +34,6 @@ void markWindow(int id) {
   markWndDirty(id);
 }
 
-void scriptLayerAction(std::initializer_list<int> values) {
-  if (!script) return;
-  script->iargs.assign(10, 0);
-  int i = 0;
-  for (int v : values) script->iargs[size_t(i++)] = v;
-  script->addRecord(8);
-}
-
 void waitForSave() { mthr.saver.waitForFileSaving(); }
 
 bool plain(const _layer& l) { return !l.isFolder && !l.isMask; }
@@ -60,7 +51,7 @@ void makeNew(int type) {
   d->ctrlz.newLayer_before();
   const bool aboveMask = d->newLayer(type, type == 2 ? 0 : 1);
   d->ctrlz.newLayer_after(aboveMask);
-  scriptLayerAction({0, type});
+  noteLayerCommand(cd, {0, type});
   d->bundle.reset();
   if (type != 2) return;
 
@@ -95,7 +86,7 @@ void clearWholeLayer(_DOCUMENT& d) {
   markWindow(9);
   l.makePreviewTexture();
   d.refresh();
-  scriptLayerAction({20});
+  noteLayerCommand(cd, {20});
   d.timelapse.needToMakeNow();
 }
 
@@ -107,7 +98,7 @@ void finishMove(_DOCUMENT& d, int oldArrange, int target) {
   const int mask = d.layerHaveMask(d.currentLayer);
   if (mask != kNoLayer) d.layers[mask].parent = l.parent;
   d.clippingCorrect();
-  scriptLayerAction({3, oldArrange, target, l.parent, l.isFolder, -1});
+  noteLayerCommand(cd, {3, oldArrange, target, l.parent, l.isFolder, -1});
   markWindow(9);
 }
 
@@ -170,7 +161,7 @@ void deleteLayer() {
   }
   d->clippingCorrect();
   if (wasReference) d->refLayer = d->currentLayer;
-  scriptLayerAction({1});
+  noteLayerCommand(cd, {1});
 }
 
 void layersLockOnOff() {
@@ -194,7 +185,7 @@ void preserveLayerOpacityOnOff() {
     for (int s : d->bundle.slots) d->layers[s].preserveopacity = d->layers[s].isMask ? 0 : value;
   }
   markWindow(9);
-  scriptLayerAction({11});
+  noteLayerCommand(cd, {11});
 }
 
 void clippingLayerOnOff() {
@@ -207,7 +198,7 @@ void clippingLayerOnOff() {
     d->ctrlz.clippingOnOff();
     d->rebuildRenderData_split0();
   }
-  scriptLayerAction({10});
+  noteLayerCommand(cd, {10});
 }
 
 void clearCurrentLayerContent() {
@@ -244,7 +235,7 @@ void clearCurrentLayerContent_bundle() {
   d->ctrlz.addBufBundle(false);
   for (int s : d->bundle.slots) d->layers[s].calculateMinmaxtileAll();
   markWindow(9);
-  scriptLayerAction({28});
+  noteLayerCommand(cd, {28});
   d->timelapse.needToMakeNow();
 }
 
@@ -354,7 +345,7 @@ void _DOCUMENT::ctrlAltShiftE() {
   l.loadFonNotInvert(W, H, buffer.data());
   l.calculateOpt();
   l.makePreviewTexture();
-  scriptLayerAction({7});
+  noteLayerCommand(cd, {7});
 }
 
 void _DOCUMENT::changeBundle_Params(int what, float value) {
@@ -368,13 +359,7 @@ void _DOCUMENT::changeBundle_Params(int what, float value) {
   }
   ctrlz.makelayersBundleParams(25, false);
   refreshMinMaxTilesForBundle(bundle.slots);
-  if (script) {
-    script->iargs.assign(10, 0);
-    script->iargs[0] = 30;
-    script->iargs[1] = what;
-    script->fargs[0] = value;
-    script->addRecord(8);
-  }
+  noteLayerCommand(cd, {30, what}, value);
   markWindow(9);
 }
 

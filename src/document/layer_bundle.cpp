@@ -9,8 +9,6 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
-#include "script/script.h"
-#include "script/script_globals.h"
 #include "ui/redraw.h"
 
 using namespace tilegrid;

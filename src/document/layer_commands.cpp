@@ -12,13 +12,12 @@
 #include "document/layer.h"
 #include "files/image_files.h"
 #include "foundation/background_save.h"
+#include "foundation/change.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/strings.h"
 #include "foundation/worker_pool.h"
 #include "platform/platform_globals.h"
 #include "platform/scratch_record.h"
-#include "script/script.h"
-#include "script/script_globals.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "ui/redraw.h"
@@ -29,14 +28,6 @@ void resetBundle(_DOCUMENT& d) { d.bundle.reset(); }
 
 void markLayersPanel() {
   markWndDirty(kWndLayers);
-}
-
-void scriptLayerAction(std::initializer_list<int> values) {
-  if (!script) return;
-  script->iargs.assign(10, 0);
-  int i = 0;
-  for (int v : values) script->iargs[size_t(i++)] = v;
-  script->addRecord(8);
 }
 
 void afterStackChange(_DOCUMENT& d) {
@@ -186,7 +177,7 @@ bool _DOCUMENT::newLayer_dopForMakeUnder(int /*type*/, int S) {
 
 void _DOCUMENT::deleteLayersBundle() {
   if (!layers || bundle.cnum() >= layersCount) return;
-  scriptLayerAction({14});
+  noteLayerCommand(cd, {14});
   for (bool added = true; added;) {
     added = false;
     for (int a = 1; a < layersCount && !added; ++a) {
@@ -243,7 +234,7 @@ void _DOCUMENT::groupLayersToFolder() {
       if (!allowed) return;
     }
   }
-  scriptLayerAction({21});
+  noteLayerCommand(cd, {21});
   for (bool added = true; added;) {
     added = false;
     for (int a = 0; a < layersCount && !added; ++a) {
@@ -310,7 +301,7 @@ void _DOCUMENT::ungroupFolder() {
   reflayCorrect();
   resetBundle(*this);
   ctrlz.makelayersBundleBuf(19, false);
-  scriptLayerAction({22});
+  noteLayerCommand(cd, {22});
   rebuildRenderData_split0();
   markLayersPanel();
 }

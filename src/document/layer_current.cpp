@@ -5,20 +5,19 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/canvas_view.h"
 #include "aids/aids_globals.h"
 #include "aids/layer_highlight.h"
+#include "document/canvas_view.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
 #include "document/layer_internal.h"
 #include "foundation/background_save.h"
+#include "foundation/change.h"
 #include "foundation/colours.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/worker_pool.h"
 #include "platform/platform_globals.h"
-#include "script/script.h"
-#include "script/script_globals.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "ui/redraw.h"
@@ -51,14 +50,6 @@ struct _box {
 
 bool wholeCanvas(const _canvas& c) {
   return c.putx1 == 0 && c.puty1 == 0 && c.putx2 >= c.width && c.puty2 >= c.height;
-}
-
-void scriptLayerAction(std::initializer_list<int> values) {
-  if (!script) return;
-  script->iargs.assign(10, 0);
-  int i = 0;
-  for (int v : values) script->iargs[size_t(i++)] = v;
-  script->addRecord(8);
 }
 
 // A mask's value at a canvas point: the luma of its pixel, or its empty
@@ -134,7 +125,7 @@ void _DOCUMENT::setChangeLayerRect(int oldSlot, int newSlot) {
 void _DOCUMENT::layerVisible(int slot, bool visible) {
   if (!layers || slot < 0 || slot >= kLayerSlots) return;
   _layer& l = layers[slot];
-  scriptLayerAction({12, l.arrange, visible ? 1 : 0});
+  noteLayerCommand(cd, {12, l.arrange, visible ? 1 : 0});
   markWindow(8);
   markWindow(37);
 

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "document/document.h"
+#include "document/document_globals.h"
 #include "document/layer.h"
 #include "document/layer_merge.h"
 #include "document/layer_merge_tiles.h"
 #include "document/tile_pool.h"
 #include "foundation/background_save.h"
+#include "foundation/change.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/worker_pool.h"
 #include "history/undo_records.h"
@@ -182,7 +184,7 @@ void dropToDownLayer(_DOCUMENT& d) {
   }
   d.rebuildRenderData_split0_puts();
   markWndDirty(9);
-  scriptLayerOperation(26);
+  noteLayerCommand(cd, {26});
 }
 
 void dropToDownLayerBundle(_DOCUMENT& d) {
@@ -224,5 +226,5 @@ void dropToDownLayerBundle(_DOCUMENT& d) {
   d.refresh();
   markWndDirty(9);
   markWndDirty(8);
-  scriptLayerOperation(27);
+  noteLayerCommand(cd, {27});
 }

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "document/document.h"
+#include "document/document_globals.h"
 #include "document/layer.h"
 #include "document/layer_merge.h"
 #include "document/layer_merge_tiles.h"
 #include "document/tile_pool.h"
 #include "foundation/background_save.h"
+#include "foundation/change.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/worker_pool.h"
 #include "history/undo_records.h"
@@ -185,7 +187,7 @@ void duplicateLayer(_DOCUMENT& d) {
   d.bundle.reset();
   d.rebuildRenderData_split0();
   d.refresh();
-  mergetiles::scriptLayerOperation(5);
+  noteLayerCommand(cd, {5});
   d.timelapse.needToMakeNow();
 }
 
@@ -241,7 +243,7 @@ void duplicateBundle(_DOCUMENT& d) {
   d.currentLayer = copies.front();
   d.ctrlz.makelayersBundleBuf(19, false);
   if (d.ctrlz.bufs && d.ctrlz.pos > 0) d.ctrlz.bufs[d.ctrlz.pos - 1].v[4] = ctrlzlink::noBundleRestore;
-  mergetiles::scriptLayerOperation(29);
+  noteLayerCommand(cd, {29});
   restartUnderlayer(d);
 }
 
@@ -291,6 +293,6 @@ void duplicateFolder(_DOCUMENT& d) {
   }
   d.bundle.reset();
   d.ctrlz.makelayersBundleBuf(19, false);
-  mergetiles::scriptLayerOperation(23);
+  noteLayerCommand(cd, {23});
   restartUnderlayer(d);
 }

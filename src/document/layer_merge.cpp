@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "document/document.h"
+#include "document/document_globals.h"
 #include "document/layer.h"
 #include "document/layer_internal.h"
 #include "document/layer_merge_tiles.h"
 #include "document/tile_pool.h"
 #include "foundation/background_save.h"
+#include "foundation/change.h"
 #include "foundation/colours.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/worker_pool.h"
@@ -110,7 +112,7 @@ void collapseLayer(_DOCUMENT& d) {
 
   const bool rasterized = rasterizeTexts(d, {U});
   mthr.saver.waitForFileSaving();
-  scriptLayerOperation(4);
+  noteLayerCommand(cd, {4});
 
   d.ctrlz.deleteLayer();
   d.ctrlz.clippingAdd();

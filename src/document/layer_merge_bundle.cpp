@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "document/document.h"
+#include "document/document_globals.h"
 #include "document/layer.h"
 #include "document/layer_internal.h"
 #include "document/layer_merge.h"
 #include "document/layer_merge_tiles.h"
 #include "document/tile_pool.h"
 #include "foundation/background_save.h"
+#include "foundation/change.h"
 #include "foundation/colours.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/worker_pool.h"
@@ -159,7 +161,7 @@ void collapseLayersBundle(_DOCUMENT& d) {
   if (collapseMulti(d)) return;
   d.bundle.sortByArrange();
   const bool rasterized = rasterizeTexts(d, d.bundle.slots);
-  scriptLayerOperation(4);
+  noteLayerCommand(cd, {4});
   addOwnedMasks(d);
   mthr.saver.waitForFileSaving();
   const std::vector<int32_t> sel = d.bundle.slots;
@@ -269,7 +271,7 @@ bool collapseMulti(_DOCUMENT& d) {
     refuseForMemory();
     return true;
   }
-  scriptLayerOperation(4);
+  noteLayerCommand(cd, {4});
 
   std::vector<uint8_t> visible(kLayerSlots);
   for (int s = 0; s < kLayerSlots; ++s) visible[size_t(s)] = L[s].visible;
@@ -358,6 +360,6 @@ void mergeGroup(_DOCUMENT& d) {
   d.reflayCorrect();
   d.ctrlz.makelayersBundleBuf(19, false);
   if (d.ctrlz.bufs && d.ctrlz.pos > 0) d.ctrlz.bufs[d.ctrlz.pos - 1].v[4] = ctrlzlink::noBundleRestore;
-  scriptLayerOperation(24);
+  noteLayerCommand(cd, {24});
   fullRecomposite(d, true);
 }

@@ -7,8 +7,6 @@
 #include "document/layer_merge.h"
 #include "foundation/colours.h"
 #include "history/undo_records.h"
-#include "script/script.h"
-#include "script/script_globals.h"
 #include "stroke/blend_modes.h"
 
 using namespace tilegrid;
@@ -100,13 +98,6 @@ bool rasterizeTexts(_DOCUMENT& d, const std::vector<int32_t>& slots) {
   for (int s : slots)
     if (s >= 0 && s < kLayerSlots) d.layers[s].isText = 0;
   return true;
-}
-
-void scriptLayerOperation(int operation) {
-  if (!script) return;
-  script->iargs.assign(10, 0);
-  script->iargs[0] = operation;
-  script->addRecord(8);
 }
 
 // The owner's alpha times its mask's grey (at the mask's opacity), over the

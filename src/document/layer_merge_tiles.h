@@ -66,9 +66,6 @@ void tileBoxCanvasRect(const _layer& l, int64_t& x1, int64_t& y1, int64_t& x2, i
 // linked to the step that follows; true when there was one.
 bool rasterizeTexts(_DOCUMENT& d, const std::vector<int32_t>& slots);
 
-// A layer operation for the drawing script.
-void scriptLayerOperation(int operation);
-
 // The owner's alpha times its mask's grey, over the owner's tiles; each
 // tile is recorded before it changes.
 void applyMaskToOwner(const _layer& mask, _layer& owner, _tilerecord& rec);

@@ -13,9 +13,8 @@
 #include "document/document_globals.h"
 #include "document/layer.h"
 #include "document/layer_bundle.h"
+#include "foundation/change.h"
 #include "platform/platform_globals.h"
-#include "script/script.h"
-#include "script/script_globals.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 
@@ -203,13 +202,7 @@ void _DOCUMENT::swapLayersArrangeBundle(int target, int folder) {
     }
   }
 
-  if (script) {
-    script->iargs.assign(10, 0);
-    script->iargs[0] = 15;
-    script->iargs[1] = target;
-    script->iargs[2] = folder;
-    script->addRecord(8);
-  }
+  noteLayerCommand(cd, {15, target, folder});
   ctrlz.makelayersBundleBuf(19, true);
   const std::vector<int32_t> members = B.slots;
   for (auto it = members.rbegin(); it != members.rend(); ++it) pushLayerArrangeTo33(*it);

@@ -2,12 +2,11 @@
 
 #include "document/document.h"
 #include "document/document_globals.h"
-#include "script/script.h"
-#include "script/script_globals.h"
+#include "foundation/change.h"
 #include "ui/redraw.h"
 
 int newDoc(int width, int height, const std::wstring& name) {
-  if (!doc || (script && script->deny())) return -1;
+  if (!doc || changeRefused()) return -1;
   for (int i = 1; i <= 9; ++i) {
     if (doc[i].isOpen()) continue;
     doc[i].docIndex = i;

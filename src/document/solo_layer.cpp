@@ -11,9 +11,8 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
+#include "foundation/change.h"
 #include "platform/platform_globals.h"
-#include "script/script.h"
-#include "script/script_globals.h"
 #include "ui/redraw.h"
 
 // ---- Helpers -----------------------------------------------------------------
@@ -26,12 +25,7 @@ void markWindow(int id) {
 
 // The drawing-script step of entering (slot's position) or leaving a view.
 void recordStep(int code, bool entering, int position) {
-  if (!script) return;
-  script->iargs.assign(10, 0);
-  script->iargs[0] = code;
-  script->iargs[1] = entering ? 1 : 0;
-  script->iargs[2] = entering ? position : 0;
-  script->addRecord(8);
+  noteLayerCommand(cd, {code, entering ? 1 : 0, entering ? position : 0});
 }
 
 constexpr int kSoloStep = 32, kIsolateStep = 33;

@@ -2,8 +2,7 @@
 
 #include "document/document.h"
 #include "document/document_globals.h"
-#include "script/script.h"
-#include "script/script_globals.h"
+#include "foundation/change.h"
 
 namespace {
 
@@ -18,7 +17,7 @@ _DOCUMENT* documentToStep() {
 
 void ctrlz() {
   if (_DOCUMENT* d = documentToStep()) {
-    if (script) script->undo();
+    noteChangeOf(_changekind::undone, cd);
     if (!d->rebuildUnder) d->ctrlz.undo(d->ctrlz.pos - 1, true);
     d->timelapse.needToMakeNow();
   }
@@ -26,7 +25,7 @@ void ctrlz() {
 
 void ctrly() {
   if (_DOCUMENT* d = documentToStep()) {
-    if (script) script->redo();
+    noteChangeOf(_changekind::redone, cd);
     if (!d->rebuildUnder) d->ctrlz.undo(d->ctrlz.pos, false);
     d->timelapse.needToMakeNow();
   }

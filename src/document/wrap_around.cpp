@@ -7,8 +7,7 @@
 
 #include "document/document.h"
 #include "document/document_globals.h"
-#include "script/script.h"
-#include "script/script_globals.h"
+#include "foundation/change.h"
 #include "ui/redraw.h"
 
 #include <GL/glew.h>
@@ -226,10 +225,7 @@ void _seamless::rectputToRect(_rectd r) {
 // ---- Mode switch and seam filler -------------------------------------------
 
 void _seamless::onOff() {
-  if (script) {
-    script->iargs[0] = 19;  // layer operation 19: wrap-around
-    script->addRecord(8);
-  }
+  noteLayerCommand(cd, {19});
   on = on ? 0 : 1;
   if (on && doc && doc[cd].mirror) doc[cd].mirror->on = 0;
   markWndDirty(kWndUp);

@@ -9,6 +9,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
+#include "foundation/change.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/trycatch.h"
 #include "history/undo_records.h"
@@ -16,6 +17,7 @@
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
 #include "script/script.h"
+#include "script/script_globals.h"
 #include "script/script_hooks.h"
 #include "stroke/mazok.h"
 #include "stroke/stroke_globals.h"
@@ -27,12 +29,45 @@ constexpr int kGrowBy = 100;
 // The marker of a stored aid state that the next stroke must record afresh.
 constexpr int kInvalidAid = -3333;
 
+// The recorder hears what the model did and writes what it can replay.
+void hearChange(const _change& c) {
+  if (!script) return;
+  switch (c.kind) {
+    case _changekind::layerCommand:
+      script->iargs.assign(std::begin(c.values), std::end(c.values));
+      script->fargs[0] = c.number;
+      script->addRecord(8);
+      break;
+    case _changekind::areaPicked:
+      script->fargs[5] = c.point[0];
+      script->fargs[6] = c.point[1];
+      script->fargs[7] = c.tilt[0];
+      script->fargs[8] = c.tilt[1];
+      script->areaPicked = true;
+      script->addRecord(5);
+      break;
+    case _changekind::undone:
+      script->undo();
+      break;
+    case _changekind::redone:
+      script->redo();
+      break;
+    default:
+      break;
+  }
+}
+
+// What the recorder could not replay does not run while it records.
+bool refuseWhileRecording() { return script && script->deny(); }
+
 }  // namespace
 
 _script::_script() {
   position = {0, 0, 0, 1};
   speed = {1, 1, 0, 1};
   init();
+  listenToChanges(hearChange);
+  refuseChangesWith(refuseWhileRecording);
 }
 
 _script::~_script() { restoreBrushesAtEnd(); }
