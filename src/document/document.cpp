@@ -186,7 +186,9 @@ void _DOCUMENT::releaseBuffers() {
 
   delete[] layers;
   layers = nullptr;
-  cut.warp.reset();
+  // The transform goes with the pixels it lifted (its warp mesh too): a
+  // later document in this slot starts with none.
+  cut = _cut();
 
   ctrlz.releaseRecords();
   releaseClipBuffers();

@@ -97,6 +97,31 @@ TEST_F(WarpTest, OfferedOnlyForLiftedPixelsOfPlainLayers) {
   d().bundle.slots = {d().currentLayer};
 }
 
+// A document closed while warping takes its transform and warp state with
+// it: the next document opened in the same slot starts with no lifted
+// frame, mesh, steps or mirror.
+TEST_F(WarpTest, ANewDocumentInAWarpedSlotStartsWithoutWarpState) {
+  liftAndWarp();
+  EXPECT_EQ(drag({40, 40}, {50, 45}), kToolWarpHandleDrag);
+  W().mirrorX = true;
+  ASSERT_TRUE(C().warp);
+  d().deleteDoc();
+  EXPECT_FALSE(C().warp);
+  d().init(64, 64, 2);
+  EXPECT_FALSE(C().active);
+  EXPECT_FALSE(C().warp);
+  EXPECT_FALSE(warpActive(C()));
+  EXPECT_TRUE(W().grid.empty());
+  EXPECT_FALSE(W().mirrorX);
+  // The new document lifts and warps from its own frame.
+  paintRect(L(), 10, 10, 40, 40, kRed);
+  setMask(rectMask(64, 64, 10, 10, 40, 40));
+  ASSERT_TRUE(d().Cut());
+  warpOnBtnPress(d());
+  ASSERT_TRUE(warpActive(C()));
+  EXPECT_NEAR(W().corners[2].x, 40, 1e-9);
+}
+
 TEST_F(WarpTest, EnteringLeavingAndTheStepUndo) {
   liftAndWarp();
   EXPECT_EQ(W().grid.size(), 30u);
