@@ -18,6 +18,7 @@
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
 #include "ui/interface.h"
+#include "ui/redraw.h"
 #include "ui/slider.h"
 
 using namespace keybint;
@@ -26,9 +27,9 @@ namespace {
 
 // A slider's window and the custom panels, which may show copies of it.
 void markSliderWindows(const _polzun& s) {
-  markWnd(s.window);
+  markWndDirty(s.window);
   for (int w : {23, 27, 28})
-    if (wnd && wnd[w].shown) markWnd(w);
+    if (wnd && wnd[w].shown) markWndDirty(w);
 }
 
 // The parameters whose range wraps round (angles).
@@ -62,9 +63,9 @@ void _keyboard::sendCommandBrushes(bool keyDown) {
       cmd::centerSheetOnCur(11);
     }
     if (!(wacom && wacom->penDown) && irf) irf->pointerCaptured = 0;
-    markWnd(15);
-    markWnd(11);
-    markWnd(0);
+    markWndDirty(15);
+    markWndDirty(11);
+    markWndDirty(0);
   }
 }
 
@@ -81,7 +82,7 @@ void _keyboard::sendCommandCollib(bool keyDown) {
     uint8_t b[3];
     collibPickBytes(e, currentDocColourMode(), b);
     cmd::colorDop(b[0], b[1], b[2]);
-    markWnd(62);
+    markWndDirty(62);
   }
 }
 

@@ -36,6 +36,7 @@
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "ui/interface.h"
+#include "ui/redraw.h"
 #include "ui/slider.h"
 #include "ui/splash.h"
 #include "ui/ui_globals.h"
@@ -47,8 +48,6 @@
 #include "ui/window_ids.h"
 #include "ui/window_scale.h"
 #include "ui/wnd.h"
-
-using keybint::markWnd;
 
 namespace {
 
@@ -151,16 +150,16 @@ void cmd::brushChange(int n) {
   toolcursor = 3;
   // The tool palette lights the brush button again (it lit the eraser's, or
   // another tool's, before the change).
-  markWnd(kWndTools);
+  markWndDirty(kWndTools);
 
   // Painting on the mixing pad leaves the panels as they are.
   if (irf && irf->activeWnd != kWndPalette) {
-    markWnd(kWndBrush);
+    markWndDirty(kWndBrush);
     // The brush panel's sections differ from brush to brush: its column is
     // fitted again, unless a row of the brush list is being dragged.
     if (wnd && wnd[kWndBrush].dock >= 0 && wnd[kWndBrush].dock < 6 && tool != kToolBrushRowDrag)
       irf->margs[wnd[kWndBrush].dock].placeWnds();
-    markWnd(kWndUp);
+    markWndDirty(kWndUp);
   }
 
   b.calculateAftcor();
@@ -276,7 +275,7 @@ void cmd::centerSheetOnCur(int window) {
     if (S > 0) S = 0;
     list->scroll = S;
   }
-  markWnd(window);
+  markWndDirty(window);
 }
 
 int cmd::brushListPosition(int b) { return brushListRow(b); }

@@ -20,6 +20,7 @@
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
 #include "ui/interface.h"
+#include "ui/redraw.h"
 #include "ui/slider.h"
 
 using namespace keybint;
@@ -70,7 +71,7 @@ void _keyboard::recordHeldChord(_definekeybase& target) const { target = heldCho
 // the conflict check and reports true), Escape empties the chord, any other
 // press records the held keys.
 bool _keyboard::definitionKeys(_definekeybase& target, int window, bool clearOnEscape) {
-  markWnd(window);
+  markWndDirty(window);
   if (keys[kKeyReturn]) return true;
   if (keys[kKeyEsc]) {
     if (clearOnEscape) target.clear();
@@ -84,7 +85,7 @@ bool _keyboard::definitionKeys(_definekeybase& target, int window, bool clearOnE
 void _keyboard::defNewKey() {
   const int t = targetEntry();
   if (t < 0 || t >= kHotkeyCount) {
-    markWnd(21);
+    markWndDirty(21);
     endDefinition();
     return;
   }
@@ -99,7 +100,7 @@ void _keyboard::defNewKey() {
 
 void _keyboard::defNewKeyb() {
   if (currentBrush < 0 || currentBrush >= brushCount()) {
-    markWnd(11);
+    markWndDirty(11);
     endDefinition();
     return;
   }
@@ -111,7 +112,7 @@ void _keyboard::defNewKeyb() {
 
 void _keyboard::defNewKeyc() {
   if (collib.selected < 0 || collib.selected >= collib.getSize()) {
-    markWnd(62);
+    markWndDirty(62);
     endDefinition();
     return;
   }
@@ -130,7 +131,7 @@ void _keyboard::defNewKeyp_plus() { defNewKeyp_123(); }
 void _keyboard::defNewKeyp_123() {
   _definekeybase* chord = definedSliderChord(definedSlider());
   if (!chord) {
-    markWnd(46);
+    markWndDirty(46);
     endDefinition();
     return;
   }
@@ -148,7 +149,7 @@ void _keyboard::finishDefinitionOnRelease() {
       if (t >= 0 && t < kHotkeyCount && sovpadenie(entries[t].chord, true, true))
         entries[t].chord.clear();
       endDefinition();
-      markWnd(21);
+      markWndDirty(21);
       break;
     }
     case kToolDefineBrushKey:
@@ -156,7 +157,7 @@ void _keyboard::finishDefinitionOnRelease() {
           sovpadenieb(brushf[currentBrush].hotkey, true, true))
         brushf[currentBrush].hotkey.clear();
       endDefinition();
-      markWnd(11);
+      markWndDirty(11);
       break;
     case kToolDefineColourKey:
       if (collib.selected >= 0 && collib.selected < collib.getSize()) {
@@ -164,7 +165,7 @@ void _keyboard::finishDefinitionOnRelease() {
         if (sovpadeniec(chord, true, true)) chord.clear();
       }
       endDefinition();
-      markWnd(62);
+      markWndDirty(62);
       break;
     case kToolDefineSliderDown:
     case kToolDefineSliderUp:
@@ -172,7 +173,7 @@ void _keyboard::finishDefinitionOnRelease() {
       if (_definekeybase* chord = definedSliderChord(definedSlider()))
         if (sovpadeniep(*chord, true, true)) chord->clear();
       endDefinition();
-      markWnd(46);
+      markWndDirty(46);
       break;
     default:
       break;
@@ -208,7 +209,7 @@ bool _keyboard::sovpadenieb(_definekeybase c, bool skipOwner, bool ask) {
       return true;
     brushf[i].hotkey.clear();
     brushf[i].savePending = 1;  // the library writes the brush without its chord
-    markWnd(11);
+    markWndDirty(11);
   }
   if (skipOwner) {
     if (sovpadenie(c, false, ask)) return true;
@@ -223,7 +224,7 @@ bool _keyboard::sovpadeniec(_definekeybase c, bool skipOwner, bool ask) {
   for (int i = 0; i < collib.getSize(); ++i) {
     if ((skipOwner && i == collib.selected) || !sameChord(collib.items[i].hotkey, c)) continue;
     collib.items[i].hotkey.clear();  // colours are never asked about
-    markWnd(62);
+    markWndDirty(62);
   }
   if (skipOwner) {
     if (sovpadenie(c, false, ask)) return true;

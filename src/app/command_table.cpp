@@ -31,6 +31,7 @@
 #include "script/script.h"
 #include "script/script_globals.h"
 #include "ui/interface.h"
+#include "ui/redraw.h"
 #include "ui/window_scale.h"
 
 #include "app/commands.h"
@@ -54,8 +55,8 @@ void scrollBrushList() {
 void chooseTool(int t, int cursor) {
   maintool = tool = t;
   toolcursor = cursor;
-  markWnd(18);
-  markWnd(15);
+  markWndDirty(18);
+  markWndDirty(15);
   showCursor(cursor);
 }
 
@@ -89,7 +90,7 @@ void lassoWithAction(const _commandcall& c) {
   static_assert(std::size(kLassoActions) == kHkLassoNoAction - kHkLassoFill + 1);
   cmd::chooseLassoTool();
   irf->lassoAutoAction = kLassoActions[c.id - kHkLassoFill];
-  markWnd(18);
+  markWndDirty(18);
 }
 
 void imageOperation(const _commandcall& c) {
@@ -100,7 +101,7 @@ void stepAidState(const _commandcall& c) {
   _DOCUMENT& d = doc[cd];
   if (aidsInUse(d)) {
     cmd::rulerStatesChangeState(c.id == kHkPreviousAidState);
-    markWnd(18);
+    markWndDirty(18);
   }
 }
 
@@ -128,10 +129,10 @@ constexpr _commandrow kCommandTable[] = {
     {kHkRotateView, L"rotate view", [](const _commandcall&) { cmd::canvasRotate(); }},
     {kHkPan, L"pan",
      [](const _commandcall&) {
-       if (tool == kToolZoom) markWnd(8);
+       if (tool == kToolZoom) markWndDirty(8);
        if (tool == kToolRotateView) {
          irf->viewAngle = doc[cd].canvas.angle;
-         markWnd(8);
+         markWndDirty(8);
        }
        cmd::canvasMove();
      }},
@@ -170,14 +171,14 @@ constexpr _commandrow kCommandTable[] = {
      [](const _commandcall& c) {
        holdkeys.set(c.id);
        cmd::layerMoveStart();
-       markWnd(15);
-       markWnd(18);
+       markWndDirty(15);
+       markWndDirty(18);
      }},
     {kHkRedo, L"redo", [](const _commandcall&) { cmd::ctrly(); }},
     {kHkBrushTool, L"brush tool",
      [](const _commandcall& c) {
        holdkeys.set(c.id);
-       markWnd(18);
+       markWndDirty(18);
        if (!(brush && brush->eraser)) {
          if (maintool == kToolBrush) scrollBrushList();
          maintool = kToolBrush;
@@ -188,8 +189,8 @@ constexpr _commandrow kCommandTable[] = {
          toolcursor = 3;
          cmd::brushChange(irf->lastBrush);
        }
-       markWnd(15);
-       markWnd(11);
+       markWndDirty(15);
+       markWndDirty(11);
        tool = maintool;
      }},
     {kHkEyedropper, L"eyedropper",
@@ -264,13 +265,13 @@ constexpr _commandrow kCommandTable[] = {
        } else {
          d.guidesMode = -1;
        }
-       markWnd(18);
+       markWndDirty(18);
        cmd::rulerStatesOnFirstEnable();
      }},
     {kHkDrawingAids, L"drawing aids",
      [](const _commandcall&) {
        aidsopt.locked ^= 1;
-       markWnd(18);
+       markWndDirty(18);
      }},
     {kHkEyedropperAllLayers, L"eyedropper all layers",
      [](const _commandcall&) {
@@ -329,7 +330,7 @@ constexpr _commandrow kCommandTable[] = {
     {kHkSnapToGuides, L"snap to guides",
      [](const _commandcall&) {
        doc[cd].guides.magnet ^= 1;
-       markWnd(18);
+       markWndDirty(18);
      }},
     {kHkRectSelectTool, L"rect select tool",
      [](const _commandcall& c) {
@@ -353,8 +354,8 @@ constexpr _commandrow kCommandTable[] = {
        holdkeys.set(c.id);
        maintool = tool = kToolGradient;
        toolcursor = 15;
-       markWnd(18);
-       markWnd(15);
+       markWndDirty(18);
+       markWndDirty(15);
        cmd::setGradsMiniWithMaincolor(false);
        showCursor(15);
      }},
@@ -384,7 +385,7 @@ constexpr _commandrow kCommandTable[] = {
     {kHkResetViewRotation, L"reset view rotation",
      [](const _commandcall&) {
        cmd::rotateCanvasAlf(0.0f, float(doc[cd].canvas.angle * pi / 180));
-       markWnd(8);
+       markWndDirty(8);
        irf->viewAngle = 0;
      }},
     {kHkPreviousBrush, L"previous brush",
@@ -400,13 +401,13 @@ constexpr _commandrow kCommandTable[] = {
          d.mirror->on ^= 1;
          if (d.mirror->on) d.guidesMode = -1;
        }
-       markWnd(18);
+       markWndDirty(18);
        cmd::rulerStatesOnFirstEnable();
      }},
     {kHkEraserMode, L"eraser mode",
      [](const _commandcall&) {
        if (brush) brush->eraser ^= 1;
-       markWnd(0);
+       markWndDirty(0);
      }},
     {kHkPreserveOpacity, L"preserve opacity",
      [](const _commandcall&) {
@@ -422,7 +423,7 @@ constexpr _commandrow kCommandTable[] = {
        _DOCUMENT& d = doc[cd];
        if (!d.rebuildUnder && !d.quickMask.on) {
          cmd::layerVisible(d.currentLayer);
-         markWnd(9);
+         markWndDirty(9);
        }
      }},
     {kHkEyedropperOnCanvas, L"eyedropper on canvas",
@@ -452,7 +453,7 @@ constexpr _commandrow kCommandTable[] = {
        _DOCUMENT& d = doc[cd];
        d.ruler.active ^= 1;
        if (d.ruler.active) d.guidesMode = -1;
-       markWnd(18);
+       markWndDirty(18);
        cmd::rulerStatesOnFirstEnable();
      }},
     {kHkReferenceLayerVisibility, L"reference layer visibility",
@@ -460,7 +461,7 @@ constexpr _commandrow kCommandTable[] = {
        _DOCUMENT& d = doc[cd];
        if (!d.rebuildUnder) {
          cmd::layerVisible(d.refLayer);
-         markWnd(9);
+         markWndDirty(9);
        }
      }},
     {kHkMoveLayerHold, L"move layer hold",
@@ -498,7 +499,7 @@ constexpr _commandrow kCommandTable[] = {
      [](const _commandcall&) {
        if (aidsInUse(doc[cd])) {
          cmd::rulerChangeShiftDirection();
-         markWnd(18);
+         markWndDirty(18);
        }
      }},
     {kHkShowWindowList, L"show window list", showOrHidePanel},
@@ -521,7 +522,7 @@ constexpr _commandrow kCommandTable[] = {
     {kHkPickCurrentLayerOnly, L"pick current layer only",
      [](const _commandcall&) {
        irf->pickOption ^= 1;
-       markWnd(18);
+       markWndDirty(18);
      }},
     {kHkQuickCustomPanel1, L"quick custom panel 1", nullptr, _commandkind::held},  // pops up while held
     {kHkChooseAidState, L"choose aid state",
@@ -581,18 +582,18 @@ constexpr _commandrow kCommandTable[] = {
     {kHkSmoothDabs, L"smooth dabs",
      [](const _commandcall&) {
        brushAntialiasing ^= 1;
-       markWnd(18);
+       markWndDirty(18);
      }},
     {kHkGreyView, L"grey view", [](const _commandcall&) { gtemp.greyViewFl ^= 1; }},
     {kHkNavigatorGrey, L"navigator grey",
      [](const _commandcall&) {
        irf->navigatorOption ^= 1;
-       markWnd(8);
+       markWndDirty(8);
      }},
     {kHkReferenceGrey, L"reference grey",
      [](const _commandcall&) {
        irf->referenceOption ^= 1;
-       markWnd(37);
+       markWndDirty(37);
      }},
     {kHkFitToWindow, L"fit to window", [](const _commandcall&) { doc[cd].centerCanvasWindow(); }},
     {kHkBlackWhiteColours, L"black white colours",
@@ -651,7 +652,7 @@ constexpr _commandrow kCommandTable[] = {
     {kHkHidePickSwatch, L"hide pick swatch",
      [](const _commandcall&) {
        if (brush) brush->noPickSwatch ^= 1;
-       markWnd(0);
+       markWndDirty(0);
      }},
     {kHkTipFormFromSelection, L"tip form from selection",
      [](const _commandcall&) {
@@ -694,7 +695,7 @@ constexpr _commandrow kCommandTable[] = {
     {kHkLayerSnapping, L"layer snapping",
      [](const _commandcall&) {
        lsnap.enabled ^= 1;
-       markWnd(18);
+       markWndDirty(18);
      }},
 };
 

@@ -21,6 +21,7 @@
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "ui/interface.h"
+#include "ui/redraw.h"
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"
 
@@ -32,10 +33,6 @@ namespace {
 
 constexpr int kFirstUserDoc = 1, kLastUserDoc = 9;
 
-void markWindow(int id) {
-  if (wnd) wnd[id].dirty = 1;
-}
-
 int openCount() {
   int n = 0;
   for (int i = kFirstUserDoc; i <= kLastUserDoc; ++i) n += doc[i].isOpen() ? 1 : 0;
@@ -45,7 +42,7 @@ int openCount() {
 void clearReference() {
   if (!irf) return;
   viewset.referenceDoc = -1;
-  markWindow(37);
+  markWndDirty(37);
 }
 
 // A blank document of the default preset in place of the last one closed.
@@ -91,8 +88,8 @@ void closeDoc(int index, bool ask) {
   }
   d.timelapse.Stop();
   d.deleteDoc();
-  markWindow(6);
-  markWindow(37);
+  markWndDirty(6);
+  markWndDirty(37);
   if (irf && (viewset.referenceDoc == index || viewset.referenceDoc == cd ||
               (viewset.referenceDoc >= 0 && viewset.referenceDoc < kDocumentCount &&
                !doc[viewset.referenceDoc].canvas.textures)))
@@ -173,7 +170,7 @@ void _closealldocs::start() {
     d.deleteDoc();
     if (viewset.referenceDoc == i) clearReference();
   }
-  markWindow(6);
+  markWndDirty(6);
   ticks = 0;
   active = 1;
 }

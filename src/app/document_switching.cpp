@@ -19,16 +19,13 @@
 #include "script/script_globals.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
+#include "ui/redraw.h"
 #include "ui/ui_globals.h"
 #include "ui/wnd.h"
 
 namespace {
 
 constexpr int kFirstUserDoc = 1, kLastUserDoc = 9;
-
-void markWindow(int id) {
-  if (wnd) wnd[id].dirty = 1;
-}
 
 bool isOpenSlot(int i) { return doc && i >= kFirstUserDoc && i <= kLastUserDoc && doc[i].isOpen(); }
 
@@ -84,7 +81,7 @@ void changeDoc(int from, int to) {
   _mlab::useMode(d.colorMode);
   _mlab::changeMaincolor(oldMode, d.colorMode);
   changeDocMem();
-  for (int id : {8, 6, 9, 4, 18}) markWindow(id);
+  for (int id : {8, 6, 9, 4, 18}) markWndDirty(id);
   shad.docInit();
   d.refresh();
   // The composite kept with the document goes to the new textures as it is.

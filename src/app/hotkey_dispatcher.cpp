@@ -39,6 +39,7 @@
 #include "script/script.h"
 #include "script/script_globals.h"
 #include "ui/interface.h"
+#include "ui/redraw.h"
 #include "ui/window_scale.h"
 
 using namespace keybint;
@@ -112,7 +113,7 @@ void _keyboard::dispatch(bool keyDown) {
     irf->activeWnd = 0;
     irf->modalOpen = 0;
     irf->arrangeSwap = 0;
-    markWnd(0);
+    markWndDirty(0);
   }
   cmd::resetAllBrOnEsc();
   if (keys[kKeyTab] && !penDown && keyDown && cmd::tabForFileNew()) return;
@@ -196,7 +197,7 @@ void _keyboard::dispatch(bool keyDown) {
       cmd::cropSwitchOff();
       toolcursor = 15;
       showCursor(15);
-      markWnd(18);
+      markWndDirty(18);
     }
     if (maintool == kToolTooltipInspect) cmd::showTooltipsTool();
     // Afterwards every key counts as released, also keys still down.

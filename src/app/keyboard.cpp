@@ -14,6 +14,7 @@
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
 #include "ui/interface.h"
+#include "ui/redraw.h"
 #include "ui/tooltips.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/slider.h"
@@ -216,8 +217,8 @@ void _holdkeys::calculate() {
     showCursor(toolcursor);
     if (maintool == kToolBrush && brushIndex != currentBrush)
       cmd::brushChange(brushIndex);
-    markWnd(18);
-    markWnd(15);  // the tool palette lights the restored tool's button
+    markWndDirty(18);
+    markWndDirty(15);  // the tool palette lights the restored tool's button
   }
   active = false;
   id = 0;
@@ -244,8 +245,8 @@ namespace {
 // Ending a drag resize regenerates a bristle brush for its final size.
 void endBrushResize() {
   if (brush && brush->isBristle) brush->sizeChange(1.0f, true);
-  markWnd(0);
-  markWnd(57);
+  markWndDirty(0);
+  markWndDirty(57);
 }
 
 }  // namespace
@@ -257,7 +258,7 @@ void disableTool() {
       if (view.zoomMotion != 0 || tool == kToolZoom) resetZoom();
       if (tool == kToolRotateView) {
         irf->viewAngle = view.angle;
-        markWnd(8);
+        markWndDirty(8);
       }
     }
     if (tool == kToolBrushResize) endBrushResize();

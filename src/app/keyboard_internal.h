@@ -5,10 +5,6 @@
 
 namespace keybint {
 
-// Marks a window for redraw once the windows exist.
-inline void markWnd(int id) {
-  if (wnd && id >= 0 && id < kWindowCount) wnd[id].dirty = 1;
-}
 // The pointer shows the interface's cursor n.
 void showCursor(int cursor);
 // Ends the current document's zoom motion through the view; without one the

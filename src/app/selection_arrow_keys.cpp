@@ -21,6 +21,7 @@
 #include "platform/tablet.h"
 #include "selection/selection_globals.h"
 #include "ui/interface.h"
+#include "ui/redraw.h"
 
 using namespace keybint;
 
@@ -128,8 +129,8 @@ bool _keyboard::keybForSelect(bool& changed) {
 
   if ((maintool == kToolRectSelect || maintool == kToolRectSelectAdd) &&
       heldWithShift(*this, kHkRectSelectTool)) {
-    markWnd(18);
-    markWnd(15);
+    markWndDirty(18);
+    markWndDirty(15);
     d.cut.outlineHidden = 0;
     // The tools read the shape from the selection options; the interface
     // keeps a copy for its buttons.
@@ -138,8 +139,8 @@ bool _keyboard::keybForSelect(bool& changed) {
     changed = true;
   }
   if ((maintool == kToolLasso || maintool == kToolLassoAdd) && heldWithShift(*this, kHkLassoTool)) {
-    markWnd(18);
-    markWnd(15);
+    markWndDirty(18);
+    markWndDirty(15);
     d.cut.outlineHidden = 0;
     selopt.polygonal = !selopt.polygonal;
     irf->lassoPolygonal = selopt.polygonal;
@@ -174,7 +175,7 @@ bool _keyboard::strelki(bool keyDown) {
     // Down steps on, Up back, both held keep the mode but still make a step
     // of their own; a LAB document skips the modes it lacks.
     if (down || up) {
-      markWnd(9);
+      markWndDirty(9);
       const int b =
           down && up ? layer.blendmode : stepBlendMode(layer.blendmode, down, d.isColorModeLAB());
       if (bundleCount(d) == 1) {
@@ -204,13 +205,13 @@ bool _keyboard::strelki(bool keyDown) {
           cmd::moveLayer();
         }
         d.refresh();
-        markWnd(8);
-        markWnd(37);
+        markWndDirty(8);
+        markWndDirty(37);
         cmd::moveLayerAfter(int(layer.offsetX), int(layer.offsetY));
       } else if (bundleCount(d) > 1 && !d.rebuildUnder && hasUndoRecords(d)) {
         d.refresh();
-        markWnd(8);
-        markWnd(37);
+        markWndDirty(8);
+        markWndDirty(37);
         cmd::moveLayerBundleAfter();
       }
       firstclick = 1;

@@ -28,6 +28,7 @@
 #include "selection/selection_globals.h"
 #include "selection/selection_ops.h"
 #include "ui/interface.h"
+#include "ui/redraw.h"
 #include "ui/ui_globals.h"
 
 namespace {
@@ -65,8 +66,8 @@ _point canvasPoint() { return calPoint(mousex, mousey); }
 void chooseSelectionTool(int t, int cursor) {
   maintool = tool = t;
   toolcursor = cursor;
-  keybint::markWnd(18);
-  keybint::markWnd(15);
+  markWndDirty(18);
+  markWndDirty(15);
   keybint::showCursor(cursor);
 }
 

@@ -29,10 +29,6 @@ _canvasframe canvasFrame() { return canvasslots.frame ? canvasslots.frame() : _c
 
 namespace {
 
-void markWindow(int id) {
-  markWndDirty(id);
-}
-
 void showZoom(float scale) {
   viewset.navigatorZoom = scale;
 }
@@ -162,7 +158,7 @@ void docputs2rect(_rectd* r) {
 void _canvas::resetZoom() {
   zoomMotion = 0;
   showZoom(scale);
-  markWindow(8);
+  markWndDirty(8);
 }
 
 void _canvas::canvasZoomIn(bool keepMargin) { zoomBy(true, keepMargin); }
@@ -182,7 +178,7 @@ void _canvas::zoomBy(bool in, bool keepMargin) {
     zoomMotion = 0;
     smoothzoom = 1.0f;
     showZoom(scale);
-    markWindow(8);
+    markWndDirty(8);
     return;
   }
   scale *= f;
@@ -194,7 +190,7 @@ void _canvas::zoomBy(bool in, bool keepMargin) {
     scale /= f;
     zoomMotion = 0;
     showZoom(scale);
-    markWindow(8);
+    markWndDirty(8);
     return;
   }
   const _canvasframe frame = canvasFrame();
@@ -264,7 +260,7 @@ void _canvas::reverseCanvas() {
   posx = float(WindowWidth - posx - w * std::cos(theta));
   posy = float(posy + w * std::sin(theta));
   angle = -angle;
-  markWindow(37);
+  markWndDirty(37);
 }
 
 // ---- 100 % views --------------------------------------------------------------------------------
@@ -280,7 +276,7 @@ void _canvas::centerCanvas100() {
   posy = top - 5 + (float(WindowHeight) - top) * 0.5f - float(height) * 0.5f;
   viewset.navigatorRotation = 0;
   showZoom(1);
-  markWindow(8);
+  markWndDirty(8);
 }
 
 void _canvas::centerCanvas100_nocenter() {
@@ -290,8 +286,8 @@ void _canvas::centerCanvas100_nocenter() {
   posx += (float(WindowWidth) / 2 - posx) * k;
   posy += (float(WindowHeight) / 2 - posy) * k;
   showZoom(1);
-  markWindow(37);
-  markWindow(8);
+  markWndDirty(37);
+  markWndDirty(8);
 }
 
 // ---- Temporary tools ------------------------------------------------------------------------------

@@ -23,10 +23,6 @@ _docset docsetSaved;
 
 namespace {
 
-void markWindow(int id) {
-  markWndDirty(id);
-}
-
 // RGB, G and B of a colour; alpha is not a setting of the background.
 bool sameRgb(_rgba a, _rgba b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
@@ -210,5 +206,5 @@ void _DOCUMENT::changeDocSet(const _docset& s, bool recordUndo, bool adjustBackg
   canvas.puty1 = 0;
   canvas.puty2 = canvas.height;
   needUpload.store(1);
-  for (int id : {4, 8, 9}) markWindow(id);
+  for (int id : {4, 8, 9}) markWndDirty(id);
 }

@@ -29,10 +29,6 @@ using namespace tilegrid;
 
 namespace {
 
-void markWindow(int id) {
-  markWndDirty(id);
-}
-
 bool shownInReference(const _DOCUMENT& d) { return viewset.referenceDoc == d.docIndex; }
 
 // The PSD blocks a document read from its file keeps for writing it back.
@@ -143,7 +139,7 @@ void _DOCUMENT::newCanvas(int width, int height, const std::wstring& newName) {
     previewlayer->canvasWidth = uint32_t(width);
     previewlayer->canvasHeight = uint32_t(height);
   }
-  for (int id : {4, 6, 9, 18}) markWindow(id);
+  for (int id : {4, 6, 9, 18}) markWndDirty(id);
   needUpload.store(1);
   shad.docInit();
 }
@@ -282,7 +278,7 @@ namespace {
 void showViewInNavigator(float zoom) {
   viewset.navigatorZoom = zoom;
   viewset.navigatorRotation = 0;
-  markWindow(8);
+  markWndDirty(8);
 }
 
 }  // namespace

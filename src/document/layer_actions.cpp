@@ -30,10 +30,6 @@ _DOCUMENT* current() {
   return d.isOpen() ? &d : nullptr;
 }
 
-void markWindow(int id) {
-  markWndDirty(id);
-}
-
 void waitForSave() { mthr.saver.waitForFileSaving(); }
 
 bool plain(const _layer& l) { return !l.isFolder && !l.isMask; }
@@ -83,7 +79,7 @@ void makeNew(int type) {
 void clearWholeLayer(_DOCUMENT& d) {
   freeCurrentLayerTiles(d);
   _layer& l = d.layers[d.currentLayer];
-  markWindow(9);
+  markWndDirty(9);
   l.makePreviewTexture();
   d.refresh();
   noteLayerCommand(cd, {20});
@@ -99,7 +95,7 @@ void finishMove(_DOCUMENT& d, int oldArrange, int target) {
   if (mask != kNoLayer) d.layers[mask].parent = l.parent;
   d.clippingCorrect();
   noteLayerCommand(cd, {3, oldArrange, target, l.parent, l.isFolder, -1});
-  markWindow(9);
+  markWndDirty(9);
 }
 
 }  // namespace
@@ -132,7 +128,7 @@ void newMaskLayer() { makeNew(2); }
 void deleteLayer() {
   _DOCUMENT* d = current();
   if (!d || d->quickMask.on || d->rebuildUnder || d->layersCount <= 1) return;
-  markWindow(9);
+  markWndDirty(9);
   waitForSave();
   if (d->bundle.cnum() > 1) {
     d->deleteLayersBundle();
@@ -169,7 +165,7 @@ void layersLockOnOff() {
   if (!d || d->rebuildUnder) return;
   d->bundle.cnum();
   for (int s : d->bundle.slots) d->layers[s].locked = !d->layers[s].locked;
-  markWindow(9);
+  markWndDirty(9);
 }
 
 void preserveLayerOpacityOnOff() {
@@ -184,7 +180,7 @@ void preserveLayerOpacityOnOff() {
     const uint8_t value = !c.preserveopacity;
     for (int s : d->bundle.slots) d->layers[s].preserveopacity = d->layers[s].isMask ? 0 : value;
   }
-  markWindow(9);
+  markWndDirty(9);
   noteLayerCommand(cd, {11});
 }
 
@@ -234,7 +230,7 @@ void clearCurrentLayerContent_bundle() {
                  std::min(r.y2, d->canvas.height));
   d->ctrlz.addBufBundle(false);
   for (int s : d->bundle.slots) d->layers[s].calculateMinmaxtileAll();
-  markWindow(9);
+  markWndDirty(9);
   noteLayerCommand(cd, {28});
   d->timelapse.needToMakeNow();
 }
@@ -360,7 +356,7 @@ void _DOCUMENT::changeBundle_Params(int what, float value) {
   ctrlz.makelayersBundleParams(25, false);
   refreshMinMaxTilesForBundle(bundle.slots);
   noteLayerCommand(cd, {30, what}, value);
-  markWindow(9);
+  markWndDirty(9);
 }
 
 void _DOCUMENT::Align(int how) {
@@ -431,8 +427,8 @@ void _DOCUMENT::Align(int how) {
     l.calculateOpt();
   }
   ctrlz.makelayersBundleParams(25, false);
-  markWindow(8);
-  markWindow(9);
+  markWndDirty(8);
+  markWndDirty(9);
   if (expanded) rebuildRenderData_split0();
   refresh();
 }

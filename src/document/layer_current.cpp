@@ -26,10 +26,6 @@ using namespace tilegrid;
 
 namespace {
 
-void markWindow(int id) {
-  markWndDirty(id);
-}
-
 // The tile box of a layer in canvas pixels with one tile added to the
 // maxima, clamped to the canvas.
 struct _box {
@@ -126,8 +122,8 @@ void _DOCUMENT::layerVisible(int slot, bool visible) {
   if (!layers || slot < 0 || slot >= kLayerSlots) return;
   _layer& l = layers[slot];
   noteLayerCommand(cd, {12, l.arrange, visible ? 1 : 0});
-  markWindow(8);
-  markWindow(37);
+  markWndDirty(8);
+  markWndDirty(37);
 
   _box box;
   if (l.isFolder) {
@@ -238,11 +234,11 @@ int _DOCUMENT::layerFastSelect(bool select) {
     changeLayer(f);
     ctrlz.foldClose();
     layers[f].open = 1;
-    markWindow(9);
+    markWndDirty(9);
   }
   ctrlz.changeLayer(found);
   changeLayer(found);
   if (!bundle.lock) bundle.slots.assign(1, currentLayer);
-  markWindow(9);
+  markWndDirty(9);
   return found;
 }

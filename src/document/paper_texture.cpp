@@ -39,10 +39,6 @@ inline int floorMod(int v, int n) {
 }
 inline int floorDiv(int v, int n) { return (v - floorMod(v, n)) / n; }
 
-void markWindow(int id) {
-  markWndDirty(id);
-}
-
 _DOCUMENT* owner(const _doctex& t) {
   if (!doc || t.docIndex < 0 || t.docIndex >= kDocumentCount) return nullptr;
   return &doc[t.docIndex];
@@ -275,8 +271,8 @@ void _doctex::calculate(int x, int y, float& value) const {
 void _doctex::doEnable() {
   enabled = 1;
   makeData(size);
-  markWindow(67);
-  markWindow(0);
+  markWndDirty(67);
+  markWndDirty(0);
 }
 
 void _doctex::doDisable() {
@@ -287,8 +283,8 @@ void _doctex::doDisable() {
       d->refresh();
     }
   destroy();
-  markWindow(67);
-  markWindow(0);
+  markWndDirty(67);
+  markWndDirty(0);
 }
 
 void _doctex::cancelDocprop(const _doctex* saved) {

@@ -19,10 +19,6 @@
 
 namespace {
 
-void markWindow(int id) {
-  markWndDirty(id);
-}
-
 // The drawing-script step of entering (slot's position) or leaving a view.
 void recordStep(int code, bool entering, int position) {
   noteLayerCommand(cd, {code, entering ? 1 : 0, entering ? position : 0});
@@ -61,8 +57,8 @@ void _sololayer::fullRedraw(_DOCUMENT& d, bool navigator) const {
   d.refresh();
   d.remakeUnderlayerInstant();
   d.canvas.drawSubImage();
-  markWindow(9);
-  if (navigator) markWindow(8);
+  markWndDirty(9);
+  if (navigator) markWndDirty(8);
 }
 
 // ---- Solo --------------------------------------------------------------------
@@ -171,8 +167,8 @@ void _sololayer::enterToIsolate(int X, bool forAnimation, bool redrawNow) {
   if (redrawNow) {
     fullRedraw(d, true);
   } else {
-    markWindow(9);
-    markWindow(8);
+    markWndDirty(9);
+    markWndDirty(8);
   }
 }
 

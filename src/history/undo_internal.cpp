@@ -47,10 +47,6 @@ void refreshThumbnail(_layer& layer) {
   shad.copyEnable = copying;
 }
 
-void markWindow(int id) {
-  markWndDirty(id);
-}
-
 void resetBundle(_DOCUMENT& d) {
   if (!d.bundle.lock) d.bundle.slots.assign(1, d.currentLayer);
 }

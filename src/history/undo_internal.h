@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "history/undo_records.h"
+#include "ui/redraw.h"
 
 class _DOCUMENT;
 class _layer;
@@ -20,8 +21,6 @@ void restoreTile(_layer& layer, int index, const _tile& copy);
 // Remakes a layer's thumbnail without the GPU engine re-uploading the
 // current layer.
 void refreshThumbnail(_layer& layer);
-// Sets the redraw flag of a window when the windows exist.
-void markWindow(int id);
 // Makes the bundle the current layer alone unless it is locked.
 void resetBundle(_DOCUMENT& d);
 // The tile bounds and opaque-tile list after tiles were replaced.

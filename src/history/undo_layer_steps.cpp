@@ -25,6 +25,7 @@
 #include "selection/quick_mask.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
+#include "ui/redraw.h"
 
 using namespace tilegrid;
 using namespace undoint;
@@ -123,7 +124,7 @@ void _ctrlz::changeLayer(int slot) {
     scriptLayerAction(2, d->layers[slot].arrange);
     d->timelapse.needToMakeNow();
   }
-  markWindow(9);
+  markWndDirty(9);
 }
 
 void _ctrlz::moveLayerBefore(int x, int y) {
@@ -135,7 +136,7 @@ void _ctrlz::moveLayerBefore(int x, int y) {
   b.v[2] = ctrlzlink::unfinishedMove;
   b.kind = 2;
   ++pos;
-  markWindow(9);
+  markWndDirty(9);
   if (d && openLayer(*d, d->currentLayer)) refreshThumbnail(d->layers[d->currentLayer]);
 }
 
@@ -238,7 +239,7 @@ void _ctrlz::deleteLayer() {
   }
   b.kind = 4;
   ++pos;
-  markWindow(9);
+  markWndDirty(9);
 }
 
 void _ctrlz::newLayer_before() {
@@ -265,7 +266,7 @@ void _ctrlz::newLayer_after(bool /*aboveMask*/) {
   ++pos;
   clippingAdd();
   d->clippingCorrect();
-  markWindow(9);
+  markWndDirty(9);
 }
 
 void _ctrlz::deleteFolder() {
@@ -290,7 +291,7 @@ void _ctrlz::deleteFolder() {
   std::memcpy(b.data, slots.data(), slots.size() * sizeof(int32_t));
   b.kind = 6;
   ++pos;
-  markWindow(9);
+  markWndDirty(9);
 }
 
 void _ctrlz::changeLayerOpacity(float opacity) {
@@ -511,7 +512,7 @@ void _ctrlz::exitFromQmask_und(int step, bool back) {
   d->refresh();
   uploadCurrent(*d);
   resetBundle(*d);
-  markWindow(9);
+  markWndDirty(9);
 }
 
 // ---- Document settings -----------------------------------------------------
@@ -638,7 +639,7 @@ void _ctrlz::change_DocSet(int step, bool back) {
   d->refresh();
   // The painting engine's copy of the current layer takes the restored bytes.
   if ((from == 0) != (to == 0)) uploadCurrent(*d);
-  for (int id : {4, 8, 9}) markWindow(id);
+  for (int id : {4, 8, 9}) markWndDirty(id);
 }
 
 // ---- Restorers inside undo -------------------------------------------------
@@ -834,7 +835,7 @@ void _ctrlz::removeLayersBundleBuf(int step, bool back) {
   }
   d->clippingCorrect();
   d->rebuildRenderData_split0();
-  markWindow(9);
+  markWndDirty(9);
   uploadCurrent(*d);
 }
 
@@ -871,7 +872,7 @@ void _ctrlz::removeLayersBundleParams(int step, bool back) {
     d->refresh();
   else
     d->refreshMinMaxTilesForBundle(d->bundle.slots);
-  markWindow(9);
-  markWindow(8);
+  markWndDirty(9);
+  markWndDirty(8);
   uploadCurrent(*d);
 }

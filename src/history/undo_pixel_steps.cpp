@@ -14,6 +14,7 @@
 #include "history/undo_records.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
+#include "ui/redraw.h"
 
 using namespace tilegrid;
 using namespace undoint;
@@ -276,7 +277,7 @@ void _ctrlz::removeBufBundle(int step, bool back) {
   for (const _mtextbuf& e : b.texts) restoreText(*d, e.slot, back ? e.before : e.after);
 
   d->refresh();
-  markWindow(9);
+  markWndDirty(9);
   if (openLayer(*d, d->currentLayer)) shad.copyLayerToTextures(&d->layers[d->currentLayer], -1, 0, 0, 0);
 }
 

@@ -15,6 +15,7 @@
 #include "history/undo_records.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
+#include "ui/redraw.h"
 
 using namespace undoint;
 using namespace ctrlzlink;
@@ -84,7 +85,7 @@ void _ctrlz::epilogue() {
   _DOCUMENT* d = document();
   const uint8_t copying = shad.copyEnable;
   shad.copyEnable = 0;
-  for (int id : {9, 8, 37, 18}) markWindow(id);
+  for (int id : {9, 8, 37, 18}) markWndDirty(id);
   if (d && openLayer(*d, d->currentLayer)) d->layers[d->currentLayer].makePreviewTexture();
   shad.copyEnable = copying;
 }

@@ -10,6 +10,7 @@
 #include "history/undo_records.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
+#include "ui/redraw.h"
 
 using namespace undoint;
 
@@ -100,7 +101,7 @@ void _ctrlz::removeBufBundle_text(int step, bool back) {
   setBundleFromList(*d, b);
   for (const _mtextbuf& e : b.texts) restoreText(*d, e.slot, back ? e.before : e.after);
   d->refresh();
-  markWindow(9);
+  markWndDirty(9);
   if (openLayer(*d, d->currentLayer)) shad.copyLayerToTextures(&d->layers[d->currentLayer], -1, 0, 0, 0);
 }
 
@@ -124,5 +125,5 @@ void _ctrlz::removeBufBundle_text_rasterize(int step, bool back) {
     const size_t flag = size_t(1 + n + i);
     d->layers[slot].isText = back ? (flag < b.ints.size() ? uint8_t(b.ints[flag]) : 0) : 0;
   }
-  markWindow(9);
+  markWndDirty(9);
 }

@@ -23,6 +23,7 @@
 #include "ui/colour_state.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
+#include "ui/redraw.h"
 #include "ui/theme_editing.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/list_control.h"
@@ -34,10 +35,6 @@ namespace {
 constexpr float kHidden = -10000;
 
 _rgbaf theme(int slot) { return irf ? irf->themeColors[slot] : _rgbaf{}; }
-
-void markDirty(int id) {
-  if (wnd && id >= 0 && id < kWindowCount) wnd[id].dirty = 1;
-}
 
 // The entry a drag carries, -1 none.
 int gGrabbed = -1;
@@ -73,7 +70,7 @@ void startDrag(_sheet& l, int entry) {
   // The ghost keeps to the pointer from the press on.
   l.pressX = listPressX(), l.pressY = listPressY();
   l.dropPos = -1, l.dragItem = -2;
-  markDirty(l.owner);
+  markWndDirty(l.owner);
 }
 
 void drawDragFeedback(_sheet& l, float W) {
@@ -159,7 +156,7 @@ bool applyCollibDrop(_sheet& l, int g) {
   if (irf) irf->pointerCaptured = 0;
   tool = kToolInterface;
   listSetCursor(0);
-  markDirty(l.owner);
+  markWndDirty(l.owner);
   const int position = l.dropPos, parent = l.dragItem;
   l.dropPos = -1, l.dragItem = -2;
   gGrabbed = -1;
@@ -315,18 +312,18 @@ void _sheet::drawSwapPreviewOpacity_forCollib(float px, float py, int entry) {
 
 bool _itemcollib::getMessage(unsigned msg) {
   if (!irf || entry < 0 || entry >= collib.getSize()) return false;
-  if (hovered) hovered = 0, markDirty(owner);
+  if (hovered) hovered = 0, markWndDirty(owner);
   if (!irf->mouseInRect(x, y, width, height, owner)) return false;
   _colorlib_color& e = collib.items[size_t(entry)];
   const int S = std::max(1, collib.itemSize);
   if (msg == kMsgMove) {
-    hovered = 1, markDirty(owner);
+    hovered = 1, markWndDirty(owner);
     return false;
   }
   const bool rebuild = doc && cd >= 0 && cd < kDocumentCount && doc[cd].rebuildUnder;
   auto pressRule = [&] {
     if (rebuild || !irf->startMouseInRect(x, y, width, height, owner)) return false;
-    hovered = 1, markDirty(owner);
+    hovered = 1, markWndDirty(owner);
     return true;
   };
   if (msg == kMsgLeftUp) {
@@ -334,12 +331,12 @@ bool _itemcollib::getMessage(unsigned msg) {
     if (!e.isFolder && (modifier || (!collib.gridView && irf->mouseInRect(x + width - 25, y, 25, height, owner)))) {
       e.color[0] = maincolor.r / 255, e.color[1] = maincolor.g / 255, e.color[2] = maincolor.b / 255;
       e.colorMode = doc && cd >= 0 && cd < kDocumentCount ? doc[cd].colorMode : 0;
-      markDirty(owner);
+      markWndDirty(owner);
       return false;
     }
     if (!mouseFlags.doubleClick && e.isFolder && irf->mouseInRect(x + float(indent), y + 2, float(S), float(S), owner)) {
       e.isOpen = !e.isOpen;
-      markDirty(owner);
+      markWndDirty(owner);
       return true;
     }
     return pressRule();
@@ -368,7 +365,7 @@ bool collibStartRename(int entry) {
   f.startInput();
   tool = kToolEditField;
   irf->pointerCaptured = 1;
-  markDirty(62);
+  markWndDirty(62);
   if (wacom) wacom->penDown = 0;
   return true;
 }
@@ -390,7 +387,7 @@ bool _collib::sheetGetMessage(unsigned msg) {
       applyCollibDrop(*l, gGrabbed);
       return true;
     }
-    if (msg == kMsgMove) markDirty(62);
+    if (msg == kMsgMove) markWndDirty(62);
     return dragging(*l);
   }
   const int n = std::min(l->collibCount, getSize());
@@ -414,7 +411,7 @@ bool _collib::sheetGetMessage(unsigned msg) {
       collibPickBytes(items[size_t(e)], doc && cd >= 0 && cd < kDocumentCount ? doc[cd].colorMode : 0, bytes);
       colorDop(bytes);
       themeEdit.quickPickerItem = e;
-      markDirty(62);
+      markWndDirty(62);
       return true;
     }
     // A press in a row's grab zone may become a drag (list view only). The
@@ -449,7 +446,7 @@ bool _collib::sheetGetMessage(unsigned msg) {
     const bool already = selected == e;
     selected = e;
     if (!already) pickColorFromCol(e);
-    markDirty(62);
+    markWndDirty(62);
     return true;
   }
   return false;

@@ -14,6 +14,7 @@
 #include "ui/interface.h"
 #include "ui/panels/custom_panels/custom_transfer.h"
 #include "ui/messages.h"
+#include "ui/redraw.h"
 #include "ui/tooltips.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/widget_behaviour.h"
@@ -132,7 +133,7 @@ bool _wndgroup::getMessage(unsigned msg) {
   if (msg != kMsgLeftUp) return false;
   if (!releaseCompletesClick(r, owner)) return false;
   if (!irf->mouseInRect(x, y - 2, w, h + 2, owner)) return false;
-  markWidgetDirty(owner);
+  markWndDirty(owner);
   open ^= 1;
   OpenClose();
   return true;

@@ -17,6 +17,7 @@
 #include "ui/interface.h"
 #include "ui/messages.h"
 #include "ui/popup_menu.h"
+#include "ui/redraw.h"
 #include "ui/ui_globals.h"
 #include "ui/window_ids.h"
 #include "ui/wnd.h"
@@ -24,10 +25,6 @@
 namespace blendchooser {
 
 namespace {
-
-void markWindow(int id) {
-  if (wnd && id >= 0 && id < kWindowCount) wnd[id].dirty = 1;
-}
 
 // One layer's new mode on screen: its tile box changed, the upload raised.
 void showOne(_DOCUMENT& d, int slot) {
@@ -79,13 +76,13 @@ void chooseForLayers(_DOCUMENT& d, int mode) {
     if (irf) irf->blendModeKeys = 1;
   }
   if (wnd && !wnd[kWndLayers].items.empty()) wnd[kWndLayers].items[0].text = layerspanel::blendModeText(mode);
-  markWindow(9);
+  markWndDirty(9);
 }
 
 void stepForLayers(_DOCUMENT& d, bool down) {
   _layer& L = d.layers[d.currentLayer];
   const int b = stepBlendMode(L.blendmode, down, d.isColorModeLAB());
-  markWindow(9);
+  markWndDirty(9);
   if (b == L.blendmode) return;
   if (d.bundle.cnum() == 1) {
     d.ctrlz.changeBlmode(b);

@@ -1,6 +1,7 @@
 // The brush list: one row or grid cell per entry of the shown category, in
 // the user's order, and the drag of a row (or the multi-selection) to a new
 // place, computed every frame while the row follows the pointer.
+#include "ui/redraw.h"
 #include "ui/widgets/brush_list.h"
 
 #include <algorithm>
@@ -42,10 +43,6 @@ namespace {
 
 _rgbaf theme(int slot, _rgbaf fallback) { return irf ? irf->themeColors[slot] : fallback; }
 _rgbaf alpha(_rgbaf c, float a) { return _rgbaf{c.r, c.g, c.b, a}; }
-
-void markDirty(int id) {
-  if (wnd && id >= 0 && id < kWindowCount) wnd[id].dirty = 1;
-}
 
 bool validEntry(int i) { return i >= 0 && i < numberOfBrushes && i < int(brushf.size()); }
 
@@ -240,7 +237,7 @@ int brushListRow(int i) {
 
 void brushListTakeResult(int index) {
   if (brushf.empty() || numberOfBrushes <= 0) return;
-  if (maintool != kToolBrush) markDirty(15), markDirty(18);
+  if (maintool != kToolBrush) markWndDirty(15), markWndDirty(18);
   brtool.brbundle_reset();
   index = std::clamp(index, 0, std::min(numberOfBrushes, int(brushf.size())) - 1);
   const _brush& b = brushf[size_t(index)];
@@ -253,7 +250,7 @@ void brushListTakeResult(int index) {
     selectCurrentBrush(index);
     if (b.eraser) cureraser = index;
   }
-  markDirty(11);
+  markWndDirty(11);
 }
 
 // ---- One row or cell ---------------------------------------------------------------
@@ -381,7 +378,7 @@ void _itembrush::drawSeparator() {
 }
 
 bool _itembrush::getMessage(unsigned msg, int i) {
-  if (hover) hover = 0, markDirty(owner);
+  if (hover) hover = 0, markWndDirty(owner);
   if (!irf || !wnd || !validEntry(i) || !irf->mouseInRect(x, y, width, height, owner)) return false;
   _brush& b = brushf[size_t(i)];
   const bool grid = inGridLayout(owner);
@@ -405,17 +402,17 @@ bool _itembrush::getMessage(unsigned msg, int i) {
     else brtool.brbundle_add(i);
   };
   if (msg == kMsgLeftUp && !grid && !searching) {
-    if (cmd) return toggle(), markDirty(owner), false;
-    if (shift) return brtool.brbundle_shift(i), markDirty(owner), false;
+    if (cmd) return toggle(), markWndDirty(owner), false;
+    if (shift) return brtool.brbundle_shift(i), markWndDirty(owner), false;
     if (irf->mouseInRect(x + width - width / 10, y, width / 10, height, owner))
-      return toggle(), markDirty(owner), false;
+      return toggle(), markWndDirty(owner), false;
   }
   if (msg == kMsgLeftDown && grid && !searching && (cmd || alt || shift))
-    return toggleBrushTip(i), markDirty(owner), false;
+    return toggleBrushTip(i), markWndDirty(owner), false;
   if (msg == kMsgLeftDown && maintool == kToolInterfaceColour) {
     b.labelColor = _rgbaf{maincolor.r, maincolor.g, maincolor.b, 255};
     b.savePending = 1;
-    markDirty(owner);
+    markWndDirty(owner);
     return false;
   }
   if (msg == kMsgLeftUp && b.isFolder && irf->mouseInRect(x, y, width / 9, height, owner)) {
@@ -425,15 +422,15 @@ bool _itembrush::getMessage(unsigned msg, int i) {
       brtool.brbundle_reset();
       brtool.selFolder = i, brtool.selSeparator = -1;
     }
-    markDirty(owner);
+    markWndDirty(owner);
     return false;
   }
   if (msg == kMsgMove) {
-    hover = 1, markDirty(owner);
+    hover = 1, markWndDirty(owner);
     return false;
   }
   if (msg == kMsgLeftDown || msg == kMsgLeftUp || msg == kMsgLongPress) {
-    hover = 1, markDirty(owner);
+    hover = 1, markWndDirty(owner);
     return true;
   }
   if (msg == kMsgDoubleClick && i == brtool.getCbfs() && !grid && !searching && brushView.fastwnd != owner &&
@@ -450,7 +447,7 @@ bool _itembrush::getMessage(unsigned msg, int i) {
     e.startInput();
     e.selStart = e.selEnd = 0;
     e.caret = e.anchor = e.getPosByCoords();
-    markDirty(owner);
+    markWndDirty(owner);
     if (wacom) {
       wacom->penDown = 0;
       std::atomic_thread_fence(std::memory_order_seq_cst);
@@ -659,7 +656,7 @@ void _sheet::getMessage_forBrushes(unsigned msg) {
   const int mode = listState.barMode;
   if (tool == kToolBrushRowDrag) {
     // The layout pass follows the pointer with the ghost and the drop.
-    markDirty(owner);
+    markWndDirty(owner);
     if (msg != kMsgLeftUp) return;
     const int d = brtool.dragItem;
     if (dropPos == -1) {
@@ -676,7 +673,7 @@ void _sheet::getMessage_forBrushes(unsigned msg) {
     dragItem = -1;
     irf->pointerCaptured = 0;
     tool = kToolInterface;
-    markDirty(owner);
+    markWndDirty(owner);
     return;
   }
   const int highlighted = brtool.getCbfs();
@@ -687,7 +684,7 @@ void _sheet::getMessage_forBrushes(unsigned msg) {
     if (b.group == -1 || (!searching && b.group != cat)) continue;
     if (mode == 0 && irf->pointerCaptured) continue;
     if (mode != 0 && irf->pointerCaptured && tool != kToolRowHover) continue;
-    if (it.hover) it.hover = 0, markDirty(owner);
+    if (it.hover) it.hover = 0, markWndDirty(owner);
     if (!irf->mouseInRect(it.x, it.y, it.width, it.height, owner)) continue;
     it.getMessage(msg, i);
     if (it.hover && hovered < 0) hovered = i;
@@ -698,7 +695,7 @@ void _sheet::getMessage_forBrushes(unsigned msg) {
     irf->pointerCaptured = 1;
     pressX = mousex, pressY = mousey;
     brtool.dragItem = item;
-    markDirty(owner);
+    markWndDirty(owner);
   };
   auto iconTest = [&]() {
     if (msg != kMsgLeftUp || hovered < 0 || grid || brushView.viewMode > 1) return false;
@@ -825,5 +822,5 @@ void _sheet::getMessage_forBrushes(unsigned msg) {
       return;
     }
   }
-  if (tool == kToolBrushRowDrag) markDirty(owner);
+  if (tool == kToolBrushRowDrag) markWndDirty(owner);
 }

@@ -1,5 +1,6 @@
 // The curve editor: automatic handles, point edits, the pointer and keys,
 // drawing, and the curve icons.
+#include "ui/redraw.h"
 #include "ui/widgets/curve_editor.h"
 
 #include <GL/glew.h>
@@ -188,7 +189,7 @@ void _graph::handOver() {
   if ((owner == 58 || owner == 59) && graphHandOver) graphHandOver(*this);
 }
 
-void _graph::redraw() const { markWidgetDirty(owner); }
+void _graph::redraw() const { markWndDirty(owner); }
 
 void _graph::deletePoint(int index) {
   if (index < 1 || index >= count - 1) return;
@@ -454,7 +455,7 @@ void _graph::getMessage(unsigned message) {
     if ((owner == 1 || owner == 3) && graphTakeResult) {
       graphTakeResult(owner);
       redraw();
-      if (owner == 3) markWidgetDirty(1);
+      if (owner == 3) markWndDirty(1);
     }
     if (graphminiCurrent >= 0 && size_t(graphminiCurrent) < graphminis.size())
       graphminis[size_t(graphminiCurrent)].edited = 1;

@@ -1,5 +1,6 @@
 // The edit field: starting and ending text input, keys, typing, the
 // pointer, the clipboard and drawing.
+#include "ui/redraw.h"
 #include "ui/widgets/edit_field.h"
 
 #include <algorithm>
@@ -37,10 +38,6 @@ bool held(int k) { return keystate.keys[k] != 0; }
 bool ctrl() { return held(kKeyCmd) || held(kKeyCtrl); }
 
 _rgbaf theme(int slot, _rgbaf fallback) { return irf ? irf->themeColors[slot] : fallback; }
-
-void markDirty(int owner) {
-  if (wnd && owner >= 0 && owner < kWindowCount) wnd[owner].dirty = 1;
-}
 
 float textWidth(const std::wstring& t, size_t n) {
   return getTextLengthW(t.substr(0, std::min(n, t.size())));
@@ -95,7 +92,7 @@ void _edit::startInput() {
   selEnd = caret = length(text);
   anchor = getPosByCoords();
   scroll = 0;
-  markDirty(owner);
+  markWndDirty(owner);
 }
 
 int _edit::getPosByCoords() const {
@@ -153,7 +150,7 @@ void _edit::typeChar(wchar_t c) {
   text.insert(size_t(caret), 1, c);
   caret++;
   selStart = selEnd = caret;
-  markDirty(owner);
+  markWndDirty(owner);
 }
 
 void _edit::key(int k) {
@@ -214,7 +211,7 @@ void _edit::key(int k) {
       break;
     default: break;
   }
-  markDirty(owner);
+  markWndDirty(owner);
 }
 
 void _edit::getMessage(unsigned msg) {
@@ -234,13 +231,13 @@ void _edit::getMessage(unsigned msg) {
   if (inside) {
     if (msg == kMsgLeftDown) {
       caret = anchor = selStart = selEnd = getPosByCoords();
-      markDirty(owner);
+      markWndDirty(owner);
       return;
     }
     if (msg == kMsgDoubleClick) {
       selStart = 0;
       selEnd = caret = anchor = length(text);
-      markDirty(owner);
+      markWndDirty(owner);
       if (wacom) {
         wacom->penDown = 0;
         std::atomic_thread_fence(std::memory_order_seq_cst);
@@ -253,7 +250,7 @@ void _edit::getMessage(unsigned msg) {
       selStart = std::min(p, anchor);
       selEnd = std::max(p, anchor);
       caret = p;
-      markDirty(owner);
+      markWndDirty(owner);
       return;
     }
   }
@@ -279,7 +276,7 @@ void _edit::getMessage(unsigned msg) {
     } else if (held(kKeyA)) {
       selStart = 0;
       selEnd = caret = anchor = length(text);
-      markDirty(owner);
+      markWndDirty(owner);
     }
     return;
   }
@@ -302,7 +299,7 @@ void _edit::getMessage(unsigned msg) {
       if (held(c)) k = c;
     if (keystate.lastKeyKind == 3 || held(kKeyBsp)) k = kKeyBsp;
     if (k >= 0) key(k);
-    else caretShown = 1, markDirty(owner);
+    else caretShown = 1, markWndDirty(owner);
   }
 }
 
@@ -333,7 +330,7 @@ void _edit::confirm() {
     irf->dragIndex = -1;
   }
   selStart = selEnd = caret = std::min(caret, length(text));
-  markDirty(owner);
+  markWndDirty(owner);
 }
 
 void _edit::tabToNext() {

@@ -1,4 +1,5 @@
 // The gradient stop editor: the stop operations, drawing and the pointer.
+#include "ui/redraw.h"
 #include "ui/widgets/gradient_editor.h"
 
 #include <algorithm>
@@ -31,10 +32,6 @@ constexpr int kMostAddedStops = 19;
 constexpr float kGap = 0.001f;
 
 bool penDown() { return wacom && wacom->penDown; }
-
-void markDirty(int id) {
-  if (wnd && id >= 0 && id < kWindowCount) wnd[id].dirty = 1;
-}
 
 }  // namespace
 
@@ -71,7 +68,7 @@ void _gradient::openQuickPicker(int stop) {
     irf->dragIndex = -1;
   }
   if (tool == kToolColourStop) tool = maintool;
-  markDirty(owner);
+  markWndDirty(owner);
 }
 
 bool _gradient::addStop(float p) {
@@ -93,7 +90,7 @@ bool _gradient::addStop(float p) {
     g->selected = 1;
   }
   g->count = n + 1;
-  markDirty(owner);
+  markWndDirty(owner);
   return true;
 }
 
@@ -109,7 +106,7 @@ void _gradient::moveStop(int i, float p) {
     p = std::clamp(p, left + kGap, std::max(left + kGap, right));
   g->stops[i].pos = p;
   g->selected = i;
-  markDirty(owner);
+  markWndDirty(owner);
 }
 
 void _gradient::deletePoint(int i) {
@@ -131,7 +128,7 @@ void _gradient::deletePoint(int i) {
     irf->dragIndex = -1;
   }
   if (wacom) wacom->penDown = 0;
-  markDirty(owner);
+  markWndDirty(owner);
 }
 
 void _gradient::draw() {
@@ -165,11 +162,11 @@ void _gradient::getMessage(unsigned msg) {
     s.r = c.r, s.g = c.g, s.b = c.b;
     maincolor = {std::trunc(c.r * 255), std::trunc(c.g * 255), std::trunc(c.b * 255), 255};
     setBrushColor(maincolor.r, maincolor.g, maincolor.b);
-    markDirty(4);
-    markDirty(owner);
+    markWndDirty(4);
+    markWndDirty(owner);
   }
   if (msg == kMsgLeftUp && (tool == kToolDragStop || tool == kToolColourStop)) {
-    markDirty(owner);
+    markWndDirty(owner);
   }
   const bool ours = tool >= kToolDragStop && tool <= kToolPickStrip;
   if (ours && msg != kMsgRightDown && !penDown()) {
@@ -193,7 +190,7 @@ void _gradient::getMessage(unsigned msg) {
     _gradstop& s = g->stops[irf->dragIndex];
     g->selected = irf->dragIndex;
     s.r = maincolor.r / 255, s.g = maincolor.g / 255, s.b = maincolor.b / 255;
-    markDirty(owner);
+    markWndDirty(owner);
   }
   // The zones.
   if (msg != kMsgLeftDown) return;

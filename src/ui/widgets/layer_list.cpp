@@ -1,5 +1,6 @@
 // The layer list's rows: metrics, layout, drawing and row input; the
 // hierarchy guides and the automatic folder colours.
+#include "ui/redraw.h"
 #include "ui/widgets/layer_list.h"
 
 #include <algorithm>
@@ -37,10 +38,6 @@ bool sameColour(_rgba a, _rgba b) { return a.r == b.r && a.g == b.g && a.b == b.
 
 _rgbaf theme(int slot) { return irf->themeColors[slot]; }
 
-void markDirty(int id) {
-  if (wnd && id >= 0 && id < kWindowCount) wnd[id].dirty = 1;
-}
-
 int rowHeight() { return std::max(1, listState.layerRowHeight); }
 
 // Some folder that holds the slot is closed.
@@ -74,7 +71,7 @@ bool selectFromThumbnail(_DOCUMENT& d, const _itemlayer& row, unsigned msg) {
   if (!listKeyHeld(kKeyCmd) || (msg != kMsgLeftUp && msg != kMsgLongPress)) return false;
   if (!irf->mouseInRect(row.thumbX - 1, row.y + 2, row.thumbW + 1, row.height - 4, row.owner)) return false;
   d.selectOnLayerCtrl(row.slot, listKeyHeld(kKeyShift), listKeyHeld(kKeyAlt));
-  markDirty(row.owner);
+  markWndDirty(row.owner);
   return true;
 }
 
@@ -313,20 +310,20 @@ bool _itemlayer::getMessage(unsigned msg) {
   _DOCUMENT* d = layerListDoc();
   if (!d || !irf) return false;
   if (d->quickMask.on) return getMessage_forQmask(msg);
-  if (hovered) hovered = 0, markDirty(owner);
+  if (hovered) hovered = 0, markWndDirty(owner);
   if (!irf->mouseInRect(x, y, width, height, owner)) return false;
   _layer& L = d->layers[slot];
   const float R = float(rowHeight());
   const bool doubleClick = mouseFlags.doubleClick != 0;
   auto in = [&](float zx, float zy, float zw, float zh) { return irf->mouseInRect(zx, zy, zw, zh, owner); };
   // A move only hovers, and asks for the tip below.
-  if (msg == kMsgMove) hovered = 1, markDirty(owner);
+  if (msg == kMsgMove) hovered = 1, markWndDirty(owner);
   if (msg == kMsgLeftUp && !doubleClick && !rebuildRunning(*d) && d->currentLayer == slot && L.isFolder &&
       in(x + float(indent) + 35, y + 2, R, R)) {
     waitForSave();
     d->ctrlz.foldClose();
     L.open = !L.open;
-    markDirty(owner);
+    markWndDirty(owner);
     return true;
   }
   if (msg == kMsgLeftDown && maintool == kToolInterfaceColour) return false;
@@ -344,7 +341,7 @@ bool _itemlayer::getMessage(unsigned msg) {
     tool = kToolEditField;
     irf->pointerCaptured = 1;
     listState.captureOwner = 0;
-    markDirty(owner);
+    markWndDirty(owner);
     if (wacom) wacom->penDown = 0;
     std::atomic_thread_fence(std::memory_order_seq_cst);
     return false;
@@ -357,7 +354,7 @@ bool _itemlayer::getMessage(unsigned msg) {
   if (tip >= 0 && tooltips.seekCurrentTip(owner, kTipEditorPart, tip, -1)) return false;
   if ((msg == kMsgLeftUp || msg == kMsgLongPress) && !rebuildRunning(*d) &&
       irf->startMouseInRect(x, y, width, height, owner)) {
-    hovered = 1, markDirty(owner);
+    hovered = 1, markWndDirty(owner);
     const bool cmd = listKeyHeld(kKeyCmd), shift = listKeyHeld(kKeyShift), alt = listKeyHeld(kKeyAlt);
     const int above = d->findId(L.arrange + 1);
     const bool maskAbove = above >= 0 && d->layers[above].isMask;
@@ -396,13 +393,13 @@ bool _itemlayer::getMessage(unsigned msg) {
         else d->solo.enterToSolo(slot);
       } else {
         irf->layerVisRequest = slot;
-        markDirty(owner);
+        markWndDirty(owner);
       }
       return false;
     }
     if (!L.isMask && in(x + 17, y, 15, height)) {
       d->refLayer = L.id;
-      markDirty(owner);
+      markWndDirty(owner);
       return false;
     }
     return true;
@@ -422,10 +419,10 @@ bool _itemlayer::getMessage(unsigned msg) {
 bool _itemlayer::getMessage_forQmask(unsigned msg) {
   _DOCUMENT* d = layerListDoc();
   if (!d) return false;
-  if (hovered) hovered = 0, markDirty(owner);
+  if (hovered) hovered = 0, markWndDirty(owner);
   if (!irf->mouseInRect(x, y, width, height, owner)) return false;
   if (msg == kMsgMove) {
-    hovered = 1, markDirty(owner);
+    hovered = 1, markWndDirty(owner);
     return false;
   }
   const bool doubleClick = mouseFlags.doubleClick != 0;
@@ -433,7 +430,7 @@ bool _itemlayer::getMessage_forQmask(unsigned msg) {
   // layer or shows and hides it.
   auto pressRule = [&] {
     if (!irf->startMouseInRect(x, y, width, height, owner)) return;
-    hovered = 1, markDirty(owner);
+    hovered = 1, markWndDirty(owner);
     if (selectFromThumbnail(*d, *this, msg)) return;
     if (!d->layers[slot].isMask && !doubleClick && irf->mouseInRect(0, y, 17, height, owner)) {
       irf->layerVisRequest = slot;
@@ -511,5 +508,5 @@ void calcAutoFoldsColors() {
         d->layers[folders[k]].labelColor = setFolderColorForAuto();
         changed = true;
       }
-  if (changed) markDirty(9);
+  if (changed) markWndDirty(9);
 }

@@ -22,6 +22,7 @@
 #include "script/script_globals.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
+#include "ui/redraw.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/layer_list.h"
 #include "ui/widgets/list_control.h"
@@ -30,10 +31,6 @@
 namespace {
 
 constexpr float kHidden = -10000;
-
-void markDirty(int id) {
-  if (wnd && id >= 0 && id < kWindowCount) wnd[id].dirty = 1;
-}
 
 int rowHeight() { return std::max(1, listState.layerRowHeight); }
 
@@ -236,7 +233,7 @@ void _sheet::drawSwapPreviewOpacity_forLayers(float px, float py, int slot) {
 bool applyLayerDrop(_sheet& l) {
   _DOCUMENT* dp = layerListDoc();
   irf->pointerCaptured = 0;
-  markDirty(l.owner);
+  markWndDirty(l.owner);
   const int position = l.dropPos;
   const int parent = l.dragItem;
   l.dropPos = -1;
@@ -322,7 +319,7 @@ void _sheet::getMessage_forLayers(unsigned msg) {
       d.bundle.reset();
     } else {
       irf->layerChangeRequest = s;
-      markDirty(owner);
+      markWndDirty(owner);
       if (d.layers[s].isFolder) mthr.saver.waitForFileSaving();
     }
     pressX = mousex, pressY = mousey;
@@ -386,7 +383,7 @@ void _sheet::getMessage_forLayers(unsigned msg) {
           return;
         }
       } else if (msg == kMsgLongPress) {
-        markDirty(owner);
+        markWndDirty(owner);
       }
     } else if (moved && irf->mouseInRect(35, 0, width - 65, height, owner) && inList) {
       startDrag(*this, d, s);

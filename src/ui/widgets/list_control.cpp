@@ -3,6 +3,7 @@
 // rows, shortcut rows, scroll parts, wheel, thumb, drag-scrolling), the
 // auto-scroll while an item is dragged and the idle step of held scroll
 // parts.
+#include "ui/redraw.h"
 #include "ui/widgets/list_control.h"
 
 #include <GL/gl.h>
@@ -55,10 +56,6 @@ _pointerhistory history() {
 
 
 bool penHeld() { return wacom && wacom->penDown; }
-
-void markDirty(int id) {
-  if (wnd && id >= 0 && id < kWindowCount) wnd[id].dirty = 1;
-}
 
 struct _wndsheets {
   _sheet* sheets = nullptr;
@@ -357,7 +354,7 @@ void _sheet::routeItemsAndFolders(unsigned msg) {
     if (irf->pointerCaptured) continue;
     const bool inOpen = it.folder < 0 || it.folder >= folderCount || folders[it.folder].open;
     if (!inOpen && !(owner == 12 && listIndex == 1)) {
-      if (it.hover) it.hover = 0, markDirty(owner);
+      if (it.hover) it.hover = 0, markWndDirty(owner);
       continue;
     }
     it.getMessage(msg);
@@ -369,16 +366,16 @@ void _sheet::routeItemsAndFolders(unsigned msg) {
   }
   for (int f = 0; f < folderCount; f++) {
     _folder& row = folders[f];
-    if (row.hover) row.hover = 0, markDirty(owner);
+    if (row.hover) row.hover = 0, markWndDirty(owner);
     if (!row.visible || !irf->mouseInRect(row.x, row.y, row.width, row.height, owner)) continue;
     if (msg == kMsgMove && !irf->pointerCaptured) {
-      row.hover = 1, markDirty(owner);
+      row.hover = 1, markWndDirty(owner);
     } else if (msg == kMsgLeftUp && irf->startMouseInRect(row.x, row.y, row.width, row.height, owner)) {
-      row.hover = 1, markDirty(owner);
+      row.hover = 1, markWndDirty(owner);
       if (!mouseFlags.doubleClick) row.open = !row.open;
       st.currentFolder = f;
     } else if (msg == kMsgRightDown) {
-      row.hover = 1, markDirty(owner);
+      row.hover = 1, markWndDirty(owner);
       st.currentFolder = f;
     }
   }
@@ -388,14 +385,14 @@ void _sheet::routeDefkeys(unsigned msg) {
   if (!defkeyItems || tool == kToolDefineHotkey) return;
   for (int i = 0; i < defkeyCount; i++) {
     _itemdefkey& r = defkeyItems[i];
-    if (r.hovered) r.hovered = 0, markDirty(owner);
+    if (r.hovered) r.hovered = 0, markWndDirty(owner);
     if (!irf->mouseInRect(r.x, r.y, r.width, r.height, owner)) continue;
     if (msg == kMsgMove) {
-      r.hovered = 1, markDirty(owner);
+      r.hovered = 1, markWndDirty(owner);
     } else if (msg == kMsgDoubleClick) {
       r.hovered = 1;
       tool = kToolDefineHotkey;
-      markDirty(owner);
+      markWndDirty(owner);
       listState.captureOwner = r.entry;
       irf->pointerCaptured = 1;
     }
@@ -500,14 +497,14 @@ void _sheet::getMessage(unsigned msg) {
     const float d = step * contentHeight / height / s;
     scroll += msg == kMsgWheelUp ? d : -d;
     glow.disableAll();
-    markDirty(owner);
+    markWndDirty(owner);
   }
   // 16. The thumb drag.
   if (tool == kToolListThumbDrag && st.captureOwner == owner && st.captureList == listIndex &&
       penHeld() && height > 0) {
     scroll += (contentHeight / height) * (listOldPointerY() - mousey) / s;
     glow.disableAll();
-    markDirty(owner);
+    markWndDirty(owner);
   }
   // 17. Drag-scrolling.
   const float plainW = st.buttonsShown ? width - 12 : width;
@@ -568,7 +565,7 @@ void calcSheetsBtns() {
     if (d.layers) {
       const bool maskChange = lastLayer >= 0 && lastLayer < kLayerSlots && layer >= 0 &&
                               layer < kLayerSlots && d.layers[lastLayer].isMask != d.layers[layer].isMask;
-      if (lastDoc != cd || (layer != lastLayer && maskChange)) markDirty(4);
+      if (lastDoc != cd || (layer != lastLayer && maskChange)) markWndDirty(4);
     }
     lastDoc = cd, lastLayer = layer;
   }
@@ -580,7 +577,7 @@ void calcSheetsBtns() {
     if (l) {
       l->up.pressed = l->up.hover = 0;
       l->down.pressed = l->down.hover = 0;
-      markDirty(l->owner);
+      markWndDirty(l->owner);
     }
     irf->pointerCaptured = 0;
     return;
@@ -604,5 +601,5 @@ void calcSheetsBtns() {
     irf->hitOriginX = irf->hitOriginY = 0;
   }
   l->clampScroll();
-  markDirty(l->owner);
+  markWndDirty(l->owner);
 }

@@ -1,6 +1,7 @@
 // Generic items and folder rows: drawing, input and the builders that fill a
 // list from a collection; the saved folder states are applied at the end of
 // the form and texture builders.
+#include "ui/redraw.h"
 #include "ui/widgets/list_items.h"
 
 #include <algorithm>
@@ -31,10 +32,6 @@
 namespace {
 
 _rgbaf theme(int slot, _rgbaf fallback) { return irf ? irf->themeColors[slot] : fallback; }
-
-void markDirty(int id) {
-  if (wnd && id >= 0 && id < kWindowCount) wnd[id].dirty = 1;
-}
 
 float listHeightOf(int owner, int list) {
   const _sheet* l = sheetOf(owner, list);
@@ -76,19 +73,19 @@ void _item::draw() {
 }
 
 bool _item::getMessage(unsigned msg) {
-  if (hover) hover = 0, markDirty(owner);
+  if (hover) hover = 0, markWndDirty(owner);
   if (!under(x, y, width, height, owner)) return false;
   switch (msg) {
     case kMsgMove:
-      hover = 1, markDirty(owner);
+      hover = 1, markWndDirty(owner);
       return false;
     case kMsgLeftDown:
     case kMsgRightDown:
-      hover = 1, markDirty(owner);
+      hover = 1, markWndDirty(owner);
       return true;
     case kMsgLeftUp:
       if (!pressUnder(x, y, width, height, owner)) return false;
-      hover = 1, markDirty(owner);
+      hover = 1, markWndDirty(owner);
       return true;
     default:
       return false;
@@ -111,19 +108,19 @@ void _folder::draw() {
 }
 
 bool _folder::getMessage(unsigned msg) {
-  if (hover) hover = 0, markDirty(owner);
+  if (hover) hover = 0, markWndDirty(owner);
   if (!visible || !under(x, y, width, height, owner)) return false;
   if (msg == kMsgMove) {
-    if (!irf->pointerCaptured) hover = 1, markDirty(owner);
+    if (!irf->pointerCaptured) hover = 1, markWndDirty(owner);
     return false;
   }
   if (msg == kMsgLeftUp && pressUnder(x, y, width, height, owner)) {
-    hover = 1, markDirty(owner);
+    hover = 1, markWndDirty(owner);
     if (!mouseFlags.doubleClick) open = !open;
     return true;
   }
   if (msg == kMsgRightDown) {
-    hover = 1, markDirty(owner);
+    hover = 1, markWndDirty(owner);
     return true;
   }
   return false;

@@ -16,6 +16,7 @@
 #include "platform/x11_window.h"
 #include "ui/interface.h"
 #include "ui/messages.h"
+#include "ui/redraw.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/edit_field.h"
 #include "ui/widgets/list_control.h"
@@ -26,10 +27,6 @@
 namespace {
 
 bool penHeld() { return wacom && wacom->penDown; }
-void markDirty(int id) {
-  if (wnd && id >= 0 && id < kWindowCount) wnd[id].dirty = 1;
-}
-
 // What differs between the two grids.
 struct _gridkind {
   bool textures;
@@ -63,7 +60,7 @@ void endDrag(_sheet& l) {
   l.dropPos = -1;
   l.dragItem = -1;
   l.pressed = 0;
-  markDirty(l.owner);
+  markWndDirty(l.owner);
 }
 
 // The release of a drag: the move itself.
@@ -120,7 +117,7 @@ void gridInput(_sheet& l, unsigned msg) {
   const _gridkind k = kindOf(l);
   if (tool == kToolHandScroll) return;
   if ((tool == k.itemTool || tool == k.folderTool) && irf->pointerCaptured) {
-    markDirty(l.owner);
+    markWndDirty(l.owner);
     if (msg != kMsgLeftUp) return;
     drop(l, k);
     endDrag(l);
@@ -135,7 +132,7 @@ void gridInput(_sheet& l, unsigned msg) {
     l.pressX = mousex, l.pressY = mousey;
     l.dragItem = what;
     l.dropPos = -1;
-    markDirty(l.owner);
+    markWndDirty(l.owner);
   };
   if (mode == 2 && !irf->pointerCaptured && irf->mouseInRect(0, 0, l.width - 30, l.height, l.owner)) {
     tool = kToolRowHover;
@@ -148,7 +145,7 @@ void gridInput(_sheet& l, unsigned msg) {
     _item& it = l.items[i];
     if (!it.visible) continue;
     if (!inOpenFolder(l, it)) {
-      if (it.hover) it.hover = 0, markDirty(l.owner);
+      if (it.hover) it.hover = 0, markWndDirty(l.owner);
       continue;
     }
     if (irf->pointerCaptured && tool != kToolRowHover) continue;

@@ -19,6 +19,7 @@
 #include "platform/platform_globals.h"
 #include "ui/interface.h"
 #include "ui/panels/colour_windows/colour_windows.h"
+#include "ui/redraw.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/slider.h"
 #include "ui/widgets/slider_hooks.h"
@@ -86,10 +87,6 @@ _canvas* currentView() {
 _wnd* optionsWindow() {
   if (!wnd || !irf || irf->optionsOwner < 0 || irf->optionsOwner >= kWindowCount) return nullptr;
   return &wnd[irf->optionsOwner];
-}
-
-void markDirty(int id) {
-  if (wnd && id >= 0 && id < kWindowCount) wnd[id].dirty = 1;
 }
 
 // Stores v and scales the current value by new / old.
@@ -200,12 +197,12 @@ void writeSliderParam(_polzun& s, float v) {
   const int id = s.paramId;
   if (const _sliderhook* h = sliderHook(id)) {
     if (h->write) h->write(v);
-    markDirty(s.window);
+    markWndDirty(s.window);
     return;
   }
   if (isColourSlider(id)) {
     colourSliderChanged(id, v);
-    markDirty(s.window);
+    markWndDirty(s.window);
     return;
   }
   if (brush && id >= kStabSliderFirst && id <= kStabSliderLast) {
@@ -289,15 +286,15 @@ bool sliderParamEndMove(_polzun& s) {
   const int id = s.paramId;
   if (const _sliderhook* h = sliderHook(id)) {
     if (h->end) h->end();
-    markDirty(s.window);
+    markWndDirty(s.window);
     return false;
   }
   if (id == 159) {
     if (irf) irf->heldScale = -1;
-    markDirty(s.window);
+    markWndDirty(s.window);
   } else if (id == 0 && brush) {
     brush->sizeChange(1, true);
   }
-  markDirty(s.window);
+  markWndDirty(s.window);
   return id == 177;
 }

@@ -1,5 +1,6 @@
 // The pointer behaviour every widget shares: hit test, hover flag and
 // highlight, dirty marking, press, release and click.
+#include "ui/redraw.h"
 #include "ui/widgets/widget_behaviour.h"
 
 #include "foundation/maths.h"
@@ -26,10 +27,6 @@ bool releaseCompletesClick(const _widgetrect& r, int owner) {
   return pressInside(r, owner) || getgipf(mousex, mousey, mousestartx, mousestarty) <= 10;
 }
 
-void markWidgetDirty(int owner) {
-  if (owner >= 0 && owner < kWindowCount) wnd[owner].dirty = 1;
-}
-
 void widgetGlow(const _widgetrect& r, int type, int owner) {
   if (owner < 0 || owner >= kWindowCount) return;
   const float s = Scale(owner);
@@ -47,19 +44,19 @@ _widgetstate widgetBehaviour(const _widgetrect& r, int owner, unsigned msg, uint
   if (hover) {
     hover = 0;
     s.left = !s.hovered;
-    markWidgetDirty(owner);
+    markWndDirty(owner);
   }
   if (!s.hovered) return s;
   if (msg == kMsgMove) {
     hover = 1;
-    markWidgetDirty(owner);
+    markWndDirty(owner);
   } else if (msg == kMsgLeftDown) {
     s.pressed = true;
-    markWidgetDirty(owner);
+    markWndDirty(owner);
   } else if (msg == kMsgLeftUp) {
     s.released = true;
     s.clicked = releaseCompletesClick(r, owner);
-    markWidgetDirty(owner);
+    markWndDirty(owner);
   }
   return s;
 }

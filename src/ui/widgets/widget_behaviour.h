@@ -55,5 +55,3 @@ bool releaseCompletesClick(const _widgetrect& r, int owner);
 
 // The hover highlight of kind type over r of window owner.
 void widgetGlow(const _widgetrect& r, int type, int owner);
-// Marks window owner dirty; ids outside the window table are ignored.
-void markWidgetDirty(int owner);
