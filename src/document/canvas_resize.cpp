@@ -24,8 +24,6 @@
 #include "history/ctrlz.h"
 #include "history/undo_records.h"
 #include "platform/platform_globals.h"
-#include "stroke/mshaders.h"
-#include "stroke/stroke_globals.h"
 #include "ui/redraw.h"
 
 using namespace tilegrid;
@@ -127,7 +125,7 @@ bool canvasResize(_DOCUMENT& d, int width, int height, int dx, int dy) {
   d.needUpload.store(1);
   d.refresh();
   if (&d == &doc[cd]) {
-    shad.docInit();
+    noteChangeOf(_changekind::documentReset, d.docIndex);
     d.guides.resetPosition(width, height);
     if (width < WindowWidth - 99 && height < WindowHeight - 99)
       d.canvas.centerCanvas100();

@@ -11,10 +11,10 @@
 
 #include "document/compositing_internal.h"
 #include "document/document_globals.h"
+#include "foundation/change.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/trycatch.h"
 #include "foundation/worker_pool.h"
-#include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "ui/redraw.h"
 
@@ -248,7 +248,7 @@ void _DOCUMENT::remakeUnderlayerInstant() {
     for (int p = 0; p < split; ++p) makeUnderLayerFl(st.at(p), underlayer, true);
   }
   clearOptDisabled();
-  shad.copyUnderlayerToTextures(-1, 0, 0, 0);
+  noteUnderlayer(docIndex);
 }
 
 void _DOCUMENT::rebuildRenderData_split0() {
@@ -302,9 +302,9 @@ void _DOCUMENT::splitUnderLayer() {
   }
   if (done) {
     if (rebuildInRect)
-      shad.copyUnderlayerToTextures(canvas.putx1, canvas.puty1, canvas.putx2, canvas.puty2);
+      noteUnderlayer(docIndex, canvas.putx1, canvas.puty1, canvas.putx2, canvas.puty2);
     else
-      shad.copyUnderlayerToTextures(-1, 0, 0, 0);
+      noteUnderlayer(docIndex);
     if (rebuildRefresh) {
       if (!rebuildInRect) {
         canvas.putx1 = 0;

@@ -12,11 +12,10 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
+#include "foundation/change.h"
 #include "foundation/lab_tables.h"
 #include "foundation/trycatch.h"
 #include "platform/message_boxes.h"
-#include "stroke/mshaders.h"
-#include "stroke/stroke_globals.h"
 #include "ui/redraw.h"
 
 _docset docsetSaved;
@@ -182,19 +181,14 @@ void _DOCUMENT::changeDocSet(const _docset& s, bool recordUndo, bool adjustBackg
 
   if (!bundle.lock) bundle.slots.assign(1, currentLayer);
 
-  const uint8_t copying = shad.copyEnable;
   for (int a = 0; a < layersCount; ++a) {
     const int slot = findId(a);
     if (slot < 0) continue;
-    shad.copyEnable = 0;
-    layers[slot].makePreviewTexture();
-    shad.copyEnable = copying;
+    layers[slot].makePreviewTexture(false);
   }
-  shad.copyEnable = 0;
-  layers[currentLayer].makePreviewTexture();
-  shad.copyEnable = copying;
+  layers[currentLayer].makePreviewTexture(false);
   // The painting engine's copy of the current layer takes the converted bytes.
-  if (crosses && this == &doc[cd]) shad.copyLayerToTextures(&layers[currentLayer], -1, 0, 0, 0);
+  if (crosses && this == &doc[cd]) noteLayerPixels(docIndex, currentLayer);
 
   if (paperTexture.enabled)
     paperTexture.makeData(paperTexture.size);

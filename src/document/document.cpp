@@ -20,8 +20,6 @@
 #include "foundation/worker_pool.h"
 #include "platform/platform_globals.h"
 #include "platform/scratch_record.h"
-#include "stroke/mshaders.h"
-#include "stroke/stroke_globals.h"
 #include "ui/redraw.h"
 #include "ui/window_requests.h"
 
@@ -103,10 +101,7 @@ void _DOCUMENT::init(int width, int height, int count) {
   for (_clipgroup& c : clips) c.buffer = nullptr;
 
   if (count > 0) {
-    const uint8_t copying = shad.copyEnable;
-    shad.copyEnable = 0;
-    layers[0].makePreviewTexture();
-    shad.copyEnable = copying;
+    layers[0].makePreviewTexture(false);
   }
 
   releasePsdBlocks(*this);
@@ -141,7 +136,7 @@ void _DOCUMENT::newCanvas(int width, int height, const std::wstring& newName) {
   }
   for (int id : {4, 6, 9, 18}) markWndDirty(id);
   needUpload.store(1);
-  shad.docInit();
+  noteChangeOf(_changekind::documentReset, docIndex);
 }
 
 void _DOCUMENT::deleteDoc() {
@@ -267,7 +262,7 @@ void _DOCUMENT::confirmDocSet(const _docset& settings, bool refill) {
   if (refill) {
     fillBufferByBgc(underlayer);
     refresh();
-    shad.copyUnderlayerToTextures(-1, 0, 0, 0);
+    noteUnderlayer(docIndex);
   }
 }
 

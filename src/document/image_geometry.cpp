@@ -13,8 +13,6 @@
 #include "history/undo_internal.h"
 #include "history/undo_records.h"
 #include "platform/message_boxes.h"
-#include "stroke/mshaders.h"
-#include "stroke/stroke_globals.h"
 
 using namespace tilegrid;
 

@@ -101,7 +101,10 @@ class _layer {
 
   // ---- Thumbnail (layer_thumbnail.cpp) ----
   void initPreviewTexture();
-  void makePreviewTexture();
+  // Remakes the thumbnail; with tellEngine the painting engine also takes a
+  // fresh copy of the current layer (callers that upload it themselves, or
+  // only redraw thumbnails, say false).
+  void makePreviewTexture(bool tellEngine = true);
 
   // ---- CPU dabs into the current document's stroke buffer (src/stroke/) ----
   // Called on the current layer of doc[cd] with the brush's current values

@@ -14,8 +14,6 @@
 #include "foundation/foundation_globals.h"
 #include "foundation/worker_pool.h"
 #include "history/undo_records.h"
-#include "stroke/mshaders.h"
-#include "stroke/stroke_globals.h"
 #include "text/text_globals.h"
 #include "text/text_tool.h"
 #include "ui/redraw.h"
@@ -225,7 +223,7 @@ void clearCurrentLayerContent_bundle() {
     l.layerpixelsRectValid = 0;
     l.makePreviewTexture();
   }
-  shad.copyLayerToTextures(&d->layers[d->currentLayer], -1, 0, 0, 0);
+  noteLayerPixels(d->docIndex, d->currentLayer);
   d->refreshRect(std::max(r.x1, 0), std::max(r.y1, 0), std::min(r.x2, d->canvas.width),
                  std::min(r.y2, d->canvas.height));
   d->ctrlz.addBufBundle(false);

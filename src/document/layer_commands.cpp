@@ -18,8 +18,6 @@
 #include "foundation/worker_pool.h"
 #include "platform/platform_globals.h"
 #include "platform/scratch_record.h"
-#include "stroke/mshaders.h"
-#include "stroke/stroke_globals.h"
 #include "ui/redraw.h"
 
 namespace {
@@ -34,7 +32,7 @@ void afterStackChange(_DOCUMENT& d) {
   resetBundle(d);
   markWndDirty(kWndLayers);
   if (d.layers && d.layers[d.currentLayer].tiles)
-    shad.copyLayerToTextures(&d.layers[d.currentLayer], -1, 0, 0, 0);
+    noteLayerPixels(d.docIndex, d.currentLayer);
   d.timelapse.needToMakeNow();
 }
 
@@ -169,7 +167,7 @@ bool _DOCUMENT::newLayer_dopForMakeUnder(int /*type*/, int S) {
     getMinMaxTilesRect(S, &canvas.putx1, &canvas.puty1, &canvas.putx2, &canvas.puty2);
   }
   canvas.normalizePutxPuty();
-  shad.copyUnderlayerToTextures(canvas.putx1, canvas.puty1, canvas.putx2, canvas.puty2);
+  noteUnderlayer(docIndex, canvas.putx1, canvas.puty1, canvas.putx2, canvas.puty2);
   return true;
 }
 

@@ -18,8 +18,6 @@
 #include "foundation/foundation_globals.h"
 #include "foundation/worker_pool.h"
 #include "platform/platform_globals.h"
-#include "stroke/mshaders.h"
-#include "stroke/stroke_globals.h"
 #include "ui/redraw.h"
 
 using namespace tilegrid;
@@ -98,7 +96,7 @@ void _DOCUMENT::changeLayer(int slot) {
   }
   currentLayer = slot;
   if (!bundle.lock) bundle.slots.assign(1, currentLayer);
-  shad.copyLayerToTextures(&layers[slot], -1, 0, 0, 0);
+  noteLayerPixels(docIndex, slot);
 }
 
 void _DOCUMENT::setChangeLayerRect(int oldSlot, int newSlot) {

@@ -15,8 +15,6 @@
 #include "document/layer_bundle.h"
 #include "foundation/change.h"
 #include "platform/platform_globals.h"
-#include "stroke/mshaders.h"
-#include "stroke/stroke_globals.h"
 
 using namespace tilegrid;
 
@@ -305,10 +303,7 @@ void _lbundle::undoLayersMove(int x, int y) {
   if (!d.layers) return;
   readable();
   layersMoveMove(x, y);
-  const uint8_t copying = shad.copyEnable;
-  shad.copyEnable = 0;
   for (int s : slots)
-    if (s >= 0 && s < kLayerSlots && d.layers[s].tiles) d.layers[s].makePreviewTexture();
-  shad.copyEnable = copying;
+    if (s >= 0 && s < kLayerSlots && d.layers[s].tiles) d.layers[s].makePreviewTexture(false);
   d.rebuildRenderData_split0();
 }

@@ -7,10 +7,9 @@
 #include "document/document_globals.h"
 #include "document/layer.h"
 #include "document/layer_internal.h"
+#include "foundation/change.h"
 #include "foundation/lab_tables.h"
 #include "foundation/resample.h"
-#include "stroke/mshaders.h"
-#include "stroke/stroke_globals.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>
@@ -59,7 +58,7 @@ void _layer::initPreviewTexture() {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
 }
 
-void _layer::makePreviewTexture() {
+void _layer::makePreviewTexture(bool tellEngine) {
   if (isFolder || isText) return;
   initPreviewTexture();
 
@@ -100,5 +99,5 @@ void _layer::makePreviewTexture() {
   gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, kThumb, kThumb, GL_RGBA, GL_UNSIGNED_BYTE,
                     picture.data());
 
-  if (doc && doc[cd].layers) shad.copyLayerToTextures(&doc[cd].layers[doc[cd].currentLayer], -1, 0, 0, 0);
+  if (tellEngine && doc && doc[cd].layers) noteLayerPixels(cd, doc[cd].currentLayer);
 }

@@ -24,7 +24,6 @@
 #include "foundation/resample.h"
 #include "foundation/worker_pool.h"
 #include "stroke/blend_modes.h"
-#include "stroke/stroke_globals.h"
 #include "ui/redraw.h"
 
 #include <GL/glew.h>

@@ -578,16 +578,13 @@ int _cvd::readFile(const std::wstring& source, int index, bool finish) {
     d.confirmDocSet(settings, false);
     d.fillUnderlayerByBgc();
     d.remakeUnderlayerInstant();
-    const uint8_t copying = shad.copyEnable;
-    shad.copyEnable = 0;
     for (int p = 0; p < d.layersCount; ++p) {
       _layer& l = d.layers[d.findId(p)];
       l.calculateMinmaxtileAll();
       l.calculateOpt();
-      l.makePreviewTexture();
+      l.makePreviewTexture(false);
       l.optSetFullBox();
     }
-    shad.copyEnable = copying;
     d.layers[d.currentLayer].makePreviewTexture();
     d.refresh();
   }

@@ -354,16 +354,13 @@ int loadPsdFormat(const std::wstring& path) {
 
   d.fillUnderlayerByBgc();
   d.remakeUnderlayerInstant();
-  const uint8_t copying = shad.copyEnable;
-  shad.copyEnable = 0;
   for (int a = 0; a < d.layersCount; ++a) {
     _layer& l = d.layers[d.findId(a)];
     l.calculateMinmaxtileAll();
     l.calculateOpt();
     l.optSetFullBox();
-    l.makePreviewTexture();
+    l.makePreviewTexture(false);
   }
-  shad.copyEnable = copying;
   d.refresh();
   return 1;
 }

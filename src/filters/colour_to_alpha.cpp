@@ -93,13 +93,10 @@ bool _colortoalpha::make() {
   shad.clearShaderTexture();
   // The upload above is the only one: the thumbnail must not upload the
   // whole layer again.
-  const uint8_t keep = shad.copyEnable;
-  shad.copyEnable = 0;
   markWndDirty(kWndNavigator);
   markWndDirty(kWndRef);
   markWndDirty(kWndLayers);
-  l.makePreviewTexture();
-  shad.copyEnable = keep;
+  l.makePreviewTexture(false);
   d.needUpload.store(1);
   return true;
 }

@@ -58,14 +58,24 @@ inline void noteLayerCommand(int32_t document, std::initializer_list<int32_t> va
   noteChange(c);
 }
 
-// Tells that the layers of document `document` changed inside x1..x2,
-// y1..y2 (x1 == -1: everywhere).
+// Tells that the pixels of layer slot `layer` of document `document`
+// changed inside x1..x2, y1..y2 (x1 == -1: everywhere).
 inline void noteLayerPixels(int32_t document, int32_t layer, int32_t x1 = -1, int32_t y1 = 0,
                             int32_t x2 = 0, int32_t y2 = 0) {
   _change c;
   c.kind = _changekind::layerPixels;
   c.document = document;
   c.layer = layer;
+  c.rect[0] = x1, c.rect[1] = y1, c.rect[2] = x2, c.rect[3] = y2;
+  noteChange(c);
+}
+
+// Tells that the composite below the current layer changed.
+inline void noteUnderlayer(int32_t document, int32_t x1 = -1, int32_t y1 = 0, int32_t x2 = 0,
+                           int32_t y2 = 0) {
+  _change c;
+  c.kind = _changekind::underlayer;
+  c.document = document;
   c.rect[0] = x1, c.rect[1] = y1, c.rect[2] = x2, c.rect[3] = y2;
   noteChange(c);
 }

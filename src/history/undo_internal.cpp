@@ -41,10 +41,7 @@ void restoreTile(_layer& layer, int index, const _tile& copy) {
 }
 
 void refreshThumbnail(_layer& layer) {
-  const uint8_t copying = shad.copyEnable;
-  shad.copyEnable = 0;
-  layer.makePreviewTexture();
-  shad.copyEnable = copying;
+  layer.makePreviewTexture(false);
 }
 
 void resetBundle(_DOCUMENT& d) {

@@ -628,11 +628,8 @@ void _ctrlz::change_DocSet(int step, bool back) {
   d->bgColor = target.bgColor;
   applyTexture(d->paperTexture, target);
 
-  const uint8_t copying = shad.copyEnable;
-  shad.copyEnable = 0;
   for (int s = 0; s < kLayerSlots; ++s)
-    if (openLayer(*d, s) && d->layers[s].arrange >= 0) d->layers[s].makePreviewTexture();
-  shad.copyEnable = copying;
+    if (openLayer(*d, s) && d->layers[s].arrange >= 0) d->layers[s].makePreviewTexture(false);
   d->releaseClipBuffers();
   d->calculateClips();
   d->remakeUnderlayerInstant();

@@ -83,11 +83,8 @@ void _ctrlz::restoreOneLayerKind(int step, bool back) {
 
 void _ctrlz::epilogue() {
   _DOCUMENT* d = document();
-  const uint8_t copying = shad.copyEnable;
-  shad.copyEnable = 0;
   for (int id : {9, 8, 37, 18}) markWndDirty(id);
-  if (d && openLayer(*d, d->currentLayer)) d->layers[d->currentLayer].makePreviewTexture();
-  shad.copyEnable = copying;
+  if (d && openLayer(*d, d->currentLayer)) d->layers[d->currentLayer].makePreviewTexture(false);
 }
 
 void _ctrlz::undo(int step, bool back) {

@@ -136,7 +136,7 @@ void _mshaders::docInit() {
 }
 
 void _mshaders::copyLayerToTextures(_layer* layer, int x1, int y1, int x2, int y2) {
-  if (!Enable(0) || !copyEnable || !layer || !doc || tileCols == 0 || !mirrorsCurrent()) return;
+  if (!Enable(0) || !layer || !doc || tileCols == 0 || !mirrorsCurrent()) return;
   _DOCUMENT& d = doc[cd];
   if (!d.layers || layer != &d.layers[d.currentLayer]) return;
   if (!clipToDocument(x1, y1, x2, y2, d.canvas.width, d.canvas.height)) return;

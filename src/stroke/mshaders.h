@@ -114,7 +114,6 @@ class _mshaders {
   int32_t tileSize = 0;             // 1024 once `init` ran
   int32_t tileCols = 0, tileRows = 0;
   int32_t workSize = 0;             // side of the brush work textures, set by `init`
-  uint8_t copyEnable = 1;           // while 0, copyLayerToTextures does nothing
   std::vector<uint8_t> tileFlags;   // per tile: touched since its last merge
 
   // ---- Programs, in loading-table order ----

@@ -1,5 +1,8 @@
 #include "stroke/stroke_globals.h"
 
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "foundation/change.h"
 #include "foundation/options.h"
 #include "stroke/mshaders.h"
 #include "stroke/stabiliser_settings.h"
@@ -13,6 +16,32 @@ _stabpresets stabpresets;
 uint32_t g_frameBuffer = 0;
 uint8_t dilurfl = 0;
 _clone myclone;
+
+namespace {
+
+// The painting engine keeps a copy of the current layer and of the
+// composite below it in its textures: it follows the model's changes.
+void mirrorHearsChange(const _change& c) {
+  switch (c.kind) {
+    case _changekind::layerPixels:
+      if (doc && c.document >= 0 && c.document < kDocumentCount && doc[c.document].layers &&
+          c.layer >= 0 && c.layer < kLayerSlots)
+        shad.copyLayerToTextures(&doc[c.document].layers[c.layer], c.rect[0], c.rect[1], c.rect[2], c.rect[3]);
+      break;
+    case _changekind::underlayer:
+      shad.copyUnderlayerToTextures(c.rect[0], c.rect[1], c.rect[2], c.rect[3]);
+      break;
+    case _changekind::documentReset:
+      shad.docInit();
+      break;
+    default:
+      break;
+  }
+}
+
+const bool mirrorListens = (listenToChanges(mirrorHearsChange), true);
+
+}  // namespace
 
 void linkStabiliserOptions() {
   _stabilizer& g = stabglob.global;

@@ -92,9 +92,7 @@ TEST_F(GpuTest, OnlyTheCurrentLayerAndOnlyTheRectangleAreUploaded) {
   put(layer(), 100, 10, 200, 100, 50, 255);
   _layer other;
   shad.copyLayerToTextures(&other, -1, 0, 0, 0);
-  shad.copyEnable = 0;
-  shad.copyLayerToTextures(&layer(), -1, 0, 0, 0);
-  shad.copyEnable = 1;
+  layer().makePreviewTexture(false);  // a thumbnail made without telling the engine uploads nothing
   EXPECT_EQ(read(shad.layerTextures[0], 10, 10, 1, 1)[3], 0);
   shad.copyLayerToTextures(&layer(), 0, 0, 50, 50);
   EXPECT_EQ(read(shad.layerTextures[0], 10, 10, 1, 1)[0], 200);

@@ -137,13 +137,10 @@ void endIsolateOpacity() {
 void remakeThumbnails() {
   if (!doc || cd < 0 || cd >= kDocumentCount || !doc[cd].isOpen()) return;
   _DOCUMENT& d = doc[cd];
-  const uint8_t keptCopy = shad.copyEnable;
   for (int a = 0; a < d.layersCount; ++a) {
     const int s = d.findId(a);
     if (s < 0 || s >= kLayerSlots) continue;
-    shad.copyEnable = 0;
-    d.layers[s].makePreviewTexture();
-    shad.copyEnable = keptCopy;
+    d.layers[s].makePreviewTexture(false);
   }
 }
 
