@@ -15,6 +15,7 @@
 #include "document/document_globals.h"
 #include "document/tile_grid.h"
 #include "foundation/background_save.h"
+#include "foundation/change.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/key_ids.h"
 #include "foundation/key_state.h"
@@ -210,5 +211,5 @@ void layerMoveRelease(_DOCUMENT& d) {
     d.ctrlz.moveLayerBundleAfter();
   }
   d.layerMoveState = 0;
-  d.timelapse.needToMakeNow();
+  noteChangeOf(_changekind::commandDone, d.docIndex);
 }

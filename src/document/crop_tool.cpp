@@ -255,6 +255,6 @@ bool _crop::makeCrop(_DOCUMENT& d) {
     d.mirror->size = 200;
   }
   for (int id : {18, 8, 9, 37}) markWndDirty(id);
-  d.timelapse.needToMakeNow();
+  noteChangeOf(_changekind::commandDone, d.docIndex);
   return true;
 }

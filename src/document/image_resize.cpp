@@ -386,7 +386,7 @@ bool imageResize(_DOCUMENT& d, float fx, float fy, int newWidth, int newHeight) 
   if (d.paperTexture.enabled)
     d.paperTexture.size = std::clamp(int(float(d.paperTexture.size) / fx), 1, 4096);
   canvasResize(d, newWidth, newHeight, 0, 0);
-  d.timelapse.needToMakeNow();
+  noteChangeOf(_changekind::commandDone, d.docIndex);
   return true;
 }
 

@@ -237,7 +237,7 @@ void imageRotate(_DOCUMENT& d, int kind) {
   kept.giveBack(d, false);
   if (kind <= 1) canvasResize(d, H, W, 0, 0);
   showWholeImage(d);
-  d.timelapse.needToMakeNow();
+  noteChangeOf(_changekind::commandDone, d.docIndex);
 }
 
 // ---- Its undo --------------------------------------------------------------

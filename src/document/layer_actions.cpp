@@ -81,7 +81,7 @@ void clearWholeLayer(_DOCUMENT& d) {
   l.makePreviewTexture();
   d.refresh();
   noteLayerCommand(cd, {20});
-  d.timelapse.needToMakeNow();
+  noteChangeOf(_changekind::commandDone, d.docIndex);
 }
 
 // The parent and clipping fixes and the script action that end a move.
@@ -230,7 +230,7 @@ void clearCurrentLayerContent_bundle() {
   for (int s : d->bundle.slots) d->layers[s].calculateMinmaxtileAll();
   markWndDirty(9);
   noteLayerCommand(cd, {28});
-  d->timelapse.needToMakeNow();
+  noteChangeOf(_changekind::commandDone, d->docIndex);
 }
 
 void moveLayerBelow() {

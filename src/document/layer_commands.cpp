@@ -33,7 +33,7 @@ void afterStackChange(_DOCUMENT& d) {
   markWndDirty(kWndLayers);
   if (d.layers && d.layers[d.currentLayer].tiles)
     noteLayerPixels(d.docIndex, d.currentLayer);
-  d.timelapse.needToMakeNow();
+  noteChangeOf(_changekind::commandDone, d.docIndex);
 }
 
 // The current layer after the layer at `position` went: the one now there
@@ -210,7 +210,7 @@ void _DOCUMENT::deleteLayersBundle() {
   ctrlz.makelayersBundleBuf(19, false);
   rebuildRenderData_split0();
   markLayersPanel();
-  timelapse.needToMakeNow();
+  noteChangeOf(_changekind::commandDone, docIndex);
 }
 
 // ---- Grouping ----------------------------------------------------------------

@@ -100,7 +100,7 @@ void restartUnderlayer(_DOCUMENT& d) {
   d.rebuildRenderData_split0();
   d.refresh();
   markWndDirty(9);
-  d.timelapse.needToMakeNow();
+  noteChangeOf(_changekind::commandDone, d.docIndex);
 }
 
 void refuseFull() {
@@ -188,7 +188,7 @@ void duplicateLayer(_DOCUMENT& d) {
   d.rebuildRenderData_split0();
   d.refresh();
   noteLayerCommand(cd, {5});
-  d.timelapse.needToMakeNow();
+  noteChangeOf(_changekind::commandDone, d.docIndex);
 }
 
 void duplicateBundle(_DOCUMENT& d) {

@@ -172,5 +172,5 @@ void collapseLayer(_DOCUMENT& d) {
   d.rebuildRenderData_split0();
   d.refresh();
   markWndDirty(9);
-  d.timelapse.needToMakeNow();
+  noteChangeOf(_changekind::commandDone, d.docIndex);
 }

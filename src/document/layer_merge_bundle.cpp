@@ -241,7 +241,7 @@ void collapseLayersBundle(_DOCUMENT& d) {
   if (d.ctrlz.bufs && d.ctrlz.pos > 0) d.ctrlz.bufs[d.ctrlz.pos - 1].v[4] = ctrlzlink::withPrevious19;
   d.bundle.reset();
   fullRecomposite(d, true);
-  d.timelapse.needToMakeNow();
+  noteChangeOf(_changekind::commandDone, d.docIndex);
 }
 
 bool collapseMulti(_DOCUMENT& d) {

@@ -84,7 +84,7 @@ void _DOCUMENT::swapLayersArrange(int from, int to, int keep, bool rebuild) {
 
   if (rebuild) refresh();
   bundle.reset();
-  timelapse.needToMakeNow();
+  noteChangeOf(_changekind::commandDone, docIndex);
 }
 
 void _DOCUMENT::swapFoldersArrange(int from, int to, int keep) {
@@ -138,7 +138,7 @@ void _DOCUMENT::swapFoldersArrange(int from, int to, int keep) {
   if (to == 0) parent = kNoParent;
   layers[F].parent = parent;
   rebuildRenderData_split0();
-  timelapse.needToMakeNow();
+  noteChangeOf(_changekind::commandDone, docIndex);
 }
 
 void _DOCUMENT::pushLayerArrangeTo33(int slot) {
@@ -216,7 +216,7 @@ void _DOCUMENT::swapLayersArrangeBundle(int target, int folder) {
   clippingCorrect();
   ctrlz.makelayersBundleBuf(19, false);
   rebuildRenderData_split0();
-  timelapse.needToMakeNow();
+  noteChangeOf(_changekind::commandDone, docIndex);
 }
 
 // ---- Moving on the canvas ----------------------------------------------------

@@ -19,7 +19,6 @@ void ctrlz() {
   if (_DOCUMENT* d = documentToStep()) {
     noteChangeOf(_changekind::undone, cd);
     if (!d->rebuildUnder) d->ctrlz.undo(d->ctrlz.pos - 1, true);
-    d->timelapse.needToMakeNow();
   }
 }
 
@@ -27,6 +26,5 @@ void ctrly() {
   if (_DOCUMENT* d = documentToStep()) {
     noteChangeOf(_changekind::redone, cd);
     if (!d->rebuildUnder) d->ctrlz.undo(d->ctrlz.pos, false);
-    d->timelapse.needToMakeNow();
   }
 }

@@ -9,6 +9,7 @@
 
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "foundation/change.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/localisation.h"
 #include "foundation/strings.h"
@@ -96,6 +97,19 @@ _timelapsevideo::_timelapsevideo() {
 void _timelapsevideo::needToMakeNow() {
   if (cd != 0 && recording) frameWanted = true;
 }
+
+namespace {
+
+// A recording takes a frame after each command that changed the picture and
+// each undo or redo step.
+void timelapseHearsChange(const _change& c) {
+  if (c.kind != _changekind::commandDone && c.kind != _changekind::undone && c.kind != _changekind::redone) return;
+  if (doc && c.document >= 0 && c.document < kDocumentCount) doc[c.document].timelapse.needToMakeNow();
+}
+
+const bool timelapseListens = (listenToChanges(timelapseHearsChange), true);
+
+}  // namespace
 
 bool _timelapsevideo::mayCapture() const {
   return recording && docIndex == cd && cd != 0 && documentAt(cd) != nullptr;

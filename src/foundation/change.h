@@ -13,6 +13,7 @@ enum class _changekind : uint8_t {
   layerPixels,    // pixels of layer `layer` changed inside `rect` (x1 == -1: the whole layer)
   underlayer,     // the composite below the current layer changed inside `rect`
   documentReset,  // the document's pixels were replaced or resized: every copy starts again
+  commandDone,    // a command that changed the picture or its layers finished
   layerCommand,   // a layer command was done: `values` are its code and arguments
   areaPicked,     // the colour under the pick area at `point` was taken
   undone,         // the artist took an undo step

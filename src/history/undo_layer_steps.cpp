@@ -16,6 +16,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
+#include "foundation/change.h"
 #include "foundation/lab_tables.h"
 #include "history/ctrlz.h"
 #include "history/undo_internal.h"
@@ -122,7 +123,7 @@ void _ctrlz::changeLayer(int slot) {
   ++pos;
   if (d && openLayer(*d, slot)) {
     scriptLayerAction(2, d->layers[slot].arrange);
-    d->timelapse.needToMakeNow();
+    noteChangeOf(_changekind::commandDone, d->docIndex);
   }
   markWndDirty(9);
 }

@@ -10,6 +10,7 @@
 #include "brush/gradients.h"
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "foundation/change.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/lab_tables.h"
 #include "foundation/options.h"
@@ -203,6 +204,6 @@ void _cgradglob::putGradient() {
   std::atomic_thread_fence(std::memory_order_seq_cst);
   mazok[0].mlayerToClayerForFill(r.x1, r.y1, r.x2, r.y2);
   d.refreshRect(r.x1, r.y1, r.x2, r.y2);
-  d.timelapse.needToMakeNow();
+  noteChangeOf(_changekind::commandDone, d.docIndex);
   active = false;
 }

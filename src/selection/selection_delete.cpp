@@ -4,6 +4,7 @@
 
 #include "document/document.h"
 #include "foundation/background_save.h"
+#include "foundation/change.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/worker_pool.h"
 #include "history/ctrlz.h"
@@ -94,5 +95,5 @@ void _DOCUMENT::deleteAllFromSelection() {
   for (int s : bundle.slots) layers[s].calculateMinmaxtileAll();
   markWndDirty(9);
   recordSelectStep(7);
-  timelapse.needToMakeNow();
+  noteChangeOf(_changekind::commandDone, docIndex);
 }

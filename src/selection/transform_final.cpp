@@ -4,6 +4,7 @@
 // the worker pool as job 4, or job 5 for pixels lifted from a
 // quadrilateral), the selection is rebuilt from the result, and the whole
 // change is one undo step.
+#include "foundation/change.h"
 #include "selection/perspective.h"
 
 #include <algorithm>
@@ -397,5 +398,5 @@ void finishTransformWrite(_DOCUMENT& d, uint8_t* old, bool rebuild, bool clipped
   freeLiftBuffers(d);
   endTransformState(d);
   markWndDirty(37);
-  d.timelapse.needToMakeNow();
+  noteChangeOf(_changekind::commandDone, d.docIndex);
 }

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "document/layer_actions.h"
+#include "document/undo_commands.h"
 #include "files/timelapse.h"
 #include "files/video_encoder.h"
 #include "files_fixture.h"
@@ -287,6 +289,35 @@ TEST_F(Timelapse, TheRecorderTakesFramesOnlyFromTheCurrentDocument) {
   doc[2].timelapse.Stop();
   ASSERT_TRUE(present(four));
   EXPECT_THAT(probe(four), ::testing::EndsWith(",1"));
+}
+
+// The recorder hears the document's changes: a layer command, its undo and
+// its redo each ask for a frame; a document that does not record is asked
+// nothing.
+TEST_F(Timelapse, ALayerCommandAndItsUndoAndRedoEachAskForAFrame) {
+  CV_REQUIRE_GL();
+  globvideo.autoRecord = true;
+  doc[1].init(300, 200, 1);
+  doc[1].name = L"Asked.cvd";
+  doc[2].init(300, 200, 1);
+  cd = 1;
+  _timelapsevideo& t = doc[1].timelapse;
+  t.startAutorec();
+  ASSERT_TRUE(t.recording);
+  const int layers = doc[1].layersCount;
+  for (void (*step)() : {newLayer, ctrlz, ctrly}) {
+    t.frameWanted = false;
+    // The frames between the steps: the screen shows the last change and
+    // the composite below is rebuilt, so the next undo or redo may step.
+    doc[1].needUpload.store(0);
+    doc[1].rebuildUnder = 0;
+    step();
+    EXPECT_TRUE(t.frameWanted);
+  }
+  EXPECT_EQ(doc[1].layersCount, layers + 1);
+  cd = 2;
+  newLayer();
+  EXPECT_FALSE(doc[2].timelapse.frameWanted);
 }
 
 TEST_F(Timelapse, NothingToJoinKeepsTheRecordingRunning) {
