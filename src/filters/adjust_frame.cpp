@@ -5,11 +5,10 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
+#include "foundation/change.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
 #include "foundation/worker_pool.h"
-#include "script/script.h"
-#include "script/script_globals.h"
 #include "text/text_globals.h"
 #include "text/text_tool.h"
 #include "ui/redraw.h"
@@ -132,9 +131,5 @@ void _adjustframe::commitFrame(int code) {
   if (dp) recordCopiesAsUndo(*dp, origtiles, origtiles.saved(), area.rect(*dp));
   release();
   if (dp) dp->layers[dp->currentLayer].makePreviewTexture();
-  if (script) {
-    script->iargs.assign(10, 0);
-    script->iargs[0] = code;
-    script->addRecord(10);
-  }
+  noteCommand(_changekind::fillCommand, dp ? dp->docIndex : cd, {code});
 }

@@ -6,8 +6,7 @@
 #include "document/document_globals.h"
 #include "document/layer.h"
 #include "filters/adjust_frame.h"
-#include "script/script.h"
-#include "script/script_globals.h"
+#include "foundation/change.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "text/text_globals.h"
@@ -34,7 +33,7 @@ inline int lumaOf(const uint8_t* p, bool lab) {
 }  // namespace
 
 bool _colortoalpha::make() {
-  if (script && script->deny()) return false;
+  if (changeRefused()) return false;
   if (mttool.deny()) return false;
   _DOCUMENT* dp = adjustableDocument();
   if (!dp) return false;

@@ -11,12 +11,11 @@
 #include "document/layer.h"
 #include "filters/adjust_frame.h"
 #include "filters/stack_blur.h"
+#include "foundation/change.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/resample.h"
 #include "foundation/worker_pool.h"
 #include "platform/message_boxes.h"
-#include "script/script.h"
-#include "script/script_globals.h"
 #include "text/text_globals.h"
 #include "text/text_tool.h"
 #include "ui/redraw.h"
@@ -222,11 +221,7 @@ void _fblur::finish() {
   release();
   markWndDirty(kWndLayers);
   l.makePreviewTexture();
-  if (script) {
-    script->iargs.assign(10, 0);
-    script->iargs[0] = 5;
-    script->addRecord(10);
-  }
+  noteCommand(_changekind::fillCommand, cd, {5});
 }
 
 void _fblur::replay(float a, int m) {

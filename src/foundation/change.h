@@ -15,6 +15,7 @@ enum class _changekind : uint8_t {
   documentReset,  // the document's pixels were replaced or resized: every copy starts again
   commandDone,    // a command that changed the picture or its layers finished
   layerCommand,   // a layer command was done: `values` are its code and arguments
+  fillCommand,    // a fill or a filter was done on the current layer: `values` as above
   areaPicked,     // the colour under the pick area at `point` was taken
   undone,         // the artist took an undo step
   redone,         // the artist took a redo step
@@ -46,17 +47,22 @@ void listenToChanges(_changelistener listener);
 void refuseChangesWith(_changerefusal refusal);
 bool listensToChanges(_changelistener listener);
 
-// Tells that a layer command was done on document `document`: its code
-// first, then its arguments, and the value it set when it has one.
-inline void noteLayerCommand(int32_t document, std::initializer_list<int32_t> values, float number = 0) {
+// Tells that a command was done on document `document`: its code first,
+// then its arguments, and the value it set when it has one.
+inline void noteCommand(_changekind kind, int32_t document, std::initializer_list<int32_t> values,
+                        float number = 0) {
   _change c;
-  c.kind = _changekind::layerCommand;
+  c.kind = kind;
   c.document = document;
   int i = 0;
   for (int32_t v : values)
     if (i < 10) c.values[i++] = v;
   c.number = number;
   noteChange(c);
+}
+
+inline void noteLayerCommand(int32_t document, std::initializer_list<int32_t> values, float number = 0) {
+  noteCommand(_changekind::layerCommand, document, values, number);
 }
 
 // Tells that the pixels of layer slot `layer` of document `document`

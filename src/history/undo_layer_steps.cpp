@@ -21,8 +21,6 @@
 #include "history/ctrlz.h"
 #include "history/undo_internal.h"
 #include "history/undo_records.h"
-#include "script/script.h"
-#include "script/script_globals.h"
 #include "selection/quick_mask.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
@@ -46,12 +44,8 @@ constexpr int kSetInts = 14;
 constexpr int kSetFloats = 7;
 
 // A layer action of the drawing script, with its operation and one value.
-void scriptLayerAction(int operation, int value) {
-  if (!script) return;
-  script->iargs.assign(10, 0);
-  script->iargs[0] = operation;
-  script->iargs[1] = value;
-  script->addRecord(8);
+void noteLayerStep(int operation, int value, float number = 0) {
+  noteLayerCommand(cd, {operation, value}, number);
 }
 
 // Puts `slot` into the stack at `position`, moving the layers there and
@@ -122,7 +116,7 @@ void _ctrlz::changeLayer(int slot) {
   b.kind = 1;
   ++pos;
   if (d && openLayer(*d, slot)) {
-    scriptLayerAction(2, d->layers[slot].arrange);
+    noteLayerStep(2, d->layers[slot].arrange);
     noteChangeOf(_changekind::commandDone, d->docIndex);
   }
   markWndDirty(9);
@@ -151,7 +145,7 @@ void _ctrlz::moveLayerAfter(int x, int y) {
   const int current = d->currentLayer;
   const int mask = d->layerHaveMask(current);
   b.v[4] = (mask != kNoLayer && d->layers[mask].maskLinked) ? 1 : 0;
-  scriptLayerAction(13, 0);
+  noteLayerStep(13, 0);
   refreshThumbnail(d->layers[current]);
   if (b.v[4] == 1) refreshThumbnail(d->layers[mask]);
   if (d->layers[current].isFolder)
@@ -304,8 +298,7 @@ void _ctrlz::changeLayerOpacity(float opacity) {
   b.v[2] = int32_t(std::lround(d->layers[d->currentLayer].opacity * 1000.0f));
   b.kind = 8;
   ++pos;
-  if (script) script->fargs[0] = opacity;
-  scriptLayerAction(8, 0);
+  noteLayerStep(8, 0, opacity);
 }
 
 void _ctrlz::foldClose() {
@@ -315,7 +308,7 @@ void _ctrlz::foldClose() {
   b.v[2] = d->layers[d->currentLayer].open;
   b.kind = 9;
   ++pos;
-  scriptLayerAction(6, 0);
+  noteLayerStep(6, 0);
 }
 
 void _ctrlz::changeBlmode(int mode) {
@@ -326,7 +319,7 @@ void _ctrlz::changeBlmode(int mode) {
   b.v[2] = d->layers[d->currentLayer].blendmode;
   b.kind = 10;
   ++pos;
-  scriptLayerAction(9, mode);
+  noteLayerStep(9, mode);
 }
 
 void _ctrlz::clippingOnOff() {
@@ -360,7 +353,7 @@ void _ctrlz::moveLayerBundleAfter() {
   if (b.kind != 17) return;
   b.v[3] = int32_t(d->layers[d->currentLayer].offsetX);
   b.v[1] = int32_t(d->layers[d->currentLayer].offsetY);
-  scriptLayerAction(16, 0);
+  noteLayerStep(16, 0);
   for (int i = 0; i < b.count; ++i)
     if (openLayer(*d, b.list[i])) refreshThumbnail(d->layers[b.list[i]]);
 }

@@ -1,4 +1,5 @@
 // Capturing the selection as a tip form or a texture.
+#include "foundation/change.h"
 #include "library/capture_form.h"
 
 #include <algorithm>
@@ -21,8 +22,6 @@
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
 #include "platform/user_folders.h"
-#include "script/script.h"
-#include "script/script_globals.h"
 #include "ui/redraw.h"
 
 _captureform captureform;
@@ -194,7 +193,7 @@ int _captureform::makeForm(bool texture) {
   if (!doc || cd < 0 || cd >= kDocumentCount || !doc[cd].isOpen()) return 0;
   _DOCUMENT& d = doc[cd];
   if (!d.selection || !d.selectionActive) return 0;
-  if (script && script->deny()) return 0;
+  if (changeRefused()) return 0;
   const _layer& layer = d.layers[d.currentLayer];
   const _capturerows rows = [&](int y, int x0, int n, uint8_t* out) {
     for (int x = 0; x < n; ++x) d.getPixelsFromLayer3(x0 + x, y, layer, out + size_t(x) * 4);

@@ -38,6 +38,10 @@ void hearChange(const _change& c) {
       script->fargs[0] = c.number;
       script->addRecord(8);
       break;
+    case _changekind::fillCommand:
+      script->iargs.assign(std::begin(c.values), std::end(c.values));
+      script->addRecord(10);
+      break;
     case _changekind::areaPicked:
       script->fargs[5] = c.point[0];
       script->fargs[6] = c.point[1];

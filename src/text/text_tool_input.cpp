@@ -9,13 +9,12 @@
 #include "document/document_globals.h"
 #include "document/layer.h"
 #include "document/layer_actions.h"
+#include "foundation/change.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/tool_ids.h"
 #include "history/ctrlz.h"
 #include "platform/drawn_cursor.h"
 #include "platform/platform_globals.h"
-#include "script/script.h"
-#include "script/script_globals.h"
 #include "text/text_globals.h"
 #include "text/text_input.h"
 #include "text/text_internal.h"
@@ -73,7 +72,7 @@ void _mtexttool::getMessage(unsigned msg) {
     textpointer.pressX = press.x, textpointer.pressY = press.y;
     textpointer.pressWindow = textpointer.activeWindow;
     if (maintool == kToolText) {
-      if (script && script->deny()) return;
+      if (changeRefused()) return;
       if (d->quickMask.on) d->quickMask.Confirm(true);
     }
   }
