@@ -163,6 +163,9 @@ void _texture::makeTexture(int index) {
 
 void _texture::destructor() {
   freePictures(*this);
+  // A preview the loader made but the program never uploaded.
+  delete[] preview;
+  preview = nullptr;
   if (listTexture && glIsTexture(listTexture)) glDeleteTextures(1, &listTexture);
   listTexture = 0;
 }

@@ -414,6 +414,9 @@ int findIdbyWri(int32_t id) {
 
 bool _brform::destructor() {
   freeSquare(*this);
+  // A preview the loader made but the program never uploaded.
+  delete[] preview;
+  preview = nullptr;
   if (listTexture && glIsTexture(listTexture)) glDeleteTextures(1, &listTexture);
   listTexture = 0;
   return false;

@@ -127,8 +127,8 @@ TEST(TipForms, UnreadablePictureBecomesEmptyFallback) {
     for (int i = 0; i < 256; ++i) ASSERT_EQ(f.square[i], 0);
     f.makePreviewTextureData();
     for (int i = 0; i < 4096; ++i) ASSERT_EQ(f.preview[i], 0);
-    delete[] f.preview;
     f.destructor();
+    EXPECT_EQ(f.preview, nullptr);
   }
   ASSERT_EQ(messages.texts().size(), 2u);
   EXPECT_EQ(messages.texts()[0], L"cannot load form | Application");
