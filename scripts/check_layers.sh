@@ -37,11 +37,12 @@ app 4
 "
 
 # Headers any layer may include: small, self-contained declarations of a
-# service defined higher up (redraw marks, window requests, the progress box,
-# program loading), with no includes of their own beyond each other and the
-# standard library.
+# service defined higher up (redraw marks, window requests, message numbers,
+# the progress box, program loading), with no includes of their own beyond
+# each other and the standard library.
 SEAMS="
 ui/window_ids.h
+ui/messages.h
 ui/redraw.h
 ui/window_requests.h
 gldraw/progress_box.h

@@ -19,6 +19,7 @@
 #include "selection/refine_edge.h"
 #include "selection/selection_globals.h"
 #include "selection/transform_gizmo.h"
+#include "ui/messages.h"
 #include "ui/redraw.h"
 
 namespace {
@@ -418,7 +419,7 @@ void _script::play_selectOperation() {
         _cut& c = d.cut;
         c.selDragRef = {double(a.fvals[2]), double(a.fvals[3])};
         c.selDragMoved = {double(a.fvals[0]) - a.fvals[2], double(a.fvals[1]) - a.fvals[3]};
-        c.moveSelection(d, 514, _cutinput{});
+        c.moveSelection(d, kMsgLeftUp, _cutinput{});
       }
       break;
     case 14: d.Reselect(); break;

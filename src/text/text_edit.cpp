@@ -20,6 +20,7 @@
 #include "text/text_input.h"
 #include "text/text_internal.h"
 #include "text/text_tool.h"
+#include "ui/messages.h"
 #include "ui/redraw.h"
 
 _textpointer textpointer;
@@ -296,14 +297,14 @@ void _mtext::deleteSelection(bool redraw) {
 
 void _mtext::getMessage(unsigned msg, float x, float y) {
   if (maintool != kToolText || !isTextLayer()) return;
-  if (msg == 512) {
+  if (msg == kMsgMove) {
     if (editing && textpointer.activeWindow == -1 && textpointer.held) {
       onTextClick(x, y, true);
       selEndLine = caretLine, selEndPos = caretPos;
     }
     return;
   }
-  if (msg == 513) {
+  if (msg == kMsgLeftDown) {
     if (editing && textpointer.activeWindow == -1) {
       onTextClick(x, y, false);
       selAnchorLine = selEndLine = caretLine;
@@ -311,7 +312,7 @@ void _mtext::getMessage(unsigned msg, float x, float y) {
     }
     return;
   }
-  if (msg == 514) {
+  if (msg == kMsgLeftUp) {
     const int w = textpointer.activeWindow;
     if (editing && w != 18 && w != 44 && w != 60 && w != 71) {
       getAllTextRect();
@@ -319,7 +320,7 @@ void _mtext::getMessage(unsigned msg, float x, float y) {
     }
     return;
   }
-  if (msg != 256 || !editing || lines.empty()) return;
+  if (msg != kMsgKeyDown || !editing || lines.empty()) return;
   caretLine = std::clamp(caretLine, 0, int(lines.size()) - 1);
   caretPos = std::clamp(caretPos, 0, int(lines[size_t(caretLine)].runs.size()));
   auto count = [&](int line) { return int(lines[size_t(line)].runs.size()); };
