@@ -532,7 +532,7 @@ void warpCommit(_DOCUMENT& d) {
   warpSetRefreshRect(d);
   if (d.bundle.slots.empty()) d.bundle.addToBundle(d.currentLayer);
   const bool any = rx1 < rx2 && ry1 < ry2;
-  d.ctrlz.makeBufBundle(any ? rx1 : 0, any ? ry1 : 0, any ? rx2 : 0, any ? ry2 : 0, 13, d.bundle.slots);
+  d.ctrlz.makeBufBundle(any ? rx1 : 0, any ? ry1 : 0, any ? rx2 : 0, any ? ry2 : 0, kUndoTransform, d.bundle.slots);
   d.ctrlz.addBufBundle(true);
   const int record13 = d.ctrlz.pos - 1;
   const bool rebuild = !c.noSelection;

@@ -201,7 +201,7 @@ void imageRotate(_DOCUMENT& d, int kind) {
   _ctrlzbuf* record = nullptr;
   if (h.standart()) {
     record = &h.bufs[h.pos];
-    record->kind = 29;
+    record->kind = kUndoImageRotate;
     record->v[2] = 0;
     for (int32_t s : d.bundle.slots) {
       record->layerCopies.emplace_back();
@@ -363,7 +363,7 @@ void recordFlip(_DOCUMENT& d, bool horizontal, bool masksAdded) {
   _ctrlz& h = d.ctrlz;
   if (!h.standart()) return;
   _ctrlzbuf& b = h.bufs[h.pos];
-  b.kind = 21;
+  b.kind = kUndoBundleFlip;
   b.v[2] = horizontal ? 1 : 0;
   b.v[0] = masksAdded ? 1 : 0;
   b.ints.assign(1, int32_t(d.bundle.slots.size()));

@@ -102,7 +102,7 @@ void clearWholeLayer(_DOCUMENT& d) {
 // The parent and clipping fixes and the script action that end a move.
 void finishMove(_DOCUMENT& d, int oldArrange, int target) {
   _layer& l = d.layers[d.currentLayer];
-  if (d.ctrlz.bufs && d.ctrlz.pos > 0 && d.ctrlz.bufs[d.ctrlz.pos - 1].kind == 3)
+  if (d.ctrlz.bufs && d.ctrlz.pos > 0 && d.ctrlz.bufs[d.ctrlz.pos - 1].kind == kUndoLayerOrder)
     d.ctrlz.bufs[d.ctrlz.pos - 1].v[7] = l.parent;
   const int mask = d.layerHaveMask(d.currentLayer);
   if (mask != kNoLayer) d.layers[mask].parent = l.parent;
@@ -115,7 +115,7 @@ void finishMove(_DOCUMENT& d, int oldArrange, int target) {
 
 void freeCurrentLayerTiles(_DOCUMENT& d) {
   _layer& l = d.layers[d.currentLayer];
-  d.ctrlz.makeBuf(0, 0, d.canvas.width, d.canvas.height, 0);
+  d.ctrlz.makeBuf(0, 0, d.canvas.width, d.canvas.height, kUndoPixels);
   mthr.saver.beginLayerEdit(d.docIndex, d.currentLayer);
   const _tilebox b = l.minmaxtile;
   for (int row = std::max(b.minY, 0); row <= std::min(b.maxY, gridTiles - 1); ++row)
@@ -227,7 +227,7 @@ void clearCurrentLayerContent_bundle() {
   if (d->layers[d->currentLayer].isFolder && d->bundle.cnum() == 1) d->autoAddSingleFolderToBundle();
   const _rectd r = d->getLbundleRect();
   d->bundle.addMasksToBundle();
-  d->ctrlz.makeBufBundle(r.x1, r.y1, r.x2, r.y2, 18, d->bundle.slots);
+  d->ctrlz.makeBufBundle(r.x1, r.y1, r.x2, r.y2, kUndoBundlePixels, d->bundle.slots);
   d->ctrlz.addBufBundle(true);
   waitForSave();
   for (int s : d->bundle.slots) {
@@ -360,13 +360,13 @@ void _DOCUMENT::ctrlAltShiftE() {
 void _DOCUMENT::changeBundle_Params(int what, float value) {
   if (!layers) return;
   bundle.cnum();
-  ctrlz.makelayersBundleParams(25, true);
+  ctrlz.makelayersBundleParams(kUndoBundleParams, true);
   for (int s : bundle.slots) {
     if (what == 0) layers[s].opacity = value;
     if (what == 1) layers[s].blendmode = int(value);
     if (what == 0 || what == 1) layers[s].calculateOpt();
   }
-  ctrlz.makelayersBundleParams(25, false);
+  ctrlz.makelayersBundleParams(kUndoBundleParams, false);
   refreshMinMaxTilesForBundle(bundle.slots);
   if (script) {
     script->iargs.assign(10, 0);
@@ -413,7 +413,7 @@ void _DOCUMENT::Align(int how) {
     rx2 = std::max<int64_t>(rx2, canvas.width), ry2 = std::max<int64_t>(ry2, canvas.height);
   }
   if (content.empty() || rx2 <= rx1 || ry2 <= ry1) return;
-  ctrlz.makelayersBundleParams(25, true);
+  ctrlz.makelayersBundleParams(kUndoBundleParams, true);
   if (selectionActive && selection) {
     // The selection's bounds.
     int64_t sx1 = canvas.width, sy1 = canvas.height, sx2 = 0, sy2 = 0;
@@ -445,7 +445,7 @@ void _DOCUMENT::Align(int how) {
     l.layerpixelsRectValid = 0;
     l.calculateOpt();
   }
-  ctrlz.makelayersBundleParams(25, false);
+  ctrlz.makelayersBundleParams(kUndoBundleParams, false);
   markWindow(8);
   markWindow(9);
   if (expanded) rebuildRenderData_split0();

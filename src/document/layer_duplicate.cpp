@@ -177,7 +177,7 @@ void duplicateLayer(_DOCUMENT& d) {
       copy.optSetFull(i);
     }
     d.selectDisable();
-    if (d.ctrlz.bufs && d.ctrlz.pos > 0 && d.ctrlz.bufs[d.ctrlz.pos - 1].kind == 11)
+    if (d.ctrlz.bufs && d.ctrlz.pos > 0 && d.ctrlz.bufs[d.ctrlz.pos - 1].kind == kUndoSelection)
       d.ctrlz.bufs[d.ctrlz.pos - 1].v[4] = ctrlzlink::afterNewLayer;
   }
   copy.calculateMinmaxtileAll();
@@ -203,7 +203,7 @@ void duplicateBundle(_DOCUMENT& d) {
     return;
   }
   mthr.saver.waitForFileSaving();
-  d.ctrlz.makelayersBundleBuf(19, true);
+  d.ctrlz.makelayersBundleBuf(kUndoBundleStructure, true);
   if (withMask) {
     d.bundle.slots.push_back(aboveTop);
     sel.push_back(aboveTop);
@@ -239,7 +239,7 @@ void duplicateBundle(_DOCUMENT& d) {
   }
   d.bundle.slots = copies;
   d.currentLayer = copies.front();
-  d.ctrlz.makelayersBundleBuf(19, false);
+  d.ctrlz.makelayersBundleBuf(kUndoBundleStructure, false);
   if (d.ctrlz.bufs && d.ctrlz.pos > 0) d.ctrlz.bufs[d.ctrlz.pos - 1].v[4] = ctrlzlink::noBundleRestore;
   mergetiles::scriptLayerOperation(29);
   restartUnderlayer(d);
@@ -260,7 +260,7 @@ void duplicateFolder(_DOCUMENT& d) {
     return;
   }
   mthr.saver.waitForFileSaving();
-  d.ctrlz.makelayersBundleBuf(19, true);
+  d.ctrlz.makelayersBundleBuf(kUndoBundleStructure, true);
   const int top = withMask ? L[mask].arrange : L[F].arrange;
   for (int s = 0; s < kLayerSlots; ++s)
     if (L[s].arrange > top) L[s].arrange += k;
@@ -290,7 +290,7 @@ void duplicateFolder(_DOCUMENT& d) {
     L[folderCopy].name = copyLayerName(d, folderCopy);
   }
   d.bundle.reset();
-  d.ctrlz.makelayersBundleBuf(19, false);
+  d.ctrlz.makelayersBundleBuf(kUndoBundleStructure, false);
   mergetiles::scriptLayerOperation(23);
   restartUnderlayer(d);
 }

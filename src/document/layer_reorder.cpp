@@ -210,7 +210,7 @@ void _DOCUMENT::swapLayersArrangeBundle(int target, int folder) {
     script->iargs[2] = folder;
     script->addRecord(8);
   }
-  ctrlz.makelayersBundleBuf(19, true);
+  ctrlz.makelayersBundleBuf(kUndoBundleStructure, true);
   const std::vector<int32_t> members = B.slots;
   for (auto it = members.rbegin(); it != members.rend(); ++it) pushLayerArrangeTo33(*it);
   int j = layers[anchor].arrange == -33 ? -1 : (down ? layers[anchor].arrange - 1 : layers[anchor].arrange);
@@ -223,7 +223,7 @@ void _DOCUMENT::swapLayersArrangeBundle(int target, int folder) {
     if (std::find(members.begin(), members.end(), layers[s].parent) == members.end()) layers[s].parent = folder;
 
   clippingCorrect();
-  ctrlz.makelayersBundleBuf(19, false);
+  ctrlz.makelayersBundleBuf(kUndoBundleStructure, false);
   rebuildRenderData_split0();
   timelapse.needToMakeNow();
 }

@@ -100,7 +100,7 @@ void _script::addRecord_layerOperation() {
       break;
     case 16:
       // The bundle drag's record holds the current layer's offsets before and after.
-      if (d.ctrlz.bufs && d.ctrlz.pos > 0 && d.ctrlz.bufs[d.ctrlz.pos - 1].kind == 17) {
+      if (d.ctrlz.bufs && d.ctrlz.pos > 0 && d.ctrlz.bufs[d.ctrlz.pos - 1].kind == kUndoBundleMove) {
         const _ctrlzbuf& b = d.ctrlz.bufs[d.ctrlz.pos - 1];
         a.ivals = {b.v[2], b.v[0], b.v[3], b.v[1]};
       }

@@ -283,10 +283,10 @@ void _script::undo() {
   const int k = d.ctrlz.pos - 1;
   if (!d.ctrlz.bufs || k < 0 || k >= _ctrlz::recordCount) return;
   const _ctrlzbuf& b = d.ctrlz.bufs[k];
-  if (b.kind == 2 && k > 0 && d.ctrlz.bufs[k - 1].kind == 5 &&
+  if (b.kind == kUndoLayerMove && k > 0 && d.ctrlz.bufs[k - 1].kind == kUndoLayerNew &&
       d.ctrlz.bufs[k - 1].v[6] == ctrlzlink::newLayerMoved && pos > 0) {
     subundo();
-  } else if (b.kind == 11 && b.v[4] == ctrlzlink::twoBefore && k > 1 && pos > 0) {
+  } else if (b.kind == kUndoSelection && b.v[4] == ctrlzlink::twoBefore && k > 1 && pos > 0) {
     subundo();
     if (pos > 0) subundo();
   }
@@ -300,10 +300,10 @@ void _script::redo() {
   const int k = d.ctrlz.pos;
   if (!d.ctrlz.bufs || k < 0 || k >= _ctrlz::recordCount) return;
   const _ctrlzbuf& b = d.ctrlz.bufs[k];
-  if (b.kind == 5 && b.v[6] == ctrlzlink::newLayerMoved && k + 1 < _ctrlz::recordCount &&
-      d.ctrlz.bufs[k + 1].kind == 2) {
+  if (b.kind == kUndoLayerNew && b.v[6] == ctrlzlink::newLayerMoved && k + 1 < _ctrlz::recordCount &&
+      d.ctrlz.bufs[k + 1].kind == kUndoLayerMove) {
     subredo();
-  } else if (b.kind == 11 && b.v[4] == ctrlzlink::twoAfter) {
+  } else if (b.kind == kUndoSelection && b.v[4] == ctrlzlink::twoAfter) {
     subredo();
     subredo();
   }

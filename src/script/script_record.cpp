@@ -252,7 +252,7 @@ void _script::colorAfterCtrlz() {
   _DOCUMENT& d = doc[cd];
   // An undone step that could be redone lies at pos, up to top.
   const _ctrlz& h = d.ctrlz;
-  const bool redo = h.bufs && h.pos >= 0 && h.pos <= h.top && h.pos < h.recordCount && h.bufs[h.pos].kind != -1;
+  const bool redo = h.bufs && h.pos >= 0 && h.pos <= h.top && h.pos < h.recordCount && h.bufs[h.pos].kind != kUndoEmpty;
   if (!redo || mazok[0].pointsPublished.load() != 0) return;
   if (pos > 0 && pos <= int(actions.size()) && actions[size_t(pos - 1)].type == 5 && areaPicked) {
     const int kept = pos;

@@ -104,7 +104,7 @@ void _mtext::onEsc() {
   if (!d || !d->ctrlz.bufs) return;
   _ctrlz& h = d->ctrlz;
   _ctrlzbuf& pending = h.bufs[h.pos];
-  const bool open = pending.kind == 26 && pending.texts.size() == 1;
+  const bool open = pending.kind == kUndoText && pending.texts.size() == 1;
   const bool isNew = open && pending.texts[0].newText;
   const int before = h.pos - 1;
   const bool hasBefore = before >= h.oldest && before >= 0;
@@ -117,7 +117,7 @@ void _mtext::onEsc() {
   // Withdraw the pending record.
   if (open) {
     pending.texts.clear();
-    pending.kind = 0;
+    pending.kind = kUndoPixels;
   }
   const int slot = layerIndex;
   if (restored) {
@@ -137,7 +137,7 @@ void _mtext::onEsc() {
       lines.clear();
       l->freeTiles();
     }
-    if (hasBefore && h.bufs[before].kind == 5) {
+    if (hasBefore && h.bufs[before].kind == kUndoLayerNew) {
       h.undo(before, true);
     } else if (d->layersCount > 1 && slot >= 0 && slot < kLayerSlots) {
       d->currentLayer = slot;

@@ -167,7 +167,7 @@ void _mtexttool::applyToBundle(int kind) {
   }
   if (kind == 3) textColor = _rgbaf{maincolor.r / 255.0f, maincolor.g / 255.0f, maincolor.b / 255.0f, 1};
   const std::vector<int32_t> slots = d->bundle.slots;
-  d->ctrlz.makeBufBundle(0, 0, d->canvas.width, d->canvas.height, 27, slots);
+  d->ctrlz.makeBufBundle(0, 0, d->canvas.width, d->canvas.height, kUndoTextStyle, slots);
   d->ctrlz.addBufBundle_text(true);
   const int kept = d->currentLayer;
   for (int32_t s : slots) {
