@@ -255,8 +255,8 @@ void makeAnimStep(_DOCUMENT& d, bool up) {
   } else {
     if (script) {
       script->iargs.assign(10, 0);
-      script->iargs[0] = 33;
-      script->addRecord(8);
+      script->iargs[0] = kLayerOpIsolate;
+      script->addRecord(kActionLayer);
     }
     solo.isolateOn = 0;
     solo.animFrame = T;

@@ -180,5 +180,5 @@ void _canvas::pickAreaColor(float x, float y) {
   script->fargs[7] = wacom ? wacom->tiltDirection : 0;
   script->fargs[8] = wacom ? wacom->tiltAmount : 60;
   script->areaPicked = true;
-  script->addRecord(5);
+  script->addRecord(kActionAreaColour);
 }

@@ -291,7 +291,7 @@ void invertLayer(_DOCUMENT& d) {
   markWndDirty(8);
   if (script) {
     script->iargs.assign(10, 0);
-    script->iargs[0] = 25;
-    script->addRecord(8);
+    script->iargs[0] = kLayerOpInvert;
+    script->addRecord(kActionLayer);
   }
 }

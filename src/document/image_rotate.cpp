@@ -420,9 +420,9 @@ void flipLayers(_DOCUMENT& d, bool horizontal, bool record) {
   }
   if (record && script) {
     script->iargs.assign(10, 0);
-    script->iargs[0] = 17;
+    script->iargs[0] = kLayerOpFlip;
     script->iargs[1] = horizontal ? 1 : 0;
-    script->addRecord(8);
+    script->addRecord(kActionLayer);
   }
   flipBundle(d, horizontal);
   kept.giveBack(d, true);

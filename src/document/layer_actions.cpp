@@ -40,7 +40,7 @@ void scriptLayerAction(std::initializer_list<int> values) {
   script->iargs.assign(10, 0);
   int i = 0;
   for (int v : values) script->iargs[size_t(i++)] = v;
-  script->addRecord(8);
+  script->addRecord(kActionLayer);
 }
 
 void waitForSave() { mthr.saver.waitForFileSaving(); }
@@ -60,7 +60,7 @@ void makeNew(int type) {
   d->ctrlz.newLayer_before();
   const bool aboveMask = d->newLayer(type, type == 2 ? 0 : 1);
   d->ctrlz.newLayer_after(aboveMask);
-  scriptLayerAction({0, type});
+  scriptLayerAction({kLayerOpNew, type});
   d->bundle.reset();
   if (type != 2) return;
 
@@ -95,7 +95,7 @@ void clearWholeLayer(_DOCUMENT& d) {
   markWindow(9);
   l.makePreviewTexture();
   d.refresh();
-  scriptLayerAction({20});
+  scriptLayerAction({kLayerOpClear});
   d.timelapse.needToMakeNow();
 }
 
@@ -107,7 +107,7 @@ void finishMove(_DOCUMENT& d, int oldArrange, int target) {
   const int mask = d.layerHaveMask(d.currentLayer);
   if (mask != kNoLayer) d.layers[mask].parent = l.parent;
   d.clippingCorrect();
-  scriptLayerAction({3, oldArrange, target, l.parent, l.isFolder, -1});
+  scriptLayerAction({kLayerOpReorder, oldArrange, target, l.parent, l.isFolder, -1});
   markWindow(9);
 }
 
@@ -170,7 +170,7 @@ void deleteLayer() {
   }
   d->clippingCorrect();
   if (wasReference) d->refLayer = d->currentLayer;
-  scriptLayerAction({1});
+  scriptLayerAction({kLayerOpDelete});
 }
 
 void layersLockOnOff() {
@@ -194,7 +194,7 @@ void preserveLayerOpacityOnOff() {
     for (int s : d->bundle.slots) d->layers[s].preserveopacity = d->layers[s].isMask ? 0 : value;
   }
   markWindow(9);
-  scriptLayerAction({11});
+  scriptLayerAction({kLayerOpPreserveOpacity});
 }
 
 void clippingLayerOnOff() {
@@ -207,7 +207,7 @@ void clippingLayerOnOff() {
     d->ctrlz.clippingOnOff();
     d->rebuildRenderData_split0();
   }
-  scriptLayerAction({10});
+  scriptLayerAction({kLayerOpClipping});
 }
 
 void clearCurrentLayerContent() {
@@ -244,7 +244,7 @@ void clearCurrentLayerContent_bundle() {
   d->ctrlz.addBufBundle(false);
   for (int s : d->bundle.slots) d->layers[s].calculateMinmaxtileAll();
   markWindow(9);
-  scriptLayerAction({28});
+  scriptLayerAction({kLayerOpClearSelected});
   d->timelapse.needToMakeNow();
 }
 
@@ -354,7 +354,7 @@ void _DOCUMENT::ctrlAltShiftE() {
   l.loadFonNotInvert(W, H, buffer.data());
   l.calculateOpt();
   l.makePreviewTexture();
-  scriptLayerAction({7});
+  scriptLayerAction({kLayerOpMergeVisible});
 }
 
 void _DOCUMENT::changeBundle_Params(int what, float value) {
@@ -370,10 +370,10 @@ void _DOCUMENT::changeBundle_Params(int what, float value) {
   refreshMinMaxTilesForBundle(bundle.slots);
   if (script) {
     script->iargs.assign(10, 0);
-    script->iargs[0] = 30;
+    script->iargs[0] = kLayerOpSelectedParams;
     script->iargs[1] = what;
     script->fargs[0] = value;
-    script->addRecord(8);
+    script->addRecord(kActionLayer);
   }
   markWindow(9);
 }

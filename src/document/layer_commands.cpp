@@ -36,7 +36,7 @@ void scriptLayerAction(std::initializer_list<int> values) {
   script->iargs.assign(10, 0);
   int i = 0;
   for (int v : values) script->iargs[size_t(i++)] = v;
-  script->addRecord(8);
+  script->addRecord(kActionLayer);
 }
 
 void afterStackChange(_DOCUMENT& d) {
@@ -186,7 +186,7 @@ bool _DOCUMENT::newLayer_dopForMakeUnder(int /*type*/, int S) {
 
 void _DOCUMENT::deleteLayersBundle() {
   if (!layers || bundle.cnum() >= layersCount) return;
-  scriptLayerAction({14});
+  scriptLayerAction({kLayerOpDeleteSelected});
   for (bool added = true; added;) {
     added = false;
     for (int a = 1; a < layersCount && !added; ++a) {
@@ -243,7 +243,7 @@ void _DOCUMENT::groupLayersToFolder() {
       if (!allowed) return;
     }
   }
-  scriptLayerAction({21});
+  scriptLayerAction({kLayerOpGroup});
   for (bool added = true; added;) {
     added = false;
     for (int a = 0; a < layersCount && !added; ++a) {
@@ -310,7 +310,7 @@ void _DOCUMENT::ungroupFolder() {
   reflayCorrect();
   resetBundle(*this);
   ctrlz.makelayersBundleBuf(kUndoBundleStructure, false);
-  scriptLayerAction({22});
+  scriptLayerAction({kLayerOpUngroup});
   rebuildRenderData_split0();
   markLayersPanel();
 }

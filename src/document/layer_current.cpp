@@ -58,7 +58,7 @@ void scriptLayerAction(std::initializer_list<int> values) {
   script->iargs.assign(10, 0);
   int i = 0;
   for (int v : values) script->iargs[size_t(i++)] = v;
-  script->addRecord(8);
+  script->addRecord(kActionLayer);
 }
 
 // A mask's value at a canvas point: the luma of its pixel, or its empty
@@ -134,7 +134,7 @@ void _DOCUMENT::setChangeLayerRect(int oldSlot, int newSlot) {
 void _DOCUMENT::layerVisible(int slot, bool visible) {
   if (!layers || slot < 0 || slot >= kLayerSlots) return;
   _layer& l = layers[slot];
-  scriptLayerAction({12, l.arrange, visible ? 1 : 0});
+  scriptLayerAction({kLayerOpVisible, l.arrange, visible ? 1 : 0});
   markWindow(8);
   markWindow(37);
 

@@ -14,6 +14,7 @@
 #include "foundation/worker_pool.h"
 #include "history/undo_records.h"
 #include "platform/message_boxes.h"
+#include "script/script_ops.h"
 #include "stroke/stroke_globals.h"
 #include "ui/redraw.h"
 
@@ -182,7 +183,7 @@ void dropToDownLayer(_DOCUMENT& d) {
   }
   d.rebuildRenderData_split0_puts();
   markWndDirty(9);
-  scriptLayerOperation(26);
+  scriptLayerOperation(kLayerOpDropDown);
 }
 
 void dropToDownLayerBundle(_DOCUMENT& d) {
@@ -224,5 +225,5 @@ void dropToDownLayerBundle(_DOCUMENT& d) {
   d.refresh();
   markWndDirty(9);
   markWndDirty(8);
-  scriptLayerOperation(27);
+  scriptLayerOperation(kLayerOpDropDownSelected);
 }

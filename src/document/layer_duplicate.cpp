@@ -16,6 +16,7 @@
 #include "foundation/worker_pool.h"
 #include "history/undo_records.h"
 #include "platform/message_boxes.h"
+#include "script/script_ops.h"
 #include "ui/redraw.h"
 
 using namespace tilegrid;
@@ -185,7 +186,7 @@ void duplicateLayer(_DOCUMENT& d) {
   d.bundle.reset();
   d.rebuildRenderData_split0();
   d.refresh();
-  mergetiles::scriptLayerOperation(5);
+  mergetiles::scriptLayerOperation(kLayerOpDuplicate);
   d.timelapse.needToMakeNow();
 }
 
@@ -241,7 +242,7 @@ void duplicateBundle(_DOCUMENT& d) {
   d.currentLayer = copies.front();
   d.ctrlz.makelayersBundleBuf(kUndoBundleStructure, false);
   if (d.ctrlz.bufs && d.ctrlz.pos > 0) d.ctrlz.bufs[d.ctrlz.pos - 1].v[4] = ctrlzlink::noBundleRestore;
-  mergetiles::scriptLayerOperation(29);
+  mergetiles::scriptLayerOperation(kLayerOpDuplicateSelected);
   restartUnderlayer(d);
 }
 
@@ -291,6 +292,6 @@ void duplicateFolder(_DOCUMENT& d) {
   }
   d.bundle.reset();
   d.ctrlz.makelayersBundleBuf(kUndoBundleStructure, false);
-  mergetiles::scriptLayerOperation(23);
+  mergetiles::scriptLayerOperation(kLayerOpDuplicateFolder);
   restartUnderlayer(d);
 }

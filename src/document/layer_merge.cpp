@@ -16,6 +16,7 @@
 #include "foundation/foundation_globals.h"
 #include "foundation/worker_pool.h"
 #include "history/undo_records.h"
+#include "script/script_ops.h"
 #include "stroke/stroke_globals.h"
 #include "ui/redraw.h"
 
@@ -110,7 +111,7 @@ void collapseLayer(_DOCUMENT& d) {
 
   const bool rasterized = rasterizeTexts(d, {U});
   mthr.saver.waitForFileSaving();
-  scriptLayerOperation(4);
+  scriptLayerOperation(kLayerOpMergeDown);
 
   d.ctrlz.deleteLayer();
   d.ctrlz.clippingAdd();

@@ -18,6 +18,7 @@
 #include "foundation/worker_pool.h"
 #include "history/undo_records.h"
 #include "platform/message_boxes.h"
+#include "script/script_ops.h"
 #include "stroke/stroke_globals.h"
 #include "ui/redraw.h"
 
@@ -159,7 +160,7 @@ void collapseLayersBundle(_DOCUMENT& d) {
   if (collapseMulti(d)) return;
   d.bundle.sortByArrange();
   const bool rasterized = rasterizeTexts(d, d.bundle.slots);
-  scriptLayerOperation(4);
+  scriptLayerOperation(kLayerOpMergeDown);
   addOwnedMasks(d);
   mthr.saver.waitForFileSaving();
   const std::vector<int32_t> sel = d.bundle.slots;
@@ -269,7 +270,7 @@ bool collapseMulti(_DOCUMENT& d) {
     refuseForMemory();
     return true;
   }
-  scriptLayerOperation(4);
+  scriptLayerOperation(kLayerOpMergeDown);
 
   std::vector<uint8_t> visible(kLayerSlots);
   for (int s = 0; s < kLayerSlots; ++s) visible[size_t(s)] = L[s].visible;
@@ -358,6 +359,6 @@ void mergeGroup(_DOCUMENT& d) {
   d.reflayCorrect();
   d.ctrlz.makelayersBundleBuf(kUndoBundleStructure, false);
   if (d.ctrlz.bufs && d.ctrlz.pos > 0) d.ctrlz.bufs[d.ctrlz.pos - 1].v[4] = ctrlzlink::noBundleRestore;
-  scriptLayerOperation(24);
+  scriptLayerOperation(kLayerOpMergeFolder);
   fullRecomposite(d, true);
 }

@@ -106,7 +106,7 @@ void scriptLayerOperation(int operation) {
   if (!script) return;
   script->iargs.assign(10, 0);
   script->iargs[0] = operation;
-  script->addRecord(8);
+  script->addRecord(kActionLayer);
 }
 
 // The owner's alpha times its mask's grey (at the mask's opacity), over the

@@ -205,10 +205,10 @@ void _DOCUMENT::swapLayersArrangeBundle(int target, int folder) {
 
   if (script) {
     script->iargs.assign(10, 0);
-    script->iargs[0] = 15;
+    script->iargs[0] = kLayerOpReorderSelected;
     script->iargs[1] = target;
     script->iargs[2] = folder;
-    script->addRecord(8);
+    script->addRecord(kActionLayer);
   }
   ctrlz.makelayersBundleBuf(kUndoBundleStructure, true);
   const std::vector<int32_t> members = B.slots;

@@ -227,8 +227,8 @@ void _seamless::rectputToRect(_rectd r) {
 
 void _seamless::onOff() {
   if (script) {
-    script->iargs[0] = 19;  // layer operation 19: wrap-around
-    script->addRecord(8);
+    script->iargs[0] = kLayerOpSeamless;
+    script->addRecord(kActionLayer);
   }
   on = on ? 0 : 1;
   if (on && doc && doc[cd].mirror) doc[cd].mirror->on = 0;

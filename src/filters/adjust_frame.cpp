@@ -135,6 +135,6 @@ void _adjustframe::commitFrame(int code) {
   if (script) {
     script->iargs.assign(10, 0);
     script->iargs[0] = code;
-    script->addRecord(10);
+    script->addRecord(kActionFill);
   }
 }

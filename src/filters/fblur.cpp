@@ -225,7 +225,7 @@ void _fblur::finish() {
   if (script) {
     script->iargs.assign(10, 0);
     script->iargs[0] = 5;
-    script->addRecord(10);
+    script->addRecord(kActionFill);
   }
 }
 

@@ -49,7 +49,7 @@ void scriptLayerAction(int operation, int value) {
   script->iargs.assign(10, 0);
   script->iargs[0] = operation;
   script->iargs[1] = value;
-  script->addRecord(8);
+  script->addRecord(kActionLayer);
 }
 
 // Puts `slot` into the stack at `position`, moving the layers there and
@@ -120,7 +120,7 @@ void _ctrlz::changeLayer(int slot) {
   b.kind = kUndoCurrentLayer;
   ++pos;
   if (d && openLayer(*d, slot)) {
-    scriptLayerAction(2, d->layers[slot].arrange);
+    scriptLayerAction(kLayerOpSelect, d->layers[slot].arrange);
     d->timelapse.needToMakeNow();
   }
   markWindow(9);
@@ -149,7 +149,7 @@ void _ctrlz::moveLayerAfter(int x, int y) {
   const int current = d->currentLayer;
   const int mask = d->layerHaveMask(current);
   b.v[4] = (mask != kNoLayer && d->layers[mask].maskLinked) ? 1 : 0;
-  scriptLayerAction(13, 0);
+  scriptLayerAction(kLayerOpMove, 0);
   refreshThumbnail(d->layers[current]);
   if (b.v[4] == 1) refreshThumbnail(d->layers[mask]);
   if (d->layers[current].isFolder)
@@ -303,7 +303,7 @@ void _ctrlz::changeLayerOpacity(float opacity) {
   b.kind = kUndoOpacity;
   ++pos;
   if (script) script->fargs[0] = opacity;
-  scriptLayerAction(8, 0);
+  scriptLayerAction(kLayerOpOpacity, 0);
 }
 
 void _ctrlz::foldClose() {
@@ -313,7 +313,7 @@ void _ctrlz::foldClose() {
   b.v[2] = d->layers[d->currentLayer].open;
   b.kind = kUndoFolderOpen;
   ++pos;
-  scriptLayerAction(6, 0);
+  scriptLayerAction(kLayerOpFolderOpen, 0);
 }
 
 void _ctrlz::changeBlmode(int mode) {
@@ -324,7 +324,7 @@ void _ctrlz::changeBlmode(int mode) {
   b.v[2] = d->layers[d->currentLayer].blendmode;
   b.kind = kUndoBlendMode;
   ++pos;
-  scriptLayerAction(9, mode);
+  scriptLayerAction(kLayerOpBlendMode, mode);
 }
 
 void _ctrlz::clippingOnOff() {
@@ -358,7 +358,7 @@ void _ctrlz::moveLayerBundleAfter() {
   if (b.kind != kUndoBundleMove) return;
   b.v[3] = int32_t(d->layers[d->currentLayer].offsetX);
   b.v[1] = int32_t(d->layers[d->currentLayer].offsetY);
-  scriptLayerAction(16, 0);
+  scriptLayerAction(kLayerOpMoveSelected, 0);
   for (int i = 0; i < b.count; ++i)
     if (openLayer(*d, b.list[i])) refreshThumbnail(d->layers[b.list[i]]);
 }

@@ -78,26 +78,26 @@ void _script::play() {
     _trail trail("play");
     if (pos == 0 && makeCanvas) createCanvas();
     switch (actions[size_t(pos)].type) {
-      case 0: play_Stroke(); break;
-      case 1: play_BrushChange(); break;
-      case 2: play_changeBrushParam(); break;
-      case 3:
+      case kActionStroke: play_Stroke(); break;
+      case kActionBrushChange: play_BrushChange(); break;
+      case kActionBrushParam: play_changeBrushParam(); break;
+      case kActionBrushReset:
         play_resetBrushToStart();
         if (stopAtReset) mode = 1;
         break;
-      case 4: play_setMainColor(); break;
-      case 5: play_pickAreaColor(); break;
-      case 6: play_changeGuidesParam(); break;
-      case 7: play_changeMirParam(); break;
-      case 8: play_layerOperation(); break;
-      case 9: play_selectOperation(); break;
-      case 10: play_fillOperation(); break;
-      case 11: play_reverse(); break;
-      case 12: play_clone(); break;
-      case 13: play_colorcorrection(); break;
-      case 14: play_hir(); break;
-      case 15: play_docset(); break;
-      case 16: play_qmask(); break;
+      case kActionMainColour: play_setMainColor(); break;
+      case kActionAreaColour: play_pickAreaColor(); break;
+      case kActionGuides: play_changeGuidesParam(); break;
+      case kActionMirror: play_changeMirParam(); break;
+      case kActionLayer: play_layerOperation(); break;
+      case kActionSelect: play_selectOperation(); break;
+      case kActionFill: play_fillOperation(); break;
+      case kActionViewFlip: play_reverse(); break;
+      case kActionClone: play_clone(); break;
+      case kActionColourCorrection: play_colorcorrection(); break;
+      case kActionHierarchy: play_hir(); break;
+      case kActionDocSettings: play_docset(); break;
+      case kActionQuickMask: play_qmask(); break;
       default: break;
     }
     ++pos;
@@ -189,7 +189,7 @@ void _script::play_Stroke() {
       a.bristleSeed != b->bristleSeed) {
     b->bristleSeed = a.bristleSeed;
     b->genVors();
-    if (pos > 0 && actions[size_t(pos - 1)].type == 5) {
+    if (pos > 0 && actions[size_t(pos - 1)].type == kActionAreaColour) {
       --pos;
       play_pickAreaColor();
       ++pos;
@@ -242,7 +242,7 @@ void _script::changeParamWhilePlay(int param) {
   const int id = kPausedIds[param];
   for (int i = pos; i < count && i < int(actions.size()); ++i) {
     _action& a = actions[size_t(i)];
-    if (a.type != 2 || a.subtype != id || a.fvals.size() < 2) continue;
+    if (a.type != kActionBrushParam || a.subtype != id || a.fvals.size() < 2) continue;
     int index = 0;
     if (!libraryIndex(a.slot, index) || index != currentBrush) continue;
     a.fvals[1] *= r;
@@ -312,6 +312,8 @@ void _script::redo() {
 bool _script::canStepBack() const {
   if (pos < 1 || pos > int(actions.size())) return false;
   const _action& a = actions[size_t(pos - 1)];
-  if (a.type == 8 && (a.subtype == 1 || a.subtype == 3 || a.subtype == 6)) return false;
+  if (a.type == kActionLayer &&
+      (a.subtype == kLayerOpDelete || a.subtype == kLayerOpReorder || a.subtype == kLayerOpFolderOpen))
+    return false;
   return a.step != 0;
 }

@@ -1,5 +1,5 @@
-// Selection actions (kind 9) and fill actions (kind 10): the writer takes the
-// tool settings the operation read, the player sets them to the recorded
+// Selection actions (`kActionSelect`) and fill actions (`kActionFill`): the
+// writer takes the tool settings the operation read, the player sets them to the recorded
 // values, scales canvas positions to the current canvas, runs the operation
 // and gives the user's settings back.
 #include <algorithm>
@@ -144,7 +144,7 @@ void playColourRange(const _action& a) {
 void _script::addRecord_selectOperation() {
   _trail trail("addRecord_selectOperation");
   const int op = iargs[0];
-  _action& a = fresh(9, op == 8 && iargs[1] == 0 ? 0 : 1);
+  _action& a = fresh(kActionSelect, op == 8 && iargs[1] == 0 ? 0 : 1);
   a.subtype = op;
   if (op < 0 || op >= kSelectOps) return;
   _DOCUMENT& d = current();
@@ -226,7 +226,7 @@ void _script::addRecord_selectOperation() {
 void _script::addRecord_fillOperation() {
   _trail trail("addRecord_fillOperation");
   const int op = iargs[0];
-  _action& a = fresh(10, 1);
+  _action& a = fresh(kActionFill, 1);
   a.subtype = op;
   switch (op) {
     case 1: {

@@ -31,7 +31,7 @@ void recordClipStep(std::initializer_list<int> params) {
   if (!script) return;
   int i = 0;
   for (int p : params) script->iargs[size_t(i++)] = p;
-  script->addRecord(9);
+  script->addRecord(kActionSelect);
 }
 
 // The bounds of the selected pixels that are not fully transparent on the

@@ -28,7 +28,7 @@ namespace {
 void recordQuickMask(int operation) {
   if (!script) return;
   script->iargs[0] = operation;
-  script->addRecord(16);
+  script->addRecord(kActionQuickMask);
 }
 
 }  // namespace

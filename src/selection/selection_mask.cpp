@@ -35,7 +35,7 @@ constexpr int kOutlineLimit = 65535;
 void recordSelectStep(int operation) {
   if (!script) return;
   script->iargs[0] = operation;
-  script->addRecord(9);
+  script->addRecord(kActionSelect);
 }
 
 // ======== Outline ===================================================================
