@@ -20,6 +20,7 @@ TABLE="${3:-$ROOT/scripts/layers.txt}"
 # each other and the standard library.
 SEAMS="
 ui/window_ids.h
+ui/messages.h
 ui/redraw.h
 ui/window_requests.h
 ui/messages.h

@@ -6,10 +6,6 @@
 
 #include "foundation/types.h"
 
-// The pointer messages the aids' mouse handlers take (the interface's
-// numbering).
-constexpr unsigned kAidMsgMove = 512, kAidMsgDown = 513, kAidMsgUp = 514;
-
 struct _aidsettings {
   uint8_t off = 0;          // no aid bends stroke points
   uint8_t locked = 0;       // handles are neither drawn nor editable

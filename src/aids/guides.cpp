@@ -15,6 +15,7 @@
 #include "foundation/tool_ids.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
+#include "ui/messages.h"
 
 void _guides::resetToDefault() { resetPosition(); }
 
@@ -60,7 +61,7 @@ void _guides::getMessage(unsigned msg) {
   _DOCUMENT& d = doc[cd];
   const bool held = wacom && wacom->penDown;
   if (aidsopt.locked || d.guidesMode == -1 || d.canvas.strokeActive.load()) return;
-  if (held && tool != kToolGuidesDrag && tool != kToolGuidesHover && msg != kAidMsgDown) return;
+  if (held && tool != kToolGuidesDrag && tool != kToolGuidesHover && msg != kMsgLeftDown) return;
   const _point M = calPoint(mousex, mousey);
   if (tool == kToolGuidesDrag) {
     if (held) {
@@ -78,10 +79,10 @@ void _guides::getMessage(unsigned msg) {
     aidsDisableTool();
   const int h = handleAt({M.x, M.y}, r);
   if (h < 0) return;
-  if ((msg == kAidMsgMove || msg == kAidMsgUp) && !aidsopt.handleDrag) {
+  if ((msg == kMsgMove || msg == kMsgLeftUp) && !aidsopt.handleDrag) {
     tool = kToolGuidesHover;
     aidsSetCursor(aidsopt.moveCursor);
-  } else if (msg == kAidMsgDown) {
+  } else if (msg == kMsgLeftDown) {
     tool = kToolGuidesDrag;
     aidsopt.handleDrag = 1;
     aidsopt.handleIndex = h;

@@ -236,7 +236,7 @@ bool kaleiApplyToLayer(_DOCUMENT& d, const uint8_t* image) {
   A.x1 = std::clamp(A.x1, 0, w), A.x2 = std::clamp(A.x2, 0, w);
   A.y1 = std::clamp(A.y1, 0, h), A.y2 = std::clamp(A.y2, 0, h);
   if (A.x1 >= A.x2 || A.y1 >= A.y2) return false;
-  d.ctrlz.makeBuf(A.x1, A.y1, A.x2, A.y2, 0);
+  d.ctrlz.makeBuf(A.x1, A.y1, A.x2, A.y2, kUndoPixels);
   mthr.saver.beginLayerEdit(d.docIndex, d.currentLayer);
   // A's tiles in the layer's grid; without a selection also whatever the
   // layer holds, which is removed.

@@ -13,6 +13,7 @@
 #include "foundation/trycatch.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
+#include "ui/messages.h"
 
 void kaleiMouse(_DOCUMENT& d, unsigned msg) {
   _trail trail("getMessage");
@@ -23,7 +24,7 @@ void kaleiMouse(_DOCUMENT& d, unsigned msg) {
   if (!k.on || k.handlesFixed || d.canvas.strokeActive.load() || d.docIndex == 0) return;
   const _point P = calPoint(mousex, mousey);
   const bool held = wacom && wacom->penDown;
-  if (held && tool != kToolKaleidoscopeDrag && tool != kToolKaleidoscopeHover && msg != kAidMsgDown) return;
+  if (held && tool != kToolKaleidoscopeDrag && tool != kToolKaleidoscopeHover && msg != kMsgLeftDown) return;
   if (tool == kToolKaleidoscopeDrag) {
     if (!held) {
       aidsDisableTool();
@@ -58,10 +59,10 @@ void kaleiMouse(_DOCUMENT& d, unsigned msg) {
   if (hit(handle.x, handle.y)) h = 1;
   else if (hit(center.x, center.y)) h = 0;
   if (h < 0) return;
-  if ((msg == kAidMsgMove || msg == kAidMsgUp) && !aidsopt.handleDrag) {
+  if ((msg == kMsgMove || msg == kMsgLeftUp) && !aidsopt.handleDrag) {
     tool = kToolKaleidoscopeHover;
     aidsSetCursor(aidsopt.moveCursor);
-  } else if (msg == kAidMsgDown) {
+  } else if (msg == kMsgLeftDown) {
     tool = kToolKaleidoscopeDrag;
     aidsopt.handleDrag = 1;
     aidsopt.handleIndex = h;

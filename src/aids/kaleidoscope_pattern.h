@@ -44,5 +44,5 @@ bool kaleiApplyToLayer(_DOCUMENT& d, const uint8_t* image);
 // coordinates)? Never false for a tile that does.
 bool texquadInAngle(const _kalei& k, int segments, int tx, int ty, float x, float y, float dir, float half,
                     float g, float zoom, int width, int height);
-// Pointer messages 512 move, 513 press, 514 release for the handles.
+// Pointer messages `kMsgMove`, `kMsgLeftDown`, `kMsgLeftUp` for the handles.
 void kaleiMouse(_DOCUMENT& d, unsigned msg);

@@ -62,7 +62,7 @@ int bundleCount(const _DOCUMENT& d) { return int(d.bundle.slots.size()); }
 bool lastRecordIsOpenMove(const _DOCUMENT& d) {
   if (!d.ctrlz.bufs || d.ctrlz.pos < 1) return false;
   const _ctrlzbuf& r = d.ctrlz.bufs[d.ctrlz.pos - 1];
-  return r.kind == 2 && r.v[2] == ctrlzlink::unfinishedMove;
+  return r.kind == kUndoLayerMove && r.v[2] == ctrlzlink::unfinishedMove;
 }
 
 void fence() { std::atomic_thread_fence(std::memory_order_seq_cst); }
@@ -207,7 +207,7 @@ void layerMoveRelease(_DOCUMENT& d) {
     const _layer& cur = d.layers[d.currentLayer];
     d.ctrlz.moveLayerAfter(int(cur.offsetX), int(cur.offsetY));
   } else if (bundleCount(d) > 1 && d.ctrlz.bufs && d.ctrlz.pos > 0 &&
-             d.ctrlz.bufs[d.ctrlz.pos - 1].kind == 17) {
+             d.ctrlz.bufs[d.ctrlz.pos - 1].kind == kUndoBundleMove) {
     d.ctrlz.moveLayerBundleAfter();
   }
   d.layerMoveState = 0;

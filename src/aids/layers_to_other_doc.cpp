@@ -83,7 +83,9 @@ void _layersMoveToOtherDocs::onLayersMove() {
   if (!d.layers) return;
   if (tool == kToolMoveLayer) {
     const _ctrlzbuf* r = lastRecord(d);
-    if (!r || !(r->kind == 17 || (r->kind == 2 && r->v[2] == ctrlzlink::unfinishedMove))) return;
+    if (!r || !(r->kind == kUndoBundleMove ||
+                (r->kind == kUndoLayerMove && r->v[2] == ctrlzlink::unfinishedMove)))
+      return;
   }
   const int target = lmioTabUnderPointer();
   if (target < 1 || target == cd || !doc[target].isOpen()) return;
@@ -130,7 +132,7 @@ void _layersMoveToOtherDocs::cancelLayerMoveInCurcd(_DOCUMENT& S) {
   _ctrlzbuf& R = S.ctrlz.bufs[S.ctrlz.pos - 1];
   _layer& cur = S.layers[S.currentLayer];
   int mask = kNoLayer;
-  if (R.kind == 2 && R.v[2] == ctrlzlink::unfinishedMove) {
+  if (R.kind == kUndoLayerMove && R.v[2] == ctrlzlink::unfinishedMove) {
     const int64_t dx = cur.offsetX - R.v[0], dy = cur.offsetY - R.v[1];
     std::vector<int> moved;
     if (S.bundle.cnum() == 1 && cur.isFolder) {
@@ -155,7 +157,7 @@ void _layersMoveToOtherDocs::cancelLayerMoveInCurcd(_DOCUMENT& S) {
       cur.offsetY = R.v[1];
       cur.calculateOpt();
     }
-  } else if (R.kind == 17) {
+  } else if (R.kind == kUndoBundleMove) {
     const int64_t dx = cur.offsetX - R.v[2], dy = cur.offsetY - R.v[0];
     for (int s : S.bundle.slots) {
       if (s < 0 || s >= kLayerSlots) continue;
@@ -206,7 +208,7 @@ bool _layersMoveToOtherDocs::make(_DOCUMENT& T, _DOCUMENT& S) {
   }
 
   T.bundle.reset();
-  T.ctrlz.makelayersBundleBuf(19, true);
+  T.ctrlz.makelayersBundleBuf(kUndoBundleStructure, true);
   // Where the new layers go: never between a layer and its mask.
   int K = T.currentLayer;
   int start, parent;
@@ -315,7 +317,7 @@ bool _layersMoveToOtherDocs::make(_DOCUMENT& T, _DOCUMENT& S) {
   T.changeLayer(slots[0]);
   T.bundle.slots.clear();
   for (int i = 0; i < n; ++i) T.bundle.slots.push_back(slots[size_t(i)]);
-  T.ctrlz.makelayersBundleBuf(19, false);
+  T.ctrlz.makelayersBundleBuf(kUndoBundleStructure, false);
   if (T.ctrlz.bufs && T.ctrlz.pos > 0) T.ctrlz.bufs[T.ctrlz.pos - 1].v[6] = ctrlzlink::resetAfter19;
   T.rebuildRenderData_split0();
   tool = kToolMoveLayer;

@@ -16,6 +16,7 @@
 #include "foundation/trycatch.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
+#include "ui/messages.h"
 
 void _mirror::resetPosition() {
   if (!doc || cd < 0 || cd >= kDocumentCount) return;
@@ -57,7 +58,7 @@ void _mirror::getMessage(unsigned msg) {
   if (d.canvas.strokeActive.load() || !placing()) return;
   const _point P = calPoint(mousex, mousey);
   const bool held = wacom && wacom->penDown;
-  if (held && tool != kToolMirrorDrag && tool != kToolMirrorHover && msg != kAidMsgDown) return;
+  if (held && tool != kToolMirrorDrag && tool != kToolMirrorHover && msg != kMsgLeftDown) return;
   if (tool == kToolMirrorDrag) {
     if (held) {
       dragHandle(aidsopt.handleIndex, {P.x, P.y});
@@ -76,10 +77,10 @@ void _mirror::getMessage(unsigned msg) {
   if (hit(ax, ay)) h = 1;
   else if (hit(cx, cy)) h = 0;
   if (h < 0) return;
-  if ((msg == kAidMsgMove || msg == kAidMsgUp) && !aidsopt.handleDrag) {
+  if ((msg == kMsgMove || msg == kMsgLeftUp) && !aidsopt.handleDrag) {
     tool = kToolMirrorHover;
     aidsSetCursor(aidsopt.moveCursor);
-  } else if (msg == kAidMsgDown) {
+  } else if (msg == kMsgLeftDown) {
     tool = kToolMirrorDrag;
     aidsopt.handleDrag = 1;
     aidsopt.handleIndex = h;

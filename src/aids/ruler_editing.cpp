@@ -20,6 +20,7 @@
 #include "foundation/tool_ids.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -217,12 +218,12 @@ void _ruler::getMessage(unsigned msg) {
   shiftFastRulerGetMessage(msg);
   if (tool == kToolQuickRuler || tool == kToolAidStateSelect) return;
   const _point P = calPoint(mousex, mousey);
-  if (tool == kToolBrush && msg == kAidMsgDown) {
+  if (tool == kToolBrush && msg == kMsgLeftDown) {
     takeAnchor({P.x, P.y}, d.guides.magnet != 0, zoomOf(d));
     if (type >= 2) return;
   }
   if (aidsopt.locked || d.canvas.strokeActive.load()) return;
-  if (penHeld() && tool != kToolRulerHover && tool != kToolRulerDrag && msg != kAidMsgDown) return;
+  if (penHeld() && tool != kToolRulerHover && tool != kToolRulerDrag && msg != kMsgLeftDown) return;
   if (tool == kToolRulerDrag) {
     if (penHeld()) {
       dragHandle(aidsopt.handleIndex, {P.x, P.y}, keystate.keys[kKeyShift] != 0, d.canvas.width,
@@ -251,10 +252,10 @@ void _ruler::getMessage(unsigned msg) {
   if (tool == kToolRulerHover && !aidsopt.handleDrag && h < 0) aidsDisableTool();
   if (h < 0) return;
   const bool turn = type >= 2 && h == 12;
-  if ((msg == kAidMsgMove || msg == kAidMsgUp) && !aidsopt.handleDrag) {
+  if ((msg == kMsgMove || msg == kMsgLeftUp) && !aidsopt.handleDrag) {
     tool = kToolRulerHover;
     aidsSetCursor(turn ? aidsopt.turnCursor : aidsopt.moveCursor);
-  } else if (msg == kAidMsgDown) {
+  } else if (msg == kMsgLeftDown) {
     tool = kToolRulerDrag;
     aidsopt.handleDrag = 1;
     aidsopt.handleIndex = h;
@@ -270,20 +271,20 @@ void _ruler::shiftFastRulerGetMessage(unsigned msg) {
   const _point P = calPoint(mousex, mousey);
   const float mx = float(P.x), my = float(P.y);
   if (type == 0) {
-    if (msg == kAidMsgDown && fastState == 0) {
+    if (msg == kMsgLeftDown && fastState == 0) {
       const float dx = mx - x1, dy = my - y1;
       x1 = mx, y1 = my, x2 += dx, y2 += dy;
       fastState = 1;
-    } else if (msg == kAidMsgMove && fastState == 1) {
+    } else if (msg == kMsgMove && fastState == 1) {
       x2 = mx, y2 = my;
-    } else if (msg == kAidMsgDown && fastState == 1) {
+    } else if (msg == kMsgLeftDown && fastState == 1) {
       x2 = mx, y2 = my;
       if (aidsopt.autoState) d.rulerStates.addState(d, 0);
       fastState = 0;
     }
     return;
   }
-  if ((msg == kAidMsgMove || msg == kAidMsgDown) && penHeld()) {
+  if ((msg == kMsgMove || msg == kMsgLeftDown) && penHeld()) {
     if (aidsopt.handleIndex == 0) {
       const float dx = mx - cx, dy = my - cy;
       cx = mx, cy = my, ax += dx, ay += dy, bx += dx, by += dy;
@@ -295,7 +296,7 @@ void _ruler::shiftFastRulerGetMessage(unsigned msg) {
       const float dir = getAlfa(cx, cy, ax, ay) - pi / 2;
       bx = cx + k * na * std::cos(dir), by = cy + k * na * std::sin(dir);
     }
-  } else if (msg == kAidMsgUp && aidsopt.autoState) {
+  } else if (msg == kMsgLeftUp && aidsopt.autoState) {
     d.rulerStates.addState(d, 0);
   }
 }

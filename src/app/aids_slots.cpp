@@ -43,6 +43,7 @@
 #include "gldraw/primitives.h"
 #include "gldraw/shader_shapes.h"
 #include "platform/user_folders.h"
+#include "ui/messages.h"
 #include "ui/window_ids.h"
 #include "ui/wnd.h"
 #include "stb_image.h"
@@ -500,17 +501,17 @@ void drawLayerSnap(_DOCUMENT& d) {
 // lock compares with.
 void layerMoveMouse(_DOCUMENT& d, unsigned msg) {
   static float lastX = 0, lastY = 0;
-  if (msg == kAidMsgDown) {
+  if (msg == kMsgLeftDown) {
     if (tool != kToolMoveLayer || pointerOverPanel() || d.cut.active) return;
     if (d.cut.overSelection && d.selectionActive) return;  // lifts the selection instead
     if (layerMovePress(d)) lastX = mousex, lastY = mousey;
-  } else if (msg == kAidMsgMove) {
+  } else if (msg == kMsgMove) {
     if (tool != kToolMoveLayer || !wacom || !wacom->penDown || !layerMoveOpen(d)) return;
     if (d.rebuildUnder || d.needUpload.load() != 0) return;
     mouseoldx = lastX, mouseoldy = lastY;
     layerMoveDrag(d);
     lastX = mousex, lastY = mousey;
-  } else if (msg == kAidMsgUp) {
+  } else if (msg == kMsgLeftUp) {
     if (tool == kToolLayersToOtherDocument) {
       // Released over another document: the dragged layers are copied in.
       mouseFlags.pressTool = -1;
@@ -549,7 +550,7 @@ void aidsMouse(unsigned msg) {
   if (d->mirror) d->mirror->getMessage(msg);
   kaleiMouse(*d, msg);
   layerMoveMouse(*d, msg);
-  if (msg == kAidMsgUp) aidsopt.handleDrag = 0;
+  if (msg == kMsgLeftUp) aidsopt.handleDrag = 0;
 }
 
 void drawAids() {

@@ -4,7 +4,7 @@
 
 // Fills the aids' interface hooks.
 void connectAidsSlots();
-// A pointer message (512 move, 513 press, 514 release) for the current
+// A pointer message (`kMsgMove`, `kMsgLeftDown`, `kMsgLeftUp`) for the current
 // document's guides, ruler and symmetry, after the interface had it.
 void aidsMouse(unsigned msg);
 // The overlays of the current document, in canvas coordinates.

@@ -39,8 +39,6 @@
 
 namespace {
 
-constexpr unsigned kKeyUpMessage = 257;
-
 Atom wmDeleteWindow = 0;
 
 double secondsNow() {
@@ -205,7 +203,7 @@ void windowKeyPress(unsigned code, wchar_t ch) {
     irf->keyCode = int32_t(code);
     irf->sendMessage(kMsgKeyDown);
   } else if (text) {
-    text->getMessage(256);
+    text->getMessage(kMsgKeyDown);
   } else {
     keyb.sendCommand(true);
   }
@@ -226,7 +224,7 @@ void windowKeyRelease(unsigned code) {
   if (tool != kToolEditField) keyb.sendCommand(false);
   // The key-up message: the shortcuts dialog waits for it before the
   // next Escape may close it.
-  if (irf) irf->sendMessage(kKeyUpMessage);
+  if (irf) irf->sendMessage(kMsgKeyUp);
 }
 
 void MacCreateLoop() {

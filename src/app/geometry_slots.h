@@ -3,7 +3,7 @@
 #pragma once
 #include "foundation/types.h"
 
-// A pointer message (512 move, 513 press, 514 release) for the crop tool.
+// A pointer message (`kMsgMove`, `kMsgLeftDown`, `kMsgLeftUp`) for the crop tool.
 void cropMouse(unsigned msg);
 // The crop frame over the canvas, when the crop tool shows one.
 void drawCrop();

@@ -39,6 +39,7 @@
 #include "script/script.h"
 #include "script/script_globals.h"
 #include "ui/interface.h"
+#include "ui/messages.h"
 #include "ui/redraw.h"
 #include "ui/window_scale.h"
 
@@ -152,7 +153,7 @@ void _keyboard::dispatch(bool keyDown) {
   }
   // Space alone over a window goes to the window (a list scrolls by hand).
   if ((onlyThisKeyPressed(kKeySpace) && irf->activeWnd != -1) || tool == kToolHandScroll)
-    cmd::sendMessage(256u);
+    cmd::sendMessage(kMsgKeyDown);
 
   keybForSelectWhileEnlasso(keyDown);
   if (calcGraphs1234hotkeys(keyDown)) return;
@@ -191,7 +192,7 @@ void _keyboard::dispatch(bool keyDown) {
   if (cmd::lassoKeyboardEvent() || keybForSelect(matched)) return;
 
   if (keys[kKeyEsc]) {
-    cmd::sendMessage(32768u);
+    cmd::sendMessage(kMsgCancel);
     cmd::cancelTransform();
     if (cmd::cropActive()) {
       cmd::cropSwitchOff();
@@ -209,7 +210,7 @@ void _keyboard::dispatch(bool keyDown) {
     if (cmd::cropActive()) cmd::makeCrop();
     if (keys[kKeyReturn] && irf->activeWnd != -1 && irf->modalOpen && !irf->pointerCaptured &&
         tool != kToolEditField)
-      cmd::sendMessage(765218u);
+      cmd::sendMessage(kMsgConfirm);
   }
 
   const int filterWindow = cmd::liveFilterWindow();

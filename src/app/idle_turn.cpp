@@ -216,7 +216,7 @@ bool endOfRun() {
     afterCorrectionRestart();
     return false;
   }
-  script->addRecord(0);
+  script->addRecord(kActionStroke);
   for (_mazok& e : mazok) e.resetAfterStroke();
   _DOCUMENT& d = doc[cd];
   if (runIndex(mazok[0]) == 0) d.canvas.strokeActive.store(0);

@@ -63,7 +63,7 @@ void editStates(_wnd& w) {
   const _DOCUMENT* d = current();
   const bool undo = d && d->ctrlz.pos > d->ctrlz.oldest;
   const bool redo = d && d->ctrlz.bufs && d->ctrlz.pos >= 0 && d->ctrlz.pos <= d->ctrlz.top &&
-                    d->ctrlz.pos < _ctrlz::recordCount && d->ctrlz.bufs[d->ctrlz.pos].kind != -1;
+                    d->ctrlz.pos < _ctrlz::recordCount && d->ctrlz.bufs[d->ctrlz.pos].kind != kUndoEmpty;
   setItemAvailable(w.items[0], undo);
   setItemAvailable(w.items[1], redo);
   for (int i : {2, 3, 5}) setItemAvailable(w.items[size_t(i)], hasSelection());

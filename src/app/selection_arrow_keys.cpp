@@ -90,7 +90,7 @@ bool hasUndoRecords(const _DOCUMENT& d) { return d.ctrlz.bufs && d.ctrlz.pos > 0
 bool openLayerMove(const _DOCUMENT& d) {
   if (!hasUndoRecords(d)) return false;
   const _ctrlzbuf& r = d.ctrlz.bufs[d.ctrlz.pos - 1];
-  return r.kind == 2 && r.v[2] == ctrlzlink::unfinishedMove;
+  return r.kind == kUndoLayerMove && r.v[2] == ctrlzlink::unfinishedMove;
 }
 
 }  // namespace

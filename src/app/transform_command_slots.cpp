@@ -28,6 +28,7 @@
 #include "selection/transform_internal.h"
 #include "ui/icon_names.h"
 #include "ui/interface.h"
+#include "ui/messages.h"
 #include "ui/ui_globals.h"
 
 namespace {
@@ -99,8 +100,8 @@ bool transformLeftDown() {
   const _cutinput in = pointerInput();
   if (c.active) {
     if (pointerOverPanel()) return true;
-    tool = c.getMessage(*d, 513, in, tool);
-    c.stepUndo.getMessage(*d, 513, tool);
+    tool = c.getMessage(*d, kMsgLeftDown, in, tool);
+    c.stepUndo.getMessage(*d, kMsgLeftDown, tool);
     return true;
   }
   if (pointerOverPanel()) return false;
@@ -110,7 +111,7 @@ bool transformLeftDown() {
   }
   if (selectionDragTool(tool) && c.overSelection && d->selectionActive) {
     tool = kToolMoveSelection;
-    c.moveSelection(*d, 513, in);
+    c.moveSelection(*d, kMsgLeftDown, in);
     return true;
   }
   return false;
@@ -121,12 +122,12 @@ bool transformLeftUp() {
   if (!d) return false;
   _cut& c = d->cut;
   if (c.active) {
-    c.stepUndo.getMessage(*d, 514, tool);
+    c.stepUndo.getMessage(*d, kMsgLeftUp, tool);
     if (c.overSelection) d->cutAddcutdFastFinal();
     return true;
   }
   if (tool == kToolMoveSelection) {
-    c.moveSelection(*d, 514, pointerInput());
+    c.moveSelection(*d, kMsgLeftUp, pointerInput());
     tool = maintool;
     return true;
   }
@@ -141,14 +142,14 @@ void selectionToolsMove() {
   const _cutinput in = pointerInput();
   if (c.active && warpActive(c)) {
     const int before = tool;
-    tool = c.getMessage(*d, 512, in, tool);
+    tool = c.getMessage(*d, kMsgMove, in, tool);
     if (!in.button && tool != before)
       keybint::showCursor(tool == kToolWarpHover ? 8 : tool == kToolWarpRotate ? 14 : 2);
     return;
   }
   if (c.active) {
     if (!in.button && !frameTool(tool) && tool != kToolPan && tool != kToolZoom) return;
-    tool = c.getMessage(*d, 512, in, tool);
+    tool = c.getMessage(*d, kMsgMove, in, tool);
     // Hovering: the cursor of the handle under the pointer (the resize
     // cursor along the handle's direction, the plain one on the pivot).
     static int shown = -1;
@@ -163,7 +164,7 @@ void selectionToolsMove() {
     return;
   }
   if (tool == kToolMoveSelection) {
-    c.moveSelection(*d, 512, in);
+    c.moveSelection(*d, kMsgMove, in);
     return;
   }
   if (!in.button && (tool == kToolMoveLayer || selectionDragTool(tool)) && !c.lassoOpen && !in.alt && !in.shift) {

@@ -251,7 +251,7 @@ class _fraw : public _colormask {
   void calculatePreview();
   // Corrects the tiles [from, to) of the published tile box of one layer.
   static void confirm_coreTHREAD(int k);
-  // Corrects the target layers of d in place as one undo step (kind 22).
+  // Corrects the target layers of d in place as one undo step (`kUndoColourCorrection`).
   void applyToLayers(_DOCUMENT& d);
 
   // ---- Lifecycle (fraw_session.cpp) ----

@@ -87,7 +87,7 @@ void _fraw::applyToLayers(_DOCUMENT& d) {
   }
   const bool selected = d.selection && d.selectionActive;
   const _rectd sel = selected ? d.getSelectRect() : _rectd{-333, 0, 0, 0};
-  d.ctrlz.makeBufBundle(sel.x1, sel.y1, sel.x2, sel.y2, 22, slots);
+  d.ctrlz.makeBufBundle(sel.x1, sel.y1, sel.x2, sel.y2, kUndoColourCorrection, slots);
   d.ctrlz.addBufBundle(true);
   if (d.ctrlz.bufs && d.ctrlz.pos > 0) d.ctrlz.bufs[d.ctrlz.pos - 1].v[4] = target;
   blendmode.store(blendMode);

@@ -141,7 +141,7 @@ void _fraw::confirm() {
       script->iargs[1] = blendMode;
       script->fargs.clear();
       for (const _property& p : sliders) script->fargs.push_back(p.val);
-      script->addRecord(13);
+      script->addRecord(kActionColourCorrection);
     }
   }
   running = false;

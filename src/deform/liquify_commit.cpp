@@ -233,7 +233,7 @@ bool _liquify::commitLayers(_DOCUMENT& d, _rectd box, const std::vector<int32_t>
     }
     giveBack();
   };
-  d.ctrlz.makeBufBundle(box.x1, box.y1, box.x2, box.y2, 18, slots);
+  d.ctrlz.makeBufBundle(box.x1, box.y1, box.x2, box.y2, kUndoBundlePixels, slots);
   try {
     d.ctrlz.addBufBundle(true);
   } catch (const std::bad_alloc&) {

@@ -22,6 +22,7 @@
 #include "selection/selection_ops.h"
 #include "selection/transform_internal.h"
 #include "stroke/beziers.h"
+#include "ui/messages.h"
 
 using namespace cutpx;
 
@@ -343,9 +344,9 @@ int warpMessage(_DOCUMENT& d, unsigned msg, const _cutinput& in, int tool) {
   // The press is the gesture's first step, with no movement of its own: the
   // pointer's previous position may lie anywhere (it jumped there), and its
   // distance would fling a handle or a mirrored partner.
-  const _vec2d p = in.p, q = msg == 513 ? in.p : in.o, step{p.x - q.x, p.y - q.y};
+  const _vec2d p = in.p, q = msg == kMsgLeftDown ? in.p : in.o, step{p.x - q.x, p.y - q.y};
   if (!in.button && s.grabbing && warpGesture(tool)) s.grabbing = false, tool = kToolTransform;
-  if (msg == 513) {
+  if (msg == kMsgLeftDown) {
     const float R = 7.0f / zoom;
     bool grabbed = false;
     if (std::fabs(p.x - c.pivot.x) < R && std::fabs(p.y - c.pivot.y) < R) {
@@ -375,7 +376,7 @@ int warpMessage(_DOCUMENT& d, unsigned msg, const _cutinput& in, int tool) {
     if (pointUnder(w, p, r, &index) >= 0) tool = kToolWarpHover, s.grabbing = true;
     return tool;
   }
-  if (!s.grabbing && msg != 513) return tool;
+  if (!s.grabbing && msg != kMsgLeftDown) return tool;
   if (in.cmd) {
     moveWholeMesh(d, w, step);
     return tool;
@@ -531,7 +532,7 @@ void warpCommit(_DOCUMENT& d) {
   warpSetRefreshRect(d);
   if (d.bundle.slots.empty()) d.bundle.addToBundle(d.currentLayer);
   const bool any = rx1 < rx2 && ry1 < ry2;
-  d.ctrlz.makeBufBundle(any ? rx1 : 0, any ? ry1 : 0, any ? rx2 : 0, any ? ry2 : 0, 13, d.bundle.slots);
+  d.ctrlz.makeBufBundle(any ? rx1 : 0, any ? ry1 : 0, any ? rx2 : 0, any ? ry2 : 0, kUndoTransform, d.bundle.slots);
   d.ctrlz.addBufBundle(true);
   const int record13 = d.ctrlz.pos - 1;
   const bool rebuild = !c.noSelection;

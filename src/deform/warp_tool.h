@@ -38,7 +38,7 @@ void warpCancel(_cut& c);
 // mesh and the changed rectangle covers it.
 void warpSetRefreshRect(_DOCUMENT& d);
 
-// ---- Pointer (512 move, 513 press) ----
+// ---- Pointer (`kMsgMove`, `kMsgLeftDown`) ----
 // Returns the tool to use; in.p and in.o are the pointer now and before.
 int warpMessage(_DOCUMENT& d, unsigned msg, const _cutinput& in, int tool);
 

@@ -253,7 +253,7 @@ void makeAnimStep(_DOCUMENT& d, bool up) {
     solo.enterToSolo(T);
     animsteps.stepMarker = 0;
   } else {
-    noteLayerCommand(cd, {33});
+    noteLayerCommand(cd, {kLayerOpIsolate});
     solo.isolateOn = 0;
     solo.animFrame = T;
     solo.enterToIsolate(T, true, !folders);

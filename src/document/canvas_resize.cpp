@@ -149,7 +149,7 @@ void recordCanvasResize(_DOCUMENT& d, int width, int height, int dx, int dy) {
   _ctrlz& h = d.ctrlz;
   if (!h.standart()) return;
   _ctrlzbuf& b = h.bufs[h.pos];
-  b.kind = 15;
+  b.kind = kUndoCanvasSize;
   b.v[0] = d.canvas.height;
   b.v[1] = height;
   b.v[2] = d.canvas.width;
@@ -226,7 +226,7 @@ void invertLayer(_DOCUMENT& d) {
   if (d.selectionActive && d.selection) {
     const _rectd r = d.getSelectRect();
     rx1 = r.x1, ry1 = r.y1, rx2 = r.x2, ry2 = r.y2;
-    h.makeBuf(r.x1, r.y1, r.x2, r.y2, 0);
+    h.makeBuf(r.x1, r.y1, r.x2, r.y2, kUndoPixels);
     const int c0 = int(l.offsetX >> tileShift), r0 = int(l.offsetY >> tileShift);
     const int columns = W / tileSize + 2, rows = H / tileSize + 2;
     for (int j = 0; j < rows; ++j) {
@@ -263,7 +263,7 @@ void invertLayer(_DOCUMENT& d) {
       rx2 = std::clamp<int64_t>(int64_t(box.maxX + 1) * tileSize - l.offsetX, 0, W);
       ry2 = std::clamp<int64_t>(int64_t(box.maxY + 1) * tileSize - l.offsetY, 0, H);
     }
-    h.makeBuf(rx1, ry1, rx2, ry2, 0);
+    h.makeBuf(rx1, ry1, rx2, ry2, kUndoPixels);
     if (h.pos > 0) h.bufs[h.pos - 1].v[7] = maskLike ? ctrlzlink::invertedMask : 0;
     if (!box.empty()) {
       for (int row = std::max(box.minY, 0); row <= std::min(box.maxY, gridTiles - 1); ++row)
@@ -286,5 +286,5 @@ void invertLayer(_DOCUMENT& d) {
   l.makePreviewTexture();
   markWndDirty(9);
   markWndDirty(8);
-  noteLayerCommand(cd, {25});
+  noteLayerCommand(cd, {kLayerOpInvert});
 }

@@ -222,7 +222,7 @@ bool _crop::makeCrop(_DOCUMENT& d) {
     _ctrlzbuf* record = nullptr;
     if (hist.standart()) {
       record = &hist.bufs[hist.pos];
-      record->kind = 30;
+      record->kind = kUndoCrop;
       record->x1 = left, record->y1 = top, record->x2 = right, record->y2 = bottom;
       record->v[0] = d.canvas.height;
       record->v[2] = d.canvas.width;

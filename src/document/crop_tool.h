@@ -2,7 +2,7 @@
 // moved, then confirmed: the canvas becomes the frame. Without
 // `deleteOutside` the crop is a canvas resize and every pixel outside
 // survives in the tiles; with it the pixels outside are deleted from every
-// plain layer and mask, as one undo step (kind 30). A frame may reach
+// plain layer and mask, as one undo step (`kUndoCrop`). A frame may reach
 // beyond the canvas, which then grows on that side.
 //
 // The interface feeds it canvas points; the drawing of the frame and the
@@ -66,5 +66,5 @@ constexpr int kCropDeleteOutsideText = 849;
 
 // The largest canvas side a crop may make.
 int cropSizeLimit();
-// The restorer of kind 30.
+// The restorer of `kUndoCrop`.
 void restoreCropWithDelete(_DOCUMENT& d, const _ctrlzbuf& b, bool back);

@@ -141,7 +141,7 @@ void _DOCUMENT::changeDocSet(const _docset& s, bool recordUndo, bool adjustBackg
   for (int a = 0; a < layersCount; ++a) bundle.slots[size_t(a)] = findId(a);
   // Every tile of the layers is converted, also those off the canvas: the
   // step keeps each layer's whole tile range (x1 -333).
-  if (recordUndo) ctrlz.makeBufBundle(-333, 0, canvas.width, canvas.height, 24, bundle.slots);
+  if (recordUndo) ctrlz.makeBufBundle(-333, 0, canvas.width, canvas.height, kUndoDocSettings, bundle.slots);
 
   const bool crosses = (oldMode == 0) != (newMode == 0);
   if (newMode != oldMode) {

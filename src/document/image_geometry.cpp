@@ -67,11 +67,11 @@ void restoreImageStep(_DOCUMENT& d, int step, bool back) {
   if (!h.bufs || step < 0 || step >= _ctrlz::recordCount) return;
   const _ctrlzbuf& b = h.bufs[step];
   switch (b.kind) {
-    case 15: geomint::restoreCanvasResize(d, b, back); break;
-    case 16: geomint::restoreImageResize(d, b, back); break;
-    case 21: geomint::restoreFlip(d, b, back); break;
-    case 29: geomint::restoreImageRotate(d, b, back); break;
-    case 30: restoreCropWithDelete(d, b, back); break;
+    case kUndoCanvasSize: geomint::restoreCanvasResize(d, b, back); break;
+    case kUndoImageSize: geomint::restoreImageResize(d, b, back); break;
+    case kUndoBundleFlip: geomint::restoreFlip(d, b, back); break;
+    case kUndoImageRotate: geomint::restoreImageRotate(d, b, back); break;
+    case kUndoCrop: restoreCropWithDelete(d, b, back); break;
     default: break;
   }
 }

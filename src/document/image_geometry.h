@@ -19,7 +19,7 @@ class _DOCUMENT;
 // touched; content outside the new canvas stays in the tiles. False (and
 // nothing changed) when the new canvas buffers cannot be had.
 bool canvasResize(_DOCUMENT& d, int width, int height, int dx, int dy);
-// The undo step of a canvas resize (kind 15), written before canvasResize.
+// The undo step of a canvas resize (`kUndoCanvasSize`), written before canvasResize.
 void recordCanvasResize(_DOCUMENT& d, int width, int height, int dx, int dy);
 // The offset an anchor gives one axis: column (or row) 0 keeps the start,
 // 1 centres (integer halving toward zero), 2 keeps the end.
@@ -32,7 +32,7 @@ void invertLayer(_DOCUMENT& d);
 
 // Scales every layer by the divisors fx = old width / new width and fy =
 // old height / new height, then makes the canvas newWidth x newHeight; one
-// undo step (kind 16) whose undo and redo restore stored tiles. Nothing
+// undo step (`kUndoImageSize`) whose undo and redo restore stored tiles. Nothing
 // happens in quick-mask mode or while a script is recorded. False when the
 // step's memory could not be had (a message says so; nothing changed).
 bool imageResize(_DOCUMENT& d, float fx, float fy, int newWidth, int newHeight);
@@ -47,14 +47,14 @@ bool reduceBufferAndPutOnLayer(_DOCUMENT& d, _rectd r, float f, int slot, const 
 
 // kind 0 a quarter turn clockwise, 1 counter-clockwise, 2 a half turn, 3 a
 // left-right mirror, 4 a top-bottom mirror of the whole image; one undo step
-// (kind 29). Nothing in quick-mask mode or while a script is recorded.
+// (`kUndoImageRotate`). Nothing in quick-mask mode or while a script is recorded.
 void imageRotate(_DOCUMENT& d, int kind);
 // Mirrors the selected pixels (through the free transform) or, without a
 // selection, the selected layers about the centre of their content. With
-// `record`, an undo step (kind 21) and a script step are written.
+// `record`, an undo step (`kUndoBundleFlip`) and a script step are written.
 void flipLayers(_DOCUMENT& d, bool horizontal, bool record);
 
-// ---- Undo (the restorers of kinds 15, 16, 21, 29 and 30) --------------------
+// ---- Undo (the restorers of the whole-image kinds) ---------------------------
 
 // Undoes (back) or redoes record `step` of the document's history.
 void restoreImageStep(_DOCUMENT& d, int step, bool back);

@@ -1,5 +1,5 @@
 // Image resize: every layer resampled by two divisors, then the canvas
-// changed to the new size, as one undo step (kind 16) that keeps the tiles
+// changed to the new size, as one undo step (`kUndoImageSize`) that keeps the tiles
 // before and after, so undo and redo never resample again.
 //
 // The step's tile copies (`tiles2`) and groups (`list`) grow as the layers
@@ -377,7 +377,7 @@ bool imageResize(_DOCUMENT& d, float fx, float fy, int newWidth, int newHeight) 
     b.v[7] = int32_t(step.copies.size());
     step.copies.clear();  // the record owns the copies now
     b.texts = std::move(texts);
-    b.kind = 16;
+    b.kind = kUndoImageSize;
     ++h.pos;
   } else {
     delete[] copies;

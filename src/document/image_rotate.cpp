@@ -200,7 +200,7 @@ void imageRotate(_DOCUMENT& d, int kind) {
   _ctrlzbuf* record = nullptr;
   if (h.standart()) {
     record = &h.bufs[h.pos];
-    record->kind = 29;
+    record->kind = kUndoImageRotate;
     record->v[2] = 0;
     for (int32_t s : d.bundle.slots) {
       record->layerCopies.emplace_back();
@@ -362,7 +362,7 @@ void recordFlip(_DOCUMENT& d, bool horizontal, bool masksAdded) {
   _ctrlz& h = d.ctrlz;
   if (!h.standart()) return;
   _ctrlzbuf& b = h.bufs[h.pos];
-  b.kind = 21;
+  b.kind = kUndoBundleFlip;
   b.v[2] = horizontal ? 1 : 0;
   b.v[0] = masksAdded ? 1 : 0;
   b.ints.assign(1, int32_t(d.bundle.slots.size()));
@@ -417,7 +417,7 @@ void flipLayers(_DOCUMENT& d, bool horizontal, bool record) {
   } else if (record) {
     recordFlip(d, horizontal, masksAdded);
   }
-  if (record) noteLayerCommand(cd, {17, horizontal ? 1 : 0});
+  if (record) noteLayerCommand(cd, {kLayerOpFlip, horizontal ? 1 : 0});
   flipBundle(d, horizontal);
   kept.giveBack(d, true);
   if (folder) d.remakeUnderlayerInstant();

@@ -45,7 +45,7 @@ void makeNew(int type) {
   d->ctrlz.newLayer_before();
   const bool aboveMask = d->newLayer(type, type == 2 ? 0 : 1);
   d->ctrlz.newLayer_after(aboveMask);
-  noteLayerCommand(cd, {0, type});
+  noteLayerCommand(cd, {kLayerOpNew, type});
   d->bundle.reset();
   if (type != 2) return;
 
@@ -80,19 +80,19 @@ void clearWholeLayer(_DOCUMENT& d) {
   markWndDirty(9);
   l.makePreviewTexture();
   d.refresh();
-  noteLayerCommand(cd, {20});
+  noteLayerCommand(cd, {kLayerOpClear});
   noteChangeOf(_changekind::commandDone, d.docIndex);
 }
 
 // The parent and clipping fixes and the script action that end a move.
 void finishMove(_DOCUMENT& d, int oldArrange, int target) {
   _layer& l = d.layers[d.currentLayer];
-  if (d.ctrlz.bufs && d.ctrlz.pos > 0 && d.ctrlz.bufs[d.ctrlz.pos - 1].kind == 3)
+  if (d.ctrlz.bufs && d.ctrlz.pos > 0 && d.ctrlz.bufs[d.ctrlz.pos - 1].kind == kUndoLayerOrder)
     d.ctrlz.bufs[d.ctrlz.pos - 1].v[7] = l.parent;
   const int mask = d.layerHaveMask(d.currentLayer);
   if (mask != kNoLayer) d.layers[mask].parent = l.parent;
   d.clippingCorrect();
-  noteLayerCommand(cd, {3, oldArrange, target, l.parent, l.isFolder, -1});
+  noteLayerCommand(cd, {kLayerOpReorder, oldArrange, target, l.parent, l.isFolder, -1});
   markWndDirty(9);
 }
 
@@ -100,7 +100,7 @@ void finishMove(_DOCUMENT& d, int oldArrange, int target) {
 
 void freeCurrentLayerTiles(_DOCUMENT& d) {
   _layer& l = d.layers[d.currentLayer];
-  d.ctrlz.makeBuf(0, 0, d.canvas.width, d.canvas.height, 0);
+  d.ctrlz.makeBuf(0, 0, d.canvas.width, d.canvas.height, kUndoPixels);
   mthr.saver.beginLayerEdit(d.docIndex, d.currentLayer);
   const _tilebox b = l.minmaxtile;
   for (int row = std::max(b.minY, 0); row <= std::min(b.maxY, gridTiles - 1); ++row)
@@ -155,7 +155,7 @@ void deleteLayer() {
   }
   d->clippingCorrect();
   if (wasReference) d->refLayer = d->currentLayer;
-  noteLayerCommand(cd, {1});
+  noteLayerCommand(cd, {kLayerOpDelete});
 }
 
 void layersLockOnOff() {
@@ -179,7 +179,7 @@ void preserveLayerOpacityOnOff() {
     for (int s : d->bundle.slots) d->layers[s].preserveopacity = d->layers[s].isMask ? 0 : value;
   }
   markWndDirty(9);
-  noteLayerCommand(cd, {11});
+  noteLayerCommand(cd, {kLayerOpPreserveOpacity});
 }
 
 void clippingLayerOnOff() {
@@ -192,7 +192,7 @@ void clippingLayerOnOff() {
     d->ctrlz.clippingOnOff();
     d->rebuildRenderData_split0();
   }
-  noteLayerCommand(cd, {10});
+  noteLayerCommand(cd, {kLayerOpClipping});
 }
 
 void clearCurrentLayerContent() {
@@ -212,7 +212,7 @@ void clearCurrentLayerContent_bundle() {
   if (d->layers[d->currentLayer].isFolder && d->bundle.cnum() == 1) d->autoAddSingleFolderToBundle();
   const _rectd r = d->getLbundleRect();
   d->bundle.addMasksToBundle();
-  d->ctrlz.makeBufBundle(r.x1, r.y1, r.x2, r.y2, 18, d->bundle.slots);
+  d->ctrlz.makeBufBundle(r.x1, r.y1, r.x2, r.y2, kUndoBundlePixels, d->bundle.slots);
   d->ctrlz.addBufBundle(true);
   waitForSave();
   for (int s : d->bundle.slots) {
@@ -229,7 +229,7 @@ void clearCurrentLayerContent_bundle() {
   d->ctrlz.addBufBundle(false);
   for (int s : d->bundle.slots) d->layers[s].calculateMinmaxtileAll();
   markWndDirty(9);
-  noteLayerCommand(cd, {28});
+  noteLayerCommand(cd, {kLayerOpClearSelected});
   noteChangeOf(_changekind::commandDone, d->docIndex);
 }
 
@@ -339,21 +339,21 @@ void _DOCUMENT::ctrlAltShiftE() {
   l.loadFonNotInvert(W, H, buffer.data());
   l.calculateOpt();
   l.makePreviewTexture();
-  noteLayerCommand(cd, {7});
+  noteLayerCommand(cd, {kLayerOpMergeVisible});
 }
 
 void _DOCUMENT::changeBundle_Params(int what, float value) {
   if (!layers) return;
   bundle.cnum();
-  ctrlz.makelayersBundleParams(25, true);
+  ctrlz.makelayersBundleParams(kUndoBundleParams, true);
   for (int s : bundle.slots) {
     if (what == 0) layers[s].opacity = value;
     if (what == 1) layers[s].blendmode = int(value);
     if (what == 0 || what == 1) layers[s].calculateOpt();
   }
-  ctrlz.makelayersBundleParams(25, false);
+  ctrlz.makelayersBundleParams(kUndoBundleParams, false);
   refreshMinMaxTilesForBundle(bundle.slots);
-  noteLayerCommand(cd, {30, what}, value);
+  noteLayerCommand(cd, {kLayerOpSelectedParams, what}, value);
   markWndDirty(9);
 }
 
@@ -392,7 +392,7 @@ void _DOCUMENT::Align(int how) {
     rx2 = std::max<int64_t>(rx2, canvas.width), ry2 = std::max<int64_t>(ry2, canvas.height);
   }
   if (content.empty() || rx2 <= rx1 || ry2 <= ry1) return;
-  ctrlz.makelayersBundleParams(25, true);
+  ctrlz.makelayersBundleParams(kUndoBundleParams, true);
   if (selectionActive && selection) {
     // The selection's bounds.
     int64_t sx1 = canvas.width, sy1 = canvas.height, sx2 = 0, sy2 = 0;
@@ -424,7 +424,7 @@ void _DOCUMENT::Align(int how) {
     l.layerpixelsRectValid = 0;
     l.calculateOpt();
   }
-  ctrlz.makelayersBundleParams(25, false);
+  ctrlz.makelayersBundleParams(kUndoBundleParams, false);
   markWndDirty(8);
   markWndDirty(9);
   if (expanded) rebuildRenderData_split0();

@@ -175,7 +175,7 @@ bool _DOCUMENT::newLayer_dopForMakeUnder(int /*type*/, int S) {
 
 void _DOCUMENT::deleteLayersBundle() {
   if (!layers || bundle.cnum() >= layersCount) return;
-  noteLayerCommand(cd, {14});
+  noteLayerCommand(cd, {kLayerOpDeleteSelected});
   for (bool added = true; added;) {
     added = false;
     for (int a = 1; a < layersCount && !added; ++a) {
@@ -190,7 +190,7 @@ void _DOCUMENT::deleteLayersBundle() {
   bundle.sortByArrange();
   const bool refDeleted = bundle.layerInBundle(refLayer);
   const int c = layers[currentLayer].arrange;
-  ctrlz.makelayersBundleBuf(19, true);
+  ctrlz.makelayersBundleBuf(kUndoBundleStructure, true);
   const std::vector<int32_t> members = bundle.slots;
   for (auto it = members.rbegin(); it != members.rend(); ++it) {
     _layer& m = layers[*it];
@@ -207,7 +207,7 @@ void _DOCUMENT::deleteLayersBundle() {
   clippingCorrect();
   // Reset first, so that a redo does not bring back a bundle of deleted slots.
   resetBundle(*this);
-  ctrlz.makelayersBundleBuf(19, false);
+  ctrlz.makelayersBundleBuf(kUndoBundleStructure, false);
   rebuildRenderData_split0();
   markLayersPanel();
   noteChangeOf(_changekind::commandDone, docIndex);
@@ -232,7 +232,7 @@ void _DOCUMENT::groupLayersToFolder() {
       if (!allowed) return;
     }
   }
-  noteLayerCommand(cd, {21});
+  noteLayerCommand(cd, {kLayerOpGroup});
   for (bool added = true; added;) {
     added = false;
     for (int a = 0; a < layersCount && !added; ++a) {
@@ -249,7 +249,7 @@ void _DOCUMENT::groupLayersToFolder() {
   }
   bundle.sortByArrange();
   const std::vector<int32_t> members = bundle.slots;
-  ctrlz.makelayersBundleBuf(19, true);
+  ctrlz.makelayersBundleBuf(kUndoBundleStructure, true);
 
   const int before = currentLayer;
   const int H = members.back();
@@ -268,7 +268,7 @@ void _DOCUMENT::groupLayersToFolder() {
         std::find(members.begin(), members.end(), layers[s].parent) == members.end())
       layers[s].parent = folder;
   clippingCorrect();
-  ctrlz.makelayersBundleBuf(19, false);
+  ctrlz.makelayersBundleBuf(kUndoBundleStructure, false);
   rebuildRenderData_split0();
   markLayersPanel();
 }
@@ -280,7 +280,7 @@ void _DOCUMENT::ungroupFolder() {
   if (bundle.cnum() != 1 || !layers[F].isFolder || layersCount == 1) return;
   if (layerHaveMask(F) != kNoLayer) return;
   resetBundle(*this);
-  ctrlz.makelayersBundleBuf(19, true);
+  ctrlz.makelayersBundleBuf(kUndoBundleStructure, true);
   const int P = (layers[F].parent >= 0 && layers[F].parent < kLayerSlots) ? layers[F].parent : kNoParent;
   for (int s = 0; s < kLayerSlots; ++s)
     if (layers[s].parent == F) layers[s].parent = P;
@@ -298,8 +298,8 @@ void _DOCUMENT::ungroupFolder() {
   clippingCorrect();
   reflayCorrect();
   resetBundle(*this);
-  ctrlz.makelayersBundleBuf(19, false);
-  noteLayerCommand(cd, {22});
+  ctrlz.makelayersBundleBuf(kUndoBundleStructure, false);
+  noteLayerCommand(cd, {kLayerOpUngroup});
   rebuildRenderData_split0();
   markLayersPanel();
 }
@@ -311,7 +311,7 @@ void _DOCUMENT::placeImage(const std::vector<std::wstring>& paths) {
   if (quickMask.on) return;  // the quick mask is confirmed by its own command first
   mthr.saver.waitForFileSaving();
   gtemp.placeImageFl = 1;
-  ctrlz.makelayersBundleBuf(19, true);
+  ctrlz.makelayersBundleBuf(kUndoBundleStructure, true);
   bool loaded = true;
   for (const std::wstring& path : paths) {
     if (loaded) {
@@ -341,7 +341,7 @@ void _DOCUMENT::placeImage(const std::vector<std::wstring>& paths) {
     }
     delete[] pixels;
   }
-  ctrlz.makelayersBundleBuf(19, false);
+  ctrlz.makelayersBundleBuf(kUndoBundleStructure, false);
   gtemp.placeImageFl = 0;
   refresh();
 }

@@ -119,7 +119,7 @@ void _DOCUMENT::setChangeLayerRect(int oldSlot, int newSlot) {
 void _DOCUMENT::layerVisible(int slot, bool visible) {
   if (!layers || slot < 0 || slot >= kLayerSlots) return;
   _layer& l = layers[slot];
-  noteLayerCommand(cd, {12, l.arrange, visible ? 1 : 0});
+  noteLayerCommand(cd, {kLayerOpVisible, l.arrange, visible ? 1 : 0});
   markWndDirty(8);
   markWndDirty(37);
 

@@ -141,9 +141,9 @@ void dropToDownLayer(_DOCUMENT& d) {
   const int W = d.canvas.width, H = d.canvas.height;
   const int rx1 = int(std::clamp<int64_t>(x1, 0, W)), ry1 = int(std::clamp<int64_t>(y1, 0, H));
   const int rx2 = int(std::clamp<int64_t>(x2, 0, W)), ry2 = int(std::clamp<int64_t>(y2, 0, H));
-  d.ctrlz.makeBuf(rx1, ry1, rx2, ry2, 23);
+  d.ctrlz.makeBuf(rx1, ry1, rx2, ry2, kUndoDropDown);
   if (d.ctrlz.bufs && d.ctrlz.pos > 0) d.ctrlz.bufs[d.ctrlz.pos - 1].v[2] = 0;
-  d.ctrlz.makeBuf(rx1, ry1, rx2, ry2, 23);
+  d.ctrlz.makeBuf(rx1, ry1, rx2, ry2, kUndoDropDown);
   if (d.ctrlz.bufs && d.ctrlz.pos > 0) d.ctrlz.bufs[d.ctrlz.pos - 1].v[2] = 1;
   _tilerecord sourceRec(d, S, 1), targetRec(d, T, 0);
 
@@ -184,7 +184,7 @@ void dropToDownLayer(_DOCUMENT& d) {
   }
   d.rebuildRenderData_split0_puts();
   markWndDirty(9);
-  noteLayerCommand(cd, {26});
+  noteLayerCommand(cd, {kLayerOpDropDown});
 }
 
 void dropToDownLayerBundle(_DOCUMENT& d) {
@@ -199,7 +199,7 @@ void dropToDownLayerBundle(_DOCUMENT& d) {
   }
   mthr.saver.waitForFileSaving();
   d.refreshMinMaxTilesForBundle(sel);
-  d.ctrlz.makeBufBundle(d.canvas.putx1, d.canvas.puty1, d.canvas.putx2, d.canvas.puty2, 18, sel);
+  d.ctrlz.makeBufBundle(d.canvas.putx1, d.canvas.puty1, d.canvas.putx2, d.canvas.puty2, kUndoBundlePixels, sel);
   d.ctrlz.addBufBundle(true);
 
   const int T = sel.front();
@@ -226,5 +226,5 @@ void dropToDownLayerBundle(_DOCUMENT& d) {
   d.refresh();
   markWndDirty(9);
   markWndDirty(8);
-  noteLayerCommand(cd, {27});
+  noteLayerCommand(cd, {kLayerOpDropDownSelected});
 }

@@ -179,7 +179,7 @@ void duplicateLayer(_DOCUMENT& d) {
       copy.optSetFull(i);
     }
     d.selectDisable();
-    if (d.ctrlz.bufs && d.ctrlz.pos > 0 && d.ctrlz.bufs[d.ctrlz.pos - 1].kind == 11)
+    if (d.ctrlz.bufs && d.ctrlz.pos > 0 && d.ctrlz.bufs[d.ctrlz.pos - 1].kind == kUndoSelection)
       d.ctrlz.bufs[d.ctrlz.pos - 1].v[4] = ctrlzlink::afterNewLayer;
   }
   copy.calculateMinmaxtileAll();
@@ -187,7 +187,7 @@ void duplicateLayer(_DOCUMENT& d) {
   d.bundle.reset();
   d.rebuildRenderData_split0();
   d.refresh();
-  noteLayerCommand(cd, {5});
+  noteLayerCommand(cd, {kLayerOpDuplicate});
   noteChangeOf(_changekind::commandDone, d.docIndex);
 }
 
@@ -205,7 +205,7 @@ void duplicateBundle(_DOCUMENT& d) {
     return;
   }
   mthr.saver.waitForFileSaving();
-  d.ctrlz.makelayersBundleBuf(19, true);
+  d.ctrlz.makelayersBundleBuf(kUndoBundleStructure, true);
   if (withMask) {
     d.bundle.slots.push_back(aboveTop);
     sel.push_back(aboveTop);
@@ -241,9 +241,9 @@ void duplicateBundle(_DOCUMENT& d) {
   }
   d.bundle.slots = copies;
   d.currentLayer = copies.front();
-  d.ctrlz.makelayersBundleBuf(19, false);
+  d.ctrlz.makelayersBundleBuf(kUndoBundleStructure, false);
   if (d.ctrlz.bufs && d.ctrlz.pos > 0) d.ctrlz.bufs[d.ctrlz.pos - 1].v[4] = ctrlzlink::noBundleRestore;
-  noteLayerCommand(cd, {29});
+  noteLayerCommand(cd, {kLayerOpDuplicateSelected});
   restartUnderlayer(d);
 }
 
@@ -262,7 +262,7 @@ void duplicateFolder(_DOCUMENT& d) {
     return;
   }
   mthr.saver.waitForFileSaving();
-  d.ctrlz.makelayersBundleBuf(19, true);
+  d.ctrlz.makelayersBundleBuf(kUndoBundleStructure, true);
   const int top = withMask ? L[mask].arrange : L[F].arrange;
   for (int s = 0; s < kLayerSlots; ++s)
     if (L[s].arrange > top) L[s].arrange += k;
@@ -292,7 +292,7 @@ void duplicateFolder(_DOCUMENT& d) {
     L[folderCopy].name = copyLayerName(d, folderCopy);
   }
   d.bundle.reset();
-  d.ctrlz.makelayersBundleBuf(19, false);
-  noteLayerCommand(cd, {23});
+  d.ctrlz.makelayersBundleBuf(kUndoBundleStructure, false);
+  noteLayerCommand(cd, {kLayerOpDuplicateFolder});
   restartUnderlayer(d);
 }

@@ -112,7 +112,7 @@ void collapseLayer(_DOCUMENT& d) {
 
   const bool rasterized = rasterizeTexts(d, {U});
   mthr.saver.waitForFileSaving();
-  noteLayerCommand(cd, {4});
+  noteLayerCommand(cd, {kLayerOpMergeDown});
 
   d.ctrlz.deleteLayer();
   d.ctrlz.clippingAdd();
@@ -129,7 +129,7 @@ void collapseLayer(_DOCUMENT& d) {
   d.ctrlz.makeBuf(int(std::clamp<int64_t>(x1, -gridPixels, gridPixels)),
                   int(std::clamp<int64_t>(y1, -gridPixels, gridPixels)),
                   int(std::clamp<int64_t>(x2, -gridPixels, gridPixels)),
-                  int(std::clamp<int64_t>(y2, -gridPixels, gridPixels)), 7);
+                  int(std::clamp<int64_t>(y2, -gridPixels, gridPixels)), kUndoMergeDown);
   _ctrlzbuf* rec = d.ctrlz.bufs && d.ctrlz.pos > 0 ? &d.ctrlz.bufs[d.ctrlz.pos - 1] : nullptr;
   int baked = 0, madeVisible = 0, textCleared = 0;
   blendmode.store(u.blendmode);

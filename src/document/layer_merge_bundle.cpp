@@ -161,7 +161,7 @@ void collapseLayersBundle(_DOCUMENT& d) {
   if (collapseMulti(d)) return;
   d.bundle.sortByArrange();
   const bool rasterized = rasterizeTexts(d, d.bundle.slots);
-  noteLayerCommand(cd, {4});
+  noteLayerCommand(cd, {kLayerOpMergeDown});
   addOwnedMasks(d);
   mthr.saver.waitForFileSaving();
   const std::vector<int32_t> sel = d.bundle.slots;
@@ -170,7 +170,7 @@ void collapseLayersBundle(_DOCUMENT& d) {
   d.refreshMinMaxTilesForBundle(sel);
   const int B = sel.front();
   d.currentLayer = B;
-  d.ctrlz.makeBuf(d.canvas.putx1, d.canvas.puty1, d.canvas.putx2, d.canvas.puty2, 20);
+  d.ctrlz.makeBuf(d.canvas.putx1, d.canvas.puty1, d.canvas.putx2, d.canvas.puty2, kUndoBundleMerge);
   _ctrlzbuf* rec = d.ctrlz.bufs && d.ctrlz.pos > 0 ? &d.ctrlz.bufs[d.ctrlz.pos - 1] : nullptr;
   if (rec) {
     rec->v[4] = rasterized ? ctrlzlink::withPrevious : 0;
@@ -231,13 +231,13 @@ void collapseLayersBundle(_DOCUMENT& d) {
   base.layerpixelsRectValid = 0;
   base.makePreviewTexture();
 
-  d.ctrlz.makelayersBundleBuf(19, true);
+  d.ctrlz.makelayersBundleBuf(kUndoBundleStructure, true);
   removeSlots(d, std::vector<int32_t>(sel.begin() + 1, sel.end()), B);
   d.currentLayer = B;
   d.clippingCorrect();
   d.releaseClipBuffers();
   base.visible = 1;
-  d.ctrlz.makelayersBundleBuf(19, false);
+  d.ctrlz.makelayersBundleBuf(kUndoBundleStructure, false);
   if (d.ctrlz.bufs && d.ctrlz.pos > 0) d.ctrlz.bufs[d.ctrlz.pos - 1].v[4] = ctrlzlink::withPrevious19;
   d.bundle.reset();
   fullRecomposite(d, true);
@@ -271,11 +271,11 @@ bool collapseMulti(_DOCUMENT& d) {
     refuseForMemory();
     return true;
   }
-  noteLayerCommand(cd, {4});
+  noteLayerCommand(cd, {kLayerOpMergeDown});
 
   std::vector<uint8_t> visible(kLayerSlots);
   for (int s = 0; s < kLayerSlots; ++s) visible[size_t(s)] = L[s].visible;
-  d.ctrlz.makelayersBundleBuf(19, true);
+  d.ctrlz.makelayersBundleBuf(kUndoBundleStructure, true);
   for (int a = 0; a < d.layersCount; ++a) {
     const int s = d.findId(a);
     if (s != kNoLayer && !L[s].isFolder && !d.bundle.layerInBundle(s)) L[s].visible = 0;
@@ -307,7 +307,7 @@ bool collapseMulti(_DOCUMENT& d) {
   d.bundle.slots = sel;
   d.bundle.lock = lock;
   d.bundle.grabbed = grabbed;
-  d.ctrlz.makelayersBundleBuf(19, false);
+  d.ctrlz.makelayersBundleBuf(kUndoBundleStructure, false);
   if (d.ctrlz.bufs && d.ctrlz.pos > 0) d.ctrlz.bufs[d.ctrlz.pos - 1].v[4] = 0;
   d.bundle.reset();
   fullRecomposite(d, true);
@@ -334,7 +334,7 @@ void mergeGroup(_DOCUMENT& d) {
   }
   std::vector<uint8_t> visible(kLayerSlots);
   for (int s = 0; s < kLayerSlots; ++s) visible[size_t(s)] = L[s].visible;
-  d.ctrlz.makelayersBundleBuf(19, true);
+  d.ctrlz.makelayersBundleBuf(kUndoBundleStructure, true);
   for (int a = 0; a < d.layersCount; ++a) {
     const int s = d.findId(a);
     if (s == kNoLayer || s == F || L[s].isFolder || L[s].isMask || d.layerInFolder(s, F)) continue;
@@ -358,8 +358,8 @@ void mergeGroup(_DOCUMENT& d) {
   d.clippingCorrect();
   d.releaseClipBuffers();
   d.reflayCorrect();
-  d.ctrlz.makelayersBundleBuf(19, false);
+  d.ctrlz.makelayersBundleBuf(kUndoBundleStructure, false);
   if (d.ctrlz.bufs && d.ctrlz.pos > 0) d.ctrlz.bufs[d.ctrlz.pos - 1].v[4] = ctrlzlink::noBundleRestore;
-  noteLayerCommand(cd, {24});
+  noteLayerCommand(cd, {kLayerOpMergeFolder});
   fullRecomposite(d, true);
 }

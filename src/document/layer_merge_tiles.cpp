@@ -92,7 +92,7 @@ bool rasterizeTexts(_DOCUMENT& d, const std::vector<int32_t>& slots) {
   if (!any) return false;
   // Text layers keep their glyphs in their tiles: rasterising leaves the
   // pixels and ends the text, which undo gives back.
-  d.ctrlz.makeBufBundle(0, 0, d.canvas.width, d.canvas.height, 28, slots);
+  d.ctrlz.makeBufBundle(0, 0, d.canvas.width, d.canvas.height, kUndoTextRasterise, slots);
   d.ctrlz.addBufBundle_textRasterize();
   if (d.ctrlz.bufs && d.ctrlz.pos > 0) d.ctrlz.bufs[d.ctrlz.pos - 1].v[4] = ctrlzlink::withNextRedo;
   for (int s : slots)

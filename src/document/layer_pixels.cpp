@@ -248,7 +248,7 @@ void _layer::insertBufToMaskXY(int x, int y, int width, int height, const uint8_
     for (int r = r0; r <= r1; ++r)
       for (int c = c0; c <= c1; ++c) d->ctrlz.addBuf(c + (r << gridShift), before);
   };
-  if (d) d->ctrlz.makeBuf(x, y, x + width, y + height, 0);
+  if (d) d->ctrlz.makeBuf(x, y, x + width, y + height, kUndoPixels);
   record(true);
 
   for (int i = i0; i < i1; ++i) {

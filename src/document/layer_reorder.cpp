@@ -200,8 +200,8 @@ void _DOCUMENT::swapLayersArrangeBundle(int target, int folder) {
     }
   }
 
-  noteLayerCommand(cd, {15, target, folder});
-  ctrlz.makelayersBundleBuf(19, true);
+  noteLayerCommand(cd, {kLayerOpReorderSelected, target, folder});
+  ctrlz.makelayersBundleBuf(kUndoBundleStructure, true);
   const std::vector<int32_t> members = B.slots;
   for (auto it = members.rbegin(); it != members.rend(); ++it) pushLayerArrangeTo33(*it);
   int j = layers[anchor].arrange == -33 ? -1 : (down ? layers[anchor].arrange - 1 : layers[anchor].arrange);
@@ -214,7 +214,7 @@ void _DOCUMENT::swapLayersArrangeBundle(int target, int folder) {
     if (std::find(members.begin(), members.end(), layers[s].parent) == members.end()) layers[s].parent = folder;
 
   clippingCorrect();
-  ctrlz.makelayersBundleBuf(19, false);
+  ctrlz.makelayersBundleBuf(kUndoBundleStructure, false);
   rebuildRenderData_split0();
   noteChangeOf(_changekind::commandDone, docIndex);
 }

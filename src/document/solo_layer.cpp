@@ -24,8 +24,6 @@ void recordStep(int code, bool entering, int position) {
   noteLayerCommand(cd, {code, entering ? 1 : 0, entering ? position : 0});
 }
 
-constexpr int kSoloStep = 32, kIsolateStep = 33;
-
 bool inBundle(const _DOCUMENT& d, int slot) {
   return std::find(d.bundle.slots.begin(), d.bundle.slots.end(), slot) != d.bundle.slots.end();
 }
@@ -75,7 +73,7 @@ void _sololayer::enterToSolo(int T) {
     exitFromSolo();
     return;
   }
-  recordStep(kSoloStep, true, L[T].arrange);
+  recordStep(kLayerOpSolo, true, L[T].arrange);
   if (soloOn) {
     restoreSaved(d);
   } else {
@@ -114,7 +112,7 @@ void _sololayer::enterToSolo(int T) {
 void _sololayer::exitFromSolo() {
   _DOCUMENT* dp = owner();
   if (!dp || !soloOn) return;
-  recordStep(kSoloStep, false, 0);
+  recordStep(kLayerOpSolo, false, 0);
   soloOn = 0;
   restoreSaved(*dp);
   fullRedraw(*dp, false);
@@ -129,13 +127,13 @@ void _sololayer::enterToIsolate(int X, bool forAnimation, bool redrawNow) {
   if (d.quickMask.on && !isolateOn) return;
   animIsolate = forAnimation ? 1 : 0;
   if (isolateOn) {
-    recordStep(kIsolateStep, false, 0);
+    recordStep(kLayerOpIsolate, false, 0);
     isolateOn = 0;
     fullRedraw(d, true);
     return;
   }
   _layer* L = d.layers;
-  recordStep(kIsolateStep, true, L[X].arrange);
+  recordStep(kLayerOpIsolate, true, L[X].arrange);
   isolateOn = 1;
   dimmed.assign(kLayerSlots, 0);
 
@@ -175,7 +173,7 @@ void _sololayer::enterToIsolate(int X, bool forAnimation, bool redrawNow) {
 void _sololayer::exitFromIsolate() {
   _DOCUMENT* dp = owner();
   if (!dp || !isolateOn) return;
-  recordStep(kIsolateStep, false, 0);
+  recordStep(kLayerOpIsolate, false, 0);
   isolateOn = 0;
   fullRedraw(*dp, true);
 }

@@ -225,7 +225,7 @@ void _seamless::rectputToRect(_rectd r) {
 // ---- Mode switch and seam filler -------------------------------------------
 
 void _seamless::onOff() {
-  noteLayerCommand(cd, {19});
+  noteLayerCommand(cd, {kLayerOpSeamless});
   on = on ? 0 : 1;
   if (on && doc && doc[cd].mirror) doc[cd].mirror->on = 0;
   markWndDirty(kWndUp);

@@ -197,7 +197,8 @@ void _savepsdthread::waitForUndo(int record, int document) {
   const _DOCUMENT* d = openDocument(document);
   if (!d || !d->ctrlz.bufs || record < 0 || record >= _ctrlz::recordCount) return;
   switch (d->ctrlz.bufs[record].kind) {
-    case 0: case 1: case 8: case 10: case 11: case 14: return;
+    case kUndoPixels: case kUndoCurrentLayer: case kUndoOpacity:
+    case kUndoBlendMode: case kUndoSelection: case kUndoClipping: return;
     default: waitForFileSaving();
   }
 }

@@ -52,7 +52,7 @@ bool _colortoalpha::make() {
          int32_t(std::clamp<int64_t>(int64_t(b.maxY + 1) * tileSize - l.offsetY, 0, H))};
   }
   d.canvas.putx1 = r.x1, d.canvas.puty1 = r.y1, d.canvas.putx2 = r.x2, d.canvas.puty2 = r.y2;
-  d.ctrlz.makeBuf(r.x1, r.y1, r.x2, r.y2, 0);
+  d.ctrlz.makeBuf(r.x1, r.y1, r.x2, r.y2, kUndoPixels);
   const std::array<uint8_t, 256> t = table();
   const bool lab = d.isColorModeLAB();
   if (!masked) {

@@ -93,7 +93,7 @@ void recordCopiesAsUndo(_DOCUMENT& d, const _tilecopies& copies, const std::vect
   if (!d.layers || d.currentLayer < 0) return;
   _layer& l = d.layers[d.currentLayer];
   if (!l.tiles) return;
-  d.ctrlz.makeBuf(rect.x1, rect.y1, rect.x2, rect.y2, 0);
+  d.ctrlz.makeBuf(rect.x1, rect.y1, rect.x2, rect.y2, kUndoPixels);
   for (int32_t s : slots) {
     if (s < 0 || s >= gridSlots) continue;
     // The history copies the layer's tile as the before-image: lend it the

@@ -62,7 +62,7 @@ inline int slotOf(int column, int row) { return column + (row << tilegrid::gridS
 void restoreCopies(_layer& l, const _tilecopies& copies, const _slotrange& range, bool freeOthers);
 
 // Records the change of the current layer's slots from their copies (none:
-// the slot was empty) to their present tiles as one undo step of kind 0 over
+// the slot was empty) to their present tiles as one `kUndoPixels` undo step over
 // rect. The present tiles are untouched.
 void recordCopiesAsUndo(_DOCUMENT& d, const _tilecopies& copies, const std::vector<int32_t>& slots,
                         _rectd rect);

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "foundation/layer_operations.h"
+
 enum class _changekind : uint8_t {
   layerPixels,    // pixels of layer `layer` changed inside `rect` (x1 == -1: the whole layer)
   underlayer,     // the composite below the current layer changed inside `rect`

@@ -18,6 +18,45 @@ class _ctrlzbuf;
 class _DOCUMENT;
 class _doctex;
 
+// The kind of an undo step (`_ctrlzbuf::kind`). The numbers are kept with
+// the steps, so a kind never changes its value.
+enum _undokind : int {
+  kUndoEmpty = -1,            // no step: the record is free
+  kUndoPixels = 0,            // tile copies of the current layer before and after
+  kUndoCurrentLayer = 1,      // the current layer before and after
+  kUndoLayerMove = 2,         // the current layer's offset on the canvas before and after
+  kUndoLayerOrder = 3,        // stacking positions and parents of a layer or folder moved in the stack
+  kUndoLayerDelete = 4,       // slot, position and parent of the deleted layer and of its mask
+  kUndoLayerNew = 5,          // slot, position and parent of the new layer, and the layer current before
+  kUndoFolderDelete = 6,      // the slots of a deleted folder and of everything in it
+  kUndoMergeDown = 7,         // tile copies of the lower layer of a merge down, its opacity and visibility
+  kUndoOpacity = 8,           // the current layer's opacity before and after, in thousandths
+  kUndoFolderOpen = 9,        // whether the current folder was open
+  kUndoBlendMode = 10,        // the current layer's blend mode before and after
+  kUndoSelection = 11,        // the spans of the selection mask before and after
+  kUndoLift = 12,             // tile copies of the selected layers whose pixels a transform lifted
+  kUndoTransform = 13,        // tile copies of the selected layers around a confirmed transform
+  kUndoClipping = 14,         // the current layer's clipping before
+  kUndoCanvasSize = 15,       // the canvas size before and after and the shift of the layers
+  kUndoImageSize = 16,        // every layer at the old size and at the new
+  kUndoBundleMove = 17,       // the selected layers and the current layer's offset before and after
+  kUndoBundlePixels = 18,     // tile copies of several layers around a change of their pixels
+  kUndoBundleStructure = 19,  // place, parent and flags of every slot before and after
+  kUndoBundleMerge = 20,      // tile copies of the layer that took a merge of the selected layers
+  kUndoBundleFlip = 21,       // the direction of a flip of the selected layers, and those layers
+  kUndoColourCorrection = 22, // tile copies of the layers a colour correction changed
+  kUndoDropDown = 23,         // tile copies of a layer dropped into the one below, and of that one
+  kUndoDocSettings = 24,      // colour mode, background and paper before and after, and the converted tiles
+  kUndoBundleParams = 25,     // blend mode, lock, opacity and offsets of every slot before and after
+  kUndoText = 26,             // the text of a text layer before and after
+  kUndoTextStyle = 27,        // the texts of the selected text layers around a change of style
+  kUndoTextRasterise = 28,    // the texts and tile copies of text layers turned into pixels
+  kUndoImageRotate = 29,      // whole-layer copies around a rotation or mirroring of the image
+  kUndoCrop = 30,             // whole-layer copies around a crop that deletes the pixels outside
+  kUndoQuickMaskEnter = 31,   // every tile of the mask layer as quick mask was entered
+  kUndoQuickMaskLeave = 32,   // every tile of the mask layer as quick mask was left
+};
+
 // The record block of a history, addressed by index like an array. Most
 // documents never hold more than a few dozen steps, so the records come into
 // being a group at a time, when one of the group is first addressed. Like
@@ -147,7 +186,7 @@ class _ctrlz {
   void enterToQmask();
   void exitFromQmask();
   // Appends the document settings before a change (given) and after it (the
-  // document's own, already changed) to the latest record (kind 24).
+  // document's own, already changed) to the latest record (`kUndoDocSettings`).
   void addDocSet(int colorMode, int bgMode, _rgba bgColor, const _doctex& texture);
   void removeLayersBundleBuf(int step, bool back);
   void removeLayersBundleParams(int step, bool back);
@@ -187,7 +226,7 @@ class _ctrlz {
   bool linkedToNext(int row) const;
   // Moves the records in effect to the start of the block.
   void compact();
-  // Kinds 2 to 32 restored inside undo (undo_layer_steps.cpp).
+  // The layer-structure kinds restored inside undo (undo_layer_steps.cpp).
   void restoreStructure(int step, bool back);
   void restoreSelection(int step, bool back);
   // The tiles of a multi-layer record back into its layers.

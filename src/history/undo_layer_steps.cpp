@@ -33,13 +33,13 @@ using namespace undoint;
 
 namespace {
 
-// Values per slot of a kind 19 record: arrange, parent, open, folder, mask,
-// mask disabled, clipping, state.
+// Values per slot of a `kUndoBundleStructure` record: arrange, parent, open,
+// folder, mask, mask disabled, clipping, state.
 constexpr int kSlotValues = 8;
-// Values per slot of a kind 25 record: blend mode, lock, opacity, preserve
-// opacity, grid offset x, grid offset y.
+// Values per slot of a `kUndoBundleParams` record: blend mode, lock, opacity,
+// preserve opacity, grid offset x, grid offset y.
 constexpr int kSlotParams = 6;
-// Integers and floats that a kind 24 record keeps per settings.
+// Integers and floats that a `kUndoDocSettings` record keeps per settings.
 constexpr int kSetInts = 14;
 constexpr int kSetFloats = 7;
 
@@ -113,10 +113,10 @@ void _ctrlz::changeLayer(int slot) {
   _ctrlzbuf& b = bufs[pos];
   b.v[2] = slot;
   b.v[0] = d ? d->currentLayer : 0;
-  b.kind = 1;
+  b.kind = kUndoCurrentLayer;
   ++pos;
   if (d && openLayer(*d, slot)) {
-    noteLayerStep(2, d->layers[slot].arrange);
+    noteLayerStep(kLayerOpSelect, d->layers[slot].arrange);
     noteChangeOf(_changekind::commandDone, d->docIndex);
   }
   markWndDirty(9);
@@ -129,7 +129,7 @@ void _ctrlz::moveLayerBefore(int x, int y) {
   b.v[0] = x;
   b.v[1] = y;
   b.v[2] = ctrlzlink::unfinishedMove;
-  b.kind = 2;
+  b.kind = kUndoLayerMove;
   ++pos;
   markWndDirty(9);
   if (d && openLayer(*d, d->currentLayer)) refreshThumbnail(d->layers[d->currentLayer]);
@@ -139,13 +139,13 @@ void _ctrlz::moveLayerAfter(int x, int y) {
   _DOCUMENT* d = document();
   if (!bufs || pos < 1 || !d || !openLayer(*d, d->currentLayer)) return;
   _ctrlzbuf& b = bufs[pos - 1];
-  if (b.kind != 2) return;
+  if (b.kind != kUndoLayerMove) return;
   b.v[2] = x;
   b.v[3] = y;
   const int current = d->currentLayer;
   const int mask = d->layerHaveMask(current);
   b.v[4] = (mask != kNoLayer && d->layers[mask].maskLinked) ? 1 : 0;
-  noteLayerStep(13, 0);
+  noteLayerStep(kLayerOpMove, 0);
   refreshThumbnail(d->layers[current]);
   if (b.v[4] == 1) refreshThumbnail(d->layers[mask]);
   if (d->layers[current].isFolder)
@@ -158,7 +158,7 @@ void _ctrlz::swapLayers(int from, int to, int slot) {
   _ctrlzbuf& b = bufs[pos];
   const _layer* L = d->layers;
   const _layer& cur = L[d->currentLayer];
-  b.kind = 3;
+  b.kind = kUndoLayerOrder;
   if (from == to) {
     // Only the folder changes. The parent after comes from the caller, so
     // that redo does not put the layer at the top level of slot 0.
@@ -232,7 +232,7 @@ void _ctrlz::deleteLayer() {
     b.v[3] = mask;
     b.v[1] = d->layers[mask].arrange;
   }
-  b.kind = 4;
+  b.kind = kUndoLayerDelete;
   ++pos;
   markWndDirty(9);
 }
@@ -257,7 +257,7 @@ void _ctrlz::newLayer_after(bool /*aboveMask*/) {
   b.v[1] = l.parent;
   b.v[5] = l.isMask;
   b.v[6] = 0;
-  b.kind = 5;
+  b.kind = kUndoLayerNew;
   ++pos;
   clippingAdd();
   d->clippingCorrect();
@@ -284,7 +284,7 @@ void _ctrlz::deleteFolder() {
   b.v[2] = d->layers[slots.front()].arrange;
   b.data = new uint8_t[slots.size() * sizeof(int32_t)];
   std::memcpy(b.data, slots.data(), slots.size() * sizeof(int32_t));
-  b.kind = 6;
+  b.kind = kUndoFolderDelete;
   ++pos;
   markWndDirty(9);
 }
@@ -296,9 +296,9 @@ void _ctrlz::changeLayerOpacity(float opacity) {
   // Whole thousandths, rounded: 0.7 must come back as 0.7, not 0.699.
   b.v[0] = int32_t(std::lround(opacity * 1000.0f));
   b.v[2] = int32_t(std::lround(d->layers[d->currentLayer].opacity * 1000.0f));
-  b.kind = 8;
+  b.kind = kUndoOpacity;
   ++pos;
-  noteLayerStep(8, 0, opacity);
+  noteLayerStep(kLayerOpOpacity, 0, opacity);
 }
 
 void _ctrlz::foldClose() {
@@ -306,9 +306,9 @@ void _ctrlz::foldClose() {
   if (!d || !openLayer(*d, d->currentLayer) || !standart()) return;
   _ctrlzbuf& b = bufs[pos];
   b.v[2] = d->layers[d->currentLayer].open;
-  b.kind = 9;
+  b.kind = kUndoFolderOpen;
   ++pos;
-  noteLayerStep(6, 0);
+  noteLayerStep(kLayerOpFolderOpen, 0);
 }
 
 void _ctrlz::changeBlmode(int mode) {
@@ -317,9 +317,9 @@ void _ctrlz::changeBlmode(int mode) {
   _ctrlzbuf& b = bufs[pos];
   b.v[0] = mode;
   b.v[2] = d->layers[d->currentLayer].blendmode;
-  b.kind = 10;
+  b.kind = kUndoBlendMode;
   ++pos;
-  noteLayerStep(9, mode);
+  noteLayerStep(kLayerOpBlendMode, mode);
 }
 
 void _ctrlz::clippingOnOff() {
@@ -327,7 +327,7 @@ void _ctrlz::clippingOnOff() {
   if (!d || !openLayer(*d, d->currentLayer) || !standart()) return;
   _ctrlzbuf& b = bufs[pos];
   b.v[2] = d->layers[d->currentLayer].clipping;
-  b.kind = 14;
+  b.kind = kUndoClipping;
   ++pos;
 }
 
@@ -342,7 +342,7 @@ void _ctrlz::moveLayerBundleBefore() {
   b.count = int32_t(slots.size());
   b.v[2] = int32_t(d->layers[d->currentLayer].offsetX);
   b.v[0] = int32_t(d->layers[d->currentLayer].offsetY);
-  b.kind = 17;
+  b.kind = kUndoBundleMove;
   ++pos;
 }
 
@@ -350,10 +350,10 @@ void _ctrlz::moveLayerBundleAfter() {
   _DOCUMENT* d = document();
   if (!bufs || pos < 1 || !d || !openLayer(*d, d->currentLayer)) return;
   _ctrlzbuf& b = bufs[pos - 1];
-  if (b.kind != 17) return;
+  if (b.kind != kUndoBundleMove) return;
   b.v[3] = int32_t(d->layers[d->currentLayer].offsetX);
   b.v[1] = int32_t(d->layers[d->currentLayer].offsetY);
-  noteLayerStep(16, 0);
+  noteLayerStep(kLayerOpMoveSelected, 0);
   for (int i = 0; i < b.count; ++i)
     if (openLayer(*d, b.list[i])) refreshThumbnail(d->layers[b.list[i]]);
 }
@@ -458,7 +458,7 @@ void _ctrlz::quickMaskStep(bool entering) {
   b.v[2] = d->currentLayer;
   b.v[0] = d->quickMask.savedLayer;
   b.v[3] = l.maskBlack;
-  b.kind = entering ? 31 : 32;
+  b.kind = entering ? kUndoQuickMaskEnter : kUndoQuickMaskLeave;
   ++pos;
 }
 
@@ -641,12 +641,12 @@ void _ctrlz::restoreStructure(int step, bool back) {
   const _ctrlzbuf& b = bufs[step];
   _layer* L = d->layers;
   switch (b.kind) {
-    case 1: {
+    case kUndoCurrentLayer: {
       const int slot = back ? b.v[0] : b.v[2];
       if (openLayer(*d, slot)) d->changeLayer(slot);
       break;
     }
-    case 2: {
+    case kUndoLayerMove: {
       if (!back && b.v[2] == ctrlzlink::unfinishedMove) break;
       _layer& l = L[d->currentLayer];
       const int64_t dx = int64_t(back ? b.v[0] : b.v[2]) - l.offsetX;
@@ -666,7 +666,7 @@ void _ctrlz::restoreStructure(int step, bool back) {
       d->refresh();
       break;
     }
-    case 3: {
+    case kUndoLayerOrder: {
       const bool single = b.v[3] == 0 && b.v[1] == 0;
       const int mask = d->layerHaveMask(d->currentLayer);
       if (back) {
@@ -696,7 +696,7 @@ void _ctrlz::restoreStructure(int step, bool back) {
       d->clippingCorrect();
       break;
     }
-    case 4:
+    case kUndoLayerDelete:
       if (back) {
         resetBundle(*d);
         if (!openLayer(*d, b.v[2])) break;
@@ -717,7 +717,7 @@ void _ctrlz::restoreStructure(int step, bool back) {
         d->clippingCorrect();
       }
       break;
-    case 5:
+    case kUndoLayerNew:
       if (!openLayer(*d, b.v[2])) break;
       if (back) {
         removeFromStack(*d, b.v[2]);
@@ -737,7 +737,7 @@ void _ctrlz::restoreStructure(int step, bool back) {
       d->rebuildRenderData_split0();
       d->refresh();
       break;
-    case 6:
+    case kUndoFolderDelete:
       if (back) {
         const int n = b.v[0];
         if (!b.data || n <= 0) break;
@@ -761,7 +761,7 @@ void _ctrlz::restoreStructure(int step, bool back) {
       }
       resetBundle(*d);
       break;
-    case 8: {
+    case kUndoOpacity: {
       _layer& l = L[d->currentLayer];
       l.opacity = float(back ? b.v[2] : b.v[0]) / 1000.0f;
       l.calculateOpt();
@@ -769,20 +769,20 @@ void _ctrlz::restoreStructure(int step, bool back) {
       if (l.isFolder) d->rebuildRenderData_split0();
       break;
     }
-    case 9:
+    case kUndoFolderOpen:
       L[d->currentLayer].open = uint8_t(back ? b.v[2] : !b.v[2]);
       break;
-    case 10:
+    case kUndoBlendMode:
       L[d->currentLayer].blendmode = back ? b.v[2] : b.v[0];
       L[d->currentLayer].calculateOpt();
       d->refreshMinMaxTiles(d->currentLayer);
       break;
-    case 14:
+    case kUndoClipping:
       L[d->currentLayer].clipping = uint8_t(back ? !b.v[2] : b.v[2]);
       d->releaseClipBuffers();
       d->rebuildRenderData_split0();
       break;
-    case 17:
+    case kUndoBundleMove:
       if (b.list && b.count > 0) d->bundle.slots.assign(b.list, b.list + b.count);
       if (back)
         d->bundle.undoLayersMove(b.v[2], b.v[0]);

@@ -149,16 +149,14 @@ _tilerange tileRange(const _ctrlzbuf& b, const _layer& l) {
   return r;
 }
 
-// The colour-mode step (kind 24) converts the pixels of every layer but the
+// The colour-mode step (`kUndoDocSettings`) converts the pixels of every layer but the
 // masks, text layers included.
-constexpr int kColourModeStep = 24;
-
 // Layers whose pixels the record copies; folders hold none, and text layers
 // are kept as their text, except by the colour-mode step, which changes
 // their pixels and not their text.
 bool copiesPixels(const _DOCUMENT& d, int slot, int kind) {
   if (!openLayer(d, slot) || d.layers[slot].isFolder) return false;
-  return !d.layers[slot].isText || kind == kColourModeStep;
+  return !d.layers[slot].isText || kind == kUndoDocSettings;
 }
 
 // The listed slots of a multi-layer record: `ints` starts with their count.
@@ -310,7 +308,7 @@ void _ctrlz::selection(int start1, int end1, const uint8_t* mask1, int start2, i
       b.v[1] = int32_t(start2 + len2);
     }
   }
-  b.kind = 11;
+  b.kind = kUndoSelection;
   ++pos;
 }
 

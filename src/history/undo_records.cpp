@@ -243,84 +243,86 @@ bool _ctrlz::linkedToNext(int row) const {
   const _ctrlzbuf& a = bufs[row];
   const _ctrlzbuf& b = bufs[row + 1];
   switch (a.kind) {
-    case 0:
-      if (b.kind == 11 && b.v[4] == cutDeselect) return true;
+    case kUndoPixels:
+      if (b.kind == kUndoSelection && b.v[4] == cutDeselect) return true;
       break;
-    case 4:
-      if (b.kind == 7) return true;
+    case kUndoLayerDelete:
+      if (b.kind == kUndoMergeDown) return true;
       break;
-    case 5:
-      if (b.kind == 26 || (b.kind == 2 && a.v[6] == newLayerMoved) ||
-          (b.kind == 11 && b.v[4] == afterNewLayer) || a.v[6] == both)
+    case kUndoLayerNew:
+      if (b.kind == kUndoText || (b.kind == kUndoLayerMove && a.v[6] == newLayerMoved) ||
+          (b.kind == kUndoSelection && b.v[4] == afterNewLayer) || a.v[6] == both)
         return true;
       break;
-    case 11:
-      if ((b.kind == 12 && a.v[4] == transform) || a.v[4] == twoAfter || a.v[6] == both ||
+    case kUndoSelection:
+      if ((b.kind == kUndoLift && a.v[4] == transform) || a.v[4] == twoAfter || a.v[6] == both ||
           a.v[6] == nextRedo)
         return true;
       break;
-    case 12:
-      if (b.kind == 13 || (b.kind == 26 && b.v[4] == afterLift)) return true;
+    case kUndoLift:
+      if (b.kind == kUndoTransform || (b.kind == kUndoText && b.v[4] == afterLift)) return true;
       break;
-    case 13:
+    case kUndoTransform:
       if (b.v[4] == transform) return true;
       break;
-    case 19:
-      if ((b.kind == 17 || b.kind == 2) && a.v[4] == withMove) return true;
+    case kUndoBundleStructure:
+      if ((b.kind == kUndoBundleMove || b.kind == kUndoLayerMove) && a.v[4] == withMove) return true;
       break;
-    case 20:
+    case kUndoBundleMerge:
       return true;
-    case 23:
+    case kUndoDropDown:
       if (a.v[2] != 1) return true;
       break;
-    case 28:
+    case kUndoTextRasterise:
       if (a.v[4] == withNextRedo) return true;
       break;
     default:
       break;
   }
   switch (b.kind) {
-    case 2:
-      if ((a.kind == 5 && a.v[6] == newLayerMoved) || (a.kind == 19 && a.v[4] == withMove)) return true;
+    case kUndoLayerMove:
+      if ((a.kind == kUndoLayerNew && a.v[6] == newLayerMoved) ||
+          (a.kind == kUndoBundleStructure && a.v[4] == withMove))
+        return true;
       break;
-    case 4:
-    case 20:
+    case kUndoLayerDelete:
+    case kUndoBundleMerge:
       if (b.v[4] == withPrevious) return true;
       break;
-    case 7:
-    case 13:
-    case 31:
+    case kUndoMergeDown:
+    case kUndoTransform:
+    case kUndoQuickMaskEnter:
       return true;
-    case 11:
-      if (b.v[4] == transform || b.v[4] == cutDeselect || (a.kind == 5 && b.v[4] == afterNewLayer) ||
+    case kUndoSelection:
+      if (b.v[4] == transform || b.v[4] == cutDeselect || (a.kind == kUndoLayerNew && b.v[4] == afterNewLayer) ||
           b.v[6] == both || b.v[4] == twoBefore)
         return true;
       break;
-    case 12:
-      if (a.kind == 11 && a.v[4] == transform) return true;
+    case kUndoLift:
+      if (a.kind == kUndoSelection && a.v[4] == transform) return true;
       break;
-    case 17:
-      if (a.kind == 19 && a.v[4] == withMove) return true;
+    case kUndoBundleMove:
+      if (a.kind == kUndoBundleStructure && a.v[4] == withMove) return true;
       break;
-    case 19:
+    case kUndoBundleStructure:
       if (b.v[4] == withPrevious19) return true;
       break;
-    case 23:
+    case kUndoDropDown:
       if (b.v[2] == 1) return true;
       break;
-    case 26:
+    case kUndoText:
       if (!b.texts.empty() && b.texts[0].newText) return true;
       break;
-    case 32:
+    case kUndoQuickMaskLeave:
       // Leaving quick mask goes on into the selection it made.
-      if (a.kind == 11) return true;
+      if (a.kind == kUndoSelection) return true;
       break;
     default:
       break;
   }
   // Markers that tie a record to the two before it or after it.
-  if (row + 2 < recordCount && bufs[row + 2].kind == 11 && bufs[row + 2].v[4] == twoBefore) return true;
-  if (row >= 1 && bufs[row - 1].kind == 11 && bufs[row - 1].v[4] == twoAfter) return true;
+  if (row + 2 < recordCount && bufs[row + 2].kind == kUndoSelection && bufs[row + 2].v[4] == twoBefore) return true;
+  if (row >= 1 && bufs[row - 1].kind == kUndoSelection && bufs[row - 1].v[4] == twoAfter) return true;
   return false;
 }
 
@@ -348,7 +350,7 @@ int pendingIndex(const _pendingfree* pending, int row) {
 
 bool validSlot(int slot) { return slot >= 0 && slot < kLayerSlots; }
 
-// Slots a kind 19 record knows: 8 values per slot before the command, then
+// Slots a `kUndoBundleStructure` record knows: 8 values per slot before the command, then
 // 8 after; value 0 is the arrange position.
 constexpr int kSlotValues = 8;
 
@@ -416,7 +418,7 @@ void _ctrlz::finishRecord(int row) {
   std::vector<_mtextbuf>().swap(b.texts);
   std::vector<_layerbuf>().swap(b.layerCopies);
   std::unordered_map<int32_t, int32_t>().swap(b.entries);
-  b.kind = -1;
+  b.kind = kUndoEmpty;
   b.count = 0;
   b.capacity = 0;
   b.x1 = b.y1 = b.x2 = b.y2 = 0;
@@ -455,11 +457,11 @@ void _ctrlz::deleteBufDop(int row) {
     return d && d->layers && validSlot(slot) && d->layers[slot].state == 1;
   };
   switch (b.kind) {
-    case 4:
+    case kUndoLayerDelete:
       if (heldForUndo(b.v[2])) clearLayer(b.v[2]);
       if (b.v[4] == ctrlzlink::afterNewLayer && heldForUndo(b.v[3])) clearLayer(b.v[3]);
       break;
-    case 6:
+    case kUndoFolderDelete:
       if (b.data) {
         const int32_t* slots = reinterpret_cast<const int32_t*>(b.data);
         for (int i = 0; i < b.v[0]; ++i)
@@ -468,7 +470,7 @@ void _ctrlz::deleteBufDop(int row) {
       delete[] b.data;
       b.data = nullptr;
       break;
-    case 11:
+    case kUndoSelection:
       delete[] b.data;
       b.data = nullptr;
       break;
@@ -483,14 +485,14 @@ void _ctrlz::deleteBuf(int row) {
   if (pendingIndex(pendingFree, row) >= 0) return;
   _ctrlzbuf& b = bufs[row];
   std::vector<_mtextbuf>().swap(b.texts);
-  if (b.kind == 11) {
+  if (b.kind == kUndoSelection) {
     delete[] b.data;
     b.data = nullptr;
   }
   // An old structure step is permanent: the slots it deleted can never come
   // back. The slots it created stay with the stack, and whichever later
   // step deleted one of them frees it when it leaves.
-  if (b.kind == 19) {
+  if (b.kind == kUndoBundleStructure) {
     const _DOCUMENT* d = document();
     const size_t half = size_t(kLayerSlots) * kSlotValues;
     if (d && d->layers && b.ints.size() >= half * 2) {
@@ -541,8 +543,8 @@ void _ctrlz::releaseRedoSlots(int row) {
   // A dropped redo step can no longer bring back what its undo took away:
   // a created layer that undo removed, or the slots a structure command
   // had created.
-  if (b.kind == 5 && validSlot(b.v[2]) && d->layers[b.v[2]].state == 1) clearLayer(b.v[2]);
-  if (b.kind == 19) {
+  if (b.kind == kUndoLayerNew && validSlot(b.v[2]) && d->layers[b.v[2]].state == 1) clearLayer(b.v[2]);
+  if (b.kind == kUndoBundleStructure) {
     const size_t half = size_t(kLayerSlots) * kSlotValues;
     if (b.ints.size() < half * 2) return;
     for (int s = 0; s < kLayerSlots; ++s) {

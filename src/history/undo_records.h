@@ -1,12 +1,14 @@
 // One record of a document's undo history, the whole-layer snapshot and text
-// entry a record may hold, and the table of the 33 step kinds from which the
-// history derives how a record is estimated, freed and restored.
+// entry a record may hold, and the table of the step kinds (`_undokind`)
+// from which the history derives how a record is estimated, freed and
+// restored.
 #pragma once
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
 #include "document/layer.h"
+#include "history/ctrlz.h"
 #include "text/mtext.h"
 
 // A tile copy in a record is the same cell type as a slot of a layer's tile
@@ -34,17 +36,19 @@ class _ctrlzbuf {
  public:
   _tile* tiles = nullptr;       // one-layer kinds: before; multi-layer kinds: after
   _tile* tiles2 = nullptr;      // one-layer kinds: after; multi-layer kinds: before
-  int32_t* list = nullptr;      // tile indices copied (one-layer), moved slots (kind 17)
-  uint8_t* bytes = nullptr;     // clipping flag of every layer slot (kinds 3 to 6);
-                                // listed kinds: 1 where the entry has its state before
+  int32_t* list = nullptr;      // tile indices copied (one-layer), moved slots (`kUndoBundleMove`)
+  uint8_t* bytes = nullptr;     // clipping flag of every layer slot (`kUndoLayerOrder` to
+                                // `kUndoFolderDelete`); listed kinds: 1 where the entry has
+                                // its state before
   int32_t count = 0;            // entries used in `list`
   int32_t capacity = 0;         // listed kinds: entries `list`, `tiles`, `tiles2` and `bytes` hold
   std::unordered_map<int32_t, int32_t> entries;  // listed kinds: the entry of a tile index
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // changed rectangle, ends exclusive
-  int32_t kind = -1;            // step kind 0..32, -1 empty
+  int32_t kind = kUndoEmpty;    // a `_undokind`
   int32_t v[8] = {};            // values of the kind, and link markers
-  float opacity = 0;            // kinds 7 and 20: the opacity before a merge
-  uint8_t* data = nullptr;      // kind 6: slots (int32) of a deleted folder; kind 11: mask spans
+  float opacity = 0;            // `kUndoMergeDown`, `kUndoBundleMerge`: the opacity before a merge
+  uint8_t* data = nullptr;      // `kUndoFolderDelete`: slots (int32) of a deleted folder;
+                                // `kUndoSelection`: mask spans
   std::vector<int32_t> ints;
   std::vector<float> floats;
   std::vector<_mtextbuf> texts;
@@ -89,49 +93,50 @@ struct _stepkind {
   bool uploadsLayer;  // the whole current layer goes to the GPU engine afterwards
 };
 
-constexpr int kStepKinds = 33;
+constexpr int kStepKinds = kUndoQuickMaskLeave + 1;
 
 namespace ctrlzkinds {
 using L = _tilelayout;
 using E = _estimate;
+// Indexed by `_undokind`.
 constexpr _stepkind table[kStepKinds] = {
-    {L::listed, E::rect8, false},         // 0 pixels of the current layer
-    {L::none, E::none, false},            // 1 current layer changed
-    {L::none, E::none, true},             // 2 layer moved on the canvas
-    {L::none, E::none, true},             // 3 moved in the stacking order
-    {L::none, E::canvas2, true},          // 4 layer deleted
-    {L::none, E::canvas2, true},          // 5 layer created
-    {L::none, E::canvas2, false},         // 6 folder deleted
-    {L::listed, E::rect8, false},         // 7 lower layer of a merge down
-    {L::none, E::none, false},            // 8 opacity
-    {L::none, E::none, false},            // 9 folder opened or closed
-    {L::none, E::none, false},            // 10 blend mode
-    {L::none, E::maskSpan, false},        // 11 selection mask
-    {L::dense, E::bundle, false},         // 12 pixels lifted for a transform
-    {L::dense, E::bundle, false},         // 13 transform confirmed
-    {L::none, E::none, false},            // 14 clipping
-    {L::none, E::none, false},            // 15 canvas size
-    {L::resize, E::resize, false},        // 16 image size
-    {L::none, E::none, true},             // 17 selected layers moved
-    {L::dense, E::bundle, false},         // 18 pixels of several layers
-    {L::none, E::none, false},            // 19 structure of the selected layers
-    {L::listed, E::bundleGrid, false},    // 20 merge of the selected layers
-    {L::none, E::none, false},            // 21 flip of the selected layers
-    {L::dense, E::bundle, false},         // 22 colour correction
-    {L::listed, E::rect8, false},         // 23 drop to the lower layer
-    {L::dense, E::denseCopies, false},    // 24 document settings
-    {L::none, E::none, false},            // 25 parameters of the selected layers
-    {L::none, E::none, false},            // 26 text of a text layer
-    {L::none, E::none, false},            // 27 text style
-    {L::none, E::none, false},            // 28 text layers rasterised
-    {L::none, E::snapshots, false},       // 29 image rotated or mirrored
-    {L::none, E::snapshots, false},       // 30 crop deleting outside pixels
-    {L::grid, E::gridCopies, false},      // 31 quick mask entered
-    {L::grid, E::gridCopies, false},      // 32 quick mask left
+    {L::listed, E::rect8, false},         // kUndoPixels
+    {L::none, E::none, false},            // kUndoCurrentLayer
+    {L::none, E::none, true},             // kUndoLayerMove
+    {L::none, E::none, true},             // kUndoLayerOrder
+    {L::none, E::canvas2, true},          // kUndoLayerDelete
+    {L::none, E::canvas2, true},          // kUndoLayerNew
+    {L::none, E::canvas2, false},         // kUndoFolderDelete
+    {L::listed, E::rect8, false},         // kUndoMergeDown
+    {L::none, E::none, false},            // kUndoOpacity
+    {L::none, E::none, false},            // kUndoFolderOpen
+    {L::none, E::none, false},            // kUndoBlendMode
+    {L::none, E::maskSpan, false},        // kUndoSelection
+    {L::dense, E::bundle, false},         // kUndoLift
+    {L::dense, E::bundle, false},         // kUndoTransform
+    {L::none, E::none, false},            // kUndoClipping
+    {L::none, E::none, false},            // kUndoCanvasSize
+    {L::resize, E::resize, false},        // kUndoImageSize
+    {L::none, E::none, true},             // kUndoBundleMove
+    {L::dense, E::bundle, false},         // kUndoBundlePixels
+    {L::none, E::none, false},            // kUndoBundleStructure
+    {L::listed, E::bundleGrid, false},    // kUndoBundleMerge
+    {L::none, E::none, false},            // kUndoBundleFlip
+    {L::dense, E::bundle, false},         // kUndoColourCorrection
+    {L::listed, E::rect8, false},         // kUndoDropDown
+    {L::dense, E::denseCopies, false},    // kUndoDocSettings
+    {L::none, E::none, false},            // kUndoBundleParams
+    {L::none, E::none, false},            // kUndoText
+    {L::none, E::none, false},            // kUndoTextStyle
+    {L::none, E::none, false},            // kUndoTextRasterise
+    {L::none, E::snapshots, false},       // kUndoImageRotate
+    {L::none, E::snapshots, false},       // kUndoCrop
+    {L::grid, E::gridCopies, false},      // kUndoQuickMaskEnter
+    {L::grid, E::gridCopies, false},      // kUndoQuickMaskLeave
 };
 }  // namespace ctrlzkinds
 
-// The properties of a step kind; a kind outside 0..32 has none.
+// The properties of a step kind; a kind outside the table has none.
 constexpr _stepkind stepKind(int kind) {
   return (kind >= 0 && kind < kStepKinds)
              ? ctrlzkinds::table[kind]
@@ -143,21 +148,21 @@ inline bool validStepKind(int kind) { return kind >= 0 && kind < kStepKinds; }
 // Link markers that commands writing several records for one user action put
 // into the records' values.
 namespace ctrlzlink {
-constexpr int32_t transform = 3;        // v[4] of 11: with the lift or confirmed transform
-constexpr int32_t cutDeselect = 22;     // v[4] of 11: with the pixel step before it
-constexpr int32_t afterNewLayer = 33;   // v[4] of 11: with the layer creation before it
-constexpr int32_t twoBefore = 44;       // v[4] of 11: with the two records before it
-constexpr int32_t twoAfter = 45;        // v[4] of 11: with the two records after it
-constexpr int32_t withPrevious = -4;    // v[4] of 4, 20
-constexpr int32_t afterLift = -12;      // v[4] of 26: with the lift (12) before it
-constexpr int32_t withNextRedo = -5;    // v[4] of 28
-constexpr int32_t withMove = -23;       // v[4] of 19: a canvas move follows
-constexpr int32_t withPrevious19 = -33; // v[4] of 19
-constexpr int32_t noBundleRestore = -44; // v[4] of 19: the bundle is reset, not restored
-constexpr int32_t newLayerMoved = 1;    // v[6] of 5: a canvas move of the new layer follows
-constexpr int32_t resetAfter19 = 33;    // v[6] of 19
-constexpr int32_t both = 333;           // v[6] of 5, 11
-constexpr int32_t nextRedo = 444;       // v[6] of 11
+constexpr int32_t transform = 3;        // v[4] of `kUndoSelection`: with the lift or confirmed transform
+constexpr int32_t cutDeselect = 22;     // v[4] of `kUndoSelection`: with the pixel step before it
+constexpr int32_t afterNewLayer = 33;   // v[4] of `kUndoSelection`: with the layer creation before it
+constexpr int32_t twoBefore = 44;       // v[4] of `kUndoSelection`: with the two records before it
+constexpr int32_t twoAfter = 45;        // v[4] of `kUndoSelection`: with the two records after it
+constexpr int32_t withPrevious = -4;    // v[4] of `kUndoLayerDelete`, `kUndoBundleMerge`
+constexpr int32_t afterLift = -12;      // v[4] of `kUndoText`: with the lift before it
+constexpr int32_t withNextRedo = -5;    // v[4] of `kUndoTextRasterise`
+constexpr int32_t withMove = -23;       // v[4] of `kUndoBundleStructure`: a canvas move follows
+constexpr int32_t withPrevious19 = -33; // v[4] of `kUndoBundleStructure`
+constexpr int32_t noBundleRestore = -44; // v[4] of `kUndoBundleStructure`: the bundle is reset, not restored
+constexpr int32_t newLayerMoved = 1;    // v[6] of `kUndoLayerNew`: a canvas move of the new layer follows
+constexpr int32_t resetAfter19 = 33;    // v[6] of `kUndoBundleStructure`
+constexpr int32_t both = 333;           // v[6] of `kUndoLayerNew`, `kUndoSelection`
+constexpr int32_t nextRedo = 444;       // v[6] of `kUndoSelection`
 constexpr int32_t invertedMask = 4321;  // v[7] of 0: the mask's empty default flips too
 constexpr int32_t unfinishedMove = -10001;  // v[2] of 2 until the move is completed
 }  // namespace ctrlzlink

@@ -28,13 +28,13 @@ void _ctrlz::restoreOneLayerKind(int step, bool back) {
   const _ctrlzbuf& b = bufs[step];
   _layer& l = d->layers[d->currentLayer];
   switch (b.kind) {
-    case 0:
+    case kUndoPixels:
       // (Nothing saves in the background yet; once something does, this
       // waits until it has let go of the current layer.)
       removeBuf(step, back);
       if (b.v[7] == invertedMask) l.maskBlack = l.maskBlack ? 0 : 1;
       break;
-    case 7:
+    case kUndoMergeDown:
       // The merge showed a hidden target: undo hides it again.
       if (back) {
         if (b.v[5] == 1) l.visible = 0;
@@ -49,13 +49,13 @@ void _ctrlz::restoreOneLayerKind(int step, bool back) {
       }
       refreshThumbnail(l);
       break;
-    case 20:
+    case kUndoBundleMerge:
       removeBuf(step, back);
       if (b.v[6] == 1) l.opacity = back ? b.opacity : 1.0f;
       // A hidden lowest layer received the merge and was shown.
       if (b.v[5] == 1) l.visible = back ? 0 : 1;
       break;
-    case 23:
+    case kUndoDropDown:
       if (b.v[2] == 1) {
         // The lower layer's record: its copies belong to the layer below
         // the current one (below a mask, to the mask's owner).
@@ -105,58 +105,58 @@ void _ctrlz::undo(int step, bool back) {
   bool consumed = false;  // the text step already undid the record before it
 
   switch (kind) {
-    case 0:
-    case 7:
-    case 20:
-    case 23:
+    case kUndoPixels:
+    case kUndoMergeDown:
+    case kUndoBundleMerge:
+    case kUndoDropDown:
       restoreOneLayerKind(step, back);
       break;
-    case 11:
+    case kUndoSelection:
       restoreSelection(step, back);
       break;
-    case 12:
-    case 13:
-    case 18:
-    case 22:
+    case kUndoLift:
+    case kUndoTransform:
+    case kUndoBundlePixels:
+    case kUndoColourCorrection:
       removeBufBundle(step, back);
       // The transform widened the bundle by the layers' masks.
-      if (((kind == 12 && back) || (kind == 13 && !back)) && b.v[2] == 1) resetBundle(*d);
-      if (kind == 22 && b.v[4] == 1) {
+      if (((kind == kUndoLift && back) || (kind == kUndoTransform && !back)) && b.v[2] == 1) resetBundle(*d);
+      if (kind == kUndoColourCorrection && b.v[4] == 1) {
         resetBundle(*d);
         d->remakeUnderlayerInstant();
       }
       break;
-    case 19:
+    case kUndoBundleStructure:
       removeLayersBundleBuf(step, back);
       if (b.v[6] == resetAfter19 || (!back && b.v[1] < b.v[3])) resetBundle(*d);
       break;
-    case 24:
+    case kUndoDocSettings:
       change_DocSet(step, back);
       break;
-    case 25:
+    case kUndoBundleParams:
       removeLayersBundleParams(step, back);
       break;
-    case 26:
+    case kUndoText:
       consumed = textDo(step, back);
       break;
-    case 27:
+    case kUndoTextStyle:
       removeBufBundle_text(step, back);
       break;
-    case 28:
+    case kUndoTextRasterise:
       removeBufBundle_text_rasterize(step, back);
       resetBundle(*d);
       break;
-    case 31:
+    case kUndoQuickMaskEnter:
       enterToQmask_und(step, back);
       break;
-    case 32:
+    case kUndoQuickMaskLeave:
       exitFromQmask_und(step, back);
       break;
-    case 15:
-    case 16:
-    case 21:
-    case 29:
-    case 30:
+    case kUndoCanvasSize:
+    case kUndoImageSize:
+    case kUndoBundleFlip:
+    case kUndoImageRotate:
+    case kUndoCrop:
       // The whole-image operations restore their own kinds.
       restoreImageStep(*d, step, back);
       break;
@@ -191,52 +191,52 @@ void _ctrlz::undo(int step, bool back) {
   const _ctrlzbuf* next = step + 1 < recordCount ? &bufs[step + 1] : nullptr;
   if (back) {
     switch (kind) {
-      case 2:
-        if (prev && ((prev->kind == 5 && prev->v[6] == newLayerMoved) ||
-                     (prev->kind == 19 && prev->v[4] == withMove)))
+      case kUndoLayerMove:
+        if (prev && ((prev->kind == kUndoLayerNew && prev->v[6] == newLayerMoved) ||
+                     (prev->kind == kUndoBundleStructure && prev->v[4] == withMove)))
           undoBefore(step - 1);
         break;
-      case 4:
-      case 20:
+      case kUndoLayerDelete:
+      case kUndoBundleMerge:
         if (b.v[4] == withPrevious) undoBefore(step - 1);
         break;
-      case 7:
-      case 13:
-      case 31:
+      case kUndoMergeDown:
+      case kUndoTransform:
+      case kUndoQuickMaskEnter:
         undoBefore(step - 1);
         break;
-      case 11:
+      case kUndoSelection:
         // A link to the record before needs only that record: a selection
         // step at index 1 still takes its partner at 0 with it.
         if (b.v[4] == twoBefore) {
           if (step >= 2) undoBefore(step - 2);
         } else if (prev && (b.v[4] == transform || b.v[4] == cutDeselect ||
-                            (prev->kind == 5 && b.v[4] == afterNewLayer) || b.v[6] == both)) {
+                            (prev->kind == kUndoLayerNew && b.v[4] == afterNewLayer) || b.v[6] == both)) {
           undoBefore(step - 1);
         }
         break;
-      case 12:
+      case kUndoLift:
         // The selection before the lift comes back from the selection
         // record's first span; that record is passed over.
-        if (prev && prev->kind == 11 && prev->v[4] == transform && step - 1 >= oldest) {
+        if (prev && prev->kind == kUndoSelection && prev->v[4] == transform && step - 1 >= oldest) {
           restoreSelection(step - 1, false);
           pos = step - 1;
         }
         break;
-      case 17:
-        if (prev && prev->kind == 19 && prev->v[4] == withMove) undoBefore(step - 1);
+      case kUndoBundleMove:
+        if (prev && prev->kind == kUndoBundleStructure && prev->v[4] == withMove) undoBefore(step - 1);
         break;
-      case 19:
+      case kUndoBundleStructure:
         if (b.v[4] == withPrevious19) undoBefore(step - 1);
         break;
-      case 23:
+      case kUndoDropDown:
         if (b.v[2] == 1) undoBefore(step - 1);
         break;
-      case 26:
+      case kUndoText:
         // A transformed text goes back with the lift of its frame.
-        if (prev && prev->kind == 12 && b.v[4] == afterLift) undoBefore(step - 1);
+        if (prev && prev->kind == kUndoLift && b.v[4] == afterLift) undoBefore(step - 1);
         break;
-      case 32:
+      case kUndoQuickMaskLeave:
         if (d->selectionActive) undoBefore(step - 1);
         break;
       default:
@@ -244,39 +244,39 @@ void _ctrlz::undo(int step, bool back) {
     }
   } else if (next) {
     switch (kind) {
-      case 0:
-        if (next->kind == 11 && next->v[4] == cutDeselect) redoAfter(step + 1);
+      case kUndoPixels:
+        if (next->kind == kUndoSelection && next->v[4] == cutDeselect) redoAfter(step + 1);
         break;
-      case 4:
-        if (next->kind == 7) redoAfter(step + 1);
+      case kUndoLayerDelete:
+        if (next->kind == kUndoMergeDown) redoAfter(step + 1);
         break;
-      case 5:
-        if (next->kind == 26 || (next->kind == 2 && b.v[6] == newLayerMoved) ||
-            (next->kind == 11 && next->v[4] == afterNewLayer) || b.v[6] == both)
+      case kUndoLayerNew:
+        if (next->kind == kUndoText || (next->kind == kUndoLayerMove && b.v[6] == newLayerMoved) ||
+            (next->kind == kUndoSelection && next->v[4] == afterNewLayer) || b.v[6] == both)
           redoAfter(step + 1);
         break;
-      case 11:
+      case kUndoSelection:
         if (b.v[4] == twoAfter)
           redoAfter(step + 2);
-        else if ((next->kind == 12 && b.v[4] == transform) || b.v[6] == both || b.v[6] == nextRedo)
+        else if ((next->kind == kUndoLift && b.v[4] == transform) || b.v[6] == both || b.v[6] == nextRedo)
           redoAfter(step + 1);
         break;
-      case 12:
-        if (next->kind == 13 || (next->kind == 26 && next->v[4] == afterLift)) redoAfter(step + 1);
+      case kUndoLift:
+        if (next->kind == kUndoTransform || (next->kind == kUndoText && next->v[4] == afterLift)) redoAfter(step + 1);
         break;
-      case 13:
+      case kUndoTransform:
         if (next->v[4] == transform) redoAfter(step + 1);
         break;
-      case 19:
-        if ((next->kind == 17 || next->kind == 2) && b.v[4] == withMove) redoAfter(step + 1);
+      case kUndoBundleStructure:
+        if ((next->kind == kUndoBundleMove || next->kind == kUndoLayerMove) && b.v[4] == withMove) redoAfter(step + 1);
         break;
-      case 20:
+      case kUndoBundleMerge:
         redoAfter(step + 1);
         break;
-      case 23:
+      case kUndoDropDown:
         if (b.v[2] != 1) redoAfter(step + 1);
         break;
-      case 28:
+      case kUndoTextRasterise:
         if (b.v[4] == withNextRedo) redoAfter(step + 1);
         break;
       default:

@@ -48,12 +48,12 @@ void _ctrlz::text(bool first, bool isNew) {
       e.before = now;
       e.newText = false;
     }
-    b.kind = 26;
+    b.kind = kUndoText;
     return;  // the edit comes first; the second call completes the record
   }
   if (!bufs) return;
   _ctrlzbuf& b = bufs[pos];
-  if (b.kind != 26 || b.texts.size() != 1) return;
+  if (b.kind != kUndoText || b.texts.size() != 1) return;
   b.texts[0].after = now;
   ++pos;
 }

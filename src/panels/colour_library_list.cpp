@@ -431,7 +431,8 @@ bool _collib::sheetGetMessage(unsigned msg) {
       return true;
     }
     // Without scroll buttons a drag starts by holding the press still on the
-    // selected row: the long-press detector watches it and answers with 7899.
+    // selected row: the long-press detector watches it and answers with
+    // `kMsgLongPress`.
     if (mode == 0 && msg == kMsgLeftDown && !gridView && !modifier && inList && selected == e &&
         !irf->pointerCaptured &&
         irf->mouseInRect(it.x + 35, it.y, it.width - 35 - 25, it.height, 62))

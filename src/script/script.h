@@ -20,6 +20,7 @@
 #include "aids/mirror.h"
 #include "brush/brush.h"
 #include "foundation/types.h"
+#include "script/script_ops.h"
 
 struct _docset;
 
@@ -30,8 +31,8 @@ struct _vec2i {
 
 // One recorded action; a new entry holds zeros and empty lists.
 struct _action {
-  int32_t type = 0;       // kind 0..16
-  int32_t subtype = 0;    // the kind's sub-operation or small value
+  int32_t type = 0;       // a `_actiontype`
+  int32_t subtype = 0;    // the type's sub-operation or small value
   int32_t slot = 0;       // brush slot: stroke and brush-parameter actions
   float penValue = 0;     // stroke: the tablet's per-stroke word
   int32_t seed = 0;       // stroke: its random seed
@@ -48,7 +49,7 @@ struct _action {
   std::vector<float> fvals;
   std::vector<_vec2i> pairs;
   std::vector<double> dvals;
-  std::wstring text;      // layer operation 31: the new name
+  std::wstring text;      // `kLayerOpRename`: the new name
 };
 
 // A corrected position of a stroke point.

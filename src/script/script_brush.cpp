@@ -1,6 +1,7 @@
-// Brush actions: brush change (kind 1), brush parameter (kind 2) and reset
-// to the recorded brush (kind 3), written just before each recorded stroke
-// and replayed into the user's brush list.
+// Brush actions: brush change (`kActionBrushChange`), brush parameter
+// (`kActionBrushParam`) and reset to the recorded brush (`kActionBrushReset`),
+// written just before each recorded stroke and replayed into the user's brush
+// list.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -369,20 +370,20 @@ void _script::addRecord_BrushChange() {
   } else {
     slot = found;
   }
-  _action& change = fresh(1, 0);
+  _action& change = fresh(kActionBrushChange, 0);
   change.ivals = {slot};
   advance();
   if (isNew) addRecord_resetBrushToStart();
 }
 
 void _script::addRecord_resetBrushToStart() {
-  _action& a = fresh(3, 0);
+  _action& a = fresh(kActionBrushReset, 0);
   a.ivals = {slot};
   advance();
 }
 
 void _script::addRecord_changeBrushParam(int number, float oldValue, float newValue) {
-  _action& a = fresh(2, 0);
+  _action& a = fresh(kActionBrushParam, 0);
   a.subtype = number;
   a.slot = slot;
   a.fvals = {oldValue, newValue};
@@ -396,7 +397,7 @@ int _script::compareCtrls() {
   _brush& ref = refBrushes[size_t(slot)];
   for (int c = 0; c < kControls; ++c) {
     if (!ctrlDiffers(current->ctrl[c], ref.ctrl[c])) continue;
-    _action& a = fresh(2, 0);
+    _action& a = fresh(kActionBrushParam, 0);
     a.subtype = 100;
     a.slot = slot;
     a.fvals.push_back(float(c));
@@ -416,7 +417,7 @@ int _script::compareBrushParams() {
   for (int n = 0; n < 80; ++n) {
     if (n == 67) {
       if (current->textureIndex != ref.textureIndex) {
-        _action& a = fresh(2, 0);
+        _action& a = fresh(kActionBrushParam, 0);
         a.subtype = 67;
         a.slot = slot;
         a.ivals = {textureResId(ref.textureIndex), textureResId(current->textureIndex)};
@@ -428,7 +429,7 @@ int _script::compareBrushParams() {
     }
     if (n == 69) {
       if (current->formPackRes == -1 && current->formIndex != ref.formIndex) {
-        _action& a = fresh(2, 0);
+        _action& a = fresh(kActionBrushParam, 0);
         a.subtype = 69;
         a.slot = slot;
         a.ivals = {formResId(ref.formIndex), formResId(current->formIndex)};
@@ -440,7 +441,7 @@ int _script::compareBrushParams() {
     }
     if (n == 76) {
       if (gradientDiffers(current->grad, ref.grad)) {
-        _action& a = fresh(2, 0);
+        _action& a = fresh(kActionBrushParam, 0);
         a.subtype = 76;
         a.slot = slot;
         const int stops = std::clamp(current->grad.count, 0, _gradientmini::kMaxStops);
@@ -457,7 +458,7 @@ int _script::compareBrushParams() {
     }
     if (n == 77) {
       if (offsetDiffers(current->formsdvig, ref.formsdvig)) {
-        _action& a = fresh(2, 0);
+        _action& a = fresh(kActionBrushParam, 0);
         a.subtype = 77;
         a.slot = slot;
         a.fvals = offsetValues(current->formsdvig);

@@ -1,4 +1,4 @@
-// The colour-correction action (kind 13): every setting the correction is
+// The colour-correction action (`kActionColourCorrection`): every setting the correction is
 // computed from, packed into the action's float list, and its replay, which
 // reopens colour correction, restores the settings and confirms.
 #include <algorithm>
@@ -140,7 +140,7 @@ bool _script::graphminibaseFromParamf(_graphminibase* g, int* at) const {
 
 void _script::addRecord_colorcorrection() {
   _trail trail("addRecord_colorcorrection");
-  _action& a = fresh(13, 1);
+  _action& a = fresh(kActionColourCorrection, 1);
   if (!fraw) return;
   const _fraw& f = *fraw;
   std::vector<float>& v = a.fvals;

@@ -46,7 +46,7 @@ constexpr size_t kHirBodyMin = 4 + 3 + 4 + 4 + 4 + 4 + 3 + 4;
 constexpr size_t kDocsetMin = 3 + 8 + 4 + 4 + 4 + 4 + 1 + 7 * 4 + 4;
 constexpr size_t kPointBytes = 4 + 4 + 4 + 4 + 4 + 4 + 8 + 8;
 
-bool hasText(const _action& a) { return a.type == 8 && a.subtype == 31; }
+bool hasText(const _action& a) { return a.type == kActionLayer && a.subtype == kLayerOpRename; }
 
 // ---- Writing ----
 

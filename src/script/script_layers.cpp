@@ -1,6 +1,7 @@
-// Layer operations (kind 8), the layer hierarchy snapshot (kind 14), the
-// document settings (kind 15) and the new canvas before a playback. Layers
-// are named by their stacking position and found again with findId.
+// Layer operations (`kActionLayer`), the layer hierarchy snapshot
+// (`kActionHierarchy`), the document settings (`kActionDocSettings`) and the
+// new canvas before a playback. Layers are named by their stacking position
+// and found again with findId.
 #include <algorithm>
 #include <cmath>
 
@@ -29,7 +30,7 @@ struct _layerop {
   int8_t values = 0;
   bool bundle = false;
 };
-constexpr _layerop kLayerOps[34] = {
+constexpr _layerop kLayerOps[kLayerOpCount] = {
     {1, false}, {0, false}, {1, false}, {5, false}, {0, true},  {0, false}, {0, false},
     {0, false}, {0, false}, {1, false}, {0, false}, {0, true},  {2, false}, {2, false},
     {0, true},  {3, true},  {4, true},  {1, true},  {2, false}, {0, false}, {0, false},
@@ -78,50 +79,52 @@ bool _script::readBundle(const _action& a, size_t from) const {
 void _script::addRecord_layerOperation() {
   _trail trail("addRecord_layerOperation");
   _DOCUMENT& d = current();
-  _action& a = fresh(8, 1);
+  _action& a = fresh(kActionLayer, 1);
   const int op = iargs[0];
   a.subtype = op;
-  if (op < 0 || op > 33) return;
+  if (op < 0 || op >= kLayerOpCount) return;
   const _layerop& spec = kLayerOps[op];
   for (int i = 0; i < spec.values; ++i) a.ivals.push_back(iargs[size_t(1 + i)]);
   switch (op) {
-    case 3:
+    case kLayerOpReorder:
       // The parent folder is recorded by its stacking position.
       a.ivals[2] = a.ivals[2] < 0 ? -1 : arrangeOf(d, a.ivals[2]);
       break;
-    case 8:
+    case kLayerOpOpacity:
       a.fvals = {fargs[0]};
       break;
-    case 13:
+    case kLayerOpMove:
       if (d.ctrlz.bufs && d.ctrlz.pos > 0) {
         const _ctrlzbuf& b = d.ctrlz.bufs[d.ctrlz.pos - 1];
         a.ivals = {b.v[2] - b.v[0], b.v[3] - b.v[1]};
       }
       break;
-    case 16:
+    case kLayerOpMoveSelected:
       // The bundle drag's record holds the current layer's offsets before and after.
-      if (d.ctrlz.bufs && d.ctrlz.pos > 0 && d.ctrlz.bufs[d.ctrlz.pos - 1].kind == 17) {
+      if (d.ctrlz.bufs && d.ctrlz.pos > 0 && d.ctrlz.bufs[d.ctrlz.pos - 1].kind == kUndoBundleMove) {
         const _ctrlzbuf& b = d.ctrlz.bufs[d.ctrlz.pos - 1];
         a.ivals = {b.v[2], b.v[0], b.v[3], b.v[1]};
       }
       break;
-    case 30:
+    case kLayerOpSelectedParams:
       a.fvals = {fargs[0]};
       break;
-    case 31:
+    case kLayerOpRename:
       if (liveSlot(d, d.currentLayer)) a.text = d.layers[d.currentLayer].name;
       break;
     default:
       break;
   }
-  if (op == 11 || op == 12 || op == 18 || op == 19 || op == 31 || op == 32 || op == 33) a.step = 0;
+  if (op == kLayerOpPreserveOpacity || op == kLayerOpVisible || op == kLayerOpMaskLink || op == kLayerOpSeamless ||
+      op == kLayerOpRename || op == kLayerOpSolo || op == kLayerOpIsolate)
+    a.step = 0;
   if (spec.bundle) writeBundle(a);
 }
 
 void _script::layerMoveCorrect(int x0, int y0) {
   if (mode != 0 || pos < 0 || pos >= count) return;
   const _action& a = actions[size_t(pos)];
-  if (a.type != 8 || a.subtype != 13 || a.ivals.size() < 2) return;
+  if (a.type != kActionLayer || a.subtype != kLayerOpMove || a.ivals.size() < 2) return;
   _DOCUMENT& d = current();
   if (!liveSlot(d, d.currentLayer)) return;
   _layer& l = d.layers[d.currentLayer];
@@ -139,29 +142,31 @@ void _script::playLayerOperation(_action& a) {
   _DOCUMENT& d = current();
   if (!d.layers) return;
   const int op = a.subtype;
-  if (op < 0 || op > 33) return;
+  if (op < 0 || op >= kLayerOpCount) return;
   const _layerop& spec = kLayerOps[op];
   if (a.ivals.size() < size_t(spec.values)) return;
   const size_t bundleAt = size_t(spec.values);
-  if (spec.bundle && op != 15 && op != 16 && op != 32 && op != 33 && !readBundle(a, bundleAt)) return;
+  if (spec.bundle && op != kLayerOpReorderSelected && op != kLayerOpMoveSelected && op != kLayerOpSolo &&
+      op != kLayerOpIsolate && !readBundle(a, bundleAt))
+    return;
   auto bundleReset = [&d] { d.bundle.reset(); };
   switch (op) {
-    case 0:
+    case kLayerOpNew:
       if (a.ivals[0] == 0) newLayer();
       if (a.ivals[0] == 1) newFolder();
       if (a.ivals[0] == 2) newMaskLayer();
       break;
-    case 1:
+    case kLayerOpDelete:
       deleteLayer();
       break;
-    case 2: {
+    case kLayerOpSelect: {
       const int s = d.findId(a.ivals[0]);
       if (!liveSlot(d, s)) return;
       d.ctrlz.changeLayer(s);
       d.changeLayer(s);
       break;
     }
-    case 3: {
+    case kLayerOpReorder: {
       const int from = a.ivals[0], to = a.ivals[1];
       const bool folder = a.ivals[3] != 0;
       const int ref = a.ivals[4] < 0 ? -1 : d.findId(a.ivals[4]);
@@ -185,24 +190,24 @@ void _script::playLayerOperation(_action& a) {
       d.clippingCorrect();
       break;
     }
-    case 4:
+    case kLayerOpMergeDown:
       collapseLayer(d);
       bundleReset();
       break;
-    case 5:
+    case kLayerOpDuplicate:
       duplicateLayer(d);
       break;
-    case 6:
+    case kLayerOpFolderOpen:
       if (liveSlot(d, d.currentLayer) && d.layers[d.currentLayer].isFolder) {
         d.ctrlz.foldClose();
         d.layers[d.currentLayer].open = d.layers[d.currentLayer].open ? 0 : 1;
         layersChanged();
       }
       break;
-    case 7:
+    case kLayerOpMergeVisible:
       d.ctrlAltShiftE();
       break;
-    case 8: {
+    case kLayerOpOpacity: {
       if (a.fvals.empty() || !(a.fvals[0] >= 0 && a.fvals[0] <= 1)) return;
       if (!liveSlot(d, d.currentLayer)) return;
       const float v = a.fvals[0];
@@ -216,7 +221,7 @@ void _script::playLayerOperation(_action& a) {
       layersChanged();
       break;
     }
-    case 9: {
+    case kLayerOpBlendMode: {
       const int m = a.ivals[0];
       if (m < 0 || m >= scriptlimits::kBlendModes || !liveSlot(d, d.currentLayer)) return;
       d.ctrlz.changeBlmode(m);
@@ -226,21 +231,21 @@ void _script::playLayerOperation(_action& a) {
       layersChanged();
       break;
     }
-    case 10:
+    case kLayerOpClipping:
       clippingLayerOnOff();
       break;
-    case 11:
+    case kLayerOpPreserveOpacity:
       preserveLayerOpacityOnOff();
       bundleReset();
       break;
-    case 12: {
+    case kLayerOpVisible: {
       const int s = d.findId(a.ivals[0]);
       if (!liveSlot(d, s)) return;
       d.layers[s].visible = a.ivals[1] != 0 ? 1 : 0;
       d.layerVisible(s, a.ivals[1] != 0);
       break;
     }
-    case 13: {
+    case kLayerOpMove: {
       if (!liveSlot(d, d.currentLayer)) return;
       _layer& l = d.layers[d.currentLayer];
       const int64_t x0 = l.offsetX, y0 = l.offsetY;
@@ -258,11 +263,11 @@ void _script::playLayerOperation(_action& a) {
       d.refresh();
       break;
     }
-    case 14:
+    case kLayerOpDeleteSelected:
       d.deleteLayersBundle();
       bundleReset();
       break;
-    case 15: {
+    case kLayerOpReorderSelected: {
       if (!readBundle(a, 3)) return;
       const int first = a.ivals[0], second = a.ivals[1];
       if (!liveSlot(d, d.findId(first))) return;
@@ -270,7 +275,7 @@ void _script::playLayerOperation(_action& a) {
       bundleReset();
       break;
     }
-    case 16: {
+    case kLayerOpMoveSelected: {
       if (!readBundle(a, 4) || !liveSlot(d, d.currentLayer)) return bundleReset();
       const double dx = double(widthRatio()) * (double(a.ivals[2]) - a.ivals[0]);
       const double dy = double(heightRatio()) * (double(a.ivals[3]) - a.ivals[1]);
@@ -288,54 +293,54 @@ void _script::playLayerOperation(_action& a) {
       bundleReset();
       break;
     }
-    case 17:
+    case kLayerOpFlip:
       flipLayers(d, a.ivals[0] != 0, true);
       bundleReset();
       break;
-    case 18: {
+    case kLayerOpMaskLink: {
       const int s = d.findId(a.ivals[0]);
       if (!liveSlot(d, s) || !d.layers[s].isMask) return;
       d.layers[s].maskLinked = a.ivals[1] != 0 ? 1 : 0;
       layersChanged();
       break;
     }
-    case 19:
+    case kLayerOpSeamless:
       seaml.onOff();
       break;
-    case 20:
+    case kLayerOpClear:
       clearCurrentLayerContent();
       break;
-    case 21:
+    case kLayerOpGroup:
       d.groupLayersToFolder();
       break;
-    case 22:
+    case kLayerOpUngroup:
       d.ungroupFolder();
       break;
-    case 23:
+    case kLayerOpDuplicateFolder:
       duplicateFolder(d);
       break;
-    case 24:
+    case kLayerOpMergeFolder:
       mergeGroup(d);
       break;
-    case 25:
+    case kLayerOpInvert:
       invertLayer(d);
       break;
-    case 26:
+    case kLayerOpDropDown:
       dropToDownLayer(d);
       break;
-    case 27:
+    case kLayerOpDropDownSelected:
       dropToDownLayerBundle(d);
       bundleReset();
       break;
-    case 28:
+    case kLayerOpClearSelected:
       clearCurrentLayerContent_bundle();
       bundleReset();
       break;
-    case 29:
+    case kLayerOpDuplicateSelected:
       duplicateBundle(d);
       bundleReset();
       break;
-    case 30: {
+    case kLayerOpSelectedParams: {
       const int which = a.ivals[0];
       if (a.fvals.empty() || (which != 0 && which != 1)) return;
       const float v = a.fvals[0];
@@ -345,22 +350,22 @@ void _script::playLayerOperation(_action& a) {
       bundleReset();
       break;
     }
-    case 31:
+    case kLayerOpRename:
       if (!liveSlot(d, d.currentLayer)) return;
       d.layers[d.currentLayer].name = a.text;
       layersChanged();
       break;
-    case 32:
-    case 33: {
+    case kLayerOpSolo:
+    case kLayerOpIsolate: {
       if (a.ivals[0] == 0) {
-        if (op == 32) d.solo.exitFromSolo();
-        if (op == 33) d.solo.exitFromIsolate();
+        if (op == kLayerOpSolo) d.solo.exitFromSolo();
+        if (op == kLayerOpIsolate) d.solo.exitFromIsolate();
         break;
       }
       const int s = d.findId(a.ivals[1]);
       if (!liveSlot(d, s) || !readBundle(a, 2)) return;
-      if (op == 32) d.solo.enterToSolo(s);
-      if (op == 33) d.solo.enterToIsolate(s, false, true);
+      if (op == kLayerOpSolo) d.solo.enterToSolo(s);
+      if (op == kLayerOpIsolate) d.solo.enterToIsolate(s, false, true);
       bundleReset();
       break;
     }
@@ -371,7 +376,7 @@ void _script::playLayerOperation(_action& a) {
 
 void _script::addRecord_hir() {
   _DOCUMENT& d = current();
-  fresh(14, 0);
+  fresh(kActionHierarchy, 0);
   const int n = std::clamp(d.layersCount, 0, kLayerSlots);
   hirs.assign(size_t(n), _scriptLayersHir());
   for (int i = 0; i < n; ++i) {
@@ -448,7 +453,7 @@ void _script::createCanvas() {
   if (scripthooks.newDoc ? !scripthooks.newDoc(w, h) : newDoc(w, h, L"Untitled") < 0) return;
   _DOCUMENT& d = current();
   d.centerCanvas();
-  if (count < 1 || actions.empty() || actions[0].type != 14 || hirs.empty()) return;
+  if (count < 1 || actions.empty() || actions[0].type != kActionHierarchy || hirs.empty()) return;
   const int n = int(hirs.size());
   // The layer limit, and folders that hold only layers below them: a broken
   // hierarchy makes no layers at all.

@@ -78,26 +78,26 @@ void _script::play() {
     _trail trail("play");
     if (pos == 0 && makeCanvas) createCanvas();
     switch (actions[size_t(pos)].type) {
-      case 0: play_Stroke(); break;
-      case 1: play_BrushChange(); break;
-      case 2: play_changeBrushParam(); break;
-      case 3:
+      case kActionStroke: play_Stroke(); break;
+      case kActionBrushChange: play_BrushChange(); break;
+      case kActionBrushParam: play_changeBrushParam(); break;
+      case kActionBrushReset:
         play_resetBrushToStart();
         if (stopAtReset) mode = 1;
         break;
-      case 4: play_setMainColor(); break;
-      case 5: play_pickAreaColor(); break;
-      case 6: play_changeGuidesParam(); break;
-      case 7: play_changeMirParam(); break;
-      case 8: play_layerOperation(); break;
-      case 9: play_selectOperation(); break;
-      case 10: play_fillOperation(); break;
-      case 11: play_reverse(); break;
-      case 12: play_clone(); break;
-      case 13: play_colorcorrection(); break;
-      case 14: play_hir(); break;
-      case 15: play_docset(); break;
-      case 16: play_qmask(); break;
+      case kActionMainColour: play_setMainColor(); break;
+      case kActionAreaColour: play_pickAreaColor(); break;
+      case kActionGuides: play_changeGuidesParam(); break;
+      case kActionMirror: play_changeMirParam(); break;
+      case kActionLayer: play_layerOperation(); break;
+      case kActionSelect: play_selectOperation(); break;
+      case kActionFill: play_fillOperation(); break;
+      case kActionViewFlip: play_reverse(); break;
+      case kActionClone: play_clone(); break;
+      case kActionColourCorrection: play_colorcorrection(); break;
+      case kActionHierarchy: play_hir(); break;
+      case kActionDocSettings: play_docset(); break;
+      case kActionQuickMask: play_qmask(); break;
       default: break;
     }
     ++pos;
@@ -189,7 +189,7 @@ void _script::play_Stroke() {
       a.bristleSeed != b->bristleSeed) {
     b->bristleSeed = a.bristleSeed;
     b->genVors();
-    if (pos > 0 && actions[size_t(pos - 1)].type == 5) {
+    if (pos > 0 && actions[size_t(pos - 1)].type == kActionAreaColour) {
       --pos;
       play_pickAreaColor();
       ++pos;
@@ -242,7 +242,7 @@ void _script::changeParamWhilePlay(int param) {
   const int id = kPausedIds[param];
   for (int i = pos; i < count && i < int(actions.size()); ++i) {
     _action& a = actions[size_t(i)];
-    if (a.type != 2 || a.subtype != id || a.fvals.size() < 2) continue;
+    if (a.type != kActionBrushParam || a.subtype != id || a.fvals.size() < 2) continue;
     int index = 0;
     if (!libraryIndex(a.slot, index) || index != currentBrush) continue;
     a.fvals[1] *= r;
@@ -283,10 +283,10 @@ void _script::undo() {
   const int k = d.ctrlz.pos - 1;
   if (!d.ctrlz.bufs || k < 0 || k >= _ctrlz::recordCount) return;
   const _ctrlzbuf& b = d.ctrlz.bufs[k];
-  if (b.kind == 2 && k > 0 && d.ctrlz.bufs[k - 1].kind == 5 &&
+  if (b.kind == kUndoLayerMove && k > 0 && d.ctrlz.bufs[k - 1].kind == kUndoLayerNew &&
       d.ctrlz.bufs[k - 1].v[6] == ctrlzlink::newLayerMoved && pos > 0) {
     subundo();
-  } else if (b.kind == 11 && b.v[4] == ctrlzlink::twoBefore && k > 1 && pos > 0) {
+  } else if (b.kind == kUndoSelection && b.v[4] == ctrlzlink::twoBefore && k > 1 && pos > 0) {
     subundo();
     if (pos > 0) subundo();
   }
@@ -300,10 +300,10 @@ void _script::redo() {
   const int k = d.ctrlz.pos;
   if (!d.ctrlz.bufs || k < 0 || k >= _ctrlz::recordCount) return;
   const _ctrlzbuf& b = d.ctrlz.bufs[k];
-  if (b.kind == 5 && b.v[6] == ctrlzlink::newLayerMoved && k + 1 < _ctrlz::recordCount &&
-      d.ctrlz.bufs[k + 1].kind == 2) {
+  if (b.kind == kUndoLayerNew && b.v[6] == ctrlzlink::newLayerMoved && k + 1 < _ctrlz::recordCount &&
+      d.ctrlz.bufs[k + 1].kind == kUndoLayerMove) {
     subredo();
-  } else if (b.kind == 11 && b.v[4] == ctrlzlink::twoAfter) {
+  } else if (b.kind == kUndoSelection && b.v[4] == ctrlzlink::twoAfter) {
     subredo();
     subredo();
   }
@@ -312,6 +312,8 @@ void _script::redo() {
 bool _script::canStepBack() const {
   if (pos < 1 || pos > int(actions.size())) return false;
   const _action& a = actions[size_t(pos - 1)];
-  if (a.type == 8 && (a.subtype == 1 || a.subtype == 3 || a.subtype == 6)) return false;
+  if (a.type == kActionLayer &&
+      (a.subtype == kLayerOpDelete || a.subtype == kLayerOpReorder || a.subtype == kLayerOpFolderOpen))
+    return false;
   return a.step != 0;
 }

@@ -36,11 +36,11 @@ void hearChange(const _change& c) {
     case _changekind::layerCommand:
       script->iargs.assign(std::begin(c.values), std::end(c.values));
       script->fargs[0] = c.number;
-      script->addRecord(8);
+      script->addRecord(kActionLayer);
       break;
     case _changekind::fillCommand:
       script->iargs.assign(std::begin(c.values), std::end(c.values));
-      script->addRecord(10);
+      script->addRecord(kActionFill);
       break;
     case _changekind::areaPicked:
       script->fargs[5] = c.point[0];
@@ -48,7 +48,7 @@ void hearChange(const _change& c) {
       script->fargs[7] = c.tilt[0];
       script->fargs[8] = c.tilt[1];
       script->areaPicked = true;
-      script->addRecord(5);
+      script->addRecord(kActionAreaColour);
       break;
     case _changekind::undone:
       script->undo();
@@ -155,44 +155,44 @@ void _script::removeCtrlzed() {
 void _script::addRecord(int type) {
   if (mode != 3 || !doc) return;
   // Strokes on the mixing pad are not part of the script.
-  if (type == 0 && cd == 0) return;
+  if (type == kActionStroke && cd == 0) return;
   _trail trail("addRecord");
   if (int(actions.size()) <= count + kGrowBy) actions.resize(actions.size() + kGrowBy);
   if (pos < count) removeCtrlzed();
   _DOCUMENT& d = doc[cd];
   if (d.mirrorView != lastFlip) addRecord_reverse();
   switch (type) {
-    case 0:
+    case kActionStroke:
       addRecord_Stroke();
       break;
-    case 15:
+    case kActionDocSettings:
       addRecord_docset();
       break;
-    case 16:
+    case kActionQuickMask:
       addRecord_qmask();
       break;
-    case 4:
+    case kActionMainColour:
       addRecord_setMainColor();
       break;
-    case 5:
+    case kActionAreaColour:
       addRecord_pickAreaColor();
       break;
-    case 8:
+    case kActionLayer:
       addRecord_layerOperation();
       break;
-    case 12:
+    case kActionClone:
       addRecord_clone();
       break;
-    case 14:
+    case kActionHierarchy:
       addRecord_hir();
       break;
-    case 9:
+    case kActionSelect:
       addRecord_selectOperation();
       break;
-    case 10:
+    case kActionFill:
       addRecord_fillOperation();
       break;
-    case 13:
+    case kActionColourCorrection:
       addRecord_colorcorrection();
       break;
     default:
@@ -209,14 +209,14 @@ void _script::startRecord() {
   recHeight = float(d.canvas.height);
   mode = 3;
   count = pos;
-  addRecord(14);
+  addRecord(kActionHierarchy);
   iargs.assign(10, 0);
-  iargs[0] = 2;
+  iargs[0] = kLayerOpSelect;
   if (d.layers && d.currentLayer >= 0 && d.currentLayer < kLayerSlots)
     iargs[1] = d.layers[d.currentLayer].arrange;
-  addRecord(8);
-  addRecord(15);
-  addRecord(4);
+  addRecord(kActionLayer);
+  addRecord(kActionDocSettings);
+  addRecord(kActionMainColour);
 }
 
 void _script::stopRecord() {
@@ -242,7 +242,7 @@ void _script::addRecord_Stroke() {
   areaPicked = false;
 
   _mazok& e = mazok[0];
-  _action& a = fresh(0, 1);
+  _action& a = fresh(kActionStroke, 1);
   const int64_t last = std::clamp<int64_t>(e.pointsPublished.load(), 0, _mazok::pointCapacity - 1);
   if (e.points) a.points.assign(e.points, e.points + last + 1);
   for (size_t i = 0; i < a.points.size() && i < tmpPoints.size(); ++i)
@@ -291,9 +291,9 @@ void _script::colorAfterCtrlz() {
   _DOCUMENT& d = doc[cd];
   // An undone step that could be redone lies at pos, up to top.
   const _ctrlz& h = d.ctrlz;
-  const bool redo = h.bufs && h.pos >= 0 && h.pos <= h.top && h.pos < h.recordCount && h.bufs[h.pos].kind != -1;
+  const bool redo = h.bufs && h.pos >= 0 && h.pos <= h.top && h.pos < h.recordCount && h.bufs[h.pos].kind != kUndoEmpty;
   if (!redo || mazok[0].pointsPublished.load() != 0) return;
-  if (pos > 0 && pos <= int(actions.size()) && actions[size_t(pos - 1)].type == 5 && areaPicked) {
+  if (pos > 0 && pos <= int(actions.size()) && actions[size_t(pos - 1)].type == kActionAreaColour && areaPicked) {
     const int kept = pos;
     --pos;
     play_pickAreaColor();
@@ -301,7 +301,7 @@ void _script::colorAfterCtrlz() {
     return;
   }
   setBrushColor(float(int(maincolor.r)), float(int(maincolor.g)), float(int(maincolor.b)));
-  addRecord(4);
+  addRecord(kActionMainColour);
 }
 
 int32_t _script::strokeSeedToReplay() const {

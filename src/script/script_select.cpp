@@ -1,5 +1,5 @@
-// Selection actions (kind 9) and fill actions (kind 10): the writer takes the
-// tool settings the operation read, the player sets them to the recorded
+// Selection actions (`kActionSelect`) and fill actions (`kActionFill`): the
+// writer takes the tool settings the operation read, the player sets them to the recorded
 // values, scales canvas positions to the current canvas, runs the operation
 // and gives the user's settings back.
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "selection/refine_edge.h"
 #include "selection/selection_globals.h"
 #include "selection/transform_gizmo.h"
+#include "ui/messages.h"
 #include "ui/redraw.h"
 
 namespace {
@@ -143,7 +144,7 @@ void playColourRange(const _action& a) {
 void _script::addRecord_selectOperation() {
   _trail trail("addRecord_selectOperation");
   const int op = iargs[0];
-  _action& a = fresh(9, op == 8 && iargs[1] == 0 ? 0 : 1);
+  _action& a = fresh(kActionSelect, op == 8 && iargs[1] == 0 ? 0 : 1);
   a.subtype = op;
   if (op < 0 || op >= kSelectOps) return;
   _DOCUMENT& d = current();
@@ -225,7 +226,7 @@ void _script::addRecord_selectOperation() {
 void _script::addRecord_fillOperation() {
   _trail trail("addRecord_fillOperation");
   const int op = iargs[0];
-  _action& a = fresh(10, 1);
+  _action& a = fresh(kActionFill, 1);
   a.subtype = op;
   switch (op) {
     case 1: {
@@ -418,7 +419,7 @@ void _script::play_selectOperation() {
         _cut& c = d.cut;
         c.selDragRef = {double(a.fvals[2]), double(a.fvals[3])};
         c.selDragMoved = {double(a.fvals[0]) - a.fvals[2], double(a.fvals[1]) - a.fvals[3]};
-        c.moveSelection(d, 514, _cutinput{});
+        c.moveSelection(d, kMsgLeftUp, _cutinput{});
       }
       break;
     case 14: d.Reselect(); break;

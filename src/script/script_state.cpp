@@ -1,6 +1,7 @@
-// The state a replayed stroke depends on besides the brush: painting colours
-// (kind 4), area colour picks (5), perspective guides (6), symmetry (7), the
-// view flip (11), the clone source (12) and quick mask (16).
+// The state a replayed stroke depends on besides the brush: painting colours,
+// area colour picks, perspective guides, symmetry, the view flip, the clone
+// source and quick mask (`kActionMainColour` .. `kActionMirror`,
+// `kActionViewFlip`, `kActionClone`, `kActionQuickMask`).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -62,15 +63,15 @@ float _script::heightRatio() const {
 
 void _script::addRecord_setMainColor() {
   areaPicked = false;
-  if (pos > 0 && actions[size_t(pos - 1)].type == 4) --pos;
-  _action& a = fresh(4, 0);
+  if (pos > 0 && actions[size_t(pos - 1)].type == kActionMainColour) --pos;
+  _action& a = fresh(kActionMainColour, 0);
   a.fvals = {maincolor.r, maincolor.g, maincolor.b, secondcolor.r, secondcolor.g, secondcolor.b};
 }
 
 void _script::addRecord_pickAreaColor() {
   _trail trail("addRecord_pickAreaColor");
-  if (pos > 0 && actions[size_t(pos - 1)].type == 5) --pos;
-  _action& a = fresh(5, 0);
+  if (pos > 0 && actions[size_t(pos - 1)].type == kActionAreaColour) --pos;
+  _action& a = fresh(kActionAreaColour, 0);
   const _DOCUMENT& d = doc[cd];
   a.fvals = {fargs[7], fargs[8], fargs[5], fargs[6], d.canvas.angle, d.mirrorView ? 1.0f : 0.0f};
 }
@@ -82,7 +83,7 @@ void _script::addRecord_changeGuidesParam() {
       g.x == guides.x && g.y == guides.y && g.x1 == guides.x1 && g.y1 == guides.y1 &&
       g.x2 == guides.x2 && g.y2 == guides.y2 && g.x3 == guides.x3 && g.y3 == guides.y3)
     return;
-  _action& a = fresh(6, 0);
+  _action& a = fresh(kActionGuides, 0);
   a.fvals = {float(d.guidesMode), g.angle, float(g.x),  float(g.y),  float(g.x1), float(g.y1),
              float(g.x3),         float(g.y3), g.spacing, float(g.x2), float(g.y2)};
   guides = g;
@@ -100,7 +101,7 @@ void _script::addRecord_changeMirParam() {
       rings == int(mirror.ringCount.val) + 1 && m.distSource == mirror.distSource &&
       m.scaleRings == mirror.scaleRings && m.mode == mirror.mode)
     return;
-  _action& a = fresh(7, 0);
+  _action& a = fresh(kActionMirror, 0);
   a.fvals = {m.on ? 1.0f : 0.0f, float(m.cx), float(m.cy), float(m.ax), float(m.ay),
              intBits(copies), intBits(rings), m.distSource ? 1.0f : 0.0f,
              m.scaleRings ? 1.0f : 0.0f, float(m.mode)};
@@ -116,25 +117,25 @@ void _script::addRecord_changeMirParam() {
 
 void _script::addRecord_reverse() {
   const uint8_t flip = doc[cd].mirrorView ? 1 : 0;
-  _action& a = fresh(11, 0);
+  _action& a = fresh(kActionViewFlip, 0);
   a.ivals = {flip};
   lastFlip = doc[cd].mirrorView;
   advance();
 }
 
 void _script::addRecord_clone() {
-  if (pos > 0 && actions[size_t(pos - 1)].type == 12) --pos;
-  _action& a = fresh(12, 0);
+  if (pos > 0 && actions[size_t(pos - 1)].type == kActionClone) --pos;
+  _action& a = fresh(kActionClone, 0);
   a.ivals = {myclone.sourceKind, doc[cd].refLayer, myclone.sourceX, myclone.sourceY, myclone.spare};
 }
 
 void _script::addRecord_qmask() {
-  _action& a = fresh(16, 1);
+  _action& a = fresh(kActionQuickMask, 1);
   a.subtype = iargs[0] != 0 ? 1 : 0;
 }
 
 void _script::addRecord_docset() {
-  _action& a = fresh(15, 1);
+  _action& a = fresh(kActionDocSettings, 1);
   a.subtype = int(docsets.size());
   docsets.push_back(std::make_unique<_docset>());
   equateDocsets(docsets.back().get());

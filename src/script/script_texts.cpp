@@ -44,11 +44,11 @@ std::wstring paramName(int subtype) {
   return name;
 }
 
-// Layer operations (kind 8) by sub-operation; -1 a blank, -2 "Folder".
+// Layer operations by `_layeroperation`; -1 a blank, -2 "Folder".
 constexpr int kLayerTexts[33] = {-3,  152, 114, 114, 322, 153, -2,  426, 113, 235, 350,
                                  349, 365, 318, 152, 114, 318, 468, 357, 484, 530, 536,
                                  537, 539, 538, 25,  624, 624, 530, 153, 235, 424, 754};
-// Selections (kind 9) and fills (kind 10) by sub-operation.
+// Selections and fills by sub-operation.
 constexpr int kSelectTexts[14] = {435, 307, 162, 325, 280, 279, 308, 296, 134, 135, 148, 465, 581, 435};
 constexpr int kFillTexts[6] = {295, 281, 41, 145, 144, 456};
 
@@ -64,15 +64,15 @@ std::wstring _script::getActionText(int index) const {
   if (index < 0 || index >= count || index >= int(actions.size())) return L" ";
   const _action& a = actions[size_t(index)];
   switch (a.type) {
-    case 0: return text(442);
-    case 1: return text(443);
-    case 2: return text(446) + paramName(a.subtype);
-    case 3: return text(447);
-    case 4: return text(83);
-    case 5: return text(293);
-    case 6: return text(304);
-    case 7: return text(347);
-    case 8: {
+    case kActionStroke: return text(442);
+    case kActionBrushChange: return text(443);
+    case kActionBrushParam: return text(446) + paramName(a.subtype);
+    case kActionBrushReset: return text(447);
+    case kActionMainColour: return text(83);
+    case kActionAreaColour: return text(293);
+    case kActionGuides: return text(304);
+    case kActionMirror: return text(347);
+    case kActionLayer: {
       if (a.subtype < 0 || a.subtype >= int(std::size(kLayerTexts))) return L" ";
       const int n = kLayerTexts[a.subtype];
       if (n == -2) return L"Folder";
@@ -83,14 +83,14 @@ std::wstring _script::getActionText(int index) const {
       }
       return text(n);
     }
-    case 9: return fromTable(kSelectTexts, a.subtype);
-    case 10: return fromTable(kFillTexts, a.subtype);
-    case 11: return text(167);
-    case 12: return text(454);
-    case 13: return text(493);
-    case 14: return text(696);
-    case 15: return text(633);
-    case 16: return L"Qmask";
+    case kActionSelect: return fromTable(kSelectTexts, a.subtype);
+    case kActionFill: return fromTable(kFillTexts, a.subtype);
+    case kActionViewFlip: return text(167);
+    case kActionClone: return text(454);
+    case kActionColourCorrection: return text(493);
+    case kActionHierarchy: return text(696);
+    case kActionDocSettings: return text(633);
+    case kActionQuickMask: return L"Qmask";
     default: return L" ";
   }
 }

@@ -31,7 +31,7 @@ void recordClipStep(std::initializer_list<int> params) {
   if (!script) return;
   int i = 0;
   for (int p : params) script->iargs[size_t(i++)] = p;
-  script->addRecord(9);
+  script->addRecord(kActionSelect);
 }
 
 // The bounds of the selected pixels that are not fully transparent on the
@@ -63,7 +63,7 @@ void cutFromLayer(_DOCUMENT& d, const _rectd& r) {
       for (int tx = std::max(0, tx1); tx <= std::min(tilegrid::gridTiles - 1, tx2); ++tx)
         f(tx + (ty << tilegrid::gridShift));
   };
-  d.ctrlz.makeBuf(r.x1, r.y1, r.x2, r.y2, 0);
+  d.ctrlz.makeBuf(r.x1, r.y1, r.x2, r.y2, kUndoPixels);
   eachTile([&](int t) { d.ctrlz.addBuf(t, true); });
   mthr.saver.waitForFileSaving();
   const bool qm = d.quickMask.on != 0, mask = l.isMask != 0;

@@ -50,7 +50,7 @@ void recordFill(int operation, int x, int y, int all) {
   script->iargs[1] = x;
   script->iargs[2] = y;
   script->iargs[3] = all;
-  script->addRecord(10);
+  script->addRecord(kActionFill);
 }
 
 void mergeFill(int x1, int y1, int x2, int y2, int mode) {

@@ -39,7 +39,7 @@ class _cutundo {
   void onStart();
   void before(const _cut& c);
   void after(const _cut& c);
-  // 513 press, 514 release, with the tool of the moment.
+  // `kMsgLeftDown`, `kMsgLeftUp`, with the tool of the moment.
   void getMessage(_DOCUMENT& d, unsigned msg, int tool);
   void und(_DOCUMENT& d, int index, bool undo);
   void ctrlz(_DOCUMENT& d);
@@ -117,7 +117,7 @@ class _cut {
   // Hover test: returns the tool (33, 34, 35, 106), sets the grabbed handle
   // and the cursor slot.
   int selectTool(const _cutinput& in, float zoom, bool mirrored, int* cursor);
-  // 513 press and 512 move of the pointer; returns the tool to use.
+  // `kMsgLeftDown` and `kMsgMove` of the pointer; returns the tool to use.
   int getMessage(_DOCUMENT& d, unsigned msg, const _cutinput& in, int tool);
   void reversePo(int handle, bool which);
   void Move(_DOCUMENT& d, double dx, double dy);  // canvas offset
@@ -129,7 +129,8 @@ class _cut {
   void disableEsc(_DOCUMENT& d);
   // Whether the pointer rests on the selection (canvas point, zoom, tool).
   bool cursorInSelection(const _DOCUMENT& d, _vec2d p, float zoom, int tool);
-  // Drag of the selection outline: 513, 512 (with the step d), 514.
+  // Drag of the selection outline: `kMsgLeftDown`, `kMsgMove` (with the step
+  // d), `kMsgLeftUp`.
   void moveSelection(_DOCUMENT& d, unsigned msg, const _cutinput& in);
 
  private:

@@ -181,7 +181,7 @@ void _cgradglob::putGradient() {
   validate();
   if (script) {
     script->iargs[0] = 2;
-    script->addRecord(10);
+    script->addRecord(kActionFill);
   }
   const int W = d.canvas.width, H = d.canvas.height;
   _rectd r{-2, -2, W + 2, H + 2};

@@ -28,7 +28,7 @@ namespace {
 void recordQuickMask(int operation) {
   if (!script) return;
   script->iargs[0] = operation;
-  script->addRecord(16);
+  script->addRecord(kActionQuickMask);
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ void _qmask::fillByMdat() {
   l.makePreviewTexture();
   if (d->selectionActive) {
     d->selectDisable();
-    if (d->ctrlz.bufs && d->ctrlz.pos > 0 && d->ctrlz.bufs[d->ctrlz.pos - 1].kind == 11)
+    if (d->ctrlz.bufs && d->ctrlz.pos > 0 && d->ctrlz.bufs[d->ctrlz.pos - 1].kind == kUndoSelection)
       d->ctrlz.bufs[d->ctrlz.pos - 1].v[6] = ctrlzlink::both;
   }
 }
@@ -115,7 +115,7 @@ void _qmask::Start() {
   d->currentLayer = kQuickMaskSlot;
   layer = kQuickMaskSlot;
   d->ctrlz.newLayer_after(false);
-  if (d->ctrlz.bufs && d->ctrlz.pos > 0 && d->ctrlz.bufs[d->ctrlz.pos - 1].kind == 5)
+  if (d->ctrlz.bufs && d->ctrlz.pos > 0 && d->ctrlz.bufs[d->ctrlz.pos - 1].kind == kUndoLayerNew)
     d->ctrlz.bufs[d->ctrlz.pos - 1].v[6] = ctrlzlink::both;
   fillByMdat();
   d->rebuildRenderData_split0();

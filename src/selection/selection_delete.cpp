@@ -72,7 +72,7 @@ void _DOCUMENT::deleteAllFromSelection() {
   if (r.x1 >= r.x2 || r.y1 >= r.y2) return;
   if (bundle.slots.empty()) bundle.addToBundle(currentLayer);
   bundle.addMasksToBundle();
-  ctrlz.makeBufBundle(r.x1, r.y1, r.x2, r.y2, 18, bundle.slots);
+  ctrlz.makeBufBundle(r.x1, r.y1, r.x2, r.y2, kUndoBundlePixels, bundle.slots);
   ctrlz.addBufBundle(true);
   mthr.saver.waitForFileSaving();
   const bool qm = quickMask.on != 0;

@@ -35,7 +35,7 @@ constexpr int kOutlineLimit = 65535;
 void recordSelectStep(int operation) {
   if (!script) return;
   script->iargs[0] = operation;
-  script->addRecord(9);
+  script->addRecord(kActionSelect);
 }
 
 // ======== Outline ===================================================================
@@ -201,7 +201,7 @@ void _DOCUMENT::Reselect() {
   cut.outlineHidden = 0;
   const int64_t n = int64_t(canvas.width) * canvas.height;
   auto qualifies = [&](const _ctrlzbuf& b) {
-    return b.kind == 11 && b.v[2] >= 0 && !(b.v[3] == 0 && b.v[1] == 0) && b.v[0] <= n;
+    return b.kind == kUndoSelection && b.v[2] >= 0 && !(b.v[3] == 0 && b.v[1] == 0) && b.v[0] <= n;
   };
   int found = -1;
   for (int i = ctrlz.pos - 1; i >= ctrlz.oldest && found < 0; --i)

@@ -249,7 +249,7 @@ void resampleLifted(_DOCUMENT& d) {
   int rx1 = c.bounds[0], ry1 = c.bounds[1], rx2 = c.bounds[2], ry2 = c.bounds[3];
   if (seaml.on) seaml.convertRectd(&rx1, &ry1, &rx2, &ry2);
   if (bundle.slots.empty()) bundle.addToBundle(d.currentLayer);
-  ctrlz.makeBufBundle(rx1, ry1, rx2, ry2, 13, bundle.slots);
+  ctrlz.makeBufBundle(rx1, ry1, rx2, ry2, kUndoTransform, bundle.slots);
   ctrlz.addBufBundle(true);
   const int record13 = ctrlz.pos - 1;
 

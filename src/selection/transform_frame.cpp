@@ -12,6 +12,7 @@
 #include "deform/warp_tool.h"
 #include "selection/free_transform.h"
 #include "selection/transform_internal.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ int frameHoverTool(_DOCUMENT& d, const _cutinput& in, int* cursor) {
 int _cut::getMessage(_DOCUMENT& d, unsigned msg, const _cutinput& in, int tool) {
   if (!in.button) lsnap.onPenUp();
   if (warpActive(*this)) return warpMessage(d, msg, in, tool);
-  if (msg == 513) {
+  if (msg == kMsgLeftDown) {
     axisLock = -1;
     for (int k = 0; k < 4; ++k) cornerPress[k] = corner[k];
     if ((tool == kToolTransform || tool == kToolTransformRotate) && in.alt && !in.shift && !in.cmd &&
@@ -179,7 +180,7 @@ int _cut::getMessage(_DOCUMENT& d, unsigned msg, const _cutinput& in, int tool) 
     }
     return tool;
   }
-  if (msg != 512 || in.windowHoldsPointer) return tool;
+  if (msg != kMsgMove || in.windowHoldsPointer) return tool;
   const float zoom = d.canvas.scale > 0 ? d.canvas.scale : 1.f;
   if (!in.button) {
     if (tool == kToolPan || tool == kToolZoom) return tool;

@@ -158,7 +158,7 @@ bool _DOCUMENT::Cut() {
     }
   ctrlz.selection(int(first), int(last + 1), selection);
   if (ctrlz.bufs && ctrlz.pos >= 1) ctrlz.bufs[ctrlz.pos - 1].v[4] = ctrlzlink::transform;
-  ctrlz.makeBufBundle(x0, y0, x0 + w, y0 + h, 12, bundle.slots);
+  ctrlz.makeBufBundle(x0, y0, x0 + w, y0 + h, kUndoLift, bundle.slots);
   if (ctrlz.bufs && ctrlz.pos >= 1 && cut.bundleWidened) ctrlz.bufs[ctrlz.pos - 1].v[2] = 1;
   ctrlz.addBufBundle(true);
 
@@ -236,7 +236,7 @@ bool _DOCUMENT::CutLayer() {
   const int x0 = int(minX), y0 = int(minY), w = int(maxX + 1 - minX), h = int(maxY + 1 - minY);
   int ox1 = 0, oy1 = 0, ox2 = 0, oy2 = 0;
   getMinMaxTilesRect(currentLayer, &ox1, &oy1, &ox2, &oy2);
-  ctrlz.makeBufBundle(x0, y0, x0 + w, y0 + h, 12, bundle.slots);
+  ctrlz.makeBufBundle(x0, y0, x0 + w, y0 + h, kUndoLift, bundle.slots);
   if (ctrlz.bufs && ctrlz.pos >= 1 && cut.bundleWidened) ctrlz.bufs[ctrlz.pos - 1].v[2] = 1;
   ctrlz.addBufBundle(true);
   makeComposite(*this, x0, y0, w, h);
@@ -362,7 +362,7 @@ bool CutGizmo(_DOCUMENT& d) {
     if (d.ctrlz.bufs && d.ctrlz.pos >= 1) d.ctrlz.bufs[d.ctrlz.pos - 1].v[4] = ctrlzlink::transform;
   }
   const int X0 = int(x0), Y0 = int(y0), iw = int(w), ih = int(h);
-  d.ctrlz.makeBufBundle(X0, Y0, X0 + iw, Y0 + ih, 12, d.bundle.slots);
+  d.ctrlz.makeBufBundle(X0, Y0, X0 + iw, Y0 + ih, kUndoLift, d.bundle.slots);
   if (d.ctrlz.bufs && d.ctrlz.pos >= 1 && c.bundleWidened) d.ctrlz.bufs[d.ctrlz.pos - 1].v[2] = 1;
   d.ctrlz.addBufBundle(true);
 

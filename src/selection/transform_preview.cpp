@@ -145,7 +145,7 @@ void _DOCUMENT::cutAddcutdFastFinal() {
   recordSelectStep(10);
   const int W = canvas.width, H = canvas.height;
   const int x0 = c.bounds[0], y0 = c.bounds[1];
-  ctrlz.makeBufBundle(x0, y0, x0 + c.liftW, y0 + c.liftH, 13, bundle.slots);
+  ctrlz.makeBufBundle(x0, y0, x0 + c.liftW, y0 + c.liftH, kUndoTransform, bundle.slots);
   ctrlz.addBufBundle(true);
   uint8_t* old = nullptr;
   if (!c.noSelection) {

@@ -11,6 +11,7 @@
 #include "foundation/tool_ids.h"
 #include "selection/free_transform.h"
 #include "selection/selection_ops.h"
+#include "ui/messages.h"
 #include "ui/redraw.h"
 
 // ======== Step undo =================================================================
@@ -54,7 +55,7 @@ void _cutundo::after(const _cut& c) {
 void _cutundo::getMessage(_DOCUMENT& d, unsigned msg, int tool) {
   _cut& c = d.cut;
   if (!c.active || c.overSelection) return;
-  if (msg == 513) {
+  if (msg == kMsgLeftDown) {
     if (warpActive(c)) return;  // the warp opens its step before the press moves the mesh
     dragOpen = false;
     if (tool == kToolTransform || tool == kToolTransformScale || tool == kToolTransformRotate ||
@@ -63,7 +64,7 @@ void _cutundo::getMessage(_DOCUMENT& d, unsigned msg, int tool) {
       before(c);
       dragOpen = true;
     }
-  } else if (msg == 514 && dragOpen) {
+  } else if (msg == kMsgLeftUp && dragOpen) {
     after(c);
     dragOpen = false;
   }
@@ -122,7 +123,7 @@ bool _cut::cursorInSelection(const _DOCUMENT& d, _vec2d p, float zoom, int tool)
 
 void _cut::moveSelection(_DOCUMENT& d, unsigned msg, const _cutinput& in) {
   const int W = d.canvas.width, H = d.canvas.height;
-  if (msg == 513) {
+  if (msg == kMsgLeftDown) {
     axisLock = -1;
     // The drag is measured from the press point: a faint selection may have
     // no outline to take a reference from.
@@ -133,7 +134,7 @@ void _cut::moveSelection(_DOCUMENT& d, unsigned msg, const _cutinput& in) {
       selOutlineF.insert(selOutlineF.end(), {float(s.x1), float(s.y1), float(s.x2), float(s.y2)});
     return;
   }
-  if (msg == 512) {
+  if (msg == kMsgMove) {
     if (!in.button) return;
     _vec2d step{in.p.x - in.o.x, in.p.y - in.o.y};
     if (in.shift) {
@@ -151,7 +152,7 @@ void _cut::moveSelection(_DOCUMENT& d, unsigned msg, const _cutinput& in) {
     }
     return;
   }
-  if (msg != 514 || !d.selection) return;
+  if (msg != kMsgLeftUp || !d.selection) return;
   recordSelectStep(13);
   const int dx = int(std::floor(selDragRef.x + selDragMoved.x)) - int(selDragRef.x);
   const int dy = int(std::floor(selDragRef.y + selDragMoved.y)) - int(selDragRef.y);

@@ -50,7 +50,7 @@ uint8_t _clone::pick(float x, float y) {
   offsetFixed = 0;
   sourceX = int(x), sourceY = int(y);
   brush->referenceSize += 0.0001f;
-  if (script) script->addRecord(12);
+  if (script) script->addRecord(kActionClone);
   return brush->cloneMode;
 }
 

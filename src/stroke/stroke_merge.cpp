@@ -196,7 +196,7 @@ void _mazok::mlayerToClayer() {
   }
   blendmode.store(layer.isMask ? 0 : brush->blendMode);
   const bool record = aftcor != 1;
-  if (record) d.ctrlz.makeBuf(x1, y1, x2, y2, 0);
+  if (record) d.ctrlz.makeBuf(x1, y1, x2, y2, kUndoPixels);
 
   _mergeset m;
   m.eraser = brush->eraser != 0;
@@ -336,7 +336,7 @@ void _mazok::mlayerToClayerForFill(int x1, int y1, int x2, int y2) {
 
   _layeredit hold;  // keeps the background save off this layer
   _layer& layer = d.layers[d.currentLayer];
-  d.ctrlz.makeBuf(x1, y1, x2, y2, 0);
+  d.ctrlz.makeBuf(x1, y1, x2, y2, kUndoPixels);
   const _filltiles ft = fillTiles(layer, x1, y1, x2, y2);
   for (int ty = ft.ty1; ty <= ft.ty2; ++ty)
     for (int tx = ft.tx1; tx <= ft.tx2; ++tx) {

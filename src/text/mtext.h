@@ -97,8 +97,8 @@ class _mtext {
   void startNewText(int x, int y);
   void confirm();
   void onEsc();
-  // 256 a key press (the keys held are read from the key state); 512, 513
-  // and 514 pointer move, left press and left release at canvas (x, y).
+  // `kMsgKeyDown` a key press (the keys held are read from the key state);
+  // `kMsgMove`, `kMsgLeftDown` and `kMsgLeftUp` at canvas (x, y).
   void getMessage(unsigned msg, float x = 0, float y = 0);
   void onTextClick(float x, float y, bool force);
   void makeSelection(float x, float y);

@@ -20,6 +20,7 @@
 #include "text/text_input.h"
 #include "text/text_internal.h"
 #include "text/text_tool.h"
+#include "ui/messages.h"
 #include "ui/redraw.h"
 
 _textpointer textpointer;
@@ -103,7 +104,7 @@ void _mtext::onEsc() {
   if (!d || !d->ctrlz.bufs) return;
   _ctrlz& h = d->ctrlz;
   _ctrlzbuf& pending = h.bufs[h.pos];
-  const bool open = pending.kind == 26 && pending.texts.size() == 1;
+  const bool open = pending.kind == kUndoText && pending.texts.size() == 1;
   const bool isNew = open && pending.texts[0].newText;
   const int before = h.pos - 1;
   const bool hasBefore = before >= h.oldest && before >= 0;
@@ -116,7 +117,7 @@ void _mtext::onEsc() {
   // Withdraw the pending record.
   if (open) {
     pending.texts.clear();
-    pending.kind = 0;
+    pending.kind = kUndoPixels;
   }
   const int slot = layerIndex;
   if (restored) {
@@ -136,7 +137,7 @@ void _mtext::onEsc() {
       lines.clear();
       l->freeTiles();
     }
-    if (hasBefore && h.bufs[before].kind == 5) {
+    if (hasBefore && h.bufs[before].kind == kUndoLayerNew) {
       h.undo(before, true);
     } else if (d->layersCount > 1 && slot >= 0 && slot < kLayerSlots) {
       d->currentLayer = slot;
@@ -296,14 +297,14 @@ void _mtext::deleteSelection(bool redraw) {
 
 void _mtext::getMessage(unsigned msg, float x, float y) {
   if (maintool != kToolText || !isTextLayer()) return;
-  if (msg == 512) {
+  if (msg == kMsgMove) {
     if (editing && textpointer.activeWindow == -1 && textpointer.held) {
       onTextClick(x, y, true);
       selEndLine = caretLine, selEndPos = caretPos;
     }
     return;
   }
-  if (msg == 513) {
+  if (msg == kMsgLeftDown) {
     if (editing && textpointer.activeWindow == -1) {
       onTextClick(x, y, false);
       selAnchorLine = selEndLine = caretLine;
@@ -311,7 +312,7 @@ void _mtext::getMessage(unsigned msg, float x, float y) {
     }
     return;
   }
-  if (msg == 514) {
+  if (msg == kMsgLeftUp) {
     const int w = textpointer.activeWindow;
     if (editing && w != 18 && w != 44 && w != 60 && w != 71) {
       getAllTextRect();
@@ -319,7 +320,7 @@ void _mtext::getMessage(unsigned msg, float x, float y) {
     }
     return;
   }
-  if (msg != 256 || !editing || lines.empty()) return;
+  if (msg != kMsgKeyDown || !editing || lines.empty()) return;
   caretLine = std::clamp(caretLine, 0, int(lines.size()) - 1);
   caretPos = std::clamp(caretPos, 0, int(lines[size_t(caretLine)].runs.size()));
   auto count = [&](int line) { return int(lines[size_t(line)].runs.size()); };

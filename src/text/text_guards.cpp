@@ -43,7 +43,7 @@ void _mtexttool::rasterize() {
   if (!d) return;
   const std::vector<int32_t> slots = bundleOf(*d);
   if (!anyText(*d, slots)) return;
-  d->ctrlz.makeBufBundle(0, 0, d->canvas.width, d->canvas.height, 28, slots);
+  d->ctrlz.makeBufBundle(0, 0, d->canvas.width, d->canvas.height, kUndoTextRasterise, slots);
   d->ctrlz.addBufBundle_textRasterize();
   for (int32_t s : slots)
     if (s >= 0 && s < kLayerSlots) d->layers[s].isText = 0;

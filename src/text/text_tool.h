@@ -154,7 +154,7 @@ class _mtexttool {
 
   // ---- The tool (text_tool_input.cpp) ----
   void onChooseTexttool();
-  // 512 pointer move, 513 left press, 514 left release, whatever the tool.
+  // `kMsgMove`, `kMsgLeftDown` and `kMsgLeftUp`, whatever the tool.
   void getMessage(unsigned msg);
   // The tool's alignment, size, style or the main colour to the edited
   // text, or to every text layer of the selection of layers.

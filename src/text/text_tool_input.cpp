@@ -19,6 +19,7 @@
 #include "text/text_input.h"
 #include "text/text_internal.h"
 #include "text/text_tool.h"
+#include "ui/messages.h"
 #include "ui/redraw.h"
 
 namespace {
@@ -61,13 +62,13 @@ void _mtexttool::onChooseTexttool() {
 void _mtexttool::getMessage(unsigned msg) {
   _DOCUMENT* d = textint::currentDoc();
   if (!d) return;
-  if (msg == 513 || msg == 514) {
+  if (msg == kMsgLeftDown || msg == kMsgLeftUp) {
     for (int p = 0; p < d->layersCount; ++p) {
       const int s = d->findId(p);
       if (s >= 0 && s < kLayerSlots && d->layers[s].isText) d->layers[s].text.correctPpx();
     }
   }
-  if (msg == 513) {
+  if (msg == kMsgLeftDown) {
     const _point press = calPoint(mousestartx, mousestarty);
     textpointer.pressX = press.x, textpointer.pressY = press.y;
     textpointer.pressWindow = textpointer.activeWindow;
@@ -80,8 +81,8 @@ void _mtexttool::getMessage(unsigned msg) {
   if (editingNow(*d)) {
     _mtext& t = *currentText(*d);
     const bool outside = !t.isMouseInPrect(p.x, p.y);
-    if ((msg == 513 || msg == 514) && outside && (textpointer.pressWindow == 71 || textpointer.pressWindow == 44)) return;
-    if (msg == 513 && outside && !keepsEdit(textpointer.activeWindow)) {
+    if ((msg == kMsgLeftDown || msg == kMsgLeftUp) && outside && (textpointer.pressWindow == 71 || textpointer.pressWindow == 44)) return;
+    if (msg == kMsgLeftDown && outside && !keepsEdit(textpointer.activeWindow)) {
       t.confirm();
       return;
     }
@@ -90,9 +91,9 @@ void _mtexttool::getMessage(unsigned msg) {
   recalcFonts();
   if (_mtext* t = currentText(*d)) t->correctPpx();
 
-  if (msg == 512 && textpointer.held) {
+  if (msg == kMsgMove && textpointer.held) {
     setMyCursor_after_complete();
-  } else if (msg == 512 && textpointer.activeWindow == -1) {
+  } else if (msg == kMsgMove && textpointer.activeWindow == -1) {
     // Over a window the window's own cursor stays.
     setMyCursor_after(editingNow(*d) ? kCursorEditing : kCursorTool);
     for (int a = d->layersCount - 1; a >= 0; --a) {
@@ -105,7 +106,7 @@ void _mtexttool::getMessage(unsigned msg) {
     setMyCursor_after_complete();
   }
 
-  if (msg == 513 && !editingNow(*d) && textpointer.activeWindow == -1) {
+  if (msg == kMsgLeftDown && !editingNow(*d) && textpointer.activeWindow == -1) {
     if (families.empty()) return;  // without fonts no text can be placed
     int found = -1;
     for (int a = d->layersCount - 1; a >= 0 && found < 0; --a) {
@@ -165,7 +166,7 @@ void _mtexttool::applyToBundle(int kind) {
   }
   if (kind == 3) textColor = _rgbaf{maincolor.r / 255.0f, maincolor.g / 255.0f, maincolor.b / 255.0f, 1};
   const std::vector<int32_t> slots = d->bundle.slots;
-  d->ctrlz.makeBufBundle(0, 0, d->canvas.width, d->canvas.height, 27, slots);
+  d->ctrlz.makeBufBundle(0, 0, d->canvas.width, d->canvas.height, kUndoTextStyle, slots);
   d->ctrlz.addBufBundle_text(true);
   const int kept = d->currentLayer;
   for (int32_t s : slots) {

@@ -197,7 +197,7 @@ void _mtext::confirmTransform() {
   // One step holding the text before and after the transform; it undoes
   // and redoes together with the lift that started the transform.
   const int lifted = d->ctrlz.pos;
-  const bool joins = c.pixelsLifted && d->ctrlz.bufs && lifted >= 1 && d->ctrlz.bufs[lifted - 1].kind == 12;
+  const bool joins = c.pixelsLifted && d->ctrlz.bufs && lifted >= 1 && d->ctrlz.bufs[lifted - 1].kind == kUndoLift;
   d->ctrlz.text(true, false);
   confirmTransform(c.cornerLift, c.corner);
   d->ctrlz.text(false, false);

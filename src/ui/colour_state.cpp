@@ -40,7 +40,7 @@ int customIndex(int window) { return window == 23 ? 0 : window == 27 ? 1 : windo
 uint8_t byteOf(float v) { return v > 0 ? (v < 255 ? uint8_t(int(v)) : 255) : 0; }
 
 void recordColour() {
-  if (script) script->addRecord(4);
+  if (script) script->addRecord(kActionMainColour);
 }
 
 bool quickPickerShown() { return wnd && wnd[60].shown; }

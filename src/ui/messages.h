@@ -6,6 +6,7 @@
 
 enum : unsigned {
   kMsgKeyDown = 256,        // a key went down; the code is in the interface's `keyCode`
+  kMsgKeyUp = 257,          // a key went up
   kMsgChar = 258,           // a character was typed; it is in the interface's `typedChar`
   kMsgMove = 512,           // the pointer moved
   kMsgLeftDown = 513,       // left button or pen down

@@ -15,6 +15,7 @@
 #include "foundation/maths.h"
 #include "foundation/tool_ids.h"
 #include "platform/tablet.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -292,21 +293,21 @@ TEST_F(RulerTest, LockedHandlesAreNotEditedButStrokesStillBend) {
   tool = maintool = kToolBrush;
   mousex = 10, mousey = 100;  // on the second handle
   wacom = new _wacom;
-  r().getMessage(kAidMsgMove);
+  r().getMessage(kMsgMove);
   EXPECT_EQ(tool, kToolBrush);
   aidsopt.locked = 0;
-  r().getMessage(kAidMsgMove);
+  r().getMessage(kMsgMove);
   EXPECT_EQ(tool, kToolRulerHover);
   wacom->penDown = 1;
-  r().getMessage(kAidMsgDown);
+  r().getMessage(kMsgLeftDown);
   EXPECT_EQ(tool, kToolRulerDrag);
   EXPECT_EQ(aidsopt.handleIndex, 1);
   mousex = 50, mousey = 120;
-  r().getMessage(kAidMsgMove);
+  r().getMessage(kMsgMove);
   EXPECT_NEAR(r().x2, 50, 1e-3);
   EXPECT_NEAR(r().y2, 120, 1e-3);
   wacom->penDown = 0;
-  r().getMessage(kAidMsgUp);
+  r().getMessage(kMsgLeftUp);
   EXPECT_EQ(tool, maintool);
   EXPECT_EQ(d().rulerStates.states.size(), 1u);  // the edit stored a state
   delete wacom;

@@ -173,7 +173,7 @@ void confirm(_wnd& w) {
   d->changeDocSet(docsetSaved, false, false);
   equateDocsets_cd_texonly(&final);
   d->changeDocSet(final, true, false);
-  if (script) script->addRecord(15);
+  if (script) script->addRecord(kActionDocSettings);
 }
 
 // The texture panel as the chooser of the paper's library texture.

@@ -28,7 +28,6 @@ _shortcutslinks links;
 
 namespace {
 
-constexpr unsigned kMsgKeyUp = 257;
 constexpr int kFolderTexts[kFolders] = {101, 102, 103, 114, 217, 104, 105, 106};
 constexpr size_t kLargestFile = 4 + 4 * size_t(kEntries);
 const std::wstring kExtension = L".cvnkbd";

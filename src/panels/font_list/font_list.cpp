@@ -122,7 +122,7 @@ void open(int x, int y) {
   if (_DOCUMENT* d = current(); d && !editingNow(*d) && mttool.lbundleHaveText()) {
     std::vector<int32_t> slots = d->bundle.slots;
     if (slots.empty()) slots.push_back(d->currentLayer);
-    d->ctrlz.makeBufBundle(0, 0, d->canvas.width, d->canvas.height, 27, slots);
+    d->ctrlz.makeBufBundle(0, 0, d->canvas.width, d->canvas.height, kUndoTextStyle, slots);
     d->ctrlz.addBufBundle_text(true);
     // Complete from the start: whatever closes the list, a redo of the step
     // never gives back texts it did not see.

@@ -193,8 +193,8 @@ void togglePreserveOpacity(_DOCUMENT& d) {
   // The same script step as the panel's toggle, so a replay toggles too.
   if (script) {
     script->iargs.assign(10, 0);
-    script->iargs[0] = 11;
-    script->addRecord(8);
+    script->iargs[0] = kLayerOpPreserveOpacity;
+    script->addRecord(kActionLayer);
   }
 }
 

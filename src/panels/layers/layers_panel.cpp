@@ -224,8 +224,8 @@ void commitRename(_edit& field) {
   d->modified = 2;
   if (script) {
     script->iargs.assign(10, 0);
-    script->iargs[0] = 31;
-    script->addRecord(8);
+    script->iargs[0] = kLayerOpRename;
+    script->addRecord(kActionLayer);
   }
   if (wnd) wnd[kWndLayers].dirty = 1;
 }

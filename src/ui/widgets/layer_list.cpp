@@ -364,8 +364,8 @@ bool _itemlayer::getMessage(unsigned msg) {
       m.maskLinked = !m.maskLinked;
       if (script) {
         script->iargs.assign(10, 0);
-        script->iargs[0] = 18, script->iargs[1] = m.arrange, script->iargs[2] = m.maskLinked;
-        script->addRecord(8);
+        script->iargs[0] = kLayerOpMaskLink, script->iargs[1] = m.arrange, script->iargs[2] = m.maskLinked;
+        script->addRecord(kActionLayer);
       }
       return false;
     }

@@ -281,8 +281,8 @@ bool applyLayerDrop(_sheet& l) {
   d.clippingCorrect();
   const int oldParentPos = parent >= 0 && parent < kLayerSlots ? L[parent].arrange : -1;
   if (script) {
-    script->iargs = {3, from, position, L[m].parent, L[m].isFolder ? 1 : 0, oldParentPos, 0, 0, 0, 0};
-    script->addRecord(8);
+    script->iargs = {kLayerOpReorder, from, position, L[m].parent, L[m].isFolder ? 1 : 0, oldParentPos, 0, 0, 0, 0};
+    script->addRecord(kActionLayer);
   }
   return true;
 }
