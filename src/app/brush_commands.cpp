@@ -34,6 +34,7 @@
 #include "platform/tablet.h"
 #include "stroke/clone_source.h"
 #include "stroke/mshaders.h"
+#include "stroke/painting_engine.h"
 #include "stroke/stroke_globals.h"
 #include "ui/interface.h"
 #include "ui/slider.h"
@@ -69,16 +70,10 @@ _brform* formOf(_brush& b) {
 // engine (cm 1, its tip form), then puts the main brush back.
 template <class F>
 void asPartner(_brush& partner, F work) {
-  _brush* const keptBrush = brush;
-  _brform* const keptForm = brform;
-  const int32_t keptCm = cm;
-  brush = &partner;
-  cm = 1;
-  brform = formOf(partner);
+  const _paintingengine kept = paintingEngine();
+  selectEngine(1, &partner, formOf(partner));
   work();
-  cm = keptCm;
-  brform = keptForm;
-  brush = keptBrush;
+  selectEngine(kept);
 }
 
 // What the background loader must finish for the new brush now: while the

@@ -11,6 +11,7 @@
 #include "library/background_loader.h"
 #include "library/brush_list_state.h"
 #include "library/library_globals.h"
+#include "stroke/painting_engine.h"
 #include "ui/redraw.h"
 
 namespace {
@@ -30,15 +31,10 @@ bool hasPartner(int i) {
 void settingsReplaced(int i, bool partner) {
   _brush& b = brushf[size_t(i)];
   b.savePending = 1;
-  _brush* const keptBrush = brush;
-  const int32_t keptCm = cm;
-  brush = &b;
-  if (partner) cm = 1;
+  const _lentengine lent(partner ? 1 : cm, &b);
   if (partner && b.textureOn) scaleTexture(int(b.textureScale.val), b.textureIndex);
   b.makeCircleFade();
   b.makeBrushPreviewBlack(partner);
-  cm = keptCm;
-  brush = keptBrush;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "stroke/colour_mixing.h"
 #include "stroke/dab_internal.h"
 #include "stroke/mshaders.h"
+#include "stroke/painting_engine.h"
 #include "stroke/stroke_globals.h"
 
 namespace {
@@ -280,13 +281,15 @@ void _layer::putCircleVors2(float x, float y, float r, float g, float b, float a
   bool linked = false;
   if (cm == 1 && currentBrush >= 0 && size_t(currentBrush) < brushf.size())
     linked = brushf[size_t(currentBrush)].follow[0] != 0;
-  if (linked) cm = 0;
+  // A linked partner's bristles work in the main engine, with the partner
+  // still the painting brush.
+  if (linked) selectEngine(0, brush, brform);
 
   _bristlectx c;
   c.e.init();
   _dabenv& e = c.e;
   if (e.W <= 0 || e.H <= 0) {
-    cm = savedCm;
+    selectEngine(savedCm, brush, brform);
     return;
   }
   c.l = this;
@@ -390,5 +393,5 @@ void _layer::putCircleVors2(float x, float y, float r, float g, float b, float a
   }
   lastBristleDab[k] = eng.dabCount;
   d.needUpload.store(1);
-  cm = savedCm;
+  selectEngine(savedCm, brush, brform);
 }

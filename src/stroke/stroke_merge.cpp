@@ -23,6 +23,7 @@
 #include "stroke/blend_modes.h"
 #include "stroke/mazok.h"
 #include "stroke/mshaders.h"
+#include "stroke/painting_engine.h"
 #include "stroke/stroke_globals.h"
 #include "stroke/stroke_internal.h"
 
@@ -282,13 +283,8 @@ void _mazok::mlayerToClayer() {
     _property& refill = brush->colorRefill;
     refill.val2 = std::max(0.0f, refill.val2 - refill.val);
     if (partner) {
-      _brush* keep = brush;
-      const int keepCm = cm;
-      cm = 1;
-      brush = partner;
+      const _lentengine lent(1, partner);
       partner->calculateRandTextureValue();
-      cm = keepCm;
-      brush = keep;
     }
   }
   addCurrentRecentBrush();
