@@ -163,6 +163,9 @@ void _texture::makeTexture(int index) {
 
 void _texture::destructor() {
   freePictures(*this);
+  // The loader may have made the preview of a texture it had no turn left to upload.
+  delete[] preview;
+  preview = nullptr;
   if (listTexture && glIsTexture(listTexture)) glDeleteTextures(1, &listTexture);
   listTexture = 0;
 }

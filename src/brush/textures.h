@@ -44,7 +44,8 @@ class _texture {
   // Creates the list texture of entry index of `texturef` (this record) on
   // the GPU, using the main brush's prepared grey picture as scratch.
   void makeTexture(int index);
-  // Frees grey and colour and the list texture; the preview stays.
+  // Frees grey and colour, a list preview not uploaded yet and the list
+  // texture.
   void destructor();
 };
 

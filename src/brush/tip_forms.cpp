@@ -414,6 +414,9 @@ int findIdbyWri(int32_t id) {
 
 bool _brform::destructor() {
   freeSquare(*this);
+  // The loader may have made the preview of a form it had no turn left to upload.
+  delete[] preview;
+  preview = nullptr;
   if (listTexture && glIsTexture(listTexture)) glDeleteTextures(1, &listTexture);
   listTexture = 0;
   return false;

@@ -72,8 +72,8 @@ class _brform {
   // Creates the list texture of entry index of `brformf` (this record)
   // through the stroke engine's form scaler.
   void makeTexture(int index);
-  // Frees the square, the copies and the list texture; returns false. The
-  // record is discarded afterwards.
+  // Frees the square, the copies, a list preview not uploaded yet and the
+  // list texture; returns false. The record is discarded afterwards.
   bool destructor();
 };
 

@@ -74,14 +74,8 @@ class LibraryScope {
 
  private:
   static void clear() {
-    for (_brform& f : brformf) {
-      f.destructor();
-      delete[] f.preview;
-    }
-    for (_texture& t : texturef) {
-      t.destructor();
-      delete[] t.preview;
-    }
+    for (_brform& f : brformf) f.destructor();
+    for (_texture& t : texturef) t.destructor();
     brformf.clear();
     texturef.clear();
     numberOfBrforms = numberOfTextures = 0;

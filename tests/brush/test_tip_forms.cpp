@@ -127,7 +127,6 @@ TEST(TipForms, UnreadablePictureBecomesEmptyFallback) {
     for (int i = 0; i < 256; ++i) ASSERT_EQ(f.square[i], 0);
     f.makePreviewTextureData();
     for (int i = 0; i < 4096; ++i) ASSERT_EQ(f.preview[i], 0);
-    delete[] f.preview;
     f.destructor();
   }
   ASSERT_EQ(messages.texts().size(), 2u);
