@@ -18,6 +18,7 @@
 #include "brush/brush_list_helpers.h"
 #include "brush/image_scaling.h"
 #include "brush/main_colour.h"
+#include "brush/painting_engine.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/foundation_globals.h"
@@ -68,16 +69,10 @@ _brform* formOf(_brush& b) {
 // engine (cm 1, its tip form), then puts the main brush back.
 template <class F>
 void asPartner(_brush& partner, F work) {
-  _brush* const keptBrush = brush;
-  _brform* const keptForm = brform;
-  const int32_t keptCm = cm;
-  brush = &partner;
-  cm = 1;
-  brform = formOf(partner);
+  const _paintingengine kept = paintingEngine();
+  selectEngine(1, &partner, formOf(partner));
   work();
-  cm = keptCm;
-  brform = keptForm;
-  brush = keptBrush;
+  selectEngine(kept);
 }
 
 // What the background loader must finish for the new brush now: while the

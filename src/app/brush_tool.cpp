@@ -1,6 +1,6 @@
-// The brush tool: a press appends a run to each active stroke engine (the
-// double brush's partner first), a release finishes the run, and the idle
-// turn draws the runs one after the other.
+// The brush tool: a press starts a stroke (stroke/stroke_life.h) unless the
+// current layer or the pointer refuses it, a release ends it, and what a
+// stroke tells the rest of the program is connected here.
 #include "app/brush_tool.h"
 
 #include <atomic>
@@ -9,6 +9,7 @@
 #include "aids/aids_globals.h"
 #include "aids/shift_line.h"
 #include "app/app_globals.h"
+#include "app/frame_rendering.h"
 #include "app/keyboard.h"
 #include "app/liquify_slots.h"
 #include "brush/brush_globals.h"
@@ -16,6 +17,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
+#include "document/usage_stats.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
 #include "foundation/tablet_thread.h"
@@ -31,6 +33,7 @@
 #include "stroke/mazok.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
+#include "stroke/stroke_life.h"
 #include "text/text_globals.h"
 #include "text/text_tool.h"
 #include "ui/interface.h"
@@ -43,11 +46,6 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-
-// The engines a stroke uses: the partner (1) only with a double brush.
-bool partnerActive() {
-  return brush && brush->doubleOn && brush->partner >= 0 && size_t(brush->partner) < brushf.size();
-}
 
 _layer* currentLayer() {
   _DOCUMENT& d = doc[cd];
@@ -77,7 +75,6 @@ int toolBrush_onMouseLeftDown(float x, float y) {
   _trail trail("toolBrush_onMouseLeftDown");
   _layer* l = currentLayer();
   if (!l || denyAction()) return 1;
-  const float s = brush->stab.strength.val;
   const bool liquifying = liquifyAllowsHiddenLayer();
   if (pointerOverPanel() || (!liquifying && (l->isFolder || (l->visible && l->locked) || !l->visible))) return 1;
   if (!liquifying && mttool.denyStrong()) {
@@ -95,101 +92,49 @@ int toolBrush_onMouseLeftDown(float x, float y) {
     irf->brushResize = 0;
     wnd[kWndBrush].dirty = 1;
   }
-  brush->stab.followFactor = std::pow(1 - s, 1.5f);
-  // After an undo, a canvas-mixing brush may hold a colour the script never recorded.
-  if (script) script->colorAfterCtrlz();
-  // The GPU brush's wet state starts clean, but for the dirt it keeps.
-  shad.clearTexture(&shad.blendTexture);
-  shad.clearTexture(&shad.partnerBlendTexture);
-  shad.putDirty();
-
-  {
-    // A tablet read on its own thread converts this stroke's points through
-    // the view as it is now.
-    const _DOCUMENT& d = doc[cd];
-    const _tabletview now{d.canvas.scale, d.canvas.posx, d.canvas.posy, d.canvas.angle, d.mirrorView};
-    if (wacomThread.doEnableNow(wacom && wacom->penInProximity, cd, script ? script->mode : 1, now))
-      CalculateHerzWacom();
-  }
-  _point press = calPoint(x, y);
-  // With the magnet the stroke starts on the ruler's anchor.
-  const _ruler& ruler = doc[cd].ruler;
-  if (ruler.active && doc[cd].guides.magnet) press.x = ruler.startx, press.y = ruler.starty;
-  for (int v = 1; v >= 0; v--) {
-    if (v == 1 && !partnerActive()) continue;
-    cm = v;
-    _mazok& m = mazok[v];
-    m.penDown.store(1);
-    m.resetStabTimers();
-    doc[cd].canvas.strokeActive.store(1);
-    m.mazp_onMouseDown();
-    const int r = m.mazp_getMn();
-    _mazpoints& run = m.runs[size_t(r)];
-    if (run.points.empty()) run.points.resize(100);
-    run.points[0] = press;
-    run.points[0].seed = std::rand();
-    run.lastIndex = 0;
-    if (r == 0) {
-      if (v == 0) {
-        // The GPU blur textures start the stroke afresh, or with the dirt the
-        // brush keeps.
-        shad.prepareBlur();
-        dilurfl = directMixing();
-        seedDirectMixing();
-      }
-      m.publishRun0();
-    }
-  }
-  cm = 0;
+  strokePenDown(strokeParts(brush, currentBrush), tabletSample(x, y, 0));
   return 0;
 }
 
 // ======== Release ===================================================================
 
 int toolBrush_onMouseLeftUp(float x, float y) {
-  _stabilizer& st = brush->stab;
-  const float delay = st.releaseDelay.val;
-  if (delay > 0 && delay / 5 > st.releaseTimer && mazok[0].penDown.load() && mazok[0].curRun == 0) {
-    st.releasing = 1;
-    wacom->penDown = 1;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    return 0;
-  }
-  st.releaseTimer = 0;
-  st.releasing = 0;
-  {
-    // Where the Shift line of the next stroke starts.
-    const _point end = calPoint(x, y);
-    shiftd.lastx = float(end.x), shiftd.lasty = float(end.y);
-  }
-  wacom->penDown = 0;
-  std::atomic_thread_fence(std::memory_order_seq_cst);
-  for (int v = 1; v >= 0; v--) {
-    if (v == 1 && !partnerActive()) continue;
-    _mazok& m = mazok[v];
-    if (!m.penDown.load()) continue;
-    const int index = v == 1 ? brush->partner : currentBrush;
-    m.penDown.store(0);
-    m.mazp_beforeStab();
-    m.lastPoint(x, y, index);
-    m.mazp_afterStab();
-    if (!m.runs.empty()) m.runs[size_t(m.curRun)].peakPressure = wacom->strokeWord;
-    wacom->setStrokeWord(0);
-  }
+  if (!strokePenUp(strokeParts(brush, currentBrush), x, y)) return 0;
+  // Where the Shift line of the next stroke starts.
+  const _point end = calPoint(x, y);
+  shiftd.lastx = float(end.x), shiftd.lasty = float(end.y);
   return 1;
 }
 
-// ======== Next run ==================================================================
+// ======== What a stroke tells ========================================================
 
-void mazok_mazp_onEndMazok() {
-  const bool queued = mazok[0].runs.size() > 1;
-  mazok[0].mazp_onEndMazok();
-  if (partnerActive() || mazok[1].runs.size() > 0) mazok[1].mazp_onEndMazok();
-  if (!queued) return;
-  // The merge cleared the stroke textures; the queued run mixes with the
-  // layer as it is now.
-  seedDirectMixing();
-  doc[cd].canvas.strokeActive.store(1);
+namespace {
+
+// A time-lapse frame for each stroke, taken after the stroke's last dabs
+// reached the canvas textures (the upload would come later this turn).
+void timelapseFrameAfterStroke(_DOCUMENT& d) {
+  if (cd == 0) return;
+  const int framesBefore = d.timelapse.frameCount;
+  if (d.timelapse.recording && d.needUpload.load() && aftcor != 2) d.canvas.drawSubImage();
+  if (d.timelapse.frameCount == framesBefore) d.timelapse.createImageAndSendToEncoder();
+}
+
+}  // namespace
+
+void connectStroke() {
+  // After an undo, a canvas-mixing brush may hold a colour the script never recorded.
+  strokehooks.colourBeforeStroke = [] {
+    if (script) script->colorAfterCtrlz();
+  };
+  strokehooks.holdTabletView = [](const _DOCUMENT& d) {
+    const _tabletview now{d.canvas.scale, d.canvas.posx, d.canvas.posy, d.canvas.angle, d.mirrorView};
+    if (wacomThread.doEnableNow(wacom && wacom->penInProximity, cd, script ? script->mode : 1, now))
+      CalculateHerzWacom();
+  };
+  strokehooks.releaseTabletView = [] { wacomThread.endStroke(); };
+  strokehooks.countStroke = [](_DOCUMENT& d) { globalstat.doMazok(&d.stat); };
+  strokehooks.timelapseFrame = timelapseFrameAfterStroke;
+  strokehooks.showCanvas = render;
 }
 
 // ======== Outline ===================================================================

@@ -1,6 +1,6 @@
-// The brush tool's side of a stroke: the press that opens a run of pen
-// points in each active stroke engine, the release that ends it, the switch
-// to the next queued run, and the brush outline that follows the pointer.
+// The brush tool's side of a stroke: the press that starts it, the release
+// that ends it, the hooks through which it tells the rest of the program,
+// and the brush outline that follows the pointer.
 #pragma once
 
 // Starts a stroke at the window point (x, y): 0 when it started, 1 refused.
@@ -8,9 +8,10 @@ int toolBrush_onMouseLeftDown(float x, float y);
 // Ends the current run at the window point (x, y): 0 when the release is
 // postponed by the brush's automatic release delay, 1 otherwise.
 int toolBrush_onMouseLeftUp(float x, float y);
-// Called by the idle turn when a run has been drawn and merged: the next
-// queued run becomes current, or every run is freed.
-void mazok_mazp_onEndMazok();
+// Fills the hooks through which a stroke tells the script, the tablet
+// thread, the usage statistics, the time-lapse and the frame (part of
+// `connectProgram`).
+void connectStroke();
 // The brush tool's pointer mark, then the outline when it is shown.
 void drawBrushCircle(float x, float y);
 // The outline alone, when its conditions hold.

@@ -47,6 +47,7 @@
 #include "selection/clipboard.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
+#include "stroke/stroke_life.h"
 #include "ui/colour_state.h"
 #include "ui/panels/options_bar/options_bar.h"
 #include "ui/panels/tool_palette/tool_palette.h"
@@ -191,6 +192,13 @@ const char* firstEmptyHook() {
   CV_HOOK(scripthooks.autosave);
   // selection/clipboard.h
   CV_HOOK(pasteViewHook);
+  // stroke/stroke_life.h
+  CV_HOOK(strokehooks.colourBeforeStroke);
+  CV_HOOK(strokehooks.holdTabletView);
+  CV_HOOK(strokehooks.releaseTabletView);
+  CV_HOOK(strokehooks.countStroke);
+  CV_HOOK(strokehooks.timelapseFrame);
+  CV_HOOK(strokehooks.showCanvas);
   // ui/colour_state.h
   CV_HOOK(textColourFollows);
   // ui/panels/options_bar/options_bar.h

@@ -10,8 +10,8 @@
 #include "app/aids_slots.h"
 #include "app/app_globals.h"
 #include "app/brush_tool.h"
-#include "app/deferred_hotkeys.h"
 #include "app/colour_correction_slots.h"
+#include "app/deferred_hotkeys.h"
 #include "app/documents.h"
 #include "app/fast_export_slots.h"
 #include "app/frame_rendering.h"
@@ -20,20 +20,26 @@
 #include "app/selection_command_slots.h"
 #include "app/spine.h"
 #include "brush/brush_globals.h"
+#include "brush/painting_engine.h"
 #include "deform/liquify.h"
-#include "document/usage_stats.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
-#include "foundation/key_state.h"
-#include "foundation/key_ids.h"
+#include "document/usage_stats.h"
+#include "foundation/background_save.h"
 #include "foundation/foundation_globals.h"
+#include "foundation/key_ids.h"
+#include "foundation/key_state.h"
 #include "foundation/options.h"
 #include "foundation/tablet_thread.h"
-#include "foundation/trycatch.h"
-#include "foundation/background_save.h"
 #include "foundation/tool_ids.h"
+#include "foundation/trycatch.h"
 #include "foundation/worker_pool.h"
+#include "library/background_loader.h"
+#include "library/brush_list_state.h"
+#include "library/library_globals.h"
+#include "library/old_brushes.h"
+#include "panels/mixer/mixing_pad.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
 #include "platform/x11_window.h"
@@ -42,23 +48,19 @@
 #include "stroke/clone_source.h"
 #include "stroke/colour_mixing.h"
 #include "stroke/mazok.h"
-#include "library/background_loader.h"
-#include "library/brush_list_state.h"
-#include "library/library_globals.h"
-#include "library/old_brushes.h"
 #include "stroke/mshaders.h"
 #include "stroke/single_dab.h"
 #include "stroke/stroke_globals.h"
+#include "stroke/stroke_life.h"
 #include "ui/interface.h"
-#include "ui/tooltips.h"
-#include "ui/widgets/layer_list.h"
-#include "ui/widgets/list_control.h"
-#include "ui/ui_globals.h"
 #include "ui/redraw.h"
 #include "ui/splash.h"
+#include "ui/tooltips.h"
+#include "ui/ui_globals.h"
+#include "ui/widgets/layer_list.h"
+#include "ui/widgets/list_control.h"
 #include "ui/window_ids.h"
 #include "ui/wnd.h"
-#include "panels/mixer/mixing_pad.h"
 
 #include <GL/gl.h>
 #include <X11/Xlib.h>
@@ -125,9 +127,6 @@ bool resting() {
 
 namespace {
 
-// The number of pen-down runs queued behind the one being drawn.
-int runIndex(const _mazok& m) { return m.runs.empty() ? 0 : int(m.runs.size()) - 1; }
-
 // The usage counters advance; the statistics window shows the new times
 // once a second.
 void usageStatisticsTurn() {
@@ -186,121 +185,6 @@ void periodicWork() {
   colourCorrectionTick();
 }
 
-// The first pass of an after-correction stroke is done: the engines draw the
-// same points again, now with the stroke's whole length known.
-void afterCorrectionRestart() {
-  _mazok& m = mazok[cm];
-  m.strokeRange(-1);
-  mazok[0].pointsDrawn = mazok[1].pointsDrawn = 0;
-  m.mlayerToClayer();
-  // The redraw starts with the dirt the first pass left, and clean otherwise.
-  shad.getDirty(5);
-  shad.clearTexture(&shad.blendTexture);
-  shad.clearTexture(&shad.partnerBlendTexture);
-  shad.prepareBlur();
-  shad.putDirty();
-  seedDirectMixing();
-  aftcor = 2;
-}
-
-// Ends the run the active engine has drawn. False when the turn must end
-// without a frame.
-bool endOfRun() {
-  _mazok& m = mazok[cm];
-  if (runIndex(mazok[0]) == 0) {
-    wacom->setStopRequest(1);
-    wacomThread.endStroke();  // later points read the document's own view
-  }
-  ifNothingDraw_cm0();
-  if (aftcor == 1) {
-    afterCorrectionRestart();
-    return false;
-  }
-  script->addRecord(kActionStroke);
-  for (_mazok& e : mazok) e.resetAfterStroke();
-  _DOCUMENT& d = doc[cd];
-  if (runIndex(mazok[0]) == 0) d.canvas.strokeActive.store(0);
-  m.mlayerToClayer();
-  // A dirty brush keeps the colour its GPU mixing ended with.
-  shad.getDirty(2);
-  shad.clearTexture(&shad.blendTexture);
-  shad.clearTexture(&shad.partnerBlendTexture);
-  globalstat.doMazok(cd >= 0 && cd < kDocumentCount ? &doc[cd].stat : nullptr);
-  // The next upload check uploads at once.
-  d.canvas.strokeopt.skipCount = 10000;
-  // A run queued behind this stroke starts its blur afresh.
-  shad.prepareBlur();
-  if (aftcor == 2) {
-    aftcor = 1;
-    render();
-  }
-  wacom->setStrokeWord(0);
-  mazok_mazp_onEndMazok();
-  if (aftcor == 1 && cd == 1) d.canvas.drawSubImage();
-  if (m.pointsDrawn < m.pointsReady) m.startDraw();
-  return true;
-}
-
-// Steps both engines; false when the turn must end without a frame.
-bool stepStrokes() {
-  _brush& current = brushf[size_t(currentBrush)];
-  for (int v = 1; v >= 0; v--) {
-    if (v == 1 && !(current.doubleOn && current.partner >= 0 &&
-                    size_t(current.partner) < brushf.size()))
-      continue;
-    cm = v;
-    brush = v == 1 ? &brushf[size_t(current.partner)] : &current;
-    brform = brush->formIndex >= 0 && brush->formIndex < numberOfBrforms &&
-                     size_t(brush->formIndex) < brformf.size()
-                 ? &brformf[size_t(brush->formIndex)]
-                 : nullptr;
-    _mazok& e = mazok[v];
-    if (e.penDown.load() && e.pointsDrawn >= 0 && (aftcor != 2 || runIndex(e) != 0)) {
-      e.frameTime = FPSherz;
-      e.mazp_beforeStab();
-      e.stabilizer2(mousex, mousey, v == 1 ? current.partner : currentBrush);
-      e.mazp_afterStab();
-    }
-    e.pointsReady = e.pointsPublished.load();
-
-    const bool dot = ifNothingDraw_cm1();
-    _mazok& m = mazok[cm];
-    // A tap followed at once by the next pen-down still draws one dab.
-    if (cm == 0 && runIndex(m) > 0 && !m.runs.empty() && m.runs[0].lastIndex <= 1) {
-      _mazpoints& first = m.runs[0];
-      if (first.points.size() < 3) first.points.resize(3);
-      first.points[1] = first.points[2] = first.points[0];
-      first.lastIndex = 2;
-      m.publishRun0();
-      m.pointsReady = m.pointsPublished.load();
-    }
-    const bool released = !m.penDown.load() || runIndex(m) > 0;
-    const bool due = int32_t(m.pointsDrawn) >= int32_t(m.pointsReady) - 2 &&
-                     (dot || (released && m.pointsDrawn != 0 && cm == 0));
-    if (!due) {
-      if (m.pointsDrawn < m.pointsReady) {
-        try {
-          m.startDraw();
-        } catch (...) {
-          mtry.myCatch("startDraw");
-          return false;
-        }
-      }
-      continue;
-    }
-    if (!endOfRun()) return false;
-    // A time-lapse frame for each stroke, taken after the stroke's last dabs
-    // reached the canvas textures (the upload would come later this turn).
-    if (cd != 0) {
-      _DOCUMENT& d = doc[cd];
-      const int framesBefore = d.timelapse.frameCount;
-      if (d.timelapse.recording && d.needUpload.load() && aftcor != 2) d.canvas.drawSubImage();
-      if (d.timelapse.frameCount == framesBefore) d.timelapse.createImageAndSendToEncoder();
-    }
-  }
-  return true;
-}
-
 void drawFrame() {
   try {
     render();
@@ -352,15 +236,20 @@ void MyIdle() {
     shad.cheackSupportFunc();
     // A playing script hands over one action per turn.
     if (script && script->mode == 0) script->play();
-    if (!stepStrokes()) return;
+    {
+      // The strokes take the pointer's sample of this turn and draw.
+      const _strokeparts stroke = strokeParts(&brushf[size_t(currentBrush)], currentBrush);
+      strokePoint(stroke, tabletSample(mousex, mousey, FPSherz));
+      if (!strokeTurn(stroke)) return;
+    }
     // The mixing pad: its stroke's end, and its colour family.
     if (mixingpad::strokeEnded()) mixingpad::calcAutoUndo();
     if (mixingpad::mixer.onMixer) markWndDirty(kWndPalette);
     mixingpad::calcTimer(float(FPSherz));
     // Keys pressed while the last stroke was being finished.
     runDeferredHotkeys();
-    brush = &brushf[size_t(currentBrush)];
-    cm = 0;
+    // The main brush paints again; the tip form stays as the turn left it.
+    selectEngine(0, &brushf[size_t(currentBrush)], brform);
     _DOCUMENT& d = doc[cd];
     d.ctrlz.deleteBufSlow();
     d.solo.calcOnChangeLayerIso(false);

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "app/aids_slots.h"
+#include "app/brush_tool.h"
 #include "app/colour_correction_slots.h"
 #include "app/geometry_slots.h"
 #include "app/liquify_slots.h"
@@ -142,6 +143,7 @@ void connectProgram() {
   connectWorkspace();
   connectRecording();
   connectRecentFiles();
+  connectStroke();
   bgloader.hooks.firstFrame = completeFirstFrameItems;
   registerWindowKinds();
 }

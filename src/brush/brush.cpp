@@ -5,6 +5,7 @@
 #include "brush/bristles.h"
 #include "brush/brush_body.h"
 #include "brush/brush_globals.h"
+#include "brush/painting_engine.h"
 #include "library/brush_list_state.h"
 #include "library/library_globals.h"
 #include "ui/redraw.h"
@@ -100,13 +101,8 @@ void _brush::changePreset(int i) {
       _brush& p = brushf[size_t(partner)];
       _brushtool::copyBrush(&partnerPresets[size_t(i)], &p);
       p.makeCircleFade();
-      _brush* const keptBrush = brush;
-      const int32_t keptCm = cm;
-      brush = &p;
-      cm = 1;
+      const _lentengine lent(1, &p);
       p.makeBrushPreviewBlack(true);
-      brush = keptBrush;
-      cm = keptCm;
     }
     _brushtool::copyBrush(&presets[size_t(i)], this);
     makeCircleFade();

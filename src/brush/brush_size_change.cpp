@@ -2,6 +2,7 @@
 // double brush's partner along when it follows the size.
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
+#include "brush/painting_engine.h"
 #include "ui/redraw.h"
 
 namespace {
@@ -42,14 +43,11 @@ void _brush::sizeChange(float k, bool regenerate) {
       _brush& partner = brushf[size_t(pc)];
       scaleSize(partner.size, k);
       _brush* const main = brush;
-      brush = &partner;
-      cm = 1;
-      brform = formOf(partner);
+      selectEngine(1, &partner, formOf(partner));
       partner.genVors();
-      cm = 0;
-      brush = currentBrush >= 0 && currentBrush < int(brushf.size()) ? &brushf[size_t(currentBrush)]
-                                                                        : main;
-      brform = formOf(*brush);
+      _brush* const back =
+          currentBrush >= 0 && currentBrush < int(brushf.size()) ? &brushf[size_t(currentBrush)] : main;
+      selectEngine(0, back, formOf(*back));
     }
   }
   size.val2 = size.val;

@@ -6,6 +6,7 @@
 
 #include "brush/brush_globals.h"
 #include "brush/image_scaling.h"
+#include "brush/painting_engine.h"
 #include "foundation/strings.h"
 #include "library/background_loader.h"
 #include "library/brush_library.h"
@@ -61,14 +62,9 @@ void _dblbrush::makeNewDoubleBrush(int i) {
   brushf[size_t(i)].partnerCopy = d;
   brushf[size_t(i)].doubleOn = 1;
   {
-    _brush* const keptBrush = brush;
-    const int32_t keptCm = cm;
-    brush = &p;
-    cm = 1;
+    const _lentengine lent(1, &p);
     p.makeCircleFade();
     p.makeBrushPreviewBlack(true);
-    cm = keptCm;
-    brush = keptBrush;
   }
   saveDoubleBrush(i);
   saveDefaultDoubleBrush(i);
@@ -89,13 +85,11 @@ void _dblbrush::toggleDoubleBrush(int i) {
   b.doubleOn = 1;
   b.partnerCopy = b.partner;
   bgloader.makeForCurBrushForceSelfPack(i);
-  _brush* const keptBrush = brush;
-  const int32_t keptCm = cm;
-  cm = 1;
-  brush = &brushf[size_t(b.partnerCopy)];
-  if (brush->textureOn) scaleTexture(int(brush->textureScale.val), brush->textureIndex);
-  cm = keptCm;
-  brush = keptBrush;
+  {
+    _brush& p = brushf[size_t(b.partnerCopy)];
+    const _lentengine lent(1, &p);
+    if (p.textureOn) scaleTexture(int(p.textureScale.val), p.textureIndex);
+  }
   shad.createCircleFadeTexture(1);
   shad.createBrgradTexture(1);
   if (brush) brush->makeBrushPreviewBlack(false);
@@ -130,14 +124,9 @@ void _dblbrush::loadDefaultDoubleBrush(int i) {
     p.loadBrushCtrl((stem + L".cdat").c_str());
     p.group = -2;
     p.mainBrush = i;
-    _brush* const keptBrush = brush;
-    const int32_t keptCm = cm;
-    brush = &p;
-    cm = 1;
+    const _lentengine lent(1, &p);
     p.makeCircleFade();
     p.makeBrushPreviewBlack(true);
-    cm = keptCm;
-    brush = keptBrush;
     return;
   }
   if (hasPartner(i)) {

@@ -109,10 +109,13 @@ bool recolourBoundStops(_gradientmini& g, const _hsb& mainHsb, const _hsb& secon
   return changed;
 }
 
-void setGradsMiniWithMaincolor(bool) {
+namespace {
+
+// setGradsMiniWithMaincolor for brush b's gradient.
+void recolourGradients(_brush* b) {
   const _rgbaf main = screenColour(maincolor), second = screenColour(secondcolor);
   const _hsb mainHsb = hsbOf(main), secondHsb = hsbOf(second);
-  if (brush) recolourBoundStops(brush->grad, mainHsb, secondHsb, main, second);
+  if (b) recolourBoundStops(b->grad, mainHsb, secondHsb, main, second);
   if (wndShown(13) || maintool == kGradientTool) {
     for (_gradientmini& g : grmini)
       if (recolourBoundStops(g, mainHsb, secondHsb, main, second)) g.makeTexture();
@@ -120,6 +123,10 @@ void setGradsMiniWithMaincolor(bool) {
   }
   shad.createBrgradTexture(0);
 }
+
+}  // namespace
+
+void setGradsMiniWithMaincolor(bool) { recolourGradients(brush); }
 
 void setBrushColor(float r, float g, float b) {
   if (!brush) return;
@@ -131,10 +138,8 @@ void setBrushColor(float r, float g, float b) {
   const int partner = brush->partner;
   if (brush->doubleOn && partner >= 0 && partner < int(brushf.size()) && partner < numberOfBrushes &&
       &brushf[size_t(partner)] != brush) {
-    _brush* self = brush;
-    brush = &brushf[size_t(partner)];
-    setGradsMiniWithMaincolor();
-    applyTo(*brush, r, g, b);
-    brush = self;
+    _brush& p = brushf[size_t(partner)];
+    recolourGradients(&p);
+    applyTo(p, r, g, b);
   }
 }

@@ -19,6 +19,7 @@ enum class _changekind : uint8_t {
   layerCommand,   // a layer command was done: `values` are its code and arguments
   fillCommand,    // a fill or a filter was done on the current layer: `values` as above
   areaPicked,     // the colour under the pick area at `point` was taken
+  strokeEnded,    // a stroke was drawn and merged into the current layer
   undone,         // the artist took an undo step
   redone,         // the artist took a redo step
 };

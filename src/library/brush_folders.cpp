@@ -24,16 +24,11 @@ bool validEntry(int i) { return i >= 0 && i < numberOfBrushes && i < int(brushf.
 void leavePartner() {
   if (!validEntry(currentBrush)) return;
   const int m = brushf[size_t(currentBrush)].mainBrush;
-  if (validEntry(m)) {
-    currentBrush = m;
-    brush = &brushf[size_t(m)];
-  }
+  if (validEntry(m)) pointCurrentBrushAt(m);
 }
 
 void backTo(int m) {
-  if (!validEntry(m)) return;
-  currentBrush = m;
-  brush = &brushf[size_t(m)];
+  if (validEntry(m)) pointCurrentBrushAt(m);
 }
 
 }  // namespace

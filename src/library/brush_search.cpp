@@ -105,8 +105,7 @@ void _brushtool::calcResetAllBrushes() {
   }
   const std::vector<int32_t> kept = brbundle;
   if (validEntry(target)) {
-    currentBrush = target;
-    brush = &brushf[size_t(target)];
+    pointCurrentBrushAt(target);
     if (resetAllAction == 33) {
       brush->SaveDefaultBrush();
     } else {

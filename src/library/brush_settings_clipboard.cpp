@@ -8,6 +8,7 @@
 #include "brush/brush_globals.h"
 #include "brush/double_brush.h"
 #include "brush/image_scaling.h"
+#include "brush/painting_engine.h"
 #include "library/background_loader.h"
 #include "library/brush_list_state.h"
 #include "library/library_globals.h"
@@ -30,15 +31,10 @@ bool hasPartner(int i) {
 void settingsReplaced(int i, bool partner) {
   _brush& b = brushf[size_t(i)];
   b.savePending = 1;
-  _brush* const keptBrush = brush;
-  const int32_t keptCm = cm;
-  brush = &b;
-  if (partner) cm = 1;
+  const _lentengine lent(partner ? 1 : cm, &b);
   if (partner && b.textureOn) scaleTexture(int(b.textureScale.val), b.textureIndex);
   b.makeCircleFade();
   b.makeBrushPreviewBlack(partner);
-  cm = keptCm;
-  brush = keptBrush;
 }
 
 }  // namespace

@@ -50,6 +50,9 @@ void hearChange(const _change& c) {
       script->areaPicked = true;
       script->addRecord(kActionAreaColour);
       break;
+    case _changekind::strokeEnded:
+      script->addRecord(kActionStroke);
+      break;
     case _changekind::undone:
       script->undo();
       break;

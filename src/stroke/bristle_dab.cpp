@@ -9,11 +9,12 @@
 #include "aids/mirror.h"
 #include "brush/bristles.h"
 #include "brush/brush_globals.h"
+#include "brush/painting_engine.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
-#include "foundation/trycatch.h"
 #include "foundation/foundation_globals.h"
+#include "foundation/trycatch.h"
 #include "stroke/colour_mixing.h"
 #include "stroke/dab_internal.h"
 #include "stroke/mshaders.h"
@@ -280,13 +281,15 @@ void _layer::putCircleVors2(float x, float y, float r, float g, float b, float a
   bool linked = false;
   if (cm == 1 && currentBrush >= 0 && size_t(currentBrush) < brushf.size())
     linked = brushf[size_t(currentBrush)].follow[0] != 0;
-  if (linked) cm = 0;
+  // A linked partner's bristles work in the main engine, with the partner
+  // still the painting brush.
+  if (linked) selectEngine(0, brush, brform);
 
   _bristlectx c;
   c.e.init();
   _dabenv& e = c.e;
   if (e.W <= 0 || e.H <= 0) {
-    cm = savedCm;
+    selectEngine(savedCm, brush, brform);
     return;
   }
   c.l = this;
@@ -390,5 +393,5 @@ void _layer::putCircleVors2(float x, float y, float r, float g, float b, float a
   }
   lastBristleDab[k] = eng.dabCount;
   d.needUpload.store(1);
-  cm = savedCm;
+  selectEngine(savedCm, brush, brform);
 }

@@ -9,10 +9,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "brush/brush.h"
 #include "brush/bristles.h"
+#include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "brush/main_colour.h"
+#include "brush/painting_engine.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
@@ -85,22 +86,17 @@ void restore(_brush& self, const _previewsaved& s, float size0, float size1, int
     if (!b.vors) return;
     for (int i = 0; i <= b.vorsCount; ++i) b.vors[i].flag = 0;
   };
-  brush = &self;
-  brform = formOf(self);
+  selectEngine(cm, &self, formOf(self));
   clearBristles(self);
   if (size0 > 30 && self.size.val > 0) self.sizeChange(size0 / self.size.val, true);
   if (partner >= 0) {
     _brush& p = brushf[size_t(partner)];
-    brush = &p;
-    cm = 1;
-    brform = formOf(p);
+    selectEngine(1, &p, formOf(p));
     if (size1 > 30 && p.size.val > 0) p.sizeChange(size1 / p.size.val, true);
     clearBristles(p);
     p.formsPack.current = 0;
   }
-  cm = s.cm;
-  brush = s.brush;
-  brform = s.brform;
+  selectEngine(s.cm, s.brush, s.brform);
   setBrushColor(maincolor.r, maincolor.g, maincolor.b);
   if (self.dirty) setBrushColor(self.dirtColor.r, self.dirtColor.g, self.dirtColor.b);
   self.formsPack.current = 0;
@@ -163,9 +159,7 @@ void _brush::makeBrushPreviewBlack(bool) {
     for (int which : order) {
       if (which == -1) continue;
       _brush& b = which >= 0 ? brushf[size_t(which)] : *this;
-      cm = which >= 0 ? 1 : 0;
-      brush = &b;
-      brform = formOf(b);
+      selectEngine(which >= 0 ? 1 : 0, &b, formOf(b));
       const float limit = (b.tipKind == 2 || isBristle) ? 42.426f : 30.0f;
       if (b.size.val > limit) b.sizeChange(limit / b.size.val, true);
       setBrushColor(255, 255, 255);
@@ -197,8 +191,7 @@ void _brush::makeBrushPreviewBlack(bool) {
         if (wacom) wacom->pressure = 0;
       }
     }
-    brush = s.brush;
-    brform = s.brform;
+    selectEngine(cm, s.brush, s.brform);
     if (brush && brush->doubleOn) {
       const int32_t* r = mazok[0].strokeRect;
       mazok[1].clearMask(r[0], r[1], r[2], r[3]);

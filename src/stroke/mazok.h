@@ -5,12 +5,12 @@
 // brush.
 //
 // A turn of the main loop, per engine (partner first, with `cm`, `brush`
-// and `brform` set for it):
+// and `brform` set for it; stroke/stroke_life.h runs these steps):
 //   pen-down:  penDown = 1; resetStabTimers(); mazp_onMouseDown();
 //              r = mazp_getMn(); write point 0 of run r; for r == 0
 //              publishRun0() so drawing can start at once
-//   each turn: frameTime = FPSherz; mazp_beforeStab();
-//              stabilizer2(mx, my, brushIndex); mazp_afterStab();
+//   each turn: frameTime = pen.seconds; mazp_beforeStab();
+//              stabilizer2(p, pen.x, pen.y, brushIndex); mazp_afterStab();
 //              pointsReady = pointsPublished; strokeEndDue() ? end : startDraw()
 //   pen-up:    penDown = 0; mazp_beforeStab(); lastPoint(x, y, brushIndex);
 //              mazp_afterStab(); the run's peakPressure = the tablet's peak
@@ -32,6 +32,16 @@ class _stabilizer;
 struct _dabrecord {
   float x = 0, y = 0, size = 0, opacity = 0;
   int32_t engine = 0;
+};
+
+// One sample of the pen: the window point, the pressure (0..1; a mouse
+// gives 0.99) and tilt amount that go with it, and the seconds since the
+// previous sample.
+struct _strokesample {
+  float x = 0, y = 0;
+  float pressure = 0.99f;
+  float tilt = 0;
+  double seconds = 0;
 };
 
 // One raw-point run: the points of one pen-down, grown in steps of 100.
@@ -85,6 +95,7 @@ class _mazok {
   float prevEndHandle = 0;         // handle length at the end of the last segment
   _point stabInput;                // last input point the stabiliser saw
   _point stabTarget;               // the point the stabiliser moves towards
+  _strokesample pen;               // the pen's newest sample, taken in at the engine's step
   int64_t pointsReady = 0;         // last point the path interpolation may use this turn
   std::atomic<int64_t> pointsPublished{0};  // stores are full fences
   int64_t pointsDrawn = 0;         // the point at which the next segment starts
@@ -141,6 +152,9 @@ class _mazok {
   // The pointer in window pixels, once per turn; returns the rope length
   // in rope mode, else 0.
   float stabilizer2(float mx, float my, int brushIndex);
+  // The same with p, the canvas point of the window point (mx, my) with the
+  // pen values that go with it.
+  float stabilizer2(_point p, float mx, float my, int brushIndex);
   void stabilizer(_point p, int brushIndex);
   // At pen-up: finishes the run towards the release point (window pixels).
   void lastPoint(float x, float y, int brushIndex);

@@ -8,6 +8,7 @@
 
 #include "brush/bristles.h"
 #include "brush/brush_globals.h"
+#include "brush/painting_engine.h"
 #include "document/canvas.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -57,10 +58,12 @@ void drawOne(_mazok& e, float x, float y) {
 
 bool validBrush(int i) { return i >= 0 && i < numberOfBrushes && size_t(i) < brushf.size(); }
 
-void selectBrush(int i) {
-  brush = &brushf[size_t(i)];
-  if (brush->formIndex >= 0 && size_t(brush->formIndex) < brformf.size())
-    brform = &brformf[size_t(brush->formIndex)];
+// Engine `engine` paints with brush i; a brush whose form is not in the
+// list keeps the current form.
+void selectBrush(int engine, int i) {
+  _brush* b = &brushf[size_t(i)];
+  const bool listed = b->formIndex >= 0 && size_t(b->formIndex) < brformf.size();
+  selectEngine(engine, b, listed ? &brformf[size_t(b->formIndex)] : brform);
 }
 
 }  // namespace
@@ -73,12 +76,10 @@ void ifNothingDraw_cm0() {
   if (!prepare(e, x, y)) return;
   if (brush->doubleOn && brush->follow[0] && validBrush(currentBrush) &&
       validBrush(brushf[size_t(currentBrush)].partnerCopy)) {
-    cm = 1;
-    selectBrush(brushf[size_t(currentBrush)].partnerCopy);
+    selectBrush(1, brushf[size_t(currentBrush)].partnerCopy);
     drawOne(mazok[1], x, y);
     mazok[1].calculatePuts(x, y);
-    cm = 0;
-    selectBrush(currentBrush);
+    selectBrush(0, currentBrush);
   }
   drawOne(e, x, y);
   if (cm == 0) {
@@ -101,7 +102,9 @@ bool ifNothingDraw_cm1() {
   prepare(e, x, y);
   drawOne(e, x, y);
   e.calculatePuts(x, y);
-  cm = 0;
-  if (validBrush(currentBrush)) selectBrush(currentBrush);
+  if (validBrush(currentBrush))
+    selectBrush(0, currentBrush);
+  else
+    selectEngine(0, brush, brform);
   return true;
 }

@@ -94,7 +94,10 @@ void _mazok::emitPoint(_mazpoints& run, double x, double y, float pressure, cons
 }
 
 float _mazok::stabilizer2(float mx, float my, int brushIndex) {
-  _point p = calPoint(mx, my);
+  return stabilizer2(calPoint(mx, my), mx, my, brushIndex);
+}
+
+float _mazok::stabilizer2(_point p, float mx, float my, int brushIndex) {
   if (doc) doc[cd].ruler.calculatePerspective(p.x, p.y);
   p.seed = 0;
   _brush* b = brushIndex >= 0 && brushIndex < int(brushf.size()) ? &brushf[size_t(brushIndex)] : brush;

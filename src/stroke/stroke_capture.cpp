@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "brush/brush_globals.h"
+#include "brush/painting_engine.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/wrap_around.h"
@@ -42,9 +43,9 @@ _brush* strokePartnerBrush() {
 void strokeSelectEngine(int k) {
   _brush* b = k == 1 ? strokePartnerBrush() : strokeMainBrush();
   if (!b) return;
-  cm = k;
-  brush = b;
-  if (b->formIndex >= 0 && b->formIndex < int(brformf.size())) brform = &brformf[size_t(b->formIndex)];
+  // A brush whose form is not in the list keeps the current form.
+  const bool listed = b->formIndex >= 0 && b->formIndex < int(brformf.size());
+  selectEngine(k, b, listed ? &brformf[size_t(b->formIndex)] : brform);
 }
 
 // ---- Runs ------------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "aids/mirror.h"
 #include "brush/brush_globals.h"
+#include "brush/painting_engine.h"
 #include "brush/recent_brushes.h"
 #include "deform/liquify_seam.h"
 #include "document/document.h"
@@ -282,13 +283,8 @@ void _mazok::mlayerToClayer() {
     _property& refill = brush->colorRefill;
     refill.val2 = std::max(0.0f, refill.val2 - refill.val);
     if (partner) {
-      _brush* keep = brush;
-      const int keepCm = cm;
-      cm = 1;
-      brush = partner;
+      const _lentengine lent(1, partner);
       partner->calculateRandTextureValue();
-      cm = keepCm;
-      brush = keep;
     }
   }
   addCurrentRecentBrush();
