@@ -14,6 +14,7 @@
 #include "foundation/trycatch.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
+#include "stroke/mazok.h"
 #include "stroke/stroke_globals.h"
 
 void formOutline(const uint8_t* bitmap, int side, int channels, std::vector<_outlineseg>& out) {

@@ -21,6 +21,7 @@
 #include "foundation/strings.h"
 #include "platform/file_records.h"
 #include "platform/message_boxes.h"
+#include "stroke/mazok.h"
 #include "stroke/stroke_globals.h"
 #include "stb_image.h"
 

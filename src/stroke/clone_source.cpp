@@ -20,6 +20,7 @@
 #include "script/script.h"
 #include "script/script_globals.h"
 #include "stroke/dab_internal.h"
+#include "stroke/mazok.h"
 #include "stroke/stroke_globals.h"
 
 namespace {

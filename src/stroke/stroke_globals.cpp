@@ -1,6 +1,8 @@
 #include "stroke/stroke_globals.h"
 
 #include "foundation/options.h"
+#include "stroke/clone_source.h"
+#include "stroke/mazok.h"
 #include "stroke/mshaders.h"
 #include "stroke/stabiliser_settings.h"
 

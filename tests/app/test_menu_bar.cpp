@@ -23,6 +23,7 @@
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
 #include "platform/platform_globals.h"
+#include "stroke/mazok.h"
 #include "stroke/stroke_globals.h"
 #include "ui/tooltips.h"
 #include "ui/ui_globals.h"
