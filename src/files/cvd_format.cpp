@@ -16,6 +16,7 @@
 #include "document/new_document.h"
 #include "document/tile_grid.h"
 #include "files/autosave.h"
+#include "files/background_save.h"
 #include "files/files_globals.h"
 #include "foundation/background_save.h"
 #include "foundation/foundation_globals.h"
