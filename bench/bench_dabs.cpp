@@ -26,7 +26,6 @@
 #include "document/document_globals.h"
 #include "stroke/dab_stage.h"
 #include "stroke/mazok.h"
-#include "stroke/stroke_globals.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
 

@@ -15,7 +15,6 @@
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
 #include "stroke/mazok.h"
-#include "stroke/stroke_globals.h"
 
 void formOutline(const uint8_t* bitmap, int side, int channels, std::vector<_outlineseg>& out) {
   if (!bitmap || side < 3 || (channels != 1 && channels != 4)) return;

@@ -22,7 +22,6 @@
 #include "platform/file_records.h"
 #include "platform/message_boxes.h"
 #include "stroke/mazok.h"
-#include "stroke/stroke_globals.h"
 #include "stb_image.h"
 
 // ---- 1. Picture files ------------------------------------------------------------

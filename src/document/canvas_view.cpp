@@ -20,7 +20,6 @@
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
 #include "stroke/mazok.h"
-#include "stroke/stroke_globals.h"
 #include "ui/redraw.h"
 #include "ui/window_requests.h"
 

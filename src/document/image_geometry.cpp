@@ -14,7 +14,6 @@
 #include "history/undo_records.h"
 #include "platform/message_boxes.h"
 #include "stroke/mshaders.h"
-#include "stroke/stroke_globals.h"
 
 using namespace tilegrid;
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "aids/mirror.h"
 #include "document/doc_settings.h"
 #include "document/document.h"
 #include "document/document_globals.h"

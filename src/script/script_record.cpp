@@ -18,7 +18,6 @@
 #include "script/script.h"
 #include "script/script_hooks.h"
 #include "stroke/mazok.h"
-#include "stroke/stroke_globals.h"
 #include "ui/redraw.h"
 
 namespace {

@@ -21,7 +21,6 @@
 #include "script/script_globals.h"
 #include "stroke/dab_internal.h"
 #include "stroke/mazok.h"
-#include "stroke/stroke_globals.h"
 
 namespace {
 

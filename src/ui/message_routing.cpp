@@ -14,7 +14,6 @@
 #include "platform/tablet.h"
 #include "platform/x11_window.h"
 #include "stroke/mazok.h"
-#include "stroke/stroke_globals.h"
 #include "ui/interface.h"
 #include "ui/panels/custom_panels/custom_transfer.h"
 #include "ui/messages.h"
