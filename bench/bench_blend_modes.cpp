@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "stroke/blend_modes.h"
+#include "stroke/stroke_globals.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "stroke/dab_stage.h"
-#include "stroke/stroke_globals.h"
+#include "stroke/mazok.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
 

@@ -12,7 +12,6 @@
 #include "document/layer.h"
 #include "foundation/foundation_globals.h"
 #include "stroke/mazok.h"
-#include "stroke/stroke_globals.h"
 
 namespace {
 

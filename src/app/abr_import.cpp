@@ -26,7 +26,6 @@
 #include "platform/safe_save.h"
 #include "platform/user_folders.h"
 #include "stroke/mshaders.h"
-#include "stroke/stroke_globals.h"
 #include "ui/widgets/edit_field.h"
 #include "ui/widgets/folder_states.h"
 #include "ui/widgets/list_control.h"

@@ -34,6 +34,7 @@
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
 #include "stroke/clone_source.h"
+#include "stroke/mazok.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "ui/interface.h"

@@ -2,6 +2,7 @@
 // (help, about, drawing aids, layouts and the resets).
 #include <iterator>
 
+#include "aids/mirror.h"
 #include "app/app_globals.h"
 #include "app/keyboard.h"
 #include "app/commands.h"

@@ -20,7 +20,6 @@
 #include "platform/safe_save.h"
 #include "platform/user_folders.h"
 #include "stroke/mshaders.h"
-#include "stroke/stroke_globals.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
 #include "ui/widgets/folder_states.h"

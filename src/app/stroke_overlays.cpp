@@ -19,6 +19,7 @@
 #include "script/script_globals.h"
 #include "stroke/beziers.h"
 #include "stroke/clone_source.h"
+#include "stroke/mazok.h"
 #include "stroke/stroke_globals.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"

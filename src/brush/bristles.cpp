@@ -14,6 +14,7 @@
 #include "foundation/foundation_globals.h"
 #include "script/script.h"
 #include "script/script_globals.h"
+#include "stroke/mazok.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 

@@ -14,7 +14,7 @@
 #include "foundation/trycatch.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
-#include "stroke/stroke_globals.h"
+#include "stroke/mazok.h"
 
 void formOutline(const uint8_t* bitmap, int side, int channels, std::vector<_outlineseg>& out) {
   if (!bitmap || side < 3 || (channels != 1 && channels != 4)) return;

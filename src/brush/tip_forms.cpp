@@ -21,7 +21,7 @@
 #include "foundation/strings.h"
 #include "platform/file_records.h"
 #include "platform/message_boxes.h"
-#include "stroke/stroke_globals.h"
+#include "stroke/mazok.h"
 #include "stb_image.h"
 
 // ---- 1. Picture files ------------------------------------------------------------

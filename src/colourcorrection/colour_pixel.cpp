@@ -6,6 +6,7 @@
 #include "colourcorrection/colour_math.h"
 #include "colourcorrection/fraw.h"
 #include "stroke/blend_modes.h"
+#include "stroke/stroke_globals.h"
 
 namespace {
 

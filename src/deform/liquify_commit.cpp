@@ -14,7 +14,6 @@
 #include "foundation/colours.h"
 #include "foundation/trycatch.h"
 #include "stroke/mshaders.h"
-#include "stroke/stroke_globals.h"
 #include "ui/redraw.h"
 
 using namespace tilegrid;

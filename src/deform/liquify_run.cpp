@@ -18,6 +18,7 @@
 #include "foundation/trycatch.h"
 #include "foundation/worker_pool.h"
 #include "platform/platform_globals.h"
+#include "stroke/mazok.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "ui/redraw.h"

@@ -3,6 +3,7 @@
 // stroke, and the magnification filter.
 #include "document/canvas.h"
 
+#include "aids/mirror.h"
 #include "document/composite_hold.h"
 
 #include <algorithm>

@@ -15,6 +15,7 @@
 #include "document/image_geometry.h"
 #include "document/image_geometry_internal.h"
 #include "document/layer.h"
+#include "files/background_save.h"
 #include "foundation/change.h"
 #include "foundation/colours.h"
 #include "foundation/foundation_globals.h"

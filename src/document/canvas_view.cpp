@@ -19,7 +19,7 @@
 #include "platform/drawn_cursor.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
-#include "stroke/stroke_globals.h"
+#include "stroke/mazok.h"
 #include "ui/redraw.h"
 #include "ui/window_requests.h"
 

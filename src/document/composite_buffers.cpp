@@ -19,6 +19,7 @@
 #include "foundation/worker_pool.h"
 #include "platform/platform_globals.h"
 #include "platform/scratch_record.h"
+#include "stroke/collapse_buffers.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "aids/mirror.h"
 #include "document/canvas_view.h"
 #include "document/doc_settings.h"
 #include "document/document.h"

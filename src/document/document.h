@@ -9,7 +9,6 @@
 
 #include "aids/guides.h"
 #include "aids/kaleidoscope.h"
-#include "aids/mirror.h"
 #include "aids/ruler.h"
 #include "aids/ruler_states.h"
 #include "document/canvas.h"
@@ -44,6 +43,8 @@ struct _clipgroup {
 
 // Background, colour mode and paper texture as one value.
 struct _docset;
+// The document's symmetry guides (aids/mirror.h).
+class _mirror;
 
 class _DOCUMENT {
  public:

@@ -1,6 +1,5 @@
 #include "document/document_globals.h"
 
-#include "document/document.h"
 #include "document/lower_layer_slots.h"
 #include "document/wrap_around.h"
 

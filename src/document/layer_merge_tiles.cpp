@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "document/document.h"
 #include "document/layer_internal.h"
 #include "document/layer_merge.h"
 #include "foundation/colours.h"

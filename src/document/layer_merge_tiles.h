@@ -5,9 +5,10 @@
 #include <functional>
 #include <vector>
 
-#include "document/document.h"
 #include "document/layer.h"
 #include "document/tile_grid.h"
+
+class _DOCUMENT;
 
 namespace mergetiles {
 

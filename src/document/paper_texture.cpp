@@ -24,6 +24,7 @@
 #include "foundation/resample.h"
 #include "foundation/worker_pool.h"
 #include "stroke/blend_modes.h"
+#include "stroke/stroke_globals.h"
 #include "ui/redraw.h"
 
 #include <GL/glew.h>

@@ -1,4 +1,5 @@
-// The pointer tested against shapes in document coordinates.
+#include "document/pointer_hit.h"
+
 #include "document/canvas_view.h"
 #include "foundation/maths.h"
 #include "platform/platform_globals.h"

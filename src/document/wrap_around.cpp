@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "aids/mirror.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/change.h"

@@ -1,4 +1,4 @@
-#include "foundation/background_save.h"
+#include "files/background_save.h"
 
 #include <cstring>
 #include <string>
@@ -7,6 +7,7 @@
 #include "document/document_globals.h"
 #include "document/layer.h"
 #include "document/tile_grid.h"
+#include "foundation/background_save.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/localisation.h"
 #include "foundation/trycatch.h"

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "aids/mirror.h"
 #include "document/doc_settings.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -16,6 +17,7 @@
 #include "document/new_document.h"
 #include "document/tile_grid.h"
 #include "files/autosave.h"
+#include "files/background_save.h"
 #include "files/files_globals.h"
 #include "foundation/background_save.h"
 #include "foundation/foundation_globals.h"

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 
+#include "aids/mirror.h"
 #include "brush/brush_globals.h"
 #include "brush/textures.h"
 #include "document/document.h"

@@ -16,6 +16,7 @@
 #include "document/layer.h"
 #include "document/new_document.h"
 #include "document/tile_grid.h"
+#include "files/background_save.h"
 #include "files/fast_export.h"
 #include "files/files_globals.h"
 #include "foundation/background_save.h"

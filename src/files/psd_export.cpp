@@ -16,6 +16,7 @@
 #include "document/solo_layer.h"
 #include "document/tile_grid.h"
 #include "files/autosave.h"
+#include "files/background_save.h"
 #include "files/psd.h"
 #include "files/psd_document.h"
 #include "foundation/background_save.h"

@@ -104,19 +104,5 @@ class _savepsdthread {
   void dropSnapshot();
 };
 
-// The main thread's side of the layer handshake for one scope: an edit of
-// the current layer of the current document.
-class _layeredit {
- public:
-  _layeredit();
-  ~_layeredit();
-  _layeredit(const _layeredit&) = delete;
-  _layeredit& operator=(const _layeredit&) = delete;
-};
-
-// The writers the thread runs; each returns whether its file was written
-// completely. The native writer is in files/cvd_format.cpp, the JPG writer in
-// files/image_files.cpp, the PSD writer with the PSD export.
-bool saveCvdFormat_THREAD(const std::wstring& path);
-bool savePsdFormat_THREAD(const std::wstring& path);
-bool saveJpgFormat_THREAD(const std::wstring& path);
+// The scoped layer edit `_layeredit` and the writers the thread runs are
+// declared with the files subsystem that defines them (files/background_save.h).

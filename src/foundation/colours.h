@@ -37,9 +37,3 @@ _rgbaf getGammacor(_rgbaf col);           // r = g = b = luma, not rounded
 _rgba getGammacor(_rgba col);             // r = g = b = luma, rounded
 int getGammacor(const uint8_t* pixel);    // luma of r, g, b bytes, rounded
 int getBufGammacor(const uint8_t* pixel); // the same
-
-// ---- Buffers -----------------------------------------------------------------
-
-// Lays src over dst in place, pixel by pixel, with the blend mode selected
-// for blendf beforehand. length is in bytes, a multiple of 4.
-void collapseTwoBuffers(uint8_t* dst, const uint8_t* src, int length);

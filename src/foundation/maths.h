@@ -69,14 +69,11 @@ bool pnpoly2(const int* xs, const int* ys, int n, int x, int y);
 bool pnpolyf2(const float* xs, const float* ys, int n, float x, float y);
 bool pnpolyd2(const _vec2d* pts, int n, double x, double y);
 
-// The document-space tests behind mouseInRectDisp and mouseInEdge, for a
-// point already mapped to document coordinates.
+// The document-space tests behind mouseInRectDisp and mouseInEdge
+// (document/pointer_hit.h), for a point already mapped to document
+// coordinates.
 bool pointInRectDisp(_vec2d pt, float x, float y, float w, float h);  // strict
 bool pointInEdge(_vec2d pt, _vec2d p1, _vec2d p2, float halfWidth, float inset);
-
-// The pointer (mousex, mousey) mapped to document coordinates, tested as above.
-bool mouseInRectDisp(float x, float y, float w, float h);
-bool mouseInEdge(_vec2d p1, _vec2d p2, float halfWidth, float inset);
 
 // ---- Curves ----------------------------------------------------------------
 

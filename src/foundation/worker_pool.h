@@ -17,7 +17,6 @@
 // the job itself) takes all n items.
 #pragma once
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>

@@ -7,6 +7,7 @@
 #include "document/document.h"
 #include "document/image_geometry.h"
 #include "document/layer.h"
+#include "files/background_save.h"
 #include "foundation/trycatch.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/worker_pool.h"

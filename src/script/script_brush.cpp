@@ -11,7 +11,6 @@
 #include "brush/image_scaling.h"
 #include "brush/main_colour.h"
 #include "brush/tip_forms.h"
-#include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/trycatch.h"
 #include "script/script.h"

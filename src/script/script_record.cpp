@@ -20,7 +20,6 @@
 #include "script/script_globals.h"
 #include "script/script_hooks.h"
 #include "stroke/mazok.h"
-#include "stroke/stroke_globals.h"
 #include "ui/redraw.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "aids/mirror.h"
 #include "brush/brush_globals.h"
 #include "brush/main_colour.h"
 #include "document/doc_settings.h"

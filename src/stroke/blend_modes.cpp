@@ -22,6 +22,7 @@
 
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "stroke/stroke_globals.h"
 
 namespace {
 

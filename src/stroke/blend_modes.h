@@ -12,8 +12,6 @@
 #pragma once
 #include <cstdint>
 
-#include "stroke/stroke_globals.h"
-
 constexpr int blendModeCount = 27;
 
 // English names of the modes, by number; interface captions come from the

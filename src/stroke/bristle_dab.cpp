@@ -15,8 +15,10 @@
 #include "document/layer.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/trycatch.h"
+#include "stroke/clone_source.h"
 #include "stroke/colour_mixing.h"
 #include "stroke/dab_internal.h"
+#include "stroke/mazok.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 

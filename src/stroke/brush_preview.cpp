@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "aids/mirror.h"
 #include "brush/bristles.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"

@@ -20,7 +20,7 @@
 #include "script/script.h"
 #include "script/script_globals.h"
 #include "stroke/dab_internal.h"
-#include "stroke/stroke_globals.h"
+#include "stroke/mazok.h"
 
 namespace {
 

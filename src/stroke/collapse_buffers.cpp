@@ -1,5 +1,5 @@
-// Laying one straight-alpha RGBA buffer over another.
-#include "foundation/colours.h"
+#include "stroke/collapse_buffers.h"
+
 #include "stroke/blend_modes.h"
 
 void collapseTwoBuffers(uint8_t* dst, const uint8_t* src, int length) {

@@ -13,6 +13,7 @@
 #include "document/layer.h"
 #include "foundation/foundation_globals.h"
 #include "stroke/dab_internal.h"
+#include "stroke/mazok.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 

@@ -13,7 +13,6 @@
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
 #include "stroke/mazok.h"
-#include "stroke/stroke_globals.h"
 
 namespace {
 

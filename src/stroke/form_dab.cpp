@@ -16,9 +16,11 @@
 #include "foundation/lab_tables.h"
 #include "foundation/trycatch.h"
 #include "stroke/blend_modes.h"
+#include "stroke/clone_source.h"
 #include "stroke/dab_internal.h"
 #include "stroke/dab_stage.h"
 #include "stroke/form_colour.h"
+#include "stroke/mazok.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 

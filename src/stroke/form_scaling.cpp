@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "aids/mirror.h"
 #include "brush/brush_globals.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -11,7 +12,6 @@
 #include "foundation/trycatch.h"
 #include "foundation/foundation_globals.h"
 #include "stroke/mazok.h"
-#include "stroke/stroke_globals.h"
 
 namespace {
 

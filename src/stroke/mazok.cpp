@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "brush/brush_globals.h"
-#include "stroke/stroke_globals.h"
 #include "stroke/stroke_internal.h"
 
 _mazok::_mazok() {

@@ -222,3 +222,8 @@ class _sync {
   void calc(int type, _control** ctrl);
   bool syncEnable();
 };
+
+// The two stroke engines: 0 the main brush, 1 the double brush's partner.
+extern _mazok mazok[2];
+// The double-brush links.
+extern _sync mysync;

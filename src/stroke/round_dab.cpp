@@ -17,9 +17,11 @@
 #include "foundation/foundation_globals.h"
 #include "foundation/lab_tables.h"
 #include "foundation/trycatch.h"
+#include "stroke/clone_source.h"
 #include "stroke/dab_internal.h"
 #include "stroke/dab_lanes.h"
 #include "stroke/dab_stage.h"
+#include "stroke/mazok.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 

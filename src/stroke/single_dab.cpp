@@ -16,6 +16,7 @@
 #include "platform/tablet.h"
 #include "script/script.h"
 #include "script/script_globals.h"
+#include "stroke/mazok.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 

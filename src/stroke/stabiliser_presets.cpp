@@ -15,7 +15,6 @@
 #include "platform/tablet.h"
 #include "platform/user_folders.h"
 #include "stroke/stabiliser_settings.h"
-#include "stroke/stroke_globals.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include "document/document_globals.h"
 #include "foundation/change.h"
 #include "foundation/options.h"
+#include "stroke/clone_source.h"
+#include "stroke/mazok.h"
 #include "stroke/mshaders.h"
 #include "stroke/stabiliser_settings.h"
 

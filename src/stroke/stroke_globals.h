@@ -3,9 +3,6 @@
 #include <atomic>
 #include <cstdint>
 
-#include "stroke/clone_source.h"
-#include "stroke/mazok.h"
-
 // The blend mode (0..26) that blend() and blendf() apply. Callers set it
 // before a call or a batch; code that hands blending to the worker pool
 // stores it before the hand-over (the atomic store is a full fence), and
@@ -20,10 +17,9 @@ extern _mshaders shad;
 class _stabglob;
 extern _stabglob stabglob;
 
-// The two stroke engines: 0 the main brush, 1 the double brush's partner.
-extern _mazok mazok[2];
-// The double-brush links (stroke/mazok.h).
-extern _sync mysync;
+// The two stroke engines `mazok` and the double-brush links `mysync` are
+// declared with their classes, in stroke/mazok.h.
+
 // The stabiliser presets (stroke/stabiliser_settings.h).
 class _stabpresets;
 extern _stabpresets stabpresets;
@@ -37,4 +33,5 @@ extern uint8_t dilurfl;
 extern uint32_t g_frameBuffer;
 
 // The clone source of cloning brushes (stroke/clone_source.h).
+class _clone;
 extern _clone myclone;

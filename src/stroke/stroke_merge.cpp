@@ -16,6 +16,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/wrap_around.h"
+#include "files/background_save.h"
 #include "foundation/background_save.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"

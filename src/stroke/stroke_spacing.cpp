@@ -17,7 +17,6 @@
 #include "script/script_globals.h"
 #include "stroke/beziers.h"
 #include "stroke/mazok.h"
-#include "stroke/stroke_globals.h"
 #include "stroke/stroke_internal.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/document.h"
 #include "document/layer.h"
 #include "text/text_globals.h"
 #include "text/text_internal.h"

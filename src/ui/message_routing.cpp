@@ -13,7 +13,7 @@
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
 #include "platform/x11_window.h"
-#include "stroke/stroke_globals.h"
+#include "stroke/mazok.h"
 #include "ui/interface.h"
 #include "ui/panels/custom_panels/custom_transfer.h"
 #include "ui/messages.h"

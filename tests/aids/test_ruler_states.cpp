@@ -9,6 +9,7 @@
 
 #include "../common/test_support.h"
 #include "aids/aids_settings.h"
+#include "aids/mirror.h"
 #include "aids/ruler_states.h"
 #include "aids/state_selector.h"
 #include "document/document.h"

@@ -11,6 +11,7 @@
 #include "deform/liquify.h"
 #include "document/anim_frames.h"
 #include "document/tile_grid.h"
+#include "stroke/mazok.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "aids/mirror.h"
 #include "app/documents.h"
 #include "app/keyboard.h"
 #include "app/commands.h"
@@ -23,7 +24,7 @@
 #include "gldraw/primitives.h"
 #include "gldraw/text_drawing.h"
 #include "platform/platform_globals.h"
-#include "stroke/stroke_globals.h"
+#include "stroke/mazok.h"
 #include "ui/tooltips.h"
 #include "ui/ui_globals.h"
 #include "spine_fixture.h"

@@ -32,7 +32,6 @@
 #include "script/script_globals.h"
 #include "selection/selection_globals.h"
 #include "stroke/mazok.h"
-#include "stroke/stroke_globals.h"
 #include "ui/interface.h"
 #include "ui/panels/custom_panels/custom_panels.h"
 #include "ui/window_ids.h"

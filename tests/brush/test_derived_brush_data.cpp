@@ -14,7 +14,7 @@
 #include "script/script_globals.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
-#include "stroke/stroke_globals.h"
+#include "stroke/mazok.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <GL/glew.h>
 
 #include "compositing_fixture.h"
+#include "aids/mirror.h"
 #include "document/document_globals.h"
 #include "document/wrap_around.h"
 #include "../common/test_support.h"

@@ -8,6 +8,7 @@
 #include "../common/test_support.h"
 #include "foundation/colours.h"
 #include "stroke/blend_modes.h"
+#include "stroke/collapse_buffers.h"
 #include "stroke/stroke_globals.h"
 
 namespace {

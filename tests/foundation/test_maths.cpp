@@ -5,6 +5,7 @@
 #include <random>
 
 #include "document/document_globals.h"
+#include "document/pointer_hit.h"
 #include "foundation/maths.h"
 #include "platform/platform_globals.h"
 

@@ -6,7 +6,6 @@
 #include <functional>
 #include <sstream>
 
-#include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/lab_tables.h"

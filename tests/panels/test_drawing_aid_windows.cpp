@@ -11,7 +11,6 @@
 
 #include "../ui/ui_fixture.h"
 #include "aids/aids_settings.h"
-#include "aids/mirror.h"
 #include "aids/ruler_states.h"
 #include "colourcorrection/fraw.h"
 #include "document/document.h"

@@ -9,6 +9,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "stroke/blend_modes.h"
+#include "stroke/stroke_globals.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "brush/bristles.h"
+#include "stroke/mazok.h"
 #include "dab_fixture.h"
 
 namespace {

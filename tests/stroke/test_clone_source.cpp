@@ -1,4 +1,5 @@
 #include "dab_fixture.h"
+#include "stroke/clone_source.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "dab_fixture.h"
+#include "stroke/mazok.h"
 #include "stroke/single_dab.h"
 
 namespace {

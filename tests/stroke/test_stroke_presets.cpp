@@ -14,7 +14,6 @@
 #include "platform/file_records.h"
 #include "platform/user_folders.h"
 #include "stroke/stabiliser_settings.h"
-#include "stroke/stroke_globals.h"
 
 namespace {
 
