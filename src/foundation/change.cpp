@@ -40,8 +40,3 @@ bool changeRefused() {
 void listenToChanges(_changelistener listener) { addOnce(listeners, listenerCount, listener); }
 
 void refuseChangesWith(_changerefusal refusal) { addOnce(refusals, refusalCount, refusal); }
-
-bool listensToChanges(_changelistener listener) {
-  return std::find(listeners.begin(), listeners.begin() + listenerCount, listener) !=
-         listeners.begin() + listenerCount;
-}

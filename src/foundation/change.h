@@ -1,9 +1,10 @@
 // What changed in the model, told once by the code that changed it. The
-// listeners (the redraw marks, the painting engine's copy of the layers, the
-// script recorder, autosave and time-lapse) register when they start, take
-// the notices that concern them and ignore the rest: the model names none of
-// them. Notices are told on the thread that made the change, and listeners
-// are registered before the worker threads start.
+// listeners (the painting engine's copy of the layers, the script recorder,
+// the time-lapse) register where they are defined, take the notices that
+// concern them and ignore the rest: the model names none of them. Notices
+// are told on the thread that made the change, and listeners are registered
+// before the worker threads start. Windows are asked for a redraw through
+// markWndDirty (ui/redraw.h).
 #pragma once
 
 #include <cstdint>
@@ -48,7 +49,6 @@ using _changerefusal = bool (*)();
 // Registers a listener (or a refusal); registering one twice keeps one.
 void listenToChanges(_changelistener listener);
 void refuseChangesWith(_changerefusal refusal);
-bool listensToChanges(_changelistener listener);
 
 // Tells that a command was done on document `document`: its code first,
 // then its arguments, and the value it set when it has one.
