@@ -124,9 +124,14 @@ xdotool mousemove "$from" 600
 sleep 0.3
 xdotool mousedown 1
 for x in $(seq "$from" 20 "$to"); do xdotool mousemove "$x" 600; sleep 0.1; done
-# The stroke's band unchanged over a second while the pen stays down: the
-# stabiliser has caught up with the pointer and every dab is drawn.
-shot held
+# While the pen stays down the stroke shows across the tile edge and on
+# towards its end (a loaded machine may take a while to draw it), and then
+# its band stays unchanged over a second: the stabiliser has caught up with
+# the pointer and every dab is drawn.
+stroke_shown() {
+  is_colour held "$edge" 600 "255 90 0" && is_colour held "$((to - 70))" 600 "255 90 0"
+}
+until_shot held stroke_shown
 settled held "$((to - from + 80))x120+$((from - 40))+540" || fail "the held stroke never settled"
 xdotool mouseup 1
 away
