@@ -6,6 +6,7 @@
 #include "document/document_globals.h"
 #include "document/layer.h"
 #include "filters/adjust_frame.h"
+#include "filters/adjust_pixels.h"
 #include "script/script.h"
 #include "script/script_globals.h"
 #include "stroke/mshaders.h"
