@@ -147,3 +147,10 @@ void _brush::nanFix() {
   for (const _paramdef& d : kBrushParams)
     if (d.fix == _paramfix::nanFix) nanFixParam(this->*d.member);
 }
+
+// Out of line, as the settings' (brush_settings.cpp).
+_brush::_brush(const _brush&) = default;
+_brush::_brush(_brush&&) noexcept = default;
+_brush& _brush::operator=(const _brush&) = default;
+_brush& _brush::operator=(_brush&&) noexcept = default;
+_brush::~_brush() = default;

@@ -67,6 +67,12 @@ class _brush : public _brushsettings {
 
   // A default brush whose controls carry ids 0..29.
   _brush();
+  // Copied, moved and destroyed out of line (brush.cpp), as the settings are.
+  _brush(const _brush&);
+  _brush(_brush&&) noexcept;
+  _brush& operator=(const _brush&);
+  _brush& operator=(_brush&&) noexcept;
+  ~_brush();
 
   // Resets to the defaults of a new brush. Keeps the controls, the hardness
   // curve, the gradient, the preset lists, the preset name and the current

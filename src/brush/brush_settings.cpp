@@ -69,3 +69,10 @@ void _brushsettings::resetToNewBrush() {
   grad = std::move(keptGrad);
   presetName = std::move(keptName);
 }
+
+// Out of line, so that the sources copying brushes do not each compile them.
+_brushsettings::_brushsettings(const _brushsettings&) = default;
+_brushsettings::_brushsettings(_brushsettings&&) noexcept = default;
+_brushsettings& _brushsettings::operator=(const _brushsettings&) = default;
+_brushsettings& _brushsettings::operator=(_brushsettings&&) noexcept = default;
+_brushsettings::~_brushsettings() = default;

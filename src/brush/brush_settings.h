@@ -263,6 +263,13 @@ class _brushsettings {
   // Constructor defaults; the texture and form packs name the first texture
   // and form of the lists.
   _brushsettings();
+  // Copied, moved and destroyed out of line (brush_settings.cpp): the sources
+  // that copy brushes would otherwise each compile the copies of every member.
+  _brushsettings(const _brushsettings&);
+  _brushsettings(_brushsettings&&) noexcept;
+  _brushsettings& operator=(const _brushsettings&);
+  _brushsettings& operator=(_brushsettings&&) noexcept;
+  ~_brushsettings();
   // The values of a new brush for every member except the controls, the
   // hardness curve, the gradient and the preset name.
   void resetToNewBrush();

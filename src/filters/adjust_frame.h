@@ -9,8 +9,6 @@
 #include <atomic>
 #include <vector>
 
-#include "document/document.h"
-#include "document/layer.h"
 #include "filters/tile_copies.h"
 #include "foundation/worker_pool.h"
 #include "foundation/types.h"
@@ -62,14 +60,8 @@ struct _selcells {
 };
 _selcells selectionCells(const _DOCUMENT& d, _rectd sel);
 
-// Calls f(pixel, copy, other, mask) for every canvas pixel of cell share k
-// whose mask byte is not 0: pixel, copy and other point at its bytes in the
-// layer's tile, its saved copy and its entry in `others` (null without),
-// mask is the mask byte x 0.0039215686. Cells of tiles without a saved copy
-// are skipped; with no `saved` table, every allocated tile is visited.
-template <typename F>
-void forSelectedPixels(const _DOCUMENT& d, _layer& l, const _selcells& cells, int k,
-                       const _tilecopies* saved, const _tilecopies* others, F&& f);
+// The selection variants' pixel walk over cell shares: forSelectedPixels in
+// filters/adjust_pixels.h.
 
 // Runs job on the pool (when the preferences allow and items > 49) or body
 // with k = -1 on this thread, with params published as the job's integers.
@@ -81,35 +73,6 @@ void forSavedShare(const _tilecopies& saved, int k, F&& f) {
   const std::vector<int32_t>& slots = saved.saved();
   const _jobshare share = jobShare(int(slots.size()), k);
   for (int i = share.from; i < share.to; ++i) f(slots[size_t(i)]);
-}
-
-template <typename F>
-void forSelectedPixels(const _DOCUMENT& d, _layer& l, const _selcells& cells, int k,
-                       const _tilecopies* saved, const _tilecopies* others, F&& f) {
-  using namespace tilegrid;
-  const int W = int(d.canvas.width), H = int(d.canvas.height);
-  const _jobshare share = jobShare(cells.count(), k);
-  for (int i = share.from; i < share.to; ++i) {
-    int column, row;
-    if (!cells.tileOf(l, i, column, row)) continue;
-    const int s = slotOf(column, row);
-    uint8_t* px = l.tiles[s].pixels;
-    const uint8_t* orig = saved ? saved->get(s) : nullptr;
-    const uint8_t* other = others ? others->get(s) : nullptr;
-    if (!px || (saved && !orig) || (others && !other)) continue;
-    const int64_t gx0 = int64_t(column) * tileSize - l.offsetX, gy0 = int64_t(row) * tileSize - l.offsetY;
-    const int64_t xa = std::max<int64_t>(0, gx0), xb = std::min<int64_t>(W, gx0 + tileSize);
-    for (int ty = 0; ty < tileSize; ++ty) {
-      const int64_t y = gy0 + ty;
-      if (y < 0 || y >= H) continue;
-      const uint8_t* m = d.selection + size_t(y) * size_t(W);
-      for (int64_t x = xa; x < xb; ++x) {
-        if (!m[x]) continue;
-        const size_t at = (size_t(ty) * tileSize + size_t(x - gx0)) * 4;
-        f(px + at, orig ? orig + at : nullptr, other ? other + at : nullptr, float(m[x] * 0.0039215686));
-      }
-    }
-  }
 }
 
 // The frame both adjustments run in: opening saves an exact copy of every

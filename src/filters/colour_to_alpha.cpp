@@ -6,6 +6,7 @@
 #include "document/document_globals.h"
 #include "document/layer.h"
 #include "filters/adjust_frame.h"
+#include "filters/adjust_pixels.h"
 #include "foundation/change.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"

@@ -11,6 +11,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
+#include "filters/adjust_pixels.h"
 #include "filters/filters_globals.h"
 #include "foundation/foundation_globals.h"
 #include "foundation/worker_pool.h"

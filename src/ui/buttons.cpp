@@ -77,3 +77,23 @@ bool _button::getMessage(unsigned msg) {
   }
   return s.clicked;
 }
+
+// Out of line, so that the sources filling a window's widget vectors do not
+// each compile them member by member.
+_button::_button(const _button&) = default;
+_button::_button(_button&&) noexcept = default;
+_button& _button::operator=(const _button&) = default;
+_button& _button::operator=(_button&&) noexcept = default;
+_button::~_button() = default;
+
+_cheack::_cheack(const _cheack&) = default;
+_cheack::_cheack(_cheack&&) noexcept = default;
+_cheack& _cheack::operator=(const _cheack&) = default;
+_cheack& _cheack::operator=(_cheack&&) noexcept = default;
+_cheack::~_cheack() = default;
+
+_cheackbtn::_cheackbtn(const _cheackbtn&) = default;
+_cheackbtn::_cheackbtn(_cheackbtn&&) noexcept = default;
+_cheackbtn& _cheackbtn::operator=(const _cheackbtn&) = default;
+_cheackbtn& _cheackbtn::operator=(_cheackbtn&&) noexcept = default;
+_cheackbtn::~_cheackbtn() = default;

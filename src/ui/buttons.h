@@ -34,6 +34,14 @@ class _button {
   uint8_t centered = 1;
 
   _button();
+  // Copied, moved and destroyed out of line (buttons.cpp): a window's widget
+  // vectors would otherwise compile these member by member in every source
+  // that fills one.
+  _button(const _button&);
+  _button(_button&&) noexcept;
+  _button& operator=(const _button&);
+  _button& operator=(_button&&) noexcept;
+  ~_button();
   void draw();
   bool getMessage(unsigned msg);
 };
@@ -57,6 +65,12 @@ class _cheack {
   int32_t index = 0;
 
   _cheack();
+  // Copied, moved and destroyed out of line, as _button.
+  _cheack(const _cheack&);
+  _cheack(_cheack&&) noexcept;
+  _cheack& operator=(const _cheack&);
+  _cheack& operator=(_cheack&&) noexcept;
+  ~_cheack();
   void draw();
   bool getMessage(unsigned msg);
 };
@@ -79,6 +93,12 @@ class _cheackbtn {
   uint8_t visible = 1;
 
   _cheackbtn();
+  // Copied, moved and destroyed out of line, as _button.
+  _cheackbtn(const _cheackbtn&);
+  _cheackbtn(_cheackbtn&&) noexcept;
+  _cheackbtn& operator=(const _cheackbtn&);
+  _cheackbtn& operator=(_cheackbtn&&) noexcept;
+  ~_cheackbtn();
   void draw();
   bool getMessage(unsigned msg);
   void takeResult() {}

@@ -411,3 +411,10 @@ void _editcopypaste::paste(_edit* e) {
   if (e->selStart != e->selEnd) e->eraseSelection();
   for (wchar_t c : text) e->typeChar(c);
 }
+
+// Out of line, as the buttons' (ui/buttons.cpp).
+_edit::_edit(const _edit&) = default;
+_edit::_edit(_edit&&) noexcept = default;
+_edit& _edit::operator=(const _edit&) = default;
+_edit& _edit::operator=(_edit&&) noexcept = default;
+_edit::~_edit() = default;

@@ -45,6 +45,12 @@ class _edit {
   int32_t param = -1;        // the slider-value editor's parameter
 
   _edit();
+  // Copied, moved and destroyed out of line (edit_field.cpp), as the buttons are.
+  _edit(const _edit&);
+  _edit(_edit&&) noexcept;
+  _edit& operator=(const _edit&);
+  _edit& operator=(_edit&&) noexcept;
+  ~_edit();
   void getMessage(unsigned msg);
   void draw();
   // This field takes text now.

@@ -492,3 +492,10 @@ void resetPolzunsHotkeys(int window) {
     s.speed = 50;
   }
 }
+
+// Out of line, as the buttons' (ui/buttons.cpp).
+_polzun::_polzun(const _polzun&) = default;
+_polzun::_polzun(_polzun&&) noexcept = default;
+_polzun& _polzun::operator=(const _polzun&) = default;
+_polzun& _polzun::operator=(_polzun&&) noexcept = default;
+_polzun::~_polzun() = default;

@@ -62,6 +62,12 @@ class _polzun {
   float max = 1;
 
   _polzun();
+  // Copied, moved and destroyed out of line (slider.cpp), as the buttons are.
+  _polzun(const _polzun&);
+  _polzun(_polzun&&) noexcept;
+  _polzun& operator=(const _polzun&);
+  _polzun& operator=(_polzun&&) noexcept;
+  ~_polzun();
   void draw();
   void getMessage(unsigned msg);
   // Copies the bound property into `prop` and computes the drawn fractions;
