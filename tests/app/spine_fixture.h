@@ -19,7 +19,9 @@
 #include "foundation/worker_pool.h"
 #include "platform/platform_globals.h"
 #include "ui/splash.h"
+#include "ui/interface.h"
 #include "ui/ui_globals.h"
+#include "ui/wnd.h"
 
 namespace spinetest {
 
@@ -72,6 +74,13 @@ inline void stopProgram() {
 // windows and their icons, which takes a while.
 class SpineTest : public ::testing::Test {
  protected:
+  // The canvas alone under the pointer, with the brush tool: no window
+  // shown, none holding the pointer.
+  static void brushToolOnBareCanvas() {
+    for (int i = 0; i < kWindowCount; i++) wnd[i].shown = 0;
+    irf->activeWnd = -1;
+    tool = maintool = kToolBrush;
+  }
   static void SetUpTestSuite() {
     if (!cvtest::hasGL()) return;
     stagesRun = spinetest::startProgram();

@@ -41,9 +41,7 @@ class OptionKeysTest : public SpineTest {
   void SetUp() override {
     SpineTest::SetUp();
     if (!doc) return;
-    for (int i = 0; i < kWindowCount; i++) wnd[i].shown = 0;
-    irf->activeWnd = -1;
-    tool = maintool = kToolBrush;
+    brushToolOnBareCanvas();
     shad.gpuOn = 0;  // the CPU dabs
     _canvas& c = doc[cd].canvas;
     c.scale = 1, c.posx = c.posy = 0, c.angle = 0;

@@ -30,9 +30,7 @@ class DirectMixingTest : public SpineTest {
   void SetUp() override {
     SpineTest::SetUp();
     if (!doc) return;
-    for (int i = 0; i < kWindowCount; i++) wnd[i].shown = 0;
-    irf->activeWnd = -1;
-    tool = maintool = kToolBrush;
+    brushToolOnBareCanvas();
     shad.gpuOn = 0;
     kept = *brush;
     _brush& b = *brush;

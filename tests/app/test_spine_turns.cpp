@@ -114,9 +114,7 @@ class SpineTurnsTest : public SpineTest {
   void SetUp() override {
     SpineTest::SetUp();
     if (!doc) return;
-    for (int i = 0; i < kWindowCount; i++) wnd[i].shown = 0;
-    irf->activeWnd = -1;
-    tool = maintool = kToolBrush;
+    brushToolOnBareCanvas();
     refreshrate = 260;
     doc[cd].canvas.zoomMotion = 0;
   }

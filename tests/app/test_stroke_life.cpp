@@ -41,9 +41,7 @@ class StrokeLifeTest : public SpineTest {
   void SetUp() override {
     SpineTest::SetUp();
     if (!doc) return;
-    for (int i = 0; i < kWindowCount; i++) wnd[i].shown = 0;
-    irf->activeWnd = -1;
-    tool = maintool = kToolBrush;
+    brushToolOnBareCanvas();
     doc[cd].canvas.centerCanvas100();
     for (int i = 0; i < numberOfBrushes; i++)
       if (brushf[size_t(i)].name == L"Hard round") hardRound = i;
