@@ -1,7 +1,6 @@
 // Per-dab dynamics and quantities, the seed replay of random dabs, and the
 // blur accumulator's grid.
 #include <cmath>
-#include <cstdlib>
 
 #include "brush/input_curve.h"
 #include "stroke/blur_accumulator.h"
@@ -167,9 +166,6 @@ TEST_F(DynamicsTest, AReplayedJitteredStrokeRepeatsItsDabs) {
     aftcor = 0;
     return dabs;
   };
-  // The first drawing takes its seeds from the random sequence: a fixed
-  // start makes it the same whatever ran before.
-  std::srand(7);
   const std::vector<_dabrecord> first = draw(false);
   const std::vector<_dabrecord> again = draw(true);
   ASSERT_GT(first.size(), 20u);
