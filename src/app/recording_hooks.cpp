@@ -26,6 +26,7 @@
 #include "stroke/stroke_globals.h"
 #include "ui/interface.h"
 #include "ui/panels/timelapse/timelapse_panel.h"
+#include "ui/panels/window_list/window_list.h"
 #include "ui/ui_globals.h"
 #include "ui/window_ids.h"
 #include "ui/wnd.h"
@@ -117,6 +118,17 @@ void restoredDocument() {
   wnd[kWndMenuFile].shown = 0;
 }
 
+// A script that a crash left in its autosave file: loaded, counted as not
+// saved so that the Script panel asks before it is replaced, and shown in
+// the panel.
+bool recoverScript(const std::wstring& path) {
+  if (!script || !script->load(path)) return false;
+  script->saved = false;
+  if (wnd && !wnd[kWndScript].shown) wndEnableDisable(kWndScript);
+  if (wnd) wnd[kWndScript].dirty = 1;
+  return true;
+}
+
 void timelapseToggle() {
   if (!doc || cd <= 0 || cd >= kDocumentCount) return;
   if (doc[cd].timelapse.recording) _timelapsevideo::onStopButtonPress();
@@ -156,7 +168,7 @@ void connectRecording() {
   autosave.hooks.saveWorkspace = saveWorkSpace;
   autosave.hooks.scriptRecording = [] { return script && script->mode == 3; };
   autosave.hooks.saveScript = [](const std::wstring& path) { return script && script->save(path); };
-  autosave.hooks.loadScript = [](const std::wstring& path) { return script && script->load(path); };
+  autosave.hooks.loadScript = recoverScript;
   // A finished recording is kept until the next one.
   scripthooks.autosave = [] { autosave.saveScriptFile(); };
 }

@@ -46,6 +46,7 @@ class _autosave {
     void (*saveWorkspace)() = nullptr;
     bool (*scriptRecording)() = nullptr;
     bool (*saveScript)(const std::wstring& path) = nullptr;
+    // Recovery: the script is loaded as not saved and the Script panel shows it.
     bool (*loadScript)(const std::wstring& path) = nullptr;
     // A document opened by recovery: the program uploads and redraws it.
     void (*restored)() = nullptr;

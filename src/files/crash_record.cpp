@@ -69,7 +69,10 @@ void _autosave::loadCrash() {
 }
 
 void _autosave::saveScriptFile() {
-  if (hooks.saveScript) hooks.saveScript(getPath(false) + L"autosavescript.cvnscript");
+  const std::wstring dir = getPath(false);
+  // A chosen folder may have gone since it was chosen.
+  if (!isDirectoryExists(dir)) myCreateFolder(dir);
+  if (hooks.saveScript) hooks.saveScript(dir + L"autosavescript.cvnscript");
 }
 
 void _autosave::deleteScriptFile() { myDeleteFile(getPath(false) + L"autosavescript.cvnscript"); }
