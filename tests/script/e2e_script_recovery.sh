@@ -78,9 +78,12 @@ none_painted() {  # name
 start_to_canvas
 shot before
 hold_key F8
-until_shot panel area_changed panel before 220x155+306+200 || fail "the Script panel did not open"
+# The record button: dark red while idle, red while recording.
+record_is() { [ "$(pixel "$1" "$record_x" "$short_row")" = "$2" ]; }
+until_shot panel record_is panel "100 0 0" || fail "the Script panel did not open"
 click "$record_x" "$short_row"
 away
+until_shot recording record_is recording "255 0 0" || fail "recording did not start"
 for s in "${strokes[@]}"; do
   read -r x1 y1 x2 y2 <<<"$s"
   line_stroke "$x1" "$y1" "$x2" "$y2" 20 0
@@ -90,15 +93,16 @@ done
 until_shot recorded settled recorded 1000x500+500+200 || fail "the canvas kept changing"
 all_painted recorded || fail "not every stroke shows"
 
-# The script autosave comes at the first idle frame after a minute of the
-# program's time.
-for _ in $(seq 120); do [ -s "$autosaved" ] && break; sleep 1; done
-[ -s "$autosaved" ] || fail "no script autosave while recording: $(ls "$autosaves")"
+# The script autosave comes at the first idle frame after each minute of
+# the program's time; the one to wait for is written after the strokes.
+touch "$work/strokes_done"
+sleep 1
+for _ in $(seq 130); do [ -s "$autosaved" ] && [ "$autosaved" -nt "$work/strokes_done" ] && break; sleep 1; done
+[ -s "$autosaved" ] && [ "$autosaved" -nt "$work/strokes_done" ] ||
+  fail "no script autosave while recording: $(ls -l --full-time "$autosaves")"
 [ "$(od -An -tu4 -N4 "$autosaved" | tr -d ' ')" = "247" ] || fail "the autosave is no script file"
-# Still recording: the record button is red.
 shot recording
-[ "$(pixel recording "$record_x" "$short_row")" != "$(pixel before "$record_x" "$short_row")" ] ||
-  fail "recording stopped on its own"
+record_is recording "255 0 0" || fail "recording stopped on its own"
 
 # ---- The crash ----
 kill -9 "$prog_pid"
@@ -113,14 +117,15 @@ wait_canvas || fail "no white canvas after the crash"
 away
 shot fresh
 none_painted fresh || fail "the fresh canvas is not blank"
-until_shot offered area_changed offered fresh "$panel_area" || fail "the Script panel did not show the script"
+# The first start's screenshot before the panel opened: the same layout.
+until_shot offered area_changed offered before "$panel_area" || fail "the Script panel did not show the script"
 until_shot offered settled offered "$panel_area" || fail "the Script panel kept changing"
 # The file was taken: renamed with the time, so that it loads only once.
 [ ! -e "$autosaved" ] || fail "the script autosave was not renamed"
 renamed=$(cd "$autosaves" && ls | grep -E '^autosavescript [A-Z][a-z]{2}-[A-Z][a-z]{2}-[- 0-9][0-9]-[0-9]{2}-[0-9]{2}-[0-9]{2}-[0-9]{4}\.cvnscript$')
 [ -n "$renamed" ] || fail "no renamed script autosave: $(ls "$autosaves")"
 # The tall panel of a present script: its play button is drawn.
-area_changed offered fresh 20x20+360+514 || fail "the panel shows no play button"
+area_changed offered before 20x20+360+514 || fail "the panel shows no play button"
 none_painted offered || fail "the canvas changed before play"
 
 # ---- Play replays the strokes ----
