@@ -108,7 +108,11 @@ void fillScriptHooks() {
     keybint::showCursor(0);
   };
   scripthooks.dabToggle = [] { return brushAntialiasing != 0; };
-  scripthooks.setDabToggle = [](bool on) { brushAntialiasing = on ? 1 : 0; };
+  // The tool options bar shows the toggle.
+  scripthooks.setDabToggle = [](bool on) {
+    brushAntialiasing = on ? 1 : 0;
+    if (wnd) wnd[kWndUp].dirty = 1;
+  };
 }
 
 void completeFirstFrameItems();
