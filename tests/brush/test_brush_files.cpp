@@ -1,6 +1,7 @@
 // Brush settings files: a saved brush loads back equal; hand-made files of
 // older versions, short files, presets with unknown chunks and damaged
-// files load as the format says.
+// files load as the format says; the byte that tells whether the brush
+// follows the global stabiliser.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

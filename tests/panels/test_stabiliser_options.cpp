@@ -1,5 +1,6 @@
 // The stabiliser options: the values its sliders store, the field under
-// each slider, and the global mode's OK and Cancel.
+// each slider, the global mode's OK and Cancel, and the drop-down that lets
+// a brush follow the global stabiliser.
 #include <gtest/gtest.h>
 
 #include "../ui/ui_fixture.h"
