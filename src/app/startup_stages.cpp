@@ -78,6 +78,7 @@
 #include "script/script_globals.h"
 #include "stroke/clone_source.h"
 #include "stroke/mshaders.h"
+#include "stroke/stabiliser_settings.h"
 #include "stroke/stroke_globals.h"
 #include "script/script_hooks.h"
 #include "app/commands.h"
@@ -340,6 +341,9 @@ void stage5() {
   brush->genVors();
   brush->makeCircleFade();
   if (!brush->previewTexture) brush->makeBrushPreviewBlack(true);
+  // Brushes that follow the global stabiliser take its settings as the
+  // preferences left them.
+  stabglob.confirmGlobStabilizerToAllBrushes();
   irf->marg_refreshAllMargs();
   for (int i = 0; i < int(std::size(kIconNames)); ++i)
     if (std::string_view(kIconNames[i]) == "loading") bgloader.spinnerIcon = i;

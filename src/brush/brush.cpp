@@ -76,6 +76,7 @@ void _brushtool::copyBrush(_brushsettings* from, _brushsettings* to) {
       case _rowkind::iconId: to->iconIndex = from->iconIndex; break;
       case _rowkind::textureId: to->textureIndex = from->textureIndex; break;
       case _rowkind::gpuFlag: to->gpuFl = from->gpuFl; break;
+      case _rowkind::ownStabiliser: to->followsGlobalStabilizer = from->followsGlobalStabilizer; break;
       case _rowkind::formPack: to->formsPack = from->formsPack; break;
       case _rowkind::texPackOn:
       case _rowkind::texPackNames: to->texPack = from->texPack; break;

@@ -28,6 +28,8 @@ enum class _rowkind : uint8_t {
   textureName,  // wide string, in settings files from version 230 on
   texPackOn,    // u8; when missing the pack is switched off
   texPackNames, // count and wide strings (two rows)
+  ownStabiliser,  // u8: 1 the brush keeps its own stabiliser settings, 0 it
+                  // follows the global stabiliser (followsGlobalStabilizer)
   covered,      // the second row of a two-row field
 };
 
@@ -140,7 +142,7 @@ inline constexpr _bodyfield kBodyFields[] = {
     {119, CV_F32(stab.curve.val)},
     {120, CV_F32(stab.pressureSmoothing.val)},
     {121, CV_F32(stab.startJumpTime.val)},
-    {122, CV_U8(stabPanelFl)},
+    {122, CV_SPECIAL(ownStabiliser)},
     {123, CV_U8(hardnessCurveOn)},
     {125, CV_SPECIAL(textureName)},
     {127, CV_U8(textureMirror)},

@@ -142,6 +142,7 @@ void writeRow(_recordwriter& w, _brushsettings& s, const _bodyrow& row,
                       : std::wstring());
       break;
     case _rowkind::texPackOn: w.u8(s.texPack.on); break;
+    case _rowkind::ownStabiliser: w.u8(s.followsGlobalStabilizer ? 0 : 1); break;
     case _rowkind::texPackNames:
       w.i32(int32_t(s.texPack.names.size()));
       for (const std::wstring& n : s.texPack.names) w.wstring(n);
@@ -229,6 +230,14 @@ void readRow(_recordreader& r, _brushsettings& s, const _bodyrow& row, _bodycont
       break;
     }
     case _rowkind::texPackOn: r.u8(s.texPack.on); break;
+    case _rowkind::ownStabiliser: {
+      // Files from before brushes could follow the global stabiliser hold 1
+      // here and keep their own settings; any other value than 0 or 1 is
+      // damage and changes nothing.
+      uint8_t own;
+      if (r.u8(own) && own <= 1) s.followsGlobalStabilizer = own == 0;
+      break;
+    }
     case _rowkind::texPackNames: {
       int32_t n;
       if (!r.count(n, kMaxPackEntries, 4)) break;

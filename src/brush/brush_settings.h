@@ -173,7 +173,9 @@ class _brushsettings {
   uint8_t hardnessNoise = 0;
   _property hardness;
   _property bristleSize;           // control 24
-  uint8_t stabPanelFl = 1;
+  // The brush takes the fifteen settings of the global stabiliser in place
+  // of its own (copied in by _stabglob::confirmGlobStabilizerToAllBrushes).
+  uint8_t followsGlobalStabilizer = 0;
   uint8_t gpuFl = 1;
   uint8_t cloneMode = 0;
   int32_t bristleSeed = 0;

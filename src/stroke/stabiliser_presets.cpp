@@ -3,10 +3,12 @@
 // exported and imported as ".cvnstab" files).
 //
 //   1. Fields the presets carry   2. _stabglob   3. Preset files   4. _stabpresets
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "platform/file_choosers.h"
 #include "platform/file_records.h"
@@ -137,8 +139,9 @@ void _stabglob::stabilToStabil(_stabilizer& to, const _stabilizer& from) {
 }
 
 void _stabglob::confirmGlobStabilizerToAllBrushes() {
-  // Minimal until brushes carry their follow-the-global-stabiliser flag:
-  // no brush follows it, so every brush keeps its own block.
+  const size_t n = std::min(brushf.size(), size_t(std::max(numberOfBrushes, 0)));
+  for (size_t i = 0; i < n; ++i)
+    if (brushf[i].followsGlobalStabilizer) stabilToStabil(brushf[i].stab, global);
 }
 
 float _stabglob::interval() const {

@@ -1,6 +1,7 @@
 // Brush settings files: a saved brush loads back equal; hand-made files of
 // older versions, short files, presets with unknown chunks and damaged
-// files load as the format says.
+// files load as the format says; the byte that tells whether the brush
+// follows the global stabiliser.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -319,6 +320,42 @@ TEST_F(BrushFiles, HandMadeFilesOfEachVersion) {
     }
   }
   EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(BrushFiles, FollowingTheGlobalStabiliserIsStoredInTheStabiliserByte) {
+  // Row 122 holds 1 for a brush with its own stabiliser settings, as every
+  // file written before brushes could follow the global one does; 0 for a
+  // brush that follows it. Other values are damage and change nothing.
+  struct Case {
+    int stored;
+    uint8_t before, follows;
+  };
+  for (const Case& c : {Case{1, 0, 0}, Case{1, 1, 0}, Case{0, 0, 1}, Case{2, 0, 0},
+                        Case{255, 1, 1}}) {
+    SCOPED_TRACE(c.stored);
+    const HandFile h = handFile(250, {{65, 5000}, {122, c.stored}});
+    _brush b;
+    b.init();
+    b.followsGlobalStabilizer = c.before;
+    ASSERT_EQ(b.loadBrush(file("hand.dat", h.bytes).c_str()), 1);
+    EXPECT_EQ(b.followsGlobalStabilizer, c.follows);
+  }
+  for (uint8_t follows : {uint8_t(1), uint8_t(0)}) {
+    _brush b;
+    b.init();
+    b.followsGlobalStabilizer = follows;
+    b.presets.resize(1);
+    b.presets[0].followsGlobalStabilizer = follows;
+    const std::string path = dir + "/follow.dat";
+    savedBytes(b, path);
+    _brush r;
+    r.init();
+    r.followsGlobalStabilizer = !follows;
+    ASSERT_EQ(r.loadBrush(brushtest::widen(path).c_str()), 1);
+    EXPECT_EQ(r.followsGlobalStabilizer, follows);
+    ASSERT_EQ(r.presets.size(), 1u);
+    EXPECT_EQ(r.presets[0].followsGlobalStabilizer, follows);
+  }
 }
 
 TEST_F(BrushFiles, FileEndingEarlyKeepsTheLaterDefaults) {

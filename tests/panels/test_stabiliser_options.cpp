@@ -1,10 +1,12 @@
 // The stabiliser options: the values its sliders store, the field under
-// each slider, and the global mode's OK and Cancel.
+// each slider, the global mode's OK and Cancel, and the drop-down that lets
+// a brush follow the global stabiliser.
 #include <gtest/gtest.h>
 
 #include "../ui/ui_fixture.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
+#include "foundation/localisation.h"
 #include "panels/stabiliser_options/stabiliser_options.h"
 #include "panels/stabiliser_presets/stabiliser_presets_window.h"
 #include "platform/platform_globals.h"
@@ -47,6 +49,7 @@ class StabOptionsTest : public UiTest {
     brush = savedBrush;
     stabglob.global = savedGlobal;
     brushf.clear();
+    numberOfBrushes = 0;
     UiTest::TearDown();
   }
   _brush* savedBrush = nullptr;
@@ -74,6 +77,87 @@ TEST_F(StabOptionsTest, GlobalModeOkMakesTheEditGlobalCancelAndEscapeRestore) {
     EXPECT_EQ(brushf[0].stab.curve.val, 1.5f) << escape;
     EXPECT_EQ(wnd[64].shown, 0) << escape;
   }
+}
+
+// The drop-down at the top of brush mode: the brush's own settings or the
+// global stabiliser's; following shrinks the window to the drop-down.
+TEST_F(StabOptionsTest, TheDropDownMakesTheBrushFollowTheGlobalStabiliser) {
+  createDefaultLanguageFile();
+  loadLoc();
+  ASSERT_FALSE(std::wstring(locText(614)).empty());
+  _wnd& w = wnd[64];
+  brushf[0].stab.curve.val = 2.5f;
+  brushf[0].stab.strength.val = 0.7f;
+  stabglob.global.curve.val = 1.2f;
+  stabglob.global.catchUp = 0;
+  stabglob.global.strength.val = 0.1f;  // not among the settings brushes take
+  stabopts::open(stabopts::kModeBrush, 500, 500);
+  w.getWidthHeight();
+  _cheack& item = w.items[0];
+  EXPECT_EQ(item.text, std::wstring(locText(242)));
+  EXPECT_EQ(item.checked, 1);
+  EXPECT_FLOAT_EQ(w.h, 500);
+  EXPECT_GT(w.polzuns[0].y, item.y + item.h);
+
+  moveTo(w.x + item.x + 20, w.y + item.y + 8);
+  press(w.x + item.x + 20, w.y + item.y + 8);
+  release();
+  ASSERT_EQ(irf->combobox.owner, 64);
+  EXPECT_EQ(irf->combobox.tag, 0);
+  ASSERT_EQ(irf->combobox.count, 2);
+  EXPECT_EQ(wnd[kWndCombobox].items[0].text, std::wstring(locText(614)));
+  EXPECT_EQ(wnd[kWndCombobox].items[1].text, std::wstring(locText(242)));
+
+  irf->combobox.answer(0, kMsgComboChosen);  // as the drop-down answers
+  EXPECT_EQ(brushf[0].followsGlobalStabilizer, 1);
+  EXPECT_FLOAT_EQ(brushf[0].stab.curve.val, 1.2f);
+  EXPECT_EQ(brushf[0].stab.catchUp, 0);
+  EXPECT_FLOAT_EQ(brushf[0].stab.strength.val, 0.7f);
+  EXPECT_EQ(brushf[0].savePending, 1);
+  w.getWidthHeight();
+  EXPECT_FLOAT_EQ(w.h, 40);
+  EXPECT_EQ(item.text, std::wstring(locText(614)));
+  EXPECT_EQ(item.checked, 0);
+  for (const _polzun& p : w.polzuns) EXPECT_EQ(p.y, -1000);
+  for (const _cheackbtn& c : w.checkButtons) EXPECT_EQ(c.y, -1000);
+  EXPECT_EQ(w.buttons[4].x, -1000);
+
+  // Back to its own settings: it keeps what it had taken over.
+  irf->combobox.answer(1, kMsgComboChosen);
+  EXPECT_EQ(brushf[0].followsGlobalStabilizer, 0);
+  EXPECT_FLOAT_EQ(brushf[0].stab.curve.val, 1.2f);
+  w.getWidthHeight();
+  EXPECT_FLOAT_EQ(w.h, 500);
+  EXPECT_EQ(item.text, std::wstring(locText(242)));
+  // A cancelled list changes nothing.
+  brushf[0].followsGlobalStabilizer = 1;
+  irf->combobox.answer(-1, kMsgComboChosen);
+  EXPECT_EQ(brushf[0].followsGlobalStabilizer, 1);
+}
+
+// The global settings reach every listed brush that follows them, and only
+// those.
+TEST_F(StabOptionsTest, ConfirmingTheGlobalSettingsReachesTheFollowingBrushes) {
+  brushf.assign(3, _brush());
+  numberOfBrushes = 2;  // the third entry is past the list
+  brush = &brushf[0];
+  for (_brush& b : brushf) b.stab.curve.val = 2.5f, b.stab.strength.val = 0.4f, b.followsGlobalStabilizer = 1;
+  brushf[0].followsGlobalStabilizer = 0;
+  stabglob.global.curve.val = 1.3f;
+  stabglob.global.pressureSmoothing.val = 0.9f;
+  stabglob.global.strength.val = 0.9f;
+  stabglob.confirmGlobStabilizerToAllBrushes();
+  EXPECT_FLOAT_EQ(brushf[0].stab.curve.val, 2.5f);
+  EXPECT_FLOAT_EQ(brushf[1].stab.curve.val, 1.3f);
+  EXPECT_FLOAT_EQ(brushf[1].stab.pressureSmoothing.val, 0.9f);
+  EXPECT_FLOAT_EQ(brushf[1].stab.strength.val, 0.4f);
+  EXPECT_FLOAT_EQ(brushf[2].stab.curve.val, 2.5f);
+  // OK in the global mode hands the edit to the following brushes at once.
+  stabopts::open(stabopts::kModeGlobal, 500, 500);
+  brushf[0].stab.curve.val = 2.9f;
+  stabopts::confirmGlobal(wnd[64]);
+  EXPECT_FLOAT_EQ(brushf[1].stab.curve.val, 2.9f);
+  EXPECT_FLOAT_EQ(brushf[0].stab.curve.val, 2.5f);
 }
 
 TEST_F(StabOptionsTest, DelaySliderOnlyWithPressureAtOnce) {

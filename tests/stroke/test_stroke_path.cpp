@@ -1,5 +1,5 @@
-// Capture, stabiliser pass-through, path interpolation and spacing, and the
-// per-turn dab limit of a stroke.
+// Capture, stabiliser pass-through, path interpolation and spacing, the
+// per-turn dab limit of a stroke, and brushes on the global stabiliser.
 #include <cmath>
 #include <set>
 #include <utility>
@@ -7,6 +7,7 @@
 #include "app/app_globals.h"
 #include "app/keyboard.h"
 #include "foundation/trycatch.h"
+#include "stroke/stabiliser_settings.h"
 #include "stroke_harness.h"
 
 namespace {
@@ -304,4 +305,60 @@ TEST_F(StrokeTest, HoldingTheFillKeyRefillsTwoDabsPerHold) {
   EXPECT_EQ(refills, 4);
   keyb.entries[kHkFillWhileDrawing].chord.clear();
   e.pointsDrawn = 0;
+}
+
+namespace {
+
+// A zigzag between y 70 and 130, 8 pixels on per turn; the dabs' mean
+// distance from the middle line.
+struct ZigzagStroke : StrokeTest {
+  double wiggle() {
+    dabs.clear();
+    penDown(40, 100);
+    float y = 70;
+    for (float x = 48; x <= 260; x += 8, y = 200 - y) turn(x, y);
+    penUp(260, 100);
+    EXPECT_GT(finish(260, 100), 0);
+    double sum = 0;
+    int n = 0;
+    for (const _dabrecord& r : dabs)
+      if (r.x > 80 && r.x < 220) sum += std::fabs(r.y - 100), ++n;
+    EXPECT_GT(n, 3);
+    return n ? sum / n : 0;
+  }
+};
+
+}  // namespace
+
+// A brush that follows the global stabiliser paints with its settings (the
+// strength stays the brush's own); one that does not keeps its own.
+TEST_F(ZigzagStroke, AFollowingBrushPaintsWithTheGlobalStabiliser) {
+  const _stabilizer saved = stabglob.global;
+  stabglob.global.curve.val = 1.2f;  // a slow response: strong smoothing
+  stabglob.global.strength.val = 0;  // not taken over
+  struct Case {
+    uint8_t follows;
+    double atMost, atLeast;
+  };
+  double wiggles[2] = {};
+  // Bounds with room around the 9.8 and 3.6 pixels these fixed points give.
+  for (const Case& c : {Case{0, 100, 8}, Case{1, 5, 0}}) {
+    SCOPED_TRACE(int(c.follows));
+    _brush& b = brushf[0];
+    b.stab.strength.val = 0.2f;
+    b.stab.curve.val = 3;  // its own: a quick response
+    b.followsGlobalStabilizer = c.follows;
+    stabglob.confirmGlobStabilizerToAllBrushes();
+    const double w = wiggle();
+    wiggles[c.follows] = w;
+    EXPECT_LE(w, c.atMost);
+    EXPECT_GE(w, c.atLeast);
+    // Smoothed, not left behind: the stroke still reaches the far end.
+    ASSERT_FALSE(dabs.empty());
+    EXPECT_GT(dabs.back().x, 200);
+    EXPECT_FLOAT_EQ(b.stab.curve.val, c.follows ? 1.2f : 3.0f);
+    EXPECT_FLOAT_EQ(b.stab.strength.val, 0.2f);
+  }
+  EXPECT_LT(wiggles[1], wiggles[0] / 2);
+  stabglob.global = saved;
 }

@@ -227,6 +227,8 @@ float layout(_wnd& w) {
   w.items[10].text = text(b.textureOffsetMode == 1 ? 836 : b.textureOffsetMode == 2 ? 837 : 835);
   w.checkButtons[8].text = text(b.pickUp ? 236 : 237);
   w.buttons[5].pressed = b.isBristle;
+  // The stabiliser options button is lit while the brush follows the global stabiliser.
+  if (irf) w.buttons[10].iconColor = irf->themeColors[b.followsGlobalStabilizer ? kThemeRED : kThemeBLACK];
   w.buttons[3].icon = int32_t(b.iconTexture), w.buttons[3].iconIsTexture = 1;
   w.buttons[7].noFrame = 0;
 

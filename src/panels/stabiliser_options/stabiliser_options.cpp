@@ -60,6 +60,15 @@ void open(int mode, int x, int y) {
   showMenuWnd(64, int(x - w.w / 2), int(y - w.h / 2));
 }
 
+void chooseFollow(_wnd& w, int index) {
+  if (!brush || (index != 0 && index != 1)) return;
+  brush->followsGlobalStabilizer = index == 0;
+  if (index == 0) _stabglob::stabilToStabil(brush->stab, stabglob.global);
+  brush->savePending = 1;
+  w.dirty = 1;
+  if (wnd) wnd[kWndBrush].dirty = 1;
+}
+
 void confirmGlobal(_wnd& w) {
   if (!brush) return;
   _stabglob::stabilToStabil(stabglob.global, brush->stab);
@@ -101,10 +110,12 @@ void createObj_StabOptions(_wnd& w) {
   w.buttons[2].text = L"OK";
   w.buttons[3].text = text(82);
   w.buttons[4].icon = 61;
+  w.items.resize(1);
+  w.items[0].owner = w.id, w.items[0].icon = 33;
 }
 
 void drawObjects_StabOptions(_wnd& w) {
-  if (w.polzuns.size() < size_t(kSliders) || !brush) return;
+  if (w.polzuns.size() < size_t(kSliders) || w.items.empty() || !brush) return;
   const bool draw = !notRealDrawFl && !w.layoutOnly;
   const uint8_t saved = notRealDrawFl;
   if (!draw) notRealDrawFl = 1;
@@ -115,7 +126,25 @@ void drawObjects_StabOptions(_wnd& w) {
   for (_polzun& p : w.polzuns) p.y = kHidden;
   for (_cheackbtn& c : w.checkButtons) c.y = kHidden;
   for (_button& b : w.buttons) b.x = kHidden;
+  _cheack& follow = w.items[0];
+  follow.x = kHidden;
   float y = 10;
+  const bool following = w.panelParam != kModeGlobal && brush->followsGlobalStabilizer;
+  w.h = following ? 40 : 500;
+  if (w.panelParam != kModeGlobal) {
+    // Whose settings the brush paints with: its own or the global ones.
+    const std::wstring label = text(613);
+    if (draw && t) drawText(10, y + 13, 1, t[kThemeBLACK], label);
+    follow.x = getTextLengthW(label) + 20, follow.y = y, follow.w = W - 10 - follow.x, follow.h = 16;
+    follow.checked = !following;
+    follow.text = text(following ? 614 : 242);
+    if (draw) follow.draw();
+    if (following) {
+      notRealDrawFl = saved;
+      return;
+    }
+    y += 26;
+  }
   auto band = [&](int n) {
     if (draw && t) {
       drawRectSimple(0, y, W, 25, brighten(t[kThemeLIGHTGRAY], 0.9f));
@@ -176,7 +205,7 @@ void drawObjects_StabOptions(_wnd& w) {
 }
 
 void getMessage_StabOptions(_wnd& w, unsigned msg) {
-  if (w.polzuns.size() < size_t(kSliders) || !brush) return;
+  if (w.polzuns.size() < size_t(kSliders) || w.items.empty() || !brush) return;
   const bool global = w.panelParam == kModeGlobal;
   if (msg == kMsgCancel) {
     // Escape leaves the global settings as they were.
@@ -185,6 +214,19 @@ void getMessage_StabOptions(_wnd& w, unsigned msg) {
     else
       hide(w);
     return;
+  }
+  if (!global && irf) {
+    _combobox& combo = irf->combobox;
+    if (msg == kMsgComboChosen && combo.owner == w.id && combo.tag == 0)
+      return chooseFollow(w, combo.result);
+    if (w.items[0].x != kHidden && w.items[0].getMessage(msg)) {
+      combo.Set(w.id, 150, 0, int(mousex) - 75, int(mousey));
+      combo.addItem(text(614));
+      combo.addItem(text(242));
+      return;
+    }
+    // A brush that follows the global stabiliser has nothing of its own to set.
+    if (brush->followsGlobalStabilizer) return;
   }
   _stabilizer& st = brush->stab;
   if (global) {
