@@ -101,6 +101,8 @@ const char* firstEmptyHook() {
   // document/canvas_view.h
   CV_HOOK(canvasslots.frame);
   CV_HOOK(canvasslots.colourPicked);
+  CV_HOOK(canvasslots.clonePick);
+  CV_HOOK(canvasslots.strokePath);
   // document/composite_hold.h
   CV_HOOK(compositeHeld);
   // files/timelapse.h

@@ -12,6 +12,7 @@
 #include "app/liquify_slots.h"
 #include "app/app_globals.h"
 #include "app/brush_tool.h"
+#include "app/commands.h"
 #include "app/keyboard.h"
 #include "app/selection_command_slots.h"
 #include "app/tab_previews.h"
@@ -177,6 +178,8 @@ bool pointerOverShownWindow() {
 void onMouseLeftDown(float x, float y, double stamp) {
   _trail trail("onMouseLeftDown");
   if (scriptPlays()) return;
+  // The clone preview leaves the composite before anything acts on it.
+  cmd::cloneClearPut();
   wacom->penDown = 1;
   fence();
   tooltips.onPenDown();

@@ -20,6 +20,7 @@
 #include "app/liquify_slots.h"
 #include "app/app_globals.h"
 #include "app/documents.h"
+#include "app/canvas_slots.h"
 #include "app/colour_slots.h"
 #include "app/fast_export_slots.h"
 #include "app/frame_rendering.h"
@@ -139,6 +140,7 @@ void connectProgram() {
   fillErrorRepairs();
   connectTooltips();
   connectColourSlots();
+  connectCanvasSlots();
   connectFastExport();
   connectSelectionCommands();
   connectAidsSlots();

@@ -4,9 +4,11 @@
 #include "document/canvas.h"
 
 #include "aids/mirror.h"
+#include "document/canvas_view.h"
 #include "document/composite_hold.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -200,9 +202,10 @@ void _canvas::pixelizeOnZoom() {
 
 bool _strokeoptimize::needToDrawSubImage() {
   if (!doc || !doc[cd].canvas.strokeActive.load()) return true;
-  // The stroke engine does not keep its path yet, so there is no backlog to
-  // measure: every frame uploads.
-  return decide(nullptr, 0, 0);
+  // The part of the path not yet drawn is the backlog.
+  const _strokepath path = canvasslots.strokePath ? canvasslots.strokePath() : _strokepath{};
+  const int64_t n = std::clamp<int64_t>(path.n, 0, INT32_MAX), drawn = std::clamp<int64_t>(path.drawn, 0, n);
+  return decide(path.points, int(n), int(drawn));
 }
 
 bool _strokeoptimize::decide(const _point* points, int n, int i0) {

@@ -23,6 +23,9 @@
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 
+#include <GL/glew.h>
+#include <GL/glx.h>  // last: Xlib's macros
+
 namespace {
 
 const _DOCUMENT* ownerOf(const _canvas* c) {
@@ -94,6 +97,24 @@ void pickBristleColours(float x, float y) {
   }
 }
 
+// While the GPU engine draws the canvas straight from its tiles the
+// composite lags behind the screen: the colour under the pointer is read
+// back from the window. False without a context.
+bool readWindowPixel(uint8_t* c) {
+  if (!glXGetCurrentContext()) return false;
+  const int x = int(mousex), y = WindowHeight - 1 - int(mousey);
+  if (x < 0 || y < 0 || x >= WindowWidth || y >= WindowHeight) return false;
+  GLint bound = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &bound);
+  if (bound != 0) glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  uint8_t px[4] = {c[0], c[1], c[2], 255};
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  if (bound != 0) glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(bound));
+  c[0] = px[0], c[1] = px[1], c[2] = px[2];
+  return true;
+}
+
 }  // namespace
 
 _rgba _canvas::pickColorRgbaPoint(float x, float y) const {
@@ -123,25 +144,31 @@ void _canvas::pickColor() {
     pickAreaColor(float(p.x), float(p.y));
     return;
   }
+  // With a cloning brush the click sets the clone source instead.
+  if (canvasslots.clonePick && canvasslots.clonePick(float(p.x), float(p.y))) return;
   // Only points on the canvas pick: a point left or right of it would
   // otherwise read a pixel of a neighbouring row.
   const int x = int(p.x), y = int(p.y);
   if (x < 0 || y < 0 || x >= width || y >= height) return;
   const int o = (x + y * width) * 4;
   uint8_t c[4] = {d->renderdata[o], d->renderdata[o + 1], d->renderdata[o + 2], 255};
+  bool fromComposite = true;
   // From the current layer alone (in quick mask always): its own colour
   // whatever its opacity; where it holds nothing the composite shows through.
-  if (d->quickMask.on || canvasFrame().pickCurrentLayer) {
-    const _layer& l = d->layers[d->currentLayer];
+  const bool layerOnly = d->quickMask.on || canvasFrame().pickCurrentLayer;
+  const _layer& l = d->layers[d->currentLayer];
+  if (layerOnly) {
     uint8_t lp[4];
     d->getPixelsFromLayer2(o, l, lp);
     if (lp[3] > 1) {
       c[0] = lp[0];
       c[1] = lp[1];
       c[2] = lp[2];
+      fromComposite = false;
     }
-    if (l.isMask) c[0] = c[1] = c[2] = uint8_t(getBufGammacor(c));
   }
+  if (fromComposite && shad.Enable(0) && shad.directCanvas) readWindowPixel(c);
+  if (layerOnly && l.isMask) c[0] = c[1] = c[2] = uint8_t(getBufGammacor(c));
   if (canvasslots.colourPicked) {
     canvasslots.colourPicked(c[0], c[1], c[2]);
   } else {

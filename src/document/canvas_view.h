@@ -48,6 +48,13 @@ struct _canvasframe {
   bool pickCurrentLayer = false;
 };
 
+// The path of the stroke being painted, as the upload throttle measures it:
+// `n` points, of which those up to index `drawn` are already dabs.
+struct _strokepath {
+  const _point* points = nullptr;
+  int64_t n = 0, drawn = 0;
+};
+
 // What the view and its colour picks ask of the program above them. Each
 // owner fills its slot when it exists; the record is constant-initialised,
 // so an owner may fill it during static set-up.
@@ -57,6 +64,11 @@ struct _canvasslots {
   // Makes a colour picked from the canvas the main colour; empty: the main
   // colour and the brush colour are set directly.
   void (*colourPicked)(uint8_t r, uint8_t g, uint8_t b) = nullptr;
+  // Offers the eyedropper's click at canvas point (x, y) to the clone source;
+  // non-zero when a cloning brush took it as its source point.
+  uint8_t (*clonePick)(float x, float y) = nullptr;
+  // The main stroke engine's path while a stroke is painted.
+  _strokepath (*strokePath)() = nullptr;
 };
 extern constinit _canvasslots canvasslots;
 

@@ -15,6 +15,7 @@
 #include "foundation/trycatch.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
+#include "stroke/clone_source.h"
 #include "stroke/colour_mixing.h"
 #include "stroke/mazok.h"
 #include "stroke/mshaders.h"
@@ -154,6 +155,8 @@ void strokePenDown(const _strokeparts& s, const _strokesample& at) {
   // With the magnet the stroke starts on the ruler's anchor.
   const _ruler& ruler = d.ruler;
   if (ruler.active && d.guides.magnet) press.x = ruler.startx, press.y = ruler.starty;
+  // A cloning brush takes its offset to the source at the press.
+  myclone.makeClick();
   for (int v = 1; v >= 0; v--) {
     if (v == 1 && !s.partner) continue;
     // The press opens the engines' runs; the main brush stays the painting
