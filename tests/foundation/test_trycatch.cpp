@@ -402,6 +402,27 @@ TEST_F(TrailTest, EmergencyExitWaitsForTheSaveAsksPerModifiedDocumentAndExitsWit
     EXPECT_EQ(cd, 1);
   }
 
+  // An error inside a save (every error counts as critical by then) is
+  // logged, and the rescue under way goes on to the next document.
+  {
+    events.clear();
+    messages.clear();
+    answer = 1;
+    const _trycatch before = mtry;
+    mtryslots.saveAsFile = [](std::wstring& written) {
+      events.push_back("saveas" + std::to_string(cd));
+      mtry.myCatch("CRITICAL");
+      written = L"/home/artist/saved.cvd";
+      return _rescue::saved;
+    };
+    _trycatch t;
+    t.myCatch("CRITICAL");
+    EXPECT_EQ(countOf("ask:save"), 2);
+    EXPECT_EQ(countOf("saveas3") + countOf("saveas7"), 2);
+    EXPECT_EQ(countOf("exit0"), 1);
+    mtry = before;
+  }
+
   for (int j : {0, 3, 4, 7, 10}) doc[j].layers = nullptr;
   delete[] doc;
   doc = savedDoc;
