@@ -4,7 +4,7 @@
 #  1. the notice, "Save Untitled ?" answered Yes, the chooser answered with a
 #     name: that file is written, a crash log too, and the program ends with 0;
 #  2. the chooser closed without a name: the painting goes to the documents
-#     folder and a message names the file;
+#     folder under a name no file has yet, and a message names the file;
 #  3. a save that cannot be written (its temporary file cannot be made): two
 #     messages say so and the old file under that name is left as it was;
 #  4. a fresh start opens the files of 1 and 2 and shows their strokes.
@@ -107,12 +107,17 @@ ended_with_zero "the rescue"
 ls "$work/home1/Corvendale/Logs/"*.txt >/dev/null 2>&1 || fail "no crash log was written"
 
 # ---- 2. Yes, then the chooser closed: the documents folder ------------------------
+# The home folder is the documents folder here; a file of the document's
+# name there is never replaced.
+mkdir -p "$work/home2"
+echo "older work" >"$work/home2/Untitled.cvd"
 paint_then_fail "$work/home2" 620
 type_into_chooser ""
-# The message names the file; the home folder is the documents folder here.
+# The message names the file.
 answer_as saved_to Return
 ended_with_zero "the rescue without a name"
-[ -s "$work/home2/Untitled.cvd" ] || fail "nothing was saved in the documents folder"
+[ -s "$work/home2/Untitled (2).cvd" ] || fail "nothing was saved in the documents folder"
+[ "$(cat "$work/home2/Untitled.cvd")" = "older work" ] || fail "the file of the same name was replaced"
 
 # ---- 3. A save that cannot be written keeps the old file ----------------------------
 mkdir -p "$work/keep"
@@ -156,6 +161,6 @@ check_opened() {  # file, y of its stroke, y of the other stroke
   is_white "$name" 950 "$3" || fail "$1 shows the other stroke at 950,$3"
 }
 check_opened "$work/rescued.cvd" 500 620
-check_opened "$work/home2/Untitled.cvd" 620 500
+check_opened "$work/home2/Untitled (2).cvd" 620 500
 close_program
 echo "PASS"
