@@ -7,6 +7,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "document/document.h"
+#include "document/document_globals.h"
+
 namespace {
 
 volatile std::sig_atomic_t requested = 0;
@@ -27,6 +30,8 @@ bool armed() {
 
 void raiseRequestedFault() {
   if (!armed() || !requested) return;
+  // A stroke still being drawn is not yet part of its layer.
+  if (doc && doc[cd].isOpen() && doc[cd].canvas.strokeActive.load()) return;
   requested = 0;
   throw std::runtime_error("fault requested through CV_TEST_FAULT");
 }

@@ -38,7 +38,10 @@ answer_as() {  # name keys...
     kill -0 "$prog_pid" 2>/dev/null || break
     sleep 0.1
   done
-  [ -n "$box" ] || fail "no dialog came up for $name"
+  if [ -z "$box" ]; then
+    kill -0 "$prog_pid" 2>/dev/null || fail "the program ended before the dialog $name"
+    fail "no dialog came up for $name"
+  fi
   sleep 0.5
   shot "$name"
   xdotool windowfocus --sync "$box" 2>/dev/null
@@ -69,6 +72,10 @@ type_into_chooser() {  # path
   sleep 0.3
   xdotool key Return
 }
+stroke_shown() {  # name y
+  local x
+  for x in 850 950 1050; do orange_near "$1" "$x" "$2" || return 1; done
+}
 # A fresh home, the program with faults on request, one stroke at height y
 # (screenshot painted_y), then the critical error, its notice answered and
 # the question "Save Untitled ?" answered Yes.
@@ -82,12 +89,14 @@ paint_then_fail() {  # home y
   wait_window || fail "the window never came up"
   xset r off
   wait_canvas || fail "no white canvas after the splash"
+  # The screenshot of the painting shows the whole stroke: the places the
+  # opened file is compared at.
   for _ in 1 2; do
     line_stroke 800 "$2" 1100 "$2" 15 0.5
     away
-    until_shot "painted_$2" is_orange "painted_$2" 950 "$2" && break
+    until_shot "painted_$2" stroke_shown "painted_$2" "$2" && break
   done
-  is_orange "painted_$2" 950 "$2" || fail "the stroke at $2 never showed"
+  stroke_shown "painted_$2" "$2" || fail "the stroke at $2 never showed"
   kill -USR1 "$prog_pid"
   answer_as notice Return
   answer_as question alt+y
