@@ -23,6 +23,7 @@
 #include "platform/message_boxes.h"
 #include "platform/platform_globals.h"
 #include "platform/scratch_record.h"
+#include "platform/user_folders.h"
 #include "script/script.h"
 #include "script/script_globals.h"
 #include "stroke/mshaders.h"
@@ -188,22 +189,27 @@ bool SaveFile() {
   return true;
 }
 
-bool SaveAsFile() {
-  _trail trail("SaveAsFile");
+namespace {
+
+enum class _saveas { saved, noFile, failed };
+
+// Save As: the chosen path in chosen; noFile when none was chosen.
+_saveas saveAsChosen(std::wstring& chosen) {
   mthr.saver.waitForFileSaving_withHDD();
   confirmQuickMask();
-  if (!doc || !doc[cd].isOpen()) return false;
+  if (!doc || !doc[cd].isOpen()) return _saveas::failed;
   std::wstring path = mySaveDialog(L"Corvendale Studio (*.CVD)", mySaveFilterIndex);
-  if (path.empty()) return false;
+  if (path.empty()) return _saveas::noFile;
   static const wchar_t* const kTypes[] = {L"", L"cvd", L"psd", L"jpg", L"png", L"bmp"};
   const std::wstring type = mySaveFilterIndex >= 1 && mySaveFilterIndex <= 5 ? kTypes[mySaveFilterIndex] : L"";
   if (path.size() < 4 || path[path.size() - 4] != L'.') path += L"." + type;
+  chosen = path;
   _DOCUMENT& d = doc[cd];
   if (!d.renderdata) {
     d.refresh();
     d.makeRenderData();
   }
-  if (!savePicture(path)) return false;
+  if (!savePicture(path)) return _saveas::failed;
   // Only a layered file becomes the document's own: a flat picture keeps
   // the document's file, name and changed state.
   if (layered(path)) {
@@ -214,7 +220,55 @@ bool SaveAsFile() {
   }
   redraw(kMenuBarWnd);
   hideFileMenu();
-  return true;
+  return _saveas::saved;
+}
+
+// A native file named after the document in folder that no file has yet:
+// "name.cvd", else "name (2).cvd" and on. Empty when all are taken.
+std::wstring freeNativePath(std::wstring folder, const std::wstring& name) {
+  if (!folder.empty() && folder.back() != L'/') folder += L'/';
+  std::wstring stem = name.empty() ? std::wstring(L"Untitled") : name;
+  const size_t dot = stem.rfind(L'.');
+  if (dot != std::wstring::npos && dot > 0) stem.erase(dot);
+  for (int n = 1; n <= 999; ++n) {
+    const std::wstring path = folder + stem + (n == 1 ? std::wstring() : L" (" + std::to_wstring(n) + L")") + L".cvd";
+    FILE* existing = _wfopen(path, L"r");
+    if (!existing) return path;
+    std::fclose(existing);
+  }
+  return std::wstring();
+}
+
+}  // namespace
+
+bool SaveAsFile() {
+  _trail trail("SaveAsFile");
+  std::wstring chosen;
+  return saveAsChosen(chosen) == _saveas::saved;
+}
+
+_rescue saveAsForRescue(std::wstring& written) {
+  _trail trail("saveAsForRescue");
+  switch (saveAsChosen(written)) {
+    case _saveas::saved: return _rescue::saved;
+    case _saveas::failed: return _rescue::failed;
+    case _saveas::noFile: break;
+  }
+  // The user asked for the work to be kept: a closed chooser (or one that
+  // could not open) still leaves it where they will look for it.
+  if (!doc || !doc[cd].isOpen()) return _rescue::failed;
+  _DOCUMENT& d = doc[cd];
+  written = freeNativePath(getDocumentsFolder(), d.name);
+  if (written.empty()) return _rescue::failed;
+  if (!d.renderdata) {
+    d.refresh();
+    d.makeRenderData();
+  }
+  if (!savePicture(written)) return _rescue::failed;
+  d.path = written;
+  d.name = fileNameOf(written);
+  d.modified = 0;
+  return _rescue::elsewhere;
 }
 
 bool LoadFile() {

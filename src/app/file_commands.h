@@ -5,6 +5,7 @@
 #include <string>
 
 class _layer;
+enum class _rescue : int;  // foundation/trycatch.h
 
 // The save type of Save As: 1 ".cvd", 2 ".psd", 3 ".jpg", 4 ".png", 5 ".bmp".
 extern int mySaveFilterIndex;
@@ -15,6 +16,10 @@ void SaveFileInBackground();
 // Asks for a path and writes the current document there; true when the
 // file was written. A ".cvd" or ".psd" file becomes the document's own.
 bool SaveAsFile();
+// Save As for the emergency exit: when no file is chosen, the document is
+// written under a free name in the documents folder instead. written is the
+// file written (or the one that could not be).
+_rescue saveAsForRescue(std::wstring& written);
 // Saves the current document now (the close question); false when it was
 // not written, so that the close is cancelled.
 bool SaveFile();

@@ -19,6 +19,7 @@
 #include "app/mouse_dispatch.h"
 #include "app/selection_command_slots.h"
 #include "app/spine.h"
+#include "app/test_faults.h"
 #include "brush/brush_globals.h"
 #include "brush/painting_engine.h"
 #include "deform/liquify.h"
@@ -226,6 +227,7 @@ void MyIdle() {
     timer[7] += FPSherz;
     tooltips.calculateTimer();
     periodicWork();
+    raiseRequestedFault();
     quickExportIdle();
     // A background save that finished hands its outcome over here.
     mthr.saver.poll();

@@ -21,6 +21,7 @@
 #include "app/app_globals.h"
 #include "app/documents.h"
 #include "app/canvas_slots.h"
+#include "app/file_commands.h"
 #include "app/colour_slots.h"
 #include "app/fast_export_slots.h"
 #include "app/frame_rendering.h"
@@ -126,7 +127,7 @@ void fillErrorRepairs() {
     if (wnd)
       for (int i = 0; i < kWindowCount; i++) wnd[i].dirty = 0;
   };
-  mtryslots.saveAsFile = cmd::saveAsFile;
+  mtryslots.saveAsFile = saveAsForRescue;
   mtryslots.exitProcess = [](int status) { spineExit(status); };
 }
 

@@ -57,13 +57,19 @@ void saveModifiedDocuments() {
       if (MessageBoxW(0, question.c_str(), L"save", 1) != 1) continue;
       int previous = cd;
       cd = j;
+      std::wstring written;
+      _rescue result = _rescue::failed;
       try {
-        if (mtryslots.saveAsFile) mtryslots.saveAsFile();
+        if (mtryslots.saveAsFile) result = mtryslots.saveAsFile(written);
       } catch (...) {
         cd = previous;
         throw;
       }
       cd = previous;
+      // A Yes never ends in silence: the user learns where the work went, or
+      // that it went nowhere, before the program ends.
+      if (result == _rescue::failed) MessageBoxW(0, L"Failed to save this file", L"Error", 0);
+      if (result == _rescue::elsewhere) MessageBoxW(0, (L"Saved to " + written).c_str(), L"save", 0);
     } catch (...) {
       MessageBoxW(0, L"Failed to save this file", L"Error", 0);
     }

@@ -12,5 +12,7 @@ void dumpCurrentBrush(_trycatch& t);
 // Dump group 4: the current document.
 void dumpCurrentDocument(_trycatch& t);
 // Offers to save every open user document with unsaved changes, in slot
-// order; the mixing pad (slot 0) and slot 10 are never asked about.
+// order; the mixing pad (slot 0) and slot 10 are never asked about. Each
+// Yes ends with the document written, a message naming the file when it is
+// not where the user chose, or a message that it could not be saved.
 void saveModifiedDocuments();

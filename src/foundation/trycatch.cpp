@@ -143,6 +143,11 @@ void _trycatch::myCatch(const char* label) {
 }
 
 void _trycatch::emergencyExit() {
+  // Every error after a critical one leads here, those of the saves below
+  // among them: such an error is logged and the rescue under way goes on.
+  static bool running = false;
+  if (running) return;
+  running = true;
   // Ending the process under a background save would leave its file cut.
   runRepair(mtryslots.waitForSaving);
 
@@ -161,4 +166,5 @@ void _trycatch::emergencyExit() {
     mtryslots.exitProcess(0);
   else
     std::exit(0);
+  running = false;  // only where the exit is not a real one
 }

@@ -101,6 +101,13 @@ class _trail {
 // there: the user data folder followed by "Logs/".
 std::wstring crashLogFolder();
 
+// What became of a document the emergency exit was asked to save.
+enum class _rescue : int {
+  saved,      // written where the user chose
+  elsewhere,  // no file was chosen: written under a free name in the documents folder
+  failed,     // nothing was written
+};
+
 // Work of other subsystems that the error handler takes part in. Each owner
 // fills its slot when it exists; an empty slot is skipped. The slots are
 // constant-initialised, so an owner may fill them during static set-up.
@@ -122,8 +129,10 @@ struct _trycatchslots {
   // Emergency exit: offers to save each open document with unsaved changes,
   // saving the accepted ones through `saveAsFile`.
   void (*saveModifiedDocuments)() = nullptr;
-  // Emergency exit: asks for a file name and saves the current document.
-  void (*saveAsFile)() = nullptr;
+  // Emergency exit: asks for a file name and saves the current document
+  // there; when no file is chosen, saves it in the documents folder instead.
+  // Sets written to the file written.
+  _rescue (*saveAsFile)(std::wstring& written) = nullptr;
   // Emergency exit: saves the workspace.
   void (*saveWorkSpace)() = nullptr;
   // Emergency exit: ends the process; empty: std::exit. Tests replace it.

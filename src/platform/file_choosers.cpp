@@ -83,6 +83,11 @@ std::wstring MacSave(const std::wstring& name) {
   if (answeredByHook(kSaveChooser, name, answer)) return answer;
   if (!gtkUsable()) return std::wstring();
   GtkWidget* chooser = newChooser("Save File", GTK_FILE_CHOOSER_ACTION_SAVE, "_Save");
+  // Left to itself the chooser opens on its recently used files, where a
+  // name alone cannot be saved until a folder is picked.
+  std::string folder;
+  if (wideToLocale(getDocumentsFolder(), 4095, folder))
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder.c_str());
   gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
   gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), dialogText(name).c_str());
   return runFileChooser(chooser);

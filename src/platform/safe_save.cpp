@@ -46,7 +46,15 @@ bool saveThroughTemporary(const std::wstring& target, const std::function<bool(F
   later = later && !batchFolder.empty();
   FILE* f = _wfopen(temporary, L"wb");
   if (!f) return false;
-  bool ok = write(f);
+  bool ok = false;
+  try {
+    ok = write(f);
+  } catch (...) {
+    // A writer that fails by throwing leaves no part of its file behind.
+    std::fclose(f);
+    myDeleteFile(temporary);
+    throw;
+  }
   ok = std::fflush(f) == 0 && !std::ferror(f) && ok;
   // The bytes reach the disk before the new name does.
   ok = ok && (later || fsync(fileno(f)) == 0);

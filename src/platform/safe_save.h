@@ -12,7 +12,8 @@
 // byte reached the disk: the temporary file is flushed to the disk before
 // the rename and the folder after it, so target is always either the old
 // file or the new one, whole. Otherwise the temporary file is removed,
-// target is left as it was and false is returned.
+// target is left as it was and false is returned. An exception from write
+// removes the temporary file and passes on.
 bool saveThroughTemporary(const std::wstring& target, const std::function<bool(FILE*)>& write);
 // saveThroughTemporary of bytes bytes at data.
 bool writeFileThroughTemporary(const std::wstring& target, const uint8_t* data, size_t bytes);

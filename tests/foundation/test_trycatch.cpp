@@ -34,7 +34,12 @@ int recordBox(const wchar_t* text, const wchar_t* caption, int type) {
 }
 void recordExit(int status) { events.push_back("exit" + std::to_string(status)); }
 void recordWait() { events.push_back("wait"); }
-void recordSaveAs() { events.push_back("saveas" + std::to_string(cd)); }
+_rescue saveResult = _rescue::saved;  // what every save comes to
+_rescue recordSaveAs(std::wstring& written) {
+  events.push_back("saveas" + std::to_string(cd));
+  written = L"/home/artist/doc" + std::to_wstring(cd) + L".cvd";
+  return saveResult;
+}
 void recordWorkspace() { events.push_back("workspace"); }
 void recordDrawWnds() { events.push_back("repair:drawWnds"); }
 void recordLayerToData() { events.push_back("repair:layerToData"); }
@@ -77,6 +82,7 @@ class TrailTest : public ::testing::Test {
     events.clear();
     messages.clear();
     answer = 0;
+    saveResult = _rescue::saved;
   }
   void TearDown() override {
     mtryslots = saved;
@@ -358,19 +364,64 @@ TEST_F(TrailTest, EmergencyExitWaitsForTheSaveAsksPerModifiedDocumentAndExitsWit
     EXPECT_EQ(cd, 1);
   }
 
-  // A save that fails is reported and the next document is still offered.
-  events.clear();
-  messages.clear();
-  answer = 1;
-  mtryslots.saveAsFile = [] { throw std::runtime_error("disk full"); };
-  _trycatch t;
-  t.myCatch("CRITICAL");
-  EXPECT_EQ(countOf("ask:save"), 2);
-  int failed = 0;
-  for (const std::wstring& m : messages) failed += m == L"Failed to save this file";
-  EXPECT_EQ(failed, 2);
-  EXPECT_EQ(countOf("exit0"), 1);
-  EXPECT_EQ(cd, 1);
+  // Each Yes ends with the work saved or a message: a save that fails (or
+  // throws) is reported, one written elsewhere names its file, and the next
+  // document is still offered.
+  struct Case {
+    const char* what;
+    _rescue result;
+    bool throws;
+    const wchar_t* message;  // shown after each save; null: none
+  };
+  const Case cases[] = {
+      {"saved where chosen", _rescue::saved, false, nullptr},
+      {"written elsewhere", _rescue::elsewhere, false, L"Saved to /home/artist/doc"},
+      {"not written", _rescue::failed, false, L"Failed to save this file"},
+      {"throws", _rescue::saved, true, L"Failed to save this file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    events.clear();
+    messages.clear();
+    answer = 1;
+    saveResult = c.result;
+    mtryslots.saveAsFile = c.throws ? [](std::wstring&) -> _rescue { throw std::runtime_error("disk full"); }
+                                    : recordSaveAs;
+    _trycatch t;
+    t.myCatch("CRITICAL");
+    EXPECT_EQ(countOf("ask:save"), 2);
+    // The notice, then per document its question and what became of it.
+    ASSERT_EQ(messages.size(), c.message ? 5u : 3u);
+    if (c.message) {
+      for (size_t at : {2u, 4u}) EXPECT_EQ(messages[at].rfind(c.message, 0), 0u) << at;
+    }
+    if (c.result == _rescue::elsewhere) {
+      EXPECT_EQ(messages[2], L"Saved to /home/artist/doc3.cvd");
+    }
+    EXPECT_EQ(countOf("exit0"), 1);
+    EXPECT_EQ(cd, 1);
+  }
+
+  // An error inside a save (every error counts as critical by then) is
+  // logged, and the rescue under way goes on to the next document.
+  {
+    events.clear();
+    messages.clear();
+    answer = 1;
+    const _trycatch before = mtry;
+    mtryslots.saveAsFile = [](std::wstring& written) {
+      events.push_back("saveas" + std::to_string(cd));
+      mtry.myCatch("CRITICAL");
+      written = L"/home/artist/saved.cvd";
+      return _rescue::saved;
+    };
+    _trycatch t;
+    t.myCatch("CRITICAL");
+    EXPECT_EQ(countOf("ask:save"), 2);
+    EXPECT_EQ(countOf("saveas3") + countOf("saveas7"), 2);
+    EXPECT_EQ(countOf("exit0"), 1);
+    mtry = before;
+  }
 
   for (int j : {0, 3, 4, 7, 10}) doc[j].layers = nullptr;
   delete[] doc;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,6 +80,16 @@ TEST(SafeSave, WritesTheNewFileOrKeepsTheOldOne) {
     std::fputs("half", f);
     return false;
   }));
+  EXPECT_EQ(wholeVersion(readAll(file)), 2);
+  EXPECT_FALSE(exists(file + ".tmp"));
+
+  // A writer that throws, after writing part of its file.
+  EXPECT_THROW(saveThroughTemporary(target,
+                                    [](FILE* f) -> bool {
+                                      std::fputs("half", f);
+                                      throw std::bad_alloc();
+                                    }),
+               std::bad_alloc);
   EXPECT_EQ(wholeVersion(readAll(file)), 2);
   EXPECT_FALSE(exists(file + ".tmp"));
 
