@@ -59,6 +59,7 @@
 #include "app/keyboard.h"
 #include "foundation/hotkey_ids.h"
 #include "gldraw/debug_lines.h"
+#include "gldraw/draw_state.h"
 #include "ui/buttons.h"
 #include "ui/window_ids.h"
 #include "platform/x11_window.h"
@@ -496,7 +497,11 @@ void drawHotkeyBanner(int id, int button, const wchar_t* text) {
   const _button& b = w.buttons[size_t(button)];
   const float s = Scale(id);
   const float anchorX = w.x + (b.x + b.w / 2) * s, anchorY = w.y + b.y * s;
-  const float bw = 295, bh = 15;
+  // At least as wide as the text at the interface's unscaled size.
+  const int keptWindow = drawState.window;
+  drawState.window = -1;
+  const float bw = std::max(295.0f, std::ceil(getTextLengthW(text)) + 10), bh = 15;
+  drawState.window = keptWindow;
   float x = std::round(anchorX - bw / 2);
   x = std::clamp(x, 0.0f, std::max(0.0f, float(WindowWidth) - bw));
   const float y = std::max(0.0f, std::round(anchorY - bh));
