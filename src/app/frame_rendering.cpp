@@ -479,13 +479,24 @@ namespace {
 constexpr wchar_t kColourKeysBanner[] = L"Now Define HotKeys For Current Color... (ESC - for reset)";
 constexpr wchar_t kBrushKeysBanner[] = L"Now Define HotKeys For Current Brush... (ESC - for reset)";
 
+// The width of a text drawn with drawTextUnscale, whole pixels.
+float unscaledTextWidth(const wchar_t* text) {
+  const int keptWindow = drawState.window;
+  drawState.window = -1;
+  const float width = std::ceil(getTextLengthW(text));
+  drawState.window = keptWindow;
+  return width;
+}
+
 // While the brush list is open to pick the brush a mask takes its settings
 // from: a green bar at the top right.
 void drawMaskBrushHint() {
   if (!irf->brushListPick) return;
+  const wchar_t* text = L"Choose mask-brush from the Brushes panel";
   const float f = ScaleFactor(), W = float(WindowWidth);
-  drawRectUnscale(W - 436 * f, 2 * f, 255 * f, 15 * f, _rgbaf{31 / 255.0f, 220 / 255.0f, 0, 1});
-  drawTextUnscale(W - 435 * f, 14 * f, 1, irf->themeColors[kThemeBLACK], L"Choose mask-brush from the Brushes panel");
+  drawRectUnscale(W - 436 * f, 2 * f, std::max(255 * f, unscaledTextWidth(text) + 4 * f), 15 * f,
+                  _rgbaf{31 / 255.0f, 220 / 255.0f, 0, 1});
+  drawTextUnscale(W - 435 * f, 14 * f, 1, irf->themeColors[kThemeBLACK], text);
 }
 
 // While the next chord becomes the hot key of the current colour or brush:
@@ -497,11 +508,8 @@ void drawHotkeyBanner(int id, int button, const wchar_t* text) {
   const _button& b = w.buttons[size_t(button)];
   const float s = Scale(id);
   const float anchorX = w.x + (b.x + b.w / 2) * s, anchorY = w.y + b.y * s;
-  // At least as wide as the text at the interface's unscaled size.
-  const int keptWindow = drawState.window;
-  drawState.window = -1;
-  const float bw = std::max(295.0f, std::ceil(getTextLengthW(text)) + 10), bh = 15;
-  drawState.window = keptWindow;
+  // At least as wide as the text.
+  const float bw = std::max(295.0f, unscaledTextWidth(text) + 10), bh = 15;
   float x = std::round(anchorX - bw / 2);
   x = std::clamp(x, 0.0f, std::max(0.0f, float(WindowWidth) - bw));
   const float y = std::max(0.0f, std::round(anchorY - bh));
