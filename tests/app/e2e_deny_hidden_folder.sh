@@ -32,6 +32,9 @@ mark_region="8x20+$((MX - 10))+$((MY - 10))"
 marked() { [ "$(dark_pixels "$1" "$mark_region")" -ge 6 ]; }
 unmarked() { [ "$(dark_pixels "$1" "$mark_region")" = 0 ]; }
 hover() { xdotool mousemove $((MX - 5)) $((MY - 5)); sleep 0.2; xdotool mousemove "$MX" "$MY"; sleep 0.3; }
+# The drawn pointer's outline is on screen at (MX, MY): the frame is one
+# drawn after the pointer came there.
+pointer_here() { [ "$(dark_pixels "$1" "7x10+$MX+$((MY + 2))")" -ge 3 ]; }
 
 start_to_canvas
 shot start
@@ -58,7 +61,7 @@ line_stroke 800 400 1100 400 20 1
 away
 until_shot painted orange_near painted 950 400 || fail "the stroke in the shown folder did not paint"
 hover
-shot may_paint
+until_shot may_paint pointer_here may_paint || fail "the pointer is not drawn at $MX $MY"
 unmarked may_paint || fail "a refusal mark while the brush may paint: $(dark_pixels may_paint "$mark_region") dark pixels"
 
 # ---- The folder hidden: the mark, and a stroke that paints nothing ------------------
@@ -70,8 +73,8 @@ until_shot refused marked refused ||
   fail "no refusal mark under the pointer: $(dark_pixels refused "$mark_region") dark pixels"
 line_stroke 800 600 1100 600 20 1
 hover
-shot refused_after
-marked refused_after || fail "the mark went away after the refused stroke"
+until_shot refused_after eval 'pointer_here refused_after && marked refused_after' ||
+  fail "the mark went away after the refused stroke"
 
 # ---- Shown again: the first stroke is back, the second was never painted ------------
 click $((wx + 12)) $((list_y + row / 2))
