@@ -502,7 +502,7 @@ void drawLayerSnap(_DOCUMENT& d) {
 void layerMoveMouse(_DOCUMENT& d, unsigned msg) {
   static float lastX = 0, lastY = 0;
   if (msg == kMsgLeftDown) {
-    if (tool != kToolMoveLayer || pointerOverPanel() || d.cut.active) return;
+    if (tool != kToolMoveLayer || pointerOverPanel() || d.cut.active || denyAction()) return;
     if (d.cut.overSelection && d.selectionActive) return;  // lifts the selection instead
     if (layerMovePress(d)) lastX = mousex, lastY = mousey;
   } else if (msg == kMsgMove) {

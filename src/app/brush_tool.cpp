@@ -23,6 +23,7 @@
 #include "foundation/tablet_thread.h"
 #include "foundation/tool_ids.h"
 #include "foundation/trycatch.h"
+#include "gldraw/primitives.h"
 #include "platform/drawn_cursor.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
@@ -46,6 +47,7 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+constexpr int kIconDeny = 148;  // "deny": the refusal mark
 
 _layer* currentLayer() {
   _DOCUMENT& d = doc[cd];
@@ -63,10 +65,45 @@ void startBrushResizeDrag() {
   if (irf) setMyCursor(int32_t(irf->cursorTex[0]));
 }
 
+// The painting tools, and the move tool: only they are ever refused.
 bool denyAction() {
-  const _layer* l = doc ? currentLayer() : nullptr;
-  if (l && liquifyAllowsHiddenLayer()) return false;
-  return !l || l->locked || !l->visible;
+  if (liquifyAllowsHiddenLayer()) return false;
+  const bool painting = tool == kToolBrush || tool == kToolFill || tool == kToolGradient;
+  if (!painting && tool != kToolMoveLayer) return false;
+  if (!doc || !currentLayer()) return true;
+  _DOCUMENT& d = doc[cd];
+  const int slot = d.currentLayer;
+  const _layer& l = d.layers[slot];
+  const int selected = d.bundle.cnum();
+  // Paint goes into one plain layer, and never into a locked one.
+  if (painting && (selected > 1 || l.isFolder || l.locked)) return true;
+  if (selected == 1 && !l.visible) return true;
+  bool anyVisible = false;
+  for (int s : d.bundle.slots) anyVisible = anyVisible || (s >= 0 && s < kLayerSlots && d.layers[s].visible);
+  if (!anyVisible) return true;
+  // What the artist could not see happen.
+  if (d.isLayerInInvisibleFolder(slot)) return true;
+  if (l.isMask) {
+    const int below = d.findId(l.arrange - 1);
+    if (below != kNoLayer && !d.layers[below].visible) return true;
+  }
+  if (l.clipping) {
+    const int base = d.clipFind(slot);
+    if (base >= 0 && base < kLayerSlots && !d.layers[base].visible) return true;
+  }
+  return false;
+}
+
+void drawDenyCursor() {
+  if (!irf || irf->activeWnd >= 0 || !irf->iconTex || !denyAction()) return;
+  const _DOCUMENT& d = doc[cd];
+  const _rgba under = d.canvas.pickColorRgba(mousex, mousey);
+  const float light = d.isColorModeLAB() ? float(under.r)
+                                         : 0.299f * float(under.r) + 0.587f * float(under.g) + 0.114f * float(under.b);
+  const float k = light <= 127 ? 1.0f : 0.0f;
+  const float size = 20 * irf->uiScale;
+  drawRectTexturedGlintUnscale(mousex - size / 2, mousey - size / 2, size, size, _rgbaf{k, k, k, 0.8f},
+                               irf->iconTex[kIconDeny]);
 }
 
 // ======== Press =====================================================================
@@ -74,16 +111,18 @@ bool denyAction() {
 int toolBrush_onMouseLeftDown(float x, float y) {
   _trail trail("toolBrush_onMouseLeftDown");
   _layer* l = currentLayer();
-  if (!l || denyAction()) return 1;
+  if (!l || pointerOverPanel()) return 1;
   const bool liquifying = liquifyAllowsHiddenLayer();
-  if (pointerOverPanel() || (!liquifying && (l->isFolder || (l->visible && l->locked) || !l->visible))) return 1;
-  if (!liquifying && mttool.denyStrong()) {
-    wacom->penDown = 0;  // this press is dropped: the next one paints plain pixels
-    return 1;
-  }
-  if (!liquifying && l->visible && doc[cd].bundle.slots.size() > 1) {
+  // Several layers selected: the press is dropped with the pen.
+  if (!liquifying && l->visible && !l->isFolder && !l->locked && doc[cd].bundle.slots.size() > 1) {
     wacom->penDown = 0;
     std::atomic_thread_fence(std::memory_order_seq_cst);
+    return 1;
+  }
+  if (denyAction()) return 1;
+  if (!liquifying && (l->isFolder || (l->visible && l->locked) || !l->visible)) return 1;
+  if (!liquifying && mttool.denyStrong()) {
+    wacom->penDown = 0;  // this press is dropped: the next one paints plain pixels
     return 1;
   }
   _canvas& c = doc[cd].canvas;

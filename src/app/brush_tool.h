@@ -25,6 +25,13 @@ bool pointerOverPanel();
 // Starts resizing the brush by dragging unless the pointer is over one of
 // the interface's windows: the brush's drag-resize tool, with the arrow cursor.
 void startBrushResizeDrag();
-// The current tool must not act on the current layer. Minimal until the
-// refusal marks land: a locked layer, or a hidden one.
+// The current tool must not act on the current layer: the brush, the fill
+// and the gradient on several layers, a folder or a locked layer; these and
+// the move tool on a hidden layer (or a selection of hidden layers), on a
+// layer in a hidden folder, on a mask over a hidden layer, or on a layer
+// clipped to a hidden base. Never while liquify paints.
 bool denyAction();
+// The refusal mark under the pointer while the current tool is refused and
+// no window holds the pointer: white over a dark canvas, black over a light
+// one.
+void drawDenyCursor();

@@ -54,6 +54,16 @@
 #include "ui/window_scale.h"
 #include "panels/brushes/brushes_panel.h"
 #include "panels/mixer/mixing_pad.h"
+#include "panels/colour_library_panel.h"
+#include "panels/reference/reference_panel.h"
+#include "app/keyboard.h"
+#include "foundation/hotkey_ids.h"
+#include "gldraw/debug_lines.h"
+#include "gldraw/draw_state.h"
+#include "ui/buttons.h"
+#include "ui/window_ids.h"
+#include "platform/x11_window.h"
+#include <cmath>
 
 #include <GL/glew.h>
 #include <GL/glu.h>
@@ -449,6 +459,7 @@ void render() {
     drawBrushOutline(mousex, mousey);
   if (brush && cd != 0) drawRope(*brush);
   drawCloneSource();
+  if (tool == kToolRotateView) drawRotateCenter();
 }
 
 void connectDirectCanvas() {
@@ -463,26 +474,90 @@ void connectDirectCanvas() {
   };
 }
 
+namespace {
+
+constexpr wchar_t kColourKeysBanner[] = L"Now Define HotKeys For Current Color... (ESC - for reset)";
+constexpr wchar_t kBrushKeysBanner[] = L"Now Define HotKeys For Current Brush... (ESC - for reset)";
+
+// The width of a text drawn with drawTextUnscale, whole pixels.
+float unscaledTextWidth(const wchar_t* text) {
+  const int keptWindow = drawState.window;
+  drawState.window = -1;
+  const float width = std::ceil(getTextLengthW(text));
+  drawState.window = keptWindow;
+  return width;
+}
+
+// While the brush list is open to pick the brush a mask takes its settings
+// from: a green bar at the top right.
+void drawMaskBrushHint() {
+  if (!irf->brushListPick) return;
+  const wchar_t* text = L"Choose mask-brush from the Brushes panel";
+  const float f = ScaleFactor(), W = float(WindowWidth);
+  drawRectUnscale(W - 436 * f, 2 * f, std::max(255 * f, unscaledTextWidth(text) + 4 * f), 15 * f,
+                  _rgbaf{31 / 255.0f, 220 / 255.0f, 0, 1});
+  drawTextUnscale(W - 435 * f, 14 * f, 1, irf->themeColors[kThemeBLACK], text);
+}
+
+// While the next chord becomes the hot key of the current colour or brush:
+// a yellow bar standing on the top of the button that started it, kept on
+// the screen.
+void drawHotkeyBanner(int id, int button, const wchar_t* text) {
+  if (!wnd || !wnd[id].shown || button >= int(wnd[id].buttons.size())) return;
+  const _wnd& w = wnd[id];
+  const _button& b = w.buttons[size_t(button)];
+  const float s = Scale(id);
+  const float anchorX = w.x + (b.x + b.w / 2) * s, anchorY = w.y + b.y * s;
+  // At least as wide as the text.
+  const float bw = std::max(295.0f, unscaledTextWidth(text) + 10), bh = 15;
+  float x = std::round(anchorX - bw / 2);
+  x = std::clamp(x, 0.0f, std::max(0.0f, float(WindowWidth) - bw));
+  const float y = std::max(0.0f, std::round(anchorY - bh));
+  drawRectUnscale(x, y, bw, bh, _rgbaf{1, 215 / 255.0f, 93 / 255.0f, 1});
+  drawRectUnscale(x, y, bw, bh, _rgbaf{0, 0, 0, 0.35f}, 1);
+  drawTextUnscale(x + 5, y + 12, 1, _rgbaf{0, 0, 0, 1}, text);
+}
+
+// The brush size beside the pointer while a drag resizes the brush.
+void drawBrushSizeBox() {
+  if (!brush) return;
+  drawRectUnscale(mousex - 14, mousey - 20, 30, 12, _rgbaf{1, 1, 1, 100 / 255.0f});
+  char size[16];
+  std::snprintf(size, sizeof(size), "%d", int(brush->size.val));
+  drawTextUnscale(mousex - 6, mousey - 10, 1, _rgbaf{0, 0, 0, 1}, std::wstring(size, size + std::strlen(size)));
+}
+
+}  // namespace
+
 void renderAfter() {
   _trail trail("renderAfter");
   windowProjection();
-  if (!pointerOverPanel() && wacom && wacom->penDown && tool == kToolSliderDrag)
-    drawBrushOutline(mousex, mousey);
-  glow.draw();
-  autosave.calculate(autosaveIdle());
-  irf->waitpress.make();
-  drawPsdSavingProgressBar();
-  drawQuickExportResult();
   drawDocmenuprevs();
   if (!mixingpad::mouseInMixer()) drawPickBarOverlay();
-  brushespanel::drawResetProgress();
+  glow.draw();
+  autosave.calculate(autosaveIdle());
   tooltips.draw();
+  drawMaskBrushHint();
+  if (tool == kToolDefineColourKey) drawHotkeyBanner(kWndColorlib, collibpanel::kHotkey, kColourKeysBanner);
+  if (tool == kToolDefineBrushKey) drawHotkeyBanner(kWndBrushes, brushespanel::kDragBrush, kBrushKeysBanner);
+  if (!pointerOverPanel() && wacom && wacom->penDown && tool == kToolSliderDrag)
+    drawBrushOutline(mousex, mousey);
+  drawDenyCursor();
+  if (tool == kToolBrushResize) drawBrushSizeBox();
   drawCursors();
   if (showFps) {
     drawTextUnscale(float(WindowWidth - 365), 14, 1, irf->themeColors[kThemeWHITE], L"Fps:");
     drawTextUnscale(float(WindowWidth - 335), 14, 1, irf->themeColors[kThemeWHITE],
                     std::to_wstring(int(FPS)));
   }
+  irf->waitpress.make();
+  drawPsdSavingProgressBar();
+  brushespanel::drawResetProgress();
+  drawQuickExportResult();
+  mydebugprint.drawStrokes();
+  // The reference panel zooms while its keys are held over it.
+  if (keyb.defkeyPressed(kHkZoomIn)) reference::zoomRef(6);
+  if (keyb.defkeyPressed(kHkZoomOut)) reference::zoomRef(-6);
 }
 
 // ---- Commands ----

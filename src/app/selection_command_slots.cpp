@@ -134,7 +134,7 @@ void selectionToolsLeftUp() {
     d->selectRect(tool, selkeys.shift != 0);
   } else if (isLassoTool(tool)) {
     lassoRelease(*d, selopt.polygonal != 0, selkeys.alt != 0, tool);
-  } else if (tool == kToolFill && !pointerOverPanel()) {
+  } else if (tool == kToolFill && !pointerOverPanel() && !denyAction()) {
     const _point p = canvasPoint();
     d->Fill(int(p.x), int(p.y));
   } else if (tool == kToolGradient && gradglob.active) {
