@@ -155,7 +155,10 @@ class _brush : public _brushsettings {
   void changeBrmode();
   // Whether the brush stamps colour forms.
   bool isColorBrform();
+  // Paints the brush's sample stroke with the stroke engine into its
+  // preview texture (the flag has no effect); makeBrushPreview is the same.
   void makeBrushPreviewBlack(bool flag);
+  void makeBrushPreview();
   void loadDefaultBrush();
   // Writes the factory copy into the category's "Default/" folder (not for
   // partners, folders and separators).

@@ -138,7 +138,7 @@ void createNewBrush2() {
   else
     setBrushColor(maincolor.r, maincolor.g, maincolor.b);
   if (brush->textureOn) scaleTexture(int(brush->textureScale.val), brush->textureIndex);
-  brush->makeBrushPreviewBlack(false);
+  brush->makeBrushPreview();
 }
 
 void correctBrushesArrange() {

@@ -34,7 +34,7 @@ void _brush::loadDefaultBrush() {
   if (isBristle) genVors();
   const long i = this - brushf.data();
   if (i >= 0 && i < long(brushf.size())) dblb.loadDefaultDoubleBrush(int(i));
-  makeBrushPreviewBlack(false);
+  makeBrushPreview();
   brush = keptBrush;
   savePending = 1;
 }

@@ -1,6 +1,6 @@
 // The factory copy of a brush in its category's "Default/" folder, and
-// deleting a brush's files. Minimal until the default brushes land: the
-// reset itself (loadDefaultBrush) is not here yet.
+// deleting a brush's files. The reset from the factory copy
+// (loadDefaultBrush) is with the default brushes.
 #include <string>
 
 #include "brush/brush.h"

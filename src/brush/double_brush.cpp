@@ -92,7 +92,7 @@ void _dblbrush::toggleDoubleBrush(int i) {
   }
   shad.createCircleFadeTexture(1);
   shad.createBrgradTexture(1);
-  if (brush) brush->makeBrushPreviewBlack(false);
+  if (brush) brush->makeBrushPreview();
 }
 
 void _dblbrush::enterToDoubleBrush() {

@@ -197,6 +197,10 @@ void reloadAllbr() {
   if (bgloader.deferDecoding) {
     bgloader.pending = 1;
     bgloader.Start();
+  } else {
+    // The scans decoded everything: the list previews are made here.
+    makeTexturesForBrforms();
+    makeTexturesForTexturef();
   }
 }
 

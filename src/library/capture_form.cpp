@@ -227,7 +227,7 @@ bool _captureform::confirmForm() {
     brform = &brformf[size_t(n)];
     brush->genVors();
     brush->formPackRes = -1;
-    brush->makeBrushPreviewBlack(false);
+    brush->makeBrushPreview();
     brush->savePending = 1;
     markWndDirty(kWndBrush);
   }
@@ -257,7 +257,7 @@ bool _captureform::confirmTexture() {
     brush->texPack.on = 0;
     brush->textureIndex = n;
     scaleTexture(int(brush->textureScale.val), n);
-    brush->makeBrushPreviewBlack(false);
+    brush->makeBrushPreview();
     brush->savePending = 1;
     markWndDirty(kWndBrush);
   }

@@ -31,8 +31,8 @@ void prepareTextures();
 void prepareBfpacks();
 void prepareBrprev();
 void prepareGroupicons();
-// The list previews of every form and texture. Minimal until the interface
-// object holds them as its members.
+// The list previews of every form and texture, made at once when nothing is
+// left to the background loader (which otherwise makes them).
 void makeTexturesForBrforms();
 void makeTexturesForTexturef();
 

@@ -21,8 +21,10 @@ extern int32_t numberOfGroupicons;
 extern _arrlist texarr;               // the user's order of textures
 extern _arrlist_brforms brformsarr;   // the user's order of tip forms
 
-// The library's folder names and the category shown in the Brushes panel.
-// Minimal until the interface object holds them.
+// The library's folder names, filled by its scans, and the category shown
+// in the Brushes panel. They live with the library rather than in the
+// interface object, so that the scans and the brush list below the
+// interface can reach them.
 extern std::vector<std::wstring> brformFolders;
 extern int32_t brformFolderCount;
 extern std::vector<std::wstring> textureFolders;

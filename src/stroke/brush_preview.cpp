@@ -51,19 +51,22 @@ _brform* formOf(_brush& b) {
 
 // Everything the preview changes that the program relies on afterwards.
 struct _previewsaved {
-  int32_t cd, cm;
+  int32_t cd, cm, currentBrush;
   _brush* brush;
   _brform* brform;
   _rgbaf maincolor;
   int32_t dabLimit[2];
   uint8_t seamless, dilur, gpuPaused;
   float pressure = 0, strokeWord = 0;
+  _rgbaf dirtColor{};
+  bool dirtAveraged = false;
 };
 
 // Step 8 and 9 of the preview: the program as it was, after a preview that
 // ended or failed.
 void restore(_brush& self, const _previewsaved& s, float size0, float size1, int partner) {
   cd = s.cd;
+  currentBrush = s.currentBrush;
   for (_mazok& e : mazok) {
     e.resetAfterStroke();
     for (int k = 0; k < 4; ++k) e.strokeRect[k] = e.stepRect[k] = e.lastDabRect[k] = kEmptyRect[k];
@@ -99,7 +102,9 @@ void restore(_brush& self, const _previewsaved& s, float size0, float size1, int
   }
   selectEngine(s.cm, s.brush, s.brform);
   setBrushColor(maincolor.r, maincolor.g, maincolor.b);
-  if (self.dirty) setBrushColor(self.dirtColor.r, self.dirtColor.g, self.dirtColor.b);
+  // The dirt the sample stroke mixed is not the brush's.
+  if (self.dirty) self.dirtColor = s.dirtColor;
+  if (s.dirtAveraged) setBrushColor(self.dirtColor.r, self.dirtColor.g, self.dirtColor.b);
   self.formsPack.current = 0;
 }
 
@@ -122,6 +127,8 @@ void previewPictureFromStroke(const uint16_t* stroke, int rowPixels, int mode, u
   blendmode.store(savedMode);
 }
 
+void _brush::makeBrushPreview() { makeBrushPreviewBlack(false); }
+
 void _brush::makeBrushPreviewBlack(bool) {
   if (script && script->mode == 3) return;  // a recorded script never sees the preview
   if (!doc || !previewlayer) return;
@@ -131,8 +138,8 @@ void _brush::makeBrushPreviewBlack(bool) {
   if (!d0.isOpen() || d0.canvas.width < kPreviewWidth || d0.canvas.height < kPreviewHeight)
     d0.init(kPreviewWidth, kPreviewHeight, 1);
 
-  _previewsaved s{cd, cm, brush, brform, maincolor, {mazok[0].maxDabsPerTurn, mazok[1].maxDabsPerTurn},
-                  seaml.on, dilurfl, shad.gpuPaused};
+  _previewsaved s{cd, cm, currentBrush, brush, brform, maincolor,
+                  {mazok[0].maxDabsPerTurn, mazok[1].maxDabsPerTurn}, seaml.on, dilurfl, shad.gpuPaused};
   if (wacom) s.pressure = wacom->pressure, s.strokeWord = wacom->strokeWord;
   const float size0 = size.val;
   const bool twin = doubleOn && !follow[0] && partnerCopy >= 0 && partnerCopy < int(brushf.size()) &&
@@ -143,6 +150,9 @@ void _brush::makeBrushPreviewBlack(bool) {
 
   makePreviewBlackNOWfl = 1;
   cd = 0;
+  // The engine takes the double-brush links from the selected list entry:
+  // while it paints, that is the previewed brush.
+  if (this >= brushf.data() && this < brushf.data() + brushf.size()) currentBrush = int32_t(this - brushf.data());
   previewlayer->canvasWidth = uint32_t(d0.canvas.width);
   previewlayer->canvasHeight = uint32_t(d0.canvas.height);
   shad.gpuPaused = 1;
@@ -152,7 +162,8 @@ void _brush::makeBrushPreviewBlack(bool) {
   if (d0.mirror) d0.mirror->on = 0;
   mazok[0].maxDabsPerTurn = mazok[1].maxDabsPerTurn = 9999;
   maincolor = _rgbaf{255, 255, 255, 255};
-  if (isBristle && dirty) dirtyForBristle();
+  if (isBristle && dirty) s.dirtAveraged = dirtyForBristle();
+  s.dirtColor = dirtColor;
 
   try {
     clearArea(d0, kPreviewWidth, kPreviewHeight);

@@ -142,7 +142,8 @@ class _mazok {
   void mazp_onEndMazok();
   // The stroke length along `points` up to point n (-1: all, also stored).
   float strokeRange(int n);
-  // Clears the document's stroke buffer over the partner's strokeRect.
+  // Clears the document's stroke mask over the partner's strokeRect (the
+  // brush preview's double brush leaves no mask behind).
   void clearMask(int, int, int, int);
   // Returns the engine to idle after an error: counters, join list, pen and
   // rectangles.

@@ -191,15 +191,15 @@ float _mazok::strokeRange(int n) {
 }
 
 void _mazok::clearMask(int, int, int, int) {
-  if (!doc || cd < 0 || !doc[cd].ldataf) return;
+  if (!doc || cd < 0 || !doc[cd].strokeMask) return;
   _DOCUMENT& d = doc[cd];
   const int32_t* r = mazok[1].strokeRect;
   const int w = d.canvas.width, h = d.canvas.height;
   if (r[0] > r[2] || r[1] > r[3] || r[0] < 0 || r[1] < 0 || r[1] >= h || r[0] >= w) return;
   for (int y = r[1]; y < r[3] && y < h; ++y) {
     const int x2 = r[2] < w ? r[2] : w;
-    if (x2 > r[0]) std::memset(d.ldataf + (size_t(y) * size_t(w) + size_t(r[0])) * 4, 0,
-                               size_t(x2 - r[0]) * 8);
+    if (x2 > r[0]) std::memset(d.strokeMask + size_t(y) * size_t(w) + size_t(r[0]), 0,
+                               size_t(x2 - r[0]) * sizeof(uint16_t));
   }
 }
 

@@ -22,8 +22,11 @@ inline bool strokeSyncSize(const _brushsettings& b) { return b.follow[kFollowSiz
 inline bool strokeMinSizeTwo(const _brushsettings& b) { return b.hardnessCurveOn != 0; }
 // Bristle colouring: -1 the brush colour, else from the gradient.
 inline int32_t strokeBristleColorMode(const _brushsettings& b) { return b.gradientMode; }
-// Minimal until the brush model carries them: a refilled brush never
-// returns to the main colour by itself, alpha weights follow the pixels.
+// Two switches of the dab colour that no brush setting turns on (brush
+// files and panels carry neither): a brush that picks up colour carries it
+// on instead of returning to the main colour after each dab (the dirty
+// brush's reset lives with the colour mixing), and the blur grid's alpha
+// weights follow the pixels.
 inline bool strokeResetToMainColor(const _brushsettings&) { return false; }
 inline bool strokeSameAlphaWeights(const _brushsettings&) { return false; }
 

@@ -1,6 +1,7 @@
 // A GL compatibility context on a window that is never mapped, made current
 // on the calling thread: the test main opens it for the tests of GL code,
-// the fuzz targets for the readers that upload textures.
+// the fuzz targets for the readers that upload textures, the default-library
+// builder for painting the brushes' stroke previews.
 #pragma once
 
 namespace cvtest {

@@ -8,6 +8,7 @@
 #include "stroke_harness.h"
 
 #include "brush/brush.h"
+#include "brush/double_brush.h"
 #include "script/script.h"
 #include "script/script_globals.h"
 #include "document/wrap_around.h"
@@ -52,7 +53,7 @@ class BrushPreviewTest : public StrokeTest {
 TEST_F(BrushPreviewTest, TheSampleStrokeIsPaintedWhiteAndTheProgramIsLeftAsItWas) {
   const _rgbaf main = maincolor;
   const std::vector<uint16_t> strokeBefore(d().ldataf, d().ldataf + 300 * 200 * 4);
-  brushf[0].makeBrushPreviewBlack(false);
+  brushf[0].makeBrushPreview();
   ASSERT_NE(brushf[0].previewTexture, 0u);
   ASSERT_FALSE(dabs.empty()) << "the stroke engine drew the stroke";
   const std::vector<uint8_t> px = picture(brushf[0]);
@@ -97,7 +98,7 @@ TEST_F(BrushPreviewTest, TheSampleStrokeIsPaintedWhiteAndTheProgramIsLeftAsItWas
 TEST_F(BrushPreviewTest, ABigBrushIsDrawnAtTheLimitAndKeepsItsSize) {
   brushf[0].size = {200, 200, 0, 1000};
   brushf[0].spacing = {40, 40, 0, 5000};
-  brushf[0].makeBrushPreviewBlack(false);
+  brushf[0].makeBrushPreview();
   const auto [top, bottom] = rows(picture(brushf[0]));
   // At 30 pixels the stroke keeps inside the strip, rows about 9 to 55.
   EXPECT_GT(top, 2);
@@ -106,31 +107,41 @@ TEST_F(BrushPreviewTest, ABigBrushIsDrawnAtTheLimitAndKeepsItsSize) {
 }
 
 TEST_F(BrushPreviewTest, ADoubleBrushShowsBothStrokesUnlessItsPartnerFollowsEverything) {
-  brushf[0].doubleOn = 1;
   brushf[0].partnerCopy = 1;
   brushf[1].size = {8, 8, 0, 1000};
   seaml.on = 1;
-  for (int all : {0, 1}) {
-    brushf[0].follow[0] = uint8_t(all);
-    dabs.clear();
-    brushf[0].makeBrushPreviewBlack(false);
-    int partnerDabs = 0, mainDabs = 0;
-    for (const _dabrecord& r : dabs) (r.engine == 1 ? partnerDabs : mainDabs)++;
-    EXPECT_GT(mainDabs, 0) << "all link " << all;
-    EXPECT_GT(partnerDabs, 0) << "all link " << all;
-    if (all) {
-      EXPECT_EQ(partnerDabs, mainDabs) << "the partner paints inside the main brush's dabs";
-    } else {
-      // Its own stroke, drawn first: every partner dab comes before the main ones.
-      size_t lastPartner = 0, firstMain = dabs.size();
-      for (size_t i = 0; i < dabs.size(); ++i)
-        if (dabs[i].engine == 1) lastPartner = i;
-        else firstMain = std::min(firstMain, i);
-      EXPECT_LT(lastPartner, firstMain);
+  // The partner paints beside the brush, or only writes the mask it paints through.
+  for (uint8_t kind : {kDoublePainting, kDoubleMasking})
+    for (int all : {0, 1}) {
+      brushf[0].doubleOn = kind;
+      brushf[0].follow[0] = uint8_t(all);
+      dabs.clear();
+      brushf[0].makeBrushPreview();
+      int partnerDabs = 0, mainDabs = 0;
+      for (const _dabrecord& r : dabs) (r.engine == 1 ? partnerDabs : mainDabs)++;
+      EXPECT_GT(mainDabs, 0) << "all link " << all;
+      EXPECT_GT(partnerDabs, 0) << "all link " << all;
+      if (all) {
+        EXPECT_EQ(partnerDabs, mainDabs) << "the partner paints inside the main brush's dabs";
+      } else {
+        // Its own stroke, drawn first: every partner dab comes before the main ones.
+        size_t lastPartner = 0, firstMain = dabs.size();
+        for (size_t i = 0; i < dabs.size(); ++i)
+          if (dabs[i].engine == 1) lastPartner = i;
+          else firstMain = std::min(firstMain, i);
+        EXPECT_LT(lastPartner, firstMain);
+      }
+      // The picture keeps what was painted: only the mask is wiped after it.
+      const std::vector<uint8_t> px = picture(brushf[0]);
+      int painted = 0;
+      for (size_t i = 3; i < px.size(); i += 4) painted += px[i] > 128;
+      EXPECT_GT(painted, 400) << "kind " << int(kind) << ", all link " << all;
+      const _DOCUMENT& d0 = doc[0];
+      for (int i = 0; i < d0.canvas.width * d0.canvas.height; ++i)
+        ASSERT_EQ(d0.strokeMask[i], 0) << "no mask is left behind, pixel " << i;
+      EXPECT_EQ(seaml.on, 1) << "wrap-around is back on";
+      EXPECT_FLOAT_EQ(brushf[1].size.val, 8);
     }
-    EXPECT_EQ(seaml.on, 1) << "wrap-around is back on";
-    EXPECT_FLOAT_EQ(brushf[1].size.val, 8);
-  }
   seaml.on = 0;
 }
 
@@ -138,10 +149,58 @@ TEST_F(BrushPreviewTest, NothingIsPaintedWhileAScriptIsRecorded) {
   auto rec = std::make_unique<_script>();
   rec->mode = 3;
   script = rec.get();
-  brushf[0].makeBrushPreviewBlack(false);
+  brushf[0].makeBrushPreview();
   script = nullptr;
   EXPECT_TRUE(dabs.empty());
   EXPECT_EQ(brushf[0].previewTexture, 0u);
+}
+
+TEST_F(BrushPreviewTest, ThePreviewLeavesTheDocumentsTheirHistoriesTheRecorderAndTheDirtAlone) {
+  auto rec = std::make_unique<_script>();
+  script = rec.get();
+  rec->mode = 3;
+  // A real stroke on the open document: one undo step and one recorded action.
+  penDown(40, 100);
+  for (float x = 50; x <= 200; x += 10) turn(x, 100);
+  penUp(200, 100);
+  ASSERT_GT(finish(200, 100), 0);
+  const int pos = d().ctrlz.pos, top = d().ctrlz.top;
+  const size_t actions = rec->actions.size();
+  ASSERT_GT(pos, 0);
+  ASSERT_GT(actions, 0u);
+  std::vector<uint32_t> layer;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) layer.push_back(d().getPixelFromLayer(x, y, d().currentLayer));
+
+  // The mixing pad (document 0) lends its stroke buffer and keeps its picture and history.
+  doc[0].init(300, 200, 1);
+  doc[0].clearLdataf();
+  const int padPos = doc[0].ctrlz.pos, padTop = doc[0].ctrlz.top;
+  brushf[0].dirty = 1;
+  brushf[0].dirtColor = {10, 20, 30, 1};
+
+  for (int mode : {3, 1}) {  // recording (no preview at all), then idle
+    rec->mode = mode;
+    dabs.clear();
+    brushf[0].makeBrushPreview();
+    EXPECT_EQ(dabs.empty(), mode == 3) << "mode " << mode;
+    EXPECT_EQ(rec->actions.size(), actions) << "mode " << mode;
+    EXPECT_EQ(d().ctrlz.pos, pos);
+    EXPECT_EQ(d().ctrlz.top, top);
+    EXPECT_EQ(doc[0].ctrlz.pos, padPos);
+    EXPECT_EQ(doc[0].ctrlz.top, padTop);
+    EXPECT_EQ(cd, 1);
+    EXPECT_EQ(brushf[0].dirtColor.r, 10) << "the sample stroke's dirt is not the brush's";
+    EXPECT_EQ(brushf[0].dirtColor.b, 30);
+  }
+  size_t changed = 0;
+  for (int y = 0, i = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x, ++i) changed += d().getPixelFromLayer(x, y, d().currentLayer) != layer[size_t(i)];
+  EXPECT_EQ(changed, 0u) << "the open document's layer";
+  for (int y = 0; y < kPreviewHeight; ++y)
+    for (int x = 0; x < kPreviewWidth; ++x)
+      ASSERT_EQ(doc[0].getPixelFromLayer(x, y, doc[0].currentLayer) >> 24, 0u) << "the pad at " << x << ", " << y;
+  script = nullptr;
 }
 
 TEST(BrushPreviewPicture, AlphaIsTruncatedAndColourLaidOverNothing) {

@@ -5,8 +5,9 @@
 // It writes "brushes.cvnbrushes" (every category: brushes with previews,
 // tip forms, textures, brush icons, category icons), "graph.dat" (curve
 // presets), "gradients.cvngrad" and the six layout packages "1.cvnui" to
-// "6.cvnui" (default_layouts.cpp). All
-// pictures are drawn procedurally and deterministically, so every build
+// "6.cvnui" (default_layouts.cpp). The brushes' stroke previews are painted
+// by the program's own preview stroke, which needs a GL context; the other
+// pictures are drawn procedurally. Both are deterministic, so every build
 // installs the same files.
 #include <algorithm>
 #include <array>
@@ -18,11 +19,19 @@
 #include <vector>
 
 #include "default_layouts.h"
+#include "gl_context.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "brush/curve_records.h"
 #include "brush/curves.h"
 #include "brush/gradients.h"
+#include "brush/image_scaling.h"
+#include "brush/main_colour.h"
+#include "brush/painting_engine.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "document/layer.h"
+#include "foundation/foundation_globals.h"
 #include "foundation/strings.h"
 #include "library/brush_categories.h"
 #include "brush/double_brush.h"
@@ -100,41 +109,13 @@ Picture icon(const float tile[3], const float ink[3], F coverage) {
   return p;
 }
 
-// The falloff icon and a stroke preview of a brush, drawn on the CPU the
-// way the program's own previews look: the falloff as alpha, and a black
-// S-shaped stroke of dabs across a transparent 256 x 64 picture whose
-// width follows a pressure ramp when the brush's size follows pressure.
-void writePreviews(_brush& b, const std::wstring& stem) {
+// The falloff icon of a brush: the falloff as alpha.
+void writeFalloffIcon(_brush& b, const std::wstring& stem) {
   std::vector<float> table(kFalloffAllocated);
   makeFalloffTable(b.hardnessCurve, table.data());
   Picture ic(kIconSide, kIconSide, 4);
   makeFalloffIcon(b, table.data(), ic.px.data());
   writePng(stem + L".idat", ic);
-
-  Picture pv(kPreviewWidth, kPreviewHeight, 4);
-  const bool pressureSize = b.ctrl[0].usePressure != 0;
-  const double opacity = b.eraser ? 0.5 : std::clamp(double(b.opacity.val), 0.15, 1.0);
-  const double hard = std::clamp(double(b.hardness.val), 0.05, 1.0);
-  std::vector<float> alpha(size_t(kPreviewWidth) * kPreviewHeight, 0.f);
-  for (int s = 0; s <= 220; ++s) {
-    const double t = s / 220.0;
-    const double cx = 18 + t * 220, cy = 32 + 14 * std::sin(t * 2 * kPi);
-    const double pressure = std::sin(t * kPi);
-    const double radius = 3 + 9 * (pressureSize ? pressure : 0.8);
-    for (int y = int(cy - radius - 1); y <= int(cy + radius + 1); ++y)
-      for (int x = int(cx - radius - 1); x <= int(cx + radius + 1); ++x) {
-        if (x < 0 || y < 0 || x >= kPreviewWidth || y >= kPreviewHeight) continue;
-        const double d = std::hypot(x - cx, y - cy) / radius;
-        if (d >= 1) continue;
-        const double a = d < hard ? 1.0 : (1 - d) / (1 - hard + 1e-6);
-        float& acc = alpha[size_t(y) * kPreviewWidth + size_t(x)];
-        acc = float(std::max(double(acc), a * opacity));
-      }
-  }
-  for (int y = 0; y < kPreviewHeight; ++y)
-    for (int x = 0; x < kPreviewWidth; ++x)
-      pv.at(x, y)[3] = uint8_t(std::lround(255 * alpha[size_t(y) * kPreviewWidth + size_t(x)]));
-  writePng(stem + L".pdat", pv);
 }
 
 // ---- The default content --------------------------------------------------------------
@@ -370,6 +351,64 @@ bool writeGradients(const std::wstring& path, const std::wstring& scratch) {
   return std::fclose(out) == 0 && ok;
 }
 
+// ---- The stroke previews --------------------------------------------------------------
+
+_brform* tipFormOf(const _brush& b) {
+  return b.formIndex >= 0 && b.formIndex < numberOfBrforms ? &brformf[size_t(b.formIndex)] : nullptr;
+}
+
+// What the program makes for a brush when it becomes the painting brush:
+// its falloff, its bristles and its scaled texture.
+void readyToPaint(_brush& b, int engine) {
+  selectEngine(engine, &b, tipFormOf(b));
+  b.makeCircleFade();
+  // The bristle seed is a random number modulo the clock's seconds: from
+  // this start it lies below them, so the placement is the same every build.
+  std::srand(2);
+  if (b.isBristle) b.genVors();
+  if (b.textureOn) scaleTexture(int(b.textureScale.val), b.textureIndex);
+}
+
+// The stroke preview of brush i, painted by the program's own preview
+// stroke and written from its preview texture. The partner of a double
+// brush is readied first, so that the main brush's preview holds both.
+bool writeStrokePreview(int i, const std::wstring& stem) {
+  _brush& b = brushf[size_t(i)];
+  currentBrush = i;
+  if (b.doubleOn && b.partnerCopy >= 0 && b.partnerCopy < numberOfBrushes && b.partnerCopy != i)
+    readyToPaint(brushf[size_t(b.partnerCopy)], 1);
+  readyToPaint(b, 0);
+  setBrushColor(maincolor.r, maincolor.g, maincolor.b);
+  // Painted as a finished stroke drawn again, the sample stroke takes its
+  // points' fixed seeds instead of seeds from the clock: every build paints
+  // the same previews.
+  std::srand(1);
+  aftcor = 1;
+  b.makeBrushPreview();
+  aftcor = 0;
+  return b.previewTexture && b.saveBrushPreview((stem + L".pdat").c_str());
+}
+
+// The program's state the preview stroke paints with: document 0 lends
+// its stroke buffer, and the scratch layer is the stroke's target.
+void openPreviewPainting() {
+  doc = new _DOCUMENT[kDocumentCount];
+  for (int i = 0; i < kDocumentCount; ++i) doc[i].docIndex = i;
+  cd = 1;
+  previewlayer = new _layer;
+  maincolor = {20, 20, 24, 255};
+  for (int i = 0; i < kForms; ++i) {
+    appPath(L"Brush/Brforms/" + brformf[size_t(i)].relPath);
+    brformf[size_t(i)].fullPath = strPath;
+    brformf[size_t(i)].loadData(brformf[size_t(i)].fullPath);
+  }
+  for (int i = 0; i < kTextures; ++i) {
+    appPath(L"Brush/Textures/" + texturef[size_t(i)].relPath);
+    texturef[size_t(i)].fullPath = strPath;
+    texturef[size_t(i)].loadData(texturef[size_t(i)].fullPath);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -380,6 +419,12 @@ int main(int argc, char** argv) {
   const std::wstring defaults = stringToWstringMy(argv[1]);
   const std::string home = argv[2];
   std::system(("rm -rf '" + home + "' && mkdir -p '" + home + "'").c_str());
+  // The stroke previews are painted by the program's stroke engine and
+  // read back from GL textures.
+  if (!cvtest::openHiddenGL()) {
+    std::fprintf(stderr, "cv_default_library: no GL context (it needs an X display)\n");
+    return 1;
+  }
   setenv("HOME", home.c_str(), 1);
   if (!GETProfilePath()) return 1;
   createCorvendaleFolders(0);
@@ -408,6 +453,7 @@ int main(int argc, char** argv) {
     texturef[size_t(i)].getWri();
   }
   numberOfTextures = kTextures;
+  openPreviewPainting();
 
   const float ink[3] = {0.1f, 0.1f, 0.12f};
   appPath(L"Brush/Groupicons/");
@@ -485,15 +531,19 @@ int main(int argc, char** argv) {
     _brush& b = brushf[size_t(i)];
     const std::wstring stem = settings + b.relPath;
     ok = ok && b.saveBrush((stem + L".dat").c_str()) && b.saveBrushCtrl((stem + L".cdat").c_str());
-    writePreviews(b, stem);
+    writeFalloffIcon(b, stem);
   }
   {
     const std::wstring folder = settings + kCategories[main.group].folder + L"/Dbl/";
     const std::wstring stem = folder + intToWstringMy(kBrushes[masked].stem);
     myCreateFolder(folder);
     ok = ok && partner.saveBrush((stem + L".dat").c_str()) && partner.saveBrushCtrl((stem + L".cdat").c_str());
-    writePreviews(partner, stem);
+    writeFalloffIcon(partner, stem);
+    ok = ok && writeStrokePreview(kBrushCount, stem);
   }
+  for (int i = 0; i < kBrushCount; ++i)
+    ok = ok && writeStrokePreview(i, settings + brushf[size_t(i)].relPath);
+  brush = &brushf[0];
   ok = ok && brgroups.saveIconsForBrushgroups();
   currentGroup = 0;
   ok = ok && writeBrushPackage(defaults + L"/brushes.cvnbrushes", kPackageAll);

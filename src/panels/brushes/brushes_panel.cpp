@@ -343,7 +343,7 @@ void newBrush() {
     if (p >= 0 && p < int(brushf.size()) && oldPartner >= 0 && oldPartner < int(brushf.size())) {
       _brush::copyBrush(&brushf[size_t(oldPartner)], &brushf[size_t(p)]);
       brushf[size_t(p)].makeCircleFade();
-      brushf[size_t(p)].makeBrushPreviewBlack(false);
+      brushf[size_t(p)].makeBrushPreview();
       brushf[size_t(p)].savePending = 1;
     }
     brush = &brushf[size_t(n)];

@@ -241,7 +241,7 @@ void getMessage_Textures(_wnd& w, unsigned msg) {
   else if (clicked(5)) removeFromPack(tp);
   else if (clicked(3)) {
     tp.doOK(false, chosen);
-    brush->makeBrushPreviewBlack(false);
+    brush->makeBrushPreview();
     irf->modalOpen = 0;
     w.shown = 0;
     return;

@@ -97,7 +97,7 @@ void useForm(_brush& b, int f) {
   brform = &brformf[size_t(f)];
   b.genVors();
   b.formPackRes = -1;
-  b.makeBrushPreviewBlack(false);
+  b.makeBrushPreview();
   b.savePending = 1;
 }
 
@@ -116,7 +116,7 @@ void usePack(_brush& b, int p) {
     b.formsPack.sequential = 1;
     b.ctrl[12].sourceIcon = 40;
   }
-  b.makeBrushPreviewBlack(false);
+  b.makeBrushPreview();
   b.savePending = 1;
 }
 

@@ -294,7 +294,14 @@ bool sliderParamEndMove(_polzun& s) {
     markWndDirty(s.window);
   } else if (id == 0 && brush) {
     brush->sizeChange(1, true);
+  } else if ((id == 11 || id == 30) && brush && brush->isBristle) {
+    brush->genVors();  // the bristle density and size place the bristles
   }
+  // A brush setting edited in the brush settings panel or a custom panel
+  // shows in the brush's preview stroke once the edit ends.
+  const bool brushPanel = s.window == kWndBrush || s.window == kWndCustom1 || s.window == kWndCustom2 ||
+                          s.window == kWndCustom3;
+  if (brushPanel && brush) brush->makeBrushPreviewBlack(true);
   markWndDirty(s.window);
   return id == 177;
 }
