@@ -897,7 +897,8 @@ void applyIrf(const _irfimage& im) {
     currentGroup = group >= 0 && group < brgroups.count ? group : 0;
     currentBrush = std::clamp(fieldI(im, 14), 0, std::max(0, brushes - 1));
   }
-  maintool = fieldI(im, 17);
+  // A tool number this program cannot have leaves the tool as it was.
+  if (fieldI(im, 17) > 0 && fieldI(im, 17) < 128) maintool = fieldI(im, 17);
   toolcursor = fieldI(im, 19);
   setMyCursor(int32_t(irf->cursorTex[toolcursor]));
   irf->activeWnd = -1;

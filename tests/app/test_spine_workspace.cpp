@@ -13,6 +13,7 @@
 
 #include "app/keyboard.h"
 #include "app/frame_rendering.h"
+#include "app/recording_hooks.h"
 #include "brush/brush_globals.h"
 #include "files/autosave.h"
 #include "files/files_globals.h"
@@ -61,9 +62,11 @@ void forgetLayouts() {
   fs::remove(spinetest::userFile("Data/cur.dat"));
 }
 
-// Frames through the real turn, each drawn.
+// Frames through the real turn, each drawn: the frame clock starts afresh
+// (tests before may have left it anywhere) and every turn is due.
 void frames(int n) {
   refreshrate = 1e9f;
+  timer[0] = 0;
   for (int i = 0; i < n; i++) {
     noteInput();
     MyIdle();
@@ -145,6 +148,9 @@ TEST(SpineWorkspace, TheClockSavesTheWorkspaceEveryFiveMinutesButNotDuringAStrok
   ASSERT_NE(irf, nullptr);
   ASSERT_TRUE(autosave.enabled);
   frames(35);  // past the start-up recovery, about thirty frames in
+  ASSERT_TRUE(autosaveIdle()) << "tool " << tool << " main tool " << maintool << " captured "
+                              << int(irf->pointerCaptured) << " pen " << int(wacom->penDown);
+  const int drawn = framesDrawn;
   const fs::path placement = spinetest::userFile("Data/wplace.dat");
   fs::remove(placement);
   const int32_t before = storedCellSize();
@@ -165,6 +171,7 @@ TEST(SpineWorkspace, TheClockSavesTheWorkspaceEveryFiveMinutesButNotDuringAStrok
   EXPECT_EQ(storedCellSize(), collib.itemSize);
   EXPECT_TRUE(fs::exists(placement));
   EXPECT_LT(autosave.timeWorkspace, 60000);
+  EXPECT_GT(framesDrawn, drawn);
   spinetest::stopProgram();
   forgetLayouts();
 }
