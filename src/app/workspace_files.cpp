@@ -30,6 +30,7 @@
 #include "document/crop_tool.h"
 #include "document/usage_stats.h"
 #include "foundation/foundation_globals.h"
+#include "foundation/lab_tables.h"
 #include "foundation/strings.h"
 #include "foundation/trycatch.h"
 #include "gldraw/gldraw_globals.h"
@@ -775,7 +776,15 @@ void captureIrf(_irfimage& im) {
   setField(im, 52, uint8_t(irf->barDockedTop));
   setField(im, 70, uint8_t(irf->uiLocked));
   setField(im, 87, int32_t(irf->lassoAutoAction));
-  setField(im, 92, maincolor);
+  // The main colour is kept as RGB: a LAB document's is converted first.
+  if (currentDocLab()) {
+    _rgbaf rgb = maincolor;
+    _mlab::LAB2RGB_table_bezdiv(maincolor, &rgb);
+    rgb.a = maincolor.a;
+    setField(im, 92, rgb);
+  } else {
+    setField(im, 92, maincolor);
+  }
   std::vector<int32_t>& scrolls = im[100].list;
   scrolls.clear();
   for (const _brushgroup& g : brgroups.groups) scrolls.push_back(g.scroll);
@@ -911,6 +920,11 @@ void applyIrf(const _irfimage& im) {
   irf->uiLocked = fieldB(im, 70) != 0;
   irf->lassoAutoAction = std::clamp(fieldI(im, 87), 0, 4);
   std::memcpy(&maincolor, im[91].raw.data(), 16);
+  if (currentDocLab()) {
+    const _rgbaf rgb = maincolor;
+    _mlab::RGB2LAB(rgb, &maincolor);
+    maincolor.a = rgb.a;
+  }
   // The scroll positions only when the categories are the same ones.
   const std::vector<int32_t>& scrolls = im[100].list;
   if (!scrolls.empty() && scrolls.size() == brgroups.groups.size())

@@ -45,6 +45,7 @@
 #include "brush/brush.h"
 #include "dialogs/new_document/new_document_dialog.h"
 #include "document/document.h"
+#include "foundation/lab_tables.h"
 #include "foundation/painting_colours.h"
 #include "panels/brushes/brushes_panel.h"
 #include "panels/colour_library.h"
@@ -1101,4 +1102,32 @@ TEST_F(WorkspaceTest, AWindowColourSliderCountIsBoundedBeforeItIsMultiplied) {
   shown.clear();
   EXPECT_FALSE(loadWndColorsFile(file("wndcolors.dat")));
   EXPECT_TRUE(refusedNaming("wndcolors.dat"));
+}
+
+// The main colour is stored as RGB: a LAB document's colour is converted
+// on writing and back on reading.
+TEST_F(WorkspaceTest, TheMainColourOfALabDocumentIsStoredAsRgb) {
+  doc = new _DOCUMENT[kDocumentCount];
+  cd = 1;
+  doc[1].colorMode = 1;
+  const _rgbaf saved = maincolor;
+  _rgbaf lab;
+  _mlab::RGB2LAB({200, 60, 30, 255}, &lab);
+  maincolor = lab;
+  const std::vector<uint8_t> b = irfFileBytes();
+  _rgbaf stored;
+  std::memcpy(&stored, &b[1101], 16);  // field 92
+  // Through the conversion tables, within two steps of a byte.
+  EXPECT_NEAR(stored.r, 200, 2);
+  EXPECT_NEAR(stored.g, 60, 2);
+  EXPECT_NEAR(stored.b, 30, 2);
+  maincolor = {0, 0, 0, 255};
+  write("irf.dat", b);
+  ASSERT_TRUE(loadIrfFile(file("irf.dat")));
+  EXPECT_NEAR(maincolor.r, lab.r, 2);
+  EXPECT_NEAR(maincolor.g, lab.g, 2);
+  EXPECT_NEAR(maincolor.b, lab.b, 2);
+  maincolor = saved;
+  delete[] doc;
+  doc = nullptr;
 }
