@@ -544,8 +544,9 @@ struct _irffield {
 };
 using _irfimage = std::vector<_irffield>;  // index = field number - 1
 
-// The last image read or written: fields of options this program keeps
-// nowhere yet go back into the file as they came.
+// The last image read or written: a field whose owner is not there at the
+// moment (no document for the symmetry switches, no brush library, no
+// texture list) goes back into the file as it came.
 _irfimage lastIrf;
 
 float fieldF(const _irfimage& im, int n) {
