@@ -68,6 +68,7 @@
 #include "panels/curve_popup/curve_popup.h"
 #include "ui/widgets/curve_editor.h"
 #include "ui/widgets/list_control.h"
+#include "ui/widgets/list_items.h"
 #include "ui/widgets/list_kinds.h"
 #include "ui/widgets/slider.h"
 #include "ui/window_docking.h"
@@ -1042,7 +1043,18 @@ bool loadIrfFile(const std::wstring& path) {
 
 // ---- "Data/cur.dat" -------------------------------------------------------------------
 
+namespace {
+// The forms panel's list (window 12), whose folder states and scroll
+// position "Data/cur.dat" carries.
+_sheet* formsList() { return wnd ? sheetOf(12, 0) : nullptr; }
+}  // namespace
+
 std::vector<uint8_t> curFileBytes() {
+  if (const _sheet* l = formsList(); l && l->folders && l->folderCount > 0) {
+    formFolderStates.assign(size_t(l->folderCount), 0);
+    for (int i = 0; i < l->folderCount; i++) formFolderStates[size_t(i)] = l->folders[i].open != 0;
+    formScroll = l->scroll;
+  }
   _writer o;
   o.put(int32_t(irf->workspace));
   o.put(uint8_t(irf->keybPreset));
@@ -1082,6 +1094,10 @@ bool loadCurFile(const std::wstring& path) {
   if (size_t(folders) == size_t(std::max(0, brformFolderCount)) || formFolderStates.empty()) {
     formFolderStates = std::move(states);
     formScroll = scroll;
+    if (_sheet* l = formsList(); l && l->folders && l->folderCount == folders) {
+      for (int i = 0; i < folders; i++) l->folders[i].open = formFolderStates[size_t(i)] != 0;
+      l->scroll = std::max(0.0f, scroll);
+    }
   }
   myOpenFilterIndex = openFilter;
   mySaveFilterIndex = saveFilter;

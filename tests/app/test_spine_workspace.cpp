@@ -120,6 +120,11 @@ TEST(SpineWorkspace, SettingsChangedAtTheirControlsSurviveARestart) {
        [] { return irf->navigatorOption == 1; }},
       {"the layers' hierarchy guides", [] { listState.hierarchyGuides = 1; }, [] { listState.hierarchyGuides = 0; },
        [] { return listState.hierarchyGuides == 1; }},
+      {"the forms list's scroll position", [] { sheetOf(12, 0)->scroll = 30; },
+       [] {
+         if (_sheet* l = sheetOf(12, 0)) l->scroll = 0;
+       },
+       [] { return sheetOf(12, 0)->scroll == 30; }},
       {"the wand's sample source",
        [] {
          selopt.sampleAll = 1;
