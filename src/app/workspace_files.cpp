@@ -84,6 +84,7 @@
 #include "panels/colour_library_panel.h"
 #include "panels/navigator/navigator_panel.h"
 #include "panels/reference/reference_panel.h"
+#include "panels/swatches/swatches_panel.h"
 #include "selection/refine_edge.h"
 #include "stroke/clone_source.h"
 #include "stroke/stroke_globals.h"
@@ -286,6 +287,11 @@ bool loadWndsFile(const std::wstring& path) {
 // ---- "swatches.dat" -------------------------------------------------------------------
 
 std::vector<uint8_t> swatchesFileBytes() {
+  // The swatch panel's list holds them while it exists.
+  if (const _sheet& l = swatchesList(); l.folders && l.folderCount >= 4) {
+    for (int i = 0; i < 4; i++) swatchFolders[i] = l.folders[i].open != 0;
+    swatchScroll = l.scroll;
+  }
   _writer o;
   o.put(swatchFolders, 4);
   o.put(swatchScroll);
@@ -317,6 +323,10 @@ bool loadSwatchesFile(const std::wstring& path) {
   }
   std::memcpy(swatchFolders, folders, 4);
   swatchScroll = scroll;
+  if (_sheet& l = swatchesList(); l.folders && l.folderCount >= 4) {
+    for (int i = 0; i < 4; i++) l.folders[i].open = swatchFolders[i] != 0;
+    l.scroll = std::max(0.0f, swatchScroll);
+  }
   std::memcpy(swat, colours, sizeof swat);
   return true;
 }

@@ -125,6 +125,11 @@ TEST(SpineWorkspace, SettingsChangedAtTheirControlsSurviveARestart) {
          if (_sheet* l = sheetOf(12, 0)) l->scroll = 0;
        },
        [] { return sheetOf(12, 0)->scroll == 30; }},
+      {"a folder of the swatch list closed", [] { sheetOf(36, 0)->folders[1].open = 0; },
+       [] {
+         if (_sheet* l = sheetOf(36, 0)) l->folders[1].open = 1;
+       },
+       [] { return sheetOf(36, 0)->folders[1].open == 0; }},
       {"the wand's sample source",
        [] {
          selopt.sampleAll = 1;
