@@ -597,6 +597,8 @@ _irfimage defaultIrf() {
   setField(im, 120, 0.2f);
   setField(im, 125, 0.8f);
   setField(im, 130, 0.4f);
+  setField(im, 121, 150.0f);  // the curve editors' bars
+  setField(im, 122, 150.0f);
   setField(im, 14, int32_t(-1));
   setField(im, 108, int32_t(-1));
   // States stored by themselves, all preview lines, the light blue line colour.
@@ -614,7 +616,9 @@ _irfimage defaultIrf() {
 // The fields whose option this program does not have: written as their
 // defaults and read over. The reserved fields are always written 0.
 constexpr int kReservedFields[] = {29, 33, 34, 35, 41, 42, 43, 69};
-constexpr int kAbsentFields[] = {64, 65, 93, 114, 115, 116, 117, 126, 127, 128, 129, 130, 133};
+// Field 122 would be the curve popup's bar, but the default layouts carry
+// 150 there while the popup is laid out for its own 100: it is read over.
+constexpr int kAbsentFields[] = {64, 65, 93, 114, 115, 116, 117, 122, 126, 127, 128, 129, 130, 133};
 
 _mirror* currentMirror() {
   return doc && cd >= 0 && cd < kDocumentCount && doc[cd].mirror ? doc[cd].mirror : nullptr;
@@ -672,10 +676,7 @@ void captureLiveOptions(_irfimage& im) {
   setField(im, 118, uint8_t(listState.autoFolderColours));
   setField(im, 119, uint8_t(listState.hierarchyGuides));
   setField(im, 120, viewset.isolateOpacity);
-  if (curveWindowEditor()) {
-    setField(im, 121, curvepopup::windowEditor().barY);
-    setField(im, 122, curvepopup::editor().barY);
-  }
+  if (curveWindowEditor()) setField(im, 121, curvepopup::windowEditor().barY);
   setField(im, 123, uint8_t(navigatorOptions.liveUpdate));
   setField(im, 124, uint8_t(reference::options.liveUpdate));
   setField(im, 131, uint8_t(selopt.quickMaskInvert));
@@ -761,10 +762,7 @@ void applyLiveOptions(const _irfimage& im) {
   takeSwitch(im, 118, listState.autoFolderColours);
   takeSwitch(im, 119, listState.hierarchyGuides);
   viewset.isolateOpacity = clamped(im, 120, 0, 1);
-  if (curveWindowEditor()) {
-    curvepopup::windowEditor().barY = clamped(im, 121, 80, 10000);
-    curvepopup::editor().barY = clamped(im, 122, 80, 10000);
-  }
+  if (curveWindowEditor()) curvepopup::windowEditor().barY = clamped(im, 121, 80, 10000);
   takeSwitch(im, 123, navigatorOptions.liveUpdate);
   takeSwitch(im, 124, reference::options.liveUpdate);
   takeSwitch(im, 131, selopt.quickMaskInvert);

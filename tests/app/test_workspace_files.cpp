@@ -1030,7 +1030,6 @@ TEST_F(WorkspaceTest, EveryFieldIsWrittenFromItsLiveOptionAndReadBack) {
       {"119", [] { listState.hierarchyGuides = 1; }, [] { return listState.hierarchyGuides == 1; }},
       {"120", [] { viewset.isolateOpacity = 0.6f; }, [] { return viewset.isolateOpacity == 0.6f; }},
       {"121", [] { curvepopup::windowEditor().barY = 200; }, [] { return curvepopup::windowEditor().barY == 200; }},
-      {"122", [] { curvepopup::editor().barY = 250; }, [] { return curvepopup::editor().barY == 250; }},
       {"123", [] { navigatorOptions.liveUpdate = 1; }, [] { return navigatorOptions.liveUpdate == 1; }},
       {"124", [] { reference::options.liveUpdate = 1; }, [] { return reference::options.liveUpdate == 1; }},
       {"125", [] { selopt.outlineOpacity.val = 0.3f; }, [] { return selopt.outlineOpacity.val == 0.3f; }},
