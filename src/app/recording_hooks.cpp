@@ -7,6 +7,7 @@
 #include "app/frame_rendering.h"
 #include "app/workspace_files.h"
 #include "app/commands.h"
+#include "colourcorrection/fraw.h"
 #include "deform/liquify_seam.h"
 #include "document/document.h"
 #include "document/document_globals.h"
@@ -19,6 +20,7 @@
 #include "platform/gl_utils.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
+#include "platform/window_placement.h"
 #include "script/script.h"
 #include "script/script_globals.h"
 #include "script/script_hooks.h"
@@ -157,7 +159,8 @@ bool autosaveIdle() {
   // Liquify hides the panels and the layers and lends the brush: nothing
   // is saved while it runs.
   return !d.canvas.strokeActive.load() && !d.rebuildUnder && !irf->pointerCaptured && tool == maintool &&
-         !d.cut.active && !wacom->penDown && !filterPreviewOpen() && !liquifyActive();
+         !d.cut.active && !wacom->penDown && !filterPreviewOpen() && !liquifyActive() &&
+         !(fraw && fraw->running) && !cmd::textEditing();
 }
 
 void connectRecording() {
@@ -165,7 +168,11 @@ void connectRecording() {
   globvideo.showJoinProgress = showJoinProgress;
   globvideo.joinFinished = joinFinished;
   autosave.hooks.restored = restoredDocument;
-  autosave.hooks.saveWorkspace = saveWorkSpace;
+  // Every five minutes: the window placement, then the workspace.
+  autosave.hooks.saveWorkspace = [] {
+    hwndplace.save();
+    saveWorkSpace();
+  };
   autosave.hooks.scriptRecording = [] { return script && script->mode == 3; };
   autosave.hooks.saveScript = [](const std::wstring& path) { return script && script->save(path); };
   autosave.hooks.loadScript = recoverScript;

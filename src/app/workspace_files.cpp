@@ -30,6 +30,7 @@
 #include "document/crop_tool.h"
 #include "document/usage_stats.h"
 #include "foundation/foundation_globals.h"
+#include "foundation/lab_tables.h"
 #include "foundation/strings.h"
 #include "foundation/trycatch.h"
 #include "gldraw/gldraw_globals.h"
@@ -67,6 +68,7 @@
 #include "panels/curve_popup/curve_popup.h"
 #include "ui/widgets/curve_editor.h"
 #include "ui/widgets/list_control.h"
+#include "ui/widgets/list_items.h"
 #include "ui/widgets/list_kinds.h"
 #include "ui/widgets/slider.h"
 #include "ui/window_docking.h"
@@ -74,6 +76,18 @@
 #include "ui/widgets/brush_list.h"
 #include "ui/wnd.h"
 #include "ui/window_ids.h"
+#include "aids/mirror.h"
+#include "dialogs/new_document/new_document_dialog.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "panels/brushes/brushes_panel.h"
+#include "panels/colour_library_panel.h"
+#include "panels/navigator/navigator_panel.h"
+#include "panels/reference/reference_panel.h"
+#include "panels/swatches/swatches_panel.h"
+#include "selection/refine_edge.h"
+#include "stroke/clone_source.h"
+#include "stroke/stroke_globals.h"
 
 namespace {
 
@@ -273,6 +287,11 @@ bool loadWndsFile(const std::wstring& path) {
 // ---- "swatches.dat" -------------------------------------------------------------------
 
 std::vector<uint8_t> swatchesFileBytes() {
+  // The swatch panel's list holds them while it exists.
+  if (const _sheet& l = swatchesList(); l.folders && l.folderCount >= 4) {
+    for (int i = 0; i < 4; i++) swatchFolders[i] = l.folders[i].open != 0;
+    swatchScroll = l.scroll;
+  }
   _writer o;
   o.put(swatchFolders, 4);
   o.put(swatchScroll);
@@ -304,6 +323,10 @@ bool loadSwatchesFile(const std::wstring& path) {
   }
   std::memcpy(swatchFolders, folders, 4);
   swatchScroll = scroll;
+  if (_sheet& l = swatchesList(); l.folders && l.folderCount >= 4) {
+    for (int i = 0; i < 4; i++) l.folders[i].open = swatchFolders[i] != 0;
+    l.scroll = std::max(0.0f, swatchScroll);
+  }
   std::memcpy(swat, colours, sizeof swat);
   return true;
 }
@@ -382,9 +405,12 @@ bool parseWndColors(const std::vector<uint8_t>& bytes, std::vector<_colourblock>
     const int32_t buttons = r.get<int32_t>();
     if (buttons < 0 || size_t(buttons) > r.left()) r.ok = false;
     for (int32_t j = 0; j < buttons && r.ok; j++) k.buttons.push_back(getColour(r));
+    // Four colours a slider: the count is bounded by the bytes left before
+    // it is multiplied.
     const int32_t sliders = r.get<int32_t>();
     if (sliders < 0 || size_t(sliders) > r.left() / 4) r.ok = false;
-    for (int32_t j = 0; j < sliders * 4 && r.ok; j++) k.sliders.push_back(getColour(r));
+    for (int32_t j = 0; j < sliders && r.ok; j++)
+      for (int c = 0; c < 4; c++) k.sliders.push_back(getColour(r));
     blocks.push_back(std::move(k));
   }
   return r.ok;
@@ -529,8 +555,9 @@ struct _irffield {
 };
 using _irfimage = std::vector<_irffield>;  // index = field number - 1
 
-// The last image read or written: fields of options this program keeps
-// nowhere yet go back into the file as they came.
+// The last image read or written: a field whose owner is not there at the
+// moment (no document for the symmetry switches, no brush library, no
+// texture list) goes back into the file as it came.
 _irfimage lastIrf;
 
 float fieldF(const _irfimage& im, int n) {
@@ -570,6 +597,8 @@ _irfimage defaultIrf() {
   setField(im, 120, 0.2f);
   setField(im, 125, 0.8f);
   setField(im, 130, 0.4f);
+  setField(im, 121, 150.0f);  // the curve editors' bars
+  setField(im, 122, 150.0f);
   setField(im, 14, int32_t(-1));
   setField(im, 108, int32_t(-1));
   // States stored by themselves, all preview lines, the light blue line colour.
@@ -582,6 +611,164 @@ _irfimage defaultIrf() {
   setField(im, 105, uint8_t(1));
   setField(im, 86, 0.25f);
   return im;
+}
+
+// The fields whose option this program does not have: written as their
+// defaults and read over. The reserved fields are always written 0.
+constexpr int kReservedFields[] = {29, 33, 34, 35, 41, 42, 43, 69};
+// Field 122 would be the curve popup's bar, but the default layouts carry
+// 150 there while the popup is laid out for its own 100: it is read over.
+constexpr int kAbsentFields[] = {64, 65, 93, 114, 115, 116, 117, 122, 126, 127, 128, 129, 130, 133};
+
+_mirror* currentMirror() {
+  return doc && cd >= 0 && cd < kDocumentCount && doc[cd].mirror ? doc[cd].mirror : nullptr;
+}
+_graph* curveWindowEditor() { return wnd ? &curvepopup::windowEditor() : nullptr; }
+
+// The options of the panels, tools and dialogs held in the layout file
+// beside those of the interface itself.
+void captureLiveOptions(_irfimage& im) {
+  setField(im, 2, int32_t(listState.layerRowHeight));
+  setField(im, 63, float(listState.layerRowHeight - 20) / 40);
+  // The fill and wand sliders and switches.
+  setField(im, 3, selopt.closeGaps.val);
+  setField(im, 4, selopt.gapRadius.val);
+  setField(im, 5, selopt.grow.val);
+  setField(im, 6, selopt.tolerance.val);
+  setField(im, 39, uint8_t(selopt.sampleReference));
+  setField(im, 40, uint8_t(selopt.sampleAll));
+  if (const _colorpicker* p = pickerOfWindow(4)) {
+    const float hsv[3] = {p->hue, p->sat, p->val};
+    im[19].raw.assign(reinterpret_cast<const uint8_t*>(hsv), reinterpret_cast<const uint8_t*>(hsv) + 12);
+  }
+  setField(im, 21, uint8_t(brushesPanelList().grid));
+  setField(im, 28, uint8_t(irf->pickOption));
+  setField(im, 30, mixingpad::mixer.bgColor);
+  setField(im, 32, uint8_t(selopt.constrain));
+  setField(im, 36, uint8_t(irf->selectionAutoHide));
+  setField(im, 37, int32_t(newfile.lastWidth));
+  setField(im, 38, int32_t(newfile.lastHeight));
+  // Symmetry: the interface's copies of the counts, the document's switches.
+  setField(im, 45, aidsopt.ringCount);
+  setField(im, 46, aidsopt.mirrorCount);
+  if (const _mirror* m = currentMirror()) {
+    setField(im, 47, uint8_t(m->distSource));
+    setField(im, 48, uint8_t(m->scaleRings));
+    setField(im, 49, int32_t(m->mode));
+  }
+  setField(im, 50, uint8_t(selopt.polygonal));
+  setField(im, 51, uint8_t(selopt.ellipse));
+  setField(im, 53, uint8_t(mixingpad::mixer.pickMode));
+  setField(im, 62, aidsopt.guidesDepth);
+  setField(im, 66, uint8_t(brushView.viewMode));
+  setField(im, 68, uint8_t(viewset.fitThumbnailToContent));
+  setField(im, 71, int32_t(myclone.sourceKind));
+  setField(im, 72, uint8_t(navigatorOptions.viewFrame));
+  setField(im, 78, uint8_t(collib.gridView));
+  setField(im, 79, int32_t(collib.itemSize));
+  setField(im, 80, float(collib.itemSize - 15) / 40);
+  setField(im, 81, uint8_t(collibpanel::state.showRecentColorsLib));
+  setField(im, 88, int32_t(refedge.viewMode));
+  setField(im, 89, uint8_t(refedge.preview));
+  setField(im, 106, uint8_t(brushAntialiasing));
+  setField(im, 109, uint8_t(irf->navigatorOption));
+  setField(im, 110, uint8_t(irf->referenceOption));
+  setField(im, 118, uint8_t(listState.autoFolderColours));
+  setField(im, 119, uint8_t(listState.hierarchyGuides));
+  setField(im, 120, viewset.isolateOpacity);
+  if (curveWindowEditor()) setField(im, 121, curvepopup::windowEditor().barY);
+  setField(im, 123, uint8_t(navigatorOptions.liveUpdate));
+  setField(im, 124, uint8_t(reference::options.liveUpdate));
+  setField(im, 131, uint8_t(selopt.quickMaskInvert));
+  setField(im, 132, uint8_t(brtool.randomFolderColors));
+  if (!wnd[kWndBrushes].edits.empty()) im[134].text = wnd[kWndBrushes].edits[0].text;
+  const _irfimage defaults = defaultIrf();
+  for (int n : kReservedFields) im[size_t(n - 1)].raw.assign(fieldBytes(kIrfFields[n - 1]), 0);
+  for (int n : kAbsentFields) im[size_t(n - 1)] = defaults[size_t(n - 1)];
+}
+
+// An option read back: a switch is any non-zero byte; a number outside the
+// range its control allows leaves the option as it was, a value of a slider
+// is brought into the slider's range.
+constexpr int32_t kLargestSide = 30000;  // the canvas presets' limit
+bool inRange(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
+void takeRange(const _irfimage& im, int n, int32_t& to, int32_t low, int32_t high) {
+  if (inRange(fieldI(im, n), low, high)) to = fieldI(im, n);
+}
+void takeSwitch(const _irfimage& im, int n, uint8_t& to) { to = fieldB(im, n) != 0; }
+float clamped(const _irfimage& im, int n, float low, float high) { return std::clamp(fieldF(im, n), low, high); }
+void takeSlider(const _irfimage& im, int n, _property& p) { p.val = clamped(im, n, p.min, p.max); }
+
+void applyLiveOptions(const _irfimage& im) {
+  // The row height follows the row-size slider's value (field 2 is replaced).
+  listState.layerRowHeight = int(40 * clamped(im, 63, 0, 1) + 20);
+  takeSlider(im, 3, selopt.closeGaps);
+  takeSlider(im, 4, selopt.gapRadius);
+  takeSlider(im, 5, selopt.grow);
+  takeSlider(im, 6, selopt.tolerance);
+  takeSwitch(im, 39, selopt.sampleReference);
+  takeSwitch(im, 40, selopt.sampleAll);
+  if (selopt.sampleReference) selopt.sampleAll = 0;  // never both
+  brushesPanelList().grid = fieldB(im, 21) != 0;
+  takeSwitch(im, 28, irf->pickOption);
+  {
+    _rgbaf c;
+    std::memcpy(&c, im[29].raw.data(), 16);
+    for (float* v : {&c.r, &c.g, &c.b}) *v = std::clamp(*v, 0.0f, 255.0f);
+    c.a = 255;
+    mixingpad::mixer.bgColor = c;
+  }
+  takeSwitch(im, 32, selopt.constrain);
+  takeSwitch(im, 36, irf->selectionAutoHide);
+  // A new document starts at the default size (0) or at a size a canvas may have.
+  {
+    const int32_t w = fieldI(im, 37), h = fieldI(im, 38);
+    if ((w == 0 && h == 0) || (inRange(w, 1, kLargestSide) && inRange(h, 1, kLargestSide)))
+      newfile.lastWidth = w, newfile.lastHeight = h;
+  }
+  // Whole counts: at least one copy, no negative rings.
+  aidsopt.ringCount = std::floor(clamped(im, 45, 0, 1000));
+  aidsopt.mirrorCount = std::floor(clamped(im, 46, 1, 1000));
+  if (_mirror* m = currentMirror()) {
+    m->count.val = m->count.val2 = aidsopt.mirrorCount;
+    m->ringCount.val = m->ringCount.val2 = aidsopt.ringCount;
+    takeSwitch(im, 47, m->distSource);
+    takeSwitch(im, 48, m->scaleRings);
+    takeRange(im, 49, m->mode, 0, 1);
+    if (m->count.val > m->count.max || m->ringCount.val > m->ringCount.max) m->changeMaxMirrorsNumber();
+  }
+  takeSwitch(im, 50, selopt.polygonal);
+  irf->lassoPolygonal = selopt.polygonal;
+  takeSwitch(im, 51, selopt.ellipse);
+  irf->rectEllipse = selopt.ellipse;
+  takeSwitch(im, 53, mixingpad::mixer.pickMode);
+  aidsopt.guidesDepth = clamped(im, 62, 0.04f, 1);
+  if (inRange(fieldB(im, 66), 0, 3)) brushView.viewMode = fieldB(im, 66);
+  takeSwitch(im, 68, viewset.fitThumbnailToContent);
+  takeRange(im, 71, myclone.sourceKind, 0, 2);
+  takeSwitch(im, 72, navigatorOptions.viewFrame);
+  takeSwitch(im, 78, collib.gridView);
+  takeRange(im, 79, collib.itemSize, 15, 55);
+  takeSwitch(im, 81, collibpanel::state.showRecentColorsLib);
+  {
+    int32_t mode = refedge.viewMode;
+    takeRange(im, 88, mode, 0, 3);
+    refedge.viewMode = mode;
+    refedge.preview = fieldB(im, 89) != 0;
+  }
+  takeSwitch(im, 106, brushAntialiasing);
+  takeSwitch(im, 109, irf->navigatorOption);
+  takeSwitch(im, 110, irf->referenceOption);
+  takeSwitch(im, 118, listState.autoFolderColours);
+  takeSwitch(im, 119, listState.hierarchyGuides);
+  viewset.isolateOpacity = clamped(im, 120, 0, 1);
+  if (curveWindowEditor()) curvepopup::windowEditor().barY = clamped(im, 121, 80, 10000);
+  takeSwitch(im, 123, navigatorOptions.liveUpdate);
+  takeSwitch(im, 124, reference::options.liveUpdate);
+  takeSwitch(im, 131, selopt.quickMaskInvert);
+  takeSwitch(im, 132, brtool.randomFolderColors);
+  if (!wnd[kWndBrushes].edits.empty()) wnd[kWndBrushes].edits[0].text = im[134].text;
+  for (int id : {int(kWndBrushes), 9, 8, 37, 62, 22, int(kWndUp)}) wnd[id].dirty = 1;
 }
 
 // The live values of the options this program holds, put into the image.
@@ -599,7 +786,15 @@ void captureIrf(_irfimage& im) {
   setField(im, 52, uint8_t(irf->barDockedTop));
   setField(im, 70, uint8_t(irf->uiLocked));
   setField(im, 87, int32_t(irf->lassoAutoAction));
-  setField(im, 92, maincolor);
+  // The main colour is kept as RGB: a LAB document's is converted first.
+  if (currentDocLab()) {
+    _rgbaf rgb = maincolor;
+    _mlab::LAB2RGB_table_bezdiv(maincolor, &rgb);
+    rgb.a = maincolor.a;
+    setField(im, 92, rgb);
+  } else {
+    setField(im, 92, maincolor);
+  }
   std::vector<int32_t>& scrolls = im[100].list;
   scrolls.clear();
   for (const _brushgroup& g : brgroups.groups) scrolls.push_back(g.scroll);
@@ -650,6 +845,7 @@ void captureIrf(_irfimage& im) {
   setField(im, 100, filltex.offsetYParam.val);
   setField(im, 103, filltex.opacityParam.val);
   setField(im, 104, filltex.blendMode);
+  captureLiveOptions(im);
 }
 
 bool parseIrf(const std::vector<uint8_t>& bytes, _irfimage& im) {
@@ -720,7 +916,8 @@ void applyIrf(const _irfimage& im) {
     currentGroup = group >= 0 && group < brgroups.count ? group : 0;
     currentBrush = std::clamp(fieldI(im, 14), 0, std::max(0, brushes - 1));
   }
-  maintool = fieldI(im, 17);
+  // A tool number this program cannot have leaves the tool as it was.
+  if (fieldI(im, 17) > 0 && fieldI(im, 17) < 128) maintool = fieldI(im, 17);
   toolcursor = fieldI(im, 19);
   setMyCursor(int32_t(irf->cursorTex[toolcursor]));
   irf->activeWnd = -1;
@@ -733,6 +930,11 @@ void applyIrf(const _irfimage& im) {
   irf->uiLocked = fieldB(im, 70) != 0;
   irf->lassoAutoAction = std::clamp(fieldI(im, 87), 0, 4);
   std::memcpy(&maincolor, im[91].raw.data(), 16);
+  if (currentDocLab()) {
+    const _rgbaf rgb = maincolor;
+    _mlab::RGB2LAB(rgb, &maincolor);
+    maincolor.a = rgb.a;
+  }
   // The scroll positions only when the categories are the same ones.
   const std::vector<int32_t>& scrolls = im[100].list;
   if (!scrolls.empty() && scrolls.size() == brgroups.groups.size())
@@ -802,6 +1004,7 @@ void applyIrf(const _irfimage& im) {
   selopt.antialias = fieldB(im, 90) != 0;
   lsnap.enabled = fieldB(im, 105) != 0;
   selopt.outlineOpacity.val = std::clamp(fieldF(im, 125), 0.1f, 1.0f);
+  applyLiveOptions(im);
 }
 
 }  // namespace
@@ -848,7 +1051,18 @@ bool loadIrfFile(const std::wstring& path) {
 
 // ---- "Data/cur.dat" -------------------------------------------------------------------
 
+namespace {
+// The forms panel's list (window 12), whose folder states and scroll
+// position "Data/cur.dat" carries.
+_sheet* formsList() { return wnd ? sheetOf(12, 0) : nullptr; }
+}  // namespace
+
 std::vector<uint8_t> curFileBytes() {
+  if (const _sheet* l = formsList(); l && l->folders && l->folderCount > 0) {
+    formFolderStates.assign(size_t(l->folderCount), 0);
+    for (int i = 0; i < l->folderCount; i++) formFolderStates[size_t(i)] = l->folders[i].open != 0;
+    formScroll = l->scroll;
+  }
   _writer o;
   o.put(int32_t(irf->workspace));
   o.put(uint8_t(irf->keybPreset));
@@ -888,6 +1102,10 @@ bool loadCurFile(const std::wstring& path) {
   if (size_t(folders) == size_t(std::max(0, brformFolderCount)) || formFolderStates.empty()) {
     formFolderStates = std::move(states);
     formScroll = scroll;
+    if (_sheet* l = formsList(); l && l->folders && l->folderCount == folders) {
+      for (int i = 0; i < folders; i++) l->folders[i].open = formFolderStates[size_t(i)] != 0;
+      l->scroll = std::max(0.0f, scroll);
+    }
   }
   myOpenFilterIndex = openFilter;
   mySaveFilterIndex = saveFilter;

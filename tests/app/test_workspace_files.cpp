@@ -39,6 +39,27 @@
 #include "ui/widgets/folder_states.h"
 #include "ui/widgets/list_control.h"
 #include "ui/widgets/list_items.h"
+#include <functional>
+
+#include "aids/mirror.h"
+#include "brush/brush.h"
+#include "dialogs/new_document/new_document_dialog.h"
+#include "document/document.h"
+#include "foundation/lab_tables.h"
+#include "foundation/painting_colours.h"
+#include "panels/brushes/brushes_panel.h"
+#include "panels/colour_library.h"
+#include "panels/colour_library_panel.h"
+#include "panels/mixer/mixing_pad.h"
+#include "panels/navigator/navigator_panel.h"
+#include "panels/panels_globals.h"
+#include "panels/reference/reference_panel.h"
+#include "selection/refine_edge.h"
+#include "stroke/clone_source.h"
+#include "stroke/stroke_globals.h"
+#include "ui/buttons.h"
+#include "ui/widgets/brush_list.h"
+#include "ui/window_ids.h"
 
 namespace {
 
@@ -887,4 +908,225 @@ TEST_F(WorkspaceTest, FolderStatesGoWithTheInterfaceFiles) {
   setWndSheets(12, nullptr, 0);
   brformFolders.clear();
   brformFolderCount = 0;
+}
+
+// ---- Every option of "irf.dat" from its live setting -------------------------------------
+
+// Each row sets the live option of one field (or of a group of fields) to a
+// value other than the one it starts with, as its control would, and says
+// whether the option holds that value. Writing the file, reading the
+// starting file back and then the written one must bring every option back
+// from the file alone.
+TEST_F(WorkspaceTest, EveryFieldIsWrittenFromItsLiveOptionAndReadBack) {
+  // A document with its symmetry, a small brush library with two
+  // categories, and the panels' widgets the fields name.
+  doc = new _DOCUMENT[kDocumentCount];
+  cd = 1;
+  doc[1].mirror = new _mirror;
+  doc[1].mirror->changeMaxMirrorsNumber(10, 4);
+  brushf.assign(3, _brush{});
+  for (int i = 0; i < 3; i++) brushf[size_t(i)].uniqueId = 100 + i, brushf[size_t(i)].group = i > 0;
+  brgroups.groups.assign(2, _brushgroup{});
+  brgroups.count = 2;
+  currentBrush = 0, currentGroup = 0;
+  wnd[kWndBrush].groups.resize(6);
+  wnd[kWndBrushes].edits.resize(2);
+  _colorpicker* p = pickerOfWindow(4);
+  ASSERT_NE(p, nullptr);
+  const std::vector<uint8_t> start = irfFileBytes();
+
+  struct Row {
+    const char* fields;
+    std::function<void()> set;
+    std::function<bool()> isSet;
+  };
+  const _rgbaf mixerColour{10, 20, 30, 255}, second{200, 100, 50, 255}, lineColour{0.5f, 0.25f, 0.75f, 1};
+  const Row rows[] = {
+      {"1", [] { irf->uiScale = 1.25f; }, [] { return irf->uiScale == 1.25f; }},
+      {"2, 63", [] { listState.layerRowHeight = 50; }, [] { return listState.layerRowHeight == 50; }},
+      {"3", [] { selopt.closeGaps.val = 5; }, [] { return selopt.closeGaps.val == 5; }},
+      {"4", [] { selopt.gapRadius.val = 600; }, [] { return selopt.gapRadius.val == 600; }},
+      {"5", [] { selopt.grow.val = 2; }, [] { return selopt.grow.val == 2; }},
+      {"6", [] { selopt.tolerance.val = 100; }, [] { return selopt.tolerance.val == 100; }},
+      {"7-12", [] { irf->margs[0].insertWnd(15, 0); }, [] { return irf->margs[0].count == 1 && wnd[15].dock == 0; }},
+      {"13", [] { currentGroup = 1; }, [] { return currentGroup == 1; }},
+      {"14, 108", [] { currentBrush = 2; }, [] { return currentBrush == 2; }},
+      {"15", [] { gradglob.kind = 2; }, [] { return gradglob.kind == 2; }},
+      {"16", [] { gradglob.gradient = 3; }, [] { return gradglob.gradient == 3; }},
+      {"17, 18", [] { maintool = tool = 36; }, [] { return maintool == 36 && tool == 36; }},
+      {"19", [] { toolcursor = 5; }, [] { return toolcursor == 5; }},
+      {"20, 92", [&] { maincolor = {10, 200, 30, 255}, placePickerAt(*p, maincolor); },
+       [] { return maincolor.r == 10 && maincolor.g == 200 && maincolor.b == 30; }},
+      {"21", [] { brushesPanelList().grid = 1; }, [] { return brushesPanelList().grid == 1; }},
+      {"22-27", [] { wnd[kWndBrush].groups[3].open = !wnd[kWndBrush].groups[3].open; },
+       [] { return wnd[kWndBrush].groups[3].open != wnd[kWndBrush].groups[2].open; }},
+      {"28", [] { irf->pickOption = 1; }, [] { return irf->pickOption == 1; }},
+      {"30", [&] { mixingpad::mixer.bgColor = mixerColour; },
+       [&] { return std::memcmp(&mixingpad::mixer.bgColor, &mixerColour, 16) == 0; }},
+      {"31", [&] { secondcolor = second; }, [&] { return std::memcmp(&secondcolor, &second, 16) == 0; }},
+      {"32", [] { selopt.constrain = 1; }, [] { return selopt.constrain == 1; }},
+      {"36", [] { irf->selectionAutoHide = 1; }, [] { return irf->selectionAutoHide == 1; }},
+      {"37, 38", [] { newfile.lastWidth = 1234, newfile.lastHeight = 567; },
+       [] { return newfile.lastWidth == 1234 && newfile.lastHeight == 567; }},
+      {"39, 40", [] { selopt.sampleReference = 0, selopt.sampleAll = 1; },
+       [] { return selopt.sampleReference == 0 && selopt.sampleAll == 1; }},
+      {"44", [] { aidsopt.opacity = 0.5f; }, [] { return aidsopt.opacity == 0.5f; }},
+      {"45, 46", [] { aidsopt.ringCount = 2, aidsopt.mirrorCount = 7; },
+       [] { return aidsopt.ringCount == 2 && aidsopt.mirrorCount == 7 && doc[1].mirror->count.val == 7 &&
+                   doc[1].mirror->ringCount.val == 2; }},
+      {"47", [] { doc[1].mirror->distSource = 1; }, [] { return doc[1].mirror->distSource == 1; }},
+      {"48", [] { doc[1].mirror->scaleRings = 1; }, [] { return doc[1].mirror->scaleRings == 1; }},
+      {"49", [] { doc[1].mirror->mode = 1; }, [] { return doc[1].mirror->mode == 1; }},
+      {"50", [] { selopt.polygonal = 1; }, [] { return selopt.polygonal == 1 && irf->lassoPolygonal == 1; }},
+      {"51", [] { selopt.ellipse = 1; }, [] { return selopt.ellipse == 1 && irf->rectEllipse == 1; }},
+      {"52", [] { irf->barDockedTop = 0; }, [] { return irf->barDockedTop == 0; }},
+      {"53", [] { mixingpad::mixer.pickMode = 1; }, [] { return mixingpad::mixer.pickMode == 1; }},
+      {"54", [&] { p->showHsvSliders = !p->showHsvSliders; }, [&] { return p->showHsvSliders != p->showRgbSliders; }},
+      {"56-60", [&] { p->limitsOn = 1, p->satLim = {0.1f, 0.7f}, p->valLim = {0.2f, 0.9f}; },
+       [&] { return p->limitsOn == 1 && p->satLim.low == 0.1f && p->satLim.high == 0.7f && p->valLim.low == 0.2f &&
+                    p->valLim.high == 0.9f; }},
+      {"61", [&] { p->triangle = 1; }, [&] { return p->triangle == 1; }},
+      {"62", [] { aidsopt.guidesDepth = 0.5f; }, [] { return aidsopt.guidesDepth == 0.5f; }},
+      {"66", [] { brushView.viewMode = 2; }, [] { return brushView.viewMode == 2; }},
+      {"67", [] { listState.buttonsShown = 0; }, [] { return listState.buttonsShown == 0; }},
+      {"68", [] { viewset.fitThumbnailToContent = 1; }, [] { return viewset.fitThumbnailToContent == 1; }},
+      {"70", [] { irf->uiLocked = 1; }, [] { return irf->uiLocked == 1; }},
+      {"71", [] { myclone.sourceKind = 2; }, [] { return myclone.sourceKind == 2; }},
+      {"72", [] { navigatorOptions.viewFrame = 0; }, [] { return navigatorOptions.viewFrame == 0; }},
+      {"73", [] { irf->cloneMode = 1; }, [] { return irf->cloneMode == 1; }},
+      {"74", [] { irf->gradientFlag = 1; }, [] { return irf->gradientFlag == 1; }},
+      {"75", [] { aidsopt.autoState = 0; }, [] { return aidsopt.autoState == 0; }},
+      {"76", [] { aidsopt.off = 1; }, [] { return aidsopt.off == 1; }},
+      {"77", [] { aidsopt.preview = 1; }, [] { return aidsopt.preview == 1; }},
+      {"78", [] { collib.gridView = 1; }, [] { return collib.gridView == 1; }},
+      {"79, 80", [] { collib.itemSize = 35; }, [] { return collib.itemSize == 35; }},
+      {"81", [] { collibpanel::state.showRecentColorsLib = 0; }, [] { return collibpanel::state.showRecentColorsLib == 0; }},
+      {"82", [] { colourState.showRecentColors = 0; }, [] { return colourState.showRecentColors == 0; }},
+      {"83", [] { recentStrip.on = 0; }, [] { return recentStrip.on == 0; }},
+      {"84", [] { aidsopt.colorMode = 2; }, [] { return aidsopt.colorMode == 2; }},
+      {"85", [&] { aidsopt.color = lineColour; }, [&] { return std::memcmp(&aidsopt.color, &lineColour, 16) == 0; }},
+      {"86", [] { selopt.lassoStabiliser.val = 0.7f; }, [] { return selopt.lassoStabiliser.val == 0.7f; }},
+      {"87", [] { irf->lassoAutoAction = 3; }, [] { return irf->lassoAutoAction == 3; }},
+      {"88", [] { refedge.viewMode = 2; }, [] { return refedge.viewMode == 2; }},
+      {"89", [] { refedge.preview = false; }, [] { return !refedge.preview; }},
+      {"90", [] { selopt.antialias = 0; }, [] { return selopt.antialias == 0; }},
+      {"91", [&] { p->showLabSliders = !p->showLabSliders; }, [&] { return p->showLabSliders != p->showRgbSliders; }},
+      {"94", [] { filltex.mode = 2; }, [] { return filltex.mode == 2; }},
+      {"96", [] { filltex.invert = 1; }, [] { return filltex.invert == 1; }},
+      {"97", [] { filltex.mirror = 1; }, [] { return filltex.mirror == 1; }},
+      {"98", [] { filltex.tileSizeParam.val = 256; }, [] { return filltex.tileSizeParam.val == 256; }},
+      {"99", [] { filltex.offsetXParam.val = 0.25f; }, [] { return filltex.offsetXParam.val == 0.25f; }},
+      {"100", [] { filltex.offsetYParam.val = 0.5f; }, [] { return filltex.offsetYParam.val == 0.5f; }},
+      {"101, 102", [] { brgroups.groups[1].scroll = 40; }, [] { return brgroups.groups[1].scroll == 40; }},
+      {"103", [] { filltex.opacityParam.val = 0.5f; }, [] { return filltex.opacityParam.val == 0.5f; }},
+      {"104", [] { filltex.blendMode = 3; }, [] { return filltex.blendMode == 3; }},
+      {"105", [] { lsnap.enabled = 0; }, [] { return lsnap.enabled == 0; }},
+      {"106", [] { brushAntialiasing = 0; }, [] { return brushAntialiasing == 0; }},
+      {"107", [] { listState.barMode = 2; }, [] { return listState.barMode == 2; }},
+      {"109, 112", [] { irf->navigatorOption = 1; }, [] { return irf->navigatorOption == 1; }},
+      {"110, 113", [] { irf->referenceOption = 1; }, [] { return irf->referenceOption == 1; }},
+      {"111", [] { crop.deleteOutside = true; }, [] { return crop.deleteOutside; }},
+      {"118", [] { listState.autoFolderColours = 1; }, [] { return listState.autoFolderColours == 1; }},
+      {"119", [] { listState.hierarchyGuides = 1; }, [] { return listState.hierarchyGuides == 1; }},
+      {"120", [] { viewset.isolateOpacity = 0.6f; }, [] { return viewset.isolateOpacity == 0.6f; }},
+      {"121", [] { curvepopup::windowEditor().barY = 200; }, [] { return curvepopup::windowEditor().barY == 200; }},
+      {"123", [] { navigatorOptions.liveUpdate = 1; }, [] { return navigatorOptions.liveUpdate == 1; }},
+      {"124", [] { reference::options.liveUpdate = 1; }, [] { return reference::options.liveUpdate == 1; }},
+      {"125", [] { selopt.outlineOpacity.val = 0.3f; }, [] { return selopt.outlineOpacity.val == 0.3f; }},
+      {"131", [] { selopt.quickMaskInvert = 1; }, [] { return selopt.quickMaskInvert == 1; }},
+      {"132", [] { brtool.randomFolderColors = 0; }, [] { return brtool.randomFolderColors == 0; }},
+      {"134", [] { irf->cursorHeld = 1; }, [] { return irf->cursorHeld == 1; }},
+      {"135", [] { wnd[kWndBrushes].edits[0].text = L"Inks"; }, [] { return wnd[kWndBrushes].edits[0].text == L"Inks"; }},
+  };
+  for (const Row& r : rows) EXPECT_FALSE(r.isSet()) << "field " << r.fields << " starts set";
+  for (const Row& r : rows) r.set();
+  const std::vector<uint8_t> changed = irfFileBytes();
+  write("start.dat", start);
+  write("changed.dat", changed);
+  ASSERT_TRUE(loadIrfFile(file("start.dat")));
+  for (const Row& r : rows) EXPECT_FALSE(r.isSet()) << "field " << r.fields << " is not read back";
+  ASSERT_TRUE(loadIrfFile(file("changed.dat")));
+  for (const Row& r : rows) EXPECT_TRUE(r.isSet()) << "field " << r.fields << " is not written from its option";
+  // The whole file, every one of the 135 fields, comes out as it went in.
+  EXPECT_EQ(irfFileBytes(), changed);
+  EXPECT_TRUE(shown.empty());
+
+  ASSERT_TRUE(loadIrfFile(file("start.dat")));
+  irf->margs[0].removeWnd(15);
+  delete[] doc;
+  doc = nullptr;
+  brushf.clear();
+  brgroups.groups.clear();
+  brgroups.count = 0;
+  currentBrush = currentGroup = 0;
+}
+
+// Reserved fields are written 0, whatever a file held; values outside what
+// their controls allow fall back field by field.
+TEST_F(WorkspaceTest, ReservedFieldsAreWrittenZeroAndBadValuesFallBackOneByOne) {
+  std::vector<uint8_t> b = irfFileBytes();
+  put(b, 912, uint8_t(7));     // field 29
+  put(b, 946, int32_t(9));     // field 33
+  put(b, 1036, uint8_t(7));    // field 69
+  put(b, 1021, 3.0f);          // field 63: the row size slider beyond 1
+  put(b, 1033, uint8_t(9));    // field 66: no such view mode
+  put(b, 1055, int32_t(500));  // field 79: no such cell size
+  brushView.viewMode = 1;
+  collib.itemSize = 30;
+  write("irf.dat", b);
+  ASSERT_TRUE(loadIrfFile(file("irf.dat")));
+  EXPECT_EQ(listState.layerRowHeight, 60);
+  EXPECT_EQ(brushView.viewMode, 1);
+  EXPECT_EQ(collib.itemSize, 30);
+  const std::vector<uint8_t> again = irfFileBytes();
+  EXPECT_EQ(again[912], 0);
+  EXPECT_EQ(again[946], 0);
+  EXPECT_EQ(again[1036], 0);
+  listState.layerRowHeight = 40;
+  brushView.viewMode = 0;
+  collib.itemSize = 25;
+}
+
+// A slider count that would overflow once multiplied by its four colours is
+// refused before anything is read for it.
+TEST_F(WorkspaceTest, AWindowColourSliderCountIsBoundedBeforeItIsMultiplied) {
+  std::vector<uint8_t> b;
+  append(b, int32_t(1));
+  append(b, uint8_t(1));  // themed body and inner colours
+  append(b, uint8_t(1));
+  append(b, int32_t(0));           // no buttons
+  append(b, int32_t(0x40000001));  // times four is 4 in 32 bits
+  for (int i = 0; i < 4; i++) append(b, uint8_t(1));
+  write("wndcolors.dat", b);
+  shown.clear();
+  EXPECT_FALSE(loadWndColorsFile(file("wndcolors.dat")));
+  EXPECT_TRUE(refusedNaming("wndcolors.dat"));
+}
+
+// The main colour is stored as RGB: a LAB document's colour is converted
+// on writing and back on reading.
+TEST_F(WorkspaceTest, TheMainColourOfALabDocumentIsStoredAsRgb) {
+  doc = new _DOCUMENT[kDocumentCount];
+  cd = 1;
+  doc[1].colorMode = 1;
+  const _rgbaf saved = maincolor;
+  _rgbaf lab;
+  _mlab::RGB2LAB({200, 60, 30, 255}, &lab);
+  maincolor = lab;
+  const std::vector<uint8_t> b = irfFileBytes();
+  _rgbaf stored;
+  std::memcpy(&stored, &b[1101], 16);  // field 92
+  // Through the conversion tables, within two steps of a byte.
+  EXPECT_NEAR(stored.r, 200, 2);
+  EXPECT_NEAR(stored.g, 60, 2);
+  EXPECT_NEAR(stored.b, 30, 2);
+  maincolor = {0, 0, 0, 255};
+  write("irf.dat", b);
+  ASSERT_TRUE(loadIrfFile(file("irf.dat")));
+  EXPECT_NEAR(maincolor.r, lab.r, 2);
+  EXPECT_NEAR(maincolor.g, lab.g, 2);
+  EXPECT_NEAR(maincolor.b, lab.b, 2);
+  maincolor = saved;
+  delete[] doc;
+  doc = nullptr;
 }
