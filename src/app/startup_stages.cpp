@@ -265,6 +265,9 @@ void stage4() {
     if (group >= 0) currentGroup = group;
     pointCurrentBrushAt(first >= 0 ? first : 0);
   }
+  // The clone source starts at the canvas centre; the workspace then gives
+  // back the source kind the artist chose.
+  myclone.reset();
   // The layout of the current workspace, and the key preset it names.
   {
     const int chosen = currentBrush;
@@ -286,7 +289,6 @@ void stage4() {
   disableVsync();
   hwndplace.load();
   recentN.init();
-  myclone.reset();
   // The loaded placements may hold an old height for the menu bar; its own
   // layout sets the real one, which the canvas is centred below.
   wnd[kWndTopMenu].getWidthHeight();

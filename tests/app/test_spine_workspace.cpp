@@ -23,10 +23,13 @@
 #include "panels/panels_globals.h"
 #include "platform/tablet.h"
 #include "selection/selection_globals.h"
+#include "stroke/clone_source.h"
+#include "stroke/stroke_globals.h"
 #include "ui/messages.h"
 #include "ui/panels/window_options/window_options.h"
 #include "ui/widgets/brush_list.h"
 #include "ui/widgets/list_control.h"
+#include "ui/widgets/list_items.h"
 #include "ui/widgets/slider.h"
 
 namespace fs = std::filesystem;
@@ -137,6 +140,9 @@ TEST(SpineWorkspace, SettingsChangedAtTheirControlsSurviveARestart) {
        },
        [] { selopt.sampleAll = 0, selopt.sampleReference = 1; },
        [] { return selopt.sampleAll == 1 && selopt.sampleReference == 0; }},
+      // The start-up's reset of the clone source must not undo the choice.
+      {"the clone source kind", [] { myclone.sourceKind = 1; }, [] { myclone.sourceKind = 0; },
+       [] { return myclone.sourceKind == 1; }},
   };
   for (const Row& r : rows) EXPECT_FALSE(r.kept()) << r.setting << " is set before the test changes it";
   for (const Row& r : rows) r.change();
