@@ -39,13 +39,9 @@ pointer_here() { [ "$(dark_pixels "$1" "7x10+$MX+$((MY + 2))")" -ge 3 ]; }
 start_to_canvas
 shot start
 # ---- The layers panel -----------------------------------------------------------
-# Docked at the right and reaching the bottom; its top is 31 above the blend
-# item, the first light box under the navigator in the panel's left margin.
+# The dock column's panels are 300 wide at the right edge.
 wx=1620
-item=$(convert "$work/start.png" -crop 1x420+1640+660 +repage -colorspace Gray -depth 8 txt:- |
-  awk -F'[,:() ]+' '/^0,/ { y = $2 + 660; g = $0; sub(/.*gray\(/, "", g); g += 0;
-    if (g > 100) { if (!run) first = y; run++ } else run = 0
-    if (run == 10 && !found) { print first; found = 1 } }')
+item=$(layers_blend_item_y start)
 [ -n "$item" ] || fail "no blend item found in the right column"
 list_y=$((item - 31 + 85)) row=40 bottom_y=1062
 listbox="280x160+$((wx + 6))+$list_y"

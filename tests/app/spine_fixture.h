@@ -11,6 +11,7 @@
 #include "../common/test_support.h"
 #include "app/app_globals.h"
 #include "app/spine.h"
+#include "brush/brush.h"
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "foundation/foundation_globals.h"
@@ -80,6 +81,29 @@ class SpineTest : public ::testing::Test {
     for (int i = 0; i < kWindowCount; i++) wnd[i].shown = 0;
     irf->activeWnd = -1;
     tool = maintool = kToolBrush;
+  }
+  // The brush made a plain hard round one of 20 pixels: full opacity, no
+  // texture, no pick-up, no curve, no stabiliser, normal blending.
+  static void plainRoundBrush(_brush& b) {
+    b.tipKind = 1;
+    b.isBristle = 0;
+    b.doubleOn = 0;
+    b.textureOn = 0;
+    b.size = {20, 20, 0, 1000};
+    b.opacity = {1, 1, 0, 1};
+    b.hardness = {1, 1, 0, 1};
+    b.hardnessCurveOn = 0;
+    b.hardnessNoise = 0;
+    b.spacingAbsolute = 1;
+    b.spacing = {4, 4, 0, 5000};
+    b.blur = {1, 1, 0, 1};
+    b.colorAmount = {1, 1, 0, 1};
+    b.blending = {1, 1, 0, 1};
+    b.stab.strength.val = 0;
+    b.stab.finishToRelease = 0;
+    b.pickUp = b.eraser = b.cloneMode = 0;
+    b.ownBlend = 1;
+    b.blendMode = 0;
   }
   static void SetUpTestSuite() {
     if (!cvtest::hasGL()) return;

@@ -39,27 +39,7 @@ class CloneStrokesTest : public SpineTest {
     keptBrush = *brush;
     keptColour = maincolor;
     keptMode = irf->cloneMode;
-    // A plain hard round brush of 20 pixels.
-    _brush& b = *brush;
-    b.tipKind = 1;
-    b.isBristle = 0;
-    b.doubleOn = 0;
-    b.textureOn = 0;
-    b.size = {20, 20, 0, 1000};
-    b.opacity = {1, 1, 0, 1};
-    b.hardness = {1, 1, 0, 1};
-    b.hardnessCurveOn = 0;
-    b.hardnessNoise = 0;
-    b.spacingAbsolute = 1;
-    b.spacing = {4, 4, 0, 5000};
-    b.blur = {1, 1, 0, 1};
-    b.colorAmount = {1, 1, 0, 1};
-    b.blending = {1, 1, 0, 1};
-    b.stab.strength.val = 0;
-    b.stab.finishToRelease = 0;
-    b.pickUp = b.eraser = b.cloneMode = 0;
-    b.ownBlend = 1;
-    b.blendMode = 0;
+    plainRoundBrush(*brush);
     dilurfl = 0;
     myclone.reset();
   }

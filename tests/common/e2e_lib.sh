@@ -464,3 +464,14 @@ canvas_centre() {  # name
   cx=$(((left + right + 1) / 2))
   [ -n "$left" ] && [ -n "$top" ]
 }
+
+# The y of the layers panel's blend item in screenshot NAME: the panel is
+# docked in the right column and reaches the bottom; the item is the first
+# light box under the navigator (its sliders end above y 660) in the
+# panel's left margin, 31 below the panel's top. Empty when none is found.
+layers_blend_item_y() {  # name
+  convert "$work/$1.png" -crop 1x420+1640+660 +repage -colorspace Gray -depth 8 txt:- |
+    awk -F'[,:() ]+' '/^0,/ { y = $2 + 660; g = $0; sub(/.*gray\(/, "", g); g += 0;
+      if (g > 100) { if (!run) first = y; run++ } else run = 0
+      if (run == 10 && !found) { print first; found = 1 } }'
+}

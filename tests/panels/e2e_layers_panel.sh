@@ -110,15 +110,9 @@ undo_redo() {  # before after
 start_to_canvas
 shot start
 # ---- The panel's frame ----------------------------------------------------------------
-# The dock column's panels are 300 wide at the right edge and the layers
-# panel reaches the bottom; its top is 31 above the blend item, the first
-# light box under the navigator (its sliders end above y 660) in the
-# panel's left margin.
+# The dock column's panels are 300 wide at the right edge.
 wx=1620
-item=$(convert "$work/start.png" -crop 1x420+1640+660 +repage -colorspace Gray -depth 8 txt:- |
-  awk -F'[,:() ]+' '/^0,/ { y = $2 + 660; g = $0; sub(/.*gray\(/, "", g); g += 0;
-    if (g > 100) { if (!run) first = y; run++ } else run = 0
-    if (run == 10 && !found) { print first; found = 1 } }')
+item=$(layers_blend_item_y start)
 [ -n "$item" ] || fail "no blend item found in the right column"
 wy=$((item - 31))
 echo "layers panel at $wx $wy"
