@@ -107,6 +107,9 @@ void _script::play() {
     return;
   }
   if (pos >= count && pos > 1000) Beep(400, 400);
+  // The panel shows the playback stopped: its stop button pressed, no longer
+  // the play button.
+  if (mode != 1) markWndDirty(kWndScript);
   mode = 1;
   if (prevModePlay && scripthooks.afterPlayback) scripthooks.afterPlayback();
   prevModePlay = false;

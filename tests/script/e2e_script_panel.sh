@@ -161,11 +161,18 @@ until_shot checks area_changed checks checks_before 200x20+310+362 || fail "the 
 click "$rewind_x" "$tall_row"
 click "$play_x" "$tall_row"
 away
-# The position bar fills to its right end when the last action has played.
+# The position bar fills to its right end when the last action is handed
+# over; its stroke is drawn after that (the canvas may then go unchanged for
+# many frames: the upload waits while much of the stroke is left). The
+# playback has ended when the stop button shows pressed (dark) again.
+stop_pressed() { [ "$(pixel "$1" "$((stop_x - 7))" "$((tall_row - 7))")" = "58 58 58" ]; }
 until_bar_full() {
   for _ in $(seq 240); do
     shot "$1"
-    [ "$(pixel "$1" "$bar_x" "$bar_y")" = "$bar_full" ] && return 0
+    if [ "$(pixel "$1" "$bar_x" "$bar_y")" = "$bar_full" ]; then
+      until_shot "$1" stop_pressed "$1"
+      return
+    fi
     sleep 0.5
   done
   return 1

@@ -129,6 +129,8 @@ area_changed offered before 20x20+360+514 || fail "the panel shows no play butto
 none_painted offered || fail "the canvas changed before play"
 
 # ---- Play replays the strokes ----
+# A pressed button of the bottom row is dark, a released one grey.
+stop_pressed() { [ "$(pixel "$1" "$((stop_x - 7))" "$((tall_row - 7))")" = "58 58 58" ]; }
 click "$play_x" "$tall_row"
 away
 played=""
@@ -138,6 +140,11 @@ for _ in $(seq 240); do
   sleep 0.5
 done
 [ -n "$played" ] || fail "the playback did not reach the end"
+# The bar is full as soon as the last action is handed over, while its stroke
+# is still being drawn (the canvas may then go unchanged for many frames: the
+# upload waits while much of the stroke is left). The playback has ended when
+# the stroke is merged: the stop button then shows pressed.
+until_shot replayed stop_pressed replayed || fail "the playback did not end"
 until_shot replayed settled replayed 1000x500+500+200 || fail "the replayed canvas kept changing"
 all_painted replayed || fail "the replay did not draw every stroke"
 same_canvas_within_two_steps recorded replayed || fail "the replay differs from the recorded strokes"

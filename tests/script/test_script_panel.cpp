@@ -7,6 +7,7 @@
 #include "platform/platform_globals.h"
 #include "script_fixture.h"
 #include "ui/widgets/slider_hooks.h"
+#include "ui/window_ids.h"
 #include "ui/wnd.h"
 
 namespace {
@@ -184,6 +185,31 @@ TEST_F(ScriptPanelTest, PlayAtTheEndStartsAgainAndStepMakesTheCanvas) {
   EXPECT_TRUE(script->stopRequest);
   script->play();
   EXPECT_EQ(script->pos, 1);
+}
+
+// The position reaches the end when the last stroke is handed over, turns
+// before that stroke is drawn and merged; the panel is drawn again when the
+// playback then stops, so that it shows the stop button pressed and no
+// longer the play button.
+TEST_F(ScriptPanelTest, ThePanelIsDrawnAgainWhenThePlaybackEnds) {
+  recordTwo();
+  script->pos = script->count;
+  scriptpanel::play();
+  ASSERT_EQ(script->mode, 0);
+  bool drawingAtTheEnd = false;
+  for (int i = 0; i < 100 && script->mode == 0; ++i) {
+    wnd[kWndScript].dirty = 0;
+    script->play();
+    if (mazok[0].pointsPublished.load() != 0) {
+      drawingAtTheEnd |= script->pos == script->count;
+      finish(0, 0, 2000);
+      d().canvas.strokeActive.store(0);
+    }
+    d().rebuildUnder = 0;
+  }
+  EXPECT_TRUE(drawingAtTheEnd);
+  ASSERT_EQ(script->mode, 1);
+  EXPECT_TRUE(wnd[kWndScript].dirty);
 }
 
 }  // namespace

@@ -146,9 +146,10 @@ TEST_F(DynamicsTest, AReplayedJitteredStrokeRepeatsItsDabs) {
   b.spacing = {4, 4, 0, 5000};
   // The recorded points of a gently curved stroke, drawn once with fresh
   // seeds and then replayed from the same points with the seeds recorded.
+  // The path's height at x, where an unjittered dab would lie.
+  auto pathY = [](double x) { return 100 + 20 * std::sin((x - 30) / 9 / 5); };
   std::vector<_point> recorded;
-  for (int i = 0; i <= 24; ++i)
-    recorded.push_back(_point{30 + 9.0 * i, 100 + 20 * std::sin(i / 5.0), 0.8f});
+  for (int i = 0; i <= 24; ++i) recorded.push_back(_point{30 + 9.0 * i, pathY(30 + 9.0 * i), 0.8f});
   recorded.push_back(recorded.back());
   recorded.push_back(recorded.back());
   _mazok& e = mazok[0];
@@ -169,9 +170,12 @@ TEST_F(DynamicsTest, AReplayedJitteredStrokeRepeatsItsDabs) {
   const std::vector<_dabrecord> first = draw(false);
   const std::vector<_dabrecord> again = draw(true);
   ASSERT_GT(first.size(), 20u);
+  // The jitter moves the dabs about 15 pixels off the path in random
+  // directions; the path's slope of at most 0.45 hides less than 7 of that
+  // along x, so many dabs stand well off the path whatever the seeds drawn.
   bool spread = false, sized = false;
   for (const _dabrecord& r : first) {
-    spread |= std::fabs(r.y - first[0].y) > 25;
+    spread |= std::fabs(r.y - pathY(r.x)) > 5;
     sized |= std::fabs(r.size - first[0].size) > 0.5f;
   }
   EXPECT_TRUE(spread);
