@@ -610,10 +610,17 @@ int Psd::writeToMemory(std::vector<uint8_t>& out, int compression) {
       w.bytes(l.name.data(), n);
       for (size_t pad = (1 + n) % 4; pad != 0 && pad < 4; ++pad) w.u8(0);
       if (l.isSection) {
+        // A folder's own record repeats its blend key here, where readers
+        // look for a group's mode; the closing divider carries the type only.
+        const bool folder = l.folderType == kOpenFolder || l.folderType == kClosedFolder;
         w.tag("8BIM");
         w.tag("lsct");
-        w.u32(4);
+        w.u32(folder ? 12 : 4);
         w.u32(uint32_t(l.folderType));
+        if (folder) {
+          w.tag("8BIM");
+          w.bytes(key.data(), 4);
+        }
       }
       w.patch(extra);
     }

@@ -7,6 +7,7 @@
 namespace psdlib {
 class Psd;
 }
+class _layer;
 
 // ---- Export (psd_export.cpp) ----
 // Writes the current document; true only when the file is complete and in
@@ -25,6 +26,10 @@ int getSubFoldsNum(int docIndex);
 // The PSD key of blend mode mode ("norm" for an unknown one), and the mode of
 // a key (fallback when the key is not one of ours).
 const char* psdBlendKey(int mode);
+// The key a document layer's record is written with: a folder's says how the
+// stack composites it (pass-through), every other layer's its blend mode.
+// Both saves take it from here.
+const char* psdRecordBlendKey(const _layer& l);
 int psdBlendMode(const std::string& key, int fallback);
 
 // ---- Import (psd_import.cpp) ----

@@ -213,6 +213,12 @@ std::string narrowName(const std::wstring& name) {
 
 const char* psdBlendKey(int mode) { return mode >= 0 && mode < 27 ? kBlendKeys[mode] : "norm"; }
 
+const char* psdRecordBlendKey(const _layer& l) {
+  // The stack composites a folder's members straight onto what lies below
+  // it, whatever mode the folder itself carries: pass-through.
+  return l.isFolder ? "pass" : psdBlendKey(l.blendmode);
+}
+
 int psdBlendMode(const std::string& key, int fallback) {
   if (key == "pass") return 0;
   for (int m = 0; m < 27; ++m)
@@ -337,7 +343,7 @@ bool buildPsdFromDocument(int docIndex, psdlib::Psd& p, bool inBackground) {
       }
       r.setFolderType(l.open ? psdlib::kOpenFolder : psdlib::kClosedFolder);
       r.setVisible(realVisible(d, slot));
-      r.setBlendModeKey("pass");
+      r.setBlendModeKey(psdRecordBlendKey(l));
       ex.mask(i, byArrange, r);
       p.layers.push_back(std::move(r));
       continue;
@@ -352,7 +358,7 @@ bool buildPsdFromDocument(int docIndex, psdlib::Psd& p, bool inBackground) {
     ex.mask(i, byArrange, r);
     r.setLoocking(l.preserveopacity != 0);
     r.setVisible(realVisible(d, slot));
-    r.setBlendModeKey(psdBlendKey(l.blendmode));
+    r.setBlendModeKey(psdRecordBlendKey(l));
     r.clipping = l.clipping ? 1 : 0;
     p.layers.push_back(std::move(r));
   }

@@ -7,6 +7,7 @@
 
 #include "files/cvd_format.h"
 #include "files/image_files.h"
+#include "files/psd.h"
 #include "files/psd_document.h"
 #include "files_fixture.h"
 #include "foundation/background_save.h"
@@ -168,6 +169,59 @@ TEST_F(BackgroundSave, RequestsAndOutcomes) {
   d.renderdata = nullptr;
   EXPECT_FALSE(saver.saveJpg_inBackground(dir + L"none.jpg"));
   EXPECT_EQ(saver.busy.load(), 0);
+}
+
+// Every section block of a PSD file as its length and the bytes behind the
+// type word ("" for a block that ends with the type).
+std::vector<std::string> sectionBlocks(const std::vector<uint8_t>& file) {
+  std::vector<std::string> out;
+  const std::string bytes(file.begin(), file.end());
+  for (size_t at = bytes.find("8BIMlsct"); at != std::string::npos; at = bytes.find("8BIMlsct", at + 8)) {
+    if (at + 16 > bytes.size()) break;
+    const uint32_t length = uint32_t(uint8_t(bytes[at + 8])) << 24 | uint32_t(uint8_t(bytes[at + 9])) << 16 |
+                            uint32_t(uint8_t(bytes[at + 10])) << 8 | uint32_t(uint8_t(bytes[at + 11]));
+    const size_t tail = length > 4 && at + 12 + length <= bytes.size() ? length - 4 : 0;
+    out.push_back(std::to_string(length) + ":" + bytes.substr(at + 16, tail));
+  }
+  return out;
+}
+
+TEST_F(BackgroundSave, BothSavesWriteAFolderAsPassThrough) {
+  // Bottom to top: a layer, a folder (given a mode of its own, which the
+  // stack does not apply) holding a multiply and a screen layer, a closed
+  // empty folder, a layer above.
+  _DOCUMENT& d = doc[1];
+  d.init(300, 200, 6);
+  paintRect(d.layers[0], 0, 0, 300, 200, _rgba{200, 180, 40, 255});
+  paintRect(d.layers[1], 20, 20, 100, 100, _rgba{30, 90, 200, 255});
+  d.layers[1].blendmode = 3;
+  d.layers[1].parent = 3;
+  paintRect(d.layers[2], 60, 60, 100, 100, _rgba{120, 20, 20, 255});
+  d.layers[2].blendmode = 8;
+  d.layers[2].parent = 3;
+  d.layers[3].isFolder = 1;
+  d.layers[3].blendmode = 19;
+  d.layers[4].isFolder = 1;
+  d.layers[4].open = 0;
+  paintRect(d.layers[5], 200, 100, 80, 80, _rgba{10, 160, 60, 255});
+  const std::wstring dir = folder("folderkeys");
+  ASSERT_TRUE(savePsdFormat(dir + L"fore.psd"));
+  saver.nativeFormat.store(0);
+  ASSERT_TRUE(saver.savePsd_inBackground(dir + L"back.psd"));
+  saver.waitForFileSaving_withHDD();
+  ASSERT_EQ(saver.succeeded.load(), 1);
+
+  const std::vector<std::string> expected{"4:", "12:8BIMpass", "4:", "12:8BIMpass"};
+  for (const wchar_t* name : {L"fore.psd", L"back.psd"}) {
+    SCOPED_TRACE(std::string(name, name + wcslen(name)));
+    EXPECT_EQ(sectionBlocks(fileBytes(dir + name)), expected);
+    psdlib::Psd p;
+    ASSERT_EQ(p.loadPsd(dir + name), psdlib::kOk);
+    std::vector<std::string> keys;
+    for (const psdlib::Layer& l : p.layers) keys.push_back(l.blendModeKey);
+    EXPECT_EQ(keys, (std::vector<std::string>{"norm", "norm", "mul ", "scrn", "pass", "norm", "pass", "norm"}));
+  }
+  EXPECT_EQ(fileBytes(dir + L"fore.psd"), fileBytes(dir + L"back.psd"));
 }
 
 }  // namespace
