@@ -6,6 +6,8 @@
 // peak resident memory of the steps.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -49,6 +51,13 @@ double statusMiB(const char* field) {
     if (std::strncmp(line, field, n) == 0 && line[n] == ':') kib = std::atof(line + n + 1);
   std::fclose(f);
   return kib < 0 ? -1 : kib / 1024.0;
+}
+
+// Minor page faults of the process so far.
+int64_t pageFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return int64_t(u.ru_minflt);
 }
 
 // Starts the peak over from what is resident now.
@@ -108,21 +117,28 @@ void BM_BackToBackWholeLayerSteps(benchmark::State& state) {
   opt.undoSteps.val = 150;
   opt.undoMemory.val = 800;
   const size_t layerBytes = size_t(kSide) * kSide * 4;
-  double stepSeconds = 0, fillSeconds = 0, copySeconds = 0, peak = 0, growth = 0, held = 0, parked = 0;
-  double late = 0;  // the second half of the steps, each dropping the oldest
+  double stepSeconds = 0, fillSeconds = 0, copySeconds = 0, freshSeconds = 0, peak = 0, growth = 0, held = 0, parked = 0;
+  double late = 0, earlyFaults = 0, lateFaults = 0;  // the second half of the steps, each dropping the oldest
   int64_t runs = 0;
   for (auto _ : state) {
-    double fill = 0, copy = 0, total = 0;
+    double fill = 0, copy = 0, freshCopy = 0, total = 0;
     {
       _stepdoc b;
       resetPeak();
       const double base = statusMiB("VmRSS");
       const auto start = _clock::now();
       _clock::time_point steady = start;
+      const int64_t faults0 = pageFaults();
+      int64_t faultsHalf = faults0;
       for (int s = 0; s < kSteps; ++s) {
-        if (s == kSteps / 2) steady = _clock::now();
+        if (s == kSteps / 2) {
+          steady = _clock::now();
+          faultsHalf = pageFaults();
+        }
         wholeLayerStep(b.d(), uint8_t(s * 7 + 1));
       }
+      earlyFaults += double(faultsHalf - faults0);
+      lateFaults += double(pageFaults() - faultsHalf);
       total = secondsSince(start);
       late += secondsSince(steady);
       peak = std::max(peak, statusMiB("VmHWM"));
@@ -147,11 +163,25 @@ void BM_BackToBackWholeLayerSteps(benchmark::State& state) {
         benchmark::ClobberMemory();
       }
       copy = secondsSince(c);
+      // The same into memory never touched before, as the first steps of a
+      // history meet it: the page faults of their bytes.
+      const auto f = _clock::now();
+      for (int s = 0; s < kSteps; ++s) {
+        void* map = mmap(nullptr, 2 * layerBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED) break;
+        uint8_t* fresh = static_cast<uint8_t*>(map);
+        std::memcpy(fresh, from.data(), layerBytes);
+        std::memcpy(fresh + layerBytes, from.data(), layerBytes);
+        benchmark::DoNotOptimize(fresh);
+        munmap(map, 2 * layerBytes);
+      }
+      freshCopy = secondsSince(f);
     }
     state.SetIterationTime(total);
     stepSeconds += total;
     fillSeconds += fill;
     copySeconds += copy;
+    freshSeconds += freshCopy;
     ++runs;
   }
   const double n = double(std::max<int64_t>(runs, 1)) * kSteps;
@@ -160,12 +190,15 @@ void BM_BackToBackWholeLayerSteps(benchmark::State& state) {
   const double copyMs = copySeconds / n * 1e3;
   state.counters["step_ms"] = stepMs;
   state.counters["memcpy_ms"] = copyMs;
+  state.counters["fresh_memcpy_ms"] = freshSeconds / n * 1e3;
   state.counters["step/memcpy"] = copyMs > 0 ? stepMs / copyMs : 0;
   // Once the limits hold the history at its size, a step reuses the tiles
   // of the one it drops.
   const double lateMs = (late - fillSeconds / 2) / (n / 2) * 1e3;
   state.counters["late_step_ms"] = lateMs;
   state.counters["late_step/memcpy"] = copyMs > 0 ? lateMs / copyMs : 0;
+  state.counters["early_faults/step"] = earlyFaults / (n / 2);
+  state.counters["late_faults/step"] = lateFaults / (n / 2);
   // The process's peak resident memory while the steps ran, and how far it
   // rose above what was resident when they started (the painted layer).
   state.counters["peak_rss_MiB"] = peak;
