@@ -410,7 +410,7 @@ int _ctrlz::freeTileEntries(int row, int from, bool limited, int64_t* visited) {
   // back to the system count against the limit of a turn.
   int released = 0;
   int64_t seen = 0;
-  auto free = [&](_tile& t) {
+  auto letGo = [&](_tile& t) {
     if (!t.pixels) return;
     ++seen;
     if (!freeTile(pool, t.pixels)) ++released;
@@ -418,8 +418,8 @@ int _ctrlz::freeTileEntries(int row, int from, bool limited, int64_t* visited) {
   };
   int next = -1;
   for (int i = std::max(from, 0); i < n; ++i) {
-    if (b.tiles2) free(b.tiles2[i]);
-    if (b.tiles) free(b.tiles[i]);
+    if (b.tiles2) letGo(b.tiles2[i]);
+    if (b.tiles) letGo(b.tiles[i]);
     if (limited && released > copiesPerTurn) {
       next = i + 1 < n ? i + 1 : -1;
       break;
