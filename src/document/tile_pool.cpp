@@ -20,16 +20,17 @@ uint8_t* _tilepool::take() {
   return new uint8_t[tileBytes];
 }
 
-void _tilepool::give(uint8_t* pixels) {
-  if (!pixels) return;
+bool _tilepool::give(uint8_t* pixels) {
+  if (!pixels) return false;
   {
     const std::lock_guard<std::mutex> hold(lock_);
     if (free_.size() < bound_) {
       free_.push_back(pixels);
-      return;
+      return true;
     }
   }
   delete[] pixels;
+  return false;
 }
 
 void _tilepool::release() {
@@ -72,9 +73,8 @@ uint8_t* newTile(_tilepool* pool, bool zeroed) {
   return p;
 }
 
-void freeTile(_tilepool* pool, uint8_t* pixels) {
-  if (pool)
-    pool->give(pixels);
-  else
-    delete[] pixels;
+bool freeTile(_tilepool* pool, uint8_t* pixels) {
+  if (pool) return pool->give(pixels);
+  delete[] pixels;
+  return false;
 }

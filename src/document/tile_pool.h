@@ -21,8 +21,8 @@ class _tilepool {
   // from here may still be freed with delete[] and a tile from new[] given.
   uint8_t* take();
   // Keeps the tile for a later take while fewer than the bound are kept,
-  // frees it otherwise; null is ignored.
-  void give(uint8_t* pixels);
+  // frees it otherwise; null is ignored. True when it was kept.
+  bool give(uint8_t* pixels);
   // Frees every kept tile.
   void release();
   // The most tiles kept; fewer kept at once when it shrinks.
@@ -40,6 +40,7 @@ class _tilepool {
 
 // The one allocator of layer and undo tiles: from the pool when there is
 // one (zero-filled when asked), else new uint8_t[]. freeTile gives a tile
-// back the same way.
+// back the same way, and tells whether the pool kept it (false for a tile
+// given back to the system, and for null).
 uint8_t* newTile(_tilepool* pool, bool zeroed);
-void freeTile(_tilepool* pool, uint8_t* pixels);
+bool freeTile(_tilepool* pool, uint8_t* pixels);

@@ -126,17 +126,12 @@ void putU32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; i++) p[i] = uint8_t(v >> (8 * i));
 }
 
-float clampFloat(float v, const _optrow& row) {
-  if (v < row.min) return row.min;
-  if (v > row.max) return row.max;
-  return v;
-}
+// A value read must lie within its row's bounds; one outside them (a file
+// damaged or written by hand) is refused and the field keeps what it held,
+// while the other fields read as usual.
+bool inRange(float v, const _optrow& row) { return v >= row.min && v <= row.max; }
 
-int32_t clampInt(int32_t v, const _optrow& row) {
-  if (v < int32_t(row.min)) return int32_t(row.min);
-  if (v > int32_t(row.max)) return int32_t(row.max);
-  return v;
-}
+bool inRange(int64_t v, const _optrow& row) { return v >= int64_t(row.min) && v <= int64_t(row.max); }
 
 // Where a row's value lives: a field of `o`, the field its owner gave, or
 // nowhere yet (null).
@@ -157,7 +152,7 @@ bool readRow(const _optrow& row, _options& o, FILE* file) {
       return std::fread(b, 1, 4, file) == 4;
     case kByte:
       if (std::fread(b, 1, 1, file) != 1) return false;
-      if (field) *static_cast<uint8_t*>(field) = uint8_t(clampInt(b[0], row));
+      if (field && inRange(int64_t(b[0]), row)) *static_cast<uint8_t*>(field) = b[0];
       return true;
     case kBool:
       if (std::fread(b, 1, 1, file) != 1) return false;
@@ -165,7 +160,7 @@ bool readRow(const _optrow& row, _options& o, FILE* file) {
       return true;
     case kInt:
       if (std::fread(b, 1, 4, file) != 4) return false;
-      if (field) *static_cast<int32_t*>(field) = clampInt(int32_t(getU32(b)), row);
+      if (field && inRange(int64_t(int32_t(getU32(b))), row)) *static_cast<int32_t*>(field) = int32_t(getU32(b));
       return true;
     case kFloat:
     case kProp: {
@@ -173,11 +168,11 @@ bool readRow(const _optrow& row, _options& o, FILE* file) {
       uint32_t bits = getU32(b);
       float v;
       std::memcpy(&v, &bits, 4);
-      // A NaN has no place within bounds; the value stays as it was.
-      if (std::isnan(v) || !field) return true;
+      // A NaN has no place within bounds either.
+      if (std::isnan(v) || !inRange(v, row) || !field) return true;
       float* target = row.kind == kProp ? &static_cast<_property*>(field)->val
                                         : static_cast<float*>(field);
-      *target = clampFloat(v, row);
+      *target = v;
       return true;
     }
     case kWide: {

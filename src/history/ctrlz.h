@@ -91,6 +91,7 @@ class _ctrlzrecords {
 struct _pendingfree {
   int32_t row = -1;      // -1: the pair is free
   int32_t progress = 0;  // next tile entry to free
+  int32_t copies = 0;    // tile copies the record still holds
 };
 
 class _ctrlz {
@@ -100,8 +101,15 @@ class _ctrlz {
   // The highest position a step is recorded at before the kept steps move
   // back to the start of the block.
   static constexpr int lastPosition = 9998;
-  // Tile copies freed per call when an old record is dropped.
+  // Tile copies given back to the system per call when an old record is
+  // dropped; copies the document's free tiles keep do not count, they cost
+  // no more than keeping a pointer.
   static constexpr int copiesPerTurn = 100;
+  // The most tile copies parked records hold together (64 MiB, a whole
+  // 4096 x 4096 layer): a dropped record that would pass it is freed at
+  // once, so steps recorded back to back, with no idle turn between them,
+  // never hold memory the limits no longer count.
+  static constexpr int64_t parkedCopiesMax = 1024;
 
   int32_t top = 0;      // highest record that may hold a redo step
   int32_t oldest = 0;   // oldest record still held
@@ -122,6 +130,8 @@ class _ctrlz {
   bool standart();
   // Estimated bytes that record `row` keeps.
   int64_t recordBytes(int row) const;
+  // Tile copies the parked records still hold.
+  int64_t parkedCopies() const;
   // Frees record `row`, parking it when it holds many tile copies.
   void deleteBuf(int row);
   // Continues freeing one parked record; once per idle turn.
@@ -213,8 +223,13 @@ class _ctrlz {
 
   void resetCounters();
   // Frees tile copies of `row` from entry `from` on; with a limit, stops
-  // after about copiesPerTurn and returns the next entry, else returns -1.
-  int freeTileEntries(int row, int from, bool limited);
+  // after about copiesPerTurn given back to the system and returns the next
+  // entry, else returns -1. Adds the copies it went through to `visited`.
+  int freeTileEntries(int row, int from, bool limited, int64_t* visited = nullptr);
+  // Tile entries of record `row` that may hold copies, and the copies held
+  // from entry `from` on.
+  int tileEntryCount(int row) const;
+  int64_t copiesFrom(int row, int from) const;
   // Releases the arrays of a record whose copies are gone.
   void finishRecord(int row);
   // Releases what a dropped redo record alone kept alive.

@@ -364,8 +364,9 @@ _tilepool* tilesOf(const _ctrlz& history) {
 
 }  // namespace
 
-int _ctrlz::freeTileEntries(int row, int from, bool limited) {
-  _ctrlzbuf& b = bufs[row];
+int _ctrlz::tileEntryCount(int row) const {
+  const _ctrlzbuf& b = bufs[row];
+  if (!b.tiles && !b.tiles2) return 0;
   int n = 0;
   switch (stepKind(b.kind).layout) {
     case _tilelayout::dense:
@@ -381,24 +382,51 @@ int _ctrlz::freeTileEntries(int row, int from, bool limited) {
       n = gridSlots;
       break;
   }
-  if (!b.tiles && !b.tiles2) return -1;
-  n = std::clamp(n, 0, gridSlots);
+  return std::clamp(n, 0, gridSlots);
+}
+
+int64_t _ctrlz::copiesFrom(int row, int from) const {
+  const _ctrlzbuf& b = bufs[row];
+  const int n = tileEntryCount(row);
+  int64_t copies = 0;
+  for (int i = std::max(from, 0); i < n; ++i)
+    copies += (b.tiles && b.tiles[i].pixels) + (b.tiles2 && b.tiles2[i].pixels);
+  return copies;
+}
+
+int64_t _ctrlz::parkedCopies() const {
+  int64_t copies = 0;
+  for (const _pendingfree& p : pendingFree)
+    if (p.row != -1) copies += p.copies;
+  return copies;
+}
+
+int _ctrlz::freeTileEntries(int row, int from, bool limited, int64_t* visited) {
+  _ctrlzbuf& b = bufs[row];
+  const int n = tileEntryCount(row);
+  if (n == 0) return -1;
   _tilepool* pool = tilesOf(*this);
-  int freed = 0;
+  // Copies the free tiles keep cost a pointer each; only the ones given
+  // back to the system count against the limit of a turn.
+  int released = 0;
+  int64_t seen = 0;
+  auto letGo = [&](_tile& t) {
+    if (!t.pixels) return;
+    ++seen;
+    if (!freeTile(pool, t.pixels)) ++released;
+    t = _tile();
+  };
+  int next = -1;
   for (int i = std::max(from, 0); i < n; ++i) {
-    if (b.tiles2) {
-      if (b.tiles2[i].pixels) ++freed;
-      freeTile(pool, b.tiles2[i].pixels);
-      b.tiles2[i] = _tile();
+    if (b.tiles2) letGo(b.tiles2[i]);
+    if (b.tiles) letGo(b.tiles[i]);
+    if (limited && released > copiesPerTurn) {
+      next = i + 1 < n ? i + 1 : -1;
+      break;
     }
-    if (b.tiles) {
-      if (b.tiles[i].pixels) ++freed;
-      freeTile(pool, b.tiles[i].pixels);
-      b.tiles[i] = _tile();
-    }
-    if (limited && freed > copiesPerTurn) return i + 1;
   }
-  return -1;
+  if (visited) *visited += seen;
+  return next;
 }
 
 void _ctrlz::finishRecord(int row) {
@@ -508,11 +536,15 @@ void _ctrlz::deleteBuf(int row) {
 
   const int next = freeTileEntries(row, 0, true);
   if (next >= 0) {
-    for (_pendingfree& p : pendingFree) {
-      if (p.row == -1) {
-        p.row = row;
-        p.progress = next;
-        return;
+    const int64_t rest = copiesFrom(row, next);
+    if (parkedCopies() + rest <= parkedCopiesMax) {
+      for (_pendingfree& p : pendingFree) {
+        if (p.row == -1) {
+          p.row = row;
+          p.progress = next;
+          p.copies = int32_t(rest);
+          return;
+        }
       }
     }
     freeTileEntries(row, next, false);
@@ -525,9 +557,11 @@ void _ctrlz::deleteBufSlow() {
   if (const _DOCUMENT* d = document(); d && d->canvas.strokeActive.load()) return;
   for (_pendingfree& p : pendingFree) {
     if (p.row == -1) continue;
-    const int next = freeTileEntries(p.row, p.progress, true);
+    int64_t freed = 0;
+    const int next = freeTileEntries(p.row, p.progress, true, &freed);
     if (next >= 0) {
       p.progress = next;
+      p.copies = int32_t(std::max<int64_t>(0, p.copies - freed));
       return;
     }
     finishRecord(p.row);

@@ -256,34 +256,70 @@ TEST_F(OptionsFile, VersionWordIsIgnoredAndLargeCanvasIsAlwaysOn) {
   EXPECT_EQ(fresh.undoSteps.val, 150);
 }
 
-TEST_F(OptionsFile, LoadedValuesStayWithinTheirBounds) {
-  _options d;
-  d.saveOptions();
-  Bytes b = read();
-  putF32(b, 17, 5000);             // undo steps, 2..300
-  putF32(b, 21, -3);               // undo memory, 50..1500
-  putF32(b, 5, std::nanf(""));     // zoom smoothing: a NaN is no value
-  b[4] = 7;                        // a flag
-  putI32(b, 52, 9);                // drag-resize mode, 0..5
-  putI32(b, 56, -4);               // cursor kind, 0..2
-  putF32(b, 82, 40);               // stabiliser curve, 0..3
-  putF32(b, 99, 0);                // autosave interval, 0.01..60 minutes
-  putF32(b, 103, 1e9f);            // autosave files, 0..100
-  putF32(b, 136, 99999);           // maximum brush size, 0..4000
-  write(b);
+// Each value outside its bounds is refused on its own: the field keeps what
+// it held, and its neighbours in the file still read.
+TEST_F(OptionsFile, AValueOutsideItsBoundsIsRefusedFieldByField) {
+  _options saved;
+  saved.undoSteps.val = 40;
+  saved.undoMemory.val = 300;
+  saved.zoomSmooth.val = 0.25f;
+  saved.resizeDragMode = 3;
+  saved.cursorKind = 2;
+  saved.maxBrushSize.val = 2500;
+  saved.saveOptions();
+  const Bytes good = read();
 
-  _options o;
-  o.loadOptions();
-  EXPECT_EQ(o.undoSteps.val, 300);
-  EXPECT_EQ(o.undoMemory.val, 50);
-  EXPECT_EQ(o.zoomSmooth.val, 0.5f);
-  EXPECT_EQ(o.zoomFlag, 1);
-  EXPECT_EQ(o.resizeDragMode, 5);
-  EXPECT_EQ(o.cursorKind, 0);
-  EXPECT_EQ(stabglob.global.curve.val, 3);
-  EXPECT_EQ(autosave.interval, 0.01f);
-  EXPECT_EQ(autosave.maxFiles.val, 100);
-  EXPECT_EQ(o.maxBrushSize.val, 4000);
+  struct Case {
+    const char* what;
+    void (*spoil)(Bytes&);
+    float (*value)(const _options&);
+    float kept;  // the default the refused field keeps
+  };
+  const Case cases[] = {
+      {"undo steps, 2..300", [](Bytes& b) { putF32(b, 17, 5000); },
+       [](const _options& o) { return o.undoSteps.val; }, 150},
+      {"undo steps below the floor", [](Bytes& b) { putF32(b, 17, 1); },
+       [](const _options& o) { return o.undoSteps.val; }, 150},
+      {"undo memory, 50..1500 MB", [](Bytes& b) { putF32(b, 21, 1e30f); },
+       [](const _options& o) { return o.undoMemory.val; }, 800},
+      {"undo memory negative", [](Bytes& b) { putF32(b, 21, -3); },
+       [](const _options& o) { return o.undoMemory.val; }, 800},
+      {"undo memory infinite", [](Bytes& b) { putF32(b, 21, INFINITY); },
+       [](const _options& o) { return o.undoMemory.val; }, 800},
+      {"zoom smoothing NaN", [](Bytes& b) { putF32(b, 5, std::nanf("")); },
+       [](const _options& o) { return o.zoomSmooth.val; }, 0.5f},
+      {"a flag", [](Bytes& b) { b[4] = 7; }, [](const _options& o) { return float(o.zoomFlag); }, 1},
+      {"drag-resize mode, 0..5", [](Bytes& b) { putI32(b, 52, 9); },
+       [](const _options& o) { return float(o.resizeDragMode); }, 0},
+      {"cursor kind, 0..2", [](Bytes& b) { putI32(b, 56, -4); },
+       [](const _options& o) { return float(o.cursorKind); }, 0},
+      {"stabiliser curve, 0..3", [](Bytes& b) { putF32(b, 82, 40); },
+       [](const _options&) { return stabglob.global.curve.val; }, 2},
+      {"autosave interval, 0.01..60 minutes", [](Bytes& b) { putF32(b, 99, 0); },
+       [](const _options&) { return autosave.interval; }, 10},
+      {"autosave files, 0..100", [](Bytes& b) { putF32(b, 103, 1e9f); },
+       [](const _options&) { return autosave.maxFiles.val; }, 10},
+      {"maximum brush size, 0..4000", [](Bytes& b) { putF32(b, 136, 99999); },
+       [](const _options& o) { return o.maxBrushSize.val; }, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes b = good;
+    c.spoil(b);
+    write(b);
+    resetCarried();
+    _options o;
+    o.loadOptions();
+    EXPECT_EQ(c.value(o), c.kept);
+    // Every other field reads what was saved: only the spoiled bytes differ
+    // between the file and what the loaded options write.
+    o.saveOptions();
+    const Bytes again = read();
+    ASSERT_EQ(again.size(), good.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < good.size(); ++i) differ += again[i] != good[i];
+    EXPECT_LE(differ, 4u);
+  }
 }
 
 TEST_F(OptionsFile, AWideStringLongerThanTheFileIsRefused) {

@@ -41,66 +41,131 @@ TEST_F(HistoryTest, TwoStepsKeepOnlyTheNewestOpacityChanges) {
 // Each full-canvas step of a 4000 x 4000 layer is estimated at about
 // 131 MB. The limit is applied to the steps before the one being recorded,
 // so with a limit below one such step the history holds two of them: the
-// newest and the one before it.
-TEST_F(HistoryTest, MemoryLimitKeepsTwoFullCanvasStepsAndFreesTheOldestGradually) {
+// newest and the one before it. The oldest step's copies go to the
+// document's free tiles at once, and the next step takes them from there.
+TEST_F(HistoryTest, MemoryLimitKeepsTwoFullCanvasStepsAndTheNextReusesTheOldestsTiles) {
   opt.undoMemory.val = 100;
   const int64_t base = liveTileBlocks();
   _DOCUMENT& D = open(4000, 4000, 1);
   for (const auto& shade : kShades) recordPaint(D, 0, 0, 4000, 4000, shade);
   EXPECT_EQ(h().oldest, 1);
-  // The first step is being freed a few copies per idle turn.
-  ASSERT_EQ(h().pendingFree[0].row, 0);
-  EXPECT_EQ(h().bufs[0].kind, 0);
+  EXPECT_EQ(h().bufs[0].kind, -1);
+  EXPECT_EQ(h().parkedCopies(), 0);
+  for (const _pendingfree& p : h().pendingFree) EXPECT_EQ(p.row, -1);
 
-  // A freed copy goes to the document's free tiles: what is held is every
-  // live tile block but those.
-  auto held = [&D] { return liveTileBlocks() - int64_t(D.tilePool.kept()); };
-  D.canvas.strokeActive.store(1);
-  int64_t live = held();
-  const size_t keptBefore = D.tilePool.kept();
-  h().deleteBufSlow();
-  EXPECT_EQ(held(), live);  // never while a stroke is painted
-  EXPECT_EQ(D.tilePool.kept(), keptBefore);
-  D.canvas.strokeActive.store(0);
-  for (int turn = 0; turn < 3; ++turn) {
-    live = held();
-    h().deleteBufSlow();
-    EXPECT_GT(live - held(), 0);
-    EXPECT_LE(live - held(), _ctrlz::copiesPerTurn + 2);
-  }
-  // The freed copies are kept for reuse, within the bound.
-  EXPECT_GT(D.tilePool.kept(), keptBefore);
+  // Steps recorded back to back hold no more tiles than the steps kept.
+  const int64_t live = liveTileBlocks();
+  recordPaint(D, 0, 0, 4000, 4000, kShades[0]);
+  recordPaint(D, 0, 0, 4000, 4000, kShades[1]);
+  EXPECT_EQ(h().oldest, 3);
+  EXPECT_LE(liveTileBlocks(), live);
   EXPECT_LE(D.tilePool.kept(), _tilepool::boundFor(4000, 4000));
-  EXPECT_EQ(h().pendingFree[0].row, 0);
 
   const auto last = snapshot(layer(0));
   undoOnce();
   undoOnce();
-  EXPECT_EQ(h().pos, 1);
+  EXPECT_EQ(h().pos, 3);
   undoOnce();
-  EXPECT_EQ(h().pos, 1);
+  EXPECT_EQ(h().pos, 3);
   redoOnce();
   redoOnce();
   EXPECT_EQ(snapshot(layer(0)), last);
 
-  // Closing frees every copy once, the parked record's rest included.
   D.deleteDoc();
   EXPECT_EQ(liveTileBlocks(), base);
 }
 
+// Copies the free tiles cannot take go back to the system a turn's worth at
+// a time: a dropped step is parked, and idle turns finish it.
 TEST_F(HistoryTest, GradualFreeingFinishesTheParkedRecord) {
   opt.undoSteps.val = 2;
   _DOCUMENT& D = open(2048, 2048, 1);
+  D.tilePool.setBound(0);
   for (const auto& shade : kShades) recordPaint(D, 0, 0, 2048, 2048, shade);
   ASSERT_EQ(h().pendingFree[0].row, 0);
+  EXPECT_GT(h().parkedCopies(), 0);
+  EXPECT_EQ(h().bufs[0].kind, 0);
+
+  D.canvas.strokeActive.store(1);
+  int64_t live = liveTileBlocks();
+  h().deleteBufSlow();
+  EXPECT_EQ(liveTileBlocks(), live);  // never while a stroke is painted
+  D.canvas.strokeActive.store(0);
   int turns = 0;
   while (h().pendingFree[0].row != -1 && turns < 100) {
+    live = liveTileBlocks();
     h().deleteBufSlow();
+    EXPECT_LE(live - liveTileBlocks(), _ctrlz::copiesPerTurn + 2);
     ++turns;
   }
   EXPECT_GT(turns, 1);
+  EXPECT_EQ(h().parkedCopies(), 0);
   EXPECT_EQ(h().bufs[0].kind, -1);
   EXPECT_EQ(h().bufs[0].tiles, nullptr);
+}
+
+// Whole-layer steps recorded back to back, with no idle turn between them
+// and no room in the free tiles: the parked steps never hold more than
+// their bound, and what the history holds stays the steps it keeps.
+TEST_F(HistoryTest, BackToBackStepsKeepTheParkedCopiesWithinTheirBound) {
+  opt.undoSteps.val = 2;
+  const int64_t base = liveTileBlocks();
+  _DOCUMENT& D = open(2048, 2048, 1);
+  D.tilePool.setBound(0);
+  const int64_t stepCopies = 2 * 16 * 16;
+  for (int s = 0; s < 12; ++s) {
+    recordPaint(D, 0, 0, 2048, 2048, kShades[s % 3]);
+    EXPECT_LE(h().parkedCopies(), _ctrlz::parkedCopiesMax);
+    // The layer, the steps kept, and the parked copies.
+    EXPECT_LE(liveTileBlocks() - base, 256 + 2 * stepCopies + _ctrlz::parkedCopiesMax);
+  }
+  D.deleteDoc();
+  EXPECT_EQ(liveTileBlocks(), base);
+}
+
+// The limits drop the oldest steps; the steps kept undo to the very pixels
+// they were recorded over, and undo stops where the kept steps end.
+TEST_F(HistoryTest, TheLimitsDropTheOldestStepsAndTheKeptOnesUndoExactly) {
+  struct Case {
+    const char* what;
+    float steps, memoryMB;
+    int kept;  // steps in effect after the last recording
+  };
+  // The steps are estimated at 7.7 to 8.1 MB (their rectangles' area x 8):
+  // the newest seven pass 50 MiB, so seven are kept besides the one
+  // recorded; a step limit of 4 keeps three besides it.
+  const Case cases[] = {
+      {"step limit 4", 4, 1500, 4},
+      {"memory limit 50 MB", 300, 50, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    opt.undoSteps.val = c.steps;
+    opt.undoMemory.val = c.memoryMB;
+    const int64_t base = liveTileBlocks();
+    _DOCUMENT& D = open(1024, 1024, 1);
+    std::vector<std::map<int, _tilestate>> states{snapshot(layer(0))};
+    for (int s = 0; s < 12; ++s) {
+      // Back to back, each over the whole layer and one more corner.
+      const uint8_t shade[4] = {uint8_t(20 * s), uint8_t(255 - 20 * s), uint8_t(s), 255};
+      recordPaint(D, 0, 0, 1024 - 8 * s, 1024, shade);
+      states.push_back(snapshot(layer(0)));
+    }
+    ASSERT_EQ(h().pos - h().oldest, c.kept);
+    for (int k = 1; k <= c.kept; ++k) {
+      undoOnce();
+      EXPECT_EQ(snapshot(layer(0)), states[states.size() - 1 - size_t(k)]) << "undo " << k;
+    }
+    const int pos = h().pos;
+    undoOnce();
+    EXPECT_EQ(h().pos, pos);
+    EXPECT_EQ(snapshot(layer(0)), states[states.size() - 1 - size_t(c.kept)]);
+    for (int k = 1; k <= c.kept; ++k) redoOnce();
+    EXPECT_EQ(snapshot(layer(0)), states.back());
+    delete[] doc;
+    doc = nullptr;
+    EXPECT_EQ(liveTileBlocks(), base);
+  }
 }
 
 TEST_F(HistoryTest, RecordingAfterUndoFreesTheRedoSteps) {
