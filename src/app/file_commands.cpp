@@ -6,6 +6,7 @@
 
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "files/autosave.h"
 #include "files/cvd_format.h"
 #include "files/fast_export.h"
 #include "files/files_globals.h"
@@ -163,6 +164,12 @@ void SaveFileInBackground() {
   if (!doc || !doc[cd].isOpen()) return;
   const std::wstring& path = doc[cd].path;
   const std::wstring e = path.size() >= 3 ? path.substr(path.size() - 3) : std::wstring();
+  // The autosave folder deletes its files as newer autosaves come: a file
+  // there is never saved over.
+  if (autosave.holds(path)) {
+    SaveAsFile();
+    return;
+  }
   if (e == L"psd") mthr.saver.nativeFormat.store(0);
   else if (e == L"cvd") mthr.saver.nativeFormat.store(1);
   else {
@@ -181,7 +188,7 @@ bool SaveFile() {
   if (!doc || !doc[cd].isOpen()) return false;
   _DOCUMENT& d = doc[cd];
   const std::wstring e = d.path.size() >= 3 ? d.path.substr(d.path.size() - 3) : std::wstring();
-  if (e != L"psd" && e != L"cvd") return SaveAsFile();
+  if ((e != L"psd" && e != L"cvd") || autosave.holds(d.path)) return SaveAsFile();
   if (!savePicture(d.path)) return false;
   d.modified = 0;
   recentN.addNewFromDcd(false);
@@ -217,6 +224,13 @@ _saveas saveAsChosen(std::wstring& chosen) {
     d.name = fileNameOf(path);
     d.modified = 0;
     recentN.addNewFromDcd(false);
+  } else {
+    // The picture written is listed under its own path; the document
+    // itself stays with its file.
+    const std::wstring own = d.path;
+    d.path = path;
+    recentN.addNewFromDcd(false);
+    d.path = own;
   }
   redraw(kMenuBarWnd);
   hideFileMenu();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <filesystem>
 #include <memory>
 
 #include "document/document.h"
@@ -89,6 +90,19 @@ std::wstring _autosave::getPath(bool steps) const {
     return std::wstring(profilePath) + (steps ? L"Drawing steps/" : L"Autosaves/");
   // A chosen folder is joined with a separator, however it was typed.
   return custom.back() == L'/' ? custom : custom + L'/';
+}
+
+bool _autosave::holds(const std::wstring& path) const {
+  const size_t slash = path.find_last_of(L'/');
+  if (path.empty() || slash == std::wstring::npos) return false;
+  // Both folders as the file system sees them: "a//b", "a/./b" or a link to
+  // the folder are the same place.
+  namespace fs = std::filesystem;
+  std::error_code e1, e2;
+  const fs::path mine = fs::weakly_canonical(fs::path(getPath(false)), e1);
+  const fs::path theirs = fs::weakly_canonical(fs::path(path.substr(0, slash + 1)), e2);
+  if (e1 || e2) return false;
+  return mine.lexically_normal() == theirs.lexically_normal();
 }
 
 std::wstring _autosave::getPathCut(bool steps) const {

@@ -68,6 +68,9 @@ class _autosave {
   std::wstring getPath(bool steps) const;
   std::wstring getPathCut(bool steps) const;
   std::wstring folder() const { return getPath(false); }
+  // Whether path names a file directly in the autosave folder: such a file
+  // is pruned with the autosaves, so it is never a target of Save.
+  bool holds(const std::wstring& path) const;
 
   // Writes "Data/cr.dat": int32 232, the dirty byte, the last autosave's
   // path as a wide-string record. False when it could not be written.

@@ -64,6 +64,11 @@ void _autosave::loadCrash() {
   _DOCUMENT& d = doc[cd];
   d.bundle.reset();
   d.name = L"Restored.cvd";
+  // The file read is an autosave, which the folder's pruning deletes later:
+  // the restored work has no file of its own until the artist names one,
+  // and it counts as unsaved, so that closing it asks.
+  d.path.clear();
+  d.modified = 2;
   if (hooks.restored) hooks.restored();
   d.timelapse.startAutorec();
 }

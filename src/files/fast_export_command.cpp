@@ -151,7 +151,6 @@ void _fastexport::doExport(int format, bool allowAsk, bool whole) {
     }
     if (hooks.optionsState && hooks.optionsState() == 1 && hooks.closeOptions) hooks.closeOptions();
     resText = target;
-    std::replace(resText.begin(), resText.end(), L'/', L'\\');
     resShow = true;
     resTimer = 0;
   }

@@ -2,8 +2,10 @@
 # The real program and crash recovery: with an autosave every 0.05 minutes,
 # three strokes, an autosave and a dirty "Data/cr.dat", then kill -9. The
 # next start asks once to load the autosave; Yes shows the strokes in a
-# document named "Restored.cvd". After a normal exit the next start asks
-# nothing.
+# document named "Restored.cvd". That document has no file: closing it asks
+# about the changes, and Ctrl+S asks where to save (the GTK chooser) and
+# leaves every file of "Autosaves/" as it was. After a normal exit the next
+# start asks nothing.
 # Usage: e2e_crash_recovery.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -56,6 +58,14 @@ kill -9 "$prog_pid"
 wait "$prog_pid" 2>/dev/null
 prog_pid=""
 
+# No autosaves in the next run (a long interval, set as the preferences
+# file holds it), so the folder is compared as it is now.
+CV_E2E_HOME="$home" CV_E2E_AUTOSAVE_MINUTES=30 "$build_dir/tests/test_files" \
+  --gtest_filter='E2eSetup.WritePreferences' >"$work/setup2.log" 2>&1 || { cat "$work/setup2.log"; fail "no preferences"; }
+autosaves() { (cd "$home/Corvendale/Autosaves" && md5sum -- *.cvd); }
+autosaves >"$work/autosaves.before"
+[ -s "$work/autosaves.before" ] || fail "no autosave files to compare"
+
 # ---- The start after the crash: the question, Yes, the strokes ------------------
 start_program "$home"
 wait_window || fail "the window never came up after the crash"
@@ -66,6 +76,26 @@ until_shot restored is_orange restored 950 580 || fail "the restored document do
 is_orange restored 950 420 || fail "the first stroke is missing after the recovery"
 sleep 2
 find_box >/dev/null && fail "a second question came up"
+
+# ---- The restored document: closing asks, Save asks where -------------------------
+# Ctrl+W closes the document: it asks about the unsaved work; Cancel keeps it.
+program_key ctrl+w
+answer_box alt+c
+cp "$work/box.png" "$work/close_question.png"
+kill -0 "$prog_pid" 2>/dev/null || fail "the program ended after Cancel"
+find_box >/dev/null && fail "the question is still open after Cancel"
+away
+until_shot kept is_orange kept 950 580 || fail "Cancel did not keep the restored document"
+# Ctrl+S: the chooser, since the document has no file; it writes kept.cvd.
+program_key ctrl+s
+answer_chooser "$home/kept"
+cp "$work/chooser.png" "$work/save_chooser.png"
+for _ in $(seq 100); do [ -s "$home/kept.cvd" ] && break; sleep 0.1; done
+[ -s "$home/kept.cvd" ] || fail "Save did not write kept.cvd"
+sleep 1
+autosaves >"$work/autosaves.after"
+cmp -s "$work/autosaves.before" "$work/autosaves.after" ||
+  fail "Save changed the autosave folder: $(diff "$work/autosaves.before" "$work/autosaves.after" | head -n4)"
 
 # A normal exit: the close request, No to saving where it asks.
 send_close

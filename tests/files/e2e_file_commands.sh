@@ -2,7 +2,8 @@
 # The real program saving and opening: paint, Save As through the GTK
 # chooser (typing "pic"), the native file's first bytes; a fresh start and
 # Open of that file shows the same pixels; Save As "pic.psd" writes a file
-# an independent PSD reader opens.
+# an independent PSD reader opens; Save As "pic.png" is listed in the recent
+# files like the layered ones, and the document stays with its own file.
 # Usage: e2e_file_commands.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -48,6 +49,37 @@ p = PSDImage.open(sys.argv[1])
 assert p.width > 0 and len(list(p.descendants())) >= 1
 " "$work/pic.psd" || fail "psd-tools does not open pic.psd"
 fi
+
+# ---- Save As "pic.png": a flat picture, in the recent files -----------------------
+program_key ctrl+shift+s
+answer_chooser "$work/pic.png"
+for _ in $(seq 100); do [ -s "$work/pic.png" ] && break; sleep 0.1; done
+[ "$(identify -format %m "$work/pic.png" 2>/dev/null)" = PNG ] || fail "pic.png is not a PNG picture"
+listed() {  # path: named in the recent files list (wide characters)
+  /usr/bin/python3 -c "
+import sys
+sys.exit(0 if sys.argv[2].encode('utf-16-le') in open(sys.argv[1], 'rb').read() else 1)
+" "$home1/Corvendale/Data/recfiles.dat" "$1"
+}
+for _ in $(seq 50); do listed "$work/pic.png" && break; sleep 0.1; done
+listed "$work/pic.png" || fail "pic.png is not in the recent files"
+listed "$work/pic.psd" || fail "pic.psd left the recent files"
+# Save goes on writing the document's own file, not the picture.
+before=$(md5sum <"$work/pic.png")
+touch -d '1 hour ago' "$work/pic.psd"
+program_keys_save() {
+  local w
+  w=$(xdotool search --name "^Corvendale Studio$" | head -n1)
+  xdotool windowfocus --sync "$w" 2>/dev/null
+  xdotool mousemove 960 540
+  sleep 0.5
+  xdotool key ctrl+s
+}
+program_keys_save
+for _ in $(seq 100); do [ "$work/pic.psd" -nt "$work/pic.png" ] && break; sleep 0.1; done
+[ "$work/pic.psd" -nt "$work/pic.png" ] || fail "Save after the PNG did not write pic.psd"
+find_box >/dev/null && fail "Save after the PNG asked for a file"
+[ "$(md5sum <"$work/pic.png")" = "$before" ] || fail "Save wrote over pic.png"
 
 close_program
 

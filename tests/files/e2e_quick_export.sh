@@ -4,7 +4,8 @@
 # then give Untitled_001.jpg at JPEG quality 60 and the next export
 # Untitled_002.jpg; Enter closes the window in its settings state and
 # exports in its export state; 5 typed as the width is stored as 8; a saved
-# preset chosen again restores every setting.
+# preset chosen again restores every setting; the preset name prompt shows
+# the captions of its two buttons.
 # Usage: e2e_quick_export.sh <path-to-corvendale> <data-dir>
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -77,6 +78,14 @@ shot settings
 # ---- A preset of these settings; PNG; the preset again ----------------------------
 click 522 34
 sleep 0.5
+# The name prompt (200 x 100, 100 left of the pointer): its two buttons, 55 x
+# 18 at (35, 72) and (110, 72), carry readable captions, not a bare fill.
+shot prompt
+for bx in 35 110; do
+  spread=$(convert "$work/prompt.png" -crop "35x10+$((wx + 422 + bx + 8))+$((wy + 34 + 76))" +repage \
+    -colorspace gray -format "%[fx:int(100*(maxima-minima))]" info:)
+  [ "$spread" -ge 20 ] || fail "the name prompt's button at $bx shows no caption (spread $spread)"
+done
 xdotool type --delay 50 "mine"
 # The name prompt opens 100 left of the pointer; its OK button.
 xdotool mousemove $((wx + 522 - 100 + 62)) $((wy + 34 + 81))

@@ -216,6 +216,30 @@ TEST_F(Autosave, FoldersAndTheirShortForm) {
   EXPECT_EQ(cut.substr(20, 3), L"...");
 }
 
+TEST_F(Autosave, OnlyFilesDirectlyInTheAutosaveFolderAreHeld) {
+  const std::wstring dir = folder("held");
+  myCreateFolder(dir + L"sub");
+  autosave.defaultFolder = false;
+  autosave.customFolder = dir.substr(0, dir.size() - 1);  // typed without the last "/"
+  const struct {
+    std::wstring path;
+    bool held;
+  } cases[] = {
+      {dir + L"pic Mon-Dec-14-01-43-41-2026.cvd", true},
+      {dir + L"./other.psd", true},
+      {dir + L"sub/../pic.cvd", true},
+      {dir.substr(0, dir.size() - 1) + L"//pic.cvd", true},
+      {dir + L"sub/pic.cvd", false},
+      {std::wstring(profilePath) + L"pic.cvd", false},
+      {L"pic.cvd", false},
+      {L"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(autosave.holds(c.path), c.held) << std::string(c.path.begin(), c.path.end());
+  autosave.defaultFolder = true;
+  EXPECT_TRUE(autosave.holds(std::wstring(profilePath) + L"Autosaves/pic.cvd"));
+  EXPECT_FALSE(autosave.holds(dir + L"pic.cvd"));
+}
+
 TEST_F(Autosave, RecoveryOffersADirtyRecordOnceAndNamesTheDocumentRestored) {
   makeFixtureDocument();
   const std::wstring dir = folder("recover");
@@ -245,6 +269,9 @@ TEST_F(Autosave, RecoveryOffersADirtyRecordOnceAndNamesTheDocumentRestored) {
   }
   EXPECT_EQ(shownMessages()[0], L"Do you want to load the autosave?");
   EXPECT_EQ(doc[cd].name, L"Restored.cvd");
+  // The autosave is not the document's file: the folder prunes it later.
+  EXPECT_TRUE(doc[cd].path.empty());
+  EXPECT_EQ(doc[cd].modified, 2);
   EXPECT_EQ(doc[cd].canvas.width, 300);
   EXPECT_EQ(doc[cd].layersCount, 9);
 }

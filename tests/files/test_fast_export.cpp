@@ -465,9 +465,9 @@ TEST_F(FastExport, ExportingLayers) {
   for (const wchar_t* n : {L"L1.png", L"L2.png", L"L4.png"}) EXPECT_TRUE(FileExistsWchar(dir + n)) << narrow(n);
   EXPECT_FALSE(FileExistsWchar(dir + L"L3.png"));
   EXPECT_EQ(d.currentLayer, 1);
-  std::wstring shown = dir + L"L4.png";
-  std::replace(shown.begin(), shown.end(), L'/', L'\\');
-  EXPECT_EQ(fastexport.resText, shown);
+  // The message names the file as the system writes paths.
+  EXPECT_EQ(fastexport.resText, dir + L"L4.png");
+  EXPECT_EQ(fastexport.resText.find(L'\\'), std::wstring::npos);
   EXPECT_TRUE(fastexport.resShow);
 
   // Visible layers: not the hidden one, not those in a hidden folder, not folders.

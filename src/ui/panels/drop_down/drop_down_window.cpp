@@ -52,8 +52,9 @@ void createObj_Combobox(_wnd& w) {
     b.owner = w.id;
     b.hasText = 1;
     b.icon = -1;
+    // Captioned in BLACK, the interface's text colour, over the buttons'
+    // usual frame: a BLACK frame hid the caption.
     b.text = i == 0 ? L"OK" : text(82);
-    if (irf) b.frameColor = irf->themeColors[kThemeBLACK];
   }
 }
 
@@ -67,6 +68,8 @@ void drawObjects_Combobox(_wnd& w) {
     e.x = 20, e.y = 40, e.w = 160, e.h = 16;
     w.buttons[0].x = w.w / 2 - 65, w.buttons[1].x = w.w / 2 + 10;
     for (_button& b : w.buttons) b.y = w.h - 28, b.w = 55, b.h = 18, b.visible = 1;
+    // The language may have changed since the window was made.
+    w.buttons[1].text = text(82);
     if (w.layoutOnly) return;
     drawText(20, 30, 1, irf->themeColors[kThemeBLACK], text(419));
     e.draw();

@@ -189,7 +189,8 @@ void drawObjects_Video(_wnd& w) {
   if (w.layoutOnly || !irf) return;
 
   const _rgbaf hi = irf->themeColors[kThemeSHINE];
-  _rgbaf normal = irf->themeColors[kThemeWHITE];
+  // The interface's text colour, as every other row of the panel.
+  const _rgbaf normal = irf->themeColors[kThemeBLACK];
   if (const _timelapsevideo* r = currentRecorder(); r && r->recording) {
     drawCentred(w, 26, text(761) + L": " + r->finalFileName(), hi);
     drawCentred(w, 44, r->getStatusString(), hi);
