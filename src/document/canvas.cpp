@@ -59,8 +59,15 @@ void _canvas::init(int w, int h) {
   texSize = 256;
   texShift = 8;
   texStep = 255;
-  texCountX = int(float(w) / 255.0f) + (w % 255 != 0 ? 1 : 0);
-  texCountY = int(float(h) / 255.0f) + (h % 255 != 0 ? 1 : 0);
+  const int countX = int(float(w) / 255.0f) + (w % 255 != 0 ? 1 : 0);
+  const int countY = int(float(h) / 255.0f) + (h % 255 != 0 ? 1 : 0);
+  // The reference panel keeps showing the grid it has while that grid still
+  // fits the canvas; any other grid goes by the size it was made with.
+  const bool keepGrid =
+      textures && viewset.referenceDoc == cd && countX == texCountX && countY == texCountY;
+  if (!keepGrid) deleteTextures();
+  texCountX = countX;
+  texCountY = countY;
   zoomMotion = 0;
   zoomStep = 1.008f;
   strokeActive.store(0);
@@ -71,9 +78,7 @@ void _canvas::init(int w, int h) {
   staging = new uint8_t[stagingBytes];
   std::memset(staging, 255, stagingBytes);
 
-  // The reference panel keeps showing the grid it has.
-  if (textures && viewset.referenceDoc == cd) return;
-  deleteTextures();
+  if (keepGrid) return;
   const int n = texCountX * texCountY;
   textures = new uint32_t[size_t(std::max(n, 0))]();
   if (!haveContext()) return;

@@ -149,8 +149,8 @@ struct _modeweights {
 using _moderun = void (*)(const uint8_t* src, uint8_t* dst, int n, const _modeweights& w);
 // The run of `mode`, or null where blendRowMode must do the work: normal
 // (the plain run's), dissolve, the modes that mix whole pixels, and the
-// LAB variants while the current document is in LAB.
-_moderun modeRunFor(int mode);
+// LAB variants when the composited document is in LAB (`lab`).
+_moderun modeRunFor(int mode, bool lab);
 
 // A whole rebuild of an underlayer whose layers are all plain (normal mode,
 // no mask or clipping group) or of a separable mode with a run: job 1 then

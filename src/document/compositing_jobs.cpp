@@ -218,8 +218,8 @@ namespace {
 // Blends src over dst with the layer's mode by alpha x f; a clipping base
 // instead records 255 - coverage in its group buffer and blends fully.
 // With skipClear a transparent base pixel is left as it is.
-void generalRun(int mode, const uint8_t* src, uint8_t* dst, int n, float f, uint8_t* clipEntry,
-                bool skipClear) {
+void generalRun(int mode, bool lab, const uint8_t* src, uint8_t* dst, int n, float f,
+                uint8_t* clipEntry, bool skipClear) {
   float wa[kTile], wb[kTile];
   for (int i = 0; i < n; ++i) {
     const float a = src[4 * i + 3] * f;
@@ -237,7 +237,7 @@ void generalRun(int mode, const uint8_t* src, uint8_t* dst, int n, float f, uint
       wb[i] = 1 - a;
     }
   }
-  blendRowMode(mode, src, dst, n, wa, wb);
+  blendRowMode(mode, lab, src, dst, n, wa, wb);
 }
 
 // Mixes dst back toward the group snapshot where the mask is dark.
@@ -400,7 +400,7 @@ struct _live {
           alpha[i] = h[i] * p.K;
         }
       }
-      blendfRowMode(job.strokeMode, stroke, res, n, wa, wb, h);
+      blendfRowMode(job.strokeMode, d.isColorModeLAB(), stroke, res, n, wa, wb, h);
     }
 
     // The resulting layer pixel over the composite, with the layer's mode.
@@ -415,7 +415,7 @@ struct _live {
         wb[i] = 1 - alpha[i];
       }
     }
-    blendRowMode(job.layerMode, res, dst, n, wa, wb);
+    blendRowMode(job.layerMode, d.isColorModeLAB(), res, dst, n, wa, wb);
   }
 };
 
@@ -480,7 +480,7 @@ void _DOCUMENT::addLayer_coreTHREAD(int k) {
     });
     return;
   }
-  if (const _moderun run = clipBuf ? nullptr : modeRunFor(job.layerMode)) {
+  if (const _moderun run = clipBuf ? nullptr : modeRunFor(job.layerMode, d->isColorModeLAB())) {
     const _modeweights mw(p.f);
     walkTiles(l, w, k, false, &cov, cx1, cy1, cx2, cy2, [&](const uint8_t* src, int x, int y, int n) {
       run(src, dstAt(x, y), n, mw);
@@ -489,7 +489,7 @@ void _DOCUMENT::addLayer_coreTHREAD(int k) {
   }
   walkTiles(l, w, k, false, &cov, cx1, cy1, cx2, cy2, [&](const uint8_t* src, int x, int y, int n) {
     const size_t off = (size_t(y) * size_t(W) + size_t(x)) * 4;
-    generalRun(job.layerMode, src, out + off, n, p.f, clipBuf ? clipBuf + off : nullptr, false);
+    generalRun(job.layerMode, d->isColorModeLAB(), src, out + off, n, p.f, clipBuf ? clipBuf + off : nullptr, false);
   });
 }
 
@@ -628,7 +628,7 @@ void _DOCUMENT::makeUnderLayer_coreTHREAD(int k) {
     });
     return;
   }
-  if (const _moderun run = clipBuf ? nullptr : modeRunFor(job.layerMode)) {
+  if (const _moderun run = clipBuf ? nullptr : modeRunFor(job.layerMode, d->isColorModeLAB())) {
     const _modeweights mw(f);
     walkTiles(l, w, k, false, &cov, x1, y1, x2, y2, [&](const uint8_t* src, int x, int y, int n) {
       run(src, out + (size_t(y) * size_t(W) + size_t(x)) * 4, n, mw);
@@ -652,7 +652,7 @@ void _DOCUMENT::makeUnderLayer_coreTHREAD(int k) {
         wb[i] = 1 - a;
       }
     }
-    blendRowMode(job.layerMode, src, out + off, n, wa, wb);
+    blendRowMode(job.layerMode, d->isColorModeLAB(), src, out + off, n, wa, wb);
   });
 }
 
@@ -706,7 +706,7 @@ void _DOCUMENT::makeUnderLayerFlPng_coreTHREAD(int k) {
   const float missing = l.maskBlack ? 0.f : 1.f;
   const float op = 255 * f;
   const int mode = job.layerMode;
-  const _moderun run = l.clipping ? modeRunFor(mode) : nullptr;
+  const _moderun run = l.clipping ? modeRunFor(mode, d->isColorModeLAB()) : nullptr;
   const _modeweights mw(run ? f : 0);
   for (int number = share.from; number < share.to; ++number) {
     const int r = number / w.tileCols, c = number % w.tileCols;
@@ -752,7 +752,7 @@ void _DOCUMENT::makeUnderLayerFlPng_coreTHREAD(int k) {
           wa[i] = src[4 * i + 3] * f;
           wb[i] = 1 - wa[i];
         }
-        blendRowMode(mode, src, o, n, wa, wb);
+        blendRowMode(mode, d->isColorModeLAB(), src, o, n, wa, wb);
         continue;
       }
       uint8_t na[kTile];
@@ -772,7 +772,7 @@ void _DOCUMENT::makeUnderLayerFlPng_coreTHREAD(int k) {
         const int alpha = int32_t(P * 255);
         na[i] = uint8_t(alpha == 254 ? 255 : alpha);
       }
-      blendfRowMode(mode, src, o, n, wa, wb, wo);
+      blendfRowMode(mode, d->isColorModeLAB(), src, o, n, wa, wb, wo);
       for (int i = 0; i < n; ++i) o[4 * i + 3] = na[i];
     }
   }

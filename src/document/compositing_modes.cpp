@@ -244,15 +244,15 @@ constexpr bool hasLabVariant(int m) { return m == 3 || m == 5 || m == 8 || m == 
 
 }  // namespace
 
-_moderun composite::modeRunFor(int mode) {
+_moderun composite::modeRunFor(int mode, bool lab) {
   if (mode < 0 || mode >= blendModeCount) return nullptr;
-  // The row blend reads the colour mode of the current document.
-  if (hasLabVariant(mode) && doc != nullptr && doc[cd].isColorModeLAB()) return nullptr;
+  // The LAB variants are the row blend's.
+  if (hasLabVariant(mode) && lab) return nullptr;
   return kRuns[mode];
 }
 
 #else
 
-_moderun composite::modeRunFor(int) { return nullptr; }
+_moderun composite::modeRunFor(int, bool) { return nullptr; }
 
 #endif

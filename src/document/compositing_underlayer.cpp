@@ -166,7 +166,7 @@ int stackLayer(const _DOCUMENT& d, int slot, float& f) {
   f = float(effectiveOpacity(d, slot, true) * kOpacityFactor);
   if (f < kInvisible || l.isMask || l.minmaxtile.maxX < l.minmaxtile.minX) return 0;
   if (l.blendmode == 0) return 1;
-  return modeRunFor(l.blendmode) ? 2 : 3;
+  return modeRunFor(l.blendmode, d.isColorModeLAB()) ? 2 : 3;
 }
 
 // Rebuilds the underlayer from the background in one job when every layer
@@ -198,7 +198,7 @@ bool rebuildStackAtOnce(_DOCUMENT& d, const _stack& st, int split, bool fill) {
     for (const auto& [slot, f] : drawn) {
       const int mode = d.layers[slot].blendmode;
       stackJob.layers.push_back(_stackentry{slot, _plainweights(f), _covers(d, slot, split),
-                                            mode == 0 ? nullptr : modeRunFor(mode),
+                                            mode == 0 ? nullptr : modeRunFor(mode, d.isColorModeLAB()),
                                             _modeweights(f)});
     }
     // What the last layer of the one-layer path leaves behind.

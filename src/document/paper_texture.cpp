@@ -241,7 +241,7 @@ void _doctex::addOverlayLayer_coreTHREAD(int k) {
         wa[q] = op;
         wb[q] = 1 - op;
       }
-      blendRowMode(pass.mode, colour, buffer + (size_t(i) * size_t(W) + size_t(j0)) * 4, n, wa, wb);
+      blendRowMode(pass.mode, pass.lab, colour, buffer + (size_t(i) * size_t(W) + size_t(j0)) * 4, n, wa, wb);
     }
   }
 }

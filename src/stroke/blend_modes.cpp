@@ -298,15 +298,16 @@ inline void modeResult(const V* s, const unsigned char* dp, unsigned char* h, fl
 template <int M>
 using Mode = std::integral_constant<int, M>;
 
-// The colour mode of the current document picks the LAB variants. Blending
-// also happens before the documents exist (previews built at start-up) and
-// then works in RGB.
+// The colour mode of the current document picks the LAB variants, except
+// for the rows with the mode given, which are told the composited
+// document's. Blending also happens before the documents exist (previews
+// built at start-up) and then works in RGB.
 inline bool currentDocumentLAB() { return doc != nullptr && doc[cd].isColorModeLAB(); }
 
 template <int M, class F>
-inline void withLab(F& f) {
+inline void withLab(bool lab, F& f) {
   if constexpr (hasLabVariant(M)) {
-    if (currentDocumentLAB()) {
+    if (lab) {
       f(Mode<M>{}, std::true_type{});
       return;
     }
@@ -318,7 +319,7 @@ inline void withLab(F& f) {
 // points, once per row in the row entry points. Mode 0 is tested first; a
 // mode outside 0..26 (negative ones too) becomes the backdrop mode.
 template <class F>
-inline void withMode(int32_t mode, F&& f) {
+inline void withMode(int32_t mode, bool lab, F&& f) {
   if (mode == 0) {
     f(Mode<0>{}, std::false_type{});
     return;
@@ -326,7 +327,7 @@ inline void withMode(int32_t mode, F&& f) {
   switch (static_cast<uint32_t>(mode)) {
 #define CV_BLEND_CASE(n) \
   case n:                \
-    withLab<n>(f);       \
+    withLab<n>(lab, f);  \
     return;
     CV_BLEND_CASE(1) CV_BLEND_CASE(2) CV_BLEND_CASE(3) CV_BLEND_CASE(4) CV_BLEND_CASE(5)
     CV_BLEND_CASE(6) CV_BLEND_CASE(7) CV_BLEND_CASE(8) CV_BLEND_CASE(9) CV_BLEND_CASE(10)
@@ -390,13 +391,13 @@ void SetLum(float* c, float l) { setLum(c, l); }
 void SetSat(float* c, float s) { setSat(c, s); }
 
 void blend(const unsigned char* src, unsigned char* dst, float a, float b) {
-  withMode(currentMode(), [&](auto m, auto lab) {
+  withMode(currentMode(), currentDocumentLAB(), [&](auto m, auto lab) {
     blendPixel<decltype(m)::value, decltype(lab)::value>(src, dst, a, b);
   });
 }
 
 void blendf(const unsigned char* src, unsigned char* dst, float a, float b, float alpha) {
-  withMode(currentMode(), [&](auto m, auto lab) {
+  withMode(currentMode(), currentDocumentLAB(), [&](auto m, auto lab) {
     int s[3];
     load8(src, s);
     blendfPixel<decltype(m)::value, decltype(lab)::value>(s, dst, a, b, alpha);
@@ -404,7 +405,7 @@ void blendf(const unsigned char* src, unsigned char* dst, float a, float b, floa
 }
 
 void blendf(const unsigned short* src, unsigned char* dst, float a, float b, float alpha) {
-  withMode(currentMode(), [&](auto m, auto lab) {
+  withMode(currentMode(), currentDocumentLAB(), [&](auto m, auto lab) {
     float s[3];
     load16(src, s);
     blendfPixel<decltype(m)::value, decltype(lab)::value>(s, dst, a, b, alpha);
@@ -412,7 +413,7 @@ void blendf(const unsigned short* src, unsigned char* dst, float a, float b, flo
 }
 
 void blendRow(const unsigned char* src, unsigned char* dst, int count, float a, float b) {
-  withMode(currentMode(), [&](auto m, auto lab) {
+  withMode(currentMode(), currentDocumentLAB(), [&](auto m, auto lab) {
     for (int i = 0; i < count; ++i)
       blendPixel<decltype(m)::value, decltype(lab)::value>(src + 4 * i, dst + 4 * i, a, b);
   });
@@ -420,12 +421,12 @@ void blendRow(const unsigned char* src, unsigned char* dst, int count, float a, 
 
 void blendRow(const unsigned char* src, unsigned char* dst, int count, const float* a,
               const float* b) {
-  blendRowMode(currentMode(), src, dst, count, a, b);
+  blendRowMode(currentMode(), currentDocumentLAB(), src, dst, count, a, b);
 }
 
-void blendRowMode(int32_t mode, const unsigned char* src, unsigned char* dst, int count,
-                  const float* a, const float* b) {
-  withMode(mode, [&](auto m, auto lab) {
+void blendRowMode(int32_t mode, bool labDoc, const unsigned char* src, unsigned char* dst,
+                  int count, const float* a, const float* b) {
+  withMode(mode, labDoc, [&](auto m, auto lab) {
     for (int i = 0; i < count; ++i)
       blendPixel<decltype(m)::value, decltype(lab)::value>(src + 4 * i, dst + 4 * i, a[i],
                                                            b[i]);
@@ -434,12 +435,12 @@ void blendRowMode(int32_t mode, const unsigned char* src, unsigned char* dst, in
 
 void blendfRow(const unsigned char* src, unsigned char* dst, int count, const float* a,
                const float* b, const float* alpha) {
-  blendfRowMode(currentMode(), src, dst, count, a, b, alpha);
+  blendfRowMode(currentMode(), currentDocumentLAB(), src, dst, count, a, b, alpha);
 }
 
-void blendfRowMode(int32_t mode, const unsigned char* src, unsigned char* dst, int count,
-                   const float* a, const float* b, const float* alpha) {
-  withMode(mode, [&](auto m, auto lab) {
+void blendfRowMode(int32_t mode, bool labDoc, const unsigned char* src, unsigned char* dst,
+                   int count, const float* a, const float* b, const float* alpha) {
+  withMode(mode, labDoc, [&](auto m, auto lab) {
     for (int i = 0; i < count; ++i) {
       int s[3];
       load8(src + 4 * i, s);
@@ -451,12 +452,12 @@ void blendfRowMode(int32_t mode, const unsigned char* src, unsigned char* dst, i
 
 void blendfRow(const unsigned short* src, unsigned char* dst, int count, const float* a,
                const float* b, const float* alpha) {
-  blendfRowMode(currentMode(), src, dst, count, a, b, alpha);
+  blendfRowMode(currentMode(), currentDocumentLAB(), src, dst, count, a, b, alpha);
 }
 
-void blendfRowMode(int32_t mode, const unsigned short* src, unsigned char* dst, int count,
-                   const float* a, const float* b, const float* alpha) {
-  withMode(mode, [&](auto m, auto lab) {
+void blendfRowMode(int32_t mode, bool labDoc, const unsigned short* src, unsigned char* dst,
+                   int count, const float* a, const float* b, const float* alpha) {
+  withMode(mode, labDoc, [&](auto m, auto lab) {
     for (int i = 0; i < count; ++i) {
       float s[3];
       load16(src + 4 * i, s);

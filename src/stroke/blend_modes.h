@@ -51,13 +51,15 @@ void blendfRow(const unsigned short* src, unsigned char* dst, int count, const f
 // The row operations above with the mode passed in instead of read from
 // `blendmode`: a compositing worker that blends with two modes (a stroke
 // merged with the brush's mode, then laid over the composite with the
-// layer's) never switches a word the other workers read.
-void blendRowMode(int32_t mode, const unsigned char* src, unsigned char* dst, int count,
-                  const float* a, const float* b);
-void blendfRowMode(int32_t mode, const unsigned char* src, unsigned char* dst, int count,
-                   const float* a, const float* b, const float* alpha);
-void blendfRowMode(int32_t mode, const unsigned short* src, unsigned char* dst, int count,
-                   const float* a, const float* b, const float* alpha);
+// layer's) never switches a word the other workers read. `labDoc` says
+// whether the pixels are those of a LAB document (the document being
+// composited, which need not be the current one).
+void blendRowMode(int32_t mode, bool labDoc, const unsigned char* src, unsigned char* dst,
+                  int count, const float* a, const float* b);
+void blendfRowMode(int32_t mode, bool labDoc, const unsigned char* src, unsigned char* dst,
+                   int count, const float* a, const float* b, const float* alpha);
+void blendfRowMode(int32_t mode, bool labDoc, const unsigned short* src, unsigned char* dst,
+                   int count, const float* a, const float* b, const float* alpha);
 
 // --- Colour functions of the non-separable modes -------------------------
 // On three floats, channels 0, 1, 2, in the 0..1 range.

@@ -28,6 +28,52 @@ class Compositing : public CompositingTest {
 
 }  // namespace
 
+// A LAB document composited while another one is current (export, the
+// reference view) blends with the LAB variants of its modes, as it does when
+// it is current; clipped layers of those modes too.
+TEST_F(Compositing, LabDocumentBlendsAsLabWhileAnotherIsCurrent) {
+  openDocument(64, 64, 1);  // document 1, RGB, current
+  _DOCUMENT& lab = doc[2];
+  struct Shot {
+    std::vector<uint8_t> shown, exported;
+  };
+  auto composite = [&lab](int current) {
+    cd = current;
+    lab.remakeUnderlayerInstant();
+    lab.refresh();
+    lab.makeRenderData();
+    Shot s;
+    s.shown.assign(lab.renderdata, lab.renderdata + 64 * 64 * 4);
+    s.exported.assign(64 * 64 * 4, 9);
+    EXPECT_TRUE(lab.createBufferForPng(lab.layersCount, _rectd{0, 0, 64, 64}, s.exported.data()));
+    cd = 1;
+    return s;
+  };
+  for (const int mode : {3, 5, 8, 10}) {
+    for (const bool clipped : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << (clipped ? " clipped" : ""));
+      lab.init(64, 64, 3);
+      lab.colorMode = 1;
+      paintRect(lab.layers[0], 0, 0, 64, 64, _rgba{180, 100, 200, 255});
+      paintRect(lab.layers[1], 0, 0, 64, 64, _rgba{120, 200, 60, 255});
+      paintRect(lab.layers[2], 8, 8, 40, 40, _rgba{90, 210, 40, 160});
+      lab.layers[2].blendmode = mode;
+      lab.layers[2].clipping = clipped;
+      lab.currentLayer = 1;
+      const Shot asCurrent = composite(2);
+      const Shot asOther = composite(1);
+      EXPECT_EQ(px(asOther.shown.data(), 64, 20, 20), px(asCurrent.shown.data(), 64, 20, 20));
+      EXPECT_TRUE(asOther.shown == asCurrent.shown);
+      EXPECT_EQ(px(asOther.exported.data(), 64, 20, 20), px(asCurrent.exported.data(), 64, 20, 20));
+      EXPECT_TRUE(asOther.exported == asCurrent.exported);
+      // The LAB variant is what was drawn: the same layers in RGB differ.
+      lab.colorMode = 0;
+      EXPECT_NE(px(composite(2).exported.data(), 64, 20, 20), px(asCurrent.exported.data(), 64, 20, 20));
+      lab.deleteDoc();
+    }
+  }
+}
+
 // The composite of a multiply layer at half opacity over a normal layer,
 // worked by hand from the formulas.
 TEST_F(Compositing, MultiplyAtHalfOpacityOverNormalLayer) {

@@ -183,10 +183,9 @@ TEST_F(ModeRuns, SeparableModesMatchTheRowBlendByteForByte) {
   const std::vector<int> rgbRuns = {2,  3,  4,  5,  7,  8,  9,  10, 12, 13,
                                     14, 15, 16, 17, 18, 19, 20, 21, 22};
   for (bool lab : {false, true}) {
-    doc[cd].colorMode = lab ? 1 : 0;
     std::vector<int> withRun;
     for (int mode = -1; mode <= blendModeCount; ++mode)
-      if (modeRunFor(mode)) withRun.push_back(mode);
+      if (modeRunFor(mode, lab)) withRun.push_back(mode);
     std::vector<int> want = rgbRuns;
     if (lab) std::erase_if(want, [](int m) { return m == 3 || m == 5 || m == 8 || m == 10; });
     EXPECT_EQ(withRun, want) << (lab ? "LAB" : "RGB");
@@ -197,13 +196,13 @@ TEST_F(ModeRuns, SeparableModesMatchTheRowBlendByteForByte) {
         const _modeweights w(f);
         std::vector<uint8_t> fast = dst, slow = dst;
         for (const auto& [p, n] : runs) {
-          modeRunFor(mode)(src.data() + 4 * p, fast.data() + 4 * p, n, w);
+          modeRunFor(mode, lab)(src.data() + 4 * p, fast.data() + 4 * p, n, w);
           float wa[kTile], wb[kTile];
           for (int i = 0; i < n; ++i) {
             wa[i] = src[4 * (p + size_t(i)) + 3] * f;
             wb[i] = 1 - wa[i];
           }
-          blendRowMode(mode, src.data() + 4 * p, slow.data() + 4 * p, n, wa, wb);
+          blendRowMode(mode, lab, src.data() + 4 * p, slow.data() + 4 * p, n, wa, wb);
         }
         ASSERT_EQ(fast, slow);
       }

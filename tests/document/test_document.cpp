@@ -2,6 +2,8 @@
 // settings, fitting the view and layer pixel reads.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -172,6 +174,38 @@ TEST_F(DocTest, DeleteDocSwapKeepsTheReferencedDocumentsTextures) {
   d().deleteDocSwap();
   EXPECT_EQ(d().canvas.textures, nullptr);
   irf = nullptr;
+}
+
+// Setting an open document up again for a larger canvas releases the old
+// texture grid by the size it was made with (it overran the old array).
+TEST_F(DocTest, SettingTheCanvasUpAgainReplacesItsTextureGrid) {
+  openDocument(30, 20, 1);
+  _canvas& c = d().canvas;
+  // Every entry of the grid is read (the sanitizer checks the array's size):
+  // distinct texture names with a GL context, all 0 without one.
+  auto gridIsWhole = [&c](int n) {
+    std::set<uint32_t> names(c.textures, c.textures + n);
+    return int(names.size()) == n || (names.size() == 1 && *names.begin() == 0);
+  };
+  ASSERT_NE(c.textures, nullptr);
+  c.init(1000, 600);
+  EXPECT_EQ(c.texCountX, 4);
+  EXPECT_EQ(c.texCountY, 3);
+  ASSERT_NE(c.textures, nullptr);
+  EXPECT_TRUE(gridIsWhole(12));
+  // The document shown in the reference panel keeps its grid while it fits;
+  // a grid of another size is made anew.
+  viewset.referenceDoc = cd;
+  const uint32_t* kept = c.textures;
+  c.init(1000, 600);
+  EXPECT_EQ(c.textures, kept);
+  c.init(2000, 1200);
+  EXPECT_EQ(c.texCountX, 8);
+  EXPECT_EQ(c.texCountY, 5);
+  EXPECT_TRUE(gridIsWhole(40));
+  c.init(30, 20);
+  EXPECT_EQ(c.texCountX * c.texCountY, 1);
+  viewset.referenceDoc = -1;
 }
 
 TEST_F(DocTest, ConfirmDocSetSwitchesTheBackgroundNotTheLayers) {

@@ -85,7 +85,7 @@ TEST_F(GradientMapList, ChoosingAGradientMakesItTheCurrentOneAndTheMaps) {
   EXPECT_EQ(listState.gradientPreset, 2);
 }
 
-TEST_F(GradientMapList, NewAddsInMemoryAndDeleteHidesAndRemovesTheFile) {
+TEST_F(GradientMapList, NewStoresTheGradientAndDeleteHidesAndRemovesTheFile) {
   const size_t n = grmini.size();
   const size_t files = std::distance(fs::directory_iterator(fs::path(folder)), fs::directory_iterator());
   gradientmap::choose(3);
@@ -95,8 +95,16 @@ TEST_F(GradientMapList, NewAddsInMemoryAndDeleteHidesAndRemovesTheFile) {
   EXPECT_FLOAT_EQ(grmini[n].stops[1].b, 0.7f) << "a copy of the map's stops";
   EXPECT_EQ(listState.gradientPreset, 3) << "the current gradient stays";
   EXPECT_EQ(gradientmap::list().itemCount, int(n + 1));
-  EXPECT_EQ(size_t(std::distance(fs::directory_iterator(fs::path(folder)), fs::directory_iterator())), files)
-      << "no file is written";
+  // Stored at once as the gradients panel stores its new presets: its file
+  // holds it, numbered after the others, so a reload keeps it last.
+  EXPECT_EQ(size_t(std::distance(fs::directory_iterator(fs::path(folder)), fs::directory_iterator())), files + 1);
+  ASSERT_TRUE(fs::exists(fs::path(folder) / grmini[n].name));
+  const std::wstring made = grmini[n].name;
+  reloadGradients();
+  ASSERT_EQ(grmini.size(), n + 1);
+  EXPECT_EQ(grmini[n].name, made);
+  EXPECT_FLOAT_EQ(grmini[n].stops[1].b, 0.7f);
+  EXPECT_EQ(grmini[n].count, map().count);
 
   struct Case {
     int current;

@@ -180,8 +180,14 @@ void menu(int item) {
     _gradientmini* from = edited();
     _gradientmini g;
     if (from) copyGradientmini(*from, &g);
+    // Stored at once, numbered after the others, as the gradients panel
+    // stores its new presets: without its file the gradient would be gone
+    // at the next reload. Nothing is added when it cannot be written.
+    int32_t top = 0;
+    for (const _gradientmini& p : grmini) top = std::max(top, p.flag);
+    g.flag = top + 1;
     g.name = createRandomName(L".dat");
-    g.flag = -1;
+    if (!g.save()) return;
     g.initTexture();
     g.makeTexture();
     grmini.push_back(g);

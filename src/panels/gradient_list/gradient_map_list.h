@@ -36,9 +36,10 @@ bool message(_wnd& w, unsigned msg);
 
 // Gradient i becomes the interface's current gradient and the map's.
 void choose(int i);
-// The menu's answer: 0 a new gradient (a copy of the map's stops, in memory
-// only), 1 hides the current gradient and deletes its file (never entry 0,
-// never a name that is not a bare file name).
+// The menu's answer: 0 a new gradient (a copy of the map's stops, stored in
+// "Gradients/" like the gradients panel's new presets), 1 hides the current
+// gradient and deletes its file (never entry 0, never a name that is not a
+// bare file name).
 void menu(int item);
 // After the map gradient's stops changed from outside the page (the shared
 // opacity slider): the preview recomputes and the window redraws.
