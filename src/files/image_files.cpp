@@ -35,6 +35,12 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
 // ---- JPEG codec ------------------------------------------------------------------
 
 namespace {
@@ -96,11 +102,24 @@ bool jpegCompress(const uint8_t* pixels, int w, int h, int components, int strid
   return true;
 }
 
+// One row of C, M, Y, K as R, G, B. Files with an Adobe marker store the
+// inks inverted (255 is no ink), which is what nearly every writer does.
+void cmykRowToRgb(const uint8_t* cmyk, uint8_t* rgb, int w, bool inverted) {
+  for (int x = 0; x < w; ++x, cmyk += 4, rgb += 3) {
+    const int k = inverted ? cmyk[3] : 255 - cmyk[3];
+    for (int i = 0; i < 3; ++i) {
+      const int c = inverted ? cmyk[i] : 255 - cmyk[i];
+      rgb[i] = uint8_t((c * k + 127) / 255);
+    }
+  }
+}
+
 // Reads the header (decode false) or the whole picture into out, which the
 // caller sized from a header read before. A picture whose data ends early
-// is refused, and *cut (when given) says so.
+// is refused, and *cut (when given) says so. A CMYK picture asked for as
+// three components comes through cmykRow (4 bytes a pixel) as RGB.
 bool jpegDecompress(const uint8_t* data, size_t bytes, int components, bool decode, int* w, int* h,
-                    int* comps, uint8_t* out, bool* cut = nullptr) {
+                    int* comps, uint8_t* out, bool* cut = nullptr, uint8_t* cmykRow = nullptr) {
   jpeg_decompress_struct d;
   _jpegerror err;
   d.err = jpeg_std_error(&err.mgr);
@@ -118,16 +137,23 @@ bool jpegDecompress(const uint8_t* data, size_t bytes, int components, bool deco
   *h = int(d.image_height);
   *comps = d.num_components;
   if (decode) {
-    d.out_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    const bool cmyk = components == 3 && cmykRow &&
+                      (d.jpeg_color_space == JCS_CMYK || d.jpeg_color_space == JCS_YCCK);
+    d.out_color_space = cmyk ? JCS_CMYK : components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_start_decompress(&d);
     if (int(d.output_width) != *w || int(d.output_height) != *h ||
-        d.output_components != components) {
+        d.output_components != (cmyk ? 4 : components)) {
       jpeg_destroy_decompress(&d);
       return false;
     }
     while (d.output_scanline < d.output_height && !err.cut) {
       JSAMPROW r = out + size_t(d.output_scanline) * size_t(*w) * size_t(components);
-      jpeg_read_scanlines(&d, &r, 1);
+      if (!cmyk) {
+        jpeg_read_scanlines(&d, &r, 1);
+        continue;
+      }
+      JSAMPROW c = cmykRow;
+      if (jpeg_read_scanlines(&d, &c, 1) == 1) cmykRowToRgb(cmykRow, r, *w, d.saw_Adobe_marker);
     }
     // Every row came from the file: what the finishing read meets is no cut.
     const bool rowsCut = err.cut;
@@ -165,9 +191,11 @@ bool jpegDecode(const uint8_t* data, size_t bytes, int components, std::vector<u
   if (!jpegInfo(data, bytes, w, h, n) || w <= 0 || h <= 0) return false;
   if (size_t(w) * size_t(h) > maxPixels) return false;
   out.assign(size_t(w) * size_t(h) * size_t(components), 0);
+  std::vector<uint8_t> cmykRow(n == 4 ? size_t(w) * 4 : 0);
   int w2 = 0, h2 = 0;
-  return jpegDecompress(data, bytes, components, true, &w2, &h2, &n, out.data(), cut) && w2 == w &&
-         h2 == h;
+  return jpegDecompress(data, bytes, components, true, &w2, &h2, &n, out.data(), cut,
+                        cmykRow.empty() ? nullptr : cmykRow.data()) &&
+         w2 == w && h2 == h;
 }
 
 // ---- PNG codec ----------------------------------------------------------------
@@ -204,12 +232,67 @@ struct _picture {
 constexpr _picturelimits kDocumentLimits{tilegrid::gridPixels - tilegrid::gridMargin,
                                          int64_t(kMaxPicturePixels)};
 
+// A run-length packed BMP through the library's BMP decoder, which gives
+// palette indices and the palette; the checks have passed before.
+bool decodeBmpPacked(const std::vector<uint8_t>& file, _picture& p) {
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_BMP);
+  if (!codec) return false;
+  AVCodecContext* c = avcodec_alloc_context3(codec);
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  // The decoder reads a little past the data it is given.
+  std::vector<uint8_t> padded(file.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+  std::memcpy(padded.data(), file.data(), file.size());
+  bool ok = c && packet && frame;
+  if (ok) {
+    c->max_pixels = int64_t(kMaxPicturePixels);
+    packet->data = padded.data();
+    packet->size = int(file.size());
+    ok = avcodec_open2(c, codec, nullptr) == 0 && avcodec_send_packet(c, packet) == 0 &&
+         avcodec_receive_frame(c, frame) == 0 && frame->format == AV_PIX_FMT_PAL8 && frame->data[1] &&
+         frame->width > 0 && frame->height > 0;
+  }
+  if (ok) {
+    p.w = frame->width;
+    p.h = frame->height;
+    p.n = 3;
+    p.pixels.resize(size_t(p.w) * size_t(p.h) * 3);
+    uint32_t palette[256];
+    std::memcpy(palette, frame->data[1], sizeof palette);
+    for (int y = 0; y < p.h; ++y) {
+      const uint8_t* s = frame->data[0] + ptrdiff_t(y) * frame->linesize[0];
+      uint8_t* d = p.pixels.data() + size_t(y) * size_t(p.w) * 3;
+      for (int x = 0; x < p.w; ++x, d += 3) {
+        const uint32_t argb = palette[s[x]];
+        d[0] = uint8_t(argb >> 16), d[1] = uint8_t(argb >> 8), d[2] = uint8_t(argb);
+      }
+    }
+  }
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&c);
+  return ok;
+}
+
+bool isPackedBmp(const std::vector<uint8_t>& file) {
+  if (file.size() < 34 || file[14] < 40) return false;
+  const uint32_t compression = uint32_t(file[30]) | uint32_t(file[31]) << 8;
+  return compression == 1 || compression == 2;
+}
+
 // Decodes a PNG or BMP (the formats in `formats`) after checking its header.
-bool decodeStb(const std::vector<uint8_t>& file, uint32_t formats, _picture& p) {
+// *why tells a refusal.
+bool decodeStb(const std::vector<uint8_t>& file, uint32_t formats, _picture& p,
+               const char** why = nullptr) {
+  const char* reason = nullptr;
+  const char** out = why ? why : &reason;
   int w = 0, h = 0, n = 0;
   if (!checkPictureBytes(file.data(), file.size(), formats & (kPicturePng | kPictureBmp),
-                         kDocumentLimits, w, h, n))
+                         kDocumentLimits, w, h, n, out))
     return false;
+  *out = "the picture cannot be decoded";
+  if (pictureFormatOf(file.data(), file.size()) == kPictureBmp && isPackedBmp(file))
+    return decodeBmpPacked(file, p);
   const int bytes = int(file.size());
   uint8_t* data = stbi_load_from_memory(file.data(), bytes, &w, &h, &n, 0);
   if (!data) return false;
@@ -221,29 +304,59 @@ bool decodeStb(const std::vector<uint8_t>& file, uint32_t formats, _picture& p) 
   return true;
 }
 
-// Grey JPEGs arrive as one channel, every other JPEG as three. *cut tells a
-// file that ends inside its picture.
-bool decodeJpeg(const std::vector<uint8_t>& file, _picture& p, bool* cut = nullptr) {
+// Grey JPEGs arrive as one channel, every other JPEG (CMYK ones converted)
+// as three. *cut tells a file that ends inside its picture, *why a refusal.
+bool decodeJpeg(const std::vector<uint8_t>& file, _picture& p, bool* cut = nullptr,
+                const char** why = nullptr) {
+  const char* reason = nullptr;
+  const char** out = why ? why : &reason;
   int w = 0, h = 0, n = 0;
+  *out = "the picture cannot be decoded";
   if (pictureFormatOf(file.data(), file.size()) != kPictureJpg) return false;
   if (!jpegInfo(file.data(), file.size(), w, h, n)) return false;
-  if (w > kDocumentLimits.maxSide || h > kDocumentLimits.maxSide) return false;
+  if (w > kDocumentLimits.maxSide || h > kDocumentLimits.maxSide ||
+      size_t(w) * size_t(h) > kMaxPicturePixels) {
+    *out = kPictureTooLarge;
+    return false;
+  }
+  if (n != 1 && n != 3 && n != 4) {
+    *out = "this JPEG colour form (neither grey, RGB nor CMYK) is not supported";
+    return false;
+  }
   p.n = n == 1 ? 1 : 3;
   return jpegDecode(file.data(), file.size(), p.n, p.pixels, p.w, p.h, kMaxPicturePixels, cut);
 }
 
-bool decodePicture(const std::wstring& path, int kind, _picture& p, bool* cut) {
+// The picture by its content, whatever its name says; a refusal gives the
+// reason the artist reads.
+bool decodePicture(const std::wstring& path, int kind, _picture& p, std::wstring& why) {
   std::vector<uint8_t> file;
-  if (!readWholeFile(path, file)) return false;
-  // Only the format the extension names: a decoder that recognises more
-  // would otherwise take any picture under any name.
-  if (kind == 1) return decodeJpeg(file, p, cut);
-  return decodeStb(file, kind == 0 ? kPictureBmp : kPicturePng, p);
+  if (!readWholeFile(path, file)) {
+    why = L"the file cannot be read";
+    return false;
+  }
+  const char* reason = nullptr;
+  bool cut = false, ok = false;
+  switch (pictureFormatOf(file.data(), file.size())) {
+    case kPictureJpg: ok = decodeJpeg(file, p, &cut, &reason); break;
+    case kPicturePng:
+    case kPictureBmp: ok = decodeStb(file, kPicturePng | kPictureBmp, p, &reason); break;
+    default: {
+      const wchar_t* named = kind == 0 ? L"BMP" : kind == 1 ? L"JPG" : L"PNG";
+      why = std::wstring(L"the file is not a ") + named + L" picture";
+      return false;
+    }
+  }
+  if (ok) return true;
+  if (cut) reason = "the file is truncated";
+  else if (reason == kPictureTooLarge) reason = "the picture is larger than the canvas limit";
+  why.assign(reason, reason + std::strlen(reason));
+  return false;
 }
 
-// The picture as B, G, R, A; BMP and JPG are opaque, a PNG keeps its alpha.
-std::vector<uint8_t> toBgra(const _picture& p, int kind) {
-  const bool keepAlpha = kind == 2;
+// The picture as B, G, R, A; a picture with an alpha channel (PNG, 32-bit
+// BMP) keeps it, all others are opaque.
+std::vector<uint8_t> toBgra(const _picture& p) {
   const size_t count = size_t(p.w) * size_t(p.h);
   std::vector<uint8_t> out(count * 4);
   const uint8_t* s = p.pixels.data();
@@ -253,15 +366,13 @@ std::vector<uint8_t> toBgra(const _picture& p, int kind) {
       for (size_t i = 0; i < count; ++i, s += 1, d += 4) d[0] = d[1] = d[2] = s[0], d[3] = 255;
       break;
     case 2:
-      for (size_t i = 0; i < count; ++i, s += 2, d += 4)
-        d[0] = d[1] = d[2] = s[0], d[3] = keepAlpha ? s[1] : 255;
+      for (size_t i = 0; i < count; ++i, s += 2, d += 4) d[0] = d[1] = d[2] = s[0], d[3] = s[1];
       break;
     case 3:
       for (size_t i = 0; i < count; ++i, s += 3, d += 4) d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = 255;
       break;
     default:
-      for (size_t i = 0; i < count; ++i, s += 4, d += 4)
-        d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = keepAlpha ? s[3] : 255;
+      for (size_t i = 0; i < count; ++i, s += 4, d += 4) d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = s[3];
       break;
   }
   return out;
@@ -272,21 +383,20 @@ std::vector<uint8_t> toBgra(const _picture& p, int kind) {
 bool loadBmpJpg(const std::wstring& path, _layer* layer, bool asNewDocument, int kind) {
   mthr.saver.waitForFileSaving_withHDD();
   _picture p;
-  bool cut = false;
-  if (!decodePicture(path, kind, p, &cut)) {
-    MessageBoxW(0, cut ? L"Error opening file: the file ends before its picture does" : L"Error opening file",
-                L"Error", 0);
+  std::wstring why;
+  if (!decodePicture(path, kind, p, why)) {
+    MessageBoxW(0, (L"Error opening file: " + why).c_str(), L"Error", 0);
     gtemp.reopenFl = 0;
     return false;
   }
-  std::vector<uint8_t> bgra = toBgra(p, kind);
+  std::vector<uint8_t> bgra = toBgra(p);
 
   _DOCUMENT* d = doc ? &doc[cd] : nullptr;
   if (d && (gtemp.reopenFl || (d->isOpen() && d->modified == 1))) {
     d->newCanvas(p.w, p.h, L"Load");
   } else if (asNewDocument) {
     if (newDoc(p.w, p.h, L"Load") < 0) {
-      MessageBoxW(0, L"Too many documents", L"Error", 0);
+      MessageBoxW(0, L"Too many documents. Please close some", L"Warning", 0);
       gtemp.reopenFl = 0;
       return false;
     }

@@ -17,7 +17,8 @@ bool jpegEncode(const uint8_t* pixels, int w, int h, int components, int stride,
                 std::vector<uint8_t>& out);
 // The size and components of a JPEG image without decoding it.
 bool jpegInfo(const uint8_t* data, size_t bytes, int& w, int& h, int& components);
-// Decodes to `components` (1 or 3) per pixel; false on corrupt data, on
+// Decodes to `components` (1 or 3) per pixel, CMYK pictures converted to
+// RGB; false on corrupt data, on
 // data that ends before the picture does (*cut then true, when given), or a
 // picture larger than maxPixels.
 bool jpegDecode(const uint8_t* data, size_t bytes, int components, std::vector<uint8_t>& out,
@@ -26,9 +27,10 @@ bool jpegDecode(const uint8_t* data, size_t bytes, int components, std::vector<u
 bool pngEncode(const uint8_t* pixels, int w, int h, int channels, std::vector<uint8_t>& out);
 
 // ---- Pictures ----
-// kind 0 BMP, 1 JPG, 2 PNG. Opens the picture as a document or into the
-// current layer (asNewDocument true), or into layer (false). Shows "Error
-// opening file" and changes nothing when it cannot be decoded.
+// kind 0 BMP, 1 JPG, 2 PNG: what the name says; the content decides how the
+// picture is decoded. Opens the picture as a document or into the current
+// layer (asNewDocument true), or into layer (false). Shows "Error opening
+// file: " and the reason, and changes nothing, when it cannot be decoded.
 bool loadBmpJpg(const std::wstring& path, _layer* layer, bool asNewDocument, int kind);
 // Writes the current document's picture; true only when the file was
 // written completely (through a temporary file renamed into place).

@@ -216,6 +216,7 @@ int Psd::loadPsd(const std::wstring& path) {
 }
 
 int Psd::parseHeaderSection(const uint8_t* p, size_t bytes) {
+  if (bytes >= 6 && isTag(p, "8BPS") && be16(p + 4) == 1 && bytes < 26) return kTruncated;
   if (bytes < 26 || !isTag(p, "8BPS") || be16(p + 4) != 1) return kBadSignature;
   channelCount = be16(p + 12);
   height = int32_t(be32(p + 14));
@@ -224,9 +225,8 @@ int Psd::parseHeaderSection(const uint8_t* p, size_t bytes) {
   colorMode = be16(p + 24);
   if (colorMode != 0 && colorMode != 3 && colorMode != 9) return kBadColorMode;
   if (depth != 8) return kBadDepth;
-  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || channelCount < 1 ||
-      channelCount > 56)
-    return kCorrupt;
+  if (width > kMaxSide || height > kMaxSide) return kTooLarge;
+  if (width < 1 || height < 1 || channelCount < 1 || channelCount > 56) return kCorrupt;
   return kOk;
 }
 
@@ -242,15 +242,16 @@ int Psd::readTargetLayer() {
 
 int Psd::loadFromMemory(const uint8_t* data, size_t bytes) {
   if (int r = parseHeaderSection(data, bytes)) return r;
+  // A section that runs past the end of the file: the file was cut short.
   Reader file{data, bytes, 26};
   const uint8_t* part = nullptr;
   size_t length = 0;
-  if (!file.section(part, length)) return kCorrupt;
+  if (!file.section(part, length)) return kTruncated;
   colorModeData.assign(part, part + length);
-  if (!file.section(part, length)) return kCorrupt;
+  if (!file.section(part, length)) return kTruncated;
   resources.assign(part, part + length);
   readTargetLayer();
-  if (!file.section(part, length)) return kCorrupt;
+  if (!file.section(part, length)) return kTruncated;
   layers.clear();
   noLayerInfo = true;
   if (length > 0) {
@@ -406,14 +407,23 @@ int Psd::parseLayerImages(const uint8_t* p, size_t bytes) {
   return kOk;
 }
 
+// The image data runs to the end of the file: planes or row counts that do
+// not fit mean the file was cut short.
 int Psd::checkImageData(const uint8_t* p, size_t bytes) const {
-  if (bytes < 2) return kCorrupt;
+  if (bytes < 2) return kTruncated;
   const int16_t compression = int16_t(be16(p));
   const size_t count = size_t(width) * size_t(height), rows = size_t(height) * channelCount;
-  if (compression == kRaw) return bytes - 2 >= count * channelCount ? kOk : kCorrupt;
+  if (compression == kRaw) return bytes - 2 >= count * channelCount ? kOk : kTruncated;
   if (compression != kRle) return kBadCompression;
-  if (rows * 2 > bytes - 2) return kCorrupt;
-  return rowCountsFit(p + 2, rows, width, bytes - 2 - rows * 2) ? kOk : kCorrupt;
+  if (rows * 2 > bytes - 2) return kTruncated;
+  const size_t least = leastRowBytes(width);
+  size_t packed = 0;
+  for (size_t r = 0; r < rows; ++r) {
+    const size_t n = be16(p + 2 + r * 2);
+    if (n < least) return kCorrupt;
+    packed += n;
+  }
+  return packed <= bytes - 2 - rows * 2 ? kOk : kTruncated;
 }
 
 int Psd::parseImageDataSection(const uint8_t* p, size_t bytes) {

@@ -26,6 +26,8 @@ enum Result : int {
   kBadCompression = 9,   // a compression other than raw or RLE
   kBadDepth = 10,        // not 8 bits per channel
   kCorrupt = 11,         // a length, count, size or offset does not fit the file
+  kTruncated = 12,       // the file ends before the sections it states
+  kTooLarge = 13,        // the picture is wider or taller than kMaxSide
 };
 
 enum Compression : int16_t { kRaw = 0, kRle = 1 };

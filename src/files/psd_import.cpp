@@ -68,15 +68,34 @@ void placement(int32_t at, int& firstTile, int& inTile) {
   }
 }
 
+// Reasons of the import itself, beside the reader's codes.
+enum : int { kTooManyLayers = 100, kOffTheGrid = 101, kNoLayers = 102 };
+
+// What the artist reads when a file is refused: the two colour messages
+// of old, otherwise "Error opening file" and the reason.
 std::wstring message(int code) {
   if (code == psdlib::kBadColorMode) return L"Can not load file. Wrong Color Mode";
   if (code == psdlib::kBadDepth) return L"Can not load file. Wrong Color Depth. Corvendale support only 8bit per channel";
-  return L"Error opening file";
+  const wchar_t* why = L"the file is damaged";
+  switch (code) {
+    case psdlib::kCannotOpen: why = L"the file cannot be opened"; break;
+    case psdlib::kShortRead: why = L"the file cannot be read whole"; break;
+    case psdlib::kBadSignature: why = L"the file is not a PSD file of version 1"; break;
+    case psdlib::kNoBlendSignature: why = L"a layer record is damaged"; break;
+    case psdlib::kBadCompression: why = L"the file uses a compression other than raw and RLE (such as ZIP)"; break;
+    case psdlib::kTruncated: why = L"the file is truncated"; break;
+    case psdlib::kTooLarge: why = L"the picture is larger than the canvas limit"; break;
+    case kTooManyLayers: why = L"too many layers for one document"; break;
+    case kOffTheGrid: why = L"a layer lies too far outside the canvas"; break;
+    case kNoLayers: why = L"the file holds no layers"; break;
+    default: break;
+  }
+  return std::wstring(L"Error opening file: ") + why;
 }
 
-// Plans the document's layers; false when the file needs more slots than a
-// document has or puts pixels outside the grid.
-bool plan(const psdlib::Psd& p, std::vector<Planned>& out, std::vector<int>& slotOfRecord) {
+// Plans the document's layers; a reason when the file needs more slots than
+// a document has or puts pixels outside the grid.
+int plan(const psdlib::Psd& p, std::vector<Planned>& out, std::vector<int>& slotOfRecord) {
   const int n = int(p.layers.size());
   std::vector<int> parent(size_t(n), -1);
   for (int k = 0; k < n; ++k) {
@@ -98,16 +117,16 @@ bool plan(const psdlib::Psd& p, std::vector<Planned>& out, std::vector<int>& slo
     if (isDivider(l)) continue;
     if (!l.isSection && !l.imageData.empty() &&
         !rectOnGrid(l.left, l.top, int64_t(l.left) + l.width(), int64_t(l.top) + l.height()))
-      return false;
+      return kOffTheGrid;
     slotOfRecord[size_t(k)] = int(out.size());
     out.push_back(Planned{k, false, parent[size_t(k)]});
     if (l.hasMask) {
-      if (!rectOnGrid(l.maskLeft, l.maskTop, l.maskRight, l.maskBottom)) return false;
+      if (!rectOnGrid(l.maskLeft, l.maskTop, l.maskRight, l.maskBottom)) return kOffTheGrid;
       out.push_back(Planned{k, true, parent[size_t(k)]});
     }
-    if (int(out.size()) > kLayerSlots - 1) return false;
+    if (int(out.size()) > kLayerSlots - 1) return kTooManyLayers;
   }
-  return !out.empty();
+  return out.empty() ? int(kNoLayers) : int(psdlib::kOk);
 }
 
 // The record's pixels into a fresh layer, tile by tile; wholly transparent
@@ -273,7 +292,8 @@ int loadPsdFormat(const std::wstring& path) {
   if (code == psdlib::kOk) code = convertColourMode(p);
   std::vector<Planned> planned;
   std::vector<int> slotOfRecord;
-  if (code != psdlib::kOk || !plan(p, planned, slotOfRecord) || !doc) {
+  if (code == psdlib::kOk) code = plan(p, planned, slotOfRecord);
+  if (code != psdlib::kOk || !doc) {
     gtemp.reopenFl = 0;
     MessageBoxW(0, message(code).c_str(), L"Error", 0);
     return 0;

@@ -66,31 +66,81 @@ uint32_t littleEndian32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-// An uncompressed BMP holds every row it states after its pixel offset.
-bool bmpRowsFit(const uint8_t* bytes, size_t size, const char** why) {
-  if (size < 34) {
-    *why = "the BMP is too short for its header";
+uint32_t littleEndian16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+
+// The BMP forms the decoders take: uncompressed rows of 1, 4, 8, 16, 24 or
+// 32 bits, bit fields over 16 or 32 bits, and run-length packed 8- or 4-bit
+// rows. Every other compression word is refused here by name, and the rows
+// must fit in the file before a decoder allocates for them: uncompressed
+// rows whole, packed rows at least their end-of-line code each.
+bool bmpRowsFit(const uint8_t* bytes, size_t size, const char** why, bool& packed) {
+  packed = false;
+  if (size < 26) {
+    *why = "the file is truncated: the BMP ends inside its header";
     return false;
   }
   const uint32_t offset = littleEndian32(bytes + 10);
   const uint32_t headerSize = littleEndian32(bytes + 14);
-  if (headerSize < 40) return true;  // the old small header: the decoder checks it
-  const int64_t w = int32_t(littleEndian32(bytes + 18));
-  int64_t h = int32_t(littleEndian32(bytes + 22));
-  if (h < 0) h = -h;
-  const uint32_t bits = uint32_t(bytes[28]) | uint32_t(bytes[29]) << 8;
-  const uint32_t compression = littleEndian32(bytes + 30);
-  if (compression != 0 && compression != 3) return true;
-  if (w <= 0 || bits == 0 || bits > 32) return true;  // refused by the header check
-  const uint64_t rowBytes = ((uint64_t(w) * bits + 31) / 32) * 4;
-  if (uint64_t(offset) + rowBytes * uint64_t(h) > size) {
-    *why = "the BMP is too short for the pixels it states";
+  int64_t w = 0, h = 0;
+  uint32_t bits = 0, compression = 0;
+  if (headerSize == 12) {
+    w = littleEndian16(bytes + 18);
+    h = littleEndian16(bytes + 20);
+    bits = littleEndian16(bytes + 24);
+  } else if (headerSize >= 40) {
+    if (size < 34) {
+      *why = "the file is truncated: the BMP ends inside its header";
+      return false;
+    }
+    w = int32_t(littleEndian32(bytes + 18));
+    h = int32_t(littleEndian32(bytes + 22));
+    bits = littleEndian16(bytes + 28);
+    compression = littleEndian32(bytes + 30);
+  } else {
+    *why = "the BMP's header is damaged";
+    return false;
+  }
+  const bool topDown = h < 0;
+  if (topDown) h = -h;
+  if (w <= 0 || h == 0 || (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
+    *why = "the BMP's header is damaged";
+    return false;
+  }
+  switch (compression) {
+    case 0: break;
+    case 1:
+    case 2:
+      if (bits != (compression == 1 ? 8u : 4u) || topDown) {
+        *why = "the BMP's header is damaged: run-length packing needs bottom-up rows of its own depth";
+        return false;
+      }
+      packed = true;
+      break;
+    case 3:
+      if (bits != 16 && bits != 32) {
+        *why = "the BMP's header is damaged: bit fields need 16 or 32 bits per pixel";
+        return false;
+      }
+      break;
+    case 4: *why = "BMP with JPEG compression is not supported"; return false;
+    case 5: *why = "BMP with PNG compression is not supported"; return false;
+    case 6: *why = "BMP with alpha bit fields (compression 6) is not supported"; return false;
+    case 11:
+    case 12:
+    case 13: *why = "CMYK BMP is not supported"; return false;
+    default: *why = "the BMP's compression is not one this program reads"; return false;
+  }
+  const uint64_t rowBytes = packed ? 2 : ((uint64_t(w) * bits + 31) / 32) * 4;
+  if (uint64_t(offset) > size || rowBytes * uint64_t(h) > size - offset) {
+    *why = "the file is truncated: the BMP is too short for its rows";
     return false;
   }
   return true;
 }
 
 }  // namespace
+
+const char* const kPictureTooLarge = "the picture is larger than allowed";
 
 uint32_t pictureFormatOf(const uint8_t* bytes, size_t size) {
   static const uint8_t png[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
@@ -115,15 +165,35 @@ bool checkPictureBytes(const uint8_t* bytes, size_t size, uint32_t formats,
     *out = "the file is not a picture of the expected format";
     return false;
   }
+  // A size beyond the limits is the reason to give, whatever else is wrong.
+  int64_t declaredW = 0, declaredH = 0;
+  if (format == kPicturePng && size >= 24 && std::memcmp(bytes + 12, "IHDR", 4) == 0) {
+    declaredW = bigEndian32(bytes + 16);
+    declaredH = bigEndian32(bytes + 20);
+  } else if (format == kPictureBmp && size >= 26 && littleEndian32(bytes + 14) >= 40) {
+    declaredW = int32_t(littleEndian32(bytes + 18));
+    declaredH = int32_t(littleEndian32(bytes + 22));
+    if (declaredH < 0) declaredH = -declaredH;
+  }
+  if (declaredW > limits.maxSide || declaredH > limits.maxSide || declaredW * declaredH > limits.maxPixels) {
+    *out = kPictureTooLarge;
+    return false;
+  }
   if (format == kPicturePng && !pngChunksFit(bytes, size, out)) return false;
-  if (format == kPictureBmp && !bmpRowsFit(bytes, size, out)) return false;
+  bool packed = false;
+  if (format == kPictureBmp && !bmpRowsFit(bytes, size, out, packed)) return false;
   int w = 0, h = 0, n = 0;
-  if (!stbi_info_from_memory(bytes, int(size), &w, &h, &n) || w <= 0 || h <= 0) {
+  if (packed) {
+    // Palette pictures: the header above has the size.
+    w = int(littleEndian32(bytes + 18));
+    h = int(littleEndian32(bytes + 22));
+    n = 3;
+  } else if (!stbi_info_from_memory(bytes, int(size), &w, &h, &n) || w <= 0 || h <= 0) {
     *out = "the picture's header cannot be read";
     return false;
   }
   if (w > limits.maxSide || h > limits.maxSide || int64_t(w) * h > limits.maxPixels) {
-    *out = "the picture is larger than allowed";
+    *out = kPictureTooLarge;
     return false;
   }
   width = w;

@@ -27,13 +27,17 @@ constexpr _picturelimits kPreviewLimits{2048, int64_t(2048) * 2048};     // brus
 constexpr _picturelimits kFormLimits{8192, int64_t(8192) * 8192};        // tip forms
 constexpr _picturelimits kTextureLimits{8192, int64_t(8192) * 8192};     // textures
 
+// The reason checkPictureBytes gives for a picture beyond its limits.
+extern const char* const kPictureTooLarge;
+
 // The format the first bytes show (one of the bits above), 0 for any other.
 uint32_t pictureFormatOf(const uint8_t* bytes, size_t size);
 
 // True when the bytes are a picture of one of the formats in `formats`,
 // its declared width and height lie within limits, for PNG every chunk fits
-// in the file and the image data is long enough for the stated rows, and an
-// uncompressed BMP holds all its rows.
+// in the file and the image data is long enough for the stated rows, and a
+// BMP is of a form the readers decode and long enough for its rows (a
+// run-length packed BMP counts as 3 channels).
 // Fills width, height and the stored channel count. On false, *why (when
 // given) holds a short English reason.
 bool checkPictureBytes(const uint8_t* bytes, size_t size, uint32_t formats,

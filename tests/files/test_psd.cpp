@@ -218,8 +218,8 @@ TEST(PsdFile, ReaderCases) {
       {"inverted rectangle", record0 + 8, {0xFF, 0xFF, 0xFF, 0xFF}, kCorrupt},
       {"layer count 32767", info + 4, {0x7F, 0xFF}, kCorrupt},
       {"channel length past the part", record0 + 20, {0x10, 0, 0, 0}, kCorrupt},
-      {"section length past the file", info - 4, {0x10, 0, 0, 0}, kCorrupt},
-      {"resource length past the file", 30, {0x10, 0, 0, 0}, kCorrupt},
+      {"section length past the file", info - 4, {0x10, 0, 0, 0}, kTruncated},
+      {"resource length past the file", 30, {0x10, 0, 0, 0}, kTruncated},
       {"extra data past the record", record0 + 18 + 24 + 12, {0, 1, 0, 0}, kCorrupt},
   };
   for (const Case& c : cases) {

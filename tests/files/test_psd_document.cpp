@@ -309,11 +309,11 @@ TEST_F(PsdDocumentTest, BadFilesChangeNothing) {
     const wchar_t* message;
   };
   const std::vector<Case> cases = {
-      {"cut in the layer records", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 200), L"Error opening file"},
-      {"cut before the merged image", std::vector<uint8_t>(bytes.begin(), bytes.end() - 40), L"Error opening file"},
+      {"cut in the layer records", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 200), L"Error opening file: the file is truncated"},
+      {"cut before the merged image", std::vector<uint8_t>(bytes.begin(), bytes.end() - 40), L"Error opening file: the file is truncated"},
       {"16 bits", deep, L"Can not load file. Wrong Color Depth. Corvendale support only 8bit per channel"},
-      {"more than 299 slots", tooMany, L"Error opening file"},
-      {"more than 10240 px left", farLeft, L"Error opening file"},
+      {"more than 299 slots", tooMany, L"Error opening file: too many layers for one document"},
+      {"more than 10240 px left", farLeft, L"Error opening file: a layer lies too far outside the canvas"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

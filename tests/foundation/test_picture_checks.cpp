@@ -1,6 +1,7 @@
 // The checks a picture file passes before a decoder sees it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -63,6 +64,64 @@ TEST(PictureChecks, FormatSizeChunksAndLength) {
         << c.what;
     EXPECT_NE(why, nullptr) << c.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A BMP is checked by the form its header states: only the compression
+// words the decoders honour pass, whatever bytes follow, and packed rows
+// need their bytes too.
+TEST(PictureChecks, BmpCompressionWords) {
+  const std::vector<uint8_t> bmp = encoded(false, 40, 30);  // 24 bits, 40-byte header
+  const _picturelimits roomy{100, 100 * 100};
+  auto with = [&](uint32_t compression, uint16_t bits, size_t keep) {
+    std::vector<uint8_t> b(bmp.begin(), bmp.begin() + std::ptrdiff_t(std::min(keep, bmp.size())));
+    for (int i = 0; i < 4; ++i) b[30 + size_t(i)] = uint8_t(compression >> (8 * i));
+    b[28] = uint8_t(bits), b[29] = uint8_t(bits >> 8);
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool passes;
+  };
+  const size_t all = bmp.size();
+  const Case cases[] = {
+      {"uncompressed", with(0, 24, all), true},
+      {"8-bit packed", with(1, 8, all), true},
+      {"4-bit packed", with(2, 4, all), true},
+      {"8-bit packing of 24-bit rows", with(1, 24, all), false},
+      {"4-bit packing of 8-bit rows", with(2, 8, all), false},
+      {"bit fields over 24 bits", with(3, 24, all), false},
+      {"bit fields over 32 bits", with(3, 32, all), false},  // 32-bit rows need more bytes than 24-bit ones
+      {"JPEG inside", with(4, 24, all), false},
+      {"PNG inside", with(5, 24, all), false},
+      {"alpha bit fields", with(6, 32, all), false},
+      {"word 7", with(7, 24, all), false},
+      {"CMYK", with(11, 24, all), false},
+      {"CMYK packed", with(12, 8, all), false},
+      {"word 2^31", with(0x80000000u, 24, all), false},
+      {"uncompressed, a row short", with(0, 24, all - 120), false},
+      {"8-bit packed, under two bytes a row", with(1, 8, 54 + 59), false},
+      {"8-bit packed, two bytes a row", with(1, 8, 54 + 60), true},
+  };
+  for (const Case& c : cases) {
+    int w = 0, h = 0, n = 0;
+    const char* why = nullptr;
+    EXPECT_EQ(checkPictureBytes(c.bytes.data(), c.bytes.size(), kPictureBmp, roomy, w, h, n, &why), c.passes)
+        << c.what << ": " << (why ? why : "");
+    if (!c.passes) {
+      EXPECT_NE(why, nullptr) << c.what;
+    }
+  }
+  // Packed rows may not run top-down.
+  std::vector<uint8_t> topDown = with(1, 8, all);
+  const int32_t negative = -30;
+  std::memcpy(&topDown[22], &negative, 4);
+  int w = 0, h = 0, n = 0;
+  EXPECT_FALSE(checkPictureBytes(topDown.data(), topDown.size(), kPictureBmp, roomy, w, h, n));
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST(FuzzCases, ACutJpegIsRefusedAndSaysSo) {
       EXPECT_TRUE(cvfuzz::shownMessages().empty());
     } else {
       ASSERT_EQ(cvfuzz::shownMessages().size(), 1u);
-      EXPECT_EQ(cvfuzz::shownMessages()[0], L"Error opening file: the file ends before its picture does");
+      EXPECT_EQ(cvfuzz::shownMessages()[0], L"Error opening file: the file is truncated");
     }
   }
 
