@@ -52,7 +52,7 @@ void changeDocMem() {
   const size_t pixels = size_t(W) * size_t(H);
   if (!d.ldataf) {
     d.ldataf = new uint16_t[pixels * 4];
-    d.strokeMask = new uint16_t[pixels]();
+    d.strokeMask = newStrokeMask(pixels);
     d.clearLdataf();
   }
   if (!d.renderdata || !d.underlayer) {

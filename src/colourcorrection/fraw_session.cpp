@@ -59,7 +59,7 @@ bool _fraw::createAndCopyNewDoc() {
   // Nothing is painted on the draft.
   delete[] d.ldataf;
   d.ldataf = nullptr;
-  delete[] d.strokeMask;
+  freeStrokeMask(d.strokeMask);
   d.strokeMask = nullptr;
   d.bundle.reset();
   d.centerCanvas();

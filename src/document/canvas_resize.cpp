@@ -44,7 +44,7 @@ struct _canvasbuffers {
     underlayer = new (std::nothrow) uint8_t[pixels * 4];
     renderdata = new (std::nothrow) uint8_t[pixels * 4]();
     ldataf = new (std::nothrow) uint16_t[pixels * 4];
-    strokeMask = new (std::nothrow) uint16_t[pixels]();
+    strokeMask = newStrokeMask(pixels);
     if (underlayer && renderdata && ldataf && strokeMask) return true;
     release();
     return false;
@@ -53,7 +53,7 @@ struct _canvasbuffers {
     delete[] underlayer;
     delete[] renderdata;
     delete[] ldataf;
-    delete[] strokeMask;
+    freeStrokeMask(strokeMask);
     *this = _canvasbuffers();
   }
 };
@@ -77,7 +77,7 @@ bool canvasResize(_DOCUMENT& d, int width, int height, int dx, int dy) {
   delete[] d.underlayer;
   delete[] d.renderdata;
   delete[] d.ldataf;
-  delete[] d.strokeMask;
+  freeStrokeMask(d.strokeMask);
   d.underlayer = fresh.underlayer;
   d.renderdata = fresh.renderdata;
   d.ldataf = fresh.ldataf;

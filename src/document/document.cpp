@@ -5,6 +5,7 @@
 // Contents: lifecycle | buffers | settings | fitting the view | pixel reads
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 #include "aids/mirror.h"
@@ -88,7 +89,7 @@ void _DOCUMENT::init(int width, int height, int count) {
   const size_t pixels = size_t(std::max(width, 0)) * size_t(std::max(height, 0));
   underlayer = new uint8_t[pixels * 4];
   ldataf = new uint16_t[pixels * 4];
-  strokeMask = new uint16_t[pixels];
+  strokeMask = newStrokeMask(pixels);
   renderdata = new uint8_t[pixels * 4]();
   fillBufferByBgc(underlayer);
 
@@ -96,7 +97,6 @@ void _DOCUMENT::init(int width, int height, int count) {
   mirror->changeMaxMirrorsNumber();
 
   clearLdataf();
-  std::memset(strokeMask, 0, pixels * sizeof(uint16_t));
   rowBytes = width * 4;
 
   for (_clipgroup& c : clips) c.buffer = nullptr;
@@ -140,6 +140,12 @@ void _DOCUMENT::newCanvas(int width, int height, const std::wstring& newName) {
   noteChangeOf(_changekind::documentReset, docIndex);
 }
 
+uint16_t* newStrokeMask(size_t pixels) {
+  return static_cast<uint16_t*>(std::calloc(std::max<size_t>(pixels, 1), sizeof(uint16_t)));
+}
+
+void freeStrokeMask(uint16_t* mask) { std::free(mask); }
+
 void _DOCUMENT::deleteDoc() {
   _trail trail("deleteDoc");
   // The saver may still read this document's layers or composite.
@@ -161,7 +167,7 @@ void _DOCUMENT::releaseBuffers() {
   underlayer = nullptr;
   delete[] ldataf;
   ldataf = nullptr;
-  delete[] strokeMask;
+  freeStrokeMask(strokeMask);
   strokeMask = nullptr;
   delete[] renderdata;
   renderdata = nullptr;
@@ -219,7 +225,7 @@ void _DOCUMENT::temporaryFreeMemory(bool release, bool releaseTextures, bool rel
     }
     delete[] ldataf;
     ldataf = nullptr;
-    delete[] strokeMask;
+    freeStrokeMask(strokeMask);
     strokeMask = nullptr;
     tilePool.release();
     if (releaseTextures) {
@@ -230,9 +236,11 @@ void _DOCUMENT::temporaryFreeMemory(bool release, bool releaseTextures, bool rel
     if (!renderdata) renderdata = new uint8_t[pixels * 4]();
     // A restore without a release before it keeps the buffers it has.
     if (!ldataf) ldataf = new uint16_t[pixels * 4];
-    if (!strokeMask) strokeMask = new uint16_t[pixels];
     clearLdataf();
-    std::memset(strokeMask, 0, pixels * sizeof(uint16_t));
+    if (strokeMask)
+      std::memset(strokeMask, 0, pixels * sizeof(uint16_t));
+    else
+      strokeMask = newStrokeMask(pixels);
     if (!canvas.textures) {
       canvas.init(canvas.width, canvas.height);
     } else if (!canvas.staging) {

@@ -46,6 +46,13 @@ struct _docset;
 // The document's symmetry guides (aids/mirror.h).
 class _mirror;
 
+// The canvas-sized 16-bit stroke mask, all zero. A fresh block of zero
+// pages takes no memory until a stroke writes into it, so a big canvas
+// pays only for the part the double brush touched; null when out of memory.
+// Freed with freeStrokeMask.
+uint16_t* newStrokeMask(size_t pixels);
+void freeStrokeMask(uint16_t* mask);
+
 class _DOCUMENT {
  public:
   _qmask quickMask;  // first: its on flag is the document's first byte

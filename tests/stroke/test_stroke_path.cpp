@@ -1,6 +1,8 @@
 // Capture, stabiliser pass-through, path interpolation and spacing, the
 // per-turn dab limit of a stroke, and brushes on the global stabiliser.
 #include <cmath>
+#include <cstdlib>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -8,6 +10,7 @@
 #include "app/keyboard.h"
 #include "foundation/trycatch.h"
 #include "stroke/stabiliser_settings.h"
+#include "../common/layer_paint.h"
 #include "stroke_harness.h"
 
 namespace {
@@ -361,4 +364,48 @@ TEST_F(ZigzagStroke, AFollowingBrushPaintsWithTheGlobalStabiliser) {
   }
   EXPECT_LT(wiggles[1], wiggles[0] / 2);
   stabglob.global = saved;
+}
+
+// Five curved strokes right after the document is made, on a 1000 x 1000
+// and on an 8000 x 8000 canvas: the same points give the same dabs and the
+// same layer tiles, byte for byte (tolerance 0), and the big canvas keeps
+// its stroke mask out of the tiles it never touched.
+TEST_F(StrokeTest, TheFirstStrokesOnABigCanvasMatchASmallCanvas) {
+  struct _result {
+    std::vector<std::pair<float, float>> dabs;
+    std::map<int, std::vector<uint8_t>> tiles;
+  };
+  auto paint = [&](int side) {
+    if (d().isOpen()) d().deleteDoc();
+    d().init(side, side, 1);
+    _canvas& c = d().canvas;
+    c.scale = 1;
+    c.posx = c.posy = 0;
+    c.angle = 0;
+    dabs.clear();
+    std::srand(11);
+    for (int s = 0; s < 5; ++s) {
+      const float x0 = 100 + 120 * float(s), y0 = 120;  // all inside the small canvas
+      penDown(x0, y0);
+      for (int k = 1; k <= 30; ++k) turn(x0 + 10 * float(k), y0 + float(k * k) / 3);
+      penUp(x0 + 300, y0 + 300);
+      EXPECT_GT(finish(x0 + 300, y0 + 300), 0) << side << " stroke " << s;
+    }
+    _result r;
+    for (const _dabrecord& dab : dabs) r.dabs.emplace_back(dab.x, dab.y);
+    r.tiles = layerpaint::tiles(layer());
+    return r;
+  };
+  const _result small = paint(1000);
+  const _result big = paint(8000);
+  ASSERT_GT(small.dabs.size(), 100u);
+  ASSERT_EQ(big.dabs.size(), small.dabs.size());
+  for (size_t i = 0; i < small.dabs.size(); ++i) {
+    EXPECT_FLOAT_EQ(big.dabs[i].first, small.dabs[i].first) << i;
+    EXPECT_FLOAT_EQ(big.dabs[i].second, small.dabs[i].second) << i;
+  }
+  ASSERT_FALSE(small.tiles.empty());
+  EXPECT_TRUE(big.tiles == small.tiles) << "the layer tiles differ";
+  // The stroke mask is zero all over, the far corner too.
+  EXPECT_EQ(d().strokeMask[size_t(8000) * 8000 - 1], 0);
 }
