@@ -21,7 +21,6 @@ namespace {
 
 constexpr float kMinute = 60000;
 constexpr float kLongGap = 5000;  // a blocked loop (a modal dialog): not counted
-constexpr int kRecoveryFrame = 30;
 constexpr size_t kStampChars = 24;  // "Mon-Dec--4-01-43-41-2026"
 
 bool letters(const std::wstring& s, size_t at) {

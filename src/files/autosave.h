@@ -33,7 +33,10 @@ class _autosave {
   std::wstring stepsCustomFolder;
 
   // The clock's own counters: frames seen (up to 31) and the previous time.
+  // The clock's calls so far; at call kRecoveryFrame the start-up recovery
+  // reads the crash record.
   int callCount = 0;
+  static constexpr int kRecoveryFrame = 30;
   bool havePrevTime = false;
   float prevTime = 0;
   // The autosave being written; it becomes lastPath, and "Data/cr.dat"

@@ -32,6 +32,7 @@ class ScriptSpineTest : public SpineTest {
     // Without the stabiliser the points do not depend on the turns' clock.
     brushf[size_t(currentBrush)].stab.strength.val = 0;
     ASSERT_NE(script, nullptr);
+    pastStartupRecovery();
     script->init();
     brushAntialiasing = 1;
     std::filesystem::remove(autosaved());
@@ -42,6 +43,19 @@ class ScriptSpineTest : public SpineTest {
     brushAntialiasing = 1;
   }
 
+  // Frames until the start-up recovery has read the crash record: it would
+  // take the script autosave that stopping a recording writes for a crashed
+  // run's and load it in place of the script being played.
+  static void pastStartupRecovery() {
+    const float rate = refreshrate;
+    refreshrate = 1e9f;  // every turn's frame is due
+    for (int i = 0; i < 1000 && autosave.callCount <= _autosave::kRecoveryFrame; i++) {
+      noteInput();
+      MyIdle();
+    }
+    refreshrate = rate;
+    ASSERT_GT(autosave.callCount, _autosave::kRecoveryFrame);
+  }
   static std::filesystem::path autosaved() {
     return std::filesystem::path(autosave.getPath(false)) / "autosavescript.cvnscript";
   }
