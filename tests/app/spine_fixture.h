@@ -10,6 +10,7 @@
 
 #include "../common/test_support.h"
 #include "app/app_globals.h"
+#include "app/mouse_dispatch.h"
 #include "app/spine.h"
 #include "brush/brush.h"
 #include "document/document.h"
@@ -19,6 +20,8 @@
 #include "foundation/tool_ids.h"
 #include "foundation/worker_pool.h"
 #include "platform/platform_globals.h"
+#include "stroke/mazok.h"
+#include "stroke/stroke_globals.h"
 #include "ui/splash.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
@@ -104,6 +107,23 @@ class SpineTest : public ::testing::Test {
     b.pickUp = b.eraser = b.cloneMode = 0;
     b.ownBlend = 1;
     b.blendMode = 0;
+  }
+  // Turns until the main stroke engine has finished its runs.
+  static void finishStrokes() {
+    for (int i = 0; i < 2000 && (!mazok[0].runs.empty() || mazok[0].penDown.load()); i++) MyIdle();
+  }
+  // A mouse drag in `steps` moves from window point (x0, y0) to (x1, y1),
+  // through the program's handlers and a turn after each move, then the
+  // turns that finish the stroke.
+  static void drag(float x0, float y0, float x1, float y1, int steps = 20) {
+    onMouseMove(x0, y0);
+    onMouseLeftDown(mousex, mousey);
+    for (int i = 1; i <= steps; i++) {
+      onMouseMove(x0 + (x1 - x0) * float(i) / float(steps), y0 + (y1 - y0) * float(i) / float(steps));
+      MyIdle();
+    }
+    onMouseLeftUp(mousex, mousey);
+    finishStrokes();
   }
   static void SetUpTestSuite() {
     if (!cvtest::hasGL()) return;

@@ -53,21 +53,6 @@ class CloneStrokesTest : public SpineTest {
     myclone.reset();
   }
 
-  static void finishStrokes() {
-    for (int i = 0; i < 2000 && (!mazok[0].runs.empty() || mazok[0].penDown.load()); i++) MyIdle();
-  }
-  // A drag from document point (x0, y0) to (x1, y1); the view maps document
-  // points to the same window points.
-  static void drag(float x0, float y0, float x1, float y1, int steps = 10) {
-    onMouseMove(x0, y0);
-    onMouseLeftDown(mousex, mousey);
-    for (int i = 1; i <= steps; i++) {
-      onMouseMove(x0 + (x1 - x0) * float(i) / float(steps), y0 + (y1 - y0) * float(i) / float(steps));
-      MyIdle();
-    }
-    onMouseLeftUp(mousex, mousey);
-    finishStrokes();
-  }
   // A click at (x, y) with Ctrl, the eyedropper key, held round it.
   static void ctrlClick(float x, float y) {
     onMouseMove(x, y);
@@ -99,9 +84,9 @@ TEST_F(CloneStrokesTest, TheSecondStrokeCopiesByTheCloneMode) {
   _DOCUMENT& d = doc[cd];
   ASSERT_EQ(brush, &brushf[size_t(currentBrush)]);
   cmd::colorDop(250, 0, 0);
-  drag(100, 100, 140, 100);
+  drag(100, 100, 140, 100, 10);
   cmd::colorDop(0, 0, 250);
-  drag(100, 300, 140, 300);
+  drag(100, 300, 140, 300, 10);
   cmd::colorDop(0, 250, 0);
   const std::vector<int> red{250, 0, 0, 255}, blue{0, 0, 250, 255};
   ASSERT_EQ(rgbAt(120, 100), red);
@@ -124,9 +109,9 @@ TEST_F(CloneStrokesTest, TheSecondStrokeCopiesByTheCloneMode) {
     EXPECT_EQ(d.ctrlz.pos, steps) << "the click painted";
     EXPECT_EQ(int(maincolor.g), 250) << "the click picked a colour";
     EXPECT_EQ(tool, kToolBrush);
-    drag(c.x, 100, c.x + 20, 100);
+    drag(c.x, 100, c.x + 20, 100, 10);
     EXPECT_EQ(rgbAt(int(c.x) + 10, 100), red) << "the first stroke";
-    drag(c.x, 300, c.x + 20, 300);
+    drag(c.x, 300, c.x + 20, 300, 10);
     EXPECT_EQ(rgbAt(int(c.x) + 10, 300), c.second) << "the second stroke";
   }
   // Without a cloning brush the same click picks the colour.

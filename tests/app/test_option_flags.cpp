@@ -78,21 +78,6 @@ class OptionKeysTest : public SpineTest {
     keyb.onKeyUp(keybtest::codeOf(k));
     keyb.sendCommand(false);
   }
-  static void finishStrokes() {
-    for (int i = 0; i < 2000 && (!mazok[0].runs.empty() || mazok[0].penDown.load()); i++) MyIdle();
-  }
-  // A drag from document point (x0, y0) to (x1, y1); the view maps document
-  // points to the same window points.
-  static void drag(float x0, float y0, float x1, float y1, int steps = 20) {
-    onMouseMove(x0, y0);
-    onMouseLeftDown(mousex, mousey);
-    for (int i = 1; i <= steps; i++) {
-      onMouseMove(x0 + (x1 - x0) * float(i) / float(steps), y0 + (y1 - y0) * float(i) / float(steps));
-      MyIdle();
-    }
-    onMouseLeftUp(mousex, mousey);
-    finishStrokes();
-  }
   static _rgba layerPixel(int slot, int x, int y) {
     return _rgba::fromPacked(doc[cd].getPixelFromLayer(x, y, slot));
   }
