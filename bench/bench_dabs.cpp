@@ -59,7 +59,7 @@ void openDocument() {
   d.layersCount = 1;
   d.rowBytes = kSide * 4;
   d.ldataf = new uint16_t[size_t(kSide) * kSide * 4];
-  d.strokeMask = new uint16_t[size_t(kSide) * kSide]();
+  d.strokeMask = newStrokeMask(size_t(kSide) * kSide);
   d.clearLdataf();
   static _INTERFACE iface;
   brushAntialiasing = 1;
