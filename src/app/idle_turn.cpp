@@ -220,7 +220,6 @@ void drawFrame() {
 
 void MyIdle() {
   mtry.trail = "\n Idle:";
-  bool uploadHeld = false;  // the stroke throttle kept the canvas upload back
   try {
     CalculateHerz();
     timer[0] += FPSherz;
@@ -260,24 +259,13 @@ void MyIdle() {
       d.needUpload.store(0);
       d.splitUnderLayer();
     }
-    if (d.needUpload.load() && aftcor != 2) {
-      if (d.canvas.strokeopt.needToDrawSubImage())
-        d.canvas.drawSubImage();
-      else
-        uploadHeld = true;
-    }
+    if (d.needUpload.load() && aftcor != 2 && d.canvas.strokeopt.needToDrawSubImage())
+      d.canvas.drawSubImage();
     myclone.renderPreview();
   } catch (...) {
     mtry.myCatch("ERROR");
     return;
   }
-  // While a long stroke's backlog holds the canvas upload back, a frame
-  // would show nothing new of the canvas but cost a turn: on a software
-  // renderer one frame takes as long as hundreds of dabs, so a zoomed-out
-  // stroke on a big canvas would trail the pen by seconds and take the
-  // pointer too seldom to keep its curves. The turns run on without frames
-  // until the stroke catches up and the upload goes ahead.
-  if (uploadHeld) return;
   if (!frameDue(timer[0], refreshrate, doc[cd].canvas.zoomMotion, opt.swapThread,
                 mthr.swapRequest.load()))
     return;

@@ -184,48 +184,6 @@ TEST_F(SpineTurnsTest, AStrokeStepsWithoutFramesAndIsOneUndoStep) {
   doc[cd].modified = 1;
 }
 
-// A long stroke drawn over several turns: while its backlog holds the
-// canvas upload back, the turns draw no frame (one would show nothing new
-// and slow the stroke down); once it caught up, the upload and the frames
-// come again and the stroke is on the layer.
-TEST_F(SpineTurnsTest, TurnsWhoseUploadAStrokeHoldsBackDrawNoFrame) {
-  const _brush kept = *brush;
-  plainRoundBrush(*brush);
-  refreshrate = 1e9f;  // a frame is due every turn
-  _DOCUMENT& d = doc[cd];
-  const int pos = d.ctrlz.pos;
-  const float y = 620;
-  onMouseMove(300, y);
-  onMouseLeftDown(mousex, mousey);
-  // Far moves: hundreds of pixels of path wait to be drawn.
-  int held = 0;
-  for (int i = 0; i < 60; i++) {
-    if (i < 4) onMouseMove(300 + 275 * float(i + 1), y);
-    const int before = framesDrawn;
-    noteInput();
-    MyIdle();
-    if (d.needUpload.load()) {
-      ++held;
-      EXPECT_EQ(framesDrawn, before) << "turn " << i;
-    }
-  }
-  onMouseLeftUp(mousex, mousey);
-  finishStrokes();
-  EXPECT_GT(held, 0) << "the upload was never held back";
-  const int before = framesDrawn;
-  for (int i = 0; i < 3; i++) {
-    noteInput();
-    MyIdle();
-  }
-  EXPECT_GT(framesDrawn, before) << "frames come again after the stroke";
-  EXPECT_EQ(d.needUpload.load(), 0);
-  EXPECT_GT(alphaAt(1300, y), 0);
-  EXPECT_EQ(d.ctrlz.pos, pos + 1);
-  ctrlz();
-  d.modified = 1;
-  *brush = kept;
-}
-
 TEST_F(SpineTurnsTest, ASecondStrokeBegunAtOnceIsDrawnAfterTheFirst) {
   const int pos = doc[cd].ctrlz.pos;
   const float y1 = 300, y2 = 380;
