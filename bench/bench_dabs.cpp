@@ -58,7 +58,7 @@ void openDocument() {
   d.layers[0].init(kSide, kSide, 0);
   d.layersCount = 1;
   d.rowBytes = kSide * 4;
-  d.ldataf = new uint16_t[size_t(kSide) * kSide * 4];
+  d.ldataf = newStrokeBuffer(size_t(kSide) * kSide);
   d.strokeMask = newStrokeMask(size_t(kSide) * kSide);
   d.clearLdataf();
   static _INTERFACE iface;

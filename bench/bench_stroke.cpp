@@ -36,7 +36,7 @@ struct _benchstroke {
     d.layers[0].id = 0;
     d.layers[0].arrange = 0;
     d.layersCount = 1;
-    d.ldataf = new uint16_t[size_t(kWidth) * kHeight * 4];
+    d.ldataf = newStrokeBuffer(size_t(kWidth) * kHeight);
     d.strokeMask = newStrokeMask(size_t(kWidth) * kHeight);
     d.clearLdataf();
     brushf.assign(1, _brush());

@@ -51,9 +51,8 @@ void changeDocMem() {
   if (d.paperTexture.enabled) d.paperTexture.makeData(d.paperTexture.size);
   const size_t pixels = size_t(W) * size_t(H);
   if (!d.ldataf) {
-    d.ldataf = new uint16_t[pixels * 4];
+    d.ldataf = newStrokeBuffer(pixels);
     d.strokeMask = newStrokeMask(pixels);
-    d.clearLdataf();
   }
   if (!d.renderdata || !d.underlayer) {
     d.refresh();

@@ -57,7 +57,7 @@ bool _fraw::createAndCopyNewDoc() {
   if (!newDraftDoc(w, h)) return false;
   _DOCUMENT& d = doc[draftDoc];
   // Nothing is painted on the draft.
-  delete[] d.ldataf;
+  freeStrokeBuffer(d.ldataf);
   d.ldataf = nullptr;
   freeStrokeMask(d.strokeMask);
   d.strokeMask = nullptr;

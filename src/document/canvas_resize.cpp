@@ -43,7 +43,7 @@ struct _canvasbuffers {
   bool allocate(size_t pixels) {
     underlayer = new (std::nothrow) uint8_t[pixels * 4];
     renderdata = new (std::nothrow) uint8_t[pixels * 4]();
-    ldataf = new (std::nothrow) uint16_t[pixels * 4];
+    ldataf = newStrokeBuffer(pixels);
     strokeMask = newStrokeMask(pixels);
     if (underlayer && renderdata && ldataf && strokeMask) return true;
     release();
@@ -52,7 +52,7 @@ struct _canvasbuffers {
   void release() {
     delete[] underlayer;
     delete[] renderdata;
-    delete[] ldataf;
+    freeStrokeBuffer(ldataf);
     freeStrokeMask(strokeMask);
     *this = _canvasbuffers();
   }
@@ -76,7 +76,7 @@ bool canvasResize(_DOCUMENT& d, int width, int height, int dx, int dy) {
 
   delete[] d.underlayer;
   delete[] d.renderdata;
-  delete[] d.ldataf;
+  freeStrokeBuffer(d.ldataf);
   freeStrokeMask(d.strokeMask);
   d.underlayer = fresh.underlayer;
   d.renderdata = fresh.renderdata;
@@ -95,7 +95,6 @@ bool canvasResize(_DOCUMENT& d, int width, int height, int dx, int dy) {
   d.canvas.init(width, height);
   d.tilePool.setBound(_tilepool::boundFor(width, height));
   d.rowBytes = width * 4;
-  d.clearLdataf();
   d.canvas.putx1 = 0;
   d.canvas.puty1 = 0;
   d.canvas.putx2 = width;

@@ -364,7 +364,7 @@ struct _live {
       for (int i = 0; i < n; ++i) {
         uint16_t* s = stroke + 4 * i;
         uint8_t* r = res + 4 * i;
-        if (s[0] == 0 && s[1] == 1 && s[2] == 0 && s[3] == 0) {  // untouched
+        if (isUntouched(s)) {
           alpha[i] = h[i] * p.K;
           continue;
         }

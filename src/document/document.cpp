@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "aids/mirror.h"
 #include "document/canvas_view.h"
 #include "document/doc_settings.h"
@@ -88,7 +91,7 @@ void _DOCUMENT::init(int width, int height, int count) {
 
   const size_t pixels = size_t(std::max(width, 0)) * size_t(std::max(height, 0));
   underlayer = new uint8_t[pixels * 4];
-  ldataf = new uint16_t[pixels * 4];
+  ldataf = newStrokeBuffer(pixels);
   strokeMask = newStrokeMask(pixels);
   renderdata = new uint8_t[pixels * 4]();
   fillBufferByBgc(underlayer);
@@ -96,7 +99,6 @@ void _DOCUMENT::init(int width, int height, int count) {
   mirror = new _mirror;
   mirror->changeMaxMirrorsNumber();
 
-  clearLdataf();
   rowBytes = width * 4;
 
   for (_clipgroup& c : clips) c.buffer = nullptr;
@@ -146,6 +148,29 @@ uint16_t* newStrokeMask(size_t pixels) {
 
 void freeStrokeMask(uint16_t* mask) { std::free(mask); }
 
+uint16_t* newStrokeBuffer(size_t pixels) {
+  return static_cast<uint16_t*>(std::calloc(std::max<size_t>(pixels, 1) * 4, sizeof(uint16_t)));
+}
+
+void freeStrokeBuffer(uint16_t* buffer) { std::free(buffer); }
+
+void clearStrokeBuffer(uint16_t* buffer, size_t pixels) {
+  if (!buffer) return;
+  uint8_t* const begin = reinterpret_cast<uint8_t*>(buffer);
+  uint8_t* const end = begin + pixels * 4 * sizeof(uint16_t);
+  // Whole pages go back to the system, which gives zero pages at the next
+  // touch; the parts of pages at either end are written.
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  uint8_t* const a = reinterpret_cast<uint8_t*>((uintptr_t(begin) + page - 1) / page * page);
+  uint8_t* const b = reinterpret_cast<uint8_t*>(uintptr_t(end) / page * page);
+  if (page > 0 && a < b && madvise(a, size_t(b - a), MADV_DONTNEED) == 0) {
+    std::memset(begin, 0, size_t(a - begin));
+    std::memset(b, 0, size_t(end - b));
+  } else {
+    std::memset(begin, 0, size_t(end - begin));
+  }
+}
+
 void _DOCUMENT::deleteDoc() {
   _trail trail("deleteDoc");
   // The saver may still read this document's layers or composite.
@@ -165,7 +190,7 @@ void _DOCUMENT::releaseBuffers() {
 
   delete[] underlayer;
   underlayer = nullptr;
-  delete[] ldataf;
+  freeStrokeBuffer(ldataf);
   ldataf = nullptr;
   freeStrokeMask(strokeMask);
   strokeMask = nullptr;
@@ -223,7 +248,7 @@ void _DOCUMENT::temporaryFreeMemory(bool release, bool releaseTextures, bool rel
       delete[] renderdata;
       renderdata = nullptr;
     }
-    delete[] ldataf;
+    freeStrokeBuffer(ldataf);
     ldataf = nullptr;
     freeStrokeMask(strokeMask);
     strokeMask = nullptr;
@@ -235,8 +260,10 @@ void _DOCUMENT::temporaryFreeMemory(bool release, bool releaseTextures, bool rel
   } else {
     if (!renderdata) renderdata = new uint8_t[pixels * 4]();
     // A restore without a release before it keeps the buffers it has.
-    if (!ldataf) ldataf = new uint16_t[pixels * 4];
-    clearLdataf();
+    if (!ldataf)
+      ldataf = newStrokeBuffer(pixels);
+    else
+      clearLdataf();
     if (strokeMask)
       std::memset(strokeMask, 0, pixels * sizeof(uint16_t));
     else
@@ -401,7 +428,5 @@ void _DOCUMENT::findNxny(int& x, int& y) const {
 
 void _DOCUMENT::clearLdataf() {
   if (!ldataf) return;
-  const size_t pixels = size_t(canvas.width) * size_t(canvas.height);
-  static constexpr uint16_t untouched[4] = {0, 1, 0, 0};
-  for (size_t i = 0; i < pixels; ++i) std::memcpy(ldataf + i * 4, untouched, sizeof(untouched));
+  clearStrokeBuffer(ldataf, size_t(canvas.width) * size_t(canvas.height));
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,31 @@ class _mirror;
 // Freed with freeStrokeMask.
 uint16_t* newStrokeMask(size_t pixels);
 void freeStrokeMask(uint16_t* mask);
+
+// The canvas-sized stroke buffer (4 channels of 16 bits a pixel). A pixel
+// no stroke reached is empty: the marker value kUntouched, or zeros, which
+// is what a fresh or cleared buffer holds, so its pages take no memory
+// until a stroke writes them. Null when out of memory; freed with
+// freeStrokeBuffer.
+uint16_t* newStrokeBuffer(size_t pixels);
+void freeStrokeBuffer(uint16_t* buffer);
+// Every pixel of the buffer empty again, its pages handed back.
+void clearStrokeBuffer(uint16_t* buffer, size_t pixels);
+
+constexpr uint16_t kUntouched[4] = {0, 1, 0, 0};
+inline bool isUntouched(const uint16_t* p) {
+  return p[0] == 0 && p[1] <= 1 && p[2] == 0 && p[3] == 0;
+}
+// A pixel of direct painting that has become transparent black would read
+// as empty, and the layer's old pixel would stay: it is kept apart from
+// the empty values by its green (still 0 when brought to 8 bits).
+inline void keepTouched(uint16_t* p) {
+  if (isUntouched(p)) p[1] = 2;
+}
+// Empties a pixel, leaving an empty one (perhaps never written) as it is.
+inline void setUntouched(uint16_t* p) {
+  if (!isUntouched(p)) std::memcpy(p, kUntouched, sizeof kUntouched);
+}
 
 class _DOCUMENT {
  public:

@@ -91,6 +91,7 @@ void mark(_bristlectx& c, int64_t pix, float weight, float opF, float op2, float
     tr = 1;
   }
   if (rise || tr >= 0.99f) alpha = uint16_t(std::clamp(Anew * tr, 0.0f, 1.0f) * 65535 + 0.5f);
+  if (e.direct && c.paint) keepTouched(p);
 }
 
 // Pick-up, paint mixing and marks at walk point (X, Y) of bristle j.

@@ -6,19 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "document/document.h"
+
 class _DOCUMENT;
 class _layer;
 
 // Marsaglia's 96-bit xorshift, seeded once for the whole run and never
 // reseeded: the hardness noise pattern depends on everything painted before.
 uint64_t xorshf96();
-
-// The stroke buffer's value of a pixel that still stands for the layer's own
-// pixel in direct mode.
-constexpr uint16_t kUntouched[4] = {0, 1, 0, 0};
-inline bool isUntouched(const uint16_t* p) {
-  return p[0] == 0 && p[1] == 1 && p[2] == 0 && p[3] == 0;
-}
 
 // Everything a dab reads that stays fixed for the whole dab, taken once.
 struct _dabenv {

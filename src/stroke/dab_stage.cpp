@@ -81,6 +81,7 @@ inline void overwriteOpaque(const _dabenv& e, uint16_t* p, const float c[3], flo
       A = float(int(s * A + aOld * (1 - s) + 0.5f));
     }
     p[3] = uint16_t(A);
+    keepTouched(p);
   }
 }
 
@@ -138,6 +139,7 @@ void writeRow(const _dabstage& s, const _dabfrag* f, size_t n) {
       if (rise) p[3] = K::strokeAlpha(A, S, g.M, tr);
     } else {
       p[3] = directAlpha<kMode>(e, op, g.a0, A, g.M, g.pix);
+      keepTouched(p);
     }
   }
 }

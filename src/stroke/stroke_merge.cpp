@@ -34,12 +34,9 @@ namespace {
 
 // ---- 1. Per-pixel kernels ------------------------------------------------------
 
-inline void setEmpty(uint16_t* s) {
-  s[0] = 0;
-  s[1] = 1;
-  s[2] = 0;
-  s[3] = 0;
-}
+// A pixel the stroke never reached is left unwritten: on a big canvas most
+// of the buffer is pages never touched.
+inline void setEmpty(uint16_t* s) { setUntouched(s); }
 
 inline uint8_t round255(float v) {
   const int r = int(v * 255 + 0.5f);
@@ -96,7 +93,7 @@ void mergeRow(uint16_t* s, uint8_t* l, const uint8_t* sel, int count, const _mer
 // Direct mixing: the stroke buffer already holds the finished colour.
 void directRow(uint16_t* s, uint8_t* l, const uint8_t* sel, int count, bool preserve) {
   for (int i = 0; i < count; ++i, s += 4, l += 4) {
-    if (s[1] == 1 && s[0] == 0 && s[2] == 0 && s[3] == 0) continue;  // untouched: keep the layer
+    if (isUntouched(s)) continue;  // keep the layer
     if (sel && sel[i] == 0) {
       setEmpty(s);
       continue;
@@ -233,7 +230,7 @@ void _mazok::mlayerToClayer() {
           if (!t.pixels) {
             // Allocated on the first pixel that changes it.
             bool any = false;
-            for (int i = 0; i < count && !any; ++i) any = s[i * 4 + 3] != 0 || (dilurfl && s[i * 4 + 1] != 1);
+            for (int i = 0; i < count && !any; ++i) any = s[i * 4 + 3] != 0 || (dilurfl && !isUntouched(s + i * 4));
             if (!any) {
               for (int i = 0; i < count; ++i) setEmpty(s + i * 4);
               continue;
@@ -391,7 +388,7 @@ void _mazok::mlayerToClayerForFill_coreTHREAD(int worker) {
         if (sel) {
           const uint8_t v = sel[i - sp.x1];
           if (v == 0) {
-            s[3] = 0;
+            if (s[3] != 0) s[3] = 0;
             continue;
           }
           w *= v / 255.f;

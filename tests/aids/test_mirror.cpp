@@ -163,7 +163,7 @@ TEST_F(MirrorStroke, EveryCopyOfABristleDabWalksItsOwnTrail) {
     for (int dy = -2; dy <= 2; ++dy)
       for (int dx = -2; dx <= 2; ++dx) {
         const uint16_t* p = strokePixel(int(x) + dx, int(y) + dy);
-        if (!(p[0] == 0 && p[1] == 1 && p[2] == 0 && p[3] == 0)) return true;
+        if (!isUntouched(p)) return true;
       }
     return false;
   };
@@ -177,7 +177,7 @@ TEST_F(MirrorStroke, EveryCopyOfABristleDabWalksItsOwnTrail) {
   for (int y = 0; y < 200; ++y)
     for (int x = 0; x < 300; ++x) {
       const uint16_t* p = strokePixel(x, y);
-      if (p[0] == 0 && p[1] == 1 && p[2] == 0 && p[3] == 0) continue;
+      if (isUntouched(p)) continue;
       double nearest = 1e9;
       for (int k = 0; k < n; ++k) nearest = std::min(nearest, std::hypot(double(x) - m().entryX(k), double(y) - m().entryY(k)));
       strays += nearest > 8;

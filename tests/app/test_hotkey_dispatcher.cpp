@@ -485,7 +485,7 @@ struct Outcome {
 
 // Every case starts from: nothing undone or selected, workspace 1, document
 // 1 unmirrored, the layers panel hidden, the brush chosen, panels shown.
-const Outcome kUntouched{0, false, 0, 1, false, false, kToolBrush, kToolBrush, 3, false, 1};
+const Outcome kNoEffect{0, false, 0, 1, false, false, kToolBrush, kToolBrush, 3, false, 1};
 
 }  // namespace
 
@@ -536,7 +536,7 @@ TEST_F(DispatchTest, RunningAnEntryByNameDoesWhatItsKeysDo) {
     for (int k : c.keys) keyb.onKeyDown(keybtest::codeOf(k));
     keyb.sendCommand(true);
     const Outcome byKeys = outcome();
-    ASSERT_NE(byKeys, kUntouched) << c.entry;
+    ASSERT_NE(byKeys, kNoEffect) << c.entry;
 
     reset();
     keyb.runCommand(c.entry);
@@ -548,11 +548,11 @@ TEST_F(DispatchTest, RunningAnEntryByNameDoesWhatItsKeysDo) {
   reset();
   keyb.runCommand(kHkMirrorView, false);
   keyb.runCommand(kHkNextDocument, true, true);
-  EXPECT_EQ(outcome(), kUntouched);
+  EXPECT_EQ(outcome(), kNoEffect);
   // Entries without a command do nothing.
   keyb.runCommand(kHkStraightLine);
   keyb.runCommand(kHkBlankTools);
-  EXPECT_EQ(outcome(), kUntouched);
+  EXPECT_EQ(outcome(), kNoEffect);
 }
 
 // The program's own undo and redo commands, reached by the default chords.

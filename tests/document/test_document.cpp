@@ -60,9 +60,7 @@ TEST_F(DocTest, InitGivesLayerSlotsBuffersAndSettings) {
   ASSERT_NE(D.renderdata, nullptr);
   for (int i = 0; i < 30 * 20 * 4; ++i) ASSERT_EQ(D.underlayer[i], 255) << i;
   for (int i = 0; i < 30 * 20; ++i) {
-    ASSERT_EQ(D.ldataf[i * 4], 0);
-    ASSERT_EQ(D.ldataf[i * 4 + 1], 1);
-    ASSERT_EQ(D.ldataf[i * 4 + 3], 0);
+    ASSERT_TRUE(isUntouched(D.ldataf + i * 4)) << i;
     ASSERT_EQ(D.strokeMask[i], 0);
   }
 }
@@ -151,7 +149,7 @@ TEST_F(DocTest, TemporaryFreeMemoryReleasesAndRestores) {
   D.needUpload.store(0);
   D.temporaryFreeMemory(false, true, true);
   EXPECT_NE(D.renderdata, nullptr);
-  EXPECT_EQ(D.ldataf[1], 1);
+  EXPECT_TRUE(isUntouched(D.ldataf));
   EXPECT_NE(D.canvas.textures, nullptr);
   EXPECT_NE(D.canvas.staging, nullptr);
   EXPECT_EQ(D.needUpload.load(), 1);

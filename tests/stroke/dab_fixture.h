@@ -67,6 +67,6 @@ class DabTest : public ::testing::Test {
   const uint16_t* px(int x, int y) { return d().ldataf + (size_t(y) * size_t(d().canvas.width) + size_t(x)) * 4; }
   bool untouched(int x, int y) {
     const uint16_t* p = px(x, y);
-    return p[0] == 0 && p[1] == 1 && p[2] == 0 && p[3] == 0;
+    return isUntouched(p);
   }
 };

@@ -83,7 +83,7 @@ TEST_F(GpuPad, APadStrokeStartsEmptyAndPaintsThePadsTexturesOnly) {
   const size_t n = size_t(512) * 512 * 4;
   size_t untouched = 0;
   for (size_t i = 0; i < n; i += 4)
-    untouched += doc[0].ldataf[i] == 0 && doc[0].ldataf[i + 1] == 1 && doc[0].ldataf[i + 3] == 0;
+    untouched += isUntouched(doc[0].ldataf + i);
   EXPECT_EQ(untouched, n / 4);
   shad.cheackSupportFunc();
   ASSERT_TRUE(shad.Enable(1));

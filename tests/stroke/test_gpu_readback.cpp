@@ -71,8 +71,7 @@ TEST_F(GpuReadBack, TheRectangleIsClampedAndOutsideReadsNothing) {
   EXPECT_EQ(at(1059, 1039)[0], 1059 % 251);
   // Past the pattern no dab reached: the buffer keeps its empty value.
   const uint16_t* untouched = doc[cd].ldataf + (size_t(1045) * 1100 + 1080) * 4;
-  EXPECT_EQ(untouched[1], 1);
-  EXPECT_EQ(untouched[3], 0);
+  EXPECT_TRUE(isUntouched(untouched));
   const int before = shad.readParts;
   setRect(-300, -300, -10, -10);
   shad.readDataFromShaderToLdataf(true);

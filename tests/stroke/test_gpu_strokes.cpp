@@ -444,8 +444,7 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
     // Both stroke buffers are empty again.
     for (int k : {1, 2}) {
       const uint16_t* s = doc[k].ldataf + (size_t(y1 + 40) * size_t(W) + size_t(x1 + 40)) * 4;
-      EXPECT_EQ(s[1], 1) << c.what << " " << k;
-      EXPECT_EQ(s[3], 0) << c.what << " " << k;
+      EXPECT_TRUE(isUntouched(s)) << c.what << " " << k;
     }
   }
 }

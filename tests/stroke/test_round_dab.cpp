@@ -190,6 +190,20 @@ TEST_F(RoundDab, DirectModeFastPathTakesTheColourAlpha) {
   EXPECT_EQ(px(9, 9)[3], 32768);
 }
 
+// Transparent black painted directly (an eraser's colour) is a painted
+// pixel, not an empty one: read as empty, the merge would keep the layer's
+// old pixel under it.
+TEST_F(RoundDab, DirectModeTransparentBlackStaysPainted) {
+  openDocument(20, 20);
+  dilurfl = 1;
+  b.textureBlend = 3;
+  layer().putCircle(10, 10, 0, 0, 0, 0);
+  EXPECT_FALSE(untouched(9, 9));
+  EXPECT_EQ(px(9, 9)[0], 0);
+  EXPECT_EQ(px(9, 9)[3], 0);
+  EXPECT_TRUE(untouched(1, 1));
+}
+
 TEST_F(RoundDab, HardnessNoiseDiffersBetweenRepeats) {
   b.hardnessNoise = 1;
   b.size.val2 = 30;

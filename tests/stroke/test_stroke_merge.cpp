@@ -70,9 +70,7 @@ TEST_F(MergeTest, HalfAlphaRedOnWhiteAndOnTransparent) {
     EXPECT_NEAR(p.b, c.expect.b, 1) << c.x;
     EXPECT_EQ(p.a, c.expect.a) << c.x;
     const uint16_t* s = strokePixel(c.x, 100);
-    EXPECT_EQ(s[0], 0);
-    EXPECT_EQ(s[1], 1);
-    EXPECT_EQ(s[3], 0);
+    EXPECT_TRUE(isUntouched(s));
   }
 }
 

@@ -5,6 +5,10 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "app/app_globals.h"
 #include "app/keyboard.h"
@@ -50,8 +54,7 @@ TEST_F(StraightStroke, TheMergeEmptiesTheStrokeBufferAndPaintsTheLayer) {
   EXPECT_GT(p.a, 0);
   for (int x = 40; x < 260; x += 7) {
     const uint16_t* s = strokePixel(x, 100);
-    EXPECT_EQ(s[3], 0) << x;
-    EXPECT_EQ(s[1], 1) << x;
+    EXPECT_TRUE(isUntouched(s)) << x;
   }
   EXPECT_EQ(mazok[0].pointsDrawn, 0);
   EXPECT_TRUE(mazok[0].runs.empty());
@@ -247,8 +250,7 @@ TEST_F(StrokeTest, TheStartDrawRepairLeavesBothEnginesIdleAndTheBufferEmpty) {
   }
   for (int x = 0; x < 300; x += 3) {
     const uint16_t* s = strokePixel(x, 100);
-    EXPECT_EQ(s[1], 1) << x;
-    EXPECT_EQ(s[3], 0) << x;
+    EXPECT_TRUE(isUntouched(s)) << x;
   }
 }
 
@@ -366,6 +368,18 @@ TEST_F(ZigzagStroke, AFollowingBrushPaintsWithTheGlobalStabiliser) {
   stabglob.global = saved;
 }
 
+// The share of the pages of [p, p + bytes) that are in memory.
+double residentShare(const void* p, size_t bytes) {
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t a = uintptr_t(p) / page * page;
+  const size_t pages = (uintptr_t(p) + bytes - a + page - 1) / page;
+  std::vector<unsigned char> in(pages);
+  if (mincore(reinterpret_cast<void*>(a), pages * page, in.data()) != 0) return 1;
+  size_t n = 0;
+  for (unsigned char v : in) n += v & 1;
+  return double(n) / double(pages);
+}
+
 // Five curved strokes right after the document is made, on a 1000 x 1000
 // and on an 8000 x 8000 canvas: the same points give the same dabs and the
 // same layer tiles, byte for byte (tolerance 0), and the big canvas keeps
@@ -408,4 +422,8 @@ TEST_F(StrokeTest, TheFirstStrokesOnABigCanvasMatchASmallCanvas) {
   EXPECT_TRUE(big.tiles == small.tiles) << "the layer tiles differ";
   // The stroke mask is zero all over, the far corner too.
   EXPECT_EQ(d().strokeMask[size_t(8000) * 8000 - 1], 0);
+  // The big canvas's stroke buffer (512 MB) holds pages only about the
+  // strokes, which lie in 1 % of the canvas; a buffer filled whole when the
+  // document was made would have every page.
+  EXPECT_LT(residentShare(d().ldataf, size_t(8000) * 8000 * 8), 0.05);
 }
