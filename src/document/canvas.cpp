@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "brush/brush_globals.h"
 #include "document/document.h"
@@ -46,7 +47,62 @@ const bool repairSlotFilled = [] {
   return true;
 }();
 
+// Whether GL draws on the processor: there a glGenerateMipmap is a draw a
+// level with the renderer's threads in step, dearer than the means.
+bool softwareRenderer() {
+  static const bool software = [] {
+    const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return r && (std::strstr(r, "llvmpipe") || std::strstr(r, "softpipe"));
+  }();
+  return software;
+}
+
+// The levels below the first of the bound texture (tx, ty), after its first
+// level took the composite.
+void lowerLevels(const _DOCUMENT& d, int tx, int ty, int texSize, int texStep) {
+  if (!softwareRenderer()) {
+    if (glGenerateMipmap) glGenerateMipmap(GL_TEXTURE_2D);
+    return;
+  }
+  static std::vector<uint8_t> picture;
+  picture.resize(size_t(texSize) * size_t(texSize) * 4);
+  textureFromComposite(d.renderdata, d.canvas.width, d.canvas.height, tx, ty, texSize, texStep,
+                       picture.data());
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  for (int level = 1, side = texSize; side > 1; ++level) {
+    halveRgba(picture.data(), side, picture.data());
+    side /= 2;
+    glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+  }
+}
+
 }  // namespace
+
+void halveRgba(const uint8_t* src, int side, uint8_t* dst) {
+  // Each output row lies before the rows it reads: dst may be src.
+  const int half = side / 2;
+  const size_t row = size_t(side) * 4;
+  for (int y = 0; y < half; ++y) {
+    const uint8_t* p = src + size_t(2 * y) * row;
+    const uint8_t* q = p + row;
+    uint8_t* o = dst + size_t(y) * size_t(half) * 4;
+    for (int x = 0; x < half * 4; x += 4, p += 8, q += 8)
+      for (int c = 0; c < 4; ++c) o[x + c] = uint8_t((p[c] + p[c + 4] + q[c] + q[c + 4] + 2) >> 2);
+  }
+}
+
+void textureFromComposite(const uint8_t* rgba, int width, int height, int tx, int ty, int texSize,
+                          int texStep, uint8_t* out) {
+  const int x0 = tx * texStep, y0 = ty * texStep;
+  const int inX = std::clamp(width - x0, 0, texSize);  // columns on the canvas
+  for (int r = 0; r < texSize; ++r) {
+    const int y = std::min(y0 + r, height - 1);
+    uint8_t* o = out + size_t(r) * size_t(texSize) * 4;
+    const uint8_t* src = rgba + (size_t(y) * size_t(width) + size_t(x0)) * 4;
+    std::memcpy(o, src, size_t(inX) * 4);
+    for (int c = inX; c < texSize; ++c) std::memcpy(o + size_t(c) * 4, src + size_t(inX - 1) * 4, 4);
+  }
+}
 
 _canvas::~_canvas() {
   delete[] staging;
@@ -91,8 +147,11 @@ void _canvas::init(int w, int h) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT);
     glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, bias);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texSize, texSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    if (mipmaps && glGenerateMipmap) glGenerateMipmap(GL_TEXTURE_2D);
+    // Every level is allocated here and filled by the first upload: making
+    // mipmaps of a texture that holds nothing yet costs a software renderer
+    // a draw a level, seconds on a big canvas.
+    for (int level = 0, side = texSize; side > 0 && (level == 0 || mipmaps); ++level, side /= 2)
+      glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   }
 }
 
@@ -160,7 +219,7 @@ void _canvas::layerToData() {
           glBindTexture(GL_TEXTURE_2D, name);
           glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
           glTexSubImage2D(GL_TEXTURE_2D, 0, left, top, w, h, GL_RGBA, GL_UNSIGNED_BYTE, staging);
-          if (mipmaps && glGenerateMipmap) glGenerateMipmap(GL_TEXTURE_2D);
+          if (mipmaps) lowerLevels(*d, tx, ty, texSize, texStep);
         }
     }
     putx1 = 20000;
@@ -210,14 +269,15 @@ bool _strokeoptimize::needToDrawSubImage() {
   // The part of the path not yet drawn is the backlog.
   const _strokepath path = canvasslots.strokePath ? canvasslots.strokePath() : _strokepath{};
   const int64_t n = std::clamp<int64_t>(path.n, 0, INT32_MAX), drawn = std::clamp<int64_t>(path.drawn, 0, n);
-  return decide(path.points, int(n), int(drawn));
+  return decide(path.points, int(n), int(drawn), doc[cd].canvas.scale);
 }
 
-bool _strokeoptimize::decide(const _point* points, int n, int i0) {
+bool _strokeoptimize::decide(const _point* points, int n, int i0, double scale) {
   if (!points || i0 >= n - 2) return true;
   double s = 0;
   for (int k = std::max(i0, 0); k + 1 < n; ++k)
     s += std::hypot(points[k + 1].x - points[k].x, points[k + 1].y - points[k].y);
+  s *= scale > 0 ? scale : 1;
   if (s > 100) {
     const double t = std::min(1.0, s / 1000);
     const int N = int(20 + 480 * t * t * t);

@@ -13,11 +13,23 @@ struct _strokeoptimize {
 
   // Whether the main loop uploads in this frame.
   bool needToDrawSubImage();
-  // The same for a stroke path of n points whose first i0 + 1 are drawn:
-  // past 100 pixels of backlog one frame in 20 + 480 t^3 uploads, t the
-  // backlog over 1000 pixels (at most 1).
-  bool decide(const _point* points, int n, int i0);
+  // The same for a stroke path of n points whose first i0 + 1 are drawn,
+  // shown at `scale` window pixels a canvas pixel: past 100 window pixels
+  // of backlog one frame in 20 + 480 t^3 uploads, t the backlog over 1000
+  // (at most 1). Counted on the window, a far zoom's stroke shows as it is
+  // drawn like any other.
+  bool decide(const _point* points, int n, int i0, double scale = 1);
 };
+
+// The level below a square RGBA picture of side `side` (even, or 1 for the
+// last level): each pixel the rounded mean of the four it covers; dst may
+// be src.
+void halveRgba(const uint8_t* src, int side, uint8_t* dst);
+
+// Texture (tx, ty) of the grid as it shows the composite `rgba` of a
+// width x height canvas: texSize square, the canvas edge repeated past it.
+void textureFromComposite(const uint8_t* rgba, int width, int height, int tx, int ty, int texSize,
+                          int texStep, uint8_t* out);
 
 class _canvas {
  public:

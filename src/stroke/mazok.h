@@ -135,6 +135,11 @@ class _mazok {
   bool strokeEndDue(bool isPartner, bool partnerDotDrawn) const;
   // One drawing step of the turn.
   void startDraw();
+  // The turn's drawing: startDraw again while each call is cut short by the
+  // dab limit within its segment, the pen state unchanged, until `budget`
+  // seconds have passed. At a far zoom one segment is hundreds of dabs,
+  // which one call a turn spreads over seconds.
+  void drawForTurn(double budget);
   // After a stroke: the join list, the counters and the end tangent back to 0.
   void resetAfterStroke();
   // Moves the stroke queue on after the first run was merged: the next run

@@ -2,6 +2,7 @@
 // interpolation, the stroke queue, and the stroke's bookkeeping between
 // pen-down and merge.
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -123,6 +124,22 @@ void _mazok::startDraw() {
     seaml.resetRect();
   bezierDraw(d.layers[d.currentLayer]);
   shad.afterDabs(false);
+}
+
+void _mazok::drawForTurn(double budget) {
+  using clock = std::chrono::steady_clock;
+  const clock::time_point start = clock::now();
+  for (;;) {
+    const int64_t drawn = pointsDrawn;
+    const float resume = resumeSample;
+    const uint8_t pen = penDown.load();
+    startDraw();
+    // Only the segment the call cut short goes on: a new segment starts in
+    // a later turn, as it would have, with the points that turn brings for
+    // its end tangent. Wrap-around mode keeps its changed rectangle per call.
+    if (pointsDrawn != drawn || resumeSample == resume || seaml.on || penDown.load() != pen) return;
+    if (std::chrono::duration<double>(clock::now() - start).count() >= budget) return;
+  }
 }
 
 void _mazok::resetAfterStroke() {

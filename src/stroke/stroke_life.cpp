@@ -114,6 +114,10 @@ bool endOfRun(const _strokeparts& s) {
 
 }  // namespace
 
+// How long a turn may go on drawing a stroke's path after its first call:
+// a third of a frame at 60 Hz, so that the frame and the input keep their pace.
+constexpr double kDrawSecondsPerTurn = 0.005;
+
 _strokeparts strokeParts(_brush* b, int32_t index) {
   _strokeparts s;
   s.engines = mazok;
@@ -257,7 +261,7 @@ bool strokeTurn(const _strokeparts& s) {
     if (!due) {
       if (m.pointsDrawn < m.pointsReady) {
         try {
-          m.startDraw();
+          m.drawForTurn(kDrawSecondsPerTurn);
         } catch (...) {
           mtry.myCatch("startDraw");
           return false;

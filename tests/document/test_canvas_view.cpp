@@ -66,6 +66,54 @@ TEST_F(CanvasView, ColumnSharedByTwoTexturesReachesBoth) {
   EXPECT_EQ(px(t1.data(), 256, 0, 4), rgba(255, 255, 255, 255));
 }
 
+// The lower levels follow a change: a zoomed-out view shows the stroke, not
+// the texture as it was. Each level's texel is the mean of the four below
+// it (GL's own mipmaps may round otherwise: tolerance 1).
+TEST_F(CanvasView, TheLowerLevelsShowTheChange) {
+  CV_REQUIRE_GL();
+  openDocument(300, 200, 1);  // texture 0 full, texture 1 past the right edge
+  d().refresh();
+  view().layerToData();
+  paintRect(d().layers[0], 8, 8, 32, 16, _rgba{200, 40, 0, 255});
+  paintRect(d().layers[0], 290, 10, 10, 10, _rgba{0, 0, 250, 255});
+  d().refreshRect(0, 0, 300, 200);
+  view().layerToData();
+  for (int t : {0, 1}) {
+    std::vector<uint8_t> expect(256 * 256 * 4);
+    textureFromComposite(d().renderdata, 300, 200, t, 0, 256, 255, expect.data());
+    glBindTexture(GL_TEXTURE_2D, view().textures[t]);
+    for (int level = 1, side = 128; side >= 1; ++level, side /= 2) {
+      halveRgba(expect.data(), side * 2, expect.data());
+      std::vector<uint8_t> got(size_t(side) * side * 4);
+      glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, got.data());
+      int worst = 0;
+      for (size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::abs(got[i] - expect[i]));
+      EXPECT_LE(worst, 1) << "texture " << t << " level " << level;
+    }
+  }
+  // Level 1 of texture 0 at the red rectangle: red.
+  std::vector<uint8_t> one(128 * 128 * 4);
+  glBindTexture(GL_TEXTURE_2D, view().textures[0]);
+  glGetTexImage(GL_TEXTURE_2D, 1, GL_RGBA, GL_UNSIGNED_BYTE, one.data());
+  EXPECT_EQ(px(one.data(), 128, 10, 6), rgba(200, 40, 0, 255));
+}
+
+TEST(CanvasMipmaps, HalvingAndTheCanvasEdge) {
+  // 2 x 2 of four values: their rounded mean; a 1 x 1 level from 2 x 2.
+  const std::vector<uint8_t> four = {0, 10, 255, 1, 1, 10, 255, 2, 2, 10, 0, 3, 4, 11, 0, 4};
+  uint8_t out[4];
+  halveRgba(four.data(), 2, out);
+  EXPECT_EQ((std::vector<int>{out[0], out[1], out[2], out[3]}), (std::vector<int>{2, 10, 128, 3}));
+  // A 3 x 2 canvas in a 4 x 4 texture: the last column and row repeated.
+  std::vector<uint8_t> canvas(3 * 2 * 4);
+  for (size_t i = 0; i < canvas.size(); ++i) canvas[i] = uint8_t(i);
+  std::vector<uint8_t> tex(4 * 4 * 4);
+  textureFromComposite(canvas.data(), 3, 2, 0, 0, 4, 3, tex.data());
+  EXPECT_EQ(tex[(0 * 4 + 3) * 4], canvas[(0 * 3 + 2) * 4]);
+  EXPECT_EQ(tex[(3 * 4 + 1) * 4], canvas[(1 * 3 + 1) * 4]);
+  EXPECT_EQ(tex[(3 * 4 + 3) * 4 + 2], canvas[(1 * 3 + 2) * 4 + 2]);
+}
+
 TEST_F(CanvasView, EmptyRectangleTouchesNoTexture) {
   CV_REQUIRE_GL();
   openDocument(64, 64, 1);
@@ -201,6 +249,14 @@ TEST(UploadThrottle, BacklogThinsUploads) {
   _strokeoptimize t;
   _point path[3];
   EXPECT_TRUE(t.decide(path, 3, 1));  // everything but the last point is drawn
+  // The backlog counts as the window shows it: 800 canvas pixels at a zoom
+  // of 0.1 are 80 window pixels, uploaded every frame; at 2, 1600.
+  path[1].x = 400;
+  path[2].x = 800;
+  EXPECT_TRUE(t.decide(path, 3, 0, 0.1));
+  int skipped = 0;
+  while (!t.decide(path, 3, 0, 2) && skipped < 10000) ++skipped;
+  EXPECT_EQ(skipped, 500);
 }
 
 // Points of a stroke read by a tablet thread go through the view taken at

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -83,6 +84,37 @@ TEST_F(StrokeTest, ALongSegmentIsDrawnAtMost51DabsPerTurnWithoutRepeats) {
     }
   }
   EXPECT_NEAR(dabs.back().x, 290, 2.01);
+}
+
+// A turn goes on drawing while each call is cut short by the dab limit, for
+// as long as its budget allows: with none it makes one call, with a long one
+// it finishes the segment, the same dabs in the same order.
+TEST_F(StrokeTest, ATurnDrawsOnWithinItsBudget) {
+  brushf[0].spacing = {2, 2, 0, 5000};
+  auto stroke = [&](double budget) {
+    dabs.clear();
+    penDown(10, 100);
+    turn(150, 100);
+    turn(290, 100);
+    turn(290, 160);
+    _mazok& e = mazok[0];
+    const size_t before = dabs.size();
+    e.drawForTurn(budget);
+    const size_t drawn = dabs.size() - before;
+    const bool caughtUp = e.resumeSample == 0;  // the segment finished
+    penUp(290, 160);
+    EXPECT_GT(finish(290, 160), 0);
+    std::vector<float> xs;
+    for (const _dabrecord& dab : dabs) xs.push_back(dab.x);
+    return std::make_tuple(drawn, caughtUp, xs);
+  };
+  const auto [oneCall, oneCaughtUp, xsOne] = stroke(0);
+  const auto [many, manyCaughtUp, xsMany] = stroke(10);
+  EXPECT_LE(oneCall, 51u);
+  EXPECT_FALSE(oneCaughtUp);
+  EXPECT_GT(many, 51u);
+  EXPECT_TRUE(manyCaughtUp);
+  EXPECT_EQ(xsOne, xsMany);
 }
 
 TEST_F(StrokeTest, WithoutStabiliserEveryPointerPositionBecomesAPoint) {
