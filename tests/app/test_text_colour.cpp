@@ -113,6 +113,8 @@ TEST_F(SpineTest, ANewTextTakesTheChosenColourAndSizeAtTheClick) {
   EXPECT_EQ(maintool, kToolText);
   EXPECT_NEAR(mttool.textColor.r, chosen.r / 255, 1e-3);
 
+  // A rebuild left pending by what ran before would refuse the text's layer.
+  for (int i = 0; i < 2000 && d.rebuildUnder; i++) MyIdle();
   timer[3] = timer[7] = 10;
   onMouseMove(700, 400);
   onMouseLeftDown(mousex, mousey);
