@@ -303,7 +303,7 @@ void connectTooltips() {
     if (!s) return {};
     std::wstring text;
     for (const _definekeybase* c : {&s->keyMinus, &s->keyPlus})
-      if (!c->empty()) text += L" [" + _keystate::getHotkeyWstring(*c).substr(1) + L"]";
+      if (!c->empty()) text += L" (" + _keystate::getHotkeyWstring(*c).substr(1) + L")";
     return text;
   };
 }

@@ -63,6 +63,10 @@ void fence() { std::atomic_thread_fence(std::memory_order_seq_cst); }
 // click, in seconds; negative before the first.
 double pressStamp = -1, doubleStamp = -1;
 
+// The held press only closed a drop-down menu: neither it nor its release
+// acts on the canvas.
+bool pressOnlyClosedMenu = false;
+
 }  // namespace
 
 bool isDoubleClick(double sincePress, float distance, bool overMenuBar) {
@@ -164,6 +168,13 @@ int onMouseDoubleClick(float x, float y, double stamp) {
 
 namespace {
 
+bool dropDownMenuShown() {
+  if (!wnd || !irf) return false;
+  for (int id = 0; id < irf->windowCount; ++id)
+    if (_INTERFACE::isMenuWnds(id) && wnd[id].shown) return true;
+  return false;
+}
+
 bool pointerOverShownWindow() {
   if (!wnd || !irf) return true;
   for (int i = 0; i < irf->windowCount; ++i) {
@@ -196,7 +207,11 @@ void onMouseLeftDown(float x, float y, double stamp) {
   _DOCUMENT& d = doc[cd];
   if (d.rebuildUnder || onMouseDoubleClick(x, y, stamp) == 1) return;
   if (tool == kToolDragScroll) irf->smartmove.move(4);
+  const bool menuWasOpen = dropDownMenuShown();
   irf->sendMessage(kMsgLeftDown);
+  // A press on the canvas that closes an open menu is spent on closing it.
+  pressOnlyClosedMenu = menuWasOpen && !dropDownMenuShown() && !pointerOverShownWindow();
+  if (pressOnlyClosedMenu) return;
   // While colour range is open a press on the canvas picks a sample (the
   // dialog is the active window then, wherever the pointer is).
   if (!pointerOverShownWindow()) {
@@ -231,6 +246,10 @@ void onMouseLeftUp(float x, float y) {
   wacom->penDown = 0;
   fence();
   irf->sendMessage(kMsgLeftUp);
+  if (pressOnlyClosedMenu) {
+    pressOnlyClosedMenu = false;
+    return;
+  }
   aidsMouse(kMsgLeftUp);
   cropMouse(kMsgLeftUp);
   textMouse(kMsgLeftUp);

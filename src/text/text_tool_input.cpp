@@ -151,6 +151,9 @@ void _mtexttool::getMessage(unsigned msg) {
 // ---- Style commands --------------------------------------------------------------------
 
 void _mtexttool::applyToBundle(int kind) {
+  // The colour is the tool's own first: chosen while a plain layer is
+  // current, it is the colour the next text is typed in.
+  if (kind == 3) textColor = _rgbaf{maincolor.r / 255.0f, maincolor.g / 255.0f, maincolor.b / 255.0f, 1};
   _DOCUMENT* d = textint::currentDoc();
   if (!d) return;
   if (d->bundle.cnum() <= 1) {
@@ -164,7 +167,6 @@ void _mtexttool::applyToBundle(int kind) {
     }
     return;
   }
-  if (kind == 3) textColor = _rgbaf{maincolor.r / 255.0f, maincolor.g / 255.0f, maincolor.b / 255.0f, 1};
   const std::vector<int32_t> slots = d->bundle.slots;
   d->ctrlz.makeBufBundle(0, 0, d->canvas.width, d->canvas.height, kUndoTextStyle, slots);
   d->ctrlz.addBufBundle_text(true);

@@ -44,11 +44,13 @@ bool tipsOn() { return opt.tooltipsOn != 0; }
 
 bool keyHeld(int k) { return tipKeyboard.heldKeys && tipKeyboard.heldKeys[k]; }
 
-// " [keys]" of a hot-key entry; empty keys give `none` between the brackets.
-std::wstring commandKeysText(int command, const wchar_t* none) {
-  std::wstring keys =
+// " (keys)" of a hot-key entry, empty when the entry has no key: an empty
+// chord or a placeholder tells the artist nothing. Parentheses, as the
+// bracket keys ("[" and "]") would read as brackets in brackets.
+std::wstring commandKeysText(int command) {
+  const std::wstring keys =
       tipKeyboard.commandKeys ? tipKeyboard.commandKeys(command) : std::wstring();
-  return L" [" + (keys.empty() ? std::wstring(none) : keys) + L"]";
+  return keys.empty() ? std::wstring() : L" (" + keys + L")";
 }
 
 // One number of a tip address: the three characters at the position, read
@@ -150,7 +152,7 @@ void _tooltips::getPolzunDefkeyname(int window, int param) {
   static const std::vector<int> size{6, 5, 64}, opacity{1}, other{3, 4, 35};
   const std::vector<int>& related =
       param == 0 ? size : param == 127 ? opacity : param == 128 ? other : none;
-  for (int c : related) extraText += commandKeysText(c, L" ");
+  for (int c : related) extraText += commandKeysText(c);
 }
 
 void _tooltips::calculateTimer() {
@@ -221,7 +223,7 @@ _tiplayout _tooltips::layout(float scale, float screenW, float screenH,
   if (curCommand == kTipSliderCommand) {
     out.lines.back() += extraText;
   } else if (curCommand >= 0) {
-    out.lines.back() += commandKeysText(std::min(curCommand, kHotkeyEntries - 1), L"...");
+    out.lines.back() += commandKeysText(std::min(curCommand, kHotkeyEntries - 1));
     out.lines.emplace_back(locText(574));
     out.hintLine = true;
   }

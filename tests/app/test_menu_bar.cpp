@@ -578,6 +578,34 @@ TEST_F(MenuBarTest, AStrokeAfterAMenuClickPaintsAndKeepsThePointerOverAPanel) {
   settle(doc[cd]);
 }
 
+TEST_F(MenuBarTest, AClickOnTheCanvasThatClosesAMenuPaintsNothing) {
+  _DOCUMENT& d = doc[cd];
+  for (int t : {0, 5}) {
+    _wnd& m = openTitle(t);
+    const int steps = d.ctrlz.pos;
+    ASSERT_TRUE(m.shown);
+    tool = maintool = kToolBrush;
+    // Straight from the menu to the canvas, and a click there.
+    onMouseMove(800, 500);
+    onMouseLeftDown(mousex, mousey);
+    EXPECT_FALSE(m.shown) << "the click closes the menu " << t;
+    EXPECT_FALSE(mazok[0].penDown.load()) << "the click that closes menu " << t << " paints";
+    onMouseMove(830, 520);
+    MyIdle();
+    onMouseLeftUp(mousex, mousey);
+    for (int i = 0; i < 200 && !mazok[0].runs.empty(); i++) MyIdle();
+    EXPECT_EQ(d.ctrlz.pos, steps) << "menu " << t << ": a stroke was recorded";
+  }
+  // With no menu open the next click paints.
+  onMouseMove(800, 500);
+  onMouseLeftDown(mousex, mousey);
+  EXPECT_TRUE(mazok[0].penDown.load());
+  onMouseLeftUp(mousex, mousey);
+  for (int i = 0; i < 2000 && !mazok[0].runs.empty(); i++) MyIdle();
+  settle(d);
+  EXPECT_GT(d.ctrlz.pos, 0);
+}
+
 std::wstring placedPicture;
 
 TEST_F(MenuBarTest, PlaceImageAndNewFolderAddTheirLayer) {

@@ -2,7 +2,7 @@
 # The brush settings panel in the real program: the docked panel on the left
 # shows the brush's sliders; dragging the size slider to the middle of its
 # track gives the size limit x 0.5^3, and the next stroke is painted wider;
-# the opacity slider's dynamics button opens the dynamics popup, and its
+# the flow slider's dynamics button opens the dynamics popup, and its
 # icon follows the pressure source ticked there.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
@@ -40,7 +40,7 @@ until_shot after is_orange after 900 600 || fail "the second stroke is not paint
 wide=$(painted_rows after 900 450 300)
 echo "stroke rows: before $thin, after $wide"
 [ "$wide" -gt $((thin * 5)) ] || fail "the stroke did not follow the size slider ($thin -> $wide rows)"
-# The opacity slider's dynamics button, the popup's pressure item and OK.
+# The flow slider's dynamics button, the popup's pressure item and OK.
 icon() { convert "$work/$1.png" -crop 18x18+61+639 +repage -depth 8 rgb:- | md5sum; }
 popup_shown() { [ "$(pixel "$1" 100 972)" != "$(pixel slider 100 972)" ]; }
 dynamics_toggle_pressure() {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "../ui/ui_fixture.h"
+#include "foundation/localisation.h"
+#include "platform/user_folders.h"
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
 #include "brush/double_brush.h"
@@ -262,6 +264,45 @@ TEST_F(BrushPanelTest, DropDownAnswersChoosePresetsAndOffsetMode) {
   EXPECT_EQ(brushf[0].textureOffsetMode, 2);
   dropDownAnswer(*w, 6, 7);
   EXPECT_EQ(brushf[0].textureOffsetMode, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The words as artists use them: the slider captioned "Opacity" caps what
+// one stroke builds up (the brush's alpha ceiling), the one captioned "Flow"
+// sets how much each dab lays down; the texture's targets use the same
+// words. Stored brush files keep their meaning: only the captions moved.
+TEST_F(BrushPanelTest, OpacityCapsTheStrokeAndFlowSetsEachDab) {
+  ASSERT_TRUE(GETProfilePath());
+  std::filesystem::create_directories(std::filesystem::path(cvtest::homeDir()) / "Corvendale/Data");
+  createDefaultLanguageFile();
+  loadLoc();
+  createObj_Brush(*w);
+  auto slider = [&](const wchar_t* caption) -> _polzun* {
+    for (_polzun& p : w->polzuns)
+      if (p.name && *p.name == caption) return &p;
+    return nullptr;
+  };
+  _polzun* opacity = slider(L"Opacity");
+  _polzun* flow = slider(L"Flow");
+  ASSERT_TRUE(opacity && flow);
+  _brush& b = brushf[0];
+  b.opacity = {0.5f, 255, 0, 1}, b.blending = {0.5f, 0.5f, 0, 1};
+  writeSliderParam(*opacity, 0.11f);
+  EXPECT_NEAR(b.blending.val, 0.11f, 1e-4f);
+  EXPECT_FLOAT_EQ(b.opacity.val, 0.5f);
+  writeSliderParam(*flow, 0.3f);
+  EXPECT_NEAR(b.opacity.val, 0.3f, 1e-4f);
+  EXPECT_NEAR(b.blending.val, 0.11f, 1e-4f);
+
+  b.textureOn = 1, b.textureAffectsColor = 0;
+  for (auto [dab, stroke, want] : {std::tuple{1, 0, L"Flow"}, {0, 1, L"Opacity"}, {1, 1, L"Flow, Opacity"}}) {
+    b.textureAffectsOpacity = uint8_t(dab), b.textureAffectsTransparency = uint8_t(stroke);
+    measure();
+    EXPECT_EQ(w->items[6].text, want);
+  }
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ TEST_F(TooltipTest, ACommandAddsItsKeysAndTheAssignmentHint) {
   struct Case {
     int command;
     std::wstring lastText;
-  } cases[] = {{12, L"Save [Ctrl+S]"}, {13, L"Save [...]"}};
+  } cases[] = {{12, L"Save (Ctrl+S)"}, {13, L"Save"}};  // no key: no placeholder
   for (const Case& c : cases) {
     tooltips.curWindow = 9, tooltips.curId = 0, tooltips.curText = L"Save", tooltips.curCommand = c.command;
     const _tiplayout box = layoutAt(900, 500);
@@ -209,7 +209,7 @@ TEST_F(TooltipTest, ACommandAddsItsKeysAndTheAssignmentHint) {
   }
   // A shortcut-only tip has no text of its own.
   tooltips.curId = kTipShortcutOnly, tooltips.curText = L"stale", tooltips.curCommand = 12;
-  EXPECT_EQ(layoutAt(900, 500).lines[0], L" [Ctrl+S]");
+  EXPECT_EQ(layoutAt(900, 500).lines[0], L" (Ctrl+S)");
 }
 
 TEST_F(TooltipTest, TheBoxStaysOnTheScreen) {
@@ -232,11 +232,11 @@ TEST_F(TooltipTest, TheBoxStaysOnTheScreen) {
 }
 
 TEST_F(TooltipTest, SliderTipsCarryTheKeysOfTheCommandsThatChangeTheSameValue) {
-  tipKeyboard.sliderKeys = [](int, int) { return std::wstring(L" [Q]"); };
+  tipKeyboard.sliderKeys = [](int, int) { return std::wstring(L" (Q)"); };
   tooltips.getPolzunDefkeyname(0, 0);  // brush size: entries 6, 5, 64
-  EXPECT_EQ(tooltips.extraText, L" [Q] [ ] [ ] [ ]");
+  EXPECT_EQ(tooltips.extraText, L" (Q)") << "the related commands without keys add no empty chord";
   tooltips.getPolzunDefkeyname(0, 50);
-  EXPECT_EQ(tooltips.extraText, L" [Q]");
+  EXPECT_EQ(tooltips.extraText, L" (Q)");
   tipKeyboard.sliderKeys = nullptr;
   tooltips.getPolzunDefkeyname(0, 50);
   EXPECT_EQ(tooltips.extraText, L"");

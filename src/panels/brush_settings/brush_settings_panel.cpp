@@ -44,10 +44,14 @@ namespace brushpanel {
 namespace {
 
 // Section, caption text (negative: the letters H, S, B) and value exponent
-// of every slider; slider n edits parameter n.
+// of every slider; slider n edits parameter n. Slider 1 sets how much each
+// dab lays down and is captioned "Flow" (text 13); slider 2 caps what one
+// stroke builds up and is captioned "Opacity" (text 9), as artists use the
+// words.
+constexpr int kTextOpacity = 9, kTextFlow = 13;
 constexpr int kSliderSection[kSliders] = {0, 0, 0, 0, 0, 1, 1, 1, 0, 2, 2, 3, 3, 4, 4, 4,
                                           4, 5, 5, 2, 2, 4, 5, 4, 5, 0, 5, 5, 5, 5, 3, 3};
-constexpr int kSliderText[kSliders] = {7,  9,  13, 10, 11, 14, 15, 16, 12, 17,  18, 39, 40, 41, -1, -2,
+constexpr int kSliderText[kSliders] = {7,  kTextFlow,  kTextOpacity, 10, 11, 14, 15, 16, 12, 17,  18, 39, 40, 41, -1, -2,
                                        -3, 46, 49, 19, 20, 45, 50, 47, 8,  436, 87, 49, 8,  87, 678, 691};
 constexpr float kSliderPower[kSliders] = {3, 1.5f, 1, 1, 1, 4.4f, 3, 1, 0.65f, 1, 1, 2.5f, 1, 1, 2, 2,
                                           2, 3,    1, 1, 1, 2,    1, 1.2f, 1, 1, 1, 1,    1, 1, 1, 1};
@@ -216,8 +220,9 @@ float layout(_wnd& w) {
   {
     std::wstring targets;
     auto add = [&](int n) { targets += (targets.empty() ? L"" : L", ") + text(n); };
-    if (b.textureAffectsOpacity) add(9);
-    if (b.textureAffectsTransparency) add(13);
+    // The texture's targets carry the names of the sliders they act on.
+    if (b.textureAffectsOpacity) add(kTextFlow);
+    if (b.textureAffectsTransparency) add(kTextOpacity);
     if (b.textureAffectsColor) add(83);
     w.items[6].text = targets;
   }
