@@ -45,4 +45,10 @@ class _fblur {
  private:
   void restore(bool recomputeFull);
   void release();
+
+  // Whether the layer shows the result of `appliedRadius` and `appliedMode`,
+  // so that committing after the preview does not filter the area again.
+  bool applied = false;
+  int appliedRadius = 0;
+  int32_t appliedMode = 0;
 };
