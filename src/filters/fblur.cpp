@@ -50,6 +50,10 @@ void emptyValue(const _DOCUMENT& d, const _layer& l, uint8_t* out) {
 
 void _fblur::stackblurJob(uint8_t* buf, unsigned w, unsigned h, unsigned r) { stackblurRGBA(buf, w, h, r); }
 
+void _fblur::stackblurJob(const uint8_t* src, uint8_t* dst, unsigned w, unsigned h, unsigned r) {
+  stackblurRGBA(src, dst, w, h, r);
+}
+
 // ======== Opening ================================================================
 
 bool _fblur::start() {
@@ -91,8 +95,9 @@ bool _fblur::start() {
   }
   const size_t bytes = size_t(width()) * size_t(height()) * 4;
   try {
-    source.assign(bytes, 0);
-    work.assign(bytes, 0);
+    // Every byte of both is written before it is read.
+    source.resize(bytes);
+    work.resize(bytes);
   } catch (const std::bad_alloc&) {
     release();
     MessageBoxW(0, L"Not enough memory", L"Notice", 0);
@@ -140,12 +145,15 @@ void _fblur::set() {
   // of the last slider release): computing it again would give the same
   // bytes.
   if (!(applied && appliedRadius == r && appliedMode == mode)) {
-    work = source;
     const unsigned w = unsigned(width()), h = unsigned(height());
-    if (mode == 0)
-      stackblurJob(work.data(), w, h, unsigned(r));
-    else if (mode == 1 && r > 0 && w && h)
-      makeSharpen(source.data(), work.data(), int(w), int(h), r);
+    // The blur reads the source and writes every byte of the result; the
+    // sharpen leaves alpha to be copied first, as does any other mode.
+    if (mode == 0) {
+      stackblurJob(source.data(), work.data(), w, h, unsigned(r));
+    } else {
+      work = source;
+      if (mode == 1 && r > 0 && w && h) makeSharpen(source.data(), work.data(), int(w), int(h), r);
+    }
     confirmSetToLayer();
     applied = true;
     appliedRadius = r;
@@ -214,8 +222,8 @@ void _fblur::restore(bool recomputeFull) {
 
 void _fblur::release() {
   savedtiles.freeAll();
-  std::vector<uint8_t>().swap(source);
-  std::vector<uint8_t>().swap(work);
+  _filterbytes().swap(source);
+  _filterbytes().swap(work);
   active = 0;
   applied = false;
 }

@@ -65,6 +65,12 @@ TEST(StackBlur, EqualsDirectTriangleSums) {
       stackblurRGBA(a.data(), w, h, r);
       referenceBlur<4>(b, w, h, r);
       EXPECT_TRUE(a == b) << w << "x" << h << " radius " << r;
+      // From one buffer into another: the same bytes, the source untouched.
+      std::vector<uint8_t> into(rgba.size(), 7);
+      const std::vector<uint8_t> from = rgba;
+      stackblurRGBA(from.data(), into.data(), w, h, r);
+      EXPECT_TRUE(into == b) << w << "x" << h << " radius " << r;
+      EXPECT_TRUE(from == rgba);
       stackblurOneChannel(g1.data(), w, h, r);
       referenceBlur<1>(g2, w, h, r);
       EXPECT_TRUE(g1 == g2) << w << "x" << h << " radius " << r;
