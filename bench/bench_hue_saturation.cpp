@@ -4,6 +4,7 @@
 // beside MagickCore's modulate and GEGL's hue-chroma on the same picture
 // (a turn of 40 degrees and stronger colour), with their thread counts.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
@@ -51,12 +52,27 @@ struct _benchdoc {
   }
 };
 
+// The processors this run may use (taskset narrows them), not all the
+// machine has: a pool larger than that only makes its workers wait for
+// each other.
+int usableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  const int n = CPU_COUNT(&set);
+  return n > 0 ? n : 1;
+}
+
 void recompute(benchmark::State& state, bool pool) {
   const int side = benchSide();
   _benchdoc b(side);
   const uint8_t keep = opt.multiThread;
+  const int32_t poolSize = mthr.workerCount;
   opt.multiThread = pool ? 1 : 0;
-  if (pool) mthr.startLiveThreads();
+  if (pool) {
+    mthr.workerCount = _mthr::workerCountFor(unsigned(usableProcessors()));
+    mthr.startLiveThreads();
+  }
   ctrlu.start(false);
   float hue = 120;
   for (auto _ : state) {
@@ -70,6 +86,10 @@ void recompute(benchmark::State& state, bool pool) {
   ctrlu.active = 0;
   opt.multiThread = keep;
   state.counters["threads"] = pool ? mthr.workerCount : 1;
+  if (pool) {
+    mthr.stopLiveThreads();
+    mthr.workerCount = poolSize;
+  }
   state.counters["Mpix/s"] =
       benchmark::Counter(double(side) * side * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
 }

@@ -7,15 +7,27 @@
 // only (256 x 256; the kernel on a quarter of the side when the run asks for
 // a smaller one); MagickCore's separable blur and GEGL's run on the big one.
 // The filter blurs on one thread; the libraries' thread counts are shown.
+// Then the whole blur filter as its dialog runs it on a layer of the same
+// picture (opening with the preview on, then OK with its undo step), and
+// its speed beside the Stack Blur alone at the end.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
+#include "bench_gl.h"
 #include "bench_side.h"
 #include "baselines/library_baselines.h"
+#include "document/document.h"
+#include "document/document_globals.h"
+#include "document/layer.h"
+#include "filters/filters_globals.h"
 #include "filters/stack_blur.h"
 
 namespace {
@@ -117,13 +129,104 @@ void BM_GeglGaussianBlur(benchmark::State& s) {
   s.counters["threads"] = baselines::geglThreads();
 }
 
+// A document whose one layer holds the picture over the whole canvas, set
+// up by hand; the filter's commit makes the layer's thumbnail, hence GL.
+struct _blurdoc {
+  explicit _blurdoc(int side) {
+    doc = new _DOCUMENT[kDocumentCount];
+    for (int i = 0; i < kDocumentCount; ++i) doc[i].docIndex = i;
+    cd = 1;
+    _DOCUMENT& d = doc[1];
+    d.ctrlz.docIndex = 1;
+    d.canvas.width = d.canvas.height = side;
+    d.layers = new _layer[kLayerSlots];
+    d.layers[0].init(side, side, 999);
+    d.layers[0].id = 0;
+    d.layers[0].arrange = 0;
+    d.layersCount = 1;
+    const std::vector<uint8_t> img = picture(side);
+    _layer& l = d.layers[0];
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        const int gx = x + l.offsetX, gy = y + l.offsetY;
+        uint8_t* t = l.tileForWrite(gx / 128, gy / 128);
+        std::copy_n(&img[(size_t(y) * side + x) * 4], 4, t + ((gy % 128) * 128 + gx % 128) * 4);
+      }
+  }
+  ~_blurdoc() {
+    delete[] doc;
+    doc = nullptr;
+  }
+};
+
+void BM_BlurFilter(benchmark::State& s) {
+  static const bool gl = openBenchGL();
+  if (!gl) {
+    s.SkipWithError("no GL context");
+    return;
+  }
+  const int side = benchSide();
+  _blurdoc b(side);
+  fblur.mode = 0;
+  fblur.preview = 1;
+  fblur.amount.val = float(s.range(0)) / float(fblur.maxradius);
+  for (auto _ : s) {
+    fblur.start();
+    fblur.finish();
+    s.PauseTiming();
+    doc[1].ctrlz.clearAllCtrlzMemory();
+    doc[1].ctrlz.docIndex = 1;
+    s.ResumeTiming();
+  }
+  s.counters["Mpix/s"] =
+      benchmark::Counter(double(side) * side * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 BENCHMARK(BM_StackBlur)->Arg(30)->Arg(150)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlurFilter)->Arg(30)->Arg(150)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoxBlur)->Arg(30)->Arg(150)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectTriangle256)->Arg(30)->Arg(150)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MagickGaussianSmall)->Arg(30)->Arg(150)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MagickSeparableBlur)->Arg(30)->Arg(150)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GeglGaussianBlur)->Arg(30)->Arg(150)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The console report, keeping each benchmark's megapixels per second (the
+// median when repeated) so the filter's speed beside the Stack Blur's can be
+// printed once both have run.
+class _ratioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> rates;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      const auto it = r.counters.find("Mpix/s");
+      if (it == r.counters.end()) continue;
+      const std::string name = r.run_name.str();
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+        rates[name] = it->second, medians.insert(name);
+      } else if (r.run_type == Run::RT_Iteration && !medians.count(name)) {
+        rates[name] = it->second;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+ private:
+  std::set<std::string> medians;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  _ratioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const int r : {30, 150}) {
+    const auto filter = reporter.rates.find("BM_BlurFilter/" + std::to_string(r));
+    const auto alone = reporter.rates.find("BM_StackBlur/" + std::to_string(r));
+    if (filter != reporter.rates.end() && alone != reporter.rates.end() && alone->second > 0)
+      std::printf("Blur filter at radius %d: %.2fx the Stack Blur alone\n", r, filter->second / alone->second);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,10 +1,19 @@
 // Speed of the stroke engine: dabs per second along a long stroke (path,
-// dynamics and the round CPU dab), and the merge of a 2000-pixel stroke of
-// a size-100 brush into a layer with its undo step.
+// dynamics and the round CPU dab) at sizes 10, 50 and 200, beside the same
+// dabs drawn bare (the dab operation alone at the positions, sizes and
+// opacities the stroke gave them), and the share of a stroke's time that is
+// the engine's own work, printed at the end; then the merge of a 2000-pixel
+// stroke of a size-100 brush into a layer with its undo step.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "brush/brush_globals.h"
 #include "document/document.h"
@@ -76,10 +85,14 @@ void layPoints(_mazok& e) {
   e.pointsReady = i + 1;
 }
 
+void setStrokeBrush(float size) {
+  brush->size = {size, size, 0, 1000};
+  brush->spacing = {2, 2, 0, 5000};
+}
+
 void BM_StrokeDabs(benchmark::State& state) {
   _benchstroke s;
-  brush->size = {float(state.range(0)), float(state.range(0)), 0, 1000};
-  brush->spacing = {2, 2, 0, 5000};
+  setStrokeBrush(float(state.range(0)));
   _mazok& e = mazok[0];
   int64_t dabs = 0;
   for (auto _ : state) {
@@ -92,7 +105,40 @@ void BM_StrokeDabs(benchmark::State& state) {
   }
   state.counters["dabs/s"] = benchmark::Counter(double(dabs), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_StrokeDabs)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+float roundAway(float v) { return v < 0 ? -std::floor(-v + 0.5f) : std::floor(v + 0.5f); }
+
+// The dabs of the same stroke without the engine: one stroke is drawn
+// untimed to learn them, then only the dab operation runs, at the rounded
+// positions the engine hands it.
+void BM_BareDabs(benchmark::State& state) {
+  _benchstroke s;
+  setStrokeBrush(float(state.range(0)));
+  _mazok& e = mazok[0];
+  std::vector<_dabrecord> log;
+  e.dabLog = &log;
+  layPoints(e);
+  while (e.pointsDrawn < e.pointsReady - 2) e.startDraw();
+  e.dabLog = nullptr;
+  _layer& l = s.d().layers[0];
+  const _rgbaf c = brush->brushColor;
+  int64_t dabs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.d().clearLdataf();
+    state.ResumeTiming();
+    for (const _dabrecord& r : log) {
+      brush->size.val2 = r.size;
+      brush->opacity.val2 = r.opacity;
+      l.putCircle(roundAway(r.x + 0.5f), roundAway(r.y + 0.5f), c.r, c.g, c.b, c.a);
+    }
+    dabs += int64_t(log.size());
+  }
+  state.counters["dabs/s"] = benchmark::Counter(double(dabs), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_StrokeDabs)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareDabs)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_Merge2000PixelStroke(benchmark::State& state) {
   _benchstroke s;
@@ -118,6 +164,46 @@ void BM_Merge2000PixelStroke(benchmark::State& state) {
 }
 BENCHMARK(BM_Merge2000PixelStroke)->Unit(benchmark::kMillisecond);
 
+// The console report, keeping each benchmark's dabs per second (the median
+// when repeated) so the engine's share can be printed once both have run.
+class _shareReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> rates;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      const auto it = r.counters.find("dabs/s");
+      if (it == r.counters.end()) continue;
+      const std::string name = r.run_name.str();
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+        rates[name] = it->second, medians.insert(name);
+      } else if (r.run_type == Run::RT_Iteration && !medians.count(name)) {
+        rates[name] = it->second;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+ private:
+  std::set<std::string> medians;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  _shareReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const int size : {10, 50, 200}) {
+    const auto stroke = reporter.rates.find("BM_StrokeDabs/" + std::to_string(size));
+    const auto bare = reporter.rates.find("BM_BareDabs/" + std::to_string(size));
+    if (stroke == reporter.rates.end() || bare == reporter.rates.end() || stroke->second <= 0 || bare->second <= 0)
+      continue;
+    // Seconds per dab: the stroke's, the bare dab's, and the difference.
+    const double perStroke = 1 / stroke->second, perBare = 1 / bare->second;
+    std::printf("Stroke of size %d: %.2fx the bare dab, engine %.3f us a dab, %.0f %% of the stroke's time\n", size,
+                perBare / perStroke, (perStroke - perBare) * 1e6, 100 * (perStroke - perBare) / perStroke);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

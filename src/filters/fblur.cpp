@@ -50,6 +50,10 @@ void emptyValue(const _DOCUMENT& d, const _layer& l, uint8_t* out) {
 
 void _fblur::stackblurJob(uint8_t* buf, unsigned w, unsigned h, unsigned r) { stackblurRGBA(buf, w, h, r); }
 
+void _fblur::stackblurJob(const uint8_t* src, uint8_t* dst, unsigned w, unsigned h, unsigned r) {
+  stackblurRGBA(src, dst, w, h, r);
+}
+
 // ======== Opening ================================================================
 
 bool _fblur::start() {
@@ -91,8 +95,9 @@ bool _fblur::start() {
   }
   const size_t bytes = size_t(width()) * size_t(height()) * 4;
   try {
-    source.assign(bytes, 0);
-    work.assign(bytes, 0);
+    // Every byte of both is written before it is read.
+    source.resize(bytes);
+    work.resize(bytes);
   } catch (const std::bad_alloc&) {
     release();
     MessageBoxW(0, L"Not enough memory", L"Notice", 0);
@@ -108,11 +113,24 @@ bool _fblur::start() {
   uint8_t empty4[4];
   emptyValue(d, l, empty4);
   const int64_t w = width();
-  for (int64_t i = 0; i < height(); ++i)
-    for (int64_t j = 0; j < w; ++j) {
-      const uint8_t* p = layerPixel(l, x1 + j, y1 + i);
-      std::memcpy(&source[size_t(i * w + j) * 4], p ? p : empty4, 4);
+  for (int64_t i = 0; i < height(); ++i) {
+    const int64_t gy = y1 + i + l.offsetY;
+    uint8_t* out = &source[size_t(i * w) * 4];
+    // The row in runs of one tile each: copied where the tile exists, the
+    // empty value where it does not.
+    for (int64_t j = 0; j < w;) {
+      const int64_t gx = x1 + j + l.offsetX;
+      const int64_t run = std::min<int64_t>(w - j, tileSize - (gx & tileMask));
+      const uint8_t* t = l.tiles[slotOf(int(gx >> tileShift), int(gy >> tileShift))].pixels;
+      if (t) {
+        std::memcpy(out + j * 4, t + ((gy & tileMask) * tileSize + (gx & tileMask)) * 4, size_t(run) * 4);
+      } else {
+        for (int64_t k = 0; k < run; ++k) std::memcpy(out + (j + k) * 4, empty4, 4);
+      }
+      j += run;
     }
+  }
+  applied = false;
   active = 1;
   if (preview) set();
   return true;
@@ -122,14 +140,25 @@ bool _fblur::start() {
 
 void _fblur::set() {
   if (!active) return;
-  work = source;
   const int r = radius();
-  const unsigned w = unsigned(width()), h = unsigned(height());
-  if (mode == 0)
-    stackblurJob(work.data(), w, h, unsigned(r));
-  else if (mode == 1 && r > 0 && w && h)
-    makeSharpen(source.data(), work.data(), int(w), int(h), r);
-  confirmSetToLayer();
+  // The layer already holds the result of this radius and mode (the preview
+  // of the last slider release): computing it again would give the same
+  // bytes.
+  if (!(applied && appliedRadius == r && appliedMode == mode)) {
+    const unsigned w = unsigned(width()), h = unsigned(height());
+    // The blur reads the source and writes every byte of the result; the
+    // sharpen leaves alpha to be copied first, as does any other mode.
+    if (mode == 0) {
+      stackblurJob(source.data(), work.data(), w, h, unsigned(r));
+    } else {
+      work = source;
+      if (mode == 1 && r > 0 && w && h) makeSharpen(source.data(), work.data(), int(w), int(h), r);
+    }
+    confirmSetToLayer();
+    applied = true;
+    appliedRadius = r;
+    appliedMode = mode;
+  }
   _DOCUMENT& d = doc[cd];
   const int64_t W = d.canvas.width, H = d.canvas.height;
   d.refreshRect(int(std::clamp<int64_t>(x1, 0, W)), int(std::clamp<int64_t>(y1, 0, H)),
@@ -143,27 +172,35 @@ void _fblur::confirmSetToLayer() {
   const int64_t W = d.canvas.width, H = d.canvas.height, w = width();
   for (int64_t i = 0; i < height(); ++i) {
     const int64_t y = y1 + i, gy = y + l.offsetY;
-    for (int64_t j = 0; j < w; ++j) {
-      const int64_t x = x1 + j, gx = x + l.offsetX;
-      const int c = int(gx >> tileShift), row = int(gy >> tileShift);
-      uint8_t* t = l.tileForWrite(c, row);
-      uint8_t* p = t + ((gy & tileMask) * tileSize + (gx & tileMask)) * 4;
-      const uint8_t* wk = &work[size_t(i * w + j) * 4];
-      const uint8_t* src = &source[size_t(i * w + j) * 4];
+    const uint8_t* wkRow = &work[size_t(i * w) * 4];
+    const uint8_t* srcRow = &source[size_t(i * w) * 4];
+    // The row in runs of one tile each.
+    for (int64_t j = 0; j < w;) {
+      const int64_t gx0 = x1 + j + l.offsetX;
+      const int64_t run = std::min<int64_t>(w - j, tileSize - (gx0 & tileMask));
+      uint8_t* t = l.tileForWrite(int(gx0 >> tileShift), int(gy >> tileShift));
+      uint8_t* p = t + ((gy & tileMask) * tileSize + (gx0 & tileMask)) * 4;
       if (!masked) {
-        std::memcpy(p, wk, 4);
+        std::memcpy(p, wkRow + j * 4, size_t(run) * 4);
+        j += run;
         continue;
       }
-      if (x < 0 || y < 0 || x >= W || y >= H) {
-        std::memcpy(p, src, 4);
-        continue;
+      for (int64_t k = 0; k < run; ++k, p += 4) {
+        const int64_t x = x1 + j + k;
+        const uint8_t* wk = wkRow + (j + k) * 4;
+        const uint8_t* src = srcRow + (j + k) * 4;
+        if (x < 0 || y < 0 || x >= W || y >= H) {
+          std::memcpy(p, src, 4);
+          continue;
+        }
+        const float m = float(d.selection[size_t(y) * W + x] * kBy255);
+        const float E = float(src[3]) * (1 - m) / 255, F = float(wk[3]) * m / 255;
+        const float G = E + F - E * F;
+        for (int c = 0; c < 3; ++c)
+          p[c] = G == 0 ? 0 : uint8_t(int(float(wk[c]) * F / G + float(src[c]) * E * (1 - F) / G));
+        p[3] = uint8_t(int(255 * (E + F)));
       }
-      const float m = float(d.selection[size_t(y) * W + x] * kBy255);
-      const float E = float(src[3]) * (1 - m) / 255, F = float(wk[3]) * m / 255;
-      const float G = E + F - E * F;
-      for (int k = 0; k < 3; ++k)
-        p[k] = G == 0 ? 0 : uint8_t(int(float(wk[k]) * F / G + float(src[k]) * E * (1 - F) / G));
-      p[3] = uint8_t(int(255 * (E + F)));
+      j += run;
     }
   }
   l.optSetFullBox();
@@ -176,6 +213,7 @@ void _fblur::restore(bool recomputeFull) {
   _layer& l = d.layers[d.currentLayer];
   const _slotrange r = slotsMeeting(l, x1, y1, x2, y2);
   restoreCopies(l, savedtiles, r, true);
+  applied = false;
   if (recomputeFull) l.optSetFullBox();
   markWndDirty(kWndLayers);
   l.makePreviewTexture();
@@ -184,9 +222,10 @@ void _fblur::restore(bool recomputeFull) {
 
 void _fblur::release() {
   savedtiles.freeAll();
-  std::vector<uint8_t>().swap(source);
-  std::vector<uint8_t>().swap(work);
+  _filterbytes().swap(source);
+  _filterbytes().swap(work);
   active = 0;
+  applied = false;
 }
 
 void _fblur::cancelPreview() {

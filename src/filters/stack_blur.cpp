@@ -65,11 +65,14 @@ inline void store(uint8_t* p, const uint64_t* sum, uint64_t m, unsigned s) {
   }
 }
 
-// Blurs one line of n pixels whose starts lie `step` bytes apart. The stack
-// holds the window's 2r + 1 loaded pixels; sumIn is the weight of its right
-// half (the pixels still rising in weight), sumOut of its left half.
+// Blurs one line of n pixels whose starts lie `step` bytes apart, from in
+// into out (the same line when blurring in place: every pixel is read
+// before its output is written). The stack holds the window's 2r + 1 loaded
+// pixels; sumIn is the weight of its right half (the pixels still rising in
+// weight), sumOut of its left half.
 template <int C>
-void blurLine(uint8_t* line, unsigned n, size_t step, unsigned r, uint32_t* stack) {
+void blurLine(const uint8_t* in, uint8_t* out, unsigned n, size_t step, unsigned r, uint32_t* stack) {
+  const uint8_t* line = in;
   const unsigned div = 2 * r + 1, last = n - 1;
   const uint64_t m = kTables.mul[r];
   const unsigned s = kTables.shr[r];
@@ -98,7 +101,7 @@ void blurLine(uint8_t* line, unsigned n, size_t step, unsigned r, uint32_t* stac
     uint32_t* e = stack + size_t(start) * C;
     if (xp < last) ++xp;
     load<C>(line + size_t(xp) * step, v);
-    store<C>(line + size_t(x) * step, sum, m, s);
+    store<C>(out + size_t(x) * step, sum, m, s);
     for (int c = 0; c < C; ++c) {
       sum[c] -= sumOut[c];
       sumOut[c] -= e[c];
@@ -115,14 +118,17 @@ void blurLine(uint8_t* line, unsigned n, size_t step, unsigned r, uint32_t* stac
   }
 }
 
+// The rows from src into buf (src may be buf), then the columns of buf in
+// place.
 template <int C>
-void blur(uint8_t* buf, unsigned w, unsigned h, unsigned r) {
-  if (!buf || w == 0 || h == 0) return;
+void blur(const uint8_t* src, uint8_t* buf, unsigned w, unsigned h, unsigned r) {
+  if (!src || !buf || w == 0 || h == 0) return;
   r = std::min<unsigned>(r, kMaxRadius);
   std::vector<uint32_t> stack(size_t(2 * r + 1) * C);
   const size_t rowBytes = size_t(w) * C;
-  for (unsigned y = 0; y < h; ++y) blurLine<C>(buf + y * rowBytes, w, C, r, stack.data());
-  for (unsigned x = 0; x < w; ++x) blurLine<C>(buf + size_t(x) * C, h, rowBytes, r, stack.data());
+  for (unsigned y = 0; y < h; ++y) blurLine<C>(src + y * rowBytes, buf + y * rowBytes, w, C, r, stack.data());
+  for (unsigned x = 0; x < w; ++x)
+    blurLine<C>(buf + size_t(x) * C, buf + size_t(x) * C, h, rowBytes, r, stack.data());
 }
 
 }  // namespace
@@ -132,9 +138,13 @@ uint32_t shr(int r) { return kTables.shr[std::clamp(r, 0, kMaxRadius)]; }
 
 }  // namespace stackblur
 
-void stackblurRGBA(uint8_t* buf, unsigned w, unsigned h, unsigned r) { stackblur::blur<4>(buf, w, h, r); }
+void stackblurRGBA(uint8_t* buf, unsigned w, unsigned h, unsigned r) { stackblur::blur<4>(buf, buf, w, h, r); }
+
+void stackblurRGBA(const uint8_t* src, uint8_t* dst, unsigned w, unsigned h, unsigned r) {
+  stackblur::blur<4>(src, dst, w, h, r);
+}
 
 void stackblurOneChannel(uint8_t* buf, unsigned w, unsigned h, unsigned r) {
   if (r == 0) return;
-  stackblur::blur<1>(buf, w, h, r);
+  stackblur::blur<1>(buf, buf, w, h, r);
 }

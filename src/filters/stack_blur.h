@@ -24,5 +24,8 @@ uint32_t shr(int r);
 // enter premultiplied, trunc(byte x (alpha / 255)), and leave divided by the
 // blurred alpha again; a pixel of blurred alpha 0 gets colour 0.
 void stackblurRGBA(uint8_t* buf, unsigned w, unsigned h, unsigned r);
+// The same from src into dst (w x h RGBA each, src unchanged): the blur of a
+// copy without making the copy first.
+void stackblurRGBA(const uint8_t* src, uint8_t* dst, unsigned w, unsigned h, unsigned r);
 // The same on a w x h buffer of one byte per pixel; radius 0 changes nothing.
 void stackblurOneChannel(uint8_t* buf, unsigned w, unsigned h, unsigned r);

@@ -45,6 +45,13 @@ float _mazok::calculateMain(float dist, float segLen, int n, int control) {
   mysync.calc(control, &cp);
   const _control& c = *cp;
   if (c.off) return 1;
+  // Most controls of a brush have no source: every step below then leaves
+  // the factor at 1.
+  const bool fromStart = (control == 9 && brush->angleFollows) || (control == 10 && brush->angleOffsetFollows);
+  if (!(c.usePressure | c.useTiltDirection | c.useSpeed | c.useRotation | c.useTilt | c.useRandom | c.useFade |
+        c.useAfterCorrection | c.useStrokeDirection | c.usePerspective) &&
+      !fromStart)
+    return 1;
 
   _mazok& e = pathEngine();
   if (n < 0) n = 0;
@@ -72,7 +79,7 @@ float _mazok::calculateMain(float dist, float segLen, int n, int control) {
     if (ang > kTwoPi) ang -= kTwoPi;
     d *= ang / kTwoPi;
   }
-  if ((control == 9 && brush->angleFollows) || (control == 10 && brush->angleOffsetFollows)) {
+  if (fromStart) {
     const bool pad = cd == 0;
     if (!pad && e.pointsReady >= 1) {
       const float ang = getAlfa(float(e.points[0].x), float(e.points[0].y), float(e.points[1].x),

@@ -2,6 +2,7 @@
 // factors of its controls and written into the brush's current values.
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "brush/brush_globals.h"
 #include "deform/liquify_seam.h"
@@ -19,6 +20,15 @@ namespace {
 float mixRange(const _property& p, float t) { return t * p.val + (1 - t) * p.min; }
 
 float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// x to the fixed power of one call site, kept from the dab before: the
+// dynamics mostly hand the same values on from dab to dab.
+template <int kSite>
+float powOf(float x, float e) {
+  static float lastX = std::numeric_limits<float>::quiet_NaN(), lastPow = 0;
+  if (x != lastX) lastX = x, lastPow = std::pow(x, e);
+  return lastPow;
+}
 
 // The main brush while the partner is computed, else null.
 _brush* syncMain() { return cm == 1 ? strokeMainBrush() : nullptr; }
@@ -213,7 +223,7 @@ void _mazok::calculateStabilizer(float dist, float segLen, int n) {
   _stabilizer& st = brush->stab;
   const float t = calculateMain(dist, segLen, n, 8);
   st.strength.val2 = clampf(1 - mixRange(st.strength, t), 0.005f, 1);
-  st.followFactor = std::pow(st.strength.val2, 1.5f);
+  st.followFactor = powOf<0>(st.strength.val2, 1.5f);
 }
 
 void _mazok::calculateSpacing(float dist, float segLen, int n) {
@@ -226,7 +236,7 @@ void _mazok::calculateSpacing(float dist, float segLen, int n) {
 void _mazok::calculateBlur(float dist, float segLen, int n) {
   _brush& b = *brush;
   const float x = mixRange(b.blur, calculateMain(dist, segLen, n, 23));
-  b.blur.val2 = std::pow(x > 0.001f ? x : 0.001f, 0.4f);
+  b.blur.val2 = powOf<1>(x > 0.001f ? x : 0.001f, 0.4f);
 }
 
 void _mazok::calculateHale(float dist, float segLen, int n) {
@@ -237,7 +247,7 @@ void _mazok::calculateHale(float dist, float segLen, int n) {
     const float k = clampf(1 / std::pow(b.size.val2 > 5 ? b.size.val2 : 5.f, 0.7f), 0, 1);
     b.hale.val2 = clampf(h * k * 50, 0, 1);
   } else {
-    b.hale.val2 = b.blur.val2 < 0.99f ? (1 - x) * (1 - x) : std::pow(1 - std::pow(x, 0.3f), 1.6f);
+    b.hale.val2 = b.blur.val2 < 0.99f ? (1 - x) * (1 - x) : powOf<3>(1 - powOf<2>(x, 0.3f), 1.6f);
   }
 }
 
@@ -273,7 +283,7 @@ void _mazok::calculatePack(float dist, float segLen, int n) {
 void _mazok::calculateColorAmount(float dist, float segLen, int n) {
   _brush& b = *brush;
   const float x = clampf(mixRange(b.colorAmount, calculateMain(dist, segLen, n, 2)), 0, 1);
-  b.colorAmount.val2 = std::pow(x, 1.5f);
+  b.colorAmount.val2 = powOf<4>(x, 1.5f);
 }
 
 void _mazok::calculateColor(float dist, float segLen, int n) {

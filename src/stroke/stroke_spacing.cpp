@@ -1,5 +1,6 @@
 // The path of a stroke: one cubic segment per call through the published
 // points, walked in sub-pixel samples and cut into dabs one spacing apart.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -18,6 +19,7 @@
 #include "stroke/beziers.h"
 #include "stroke/mazok.h"
 #include "stroke/stroke_internal.h"
+#include "stroke/stroke_seed.h"
 
 namespace {
 
@@ -120,20 +122,39 @@ void _mazok::bezierDraw(_layer& layer) {
     const int32_t seed = int32_t(now > 0 ? std::rand() % now : std::rand());
     points[i0].seed = seed;
     if (!runs.empty() && i0 < int64_t(runs[0].points.size())) runs[0].points[size_t(i0)].seed = seed;
-    std::srand(unsigned(seed));
+    restartRand(unsigned(seed));
   } else {
-    std::srand(unsigned(points[i0].seed));
+    restartRand(unsigned(points[i0].seed));
   }
   if (i0 == 0 && !resuming) brush->spacing.val2 = brush->jitter.val2 = brush->jitterCount.val2 = 1;
   const uint8_t penAtStart = penDown.load();
 
   const int n = int(d01) + 10;
+  // The curve moves at most `reach` from one sample to the next: its speed
+  // never exceeds three times the longest leg of its control polygon.
+  const double legs[3] = {std::hypot(C1.x - C0.x, C1.y - C0.y), std::hypot(C2.x - C1.x, C2.y - C1.y),
+                          std::hypot(C3.x - C2.x, C3.y - C2.y)};
+  const double reach = 3 * std::max({legs[0], legs[1], legs[2]}) / n;
   double Lx = resuming ? resumeX : P0.x, Ly = resuming ? resumeY : P0.y;
   int drawnThisCall = 0;
   for (int i = resuming ? int(resumeSample) : 0; i <= n; ++i) {
     const _vec2d Q = Beziers(C0, C1, C2, C3, double(i) / n);
-    const double dq = std::hypot(Q.x - Lx, Q.y - Ly);
+    const double ex = Q.x - Lx, ey = Q.y - Ly;
     const double spacing = brush->spacing.val2 >= 1 ? brush->spacing.val2 : 1;
+    // Most samples fall short of the spacing: the plain squared distance
+    // tells those well clear of it (it is within a few parts in 10^16 of the
+    // exact one), and only the rest take the exact distance. The samples
+    // that cannot come within reach of the spacing after a short one are
+    // passed over unevaluated; the margin covers the rounding of the curve.
+    const double e2 = ex * ex + ey * ey;
+    if (e2 < spacing * spacing * (1 - 1e-9)) {
+      if (reach > 0) {
+        const double room = spacing * (1 - 1e-6) - 1e-6 - std::sqrt(e2);
+        if (room > reach) i += int(std::min(room / reach, double(n)));
+      }
+      continue;
+    }
+    const double dq = std::hypot(ex, ey);
     if (dq < spacing) continue;
     Lx += (Q.x - Lx) / dq * spacing;
     Ly += (Q.y - Ly) / dq * spacing;

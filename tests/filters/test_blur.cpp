@@ -65,6 +65,12 @@ TEST(StackBlur, EqualsDirectTriangleSums) {
       stackblurRGBA(a.data(), w, h, r);
       referenceBlur<4>(b, w, h, r);
       EXPECT_TRUE(a == b) << w << "x" << h << " radius " << r;
+      // From one buffer into another: the same bytes, the source untouched.
+      std::vector<uint8_t> into(rgba.size(), 7);
+      const std::vector<uint8_t> from = rgba;
+      stackblurRGBA(from.data(), into.data(), w, h, r);
+      EXPECT_TRUE(into == b) << w << "x" << h << " radius " << r;
+      EXPECT_TRUE(from == rgba);
       stackblurOneChannel(g1.data(), w, h, r);
       referenceBlur<1>(g2, w, h, r);
       EXPECT_TRUE(g1 == g2) << w << "x" << h << " radius " << r;
@@ -139,6 +145,60 @@ TEST_F(Blur, SpreadsIntoNewTilesThatCancelAndUndoRemove) {
   EXPECT_TRUE(snapshot() == before);
   redoOnce();
   EXPECT_TRUE(snapshot() == after);
+}
+
+// The committed layer holds the Stack Blur of the area as it was, read pixel
+// by pixel here, however the dialog got there: with the preview on, off,
+// switched off again, or with the strength changed after the last preview;
+// on a layer in place and on one moved by a part of a tile.
+TEST_F(Blur, CommitsTheBlurOfTheAreaWhicheverWayItGetsThere) {
+  enum _way { previewOn, previewOff, previewCancelled, changedAfterPreview };
+  const struct {
+    _way way;
+    int shift;  // canvas pixels the layer is moved left
+  } cases[] = {{previewOn, 0}, {previewOff, 0}, {previewCancelled, 0}, {changedAfterPreview, 0},
+               {previewOn, 37}, {previewOff, 37}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "way " << c.way << " shift " << c.shift);
+    open(300, 260);
+    layer().offsetX -= c.shift;
+    // Content across tile borders, some of it half transparent.
+    paint(90, 100, 170, 140, {200, 30, 90, 255});
+    paint(120, 120, 140, 200, {10, 220, 40, 128});
+    paint(5, 5, 30, 12, {0, 0, 255, 60});
+    const _tilesnap before = snapshot();
+    const _layer& l = layer();
+    auto was = [&](int64_t x, int64_t y) -> _px {
+      const int64_t gx = x + l.offsetX, gy = y + l.offsetY;
+      const auto t = before.find(int(gx >> 7) + (int(gy >> 7) << 9));
+      if (t == before.end()) return {0, 0, 0, 0};
+      const uint8_t* p = t->second.data() + ((gy & 127) * 128 + (gx & 127)) * 4;
+      return {p[0], p[1], p[2], p[3]};
+    };
+    fblur.mode = 0;
+    fblur.amount.val = 0.1f;  // radius 15
+    fblur.preview = c.way == previewOff ? 0 : 1;
+    ASSERT_TRUE(fblur.start());
+    if (c.way == previewCancelled) fblur.cancelPreview();
+    if (c.way == changedAfterPreview) fblur.amount.val = 0.2f;  // radius 30, never previewed
+    const int64_t x1 = fblur.x1, y1 = fblur.y1, w = fblur.width(), h = fblur.height();
+    const int radius = fblur.radius();
+    fblur.finish();
+    fblur.preview = 1;
+    std::vector<uint8_t> expect(size_t(w * h) * 4);
+    for (int64_t y = 0; y < h; ++y)
+      for (int64_t x = 0; x < w; ++x) std::memcpy(&expect[size_t(y * w + x) * 4], was(x1 + x, y1 + y).data(), 4);
+    stackblurRGBA(expect.data(), unsigned(w), unsigned(h), unsigned(radius));
+    int wrong = 0;
+    for (int64_t y = 0; y < h; ++y)
+      for (int64_t x = 0; x < w; ++x) {
+        const _px got = pixel(int(x1 + x), int(y1 + y));
+        wrong += std::memcmp(got.data(), &expect[size_t(y * w + x) * 4], 4) != 0;
+      }
+    EXPECT_EQ(wrong, 0);
+    delete[] doc;
+    doc = nullptr;
+  }
 }
 
 TEST_F(Blur, OpeningWithoutPreviewLeavesTheLayer) {

@@ -1,12 +1,20 @@
 // Per-dab dynamics and quantities, the seed replay of random dabs, and the
 // blur accumulator's grid.
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include "brush/input_curve.h"
 #include "stroke/blur_accumulator.h"
+#include "stroke/stroke_seed.h"
 #include "stroke_harness.h"
 
 namespace {
+
+// What the replayed stroke of StoredSeedsDrawTheDabsAndPixelsTheyAlwaysDrew
+// drew: its dab count and FNV-1a digests of its dabs and stroke buffer.
+constexpr size_t kDabCount = 83;
+constexpr uint64_t kDabDigest = 12405522508987839303ull, kPixelDigest = 3049436294793415279ull;
 
 struct DynamicsTest : StrokeTest {
   // A two-point segment of pressure p for the dynamics to read.
@@ -186,6 +194,72 @@ TEST_F(DynamicsTest, AReplayedJitteredStrokeRepeatsItsDabs) {
     EXPECT_FLOAT_EQ(again[i].y, first[i].y) << i;
     EXPECT_FLOAT_EQ(again[i].size, first[i].size) << i;
   }
+}
+
+// The quick restart of rand() gives every number srand gives, for seeds at
+// the edges of the congruential step (0 counts as 1, above 2^31 - 1 reads
+// negative) and for many others, and srand still works afterwards.
+TEST(StrokeSeed, RestartingRandGivesTheNumbersOfSrand) {
+  std::vector<unsigned> seeds = {0, 1, 2, 127773, 2147483646, 2147483647, 2147483648u, 2147483649u,
+                                 4294967294u, 4294967295u};
+  for (unsigned k = 1; k <= 2000; ++k) seeds.push_back(k * 2654435761u);
+  for (const unsigned seed : seeds) {
+    std::srand(seed);
+    std::vector<int> expect(400);
+    for (int& v : expect) v = std::rand();
+    restartRand(seed);
+    std::vector<int> got(400);
+    for (int& v : got) v = std::rand();
+    ASSERT_EQ(got, expect) << seed;
+  }
+  restartRand(99);
+  std::srand(7);
+  const int first = std::rand();
+  std::srand(7);
+  EXPECT_EQ(std::rand(), first);
+}
+
+// A stroke replayed from its stored seeds with random jitter, size and
+// opacity per dab: its dabs and stroke pixels are the very ones the engine
+// drew when each segment restarted rand() through srand (the digests were
+// taken from that engine).
+TEST_F(DynamicsTest, StoredSeedsDrawTheDabsAndPixelsTheyAlwaysDrew) {
+  _brush& b = brushf[0];
+  b.jitter = {30, 30, 0, 1000};
+  b.jitterBySize = 0;
+  b.jitterRandomDirection = 1;
+  b.ctrl[0].useRandom = 1;
+  b.ctrl[1].useRandom = 1;
+  b.size = {20, 20, 5, 1000};
+  b.opacity = {1, 255, 0.2f, 1};
+  b.spacing = {3, 3, 0, 5000};
+  _mazok& e = mazok[0];
+  int n = 0;
+  for (; n <= 24; ++n) e.points[n] = _point{30 + 9.0 * n, 100 + 30 * std::sin(n / 4.0), 0.8f};
+  e.points[n] = e.points[n - 1];
+  e.points[n + 1] = e.points[n - 1];
+  for (int i = 0; i <= n + 1; ++i) e.points[i].seed = int32_t(i * 104729 + 17) * (i % 3 == 0 ? -1 : 1);
+  e.resetAfterStroke();
+  e.pointsReady = n + 1;
+  aftcor = 2;
+  for (int i = 0; i < 500 && e.pointsDrawn < e.pointsReady - 2; ++i) e.startDraw();
+  aftcor = 0;
+  ASSERT_GT(dabs.size(), 50u);
+  auto fnv = [](const void* data, size_t bytes, uint64_t h) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+  };
+  uint64_t dabDigest = 14695981039346656037ull;
+  for (const _dabrecord& r : dabs) {
+    const float v[4] = {r.x, r.y, r.size, r.opacity};
+    dabDigest = fnv(v, sizeof v, dabDigest);
+  }
+  const uint64_t pixelDigest =
+      fnv(d().ldataf, size_t(d().canvas.width) * size_t(d().canvas.height) * 8, 14695981039346656037ull);
+  EXPECT_EQ(dabs.size(), kDabCount);
+  EXPECT_EQ(dabDigest, kDabDigest);
+  EXPECT_EQ(pixelDigest, kPixelDigest);
 }
 
 TEST_F(DynamicsTest, CoincidingPathPointsDrawNoNaN) {

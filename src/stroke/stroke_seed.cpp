@@ -1,0 +1,109 @@
+// The C library's rand() is an additive generator over 31 words: srand fills
+// them from the seed with a multiplicative congruential step and throws the
+// first 310 numbers away. The same words are worked out here without the
+// library's lock and per-number calls, and handed to the library as its
+// state with setstate, so every later rand() and srand anywhere in the
+// program goes on exactly as after srand(seed). Where the library keeps its
+// state otherwise (checked once, against srand itself), srand is used.
+#include "stroke/stroke_seed.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kDegree = 31, kType = 3, kTypes = 5;
+
+// A state buffer as initstate and setstate take it: one word naming the
+// generator's type and read position, then the 31 words.
+struct _randstate {
+  int32_t words[1 + kDegree];
+};
+
+// 16807^(i - 1) modulo 2^31 - 1 for i = 1..30: word i of the seeded state
+// is word 1 times this, so the words need not be made one after another.
+constexpr int64_t kModulus = 2147483647;
+struct _powers {
+  uint64_t v[kDegree];
+};
+constexpr _powers makePowers() {
+  _powers t{};
+  uint64_t p = 1;
+  for (int i = 1; i < kDegree; ++i) {
+    t.v[i] = p;
+    p = p * 16807 % uint64_t(kModulus);
+  }
+  return t;
+}
+constexpr _powers kPowers = makePowers();
+
+void fill(_randstate& s, unsigned seed) {
+  if (seed == 0) seed = 1;
+  // x[n] for n >= 34 is x[n - 31] + x[n - 3], the library's additive step
+  // written out; x[31..33] repeat words 0..2, where its first steps read.
+  uint32_t x[344];
+  int64_t w = int32_t(seed);
+  x[0] = uint32_t(w);
+  // The library's step of the congruential generator gives 16807 w modulo
+  // 2^31 - 1 in 0 .. 2^31 - 2, also for a seed above 2^31 - 1 (negative as a
+  // word).
+  w = 16807 * w % kModulus;
+  if (w < 0) w += kModulus;
+  x[1] = uint32_t(w);
+  for (int i = 2; i < kDegree; ++i) {
+    const uint64_t p = kPowers.v[i] * uint64_t(w);
+    uint64_t r = (p & uint64_t(kModulus)) + (p >> 31);
+    r = (r & uint64_t(kModulus)) + (r >> 31);
+    if (r >= uint64_t(kModulus)) r -= uint64_t(kModulus);
+    x[i] = uint32_t(r);
+  }
+  x[31] = x[0], x[32] = x[1], x[33] = x[2];
+  // The 310 numbers srand throws away, in three running sums.
+  uint32_t a = x[31], b = x[32], c = x[33];
+  for (int n = 34; n < 343; n += 3) {
+    a += x[n - 31];
+    x[n] = a;
+    b += x[n - 30];
+    x[n + 1] = b;
+    c += x[n - 29];
+    x[n + 2] = c;
+  }
+  x[343] = a + x[312];
+  // The last 31 numbers are the state, each at its place in the ring; the
+  // read position is back at 0 and the write position at 3.
+  int32_t* st = s.words + 1;
+  for (int n = 313; n < 344; ++n) st[n % kDegree] = int32_t(x[n]);
+  s.words[0] = kTypes * 0 + kType;
+}
+
+// Two buffers in turn: the one being filled is never the library's current.
+_randstate states[2];
+int next = 0;
+
+bool sameAsLibrary() {
+  for (const unsigned seed : {1u, 12345u, 0x80000000u, 0xfffffff0u}) {
+    std::srand(seed);
+    int expect[40];
+    for (int& v : expect) v = std::rand();
+    fill(states[next], seed);
+    char* old = setstate(reinterpret_cast<char*>(states[next].words));
+    next ^= 1;
+    bool same = old != nullptr;
+    for (const int v : expect) same = same && std::rand() == v;
+    if (!same) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void restartRand(unsigned seed) {
+  static const bool fast = sameAsLibrary();
+  if (!fast) {
+    std::srand(seed);
+    return;
+  }
+  fill(states[next], seed);
+  setstate(reinterpret_cast<char*>(states[next].words));
+  next ^= 1;
+}
