@@ -2,12 +2,14 @@
 // the same bytes on random tiles, at the opacities where the copy threshold
 // and the rounding are closest, for every run length a tile row can have;
 // the runs of the other separable modes against the row blend the same way;
+// a table over all modes against the one-pixel blend and the bytes it gave;
 // and the rebuild of a stack of layers a tile at a time against the rebuild
 // a layer at a time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <utility>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "foundation/options.h"
 #include "foundation/worker_pool.h"
 #include "stroke/blend_modes.h"
+#include "stroke/stroke_globals.h"
 
 using namespace composite;
 
@@ -207,4 +210,115 @@ TEST_F(ModeRuns, SeparableModesMatchTheRowBlendByteForByte) {
         ASSERT_EQ(fast, slow);
       }
   }
+}
+
+// The table over all 27 modes: the composite's runs, four pixels a step and
+// (where the processor has them) eight, give the bytes of the one-pixel
+// blend with the weights the layer jobs pass (a = alpha x f, b = 1 - a; for
+// normal the plain run against its own reference), and those bytes are the
+// ones recorded here, so a faster formula can never drift from today's
+// pictures. The pixels are seeded: a random tile, every pair of source and
+// backdrop bytes in each channel, and rows of 0 and 255 against every byte;
+// source alphas 0, 255 and between, at opacities 1, 0.8, 0.5, 0.0123 and at
+// the edge of the copy threshold. Dissolve draws from the library's
+// generator, seeded the same before each side.
+TEST_F(ModeRuns, EveryModeMatchesThePixelBlendAndTheRecordedBytes) {
+  constexpr int kTile = 128;
+  std::mt19937 random(88);
+  std::uniform_int_distribution<int> byte(0, 255);
+  const float factors[] = {float(1.0 * kOpacityFactor), float(0.8 * kOpacityFactor),
+                           float(0.5 * kOpacityFactor), float(0.0123 * kOpacityFactor),
+                           0.999f / 255};
+  constexpr size_t kEdgeRows = 8;
+  const size_t pixels = 16384 + 65536 + kEdgeRows * 256;
+  std::vector<uint8_t> src(pixels * 4), dst(pixels * 4);
+  for (size_t i = 0; i < src.size(); ++i) {
+    src[i] = uint8_t(byte(random));
+    dst[i] = uint8_t(byte(random));
+  }
+  for (size_t p = 16384; p < 16384 + 65536; ++p)
+    for (int c = 0; c < 3; ++c) {
+      const size_t q = (p - 16384 + 21845 * size_t(c)) % 65536;
+      src[4 * p + c] = uint8_t(q / 256);
+      dst[4 * p + c] = uint8_t(q);
+    }
+  // Black, white and one grey source over every backdrop byte, and every
+  // source over black and white backdrops, each at every alpha in turn.
+  for (size_t r = 0; r < kEdgeRows; ++r)
+    for (size_t v = 0; v < 256; ++v) {
+      uint8_t* s = &src[4 * (16384 + 65536 + r * 256 + v)];
+      uint8_t* d = &dst[4 * (16384 + 65536 + r * 256 + v)];
+      const uint8_t edge = r % 2 ? 255 : 0;
+      for (int c = 0; c < 3; ++c) {
+        s[c] = r < 4 ? (r < 2 ? edge : uint8_t(r == 2 ? 128 : 127)) : uint8_t(v);
+        d[c] = r < 4 ? uint8_t(v) : edge;
+      }
+      if (r == 6) d[1] = uint8_t(v);  // a coloured backdrop beside the edge
+      s[3] = uint8_t(v * 97 + r);
+    }
+  for (size_t i = 3; i < 4 * (16384 + 65536); i += 16) src[i] = 0;
+  for (size_t i = 7; i < 4 * (16384 + 65536); i += 16) src[i] = 255;
+  std::vector<std::pair<size_t, int>> runs;
+  for (int y = 0; y < kTile; ++y) {
+    const int n = y + 1, x = (kTile - n) / 2;
+    runs.emplace_back(size_t(y) * kTile + size_t(x), n);
+  }
+  for (size_t p = 16384; p < pixels; p += kTile) runs.emplace_back(p, kTile);
+
+  // FNV-1a over the reference bytes of every factor in turn, by mode
+  // (dissolve's as the GNU C library's generator draws).
+  const uint64_t recorded[blendModeCount] = {
+      0xd7978511fa25bccaull, 0xe338fe94ac85ac99ull, 0xfa4ab8002f131b11ull,
+      0x7b1bc4f5320aee80ull, 0xdad0d6764fa60476ull, 0x46fe4d6d8c4701f2ull,
+      0x269c9e8d07c994f3ull, 0xbc1bedd50934032dull, 0x8b9c22902579730ull,
+      0x7e3ea8303b7dc8b2ull, 0xe165703c0f01330full, 0x40bde1ea2f44c6f2ull,
+      0xacdf9b786f75dfcbull, 0x6602acf997e56d99ull, 0x594cd154b314aa58ull,
+      0xd0064e45dbcb32eull, 0x2bc7b9fcceece6adull, 0xee3c548082fd6f90ull,
+      0x733496fadb7f2b8dull, 0xcdf3d90495e18df1ull, 0xe255b76a4637d045ull,
+      0x375e94e72b384fd2ull, 0xf132c0f0b67bf015ull, 0x5c26a465c6aca8e1ull,
+      0xb5d135be50be4301ull, 0x7ff340c25347d436ull, 0xca3acd469d679de5ull};
+  const bool wide = compositeWideLanes();
+  const int32_t savedMode = blendmode.load();
+  for (int mode = 0; mode < blendModeCount; ++mode) {
+    SCOPED_TRACE(::testing::Message() << "mode " << mode << " " << blendModeNames[mode]);
+    uint64_t hash = 1469598103934665603ull;
+    for (float f : factors) {
+      SCOPED_TRACE(::testing::Message() << "factor " << f);
+      std::vector<uint8_t> slow = dst;
+      blendmode.store(mode);
+      std::srand(880);
+      for (const auto& [p, n] : runs) {
+        if (mode == 0) {
+          plainRunReference(src.data() + 4 * p, slow.data() + 4 * p, n, f);
+          continue;
+        }
+        for (size_t i = p; i < p + size_t(n); ++i) {
+          const float a = src[4 * i + 3] * f;
+          blend(&src[4 * i], &slow[4 * i], a, 1 - a);
+        }
+      }
+      for (uint8_t v : slow) hash = (hash ^ v) * 1099511628211ull;
+      for (bool eight : {false, true}) {
+        setCompositeWideLanes(eight);
+        if (eight && !compositeWideLanes()) continue;
+        SCOPED_TRACE(eight ? "eight pixels a step" : "four pixels a step");
+        const _moderun run = modeRunFor(mode, false);
+        if (mode != 0 && !run) continue;  // blended by the row blend in the composite
+        std::vector<uint8_t> fast = dst;
+        const _plainweights pw(f);
+        const _modeweights mw(f);
+        std::srand(880);
+        for (const auto& [p, n] : runs) {
+          if (mode == 0)
+            plainRun(src.data() + 4 * p, fast.data() + 4 * p, n, pw);
+          else
+            run(src.data() + 4 * p, fast.data() + 4 * p, n, mw);
+        }
+        EXPECT_EQ(fast, slow);
+      }
+    }
+    EXPECT_EQ(hash, recorded[mode]) << "0x" << std::hex << hash << "ull";
+  }
+  setCompositeWideLanes(wide);
+  blendmode.store(savedMode);
 }
