@@ -145,8 +145,8 @@ TEST_F(StackRebuild, AllLayersPerTileMatchOneLayerAtATime) {
   }
 }
 
-// Every separable mode but normal has a run, in RGB and, but for the modes
-// with a LAB variant, in LAB; each gives the bytes of the row blend with the
+// Every mode but normal has a run, in RGB and, but for the modes with a LAB
+// variant, in LAB; each gives the bytes of the row blend with the
 // weights the layer jobs pass it (a = alpha x f, b = 1 - a). A random tile
 // in run lengths 1..128 off the four-pixel step, then 65536 pixels holding
 // every source byte against every backdrop byte in runs of 128, at the
@@ -183,17 +183,19 @@ TEST_F(ModeRuns, SeparableModesMatchTheRowBlendByteForByte) {
   }
   for (size_t p = 16384; p < pixels; p += kTile) runs.emplace_back(p, kTile);
 
-  const std::vector<int> rgbRuns = {2,  3,  4,  5,  7,  8,  9,  10, 12, 13,
-                                    14, 15, 16, 17, 18, 19, 20, 21, 22};
+  std::vector<int> rgbRuns;
+  for (int mode = 1; mode < blendModeCount; ++mode) rgbRuns.push_back(mode);
   for (bool lab : {false, true}) {
     std::vector<int> withRun;
     for (int mode = -1; mode <= blendModeCount; ++mode)
       if (modeRunFor(mode, lab)) withRun.push_back(mode);
     std::vector<int> want = rgbRuns;
-    if (lab) std::erase_if(want, [](int m) { return m == 3 || m == 5 || m == 8 || m == 10; });
+    if (lab)
+      std::erase_if(want, [](int m) { return m == 3 || m == 5 || m == 6 || m == 8 || m == 10 || m == 11; });
     EXPECT_EQ(withRun, want) << (lab ? "LAB" : "RGB");
     for (int mode : withRun)
       for (float f : factors) {
+        if (mode == 1) continue;  // dissolve draws at random: the table below seeds both sides
         SCOPED_TRACE(::testing::Message() << blendModeNames[mode] << (lab ? " LAB" : " RGB")
                                           << " factor " << f);
         const _modeweights w(f);
