@@ -19,6 +19,7 @@
 //           | the runs | the tables
 #include <emmintrin.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -79,19 +80,6 @@ CV_INLINE typename _lanes<N>::D pickD(typename _lanes<N>::I m, typename _lanes<N
   return D((W(x) & wide) | (W(y) & ~wide));
 }
 
-// Square roots of double lanes, two at a time.
-template <class D>
-CV_INLINE D sqrtOf(D x) {
-  D r;
-  for (size_t i = 0; i < sizeof(D) / 16; ++i) {
-    __m128d v;
-    std::memcpy(&v, reinterpret_cast<const char*>(&x) + 16 * i, 16);
-    v = _mm_sqrt_pd(v);
-    std::memcpy(reinterpret_cast<char*>(&r) + 16 * i, &v, 16);
-  }
-  return r;
-}
-
 // Whether any lane holds a bit.
 template <class I>
 CV_INLINE bool anySet(I v) {
@@ -128,6 +116,21 @@ struct _weights {
   F a, b;
   D A;
 };
+
+// Soft light's g - D for each backdrop byte, D = d x K: the polynomial up
+// to D = 0.25 (the bytes below 64), the square root above.
+struct _softLightRise {
+  double v[256];
+  _softLightRise() {
+    for (int d = 0; d < 256; ++d) {
+      const double D = d * K;
+      const double g = D <= 0.25 ? ((16 * D - 12) * D + 4) * D : std::sqrt(D);
+      v[d] = g - D;
+    }
+  }
+  double operator[](int d) const { return v[d]; }
+};
+const _softLightRise softLightRise;
 
 // ---- Per-channel lanes ---------------------------------------------------------
 // The int32 each lane truncates to; the step keeps its low byte, as the
@@ -182,13 +185,16 @@ CV_INLINE typename _lanes<N>::I channelLanes(const _channel<N>& c, const _weight
     const D t = cvt<D>(up ? f255 : splat<F>(0.f)) + cvt<D>(up ? -q : p) * K;
     return cvt<I>(cvt<D>(df * b) + t * A);
   } else if constexpr (M == 13) {  // soft light
+    // With u = 1 - 2S (so 2S - 1 is -u to the bit) both halves take the
+    // form D - (u x P) x Q: P = D and Q = 1 - D below 128, P = 1 and
+    // Q = g - D above, g - D from the backdrop byte's entry.
     const D S = cvt<D>(sf) * K, Dd = cvt<D>(df) * K;
-    const D one = splat<D>(1.0);
-    const D dark = Dd - (1 - S * 2.0) * Dd * (1 - Dd);
-    // S < 0.5 and D <= 0.25 hold for the bytes below 128 and 64.
-    const D g = pickD<N>(d < 64, ((Dd * 16.0 - 12.0) * Dd + 4.0) * Dd, sqrtOf(Dd));
-    const D light = Dd + (S * 2.0 - one) * (g - Dd);
-    const D m = pickD<N>(s < 128, dark, light);
+    const D u = 1 - S * 2.0;
+    D light;
+    for (int i = 0; i < N; ++i) light[i] = softLightRise[d[i]];
+    const I dark = s < 128;
+    const D P = pickD<N>(dark, Dd, splat<D>(1.0)), Q = pickD<N>(dark, 1 - Dd, light);
+    const D m = Dd - (u * P) * Q;
     return cvt<I>(cvt<D>(df * b) + m * 255.0 * A);
   } else if constexpr (M == 15) {  // vivid light
     const F l1 = cvt<F>(2 * s - 256) * a;
@@ -257,11 +263,14 @@ template <int N>
 CV_INLINE void clipColor(_colour<N>& x) {
   CV_LANES;
   const F L = lumOf(x), n = smallest(x), m = largest(x);
-  // Where a step does not apply, its division (maybe by zero) is dropped.
+  // Where a step does not apply, its division (maybe by zero) is dropped;
+  // a step no lane needs is passed over.
   const I low = (n < 0) & (L - n != 0);
-  for (int i = 0; i < 3; ++i) x.c[i] = low ? L + (x.c[i] - L) * L / (L - n) : x.c[i];
+  if (anySet(low))
+    for (int i = 0; i < 3; ++i) x.c[i] = low ? L + (x.c[i] - L) * L / (L - n) : x.c[i];
   const I high = (m > 1) & (m - L != 0);
-  for (int i = 0; i < 3; ++i) x.c[i] = high ? L + (x.c[i] - L) * (1 - L) / (m - L) : x.c[i];
+  if (anySet(high))
+    for (int i = 0; i < 3; ++i) x.c[i] = high ? L + (x.c[i] - L) * (1 - L) / (m - L) : x.c[i];
 }
 
 template <int N>
@@ -285,19 +294,29 @@ CV_INLINE void setSat(_colour<N>& x, typename _lanes<N>::F s) {
   const I isMax[3] = {max0, max1, max2}, isMin[3] = {min0, min1, min2};
   const I spread = mx > mn;
   const F zero = splat<F>(0.f);
-  for (int i = 0; i < 3; ++i) {
-    const F mid = (x.c[i] - mn) * s / (mx - mn);
-    x.c[i] = spread ? (isMax[i] ? s : (isMin[i] ? zero : mid)) : zero;
-  }
+  // The middle channel's value, one division for the three.
+  const I mid0 = ~(max0 | min0), mid1 = ~(max1 | min1);
+  const F middle = mid0 ? x.c[0] : (mid1 ? x.c[1] : x.c[2]);
+  const F mid = (middle - mn) * s / (mx - mn);
+  for (int i = 0; i < 3; ++i) x.c[i] = spread ? (isMax[i] ? s : (isMin[i] ? zero : mid)) : zero;
 }
 
 template <int M, int N>
 CV_INLINE void pixelLanes(const _channel<N>* ch, const _weights<N>& w, typename _lanes<N>::I* r) {
   CV_LANES;
   if constexpr (M == 6 || M == 11) {  // darker colour, lighter colour
-    const D ld = 0.3 * cvt<D>(ch[0].d) + 0.59 * cvt<D>(ch[1].d) + 0.11 * cvt<D>(ch[2].d);
-    const D ls = 0.3 * cvt<D>(ch[0].s) + 0.59 * cvt<D>(ch[1].s) + 0.11 * cvt<D>(ch[2].s);
-    const I take = cvt<I>(M == 6 ? ld > ls : ld < ls);
+    // The luminosities as exact hundredths: where two differ, by 0.01 or
+    // more, the double sums (off by far less) compare the same way. Equal
+    // ones of different colours compare as the doubles do.
+    const F kd = 30.f * ch[0].df + 59.f * ch[1].df + 11.f * ch[2].df;
+    const F ks = 30.f * ch[0].sf + 59.f * ch[1].sf + 11.f * ch[2].sf;
+    I take = M == 6 ? kd > ks : kd < ks;
+    const I tie = (kd == ks) & ((ch[0].s != ch[0].d) | (ch[1].s != ch[1].d) | (ch[2].s != ch[2].d));
+    if (anySet(tie)) {
+      const D ld = 0.3 * cvt<D>(ch[0].d) + 0.59 * cvt<D>(ch[1].d) + 0.11 * cvt<D>(ch[2].d);
+      const D ls = 0.3 * cvt<D>(ch[0].s) + 0.59 * cvt<D>(ch[1].s) + 0.11 * cvt<D>(ch[2].s);
+      take = cvt<I>(M == 6 ? ld > ls : ld < ls);
+    }
     for (int c = 0; c < 3; ++c)
       r[c] = take ? cvt<I>(ch[c].sf * w.a + ch[c].df * w.b) : ch[c].d;
   } else {  // hue, saturation, colour, luminosity

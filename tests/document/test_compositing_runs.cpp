@@ -256,6 +256,11 @@ TEST_F(ModeRuns, EveryModeMatchesThePixelBlendAndTheRecordedBytes) {
         d[c] = r < 4 ? uint8_t(v) : edge;
       }
       if (r == 6) d[1] = uint8_t(v);  // a coloured backdrop beside the edge
+      if (r == 7) {  // different colours of the same luminosity
+        const uint8_t j = uint8_t(v % 4), m = uint8_t(v / 4);
+        s[0] = uint8_t(59 + j), s[1] = m, s[2] = uint8_t(v % 3);
+        d[0] = j, d[1] = uint8_t(30 + m), d[2] = uint8_t(v % 3);
+      }
       s[3] = uint8_t(v * 97 + r);
     }
   for (size_t i = 3; i < 4 * (16384 + 65536); i += 16) src[i] = 0;
@@ -270,15 +275,15 @@ TEST_F(ModeRuns, EveryModeMatchesThePixelBlendAndTheRecordedBytes) {
   // FNV-1a over the reference bytes of every factor in turn, by mode
   // (dissolve's as the GNU C library's generator draws).
   const uint64_t recorded[blendModeCount] = {
-      0xd7978511fa25bccaull, 0xe338fe94ac85ac99ull, 0xfa4ab8002f131b11ull,
-      0x7b1bc4f5320aee80ull, 0xdad0d6764fa60476ull, 0x46fe4d6d8c4701f2ull,
-      0x269c9e8d07c994f3ull, 0xbc1bedd50934032dull, 0x8b9c22902579730ull,
-      0x7e3ea8303b7dc8b2ull, 0xe165703c0f01330full, 0x40bde1ea2f44c6f2ull,
-      0xacdf9b786f75dfcbull, 0x6602acf997e56d99ull, 0x594cd154b314aa58ull,
-      0xd0064e45dbcb32eull, 0x2bc7b9fcceece6adull, 0xee3c548082fd6f90ull,
-      0x733496fadb7f2b8dull, 0xcdf3d90495e18df1ull, 0xe255b76a4637d045ull,
-      0x375e94e72b384fd2ull, 0xf132c0f0b67bf015ull, 0x5c26a465c6aca8e1ull,
-      0xb5d135be50be4301ull, 0x7ff340c25347d436ull, 0xca3acd469d679de5ull};
+      0x817cf386e5a397d5ull, 0x3b6a67910d6685ceull, 0x6499f4d9bc6eb4cbull,
+      0x8a799800fef22038ull, 0x6d118e34b3261e46ull, 0xb9c7390bf2da9abcull,
+      0x160b081acc21d1e6ull, 0xb2a4615bfbfde48ull, 0xd1954f5dcbc4f5bcull,
+      0x70f286660d825834ull, 0xb970d25c27af7c1eull, 0x58ba38bb132aa866ull,
+      0x36d77379e146ae7full, 0xf630dd261ed1b583ull, 0xd462fa058619a4eeull,
+      0xbdd0dcd8daf160ccull, 0x80ad01e808cf1437ull, 0x42e4d1ca60af9455ull,
+      0x8aab5702516e2602ull, 0x891ab3297a4673bcull, 0x8b97a3e60b5419c5ull,
+      0x986bd195aa2a3b60ull, 0x372220e964f0aa3dull, 0x9f66da942aef97fdull,
+      0xa3e8bf8eb0d27486ull, 0x5723398fdf187145ull, 0xfe0559680dd4f641ull};
   const bool wide = compositeWideLanes();
   const int32_t savedMode = blendmode.load();
   for (int mode = 0; mode < blendModeCount; ++mode) {
