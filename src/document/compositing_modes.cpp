@@ -197,14 +197,18 @@ CV_INLINE typename _lanes<N>::I channelLanes(const _channel<N>& c, const _weight
     const D m = Dd - (u * P) * Q;
     return cvt<I>(cvt<D>(df * b) + m * 255.0 * A);
   } else if constexpr (M == 15) {  // vivid light
+    // One division for both halves: 255d / (255 - l) above 128,
+    // (65025 - 255d) / l below.
+    const I up = s >= 128;
     const F l1 = cvt<F>(2 * s - 256) * a;
-    const F q1 = f255 * df / (f255 - l1);
-    const I r1 = (l1 == f255) | (q1 > f255) ? i255 : cvt<I>(q1);
     const F l2 = cvt<F>(2 * s) * a + f255 * b;
-    F q2 = f255 - (splat<F>(65025.f) - f255 * df) / l2;
+    const F quotient = (up ? f255 * df : splat<F>(65025.f) - f255 * df) / (up ? f255 - l1 : l2);
+    const F q1 = quotient;
+    const I r1 = (l1 == f255) | (q1 > f255) ? i255 : cvt<I>(q1);
+    F q2 = f255 - quotient;
     q2 = q2 < 0 ? splat<F>(0.f) : (f255 < q2 ? f255 : q2);  // std::clamp
     const I r2 = l2 == 0 ? (d == 255 ? i255 : zero) : cvt<I>(q2);
-    return s >= 128 ? r1 : r2;
+    return up ? r1 : r2;
   } else if constexpr (M == 16) {  // linear light
     I light = cvt<I>(df + cvt<F>(2 * s - 256) * a);
     light = (light < i255 ? light : i255) & 255;
