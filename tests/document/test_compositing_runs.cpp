@@ -117,8 +117,9 @@ TEST_F(StackRebuild, AllLayersPerTileMatchOneLayerAtATime) {
   D.currentLayer = D.findId(4);
   const size_t bytes = size_t(300) * 200 * 4;
   // Modes of the layers by slot: all normal; multiply, screen, normal and
-  // soft light below the current layer.
-  const int modeSets[][5] = {{0, 0, 0, 0, 0}, {3, 8, 0, 13, 0}};
+  // soft light below the current layer; darker colour, hue, normal and
+  // luminosity, which mix whole pixels.
+  const int modeSets[][5] = {{0, 0, 0, 0, 0}, {3, 8, 0, 13, 0}, {6, 23, 0, 26, 0}};
   // The background is filled tile by tile with the layers: white, and a
   // colour, over an underlayer holding stale bytes.
   for (int bg : {0, 2}) {
