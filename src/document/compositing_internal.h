@@ -154,7 +154,7 @@ using _moderun = void (*)(const uint8_t* src, uint8_t* dst, int n, const _modewe
 _moderun modeRunFor(int mode, bool lab);
 
 // A whole rebuild of an underlayer whose layers are all plain (normal mode,
-// no mask or clipping group) or of a separable mode with a run: job 1 then
+// no mask or clipping group) or of a mode with a run: job 1 then
 // lays every listed layer, bottom first, over one canvas tile before it goes
 // on to the next, so the tile stays in the cache; workers take rows of
 // canvas tiles. Empty for the ordinary job 1 of one layer.

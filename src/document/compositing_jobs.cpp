@@ -3,16 +3,13 @@
 // buffer. Each reads its parameters from the pool's vectors in the order the
 // publishers write them, walks its share of tiles (rows for job 7) and works
 // a row of a tile at a time; the path is chosen once per job, the blend mode
-// once per job for the separable modes' runs (compositing_modes.cpp), once
-// per row for the rest.
+// once per job for the modes' runs (compositing_modes.cpp), once per row for
+// the rest (clipping groups, the LAB variants).
 //
 // Contents: tile walk | job 0 | job 1 | job 7 | job 8
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define CV_COMPOSITE_AVX2 1
