@@ -132,6 +132,18 @@ struct _softLightRise {
 };
 const _softLightRise softLightRise;
 
+// float(v x K) of a byte v in float: K split into a head of 16 bits, whose
+// product with a byte is exact, and the rest; the sum rounds as the double
+// product does, for every byte.
+constexpr double kHead = double(int64_t(K * 8388608.0)) / 8388608.0;
+constexpr float kHigh = float(kHead), kLow = float(K - kHead);
+constexpr bool splitMatchesDouble() {
+  for (int v = 0; v < 256; ++v)
+    if (float(v) * kHigh + float(v) * kLow != float(v * K)) return false;
+  return true;
+}
+static_assert(splitMatchesDouble(), "the split of K must give float(v x K) for every byte");
+
 // ---- Per-channel lanes ---------------------------------------------------------
 // The int32 each lane truncates to; the step keeps its low byte, as the
 // one-pixel blend's byte conversion does.
@@ -326,8 +338,8 @@ CV_INLINE void pixelLanes(const _channel<N>* ch, const _weights<N>& w, typename 
   } else {  // hue, saturation, colour, luminosity
     _colour<N> S, Dc;
     for (int c = 0; c < 3; ++c) {
-      S.c[c] = cvt<F>(cvt<D>(ch[c].s) * K);
-      Dc.c[c] = cvt<F>(cvt<D>(ch[c].d) * K);
+      S.c[c] = ch[c].sf * kHigh + ch[c].sf * kLow;
+      Dc.c[c] = ch[c].df * kHigh + ch[c].df * kLow;
     }
     _colour<N> R;
     if constexpr (M == 23) {
