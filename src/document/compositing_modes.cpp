@@ -307,14 +307,14 @@ CV_INLINE void setSat(_colour<N>& x, typename _lanes<N>::F s) {
   const I min0 = ~max0 & (x.c[0] == mn);
   const I min1 = ~max1 & ~min0 & (x.c[1] == mn);
   const I min2 = ~(min0 | min1);
-  const I isMax[3] = {max0, max1, max2}, isMin[3] = {min0, min1, min2};
-  const I spread = mx > mn;
-  const F zero = splat<F>(0.f);
+  const I isMax[3] = {max0, max1, max2};
+  // Zero: the minimum channel, and all three where they are equal.
+  const I flat = ~(mx > mn), zeroed[3] = {min0 | flat, min1 | flat, min2 | flat};
   // The middle channel's value, one division for the three.
   const I mid0 = ~(max0 | min0), mid1 = ~(max1 | min1);
   const F middle = mid0 ? x.c[0] : (mid1 ? x.c[1] : x.c[2]);
   const F mid = (middle - mn) * s / (mx - mn);
-  for (int i = 0; i < 3; ++i) x.c[i] = spread ? (isMax[i] ? s : (isMin[i] ? zero : mid)) : zero;
+  for (int i = 0; i < 3; ++i) x.c[i] = F(~zeroed[i] & I(isMax[i] ? s : mid));
 }
 
 template <int M, int N>
