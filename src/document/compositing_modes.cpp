@@ -17,7 +17,9 @@
 //
 // Contents: lane types | per-channel lanes | whole-pixel lanes | the step
 //           | the runs | the tables
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include <cmath>
 #include <cstdint>
@@ -83,6 +85,7 @@ CV_INLINE typename _lanes<N>::D pickD(typename _lanes<N>::I m, typename _lanes<N
 // Whether any lane holds a bit.
 template <class I>
 CV_INLINE bool anySet(I v) {
+#if defined(__SSE2__)
   __m128i acc = _mm_setzero_si128();
   for (size_t i = 0; i < sizeof(I) / 16; ++i) {
     __m128i part;
@@ -90,6 +93,11 @@ CV_INLINE bool anySet(I v) {
     acc = _mm_or_si128(acc, part);
   }
   return _mm_movemask_epi8(_mm_cmpeq_epi32(acc, _mm_setzero_si128())) != 0xffff;
+#else
+  for (size_t i = 0; i < sizeof(I) / sizeof(v[0]); ++i)
+    if (v[i]) return true;
+  return false;
+#endif
 }
 
 // std::max and std::min on float lanes, with their choice between equals.
@@ -103,7 +111,8 @@ CV_INLINE F minOf(F x, F y) {
 }
 
 // One channel of the pixels of a step: source and backdrop as integers and
-// as floats (every value exact), the pixels' weights, a in double precision.
+// as floats (every value exact); and the step's weights, a once more in
+// double precision.
 template <int N>
 struct _channel {
   CV_LANES;
@@ -419,9 +428,14 @@ void runFour(const uint8_t* src, uint8_t* dst, int n, const _modeweights& w) {
   runOf<M, 4>(src, dst, n, w.f);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+#define CV_EIGHT_TARGET __attribute__((target("avx2")))
+#else
+#define CV_EIGHT_TARGET
+#endif
+
 template <int M>
-__attribute__((target("avx2"))) void runEight(const uint8_t* src, uint8_t* dst, int n,
-                                              const _modeweights& w) {
+CV_EIGHT_TARGET void runEight(const uint8_t* src, uint8_t* dst, int n, const _modeweights& w) {
   runOf<M, 8>(src, dst, n, w.f);
 }
 
