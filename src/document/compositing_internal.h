@@ -132,28 +132,29 @@ void setCompositeWideLanes(bool on);
 // fast run is held to.
 void plainRunReference(const uint8_t* src, uint8_t* dst, int n, float f);
 
-// The weights of a layer of another mode laid over an opaque backdrop, one
-// entry per source alpha byte: a = alpha x f and b = 1 - a in every lane,
-// as the one-layer jobs hand them to the row blend, and a once more in
-// double precision for the modes that weigh a double by it.
+// The plain run's four-pixel step over the whole groups of four of n
+// pixels; returns how many it wrote (compositing_modes.cpp).
+int plainRunFour(const uint8_t* src, uint8_t* dst, int n, float f);
+
+// The weights of a layer of another mode laid over an opaque backdrop:
+// a = alpha x f and b = 1 - a for each source alpha, as the one-layer jobs
+// hand them to the row blend; the runs work them out in their lanes.
 struct _modeweights {
-  alignas(16) float a[256][4];
-  alignas(16) float b[256][4];
-  alignas(16) double wide[256][4];
+  float f;
   explicit _modeweights(float f);
 };
 
-// Lays n pixels of src over dst with one separable mode, four pixels a
-// step, giving the bytes of blendRowMode with the table's weights; the
-// target's alpha stays.
+// Lays n pixels of src over dst with one mode, eight pixels a step where
+// the plain run takes eight (compositeWideLanes), else four, giving the
+// bytes of blendRowMode with those weights; the target's alpha stays.
 using _moderun = void (*)(const uint8_t* src, uint8_t* dst, int n, const _modeweights& w);
-// The run of `mode`, or null where blendRowMode must do the work: normal
-// (the plain run's), dissolve, the modes that mix whole pixels, and the
-// LAB variants when the composited document is in LAB (`lab`).
+// The run of `mode` for the step in force, or null where blendRowMode must
+// do the work: normal (the plain run's), a number outside the modes, and
+// the LAB variants when the composited document is in LAB (`lab`).
 _moderun modeRunFor(int mode, bool lab);
 
 // A whole rebuild of an underlayer whose layers are all plain (normal mode,
-// no mask or clipping group) or of a separable mode with a run: job 1 then
+// no mask or clipping group) or of a mode with a run: job 1 then
 // lays every listed layer, bottom first, over one canvas tile before it goes
 // on to the next, so the tile stays in the cache; workers take rows of
 // canvas tiles. Empty for the ordinary job 1 of one layer.

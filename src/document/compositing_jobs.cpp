@@ -3,16 +3,13 @@
 // buffer. Each reads its parameters from the pool's vectors in the order the
 // publishers write them, walks its share of tiles (rows for job 7) and works
 // a row of a tile at a time; the path is chosen once per job, the blend mode
-// once per job for the separable modes' runs (compositing_modes.cpp), once
-// per row for the rest.
+// once per job for the modes' runs (compositing_modes.cpp), once per row for
+// the rest (clipping groups, the LAB variants).
 //
 // Contents: tile walk | job 0 | job 1 | job 7 | job 8
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define CV_COMPOSITE_AVX2 1
@@ -176,35 +173,7 @@ void composite::plainRun(const uint8_t* __restrict src, uint8_t* __restrict dst,
 #if defined(CV_COMPOSITE_AVX2)
   if (wideLanes) i = plainRunEight(src, dst, n, w.f);
 #endif
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128 half = _mm_set1_ps(0.5f);
-  auto lanes = [&](__m128i v16, __m128* out) {
-    const __m128i lo = _mm_unpacklo_epi8(v16, zero), hi = _mm_unpackhi_epi8(v16, zero);
-    out[0] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero));
-    out[1] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero));
-    out[2] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero));
-    out[3] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero));
-  };
-  for (; i + 4 <= n; i += 4) {
-    const uint8_t* s = src + 4 * i;
-    uint8_t* d = dst + 4 * i;
-    __m128 sv[4], dv[4];
-    lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), sv);
-    lanes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)), dv);
-    __m128i r[4];
-    for (int p = 0; p < 4; ++p) {
-      const int alpha = s[4 * p + 3];
-      const __m128 mix = _mm_add_ps(_mm_mul_ps(dv[p], _mm_load_ps(w.b[alpha])),
-                                    _mm_mul_ps(sv[p], _mm_load_ps(w.a[alpha])));
-      r[p] = _mm_cvttps_epi32(_mm_add_ps(mix, half));
-    }
-    // Every lane lies in 0..255, so the saturating packs truncate as a cast does.
-    const __m128i packed =
-        _mm_packus_epi16(_mm_packs_epi32(r[0], r[1]), _mm_packs_epi32(r[2], r[3]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), packed);
-  }
-#endif
+  i += plainRunFour(src + 4 * i, dst + 4 * i, n - i, w.f);
   for (; i < n; ++i) {
     const float* a = w.a[src[4 * i + 3]];
     const float* b = w.b[src[4 * i + 3]];

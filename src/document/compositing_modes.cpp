@@ -1,246 +1,519 @@
-// The separable blend modes of the composite, four pixels (sixteen lanes) a
-// step: a layer of one of these modes laid over an opaque backdrop gives the
-// bytes of the row blend (stroke/blend_modes.cpp) with the weights a layer
-// job passes it, a = alpha x f and b = 1 - a.
+// The blend modes of the composite, eight pixels a step on a processor with
+// AVX2 and four pixels a step on any other: a layer of one of these modes
+// laid over an opaque backdrop gives the bytes of the one-pixel blend
+// (stroke/blend_modes.cpp) with the weights a layer job passes it,
+// a = alpha x f and b = 1 - a.
 //
-// Each lane keeps the row blend's operations in their order and precision:
-// a float step stays float, a step with K is double (two halves of two
-// lanes), integer divisions become divisions whose quotients truncate to the
-// same integers. Where the row blend branches, both sides are computed and
-// the lane picks its result, so a run has no branch on the pixel.
+// A step holds each colour channel of its pixels in a register of its own
+// (lanes of float, int32 or double), so the alpha channel costs no lanes.
+// Each lane keeps the one-pixel blend's operations in their order and
+// precision: a float step stays float, a step with K is double, integer
+// divisions become float divisions whose quotients truncate to the same
+// integers. Where the blend branches, both sides are computed and the lane
+// picks its result, so a run has no branch on the pixel. One source of
+// lanes serves both steps: the lane count is a template argument, and the
+// eight-pixel runs are compiled for AVX2 (without FMA: a fused multiply-add
+// rounds once where the blend rounds twice).
 //
-// Contents: lane types | per-mode lanes | the run | the table
-#include <cstring>
+// Contents: lane types | per-channel lanes | whole-pixel lanes | the step
+//           | the runs | the tables
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "document/compositing_internal.h"
 #include "document/document_globals.h"
 #include "stroke/blend_modes.h"
 
+// The lane helpers take and return vectors wider than the baseline's
+// registers; they are always inlined into the runs, so no call passes one.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 using namespace composite;
 
-composite::_modeweights::_modeweights(float f) {
-  for (int v = 0; v < 256; ++v) {
-    const float x = v * f;
-    for (int c = 0; c < 4; ++c) {
-      a[v][c] = x;
-      b[v][c] = 1 - x;
-      wide[v][c] = x;
-    }
-  }
-}
-
-#if defined(__SSE2__)
+composite::_modeweights::_modeweights(float f) : f(f) {}
 
 namespace {
 
 // ---- Lane types ------------------------------------------------------------
 
-typedef float f4 __attribute__((vector_size(16)));
-typedef int32_t i4 __attribute__((vector_size(16)));
-typedef double d2 __attribute__((vector_size(16)));
+template <int N>
+struct _lanes {
+  typedef float F __attribute__((vector_size(4 * N)));
+  typedef int32_t I __attribute__((vector_size(4 * N)));
+  typedef double D __attribute__((vector_size(8 * N)));
+  typedef int64_t W __attribute__((vector_size(8 * N)));  // masks of double lanes
+};
 
-// The row blend's byte constant, slightly below 1/255.
+#define CV_LANES                                     \
+  using F [[maybe_unused]] = typename _lanes<N>::F; \
+  using I [[maybe_unused]] = typename _lanes<N>::I; \
+  using D [[maybe_unused]] = typename _lanes<N>::D; \
+  using W [[maybe_unused]] = typename _lanes<N>::W
+#define CV_INLINE [[gnu::always_inline]] inline
+
+// The one-pixel blend's byte constant, slightly below 1/255.
 constexpr double K = 0.0039215686;
 
-inline f4 toFloat(i4 v) { return _mm_cvtepi32_ps(__m128i(v)); }
-// Truncation toward zero, as a cast to int32_t does.
-inline i4 toInt(f4 v) { return i4(_mm_cvttps_epi32(v)); }
-inline i4 sel(i4 m, i4 x, i4 y) { return (x & m) | (y & ~m); }
-inline f4 self(i4 m, f4 x, f4 y) { return f4(sel(m, i4(x), i4(y))); }
-inline i4 imin(i4 x, i4 y) { return sel(x < y, x, y); }
-inline i4 imax(i4 x, i4 y) { return sel(x > y, x, y); }
-// std::min(hi, v), std::clamp(v, 0, 255) on floats.
-inline f4 fminOf(f4 hi, f4 v) { return self(v < hi, v, hi); }
-inline f4 fclamp255(f4 v) {
-  const f4 zero = {0, 0, 0, 0}, top = {255, 255, 255, 255};
-  return self(v < zero, zero, self(top < v, top, v));
+template <class To, class From>
+CV_INLINE To cvt(From v) {
+  return __builtin_convertvector(v, To);  // float to int truncates toward zero
 }
 
-// Four lanes in double precision, as two halves; enough operators to write
-// the formulas as the row blend does.
-struct D4 {
-  d2 lo, hi;
-  D4(d2 l, d2 h) : lo(l), hi(h) {}
-  explicit D4(f4 v) : lo(_mm_cvtps_pd(v)), hi(_mm_cvtps_pd(_mm_movehl_ps(v, v))) {}
-  explicit D4(double v) : lo(d2{v, v}), hi(d2{v, v}) {}
-};
-inline D4 operator+(D4 x, D4 y) { return {x.lo + y.lo, x.hi + y.hi}; }
-inline D4 operator-(D4 x, D4 y) { return {x.lo - y.lo, x.hi - y.hi}; }
-inline D4 operator*(D4 x, D4 y) { return {x.lo * y.lo, x.hi * y.hi}; }
-inline D4 operator*(D4 x, double k) { return x * D4(k); }
-inline D4 operator-(double k, D4 x) { return D4(k) - x; }
-inline D4 operator+(double k, D4 x) { return D4(k) + x; }
-inline D4 sqrtOf(D4 x) { return {_mm_sqrt_pd(x.lo), _mm_sqrt_pd(x.hi)}; }
-inline i4 toInt(D4 v) {
-  return i4(_mm_unpacklo_epi64(_mm_cvttpd_epi32(v.lo), _mm_cvttpd_epi32(v.hi)));
+template <class V, class S>
+CV_INLINE V splat(S v) {
+  return V{} + v;
 }
 
-// One pixel of the step: source and backdrop channels as integers and as
-// floats (every value exact), the pixel's weights.
-struct _px {
-  i4 s, d;
-  f4 sf, df, a, b;
-  const double* wide;  // a in double precision
-  D4 A() const { return {_mm_load_pd(wide), _mm_load_pd(wide + 2)}; }
+// m ? x : y on double lanes for an int32 mask, with bit operations: the
+// compiler would branch on each lane of a double select.
+template <int N>
+CV_INLINE typename _lanes<N>::D pickD(typename _lanes<N>::I m, typename _lanes<N>::D x,
+                                     typename _lanes<N>::D y) {
+  CV_LANES;
+  const W wide = __builtin_convertvector(m, W);
+  return D((W(x) & wide) | (W(y) & ~wide));
+}
+
+// Whether any lane holds a bit.
+template <class I>
+CV_INLINE bool anySet(I v) {
+#if defined(__SSE2__)
+  __m128i acc = _mm_setzero_si128();
+  for (size_t i = 0; i < sizeof(I) / 16; ++i) {
+    __m128i part;
+    std::memcpy(&part, reinterpret_cast<const char*>(&v) + 16 * i, 16);
+    acc = _mm_or_si128(acc, part);
+  }
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(acc, _mm_setzero_si128())) != 0xffff;
+#else
+  for (size_t i = 0; i < sizeof(I) / sizeof(v[0]); ++i)
+    if (v[i]) return true;
+  return false;
+#endif
+}
+
+// std::max and std::min on float lanes, with their choice between equals.
+template <class F>
+CV_INLINE F maxOf(F x, F y) {
+  return x < y ? y : x;
+}
+template <class F>
+CV_INLINE F minOf(F x, F y) {
+  return y < x ? y : x;
+}
+
+// One channel of the pixels of a step: source and backdrop as integers and
+// as floats (every value exact); and the step's weights, a once more in
+// double precision.
+template <int N>
+struct _channel {
+  CV_LANES;
+  I s, d;
+  F sf, df;
+};
+template <int N>
+struct _weights {
+  CV_LANES;
+  F a, b;
+  D A;
 };
 
-inline i4 splat(int v) { return i4{v, v, v, v}; }
-inline f4 splatf(float v) { return f4{v, v, v, v}; }
+// Soft light's g - D for each backdrop byte, D = d x K: the polynomial up
+// to D = 0.25 (the bytes below 64), the square root above.
+struct _softLightRise {
+  double v[256];
+  _softLightRise() {
+    for (int d = 0; d < 256; ++d) {
+      const double D = d * K;
+      const double g = D <= 0.25 ? ((16 * D - 12) * D + 4) * D : std::sqrt(D);
+      v[d] = g - D;
+    }
+  }
+  double operator[](int d) const { return v[d]; }
+};
+const _softLightRise softLightRise;
 
-// ---- Per-mode lanes ----------------------------------------------------------
-// The int32 each lane truncates to; the run keeps its low byte, as the row
-// blend's byte conversion does.
+// float(v x K) of a byte v in float: K split into a head of 16 bits, whose
+// product with a byte is exact, and the rest; the sum rounds as the double
+// product does, for every byte.
+constexpr double kHead = double(int64_t(K * 8388608.0)) / 8388608.0;
+constexpr float kHigh = float(kHead), kLow = float(K - kHead);
+constexpr bool splitMatchesDouble() {
+  for (int v = 0; v < 256; ++v)
+    if (float(v) * kHigh + float(v) * kLow != float(v * K)) return false;
+  return true;
+}
+static_assert(splitMatchesDouble(), "the split of K must give float(v x K) for every byte");
 
-template <int M>
-inline i4 lanes(const _px& p) {
-  const i4 s = p.s, d = p.d;
-  const f4 sf = p.sf, df = p.df, a = p.a, b = p.b;
-  const f4 f255 = splatf(255);
+// ---- Per-channel lanes ---------------------------------------------------------
+// The int32 each lane truncates to; the step keeps its low byte, as the
+// one-pixel blend's byte conversion does.
+
+template <int M, int N>
+CV_INLINE typename _lanes<N>::I channelLanes(const _channel<N>& c, const _weights<N>& w) {
+  CV_LANES;
+  const I s = c.s, d = c.d;
+  const F sf = c.sf, df = c.df, a = w.a, b = w.b;
+  const D A = w.A;
+  const I zero = splat<I>(0), i255 = splat<I>(255);
+  const F f255 = splat<F>(255.f);
   if constexpr (M == 2) {  // darken
-    return sel(s < d, toInt(sf * a + df * b), d);
+    return s < d ? cvt<I>(sf * a + df * b) : d;
   } else if constexpr (M == 3) {  // multiply
-    return toInt(D4(df * b) + p.A() * (D4(sf * df) * K));
+    return cvt<I>(cvt<D>(df * b) + A * (cvt<D>(sf * df) * K));
   } else if constexpr (M == 4 || M == 5) {  // colour burn, linear burn
-    const i4 k = toInt(sf * a + f255 * b) & 255;
-    if constexpr (M == 5) return imax(splat(0), d + k - 255);
-    // (255 - d) x 255 over k: a quotient that is no integer lies 1/k or more
-    // below the next one, beyond the float division's rounding, so it
-    // truncates as the integer division does. A lane with k = 0 divides by
-    // 1 and takes the other result.
-    const i4 q = toInt((f255 - df) * f255 / toFloat(sel(k == 0, splat(1), k)));
-    const i4 burnt = imax(splat(0), 255 - q);
-    return sel(k == 0, sel(d == 255, splat(255), splat(0)), burnt);
+    const I k = cvt<I>(sf * a + f255 * b) & 255;
+    if constexpr (M == 5) {
+      const I v = d + k - 255;
+      return v < zero ? zero : v;
+    } else {
+      // (255 - d) x 255 over k: a quotient that is no integer lies 1/k or
+      // more below the next one, beyond the float division's rounding, so
+      // it truncates as the integer division does. A lane with k = 0
+      // divides by 1 and takes the other result.
+      const I q = cvt<I>((f255 - df) * f255 / cvt<F>(k == 0 ? splat<I>(1) : k));
+      const I burnt = 255 - q;
+      return k == 0 ? (d == 255 ? i255 : zero) : (burnt < zero ? zero : burnt);
+    }
   } else if constexpr (M == 7) {  // lighten
-    return sel(d < s, toInt(sf * a + df * b), d);
+    return d < s ? cvt<I>(sf * a + df * b) : d;
   } else if constexpr (M == 8) {  // screen
-    return toInt(D4(df * b) + p.A() * (255 - D4((f255 - sf) * (f255 - df)) * K));
+    return cvt<I>(cvt<D>(df * b) + A * (255 - cvt<D>((f255 - sf) * (f255 - df)) * K));
   } else if constexpr (M == 9) {  // colour dodge
     // 255 x d over m truncates as the integer division does (see burn).
-    const f4 h = sf * a;
-    const i4 m = toInt(f255 - h) & 255;
-    const i4 q = imin(splat(255), toInt(f255 * df / toFloat(sel(m < 1, splat(1), m))));
-    return sel((h == f255) | (m < 1), splat(255), q);
+    const F h = sf * a;
+    const I m = cvt<I>(f255 - h) & 255;
+    const I q = cvt<I>(f255 * df / cvt<F>(m < 1 ? splat<I>(1) : m));
+    return (h == f255) | (m < 1) ? i255 : (q < i255 ? q : i255);
   } else if constexpr (M == 10) {  // linear dodge
-    return imin(splat(255), toInt(df + sf * a));
+    const I v = cvt<I>(df + sf * a);
+    return v < i255 ? v : i255;
   } else if constexpr (M == 12 || M == 14) {  // overlay, hard light
-    const f4 two = splatf(2);
-    const D4 lo = D4(two * sf * df) * K;
-    const D4 db(df * b), A = p.A();
-    if constexpr (M == 12) {
-      const D4 hi = 255 - D4((splatf(510) - two * df) * (f255 - sf)) * K;
-      return sel(d >= 128, toInt(db + hi * A), toInt(db + lo * A));
-    } else {
-      const D4 hi = 255 - D4(two * (f255 - sf) * (f255 - df)) * K;
-      return sel(s >= 128, toInt(db + hi * A), toInt(db + lo * A));
-    }
+    // lo = p x K and hi = 255 - q x K for the exact products p and q; the
+    // lane picks in float, as 0 + p x K and 255 + (-q) x K give the same
+    // doubles.
+    const F p = 2.f * sf * df;
+    const F q = M == 12 ? (splat<F>(510.f) - 2.f * df) * (f255 - sf) : 2.f * (f255 - sf) * (f255 - df);
+    const I up = M == 12 ? d >= 128 : s >= 128;
+    const D t = cvt<D>(up ? f255 : splat<F>(0.f)) + cvt<D>(up ? -q : p) * K;
+    return cvt<I>(cvt<D>(df * b) + t * A);
   } else if constexpr (M == 13) {  // soft light
-    const D4 S = D4(sf) * K, D = D4(df) * K;
-    const D4 dark = D - (1 - S * 2.0) * D * (1 - D);
-    const D4 poly = ((D * 16.0 - D4(12.0)) * D + D4(4.0)) * D;
-    const D4 lightPoly = D + (S * 2.0 - D4(1.0)) * (poly - D);
-    const D4 lightRoot = D + (S * 2.0 - D4(1.0)) * (sqrtOf(D) - D);
-    const D4 db(df * b), A = p.A();
-    // S < 0.5 and D <= 0.25 hold for the bytes below 128 and 64.
-    return sel(s < 128, toInt(db + dark * 255.0 * A),
-               sel(d < 64, toInt(db + lightPoly * 255.0 * A), toInt(db + lightRoot * 255.0 * A)));
+    // With u = 1 - 2S (so 2S - 1 is -u to the bit) both halves take the
+    // form D - (u x P) x Q: P = D and Q = 1 - D below 128, P = 1 and
+    // Q = g - D above, g - D from the backdrop byte's entry.
+    const D S = cvt<D>(sf) * K, Dd = cvt<D>(df) * K;
+    const D u = 1 - S * 2.0;
+    D light;
+    for (int i = 0; i < N; ++i) light[i] = softLightRise[d[i]];
+    const I dark = s < 128;
+    const D P = pickD<N>(dark, Dd, splat<D>(1.0)), Q = pickD<N>(dark, 1 - Dd, light);
+    const D m = Dd - (u * P) * Q;
+    return cvt<I>(cvt<D>(df * b) + m * 255.0 * A);
   } else if constexpr (M == 15) {  // vivid light
-    const f4 l1 = toFloat(2 * s - 256) * a;
-    const f4 q1 = f255 * df / (f255 - l1);
-    const i4 r1 = sel(l1 == f255, splat(255), sel(q1 > f255, splat(255), toInt(q1)));
-    const f4 l2 = toFloat(2 * s) * a + f255 * b;
-    const f4 q2 = f255 - (splatf(65025) - f255 * df) / l2;
-    const i4 r2 = sel(l2 == splatf(0), sel(d == 255, splat(255), splat(0)), toInt(fclamp255(q2)));
-    return sel(s >= 128, r1, r2);
+    // One division for both halves: 255d / (255 - l) above 128,
+    // (65025 - 255d) / l below.
+    const I up = s >= 128;
+    const F l1 = cvt<F>(2 * s - 256) * a;
+    const F l2 = cvt<F>(2 * s) * a + f255 * b;
+    const F quotient = (up ? f255 * df : splat<F>(65025.f) - f255 * df) / (up ? f255 - l1 : l2);
+    const F q1 = quotient;
+    const I r1 = (l1 == f255) | (q1 > f255) ? i255 : cvt<I>(q1);
+    F q2 = f255 - quotient;
+    q2 = q2 < 0 ? splat<F>(0.f) : (f255 < q2 ? f255 : q2);  // std::clamp
+    const I r2 = l2 == 0 ? (d == 255 ? i255 : zero) : cvt<I>(q2);
+    return up ? r1 : r2;
   } else if constexpr (M == 16) {  // linear light
-    const i4 light = imin(splat(255), toInt(df + toFloat(2 * s - 256) * a));
-    const i4 k = toInt(toFloat(2 * s) * a + f255 * b) & 255;
-    const i4 dark = imax(splat(0), d + k - 255);
-    return sel(s >= 128, light & 255, dark);
+    I light = cvt<I>(df + cvt<F>(2 * s - 256) * a);
+    light = (light < i255 ? light : i255) & 255;
+    const I k = cvt<I>(cvt<F>(2 * s) * a + f255 * b) & 255;
+    const I v = d + k - 255;
+    return s >= 128 ? light : (v < zero ? zero : v);
   } else if constexpr (M == 17) {  // pin light
-    const i4 up = s >= 128;
-    const i4 q = sel(up, 2 * s - 256, 2 * s);
-    const i4 take = sel(up, d < q, q < d);
-    return sel(take, toInt(toFloat(q) * a + df * b), d);
+    const I up = s >= 128;
+    const I q = up ? 2 * s - 256 : 2 * s;
+    const I take = up ? d < q : q < d;
+    return take ? cvt<I>(cvt<F>(q) * a + df * b) : d;
   } else if constexpr (M == 18) {  // hard mix
-    const f4 db = df * b;
-    return toInt(self(255 - s < d, db + f255 * a, db));
+    const F db = df * b;
+    return cvt<I>(255 - s < d ? db + f255 * a : db);
   } else if constexpr (M == 19) {  // difference
-    return toInt(f4(i4(sf * a - df) & splat(0x7fffffff)));
+    return cvt<I>(F(I(sf * a - df) & 0x7fffffff));
   } else if constexpr (M == 20) {  // exclusion
-    const f4 sa = sf * a;
-    return toInt(D4(df + sa) - D4(toFloat(2 * d) * sa) * K);
+    const F sa = sf * a;
+    return cvt<I>(cvt<D>(df + sa) - cvt<D>(cvt<F>(2 * d) * sa) * K);
   } else if constexpr (M == 21) {  // subtract
-    return imax(splat(0), toInt(df - sf * a));
+    const I v = cvt<I>(df - sf * a);
+    return v < zero ? zero : v;
   } else if constexpr (M == 22) {  // divide
-    const f4 q = self(s != 0, f255 * df / sf, df);
-    return toInt(fclamp255(q) * a + df * b);
+    F q = s != 0 ? f255 * df / sf : df;
+    q = q < 0 ? splat<F>(0.f) : (f255 < q ? f255 : q);  // std::clamp
+    return cvt<I>(q * a + df * b);
   } else {
     static_assert(M < 0, "no lanes for this mode");
   }
 }
 
-// ---- The run ---------------------------------------------------------------
+// ---- Whole-pixel lanes ---------------------------------------------------------
+// Darker and lighter colour decide once for the pixel; hue, saturation,
+// colour and luminosity work on the three channels scaled to 0..1.
 
-template <int M>
-inline void step(const uint8_t* src, uint8_t* dst, const _modeweights& w) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-  const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst));
-  const __m128i s16[2] = {_mm_unpacklo_epi8(sv, zero), _mm_unpackhi_epi8(sv, zero)};
-  const __m128i d16[2] = {_mm_unpacklo_epi8(dv, zero), _mm_unpackhi_epi8(dv, zero)};
-  // The alpha lane keeps the backdrop's byte: the caller owns it.
-  const i4 alphaLane = {0, 0, 0, -1};
-  i4 r[4];
-  for (int p = 0; p < 4; ++p) {
-    _px x;
-    x.s = i4(p & 1 ? _mm_unpackhi_epi16(s16[p >> 1], zero) : _mm_unpacklo_epi16(s16[p >> 1], zero));
-    x.d = i4(p & 1 ? _mm_unpackhi_epi16(d16[p >> 1], zero) : _mm_unpacklo_epi16(d16[p >> 1], zero));
-    x.sf = toFloat(x.s);
-    x.df = toFloat(x.d);
-    const int alpha = src[4 * p + 3];
-    x.a = _mm_load_ps(w.a[alpha]);
-    x.b = _mm_load_ps(w.b[alpha]);
-    x.wide = w.wide[alpha];
-    r[p] = sel(alphaLane, x.d, lanes<M>(x) & 255);
-  }
-  // Every lane lies in 0..255, so the saturating packs keep it.
-  const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(__m128i(r[0]), __m128i(r[1])),
-                                          _mm_packs_epi32(__m128i(r[2]), __m128i(r[3])));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), packed);
+template <int N>
+struct _colour {
+  CV_LANES;
+  F c[3];
+};
+
+template <int N>
+CV_INLINE typename _lanes<N>::F lumOf(const _colour<N>& x) {
+  return 0.3f * x.c[0] + 0.59f * x.c[1] + 0.11f * x.c[2];
+}
+template <int N>
+CV_INLINE typename _lanes<N>::F largest(const _colour<N>& x) {
+  return maxOf(maxOf(x.c[0], x.c[1]), x.c[2]);
+}
+template <int N>
+CV_INLINE typename _lanes<N>::F smallest(const _colour<N>& x) {
+  return minOf(minOf(x.c[0], x.c[1]), x.c[2]);
 }
 
-template <int M>
-void modeRun(const uint8_t* __restrict src, uint8_t* __restrict dst, int n,
-             const _modeweights& w) {
+template <int N>
+CV_INLINE void clipColor(_colour<N>& x) {
+  CV_LANES;
+  const F L = lumOf(x), n = smallest(x), m = largest(x);
+  // Where a step does not apply, its division (maybe by zero) is dropped;
+  // a step no lane needs is passed over.
+  const I low = (n < 0) & (L - n != 0);
+  if (anySet(low))
+    for (int i = 0; i < 3; ++i) x.c[i] = low ? L + (x.c[i] - L) * L / (L - n) : x.c[i];
+  const I high = (m > 1) & (m - L != 0);
+  if (anySet(high))
+    for (int i = 0; i < 3; ++i) x.c[i] = high ? L + (x.c[i] - L) * (1 - L) / (m - L) : x.c[i];
+}
+
+template <int N>
+CV_INLINE void setLum(_colour<N>& x, typename _lanes<N>::F l) {
+  CV_LANES;
+  const F delta = l - lumOf(x);
+  for (int i = 0; i < 3; ++i) x.c[i] += delta;
+  clipColor(x);
+}
+
+template <int N>
+CV_INLINE void setSat(_colour<N>& x, typename _lanes<N>::F s) {
+  CV_LANES;
+  const F mx = largest(x), mn = smallest(x);
+  // The maximum channel is the first that equals the largest value, the
+  // minimum the first other one that equals the smallest.
+  const I max0 = x.c[0] == mx, max1 = ~max0 & (x.c[1] == mx), max2 = ~(max0 | max1);
+  const I min0 = ~max0 & (x.c[0] == mn);
+  const I min1 = ~max1 & ~min0 & (x.c[1] == mn);
+  const I min2 = ~(min0 | min1);
+  const I isMax[3] = {max0, max1, max2};
+  // Zero: the minimum channel, and all three where they are equal.
+  const I flat = ~(mx > mn), zeroed[3] = {min0 | flat, min1 | flat, min2 | flat};
+  // The middle channel's value, one division for the three.
+  const I mid0 = ~(max0 | min0), mid1 = ~(max1 | min1);
+  const F middle = mid0 ? x.c[0] : (mid1 ? x.c[1] : x.c[2]);
+  const F mid = (middle - mn) * s / (mx - mn);
+  for (int i = 0; i < 3; ++i) x.c[i] = F(~zeroed[i] & I(isMax[i] ? s : mid));
+}
+
+template <int M, int N>
+CV_INLINE void pixelLanes(const _channel<N>* ch, const _weights<N>& w, typename _lanes<N>::I* r) {
+  CV_LANES;
+  if constexpr (M == 6 || M == 11) {  // darker colour, lighter colour
+    // The luminosities as exact hundredths: where two differ, by 0.01 or
+    // more, the double sums (off by far less) compare the same way. Equal
+    // ones of different colours compare as the doubles do.
+    const F kd = 30.f * ch[0].df + 59.f * ch[1].df + 11.f * ch[2].df;
+    const F ks = 30.f * ch[0].sf + 59.f * ch[1].sf + 11.f * ch[2].sf;
+    I take = M == 6 ? kd > ks : kd < ks;
+    const I tie = (kd == ks) & ((ch[0].s != ch[0].d) | (ch[1].s != ch[1].d) | (ch[2].s != ch[2].d));
+    if (anySet(tie)) {
+      const D ld = 0.3 * cvt<D>(ch[0].d) + 0.59 * cvt<D>(ch[1].d) + 0.11 * cvt<D>(ch[2].d);
+      const D ls = 0.3 * cvt<D>(ch[0].s) + 0.59 * cvt<D>(ch[1].s) + 0.11 * cvt<D>(ch[2].s);
+      take = cvt<I>(M == 6 ? ld > ls : ld < ls);
+    }
+    for (int c = 0; c < 3; ++c)
+      r[c] = take ? cvt<I>(ch[c].sf * w.a + ch[c].df * w.b) : ch[c].d;
+  } else {  // hue, saturation, colour, luminosity
+    _colour<N> S, Dc;
+    for (int c = 0; c < 3; ++c) {
+      S.c[c] = ch[c].sf * kHigh + ch[c].sf * kLow;
+      Dc.c[c] = ch[c].df * kHigh + ch[c].df * kLow;
+    }
+    _colour<N> R;
+    if constexpr (M == 23) {
+      R = S;
+      setSat(R, largest(Dc) - smallest(Dc));
+      setLum(R, lumOf(Dc));
+    } else if constexpr (M == 24) {
+      R = Dc;
+      setSat(R, largest(S) - smallest(S));
+      setLum(R, lumOf(Dc));
+    } else if constexpr (M == 25) {
+      R = S;
+      setLum(R, lumOf(Dc));
+    } else {
+      R = Dc;
+      setLum(R, lumOf(S));
+    }
+    for (int c = 0; c < 3; ++c) r[c] = cvt<I>(ch[c].df * w.b + R.c[c] * w.a * 255.f);
+  }
+}
+
+constexpr bool wholePixel(int m) { return m == 6 || m == 11 || (m >= 23 && m <= 26); }
+
+// ---- The step --------------------------------------------------------------
+
+// N pixels of src over dst with mode M; the target's alpha stays.
+template <int M, int N>
+CV_INLINE void step(const uint8_t* src, uint8_t* dst, float f) {
+  CV_LANES;
+  I sv, dv;
+  std::memcpy(&sv, src, sizeof sv);
+  std::memcpy(&dv, dst, sizeof dv);
+  const I alphaMask = splat<I>(int32_t(0xff000000u));
+  // Pixels the layer leaves clear: weights 0 and 1 keep every mode's
+  // backdrop, so a step of them changes nothing.
+  if (!anySet(sv & alphaMask)) return;
+  _weights<N> w;
+  w.a = cvt<F>((sv >> 24) & 255) * f;
+  w.b = 1 - w.a;
+  w.A = cvt<D>(w.a);
+  _channel<N> ch[3];
+  for (int c = 0; c < 3; ++c) {
+    ch[c].s = (sv >> (8 * c)) & 255;
+    ch[c].d = (dv >> (8 * c)) & 255;
+    ch[c].sf = cvt<F>(ch[c].s);
+    ch[c].df = cvt<F>(ch[c].d);
+  }
+  I r[3];
+  if constexpr (wholePixel(M)) {
+    pixelLanes<M, N>(ch, w, r);
+  } else {
+    for (int c = 0; c < 3; ++c) r[c] = channelLanes<M, N>(ch[c], w);
+  }
+  I out = dv & alphaMask;
+  for (int c = 0; c < 3; ++c) out |= (r[c] & 255) << (8 * c);
+  std::memcpy(dst, &out, sizeof out);
+}
+
+template <int M, int N>
+CV_INLINE void runOf(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, float f) {
   int i = 0;
-  for (; i + 4 <= n; i += 4) step<M>(src + 4 * i, dst + 4 * i, w);
-  if (i < n) {  // the last one to three pixels through a padded step
-    uint8_t s[16] = {}, d[16] = {};
+  for (; i + N <= n; i += N) step<M, N>(src + 4 * i, dst + 4 * i, f);
+  if (i < n) {  // the last pixels through a padded step
+    uint8_t s[4 * N] = {}, d[4 * N] = {};
     const size_t bytes = size_t(n - i) * 4;
     std::memcpy(s, src + 4 * i, bytes);
     std::memcpy(d, dst + 4 * i, bytes);
-    step<M>(s, d, w);
+    step<M, N>(s, d, f);
     std::memcpy(dst + 4 * i, d, bytes);
   }
 }
 
-// ---- The table ---------------------------------------------------------------
+// ---- The runs ------------------------------------------------------------------
 
-// By mode number: the run, or null where the row blend does the work
-// (normal has the plain run, dissolve draws at random, darker and lighter
-// colour and the last four modes mix whole pixels).
-constexpr _moderun kRuns[blendModeCount] = {
-    nullptr,      nullptr,      modeRun<2>,  modeRun<3>,  modeRun<4>,  modeRun<5>,
-    nullptr,      modeRun<7>,   modeRun<8>,  modeRun<9>,  modeRun<10>, nullptr,
-    modeRun<12>,  modeRun<13>,  modeRun<14>, modeRun<15>, modeRun<16>, modeRun<17>,
-    modeRun<18>,  modeRun<19>,  modeRun<20>, modeRun<21>, modeRun<22>, nullptr,
-    nullptr,      nullptr,      nullptr};
+template <int M>
+void runFour(const uint8_t* src, uint8_t* dst, int n, const _modeweights& w) {
+  runOf<M, 4>(src, dst, n, w.f);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define CV_EIGHT_TARGET __attribute__((target("avx2")))
+#else
+#define CV_EIGHT_TARGET
+#endif
+
+template <int M>
+CV_EIGHT_TARGET void runEight(const uint8_t* src, uint8_t* dst, int n, const _modeweights& w) {
+  runOf<M, 8>(src, dst, n, w.f);
+}
+
+// Dissolve: one draw of the library's generator per pixel, in the order of
+// the pixels, as the one-pixel blend draws; the draws, not the pixels, take
+// the time, so one path serves both steps.
+void runDissolve(const uint8_t* __restrict src, uint8_t* __restrict dst, int n,
+                 const _modeweights& w) {
+  for (int i = 0; i < n; ++i) {
+    const float a = src[4 * i + 3] * w.f;
+    if (a * 255 > std::rand() % 255) std::memcpy(dst + 4 * i, src + 4 * i, 3);
+  }
+}
+
+// The normal mix of the plain run: trunc(d x b + s x a + 0.5), a copy where
+// a reaches 0.999; returns how many pixels it wrote.
+template <int N>
+CV_INLINE int plainOf(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, float f) {
+  CV_LANES;
+  const I alphaMask = splat<I>(int32_t(0xff000000u));
+  int i = 0;
+  for (; i + N <= n; i += N) {
+    I sv, dv;
+    std::memcpy(&sv, src + 4 * i, sizeof sv);
+    if (!anySet(sv & alphaMask)) continue;  // a = 0, b = 1: the target stays
+    std::memcpy(&dv, dst + 4 * i, sizeof dv);
+    const F x = cvt<F>((sv >> 24) & 255) * f;
+    const I copy = x >= 0.999f;
+    const F a = copy ? splat<F>(1.f) : x;
+    const F b = copy ? splat<F>(0.f) : 1 - x;
+    I out = dv & alphaMask;
+    for (int c = 0; c < 3; ++c) {
+      const F sc = cvt<F>((sv >> (8 * c)) & 255), dc = cvt<F>((dv >> (8 * c)) & 255);
+      out |= cvt<I>(dc * b + sc * a + 0.5f) << (8 * c);
+    }
+    std::memcpy(dst + 4 * i, &out, sizeof out);
+  }
+  return i;
+}
+
+// ---- The tables ------------------------------------------------------------------
+
+// By mode number, each step: the run, or null where the row blend does the
+// work (normal has the plain run).
+template <template <int> class Run>
+struct _table {
+  _moderun runs[blendModeCount];
+  template <int M>
+  constexpr void fill() {
+    if constexpr (M < blendModeCount) {
+      if constexpr (M == 0)
+        runs[M] = nullptr;
+      else if constexpr (M == 1)
+        runs[M] = runDissolve;
+      else
+        runs[M] = Run<M>::run;
+      fill<M + 1>();
+    }
+  }
+  constexpr _table() : runs{} { fill<0>(); }
+};
+
+template <int M>
+struct _four {
+  static constexpr _moderun run = runFour<M>;
+};
+template <int M>
+struct _eight {
+  static constexpr _moderun run = runEight<M>;
+};
+
+constexpr _table<_four> kFour;
+constexpr _table<_eight> kEight;
 
 // The modes whose LAB variant the row blend takes in a LAB document.
-constexpr bool hasLabVariant(int m) { return m == 3 || m == 5 || m == 8 || m == 10; }
+constexpr bool hasLabVariant(int m) {
+  return m == 3 || m == 5 || m == 6 || m == 8 || m == 10 || m == 11;
+}
 
 }  // namespace
 
@@ -248,11 +521,9 @@ _moderun composite::modeRunFor(int mode, bool lab) {
   if (mode < 0 || mode >= blendModeCount) return nullptr;
   // The LAB variants are the row blend's.
   if (hasLabVariant(mode) && lab) return nullptr;
-  return kRuns[mode];
+  return compositeWideLanes() ? kEight.runs[mode] : kFour.runs[mode];
 }
 
-#else
-
-_moderun composite::modeRunFor(int, bool) { return nullptr; }
-
-#endif
+int composite::plainRunFour(const uint8_t* src, uint8_t* dst, int n, float f) {
+  return plainOf<4>(src, dst, n, f);
+}

@@ -2,12 +2,14 @@
 // the same bytes on random tiles, at the opacities where the copy threshold
 // and the rounding are closest, for every run length a tile row can have;
 // the runs of the other separable modes against the row blend the same way;
+// a table over all modes against the one-pixel blend and the bytes it gave;
 // and the rebuild of a stack of layers a tile at a time against the rebuild
 // a layer at a time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <utility>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "foundation/options.h"
 #include "foundation/worker_pool.h"
 #include "stroke/blend_modes.h"
+#include "stroke/stroke_globals.h"
 
 using namespace composite;
 
@@ -114,8 +117,9 @@ TEST_F(StackRebuild, AllLayersPerTileMatchOneLayerAtATime) {
   D.currentLayer = D.findId(4);
   const size_t bytes = size_t(300) * 200 * 4;
   // Modes of the layers by slot: all normal; multiply, screen, normal and
-  // soft light below the current layer.
-  const int modeSets[][5] = {{0, 0, 0, 0, 0}, {3, 8, 0, 13, 0}};
+  // soft light below the current layer; darker colour, hue, normal and
+  // luminosity, which mix whole pixels.
+  const int modeSets[][5] = {{0, 0, 0, 0, 0}, {3, 8, 0, 13, 0}, {6, 23, 0, 26, 0}};
   // The background is filled tile by tile with the layers: white, and a
   // colour, over an underlayer holding stale bytes.
   for (int bg : {0, 2}) {
@@ -142,8 +146,8 @@ TEST_F(StackRebuild, AllLayersPerTileMatchOneLayerAtATime) {
   }
 }
 
-// Every separable mode but normal has a run, in RGB and, but for the modes
-// with a LAB variant, in LAB; each gives the bytes of the row blend with the
+// Every mode but normal has a run, in RGB and, but for the modes with a LAB
+// variant, in LAB; each gives the bytes of the row blend with the
 // weights the layer jobs pass it (a = alpha x f, b = 1 - a). A random tile
 // in run lengths 1..128 off the four-pixel step, then 65536 pixels holding
 // every source byte against every backdrop byte in runs of 128, at the
@@ -180,17 +184,19 @@ TEST_F(ModeRuns, SeparableModesMatchTheRowBlendByteForByte) {
   }
   for (size_t p = 16384; p < pixels; p += kTile) runs.emplace_back(p, kTile);
 
-  const std::vector<int> rgbRuns = {2,  3,  4,  5,  7,  8,  9,  10, 12, 13,
-                                    14, 15, 16, 17, 18, 19, 20, 21, 22};
+  std::vector<int> rgbRuns;
+  for (int mode = 1; mode < blendModeCount; ++mode) rgbRuns.push_back(mode);
   for (bool lab : {false, true}) {
     std::vector<int> withRun;
     for (int mode = -1; mode <= blendModeCount; ++mode)
       if (modeRunFor(mode, lab)) withRun.push_back(mode);
     std::vector<int> want = rgbRuns;
-    if (lab) std::erase_if(want, [](int m) { return m == 3 || m == 5 || m == 8 || m == 10; });
+    if (lab)
+      std::erase_if(want, [](int m) { return m == 3 || m == 5 || m == 6 || m == 8 || m == 10 || m == 11; });
     EXPECT_EQ(withRun, want) << (lab ? "LAB" : "RGB");
     for (int mode : withRun)
       for (float f : factors) {
+        if (mode == 1) continue;  // dissolve draws at random: the table below seeds both sides
         SCOPED_TRACE(::testing::Message() << blendModeNames[mode] << (lab ? " LAB" : " RGB")
                                           << " factor " << f);
         const _modeweights w(f);
@@ -207,4 +213,120 @@ TEST_F(ModeRuns, SeparableModesMatchTheRowBlendByteForByte) {
         ASSERT_EQ(fast, slow);
       }
   }
+}
+
+// The table over all 27 modes: the composite's runs, four pixels a step and
+// (where the processor has them) eight, give the bytes of the one-pixel
+// blend with the weights the layer jobs pass (a = alpha x f, b = 1 - a; for
+// normal the plain run against its own reference), and those bytes are the
+// ones recorded here, so a faster formula can never drift from today's
+// pictures. The pixels are seeded: a random tile, every pair of source and
+// backdrop bytes in each channel, and rows of 0 and 255 against every byte;
+// source alphas 0, 255 and between, at opacities 1, 0.8, 0.5, 0.0123 and at
+// the edge of the copy threshold. Dissolve draws from the library's
+// generator, seeded the same before each side.
+TEST_F(ModeRuns, EveryModeMatchesThePixelBlendAndTheRecordedBytes) {
+  constexpr int kTile = 128;
+  std::mt19937 random(88);
+  std::uniform_int_distribution<int> byte(0, 255);
+  const float factors[] = {float(1.0 * kOpacityFactor), float(0.8 * kOpacityFactor),
+                           float(0.5 * kOpacityFactor), float(0.0123 * kOpacityFactor),
+                           0.999f / 255};
+  constexpr size_t kEdgeRows = 8;
+  const size_t pixels = 16384 + 65536 + kEdgeRows * 256;
+  std::vector<uint8_t> src(pixels * 4), dst(pixels * 4);
+  for (size_t i = 0; i < src.size(); ++i) {
+    src[i] = uint8_t(byte(random));
+    dst[i] = uint8_t(byte(random));
+  }
+  for (size_t p = 16384; p < 16384 + 65536; ++p)
+    for (int c = 0; c < 3; ++c) {
+      const size_t q = (p - 16384 + 21845 * size_t(c)) % 65536;
+      src[4 * p + c] = uint8_t(q / 256);
+      dst[4 * p + c] = uint8_t(q);
+    }
+  // Black, white and one grey source over every backdrop byte, and every
+  // source over black and white backdrops, each at every alpha in turn.
+  for (size_t r = 0; r < kEdgeRows; ++r)
+    for (size_t v = 0; v < 256; ++v) {
+      uint8_t* s = &src[4 * (16384 + 65536 + r * 256 + v)];
+      uint8_t* d = &dst[4 * (16384 + 65536 + r * 256 + v)];
+      const uint8_t edge = r % 2 ? 255 : 0;
+      for (int c = 0; c < 3; ++c) {
+        s[c] = r < 4 ? (r < 2 ? edge : uint8_t(r == 2 ? 128 : 127)) : uint8_t(v);
+        d[c] = r < 4 ? uint8_t(v) : edge;
+      }
+      if (r == 6) d[1] = uint8_t(v);  // a coloured backdrop beside the edge
+      if (r == 7) {  // different colours of the same luminosity
+        const uint8_t j = uint8_t(v % 4), m = uint8_t(v / 4);
+        s[0] = uint8_t(59 + j), s[1] = m, s[2] = uint8_t(v % 3);
+        d[0] = j, d[1] = uint8_t(30 + m), d[2] = uint8_t(v % 3);
+      }
+      s[3] = uint8_t(v * 97 + r);
+    }
+  for (size_t i = 3; i < 4 * (16384 + 65536); i += 16) src[i] = 0;
+  for (size_t i = 7; i < 4 * (16384 + 65536); i += 16) src[i] = 255;
+  std::vector<std::pair<size_t, int>> runs;
+  for (int y = 0; y < kTile; ++y) {
+    const int n = y + 1, x = (kTile - n) / 2;
+    runs.emplace_back(size_t(y) * kTile + size_t(x), n);
+  }
+  for (size_t p = 16384; p < pixels; p += kTile) runs.emplace_back(p, kTile);
+
+  // FNV-1a over the reference bytes of every factor in turn, by mode
+  // (dissolve's as the GNU C library's generator draws).
+  const uint64_t recorded[blendModeCount] = {
+      0x817cf386e5a397d5ull, 0x3b6a67910d6685ceull, 0x6499f4d9bc6eb4cbull,
+      0x8a799800fef22038ull, 0x6d118e34b3261e46ull, 0xb9c7390bf2da9abcull,
+      0x160b081acc21d1e6ull, 0xb2a4615bfbfde48ull, 0xd1954f5dcbc4f5bcull,
+      0x70f286660d825834ull, 0xb970d25c27af7c1eull, 0x58ba38bb132aa866ull,
+      0x36d77379e146ae7full, 0xf630dd261ed1b583ull, 0xd462fa058619a4eeull,
+      0xbdd0dcd8daf160ccull, 0x80ad01e808cf1437ull, 0x42e4d1ca60af9455ull,
+      0x8aab5702516e2602ull, 0x891ab3297a4673bcull, 0x8b97a3e60b5419c5ull,
+      0x986bd195aa2a3b60ull, 0x372220e964f0aa3dull, 0x9f66da942aef97fdull,
+      0xa3e8bf8eb0d27486ull, 0x5723398fdf187145ull, 0xfe0559680dd4f641ull};
+  const bool wide = compositeWideLanes();
+  const int32_t savedMode = blendmode.load();
+  for (int mode = 0; mode < blendModeCount; ++mode) {
+    SCOPED_TRACE(::testing::Message() << "mode " << mode << " " << blendModeNames[mode]);
+    uint64_t hash = 1469598103934665603ull;
+    for (float f : factors) {
+      SCOPED_TRACE(::testing::Message() << "factor " << f);
+      std::vector<uint8_t> slow = dst;
+      blendmode.store(mode);
+      std::srand(880);
+      for (const auto& [p, n] : runs) {
+        if (mode == 0) {
+          plainRunReference(src.data() + 4 * p, slow.data() + 4 * p, n, f);
+          continue;
+        }
+        for (size_t i = p; i < p + size_t(n); ++i) {
+          const float a = src[4 * i + 3] * f;
+          blend(&src[4 * i], &slow[4 * i], a, 1 - a);
+        }
+      }
+      for (uint8_t v : slow) hash = (hash ^ v) * 1099511628211ull;
+      for (bool eight : {false, true}) {
+        setCompositeWideLanes(eight);
+        if (eight && !compositeWideLanes()) continue;
+        SCOPED_TRACE(eight ? "eight pixels a step" : "four pixels a step");
+        const _moderun run = modeRunFor(mode, false);
+        if (mode != 0 && !run) continue;  // blended by the row blend in the composite
+        std::vector<uint8_t> fast = dst;
+        const _plainweights pw(f);
+        const _modeweights mw(f);
+        std::srand(880);
+        for (const auto& [p, n] : runs) {
+          if (mode == 0)
+            plainRun(src.data() + 4 * p, fast.data() + 4 * p, n, pw);
+          else
+            run(src.data() + 4 * p, fast.data() + 4 * p, n, mw);
+        }
+        EXPECT_EQ(fast, slow);
+      }
+    }
+    EXPECT_EQ(hash, recorded[mode]) << "0x" << std::hex << hash << "ull";
+  }
+  setCompositeWideLanes(wide);
+  blendmode.store(savedMode);
 }
