@@ -126,6 +126,8 @@ void _mazok::startDraw() {
 }
 
 void _mazok::resetAfterStroke() {
+  symmetryForms.clear();
+  symmetryFormNext = 0;
   joinsOn.store(0);
   joinCount = 1;
   pointsDrawn = 0;
