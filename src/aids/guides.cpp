@@ -17,6 +17,31 @@
 #include "platform/tablet.h"
 #include "ui/messages.h"
 
+// ---- Stroke lock ----------------------------------------------------------------------
+
+void _guides::strokeStarted(double px, double py) {
+  startx = float(px);
+  starty = float(py);
+  startAngle = getAlfa(float(x), float(y), startx, starty);
+}
+
+void _guides::lockPoint(double& px, double& py) const {
+  if (startx == -33) return;
+  const float gx = startx, gy = starty;
+  const float dx = std::fabs(float(x) - gx), dy = std::fabs(float(y) - gy);
+  // A stroke started on the centre has no line to keep to.
+  if (dx == 0 && dy == 0) return;
+  const float t = std::tan(startAngle);
+  // The flatter the line, the better y follows from x, and the steeper,
+  // the better x from y.
+  if (dx > dy)
+    py = double(float(t * (float(px) - gx) + gy));
+  else if (t != 0)
+    px = double(float(gx + (float(py) - gy) / t));
+}
+
+// ---- Defaults ------------------------------------------------------------------------
+
 void _guides::resetToDefault() { resetPosition(); }
 
 void _guides::resetPosition() {

@@ -26,6 +26,15 @@ class _guides {
   float startAngle = 0;
   uint8_t magnet = 0;           // stroke starts snap onto the ruler
 
+  // A brush stroke's start: before its pressed point is mapped no start is
+  // known (startx -33), then the mapped point and its direction from the
+  // centre are kept.
+  void strokeStarting() { startx = -33; }
+  void strokeStarted(double px, double py);
+  // While the guides are shown, a stroke of the brush keeps to the fan line
+  // it started on: the line from the centre through the stroke's start.
+  // Changes the canvas point in place; nothing while no start is known.
+  void lockPoint(double& px, double& py) const;
   // Both put the guides at their defaults for the current document.
   void resetToDefault();
   void resetPosition();

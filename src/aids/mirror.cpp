@@ -237,16 +237,24 @@ void _mirror::putxputy(int x1, int y1, int x2, int y2, int x3, int y3, int x4, i
   _DOCUMENT& d = doc[cd];
   const float corners[4][2] = {{float(x1), float(y1)}, {float(x2), float(y2)},
                                {float(x3), float(y3)}, {float(x4), float(y4)}};
-  // The table of every corner, once.
+  // The table of every corner, once, each inner ring at its own distance.
   std::vector<float> tables[4];
   int n = 0, self = 0;
   for (int c = 0; c < 4; ++c) {
-    if (!getxy(corners[c][0], corners[c][1], false)) return;
+    if (!getxy(corners[c][0], corners[c][1], true)) return;
     tables[c] = pos;
     n = placedCount();
     self = copies - 1;
   }
   _brush& b = *brush;
+  // The changed rectangle holds the dabs with their margin; an inner ring
+  // draws its copies at their full size closer to the centre, which brings
+  // the corners closer together than the dabs, and a form's centre offset
+  // turns with each copy. Each copy's box is widened by both.
+  const float size = std::max(b.size.val, b.size.val2);
+  const float shift = std::fabs(b.formsdvig.distance * 0.707f * size / 80);
+  const float h = size / 2 + 3 + 2 * shift;
+  d.canvas.holdMipmaps();
   for (int k = 0; k < n; ++k) {
     if (k == self) continue;
     if (mode == 0 && k % 2 == 0) b.formsdvig.reverse = 1;
@@ -254,27 +262,25 @@ void _mirror::putxputy(int x1, int y1, int x2, int y2, int x3, int y3, int x4, i
     for (int c = 0; c < 4; ++c) {
       float X = tables[c][size_t(k) * 3], Y = tables[c][size_t(k) * 3 + 1];
       b.formsdvig.calculate(X, Y);
-      const float lo_x = X < 100000000 ? std::trunc(X) : 99999999;
-      const float lo_y = Y < 100000000 ? std::trunc(Y) : 99999999;
-      const float hi_x = X > -9999999 ? std::trunc(X) : -9999999;
-      const float hi_y = Y > -9999999 ? std::trunc(Y) : -9999999;
       if (c == 0) {
-        minx = lo_x, miny = lo_y, maxx = hi_x, maxy = hi_y;
+        minx = maxx = X, miny = maxy = Y;
       } else {
-        minx = std::min(minx, lo_x), miny = std::min(miny, lo_y);
-        maxx = std::max(maxx, hi_x), maxy = std::max(maxy, hi_y);
+        minx = std::min(minx, X), miny = std::min(miny, Y);
+        maxx = std::max(maxx, X), maxy = std::max(maxy, Y);
       }
     }
-    const float W = maxx - minx, H = maxy - miny;
-    const float X = tables[2][size_t(k) * 3], Y = tables[2][size_t(k) * 3 + 1];
-    d.canvas.putx1 = int(X - W);
-    d.canvas.putx2 = int(X + W);
-    d.canvas.puty1 = int(Y - H);
-    d.canvas.puty2 = int(Y + H);
     b.formsdvig.reverse = 0;
+    // Far outside the canvas (a centre dragged away) the box is clipped
+    // before it is turned into integers.
+    const float lim = 1e8f;
+    d.canvas.putx1 = int(std::clamp(std::floor(minx - h), -lim, lim));
+    d.canvas.puty1 = int(std::clamp(std::floor(miny - h), -lim, lim));
+    d.canvas.putx2 = int(std::clamp(std::ceil(maxx + h) + 1, -lim, lim));
+    d.canvas.puty2 = int(std::clamp(std::ceil(maxy + h) + 1, -lim, lim));
     shad.readDataFromShaderToLdataf(false);
     d.canvas.layerToData();
   }
+  d.canvas.buildHeldMipmaps();
 }
 
 // ---- Symmetry input --------------------------------------------------------------------------

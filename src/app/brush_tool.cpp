@@ -4,6 +4,7 @@
 #include "app/brush_tool.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 
 #include "aids/aids_globals.h"
@@ -12,6 +13,7 @@
 #include "app/frame_rendering.h"
 #include "app/keyboard.h"
 #include "app/liquify_slots.h"
+#include "app/spine.h"
 #include "brush/brush_globals.h"
 #include "document/canvas_view.h"
 #include "document/document.h"
@@ -108,6 +110,14 @@ void drawDenyCursor() {
 
 // ======== Press =====================================================================
 
+namespace {
+
+// The frames and the time from the last press to its stroke's merge.
+int framesAtPress = 0;
+std::chrono::steady_clock::time_point pressedAt;
+
+}  // namespace
+
 int toolBrush_onMouseLeftDown(float x, float y) {
   _trail trail("toolBrush_onMouseLeftDown");
   _layer* l = currentLayer();
@@ -131,6 +141,8 @@ int toolBrush_onMouseLeftDown(float x, float y) {
     irf->brushResize = 0;
     wnd[kWndBrush].dirty = 1;
   }
+  framesAtPress = framesDrawn;
+  pressedAt = std::chrono::steady_clock::now();
   strokePenDown(strokeParts(brush, currentBrush), tabletSample(x, y, 0));
   return 0;
 }
@@ -171,7 +183,11 @@ void connectStroke() {
       CalculateHerzWacom();
   };
   strokehooks.releaseTabletView = [] { wacomThread.endStroke(); };
-  strokehooks.countStroke = [](_DOCUMENT& d) { globalstat.doMazok(&d.stat); };
+  strokehooks.countStroke = [](_DOCUMENT& d) {
+    globalstat.doMazok(&d.stat);
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - pressedAt;
+    strokeTimingLine(framesDrawn - framesAtPress, took.count());
+  };
   strokehooks.timelapseFrame = timelapseFrameAfterStroke;
   strokehooks.showCanvas = render;
 }

@@ -26,6 +26,9 @@ extern void (*spineExit)(int status);
 // given (tookMs >= 0), the time since the process started and the resident
 // memory. The stages log theirs; the idle turn logs the first frame.
 void startupTimingLine(const char* what, double tookMs = -1);
+// Under the same variable, one line for each finished brush stroke: the
+// frames drawn from the press to the merge and the time it took.
+void strokeTimingLine(int frames, double tookMs);
 
 // ---- Event loop (event_loop.cpp) ----
 // Never returns: idle turn, then every tablet event, then every window event.

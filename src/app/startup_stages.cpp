@@ -433,6 +433,13 @@ void startupTimingLine(const char* what, double tookMs) {
   std::fflush(stdout);
 }
 
+void strokeTimingLine(int frames, double tookMs) {
+  if (!timingAsked()) return;
+  const double rate = tookMs > 0 ? frames * 1000.0 / tookMs : 0;
+  std::printf("Stroke: %d frames in %.0f ms (%.1f frames a second)\n", frames, tookMs, rate);
+  std::fflush(stdout);
+}
+
 void startDocset() {
   _trail trail("startDocset");
   const _canvaspresetslist p = canvpres.getDefaultList();

@@ -219,7 +219,11 @@ void _canvas::layerToData() {
           glBindTexture(GL_TEXTURE_2D, name);
           glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
           glTexSubImage2D(GL_TEXTURE_2D, 0, left, top, w, h, GL_RGBA, GL_UNSIGNED_BYTE, staging);
-          if (mipmaps) lowerLevels(*d, tx, ty, texSize, texStep);
+          const size_t at = size_t(tx + ty * texCountX);
+          if (mipmapsHeld && at < mipmapsDue.size())
+            mipmapsDue[at] = 1;
+          else if (mipmaps)
+            lowerLevels(*d, tx, ty, texSize, texStep);
         }
     }
     putx1 = 20000;
@@ -230,6 +234,27 @@ void _canvas::layerToData() {
   } catch (...) {
     mtry.myCatch("layerToData");
   }
+}
+
+void _canvas::holdMipmaps() {
+  mipmapsHeld = true;
+  mipmapsDue.assign(size_t(std::max(texCountX * texCountY, 0)), 0);
+}
+
+void _canvas::buildHeldMipmaps() {
+  if (!mipmapsHeld) return;
+  mipmapsHeld = false;
+  const bool mipmaps = !opt.canvasFlag;
+  _DOCUMENT* d = ownerOf(this);
+  if (d && d->renderdata && textures && mipmaps && haveContext()) {
+    const size_t n = std::min(mipmapsDue.size(), size_t(std::max(texCountX * texCountY, 0)));
+    for (size_t i = 0; i < n; ++i) {
+      if (!mipmapsDue[i] || textures[i] == 0) continue;
+      glBindTexture(GL_TEXTURE_2D, textures[i]);
+      lowerLevels(*d, int(i) % texCountX, int(i) / texCountX, texSize, texStep);
+    }
+  }
+  mipmapsDue.clear();
 }
 
 void _canvas::drawSubImage() {

@@ -4,6 +4,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/types.h"
 
@@ -40,6 +41,8 @@ class _canvas {
   int32_t texStep = 255;          // textures overlap by one pixel
   std::atomic<uint8_t> strokeActive{0};
   uint8_t* staging = nullptr;     // texSize * texSize * 4 bytes
+  bool mipmapsHeld = false;
+  std::vector<uint8_t> mipmapsDue;  // per texture, while held
   // Changed rectangle in canvas pixels, ends exclusive.
   int32_t putx1 = 20000, putx2 = -20000, puty1 = 20000, puty2 = -20000;
   int32_t width = 0, height = 0;
@@ -59,6 +62,13 @@ class _canvas {
   void init(int width, int height);
   // Composites the changed rectangle and sends it to the touched textures.
   void layerToData();
+  // Between these two, every layerToData sends its pixels but leaves the
+  // touched textures' smaller levels to the end, where each texture builds
+  // them once: the copies of a symmetric stroke upload many small
+  // rectangles in one turn, and building a texture's levels costs far more
+  // than sending a few of its pixels.
+  void holdMipmaps();
+  void buildHeldMipmaps();
   // The upload everyone calls: wrapped in wrap-around mode, repeated for
   // symmetry, then the document's upload flag cleared.
   void drawSubImage();

@@ -16,6 +16,7 @@
 #include "foundation/maths.h"
 #include "foundation/options.h"
 #include "foundation/tablet_thread.h"
+#include "foundation/tool_ids.h"
 #include "platform/drawn_cursor.h"
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
@@ -80,9 +81,20 @@ _point mapPoint(float wx, float wy, float scale, float posx, float posy, float a
 
 // ---- Window to canvas ----------------------------------------------------------------
 
-// (The mixing pad's offset, the Shift line's axis lock and the guide lock
-// join here when those tools exist.) A running stroke's points are bent by
-// the line and ellipse rulers here.
+namespace {
+
+// A brush stroke's points keep to the perspective guides' fan line while
+// the guides are shown; the pointer between strokes goes free.
+void lockToGuides(const _DOCUMENT& d, _point& p) {
+  if (d.guidesMode != 1 || tool != kToolBrush || !d.canvas.strokeActive.load()) return;
+  d.guides.lockPoint(p.x, p.y);
+}
+
+}  // namespace
+
+// (The mixing pad's offset and the Shift line's axis lock join here when
+// those tools exist.) A running stroke's points are bent by the line and
+// ellipse rulers and kept on the perspective guides here.
 _point calPoint(float wx, float wy) {
   if (!doc) {  // before start-up there is no view to undo
     _point p;
@@ -95,6 +107,7 @@ _point calPoint(float wx, float wy) {
   const _canvas& c = d.canvas;
   _point p = mapPoint(wx, wy, c.scale, c.posx, c.posy, c.angle, d.mirrorView != 0, c.width);
   d.ruler.calculateCircle(p.x, p.y);
+  lockToGuides(d, p);
   return p;
 }
 
@@ -111,7 +124,10 @@ _locDocParams::_locDocParams() {
 _point calPoint_THREAD(float wx, float wy, const _locDocParams& view) {
   const int width = doc ? doc[cd].canvas.width : 0;
   _point p = mapPoint(wx, wy, view.scale, view.posx, view.posy, view.angle, view.mirror != 0, width);
-  if (doc) doc[cd].ruler.calculateCircle(p.x, p.y);
+  if (doc) {
+    doc[cd].ruler.calculateCircle(p.x, p.y);
+    lockToGuides(doc[cd], p);
+  }
   return p;
 }
 

@@ -345,7 +345,9 @@ int gFrameCount = 0;
 
 void CalculateHerz() {
   double now = MyTimer.getElapsedTimeInMilliSec();
-  FPSherz = float(now - gLastHerzMs) / 1000.0;
+  // A clock started again (a new start-up in the same process) gives no
+  // negative turn.
+  FPSherz = now >= gLastHerzMs ? float(now - gLastHerzMs) / 1000.0 : 0;
   gLastHerzMs = now;
 }
 

@@ -1,5 +1,6 @@
 // The tip form resized to the dab, turned to its angle, squeezed and
 // flipped (formBuf), and shifted by the dab's sub-pixel position (formBufAa).
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -95,6 +96,15 @@ float safeScale(float v) {
   return v < 0 ? -0.001f : 0.001f;
 }
 
+// The copies' form builds kept: two for each position of the symmetry, in
+// at most this many bytes.
+constexpr size_t kSymmetryFormBytes = size_t(128) << 20;
+
+size_t symmetryPositions() {
+  const _mirror* m = doc && cd >= 0 && cd < kDocumentCount ? doc[cd].mirror : nullptr;
+  return m ? size_t(std::max(m->placedCount(), 1)) : 1;
+}
+
 bool mirrorOn() {
   return doc && cd >= 0 && doc[cd].isOpen() && doc[cd].mirror && doc[cd].mirror->on;
 }
@@ -122,11 +132,49 @@ void _mazok::scalebrForm2(float, float) {
 
   const float squeezeSum = b.squeeze.val2 + b.squeeze2.val2;
   const uint8_t mirror = mirrorReflect() ? 1 : 0;
+  const bool symmetry = mirrorOn();
   if (formBuf && s == formCacheSize && s == b.formCacheSize && b.angle.val2 == formCacheAngle &&
-      b.formIndex == b.formCacheId && squeezeSum == formCacheSqueeze && !mirrorOn() &&
+      b.formIndex == b.formCacheId && squeezeSum == formCacheSqueeze && !symmetry &&
       mirror == formCacheMirror && b.formsdvig.flipX == formCacheFlipX &&
       b.formsdvig.flipY == formCacheFlipY)
     return;
+  // With symmetry on, a copy's earlier build of this stroke, if it has one.
+  _formbuild wanted;
+  if (symmetry) {
+    wanted.source = src.pixels;
+    const float key[7] = {s, b.angle.val2, float(b.formIndex), b.squeeze.val2, b.squeeze2.val2,
+                          b.formsdvig.offsetAngle, float(src.side)};
+    std::memcpy(wanted.key, key, sizeof key);
+    wanted.flags = uint8_t(mirror | b.formsdvig.flipX << 1 | b.formsdvig.flipY << 2 |
+                           (viewMirrored() ? 8 : 0));
+    // The copies come in the same order every dab: the search starts after
+    // the last build found.
+    const size_t count = symmetryForms.size();
+    for (size_t i = 0; i < count; ++i) {
+      const size_t at = (symmetryFormNext + i) % count;
+      const _formbuild& f = symmetryForms[at];
+      if (f.source != wanted.source || f.flags != wanted.flags ||
+          std::memcmp(f.key, wanted.key, sizeof wanted.key) != 0)
+        continue;
+      symmetryFormNext = at + 1;
+      if (!formBuf || brformSide != f.side || formCacheChannels != f.channels) {
+        delete[] formBuf;
+        formBuf = new uint8_t[f.pixels.size()];
+      }
+      std::memcpy(formBuf, f.pixels.data(), f.pixels.size());
+      brformSide = f.side;
+      formCacheChannels = f.channels;
+      formCacheSize = b.formCacheSize = s;
+      formCacheAngle = b.angle.val2;
+      formCacheSqueeze = squeezeSum;
+      b.formCacheId = b.formIndex;
+      formCacheMirror = mirror;
+      formCacheFlipX = b.formsdvig.flipX;
+      formCacheFlipY = b.formsdvig.flipY;
+      previewFormId = -1;
+      return;
+    }
+  }
   formCacheSize = b.formCacheSize = s;
   formCacheAngle = b.angle.val2;
   formCacheSqueeze = squeezeSum;
@@ -169,6 +217,22 @@ void _mazok::scalebrForm2(float, float) {
     shrinkInto(src, n, k, A / 2, phi, xs, ys, formBuf);
   } else {
     enlargeInto(src, n, k, r, theta, xs, ys, formBuf);
+  }
+  // A stroke with pressure-driven sizes or angles makes new builds all the
+  // time: the store stays as large as a few dabs' copies need.
+  if (symmetry) {
+    const size_t bytes = size_t(n + 30) * size_t(n + 30) * size_t(c);
+    if (symmetryForms.size() >= 2 * symmetryPositions() ||
+        (symmetryForms.size() + 1) * bytes > kSymmetryFormBytes) {
+      symmetryForms.clear();
+      symmetryFormNext = 0;
+    }
+    if (bytes <= kSymmetryFormBytes) {
+      wanted.side = n;
+      wanted.channels = c;
+      wanted.pixels.assign(formBuf, formBuf + bytes);
+      symmetryForms.push_back(std::move(wanted));
+    }
   }
 }
 

@@ -201,6 +201,8 @@ class _mazok {
   // Builds formBuf at the brush size from the full bitmap; mode 33 without
   // the form's angle offset and flips.
   void scalebrForm(float mode, float unused);
+  // The builds kept for the copies of a symmetric stroke.
+  size_t symmetryFormsKept() const { return symmetryForms.size(); }
 
   // ---- Merge (stroke_merge.cpp) ----
   void mlayerToClayer();
@@ -220,6 +222,19 @@ class _mazok {
   float prevPointerX = 0, prevPointerY = 0;  // window pixels of the previous turn
   float formCacheSqueeze = -1;     // squeeze + squeeze2 of the cached form build
   float formCacheAngle = -1e9f;    // angle of the cached form build
+  // While symmetry is on, each copy of a dab turns or flips the form its own
+  // way, so the one build above never matches the next dab; the builds of
+  // the stroke's copies are kept here, looked up by everything they depend
+  // on, and emptied at every stroke's end.
+  struct _formbuild {
+    const void* source = nullptr;
+    float key[7] = {};
+    uint8_t flags = 0;
+    int32_t side = 0, channels = 1;
+    std::vector<uint8_t> pixels;
+  };
+  std::vector<_formbuild> symmetryForms;
+  size_t symmetryFormNext = 0;     // where the next look-up starts
 };
 
 // The double-brush links: the partner follows the main brush's dynamics.

@@ -143,6 +143,8 @@ void _mazok::drawForTurn(double budget) {
 }
 
 void _mazok::resetAfterStroke() {
+  symmetryForms.clear();
+  symmetryFormNext = 0;
   joinsOn.store(0);
   joinCount = 1;
   pointsDrawn = 0;

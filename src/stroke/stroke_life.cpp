@@ -155,7 +155,11 @@ void strokePenDown(const _strokeparts& s, const _strokesample& at) {
   shad.clearTexture(&shad.partnerBlendTexture);
   shad.putDirty();
   if (strokehooks.holdTabletView) strokehooks.holdTabletView(d);
+  // The perspective guides keep the stroke on the fan line through its
+  // start; the start itself is mapped free.
+  d.guides.strokeStarting();
   _point press = canvasPoint(at);
+  d.guides.strokeStarted(press.x, press.y);
   // With the magnet the stroke starts on the ruler's anchor.
   const _ruler& ruler = d.ruler;
   if (ruler.active && d.guides.magnet) press.x = ruler.startx, press.y = ruler.starty;

@@ -2,7 +2,11 @@
 // and the editing of the centre and the axis.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
+#include <vector>
+
+#include <GL/glew.h>
 
 #include "../stroke/stroke_harness.h"
 #include "aids/aids_settings.h"
@@ -239,6 +243,83 @@ TEST_F(MirrorStroke, ScaledRingsPaintSmallerCopiesAndTheCentreKeepsItsSize) {
 }
 
 // ---- Editing ------------------------------------------------------------------------------
+
+// While a stroke runs, the canvas textures show every copy as soon as the
+// stroke's rectangle is uploaded: the textures then hold exactly the
+// document's composite, with no copy or part of one left out.
+namespace {
+
+struct CopyUpload {
+  int mode;
+  float count, rings;
+  uint8_t scaleRings;
+};
+
+struct MirrorUpload : MirrorStroke, ::testing::WithParamInterface<CopyUpload> {
+  // The canvas textures' pixels against the composite of the whole canvas;
+  // the count of pixels that differ by more than 1 in a channel.
+  int differingPixels() {
+    _canvas& c = d().canvas;
+    std::vector<uint8_t> composite(size_t(c.width) * c.height * 4);
+    c.putx1 = 0, c.puty1 = 0, c.putx2 = c.width, c.puty2 = c.height;
+    d().makeRenderData();
+    std::memcpy(composite.data(), d().renderdata, composite.size());
+    c.putx1 = c.puty1 = 20000, c.putx2 = c.puty2 = -20000;  // nothing waits for the screen
+    painted = 0;
+    for (size_t i = 0; i < composite.size(); i += 4) painted += composite[i + 1] < 128;
+    int differing = 0;
+    std::vector<uint8_t> tex(size_t(c.texSize) * c.texSize * 4);
+    for (int ty = 0; ty < c.texCountY; ++ty)
+      for (int tx = 0; tx < c.texCountX; ++tx) {
+        glBindTexture(GL_TEXTURE_2D, c.textures[tx + ty * c.texCountX]);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, tex.data());
+        for (int y = 0; y < c.texSize && ty * 255 + y < c.height; ++y)
+          for (int x = 0; x < c.texSize && tx * 255 + x < c.width; ++x) {
+            const uint8_t* a = &tex[(size_t(y) * c.texSize + x) * 4];
+            const uint8_t* b = &composite[(size_t(ty * 255 + y) * c.width + tx * 255 + x) * 4];
+            for (int ch = 0; ch < 3; ++ch)
+              if (std::abs(int(a[ch]) - int(b[ch])) > 1) {
+                ++differing;
+                break;
+              }
+          }
+      }
+    return differing;
+  }
+  int painted = 0;  // pixels of the composite the stroke covers
+};
+
+}  // namespace
+
+TEST_P(MirrorUpload, EveryCopyReachesTheCanvasWhileTheStrokeRuns) {
+  const CopyUpload& p = GetParam();
+  _canvas& c = d().canvas;
+  ASSERT_NE(c.textures, nullptr);
+  m().mode = p.mode;
+  m().count.val = p.count;
+  m().ringCount.val = p.rings;
+  m().scaleRings = p.scaleRings;
+  brushf[0].size = {12, 12, 0, 1000};
+  // The blank canvas on the screen first.
+  c.putx1 = 0, c.puty1 = 0, c.putx2 = c.width, c.puty2 = c.height;
+  c.layerToData();
+  ASSERT_EQ(differingPixels(), 0);
+  c.strokeActive.store(1);
+  penDown(230, 100);
+  for (int i = 1; i <= 4; ++i) turn(230 + 4 * i, 100 + 3 * i);
+  ASSERT_TRUE(m().getxy(238, 106, true));
+  ASSERT_GT(m().placedCount(), 2);
+  c.drawSubImage();
+  EXPECT_EQ(differingPixels(), 0) << "mode " << p.mode << " count " << p.count << " rings " << p.rings;
+  EXPECT_GT(painted, 0);
+  penUp(246, 112);
+  ASSERT_GT(finish(246, 112), 0);
+  c.strokeActive.store(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Symmetries, MirrorUpload,
+                         ::testing::Values(CopyUpload{0, 5, 0, 0}, CopyUpload{0, 5, 3, 0},
+                                           CopyUpload{1, 3, 2, 1}, CopyUpload{0, 2, 1, 0}));
 
 TEST(MirrorEditing, TheAxisTurnsInStepsOf2_5DegreesOnlyWhenFarEnough) {
   _mirror m;

@@ -255,8 +255,12 @@ TEST_F(DynamicsTest, StoredSeedsDrawTheDabsAndPixelsTheyAlwaysDrew) {
     const float v[4] = {r.x, r.y, r.size, r.opacity};
     dabDigest = fnv(v, sizeof v, dabDigest);
   }
-  const uint64_t pixelDigest =
-      fnv(d().ldataf, size_t(d().canvas.width) * size_t(d().canvas.height) * 8, 14695981039346656037ull);
+  // Empty pixels count as the marker value, whichever of the empty values
+  // the buffer holds.
+  std::vector<uint16_t> pixels(d().ldataf, d().ldataf + size_t(d().canvas.width) * size_t(d().canvas.height) * 4);
+  for (size_t i = 0; i < pixels.size(); i += 4)
+    if (isUntouched(&pixels[i])) std::copy(kUntouched, kUntouched + 4, &pixels[i]);
+  const uint64_t pixelDigest = fnv(pixels.data(), pixels.size() * 2, 14695981039346656037ull);
   EXPECT_EQ(dabs.size(), kDabCount);
   EXPECT_EQ(dabDigest, kDabDigest);
   EXPECT_EQ(pixelDigest, kPixelDigest);

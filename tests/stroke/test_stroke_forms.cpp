@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "aids/mirror.h"
 #include "brush/tip_forms.h"
 #include "stroke_harness.h"
 
@@ -68,6 +69,45 @@ TEST_F(FormTest, AnUnchangedDabReusesTheBitmapAndATurnRebuildsIt) {
   EXPECT_EQ(mazok[0].formBuf[0], 77);
   dab(40, 180);
   EXPECT_NE(built(), first);
+}
+
+// With symmetry on, the copies of a dab turn and flip the form in turn: each
+// copy's build is kept for the stroke and given back unchanged, and a build
+// that differs in anything it depends on is made afresh.
+TEST_F(FormTest, WithSymmetryEveryCopysBuildIsKeptForTheStroke) {
+  _mirror& m = *d().mirror;
+  m.on = 1;
+  struct Build {
+    float size, angle, offset;
+    uint8_t reflect;
+  } builds[] = {{40, 90, 0, 0}, {40, 90, 0, 1}, {40, 200, 0, 0}, {40, 200, 0.5f, 0}, {8, 90, 0, 1}};
+  auto make = [&](const Build& b) {
+    m.flipCurrent = b.reflect;
+    brushf[0].formsdvig.offsetAngle = b.offset;
+    dab(b.size, b.angle);
+    m.flipCurrent = 0;
+    return built();
+  };
+  // Each one built on its own, the store emptied before each.
+  std::vector<std::vector<uint8_t>> fresh;
+  for (const Build& b : builds) {
+    mazok[0].resetAfterStroke();
+    fresh.push_back(make(b));
+  }
+  for (size_t i = 0; i < fresh.size(); ++i)
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(fresh[i], fresh[j]) << i << " " << j;
+  // Two dabs of a stroke, all copies each: the second dab takes every
+  // copy's build from the store.
+  mazok[0].resetAfterStroke();
+  for (int dabs = 0; dabs < 2; ++dabs)
+    for (size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(make(builds[i]), fresh[i]) << dabs << " " << i;
+  EXPECT_EQ(mazok[0].symmetryFormsKept(), fresh.size());
+  // The stroke's end empties the store; symmetry off keeps only the last build.
+  mazok[0].resetAfterStroke();
+  EXPECT_EQ(mazok[0].symmetryFormsKept(), 0u);
+  m.on = 0;
+  EXPECT_EQ(make(builds[2]), fresh[2]);
+  EXPECT_EQ(mazok[0].symmetryFormsKept(), 0u);
 }
 
 TEST_F(FormTest, ZeroSqueezeBuildsAFiniteBitmap) {

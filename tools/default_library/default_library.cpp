@@ -256,6 +256,11 @@ void setupBrush(_brush& b, const BrushDef& d, int index) {
   b.textureScalerOpt = d.texture >= 0;
   b.eraser = d.eraser;
   b.isBristle = d.bristles;
+  // Every bristle lays its own shade of the colour, up to this share lighter
+  // or darker: a brush's reset leaves all of them alike, and hundreds of
+  // alike bristles close up into one flat band, where a bristle brush shows
+  // the streaks of its bristles side by side along the stroke.
+  if (d.bristles) b.bristleColor.val = b.bristleColor.val2 = 0.5f;
   b.colorAmount.val = d.colorAmount;
   b.colorAmount.min = d.colorAmount;
   b.blur.val = d.blur;
