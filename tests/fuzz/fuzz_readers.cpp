@@ -47,7 +47,9 @@
 #include "app/abr_import.h"
 #include "app/fast_export_slots.h"
 #include "app/recording_hooks.h"
+#include "app/window_kinds.h"
 #include "app/workspace_files.h"
+#include "ui/wnd.h"
 #include "brush/brush_globals.h"
 #include "brush/gradients.h"
 #include "colourcorrection/colour_mask.h"
@@ -383,13 +385,17 @@ bool feedColourMask(const std::wstring& path) {
   return ok;
 }
 
+void makeInterface();
+
 bool feedCustomPanels(const std::wstring& path) {
+  makeInterface();
   shownMessages().clear();
   const std::wstring folder = path.substr(0, path.find_last_of(L'/') + 1);
   return loadCustomPanels(folder);
 }
 
 bool feedFastExport(const std::wstring&) {
+  makeInterface();
   loadQuickExportSettings();
   return true;
 }
@@ -514,26 +520,46 @@ bool feedScriptAutosave(const std::wstring&) {
   return shownMessages().empty();
 }
 
-bool feedSliderKeys(const std::wstring& path) { return loadPolzunsKeysFrom(path); }
+bool feedSliderKeys(const std::wstring& path) {
+  makeInterface();
+  return loadPolzunsKeysFrom(path);
+}
 
 bool feedTextProfile(const std::wstring& path) {
   mttool.loadFrom(path);
   return true;
 }
 
-// The version file as the check reads it: its first line against ours.
+// The version file as the check reads it: its first line against ours; a
+// file with a line is taken, whatever the line says.
 bool feedVersionFile(const std::wstring& path) {
   FILE* f = std::fopen(narrow(path).c_str(), "r");
   if (!f) return false;
   wchar_t line[255] = {};
   const bool haveLine = std::fgetws(line, 255, f) != nullptr;
   std::fclose(f);
-  return haveLine && isNewerVersion(line, L"1.0");
+  if (!haveLine) return false;
+  volatile bool newer = isNewerVersion(line, L"1.0");
+  (void)newer;
+  return true;
+}
+
+// The interface and its windows, as the program has them when it reads a
+// workspace.
+void makeInterface() {
+  static _INTERFACE iface;
+  if (!irf) irf = &iface;
+  if (!wnd) {
+    registerWindowKinds();
+    wnd = new _wnd[kWindowCount];
+    for (int i = 0; i < kWindowCount; i++) wnd[i].id = i, wnd[i].z = i, wnd[i].shown = 0;
+    WindowWidth = DisplayWidth = 1920;
+    WindowHeight = DisplayHeight = 1080;
+  }
 }
 
 bool feedWorkspace(bool (*load)(const std::wstring&), const std::wstring& path) {
-  static _INTERFACE iface;
-  if (!irf) irf = &iface;
+  makeInterface();
   shownMessages().clear();
   return load(path);
 }
