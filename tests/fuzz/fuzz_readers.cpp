@@ -443,6 +443,7 @@ bool feedKeyboardImport(const std::wstring& path) {
 // A layout package: parsed, then every part through its own file's check,
 // as an import does before it writes anything.
 bool feedLayoutImport(const std::wstring& path) {
+  makeInterface();
   const std::vector<uint8_t> b = bytesAt(path);
   std::vector<_layoutpart> parts;
   if (!parseLayoutPackage(b, parts)) return false;
