@@ -149,7 +149,7 @@ bool _gradientmini::readFile(const wchar_t* path, _gradientmini& g) {
   if (!ok) return false;
   g.count = head[1];
   std::memcpy(g.stops, read, sizeof(_gradstop) * size_t(head[1]));
-  g.flag = flag;
+  g.flag = soundNumber(flag);
   return true;
 }
 

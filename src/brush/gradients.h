@@ -26,6 +26,10 @@ class _gradientmini {
  public:
   static constexpr int kMaxStops = 20;
   static constexpr int kTextureSide = 32;
+  // The largest number a gradient keeps: far above any real list, and low
+  // enough that the next free number and an added package's numbers stay
+  // within 32 bits.
+  static constexpr int32_t kLargestNumber = 1 << 30;
 
   int32_t flag = -1;    // kept with the gradient, stored last in its file
   int32_t count = 2;    // stops in use
@@ -55,6 +59,10 @@ class _gradientmini {
   // The texture row: the colour at i / 32 for i = 0..31 as truncated bytes,
   // repeated over all 32 rows (32 x 32 x 4 bytes).
   void makeTexturePixels(uint8_t* out) const;
+  // A number read from a file within the kept range: -1 (none) stays, a
+  // number below 0 becomes 0 and one above the range its top, so the list
+  // keeps the order it had.
+  static int32_t soundNumber(int32_t n) { return n == -1 ? -1 : n < 0 ? 0 : n > kLargestNumber ? kLargestNumber : n; }
   // Creates the texture object (linear, mipmapped, repeating) without data.
   void initTexture();
   // Fills the texture from makeTexturePixels and builds its mipmaps.

@@ -66,9 +66,6 @@ void walkTiles(const _layer& l, const _walk& w, int k, bool visitMissing, const 
 // ---- Pixel runs shared by jobs 0 and 1 --------------------------------------
 
 #if defined(CV_COMPOSITE_AVX2)
-#pragma GCC push_options
-#pragma GCC target("avx2")
-
 // The plain run's whole groups of eight pixels, a channel of eight pixels a
 // register; returns how many pixels it wrote. The weights are worked out in
 // the lanes from f with the table's float operations (alpha x f, its copy
@@ -77,6 +74,7 @@ void walkTiles(const _layer& l, const _walk& w, int k, bool visitMissing, const 
 // alpha byte, which the table's weights keep, is kept as it is. AVX2 alone,
 // no FMA: a fused multiply-add would round once where the narrow step rounds
 // twice.
+__attribute__((target("avx2")))
 int plainRunEight(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, float f) {
   const __m256 fv = _mm256_set1_ps(f), one = _mm256_set1_ps(1.f), half = _mm256_set1_ps(0.5f);
   const __m256 threshold = _mm256_set1_ps(0.999f);
@@ -117,7 +115,6 @@ int plainRunEight(const uint8_t* __restrict src, uint8_t* __restrict dst, int n,
   return i;
 }
 
-#pragma GCC pop_options
 #endif
 
 bool cpuHasAvx2() {

@@ -228,9 +228,12 @@ struct _picture {
 };
 
 // A picture opened as a document must fit the layer grid beside the canvas
-// origin, like a native file.
+// origin, like a native file. Beyond the decoded picture and its copy a
+// pixel costs its four bytes as B, G, R, A (or R, G, B, A when placed), in
+// the layer's tiles and in the document's picture, and a second copy when
+// a caller takes the picture as a buffer.
 constexpr _picturelimits kDocumentLimits{tilegrid::gridPixels - tilegrid::gridMargin,
-                                         int64_t(kMaxPicturePixels)};
+                                         int64_t(kMaxPicturePixels), 16};
 
 // A run-length packed BMP through the library's BMP decoder, which gives
 // palette indices and the palette; the checks have passed before.
@@ -324,6 +327,10 @@ bool decodeJpeg(const std::vector<uint8_t>& file, _picture& p, bool* cut = nullp
     return false;
   }
   p.n = n == 1 ? 1 : 3;
+  if (const char* refusal = pictureMemoryRefusal(w, h, 2 * int64_t(p.n) + kDocumentLimits.heldPerPixel, freeMemoryBytes())) {
+    *out = refusal;
+    return false;
+  }
   return jpegDecode(file.data(), file.size(), p.n, p.pixels, p.w, p.h, kMaxPicturePixels, cut);
 }
 
@@ -390,6 +397,7 @@ bool loadBmpJpg(const std::wstring& path, _layer* layer, bool asNewDocument, int
     return false;
   }
   std::vector<uint8_t> bgra = toBgra(p);
+  std::vector<uint8_t>().swap(p.pixels);
 
   _DOCUMENT* d = doc ? &doc[cd] : nullptr;
   if (d && (gtemp.reopenFl || (d->isOpen() && d->modified == 1))) {

@@ -1,7 +1,11 @@
 #include "foundation/picture_checks.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "stb_image.h"
 
@@ -142,6 +146,51 @@ bool bmpRowsFit(const uint8_t* bytes, size_t size, const char** why, bool& packe
 
 const char* const kPictureTooLarge = "the picture is larger than allowed";
 
+namespace {
+
+// A whole number of bytes from the first line of a file; false for "max",
+// an empty or missing file.
+bool readBytesValue(const char* path, uint64_t& out) {
+  std::ifstream in(path);
+  std::string word;
+  if (!(in >> word) || word.empty() || word.find_first_not_of("0123456789") != std::string::npos) return false;
+  out = std::stoull(word);
+  return true;
+}
+
+}  // namespace
+
+uint64_t freeMemoryBytes() {
+  uint64_t free = UINT64_MAX;
+  std::ifstream info("/proc/meminfo");
+  std::string key;
+  uint64_t kb = 0;
+  while (info >> key >> kb) {
+    if (key == "MemAvailable:") {
+      free = kb * 1024;
+      break;
+    }
+    info.ignore(256, '\n');
+  }
+  // A memory limit of the process's group (a container, a service).
+  uint64_t limit = 0, used = 0;
+  if (readBytesValue("/sys/fs/cgroup/memory.max", limit) && readBytesValue("/sys/fs/cgroup/memory.current", used))
+    free = std::min(free, limit > used ? limit - used : 0);
+  return free;
+}
+
+const char* pictureMemoryRefusal(int64_t w, int64_t h, int64_t bytesPerPixel, uint64_t freeBytes) {
+  const uint64_t need = uint64_t(w) * uint64_t(h) * uint64_t(bytesPerPixel);
+  if (w <= 0 || h <= 0 || need <= freeBytes) return nullptr;
+  constexpr uint64_t kMB = 1 << 20;
+  thread_local char text[160];
+  std::snprintf(text, sizeof text,
+                "the picture of %lld x %lld pixels needs %llu MB of memory, and only %llu MB are free",
+                (long long)w, (long long)h, (unsigned long long)((need + kMB - 1) / kMB),
+                (unsigned long long)(freeBytes / kMB));
+  return text;
+}
+
 uint32_t pictureFormatOf(const uint8_t* bytes, size_t size) {
   static const uint8_t png[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
   if (size >= 8 && std::memcmp(bytes, png, 8) == 0) return kPicturePng;
@@ -194,6 +243,10 @@ bool checkPictureBytes(const uint8_t* bytes, size_t size, uint32_t formats,
   }
   if (w > limits.maxSide || h > limits.maxSide || int64_t(w) * h > limits.maxPixels) {
     *out = kPictureTooLarge;
+    return false;
+  }
+  if (const char* refusal = pictureMemoryRefusal(w, h, 2 * int64_t(n) + limits.heldPerPixel, freeMemoryBytes())) {
+    *out = refusal;
     return false;
   }
   width = w;

@@ -15,10 +15,13 @@ enum : uint32_t {
   kPicturePng = 1u << 2,
 };
 
-// The largest picture one kind of reader takes.
+// The largest picture one kind of reader takes, and the bytes a pixel costs
+// it beyond the decoded picture and one copy of it (its own buffers, the
+// layer's tiles, the texture).
 struct _picturelimits {
   int32_t maxSide;
   int64_t maxPixels;
+  int32_t heldPerPixel = 8;
 };
 
 // One place for the limits of the library's pictures.
@@ -30,6 +33,15 @@ constexpr _picturelimits kTextureLimits{8192, int64_t(8192) * 8192};     // text
 // The reason checkPictureBytes gives for a picture beyond its limits.
 extern const char* const kPictureTooLarge;
 
+// The memory the system can still give this process, in bytes: what it has
+// available, or less when the process runs under a smaller memory limit;
+// the largest value when neither can be read.
+uint64_t freeMemoryBytes();
+// Null when a picture of w x h pixels costing bytesPerPixel each fits in
+// freeBytes; else the reason to show, naming the picture's size and what it
+// needs (valid until the next call on this thread).
+const char* pictureMemoryRefusal(int64_t w, int64_t h, int64_t bytesPerPixel, uint64_t freeBytes);
+
 // The format the first bytes show (one of the bits above), 0 for any other.
 uint32_t pictureFormatOf(const uint8_t* bytes, size_t size);
 
@@ -38,6 +50,9 @@ uint32_t pictureFormatOf(const uint8_t* bytes, size_t size);
 // in the file and the image data is long enough for the stated rows, and a
 // BMP is of a form the readers decode and long enough for its rows (a
 // run-length packed BMP counts as 3 channels).
+// The decoded picture, a copy and what limits.heldPerPixel says must fit in
+// the memory free (pictureMemoryRefusal), so a picture this machine cannot
+// hold is refused before anything is allocated for it.
 // Fills width, height and the stored channel count. On false, *why (when
 // given) holds a short English reason.
 bool checkPictureBytes(const uint8_t* bytes, size_t size, uint32_t formats,

@@ -50,6 +50,7 @@ bool parseGradientFile(const std::vector<uint8_t>& b, _gradientmini& g) {
   }
   g.flag = -1;
   if (b.size() - 8 - stops >= 4) std::memcpy(&g.flag, b.data() + 8 + stops, 4);
+  g.flag = _gradientmini::soundNumber(g.flag);
   return true;
 }
 
@@ -89,13 +90,30 @@ std::wstring freshName(const std::wstring& folder) {
   return name;
 }
 
-bool writeAll(const std::vector<_gradientpackageentry>& entries, const std::wstring& folder, int32_t offset,
+// The package's gradients in the order the list shows them once loaded: by
+// number, one without a number at its place, equal numbers in package order.
+std::vector<const _gradientpackageentry*> inListOrder(const std::vector<_gradientpackageentry>& entries) {
+  std::vector<std::pair<int32_t, const _gradientpackageentry*>> keyed;
+  for (size_t k = 0; k < entries.size(); ++k) {
+    const int32_t n = entries[k].gradient.flag;
+    keyed.emplace_back(n == -1 ? int32_t(std::min<size_t>(k + 1, _gradientmini::kLargestNumber)) : n, &entries[k]);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<const _gradientpackageentry*> out;
+  for (const auto& k : keyed) out.push_back(k.second);
+  return out;
+}
+
+// Replacing writes the package's files as they are; adding (next > 0)
+// numbers its gradients from next on in the order the package's list shows
+// them, after every loaded gradient.
+bool writeAll(const std::vector<_gradientpackageentry>& entries, const std::wstring& folder, int32_t next,
               bool freshNames) {
-  for (const _gradientpackageentry& e : entries) {
-    _gradientmini g = e.gradient;
-    // A gradient without a number keeps none; it sorts by its place.
-    if (g.flag != -1) g.flag += offset;
-    const std::wstring target = folder + L"/" + (freshNames ? freshName(folder) : e.name);
+  int64_t number = next;
+  for (const _gradientpackageentry* e : inListOrder(entries)) {
+    _gradientmini g = e->gradient;
+    if (next > 0) g.flag = int32_t(std::min<int64_t>(number++, _gradientmini::kLargestNumber));
+    const std::wstring target = folder + L"/" + (freshNames ? freshName(folder) : e->name);
     if (!_gradientmini::writeFile(target.c_str(), g)) {
       MessageBoxW(0, target.c_str(), L"Error save file", 0);
       return false;
@@ -114,10 +132,10 @@ bool place(const std::vector<_gradientpackageentry>& entries, int mode) {
   };
   if (folder.empty()) return cannotCreate();
   if (mode == 0) {
-    int32_t offset = 0;
-    for (const _gradientmini& g : grmini) offset = std::max(offset, g.flag);
+    int32_t top = 0;
+    for (const _gradientmini& g : grmini) top = std::max(top, g.flag);
     if (!myCreateFolder(folder) && !isDirectoryExists(folder)) return cannotCreate();
-    return writeAll(entries, folder, offset, true);
+    return writeAll(entries, folder, top + 1, true);
   }
   const std::wstring fresh = folder + L".new";
   if (isDirectoryExists(fresh)) DeleteFolderFULL(fresh);

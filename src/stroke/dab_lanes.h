@@ -105,11 +105,10 @@ inline bool settledFour(const _mixfour& m4, const uint16_t* p) {
 // The four-pixel mix's operations, lane for lane, on two 128-bit halves at
 // once. AVX2 alone, no FMA: a fused multiply-add would round differently
 // from the narrow path.
-#pragma GCC push_options
-#pragma GCC target("avx2")
-
 // m ? a : b for lane masks m (all bits of a lane set or clear), in one step.
+__attribute__((target("avx2")))
 inline __m256 choose8(__m256 m, __m256 a, __m256 b) { return _mm256_blendv_ps(b, a, m); }
+__attribute__((target("avx2")))
 inline __m256i choose8(__m256i m, __m256i a, __m256i b) { return _mm256_blendv_epi8(b, a, m); }
 
 // What the eight-pixel mix keeps for the whole dab.
@@ -121,6 +120,7 @@ struct _mixeight {
   // colour lands on whole 16-bit steps (so the move towards it is zero) and
   // a full alpha reads as exactly 1 (so the alpha stays full).
   bool settles;
+  __attribute__((target("avx2")))
   explicit _mixeight(const _dabspan& k) {
     settles = 65535 * kUnit == 1.0f;
     for (int c = 0; c < 3; ++c) {
@@ -136,6 +136,7 @@ struct _mixeight {
 // Whether the eight pixels from p are all opaque in the dab's own colour
 // where the mix cannot change them: whatever their opacities, mixEight
 // would write back the same bytes, so their edge need not be worked out.
+__attribute__((target("avx2")))
 inline bool settledEight(const _mixeight& m8, const uint16_t* p) {
   if (!m8.settles) return false;
   const __m256i* q = reinterpret_cast<const __m256i*>(p);
@@ -145,6 +146,7 @@ inline bool settledEight(const _mixeight& m8, const uint16_t* p) {
 }
 
 // The same for the four pixels from p.
+__attribute__((target("avx2")))
 inline bool settledFour(const _mixeight& m8, const uint16_t* p) {
   if (!m8.settles) return false;
   const __m256i same = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), m8.opaque);
@@ -154,6 +156,7 @@ inline bool settledFour(const _mixeight& m8, const uint16_t* p) {
 // Mixes four pixels from p0 and four from p1 (4 channels each, the two
 // fours apart) by their opacities opIn, lanes 0-3 for p0 and 4-7 for p1: a
 // negative or faint opacity leaves its pixel alone.
+__attribute__((target("avx2")))
 inline void mixFours(const _mixeight& m8, __m256 opIn, uint16_t* p0, uint16_t* p1) {
   const __m256 faint = _mm256_set1_ps(0.0001f);
   if (_mm256_movemask_ps(_mm256_cmp_ps(opIn, faint, _CMP_LE_OS)) == 255) return;
@@ -201,7 +204,7 @@ inline void mixFours(const _mixeight& m8, __m256 opIn, uint16_t* p0, uint16_t* p
 }
 
 // Mixes eight pixels from p by their opacities opIn, in pixel order.
+__attribute__((target("avx2")))
 inline void mixEight(const _mixeight& m8, __m256 opIn, uint16_t* p) { mixFours(m8, opIn, p, p + 16); }
 
-#pragma GCC pop_options
 #endif

@@ -190,11 +190,9 @@ _dabstage::_writer pickWriter(const _dabenv& e, bool noise) {
 
 
 #if defined(CV_DAB_AVX2)
-#pragma GCC push_options
-#pragma GCC target("avx2")
-
 // Mixes the whole groups of eight of ops[0..n) into the pixels from p;
 // returns how many pixels it wrote.
+__attribute__((target("avx2")))
 int mixEightRow(const _dabspan& k, const float* ops, int n, uint16_t* p) {
   const _mixeight m8(k);
   int i = 0;
@@ -202,7 +200,6 @@ int mixEightRow(const _dabspan& k, const float* ops, int n, uint16_t* p) {
   return i;
 }
 
-#pragma GCC pop_options
 #endif
 
 bool cpuHasAvx2() {

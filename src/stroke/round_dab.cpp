@@ -159,9 +159,7 @@ void softRow(const _softedge& s, const float* dxs, float dy2, float rr, float da
 // The same row eight pixels per step where the processor has AVX2: the
 // four-wide operations lane for lane, without FMA, which would round
 // differently.
-#pragma GCC push_options
-#pragma GCC target("avx2")
-
+__attribute__((target("avx2")))
 inline __m256 expNeg8(__m256 x) {
   x = _mm256_max_ps(x, _mm256_set1_ps(-87.0f));
   const __m256i n =
@@ -170,7 +168,7 @@ inline __m256 expNeg8(__m256 x) {
   const __m256 r = _mm256_sub_ps(_mm256_sub_ps(x, _mm256_mul_ps(fn, _mm256_set1_ps(kLn2Hi))),
                                  _mm256_mul_ps(fn, _mm256_set1_ps(kLn2Lo)));
   const __m256 r2 = _mm256_mul_ps(r, r);
-  const auto lin = [&](int i) {
+  const auto lin = [&](int i) __attribute__((target("avx2"))) {
     return _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(kExpP[i]), r), _mm256_set1_ps(kExpP[i + 1]));
   };
   const __m256 p = _mm256_add_ps(_mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(lin(0), r2), lin(2)), r2), lin(4));
@@ -179,6 +177,7 @@ inline __m256 expNeg8(__m256 x) {
   return _mm256_mul_ps(e, _mm256_castsi256_ps(bits));
 }
 
+__attribute__((target("avx2")))
 void softRowWide(const _softedge& s, const float* dxs, float dy2, float rr, float dabOpacity, bool checkEdge,
                  int a4, int b4, float* ops) {
   const __m256 vdy2 = _mm256_set1_ps(dy2), vrr = _mm256_set1_ps(rr), vop = _mm256_set1_ps(dabOpacity);
@@ -211,6 +210,7 @@ void softRowWide(const _softedge& s, const float* dxs, float dy2, float rr, floa
 // The plain dab's constants for the fused rows below, taken once per dab.
 struct _edgeeight {
   __m256 rr, op, invC0, h0, invSoft;
+  __attribute__((target("avx2")))
   _edgeeight(const _softedge& s, float rrIn, float dabOpacity)
       : rr(_mm256_set1_ps(rrIn)), op(_mm256_set1_ps(dabOpacity)), invC0(_mm256_set1_ps(s.invC0)),
         h0(_mm256_set1_ps(s.h0)), invSoft(_mm256_set1_ps(s.invSoft)) {}
@@ -218,6 +218,7 @@ struct _edgeeight {
 
 // Whether any of eight opacities lies next to a write threshold, as
 // nearThreshold tells for one.
+__attribute__((target("avx2")))
 inline bool nearEight(__m256 out) {
   const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
   const __m256 near = _mm256_or_ps(
@@ -230,6 +231,7 @@ inline bool nearEight(__m256 out) {
 
 // The opacities of the eight pixels whose squared column distances start at
 // dxs, as softRowWide gives them.
+__attribute__((target("avx2")))
 inline __m256 edgeEight(const _edgeeight& k, const _softedge& s, const float* dxs, __m256 vdy2, float dy2,
                         float dabOpacity, bool checkEdge) {
   const __m256 d2 = _mm256_add_ps(_mm256_loadu_ps(dxs), vdy2);
@@ -249,9 +251,10 @@ inline __m256 edgeEight(const _edgeeight& k, const _softedge& s, const float* dx
 // Which of the sixteen columns whose squared distances start at dxs the
 // reach test lets in (bit i for column i), by the same sum and comparison
 // as the edge makes.
+__attribute__((target("avx2")))
 inline unsigned insideSixteen(const float* dxs, float dy2, float rr) {
   const __m256 vdy2 = _mm256_set1_ps(dy2), vrr = _mm256_set1_ps(rr);
-  const auto in8 = [&](int i) {
+  const auto in8 = [&](int i) __attribute__((target("avx2"))) {
     return unsigned(_mm256_movemask_ps(_mm256_cmp_ps(_mm256_add_ps(_mm256_loadu_ps(dxs + i), vdy2), vrr, _CMP_LT_OS)));
   };
   return in8(0) | in8(8) << 8;
@@ -266,6 +269,7 @@ inline unsigned insideSixteen(const float* dxs, float dy2, float rr) {
 // never share a pixel).
 class _fusedrows {
  public:
+  __attribute__((target("avx2")))
   _fusedrows(const _softedge& soft, float rr, float dabOpacity, const _dabspan& writer, bool aa, bool checkEdge)
       : k_(soft, rr, dabOpacity), m8_(writer), soft_(soft), dabOpacity_(dabOpacity), aa_(aa), checkEdge_(checkEdge) {}
   // The stages' three arrays, each of the dab's padded width.
@@ -274,6 +278,7 @@ class _fusedrows {
   // distances are dxs and whose pixels start at row. Columns [ca, cb) lie
   // in the hard core, where the edge is exactly 1; columns outside the
   // row's reach come out unchanged.
+  __attribute__((target("avx2")))
   void row(const float* dxs, float dy2, int s, int n, int ca, int cb, uint16_t* row) {
     if (aa_ && n >= kStagedFrom) {
       stages(dxs, dy2, s, n, ca, cb, row);
@@ -291,6 +296,7 @@ class _fusedrows {
   }
   // A row in three passes over its groups: the edge up to its exponential,
   // the exponential, the mix; the same operations as opOf and mixEight.
+  __attribute__((target("avx2")))
   void stages(const float* dxs, float dy2, int s, int n, int ca, int cb, uint16_t* row) const {
     const __m256 vdy2 = _mm256_set1_ps(dy2), zero = _mm256_setzero_ps(), k = _mm256_set1_ps(kNegEdgeK);
     const __m256 beyond = _mm256_set1_ps(-1.0f);
@@ -337,6 +343,7 @@ class _fusedrows {
   // over all of them, as the stages of a long row do. The edge is worked
   // out over the hard core too, where it comes out as exactly 1, as the
   // core's shortcut gives.
+  __attribute__((target("avx2")))
   void narrowDab(const float* dxs, float rr, float fy, int ky0, int ky1, int padded, uint16_t* base,
                  int64_t stride) const {
     _groupbatch b;
@@ -373,6 +380,7 @@ class _fusedrows {
     draw(b);
   }
   // Writes the group still waiting for a partner.
+  __attribute__((target("avx2")))
   void flush() {
     if (held_ && !settledEight(m8_, pending_.p)) mixEight(m8_, opOf(pending_), pending_.p);
     held_ = false;
@@ -396,6 +404,7 @@ class _fusedrows {
   };
   // The batch's groups through the edge up to its exponential, the
   // exponential and the mix, each pass over all of them; empties the batch.
+  __attribute__((target("avx2")))
   void draw(_groupbatch& b) const {
     const int groups = b.n;
     b.n = 0;
@@ -424,6 +433,7 @@ class _fusedrows {
     }
     for (int g = 0; g < groups; ++g) mixFours(m8_, _mm256_load_ps(b.ops[g]), b.at[g][0], b.at[g][1]);
   }
+  __attribute__((target("avx2")))
   void pair(const _group& a, const _group& b) const {
     const bool settledA = settledEight(m8_, a.p), settledB = settledEight(m8_, b.p);
     if (settledA || settledB) {
@@ -435,6 +445,7 @@ class _fusedrows {
     mixEight(m8_, op0, a.p);
     mixEight(m8_, op1, b.p);
   }
+  __attribute__((target("avx2")))
   __m256 opOf(const _group& g) const {
     const __m256 vdy2 = _mm256_set1_ps(g.dy2);
     if (!aa_) {
@@ -455,7 +466,6 @@ class _fusedrows {
   static constexpr int kStagedFrom = 3;
 };
 
-#pragma GCC pop_options
 #endif
 
 #if defined(__SSE2__)

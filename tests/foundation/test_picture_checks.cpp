@@ -124,4 +124,21 @@ TEST(PictureChecks, BmpCompressionWords) {
   EXPECT_FALSE(checkPictureBytes(topDown.data(), topDown.size(), kPictureBmp, roomy, w, h, n));
 }
 
+// A picture the memory free cannot hold is refused before decoding, with
+// its size and what it needs in the reason.
+TEST(PictureChecks, MemoryAPictureNeeds) {
+  constexpr uint64_t kMB = 1 << 20;
+  EXPECT_EQ(pictureMemoryRefusal(16384, 16384, 24, 6144 * kMB), nullptr);
+  const char* why = pictureMemoryRefusal(16384, 16384, 24, 6143 * kMB);
+  ASSERT_NE(why, nullptr);
+  EXPECT_STREQ(why, "the picture of 16384 x 16384 pixels needs 6144 MB of memory, and only 6143 MB are free");
+  EXPECT_EQ(pictureMemoryRefusal(0, 16384, 24, 0), nullptr);
+  EXPECT_GT(freeMemoryBytes(), 64 * kMB);
+  // The checks ask what the decoded picture, a copy and the reader's own
+  // buffers need: a picture within every limit still passes on this machine.
+  const std::vector<uint8_t> png = encoded(true, 40, 30);
+  int w = 0, h = 0, n = 0;
+  EXPECT_TRUE(checkPictureBytes(png.data(), png.size(), kPicturePng, {100, 100 * 100, 16}, w, h, n));
+}
+
 }  // namespace

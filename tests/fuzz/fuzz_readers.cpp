@@ -43,6 +43,40 @@
 #include "ui/interface.h"
 #include "ui/tooltips.h"
 #include "ui/ui_globals.h"
+#include "aids/ruler_states.h"
+#include "app/abr_import.h"
+#include "app/fast_export_slots.h"
+#include "app/recording_hooks.h"
+#include "app/window_kinds.h"
+#include "app/workspace_files.h"
+#include "ui/wnd.h"
+#include "brush/brush_globals.h"
+#include "brush/gradients.h"
+#include "colourcorrection/colour_mask.h"
+#include "colourcorrection/fraw.h"
+#include "colourcorrection/fraw_files.h"
+#include "dialogs/keyboard/shortcuts_dialog.h"
+#include "document/anim_frames.h"
+#include "document/usage_stats.h"
+#include "files/autosave.h"
+#include "files/files_globals.h"
+#include "files/recent_files.h"
+#include "files/timelapse.h"
+#include "library/abr_file.h"
+#include "library/arrangement_lists.h"
+#include "library/ase_swatches.h"
+#include "library/brush_categories.h"
+#include "library/colour_library_file.h"
+#include "library/gradient_packages.h"
+#include "panels/colour_library.h"
+#include "platform/version_check.h"
+#include "script/script.h"
+#include "script/script_globals.h"
+#include "text/text_globals.h"
+#include "text/text_tool.h"
+#include "ui/panels/custom_panels/custom_panels.h"
+#include "ui/widgets/folder_states.h"
+#include "ui/widgets/slider.h"
 
 namespace cvfuzz {
 
@@ -302,6 +336,280 @@ bool feedTooltipFile(const std::wstring& path) {
   return true;
 }
 
+// ---- Readers of the library, the workspace and the small records ----
+
+std::vector<uint8_t> bytesAt(const std::wstring& path) {
+  std::ifstream in(narrow(path), std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+bool feedAbr(const std::wstring& path) {
+  const std::vector<uint8_t> b = bytesAt(path);
+  abrlib::Abr abr;
+  return abr.parseFile(b.data(), b.size()) == 0;
+}
+
+bool feedAse(const std::wstring& path) {
+  const std::vector<uint8_t> b = bytesAt(path);
+  return !readAseSwatches(b.data(), b.size()).empty();
+}
+
+bool feedColourLibrary(const std::wstring& path) {
+  const std::vector<uint8_t> b = bytesAt(path);
+  std::vector<_colorlib_color> items;
+  if (!readCollibBytes(b.data(), b.size(), items)) return false;
+  repairCollibTree(items);
+  return true;
+}
+
+// A bundle into a folder of its own, emptied for every input.
+bool feedColourBundle(const std::wstring& path) {
+  const std::string folder = cvtest::homeDir() + "/Corvendale/fuzz/presets/";
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder, ec);
+  const std::wstring wfolder(folder.begin(), folder.end());
+  return ccfiles::importBundle(path, wfolder, false, nullptr);
+}
+
+bool feedColourPreset(const std::wstring& path) {
+  static _fraw* own = fraw ? fraw : (fraw = new _fraw);
+  const std::vector<uint8_t> b = bytesAt(path);
+  return own->readPreset(b.data(), b.size(), nullptr);
+}
+
+bool feedColourMask(const std::wstring& path) {
+  _colormaskrec m;
+  const bool ok = m.loadFromFile(path);
+  if (ok) m.precalculateGraphs();
+  return ok;
+}
+
+void makeInterface();
+
+bool feedCustomPanels(const std::wstring& path) {
+  makeInterface();
+  shownMessages().clear();
+  const std::wstring folder = path.substr(0, path.find_last_of(L'/') + 1);
+  return loadCustomPanels(folder);
+}
+
+bool feedFastExport(const std::wstring&) {
+  makeInterface();
+  loadQuickExportSettings();
+  return true;
+}
+
+bool feedFolderStates(const std::wstring& path) {
+  const std::vector<uint8_t> b = bytesAt(path);
+  std::vector<_saveFolderNames::_saveFolderNamesfolder> forms, textures;
+  return _saveFolderNames::parse(b.data(), b.size(), forms, textures);
+}
+
+bool feedGradientFile(const std::wstring& path) {
+  _gradientmini g;
+  if (!_gradientmini::readFile(path.c_str(), g)) return false;
+  uint8_t pixels[_gradientmini::kTextureSide * _gradientmini::kTextureSide * 4];
+  g.makeTexturePixels(pixels);
+  return true;
+}
+
+// A package read, then added twice to an empty gradient folder, as the
+// artist may do.
+bool feedGradientPackage(const std::wstring& path) {
+  std::error_code ec;
+  fs::remove_all(cvtest::homeDir() + "/Corvendale/Gradients", ec);
+  shownMessages().clear();
+  const bool ok = importGradientsFrom(path, 0) && importGradientsFrom(path, 0);
+  for (_gradientmini& g : grmini) g.destructor();
+  grmini.clear();
+  return ok;
+}
+
+bool feedKeyboardImport(const std::wstring& path) {
+  static _INTERFACE iface;
+  if (!irf) irf = &iface;
+  irf->keybPreset = 0;
+  if (!loc) {
+    createDefaultLanguageFile();
+    loadLoc();
+  }
+  keyb = _keyboard();
+  keyb.init();
+  shownMessages().clear();
+  return shortcuts::importFrom(path);
+}
+
+// A layout package: parsed, then every part through its own file's check,
+// as an import does before it writes anything.
+bool feedLayoutImport(const std::wstring& path) {
+  makeInterface();
+  const std::vector<uint8_t> b = bytesAt(path);
+  std::vector<_layoutpart> parts;
+  if (!parseLayoutPackage(b, parts)) return false;
+  bool sound = true;
+  for (const _layoutpart& part : parts) sound = layoutPartIsSound(part.kind, part.bytes) && sound;
+  return sound;
+}
+
+// A document of one small layer, made once per input: placing adds layers.
+_DOCUMENT& smallDocument() {
+  freshDocuments();
+  _DOCUMENT& d = doc[1];
+  cd = 1;
+  d.init(64, 48, 1);
+  d.layersCount = 1;
+  return d;
+}
+
+// Placing is silent: a picture that does not load leaves its new layer
+// empty, and only a placed one takes the file's name.
+bool feedPlaceImage(const std::wstring& path) {
+  _DOCUMENT& d = smallDocument();
+  d.placeImage({path});
+  const bool placed = d.layers[d.currentLayer].name == L"place";
+  freshDocuments();
+  return placed;
+}
+
+bool feedCvdPlace(const std::wstring& path) {
+  smallDocument();
+  shownMessages().clear();
+  gtemp.placeImageFl = 1;
+  const bool ok = loadCvdFormat(path) == 1;
+  gtemp.placeImageFl = 0;
+  freshDocuments();
+  return ok;
+}
+
+bool feedRecentFiles(const std::wstring& path) {
+  const std::vector<uint8_t> b = bytesAt(path);
+  std::vector<_recfile> list;
+  std::string why;
+  const bool ok = _recentfilesN::parse(b, list, why);
+  for (_recfile& r : list) r.destroy();
+  return ok;
+}
+
+bool feedRulerStates(const std::wstring& path) {
+  _rulerstates states;
+  std::vector<_rulerstatebuf> list;
+  int32_t current = -1;
+  return states.readFile(path, 640, 480, list, current).empty();
+}
+
+_script& fuzzScript() {
+  if (!script) script = new _script;
+  return *script;
+}
+
+bool feedDrawingScript(const std::wstring& path) {
+  shownMessages().clear();
+  return fuzzScript().load(path) && shownMessages().empty();
+}
+
+// The recovery at start-up of a recording a crash cut off.
+bool feedScriptAutosave(const std::wstring&) {
+  static const bool connected = [] {
+    connectRecording();
+    return true;
+  }();
+  (void)connected;
+  fuzzScript();
+  shownMessages().clear();
+  autosave.loadScriptCrash();
+  return shownMessages().empty();
+}
+
+bool feedSliderKeys(const std::wstring& path) {
+  makeInterface();
+  return loadPolzunsKeysFrom(path);
+}
+
+bool feedTextProfile(const std::wstring& path) {
+  mttool.loadFrom(path);
+  return true;
+}
+
+// The version file as the check reads it: its first line against ours; a
+// file with a line is taken, whatever the line says.
+bool feedVersionFile(const std::wstring& path) {
+  FILE* f = std::fopen(narrow(path).c_str(), "r");
+  if (!f) return false;
+  wchar_t line[255] = {};
+  const bool haveLine = std::fgetws(line, 255, f) != nullptr;
+  std::fclose(f);
+  if (!haveLine) return false;
+  volatile bool newer = isNewerVersion(line, L"1.0");
+  (void)newer;
+  return true;
+}
+
+// The interface and its windows, as the program has them when it reads a
+// workspace.
+void makeInterface() {
+  static _INTERFACE iface;
+  if (!irf) irf = &iface;
+  if (!wnd) {
+    registerWindowKinds();
+    wnd = new _wnd[kWindowCount];
+    for (int i = 0; i < kWindowCount; i++) wnd[i].id = i, wnd[i].z = i, wnd[i].shown = 0;
+    WindowWidth = DisplayWidth = 1920;
+    WindowHeight = DisplayHeight = 1080;
+  }
+}
+
+bool feedWorkspace(bool (*load)(const std::wstring&), const std::wstring& path) {
+  makeInterface();
+  shownMessages().clear();
+  return load(path);
+}
+bool feedWorkspaceCur(const std::wstring& path) { return feedWorkspace(loadCurFile, path); }
+bool feedWorkspaceIrf(const std::wstring& path) { return feedWorkspace(loadIrfFile, path); }
+bool feedWorkspaceIrfColours(const std::wstring& path) { return feedWorkspace(loadIrfColorsFile, path); }
+bool feedWorkspaceSwatches(const std::wstring& path) { return feedWorkspace(loadSwatchesFile, path); }
+bool feedWorkspaceWndColours(const std::wstring& path) { return feedWorkspace(loadWndColorsFile, path); }
+bool feedWorkspaceWnds(const std::wstring& path) { return feedWorkspace(loadWndsFile, path); }
+
+// The icon of the first category, read from its folder.
+bool feedCategoryIcon(const std::wstring& path) {
+  if (brgroups.groups.empty()) return false;
+  shownMessages().clear();
+  brgroups.loadIconsForBrushgroups(0, path.substr(0, path.find_last_of(L'/') + 1));
+  return shownMessages().empty();
+}
+
+bool feedSeparators(const std::wstring&) {
+  brgroups.loadBrushGroupsSeparators();
+  return true;
+}
+
+bool feedArrangement(const std::wstring&) {
+  texarr.loadList();
+  return true;
+}
+
+bool feedAnimation(const std::wstring& path) {
+  animsteps.loadFrom(path);
+  return true;
+}
+
+bool feedStatistics(const std::wstring&) {
+  globalstat.load(3, 14);
+  return true;
+}
+
+bool feedVideoOptions(const std::wstring&) {
+  globvideo.loadVideoOpt();
+  return true;
+}
+
+bool feedCrashRecord(const std::wstring& path) {
+  bool dirty = false;
+  std::wstring last;
+  return readCrashRecord(path, dirty, last);
+}
+
 }  // namespace
 
 const std::vector<_fuzzreader>& readers() {
@@ -333,6 +641,41 @@ const std::vector<_fuzzreader>& readers() {
       {"stabiliser_settings", "Data/stg.dat", false, false, feedStabiliserSettings},
       {"language_file", "../installed/Local/English.txt", false, false, feedLanguageFile},
       {"tooltip_file", "fuzz/t-English.txt", false, false, feedTooltipFile},
+      {"abr", "fuzz/brushes.abr", false, false, feedAbr},
+      {"ase", "fuzz/swatches.ase", false, false, feedAse},
+      {"colour_library", "fuzz/library.cvncollib", false, false, feedColourLibrary},
+      {"colour_bundle", "fuzz/bundle.cvnfraw", false, false, feedColourBundle},
+      {"colour_preset", "fuzz/preset.dat", false, false, feedColourPreset},
+      {"colour_mask", "fuzz/mask.dat", false, false, feedColourMask},
+      {"custom_panels", "fuzz/panels/customwnds.dat", false, false, feedCustomPanels},
+      {"fast_export", "Data/fexp.dat", false, false, feedFastExport},
+      {"folder_states", "Data/folders.dat", false, false, feedFolderStates},
+      {"gradient_file", "fuzz/gradient.dat", false, false, feedGradientFile},
+      {"gradient_package", "fuzz/set.cvngrad", true, false, feedGradientPackage},
+      {"keyboard_import", "fuzz/keys.cvnkbd", false, false, feedKeyboardImport},
+      {"layout_import", "fuzz/layout.cvnui", false, false, feedLayoutImport},
+      {"place_image", "fuzz/place.png", true, false, feedPlaceImage},
+      {"cvd_place", "fuzz/place.cvd", true, false, feedCvdPlace},
+      {"recent_files", "Data/recfiles.dat", false, false, feedRecentFiles},
+      {"ruler_states", "fuzz/rulers.cvnrul", false, false, feedRulerStates},
+      {"drawing_script", "fuzz/steps.cvnscript", false, false, feedDrawingScript},
+      {"script_autosave", "Autosaves/autosavescript.cvnscript", false, false, feedScriptAutosave},
+      {"slider_keys", "Data/sliderskeys.dat", false, false, feedSliderKeys},
+      {"text_profile", "Data/texttool.dat", false, false, feedTextProfile},
+      {"version_file", "version.ini", false, false, feedVersionFile},
+      {"workspace_cur", "Data/cur.dat", false, false, feedWorkspaceCur},
+      {"workspace_irf", "fuzz/irf.dat", false, false, feedWorkspaceIrf},
+      {"workspace_irf_colours", "fuzz/irfcolors.dat", false, false, feedWorkspaceIrfColours},
+      {"workspace_swatches", "fuzz/swatches.dat", false, false, feedWorkspaceSwatches},
+      {"workspace_wndcolors", "fuzz/wndcolors.dat", false, false, feedWorkspaceWndColours},
+      {"workspace_wnds", "fuzz/wnds.dat", false, false, feedWorkspaceWnds},
+      {"category_icon", "fuzz/ico.dtt", true, true, feedCategoryIcon},
+      {"separators", "Data/gsep.dat", false, false, feedSeparators},
+      {"arrangement", "Data/texarr.dat", false, false, feedArrangement},
+      {"animation", "fuzz/anim.dat", false, false, feedAnimation},
+      {"statistics", "stats.dat", false, false, feedStatistics},
+      {"video_options", "Data/vopt.dat", false, false, feedVideoOptions},
+      {"crash_record", "Data/cr.dat", false, false, feedCrashRecord},
   };
   return list;
 }

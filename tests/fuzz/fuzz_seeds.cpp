@@ -40,6 +40,34 @@
 #include "platform/window_placement.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
+#include "../library/abr_writer.h"
+#include "aids/ruler_states.h"
+#include "app/fast_export_slots.h"
+#include "app/workspace_files.h"
+#include "brush/brush_globals.h"
+#include "brush/gradients.h"
+#include "colourcorrection/colour_mask.h"
+#include "colourcorrection/fraw.h"
+#include "colourcorrection/fraw_files.h"
+#include "document/anim_frames.h"
+#include "document/usage_stats.h"
+#include "files/autosave.h"
+#include "files/files_globals.h"
+#include "files/recent_files.h"
+#include "files/timelapse.h"
+#include "library/arrangement_lists.h"
+#include "library/brush_categories.h"
+#include "library/colour_library_file.h"
+#include "library/gradient_packages.h"
+#include "library/library_globals.h"
+#include "script/script.h"
+#include "script/script_globals.h"
+#include "text/text_globals.h"
+#include "text/text_tool.h"
+#include "ui/panels/custom_panels/custom_panels.h"
+#include "ui/widgets/folder_states.h"
+#include "ui/widgets/slider.h"
+#include "ui/wnd.h"
 
 namespace {
 
@@ -277,6 +305,172 @@ TEST(FuzzSeeds, MakeSeeds) {
       copyFile(root, "form_pack", "pack.dat", e.path());
       break;
     }
+  cvtest::resetLists();
+  messageBoxHook = nullptr;
+}
+
+// The seeds of the readers of the library, the workspace and the small
+// records, each from the writer the program saves that file with (ABR and
+// ASE sets, which the program only reads, as the reader's tests write them).
+TEST(FuzzSeeds, MakeSeedsOfTheLibraryAndWorkspace) {
+  const char* target = std::getenv("CV_FUZZ_SEEDS");
+  if (!target || !*target) GTEST_SKIP() << "CV_FUZZ_SEEDS names no folder";
+  const fs::path root(target);
+  const fs::path work = cvtest::freshFolder("seeds-more");
+  const fs::path user = fs::path(cvtest::homeDir()) / "Corvendale";
+  const auto keep = [&](const char* reader, const char* name, const fs::path& from) {
+    if (fs::exists(from) && fs::file_size(from) > 0) copyFile(root, reader, name, from);
+    else ADD_FAILURE() << reader << ": no file written at " << from;
+  };
+  cvfuzz::setUpProcess(*cvfuzz::findReader("category_icon"));
+
+  {
+    abrtest::Tip a, b;
+    a.samples = abrtest::samplesOf(2, 2, 1);
+    b.w = 3, b.h = 2, b.compression = 1, b.samples = abrtest::samplesOf(3, 2, 2);
+    put(root, "abr", "v2.abr", abrtest::setV12(2, {a, b}));
+    put(root, "abr", "v6.abr", abrtest::setV6(2, {a}));
+  }
+  {
+    // Group "Warm" holding an RGB and a grey colour.
+    std::vector<uint8_t> b = {'A', 'S', 'E', 'F', 0, 1, 0, 0, 0, 0, 0, 4};
+    const auto u16 = [&](int v) { b.push_back(uint8_t(v >> 8)), b.push_back(uint8_t(v)); };
+    const auto u32 = [&](uint32_t v) { u16(int(v >> 16)), u16(int(v & 0xffff)); };
+    const auto f = [&](float x) { uint32_t v; std::memcpy(&v, &x, 4); u32(v); };
+    const auto block = [&](int type, const std::u16string& name, int values, const char* model) {
+      u16(type);
+      u32(uint32_t(2 + 2 * (name.size() + 1) + (model ? 4 + 4 * values + 2 : 0)));
+      u16(int(name.size() + 1));
+      for (char16_t c : name) u16(c);
+      u16(0);
+      if (!model) return;
+      b.insert(b.end(), model, model + 4);
+      for (int i = 0; i < values; ++i) f(0.25f * float(i + 1));
+      u16(2);
+    };
+    block(0xc001, u"Warm", 0, nullptr);
+    block(0x0001, u"Red", 3, "RGB ");
+    block(0x0001, u"Grey", 1, "Gray");
+    u16(0xc002), u32(0);
+    put(root, "ase", "warm.ase", b);
+  }
+  {
+    std::vector<_colorlib_color> items(3);
+    items[0].isFolder = 1, items[0].name = L"Folder", items[0].position = 2;
+    items[1].parent = 0, items[1].position = 1, items[1].index = 1;
+    items[2].position = 0, items[2].index = 2, items[2].colorMode = 1;
+    put(root, "colour_library", "three.cvncollib", writeCollibBytes(items));
+  }
+  {
+    if (!fraw) fraw = new _fraw;
+    put(root, "colour_preset", "preset.dat", fraw->presetBytes(L"Seed"));
+    const fs::path presets = work / "presets";
+    fs::create_directories(presets);
+    const std::vector<uint8_t> preset = fraw->presetBytes(L"Seed");
+    std::ofstream(presets / "1.dat", std::ios::binary)
+        .write(reinterpret_cast<const char*>(preset.data()), std::streamsize(preset.size()));
+    ASSERT_TRUE(ccfiles::exportBundle(wide(presets) + L"/", wide(work / "bundle.cvnfraw"), nullptr));
+    keep("colour_bundle", "bundle.cvnfraw", work / "bundle.cvnfraw");
+    _colormaskrec mask;
+    std::vector<uint8_t> record;
+    mask.writeRecord(record);
+    put(root, "colour_mask", "mask.dat", record);
+  }
+  {
+    _gradientmini g = gradientTrack({{255, 0, 0, 0}, {0, 0, 255, 1}, {0, 255, 0, 0.5f}});
+    g.flag = 3;
+    ASSERT_TRUE(_gradientmini::writeFile(wide(work / "three.dat").c_str(), g));
+    keep("gradient_file", "three.dat", work / "three.dat");
+    fs::create_directories(user / "Gradients");
+    fs::copy_file(work / "three.dat", user / "Gradients/a.dat", fs::copy_options::overwrite_existing);
+    g.flag = -1;
+    ASSERT_TRUE(_gradientmini::writeFile(wide(user / "Gradients/b.dat").c_str(), g));
+    ASSERT_TRUE(writeGradientPackage(wide(work / "set.cvngrad")));
+    keep("gradient_package", "set.cvngrad", work / "set.cvngrad");
+  }
+  {
+    const fs::path data(cvtest::dataDir());
+    copyFile(root, "layout_import", "1.cvnui", data / "Defaults/1.cvnui");
+    std::vector<uint8_t> out;
+    const std::vector<uint8_t> rgb = picture(13, 7, 3);
+    ASSERT_TRUE(stbi_write_bmp_to_func(appendBytes, &out, 13, 7, 3, rgb.data()));
+    put(root, "place_image", "rgb.bmp", out);
+    put(root, "place_image", "rgba.png", png(9, 17, 4));
+    out.clear();
+    ASSERT_TRUE(jpegEncode(rgb.data(), 13, 7, 3, 3, 90, out));
+    put(root, "place_image", "rgb.jpg", out);
+  }
+  {
+    _DOCUMENT& d = doc[1];
+    cd = 1;
+    d.init(40, 30, 1);
+    d.layersCount = 1;
+    ASSERT_TRUE(saveCvdFormat(wide(work / "one.cvd")));
+    keep("cvd_place", "one.cvd", work / "one.cvd");
+    _rulerstates states;
+    states.states.push_back(_rulerstates::capture(d, 0));
+    states.states.push_back(_rulerstates::capture(d, 1));
+    EXPECT_TRUE(states.writeFile(wide(work / "rulers.cvnrstates")).empty());
+    keep("ruler_states", "rulers.cvnrstates", work / "rulers.cvnrstates");
+    _recentfilesN recent;
+    _recfile r;
+    r.path = L"/tmp/picture.cvd";
+    r.iconWidth = 4, r.iconHeight = 3;
+    r.pixels.assign(4 * 3 * 4, 200);
+    recent.list.push_back(r);
+    if (recent.save()) keep("recent_files", "recfiles.dat", user / "Data/recfiles.dat");
+    if (!script) script = new _script;
+    if (script->save(wide(work / "steps.cvnscript"))) {
+      keep("drawing_script", "steps.cvnscript", work / "steps.cvnscript");
+      keep("script_autosave", "autosavescript.cvnscript", work / "steps.cvnscript");
+    }
+  }
+  {
+    // The interface's files, from the windows as the program has them.
+    _INTERFACE iface;
+    _INTERFACE* const kept = irf;
+    irf = &iface;
+    _wnd* const keptWnd = wnd;
+    wnd = new _wnd[kWindowCount];
+    for (int i = 0; i < kWindowCount; i++) wnd[i].id = i, wnd[i].z = i;
+    put(root, "workspace_cur", "cur.dat", curFileBytes());
+    put(root, "workspace_irf", "irf.dat", irfFileBytes());
+    put(root, "workspace_irf_colours", "irfcolors.dat", irfColorsFileBytes());
+    put(root, "workspace_swatches", "swatches.dat", swatchesFileBytes());
+    put(root, "workspace_wndcolors", "wndcolors.dat", wndColorsFileBytes());
+    put(root, "workspace_wnds", "wnds.dat", wndsFileBytes());
+    put(root, "custom_panels", "customwnds.dat", customPanelsFileBytes());
+    if (savePolzunsKeysTo(wide(work / "sliderskeys.dat"))) keep("slider_keys", "sliderskeys.dat", work / "sliderskeys.dat");
+    saveQuickExportSettings();
+    keep("fast_export", "fexp.dat", user / "Data/fexp.dat");
+    put(root, "folder_states", "folders.dat",
+        _saveFolderNames::serialise({{L"Basic", 1}, {L"Mine", 0}}, {{L"Paper", 1}}));
+    keyb = _keyboard();
+    keyb.init();
+    keyb.saveKeybPreset();
+    keep("keyboard_import", "default.cvnkbd", user / "Data/prs1.kbd");
+    keyb = _keyboard();
+    delete[] wnd;
+    wnd = keptWnd;
+    irf = kept;
+  }
+  {
+    if (mttool.saveTo(wide(work / "texttool.dat"))) keep("text_profile", "texttool.dat", work / "texttool.dat");
+    const std::string line = "1.2.7\n";
+    put(root, "version_file", "version.ini", std::vector<uint8_t>(line.begin(), line.end()));
+    if (!brgroups.groups.empty() && brgroups.saveIconForBrushgroup(0))
+      keep("category_icon", "ico.dtt", user / "Brush/Settings" / fs::path(brgroups.groups[0].folder) / "ico.dtt");
+    brgroups.seps.assign(2, {});
+    brgroups.seps[0].pos = 1, brgroups.seps[1].pos = 3;
+    if (brgroups.saveBrushGroupsSeparators()) keep("separators", "gsep.dat", user / "Data/gsep.dat");
+    texarr.saveList();
+    keep("arrangement", "texarr.dat", user / "Data/texarr.dat");
+    if (animsteps.saveTo(wide(work / "anim.dat"))) keep("animation", "anim.dat", work / "anim.dat");
+    if (globalstat.save(3, 14)) keep("statistics", "stats.dat", user / "stats.dat");
+    if (globvideo.saveVideoOpt()) keep("video_options", "vopt.dat", user / "Data/vopt.dat");
+    autosave.lastPath = wide(user / "Autosaves/picture.cvd");
+    if (autosave.saveCrash(true)) keep("crash_record", "cr.dat", user / "Data/cr.dat");
+  }
   cvtest::resetLists();
   messageBoxHook = nullptr;
 }

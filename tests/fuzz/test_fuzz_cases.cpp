@@ -63,6 +63,35 @@ TEST(FuzzCases, EveryCaseIsRefusedQuickly) {
   EXPECT_GT(fed, 0);
 }
 
+// Every reader takes at least one of its committed seeds, so fuzzing starts
+// inside the reader and not at its first refusal (a seed may be a picture
+// of a size its reader refuses, to be mutated into one it takes). The
+// readers that start the brush library are left to their own processes:
+// one process starting it again after a package import keeps pictures of
+// the earlier start past the lists' reset.
+TEST(FuzzCases, EveryReaderTakesOneOfItsSeeds) {
+  const fs::path seeds = fs::path(cvtest::sourceDir()) / "tests" / "fuzz" / "seeds";
+  int readers = 0;
+  for (const cvfuzz::_fuzzreader& reader : cvfuzz::readers()) {
+    const fs::path folder = seeds / reader.name;
+    if (reader.needsLibrary || (reader.needsGL && !cvtest::hasGL())) continue;
+    ASSERT_TRUE(fs::is_directory(folder)) << reader.name << " has no seeds";
+    std::set<fs::path> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder)) files.insert(e.path());
+    cvfuzz::setUpProcess(reader);
+    int taken = 0;
+    for (const fs::path& f : files) {
+      const std::vector<uint8_t> bytes = readBytes(f);
+      taken += reader.feed(cvfuzz::writeInput(reader, bytes.data(), bytes.size())) ? 1 : 0;
+    }
+    EXPECT_GT(taken, 0) << reader.name;
+    ++readers;
+  }
+  cvtest::resetLists();
+  messageBoxHook = nullptr;
+  EXPECT_GT(readers, 0);
+}
+
 // A JPEG cut inside its picture data is refused with a message that says
 // so, wherever the cut falls, down to the end marker alone.
 TEST(FuzzCases, ACutJpegIsRefusedAndSaysSo) {

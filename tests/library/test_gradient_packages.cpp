@@ -93,6 +93,47 @@ TEST_F(GradientPackageTest, ExportThenAddTwiceDoublesTheSetWithNumbersAboveTheGr
   EXPECT_FLOAT_EQ(grmini[6].stops[0].r, 0.2f);
 }
 
+// A package's numbers are not trusted: adding numbers its gradients after
+// the loaded ones in the order its own list shows them, so a number at the
+// top of the range (a fuzzing case: adding it twice overflowed) adds like
+// any other, and numbers out of range read from files keep the list order.
+TEST_F(GradientPackageTest, AddingNumbersAfterTheLoadedOnesInThePackagesOrder) {
+  CV_REQUIRE_GL();
+  const fs::path huge = fs::path(cvtest::sourceDir()) / "tests/library/fixtures/gradient-package-large-number.cvngrad";
+  ASSERT_TRUE(importGradientsFrom(huge.wstring(), 0));
+  ASSERT_TRUE(importGradientsFrom(huge.wstring(), 0));
+  EXPECT_EQ(numbers(), (std::vector<int32_t>{1, 2}));
+  EXPECT_TRUE(messages().empty());
+
+  // Numbered 9, none (its place, 2) and -7: the list shows -7 (read as 0),
+  // then none, then 9; added after the greatest loaded number, 2.
+  writeBytes(package(), Bytes()
+                            .i32(142)
+                            .raw(element(L"a.dat", gradientFile(200, 2, 9, 2)))
+                            .raw(element(L"b.dat", gradientFile(200, 3, -1, 3)))
+                            .raw(element(L"c.dat", gradientFile(200, 4, -7, 4)))
+                            .b);
+  ASSERT_TRUE(importGradientsFrom(package().wstring(), 0));
+  EXPECT_EQ(numbers(), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(grmini[3].count, 4);
+  EXPECT_EQ(grmini[4].count, 3);
+  EXPECT_EQ(grmini[5].count, 2);
+
+  // Files numbered beyond the range sort where they did.
+  fs::remove_all(folder());
+  fs::create_directories(folder());
+  write("x.dat", INT32_MAX, 0.1f);
+  write("y.dat", 5, 0.2f);
+  write("z.dat", INT32_MIN, 0.3f);
+  reloadGradients();
+  EXPECT_EQ(numbers(), (std::vector<int32_t>{0, 5, _gradientmini::kLargestNumber}));
+  EXPECT_EQ(grmini[1].name, L"z.dat");
+  EXPECT_EQ(grmini[3].name, L"x.dat");
+  ASSERT_TRUE(importGradientsFrom(package().wstring(), 0));
+  EXPECT_EQ(numbers().back(), _gradientmini::kLargestNumber);
+  EXPECT_TRUE(messages().empty());
+}
+
 TEST_F(GradientPackageTest, ReplaceLeavesExactlyThePackagesGradients) {
   CV_REQUIRE_GL();
   writeBytes(package(), Bytes()
