@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "files/cvd_format.h"
 #include "platform/safe_save.h"
 #include "platform/user_folders.h"
@@ -53,36 +57,6 @@ struct Reader {
     length = u32();
     start = bytes(length);
     return ok;
-  }
-};
-
-struct Writer {
-  std::vector<uint8_t>& out;
-  void u8(uint8_t v) { out.push_back(v); }
-  void u16(uint16_t v) {
-    out.push_back(uint8_t(v >> 8));
-    out.push_back(uint8_t(v));
-  }
-  void u32(uint32_t v) {
-    u16(uint16_t(v >> 16));
-    u16(uint16_t(v));
-  }
-  void bytes(const void* d, size_t n) {
-    const uint8_t* b = static_cast<const uint8_t*>(d);
-    out.insert(out.end(), b, b + n);
-  }
-  void tag(const char* t) { bytes(t, 4); }
-  // A 32-bit length placeholder; patch fills in the bytes written since.
-  size_t mark() {
-    u32(0);
-    return out.size();
-  }
-  void patch(size_t from) {
-    const uint32_t n = uint32_t(out.size() - from);
-    out[from - 4] = uint8_t(n >> 24);
-    out[from - 3] = uint8_t(n >> 16);
-    out[from - 2] = uint8_t(n >> 8);
-    out[from - 1] = uint8_t(n);
   }
 };
 
@@ -520,155 +494,446 @@ bool Psd::loadOnlyImagedataFromMemory(const uint8_t* data, size_t bytes) {
 }
 
 // ---- Writing ----------------------------------------------------------------------------
+//
+// The file is written in one pass from front to back. Every length the
+// layout states before its data (a record's channel lengths, the layer
+// info, the section) is known first: the rows of every plane are measured
+// before anything is written, and then packed again row by row into one
+// small buffer on their way out. No plane is ever held packed, so a save
+// needs no memory beyond the layers' own pixels and a few rows.
 
 namespace {
 
-// One channel's compression word and data; raw when it has no packed form.
-void channelData(Writer& w, const std::vector<uint8_t>& packed, const std::vector<uint8_t>* raw,
-                 size_t rawBytes, int rawChannel, int compression) {
-  if (compression == kRle && (!packed.empty() || rawBytes == 0)) {
-    w.u16(kRle);
-    w.bytes(packed.data(), packed.size());
-    return;
+// Calls run(start, length) for each run of equal bytes of the row, in
+// order; a run is at most 127 bytes long, a longer one goes on as a new run.
+template <class Run>
+inline void forEachRun(const uint8_t* row, int width, Run&& run) {
+  int start = 0;
+  const auto endRunAt = [&](int at) {
+    int n = at - start;
+    for (; n > 127; n -= 127, start += 127) run(start, 127);
+    run(start, n);
+    start = at;
+  };
+  int x = 1;
+#if defined(__SSE2__)
+  // Sixteen bytes compared with their left neighbours at a time; each bit
+  // set marks the first byte of a new run.
+  for (; x + 16 <= width; x += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - 1));
+    unsigned starts = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(here, left))) & 0xFFFFu;
+    while (starts) {
+      endRunAt(x + __builtin_ctz(starts));
+      starts &= starts - 1;
+    }
   }
-  w.u16(kRaw);
-  if (rawChannel < 0) {
-    const size_t n = std::min(rawBytes, raw->size());
-    w.bytes(raw->data(), n);
-    w.out.resize(w.out.size() + (rawBytes - n), 0);
-    return;
-  }
-  const size_t start = w.out.size();
-  w.out.resize(start + rawBytes, 0);
-  if (raw->size() >= rawBytes * 4)
-    for (size_t i = 0; i < rawBytes; ++i) w.out[start + i] = (*raw)[i * 4 + size_t(rawChannel)];
+#endif
+  for (; x < width; ++x)
+    if (row[x] != row[x - 1]) endRunAt(x);
+  if (width > 0) endRunAt(width);
 }
 
-size_t channelLength(const std::vector<uint8_t>& packed, size_t rawBytes, int compression) {
-  if (compression == kRle && (!packed.empty() || rawBytes == 0)) return packed.size() + 2;
-  return rawBytes + 2;
+// The packed length of a row: two bytes a run (the coding of packRle).
+inline size_t packedRowBytes(const uint8_t* row, int width) {
+  size_t runs = 0;
+  forEachRun(row, width, [&](int, int) { ++runs; });
+  return runs * 2;
 }
+
+// Packs a row into o, as packRle does; returns the end of the packed bytes.
+inline uint8_t* packRow(const uint8_t* row, int width, uint8_t* o) {
+  forEachRun(row, width, [&](int start, int n) {
+    o[0] = uint8_t(int8_t(1 - n));
+    o[1] = row[start];
+    o += 2;
+  });
+  return o;
+}
+
+// Where the file goes: a byte vector, or a file through a buffer of its own.
+class Sink {
+ public:
+  explicit Sink(std::vector<uint8_t>& memory) : memory_(&memory) {}
+  explicit Sink(FILE* file) : file_(file) { buffer_.resize(kBufferBytes); }
+  ~Sink() { flush(); }
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
+
+  bool ok() const { return ok_; }
+  // Room for n bytes; commit says how many of them were used.
+  uint8_t* room(size_t n) {
+    if (memory_) {
+      const size_t at = memory_->size();
+      if (memory_->capacity() < at + n) memory_->reserve(std::max(at + n, memory_->capacity() * 2));
+      memory_->resize(at + n);
+      pending_ = at;
+      return memory_->data() + at;
+    }
+    if (used_ + n > buffer_.size()) {
+      flush();
+      if (n > buffer_.size()) buffer_.resize(n);
+    }
+    return buffer_.data() + used_;
+  }
+  void commit(size_t n) {
+    if (memory_) memory_->resize(pending_ + n);
+    else used_ += n;
+  }
+  void bytes(const void* data, size_t n) {
+    if (n == 0) return;
+    if (!memory_ && n >= kBufferBytes) {
+      flush();
+      ok_ = ok_ && std::fwrite(data, 1, n, file_) == n;
+      return;
+    }
+    std::memcpy(room(n), data, n);
+    commit(n);
+  }
+  void fill(uint8_t value, size_t n) {
+    while (n > 0) {
+      const size_t part = std::min(n, kBufferBytes);
+      std::memset(room(part), value, part);
+      commit(part);
+      n -= part;
+    }
+  }
+  void u16(uint16_t v) {
+    const uint8_t b[2] = {uint8_t(v >> 8), uint8_t(v)};
+    bytes(b, 2);
+  }
+  void u32(uint32_t v) {
+    const uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    bytes(b, 4);
+  }
+  void flush() {
+    if (file_ && used_ > 0) ok_ = ok_ && std::fwrite(buffer_.data(), 1, used_, file_) == used_;
+    used_ = 0;
+  }
+
+ private:
+  static constexpr size_t kBufferBytes = size_t(1) << 20;
+  std::vector<uint8_t>* memory_ = nullptr;
+  FILE* file_ = nullptr;
+  std::vector<uint8_t> buffer_;
+  size_t used_ = 0, pending_ = 0;
+  bool ok_ = true;
+};
+
+// One plane of a layer or of the merged image as the file stores it: rows
+// of width bytes read every stride bytes from base (null: every byte is
+// filler).
+struct PlaneSource {
+  const uint8_t* base = nullptr;
+  size_t stride = 1;
+  int rows = 0, width = 0;
+  uint8_t filler = 0;
+};
+
+// Rows of up to four planes taken out of their pixels into one scratch
+// buffer each, reused from row to row.
+class RowReader {
+ public:
+  const uint8_t* row(const PlaneSource& s, int y, int lane) {
+    std::vector<uint8_t>& b = rows_[lane];
+    if (s.width <= 0) return b.data();
+    if (b.size() < size_t(s.width)) b.resize(size_t(s.width));
+    uint8_t* o = b.data();
+    if (!s.base) {
+      std::memset(o, s.filler, size_t(s.width));
+      return o;
+    }
+    const uint8_t* p = s.base + size_t(y) * size_t(s.width) * s.stride;
+    if (s.stride == 1) return p;
+    for (int x = 0; x < s.width; ++x, p += s.stride) o[x] = *p;
+    return o;
+  }
+
+ private:
+  std::vector<uint8_t> rows_[4];
+};
+
+// How one channel is written: packed (its row lengths measured) or raw.
+struct ChannelPlan {
+  PlaneSource source;
+  bool packed = false;
+  std::vector<uint16_t> rowBytes;  // packed length of each row
+  size_t dataBytes = 0;            // the data behind the compression word
+};
+
+// Measures the rows of a plane; false when a row packs to more than a
+// 16-bit row count can state.
+bool measure(ChannelPlan& c, RowReader& rows, int lane) {
+  const PlaneSource& s = c.source;
+  c.rowBytes.assign(size_t(std::max(0, s.rows)), 0);
+  c.dataBytes = size_t(std::max(0, s.rows)) * 2;
+  for (int y = 0; y < s.rows; ++y) {
+    const size_t n = packedRowBytes(rows.row(s, y, lane), s.width);
+    if (n > 0xFFFF) return false;
+    c.rowBytes[size_t(y)] = uint16_t(n);
+    c.dataBytes += n;
+  }
+  return true;
+}
+
+void putRowCounts(Sink& out, const std::vector<uint16_t>& rowBytes) {
+  uint8_t* o = out.room(rowBytes.size() * 2);
+  for (size_t i = 0; i < rowBytes.size(); ++i) {
+    o[i * 2] = uint8_t(rowBytes[i] >> 8);
+    o[i * 2 + 1] = uint8_t(rowBytes[i]);
+  }
+  out.commit(rowBytes.size() * 2);
+}
+
+void putPackedRows(Sink& out, const PlaneSource& s, RowReader& rows) {
+  for (int y = 0; y < s.rows; ++y) {
+    uint8_t* o = out.room(size_t(s.width) * 2);
+    out.commit(size_t(packRow(rows.row(s, y, 0), s.width, o) - o));
+  }
+}
+
+void putRawRows(Sink& out, const PlaneSource& s, RowReader& rows) {
+  for (int y = 0; y < s.rows; ++y) out.bytes(rows.row(s, y, 0), size_t(s.width));
+}
+
+// Writes with the lengths of each record's channels known beforehand.
+class PsdWriter {
+ public:
+  PsdWriter(Psd& p, int compression) : p_(p), rle_(compression == kRle) {}
+
+  // Measures every plane. kCorrupt when a row of the merged image cannot be
+  // counted in 16 bits (a layer's such plane is written raw instead).
+  int plan() {
+    layers_.resize(p_.layers.size());
+    for (size_t i = 0; i < p_.layers.size(); ++i) planLayer(p_.layers[i], layers_[i]);
+    const int w = p_.width, h = p_.height, planes = p_.channelCount;
+    const size_t count = size_t(std::max(0, w)) * size_t(std::max(0, h));
+    const bool filled = p_.mergedImage.size() >= count * 4;
+    merged_.resize(size_t(planes));
+    for (int c = 0; c < planes; ++c) {
+      ChannelPlan& m = merged_[size_t(c)];
+      m.source.rows = w > 0 && h > 0 ? h : 0;
+      m.source.width = w;
+      m.source.filler = rle_ ? 0 : 255;
+      if (filled && c < 3) {
+        m.source.base = p_.mergedImage.data() + 1 + c;
+        m.source.stride = 4;
+      }
+      m.packed = rle_;
+      if (rle_ && !measure(m, rows_, c & 3)) return kCorrupt;
+    }
+    return kOk;
+  }
+
+  void write(Sink& out) {
+    out.bytes("8BPS", 4);
+    out.u16(1);
+    out.fill(0, 6);
+    out.u16(p_.channelCount);
+    out.u32(uint32_t(p_.height));
+    out.u32(uint32_t(p_.width));
+    out.u16(8);
+    out.u16(uint16_t(p_.colorMode));
+    out.u32(uint32_t(p_.colorModeData.size()));
+    out.bytes(p_.colorModeData.data(), p_.colorModeData.size());
+    out.u32(uint32_t(p_.resources.size()));
+    out.bytes(p_.resources.data(), p_.resources.size());
+    writeLayerSection(out);
+    writeMergedImage(out);
+  }
+
+ private:
+  struct LayerPlan {
+    ChannelPlan mask;
+    ChannelPlan colour[4];  // alpha, red, green, blue
+    std::vector<uint8_t> shortMask;
+  };
+
+  // A channel is packed unless a row is too long for its count, or the
+  // pixels it names are missing (then it is written raw, as filler).
+  void planChannel(ChannelPlan& c, bool present, int lane) {
+    c.packed = false;
+    const size_t pixels = size_t(std::max(0, c.source.rows)) * size_t(std::max(0, c.source.width));
+    if (!rle_) {
+      c.dataBytes = pixels;
+      return;
+    }
+    if (pixels == 0) {
+      c.packed = true;
+      c.rowBytes.clear();
+      c.dataBytes = 0;
+      return;
+    }
+    if (present && measure(c, rows_, lane)) {
+      c.packed = true;
+      return;
+    }
+    c.rowBytes.clear();
+    c.dataBytes = pixels;
+  }
+
+  void planLayer(Layer& l, LayerPlan& plan) {
+    l.maskFlags &= 7;
+    const int w = std::max(0, l.width()), h = std::max(0, l.height());
+    const size_t count = size_t(w) * size_t(h);
+    const bool pixels = l.imageData.size() >= count * 4;
+    for (int c = 0; c < 4; ++c) {
+      PlaneSource& s = plan.colour[c].source;
+      s = PlaneSource{pixels ? l.imageData.data() + c : nullptr, 4, h, w, 0};
+      planChannel(plan.colour[c], pixels, c);
+    }
+    if (l.hasMask) {
+      const int mw = std::max(0, l.maskRight - l.maskLeft), mh = std::max(0, l.maskBottom - l.maskTop);
+      const size_t maskPixels = size_t(mw) * size_t(mh);
+      const bool whole = l.maskData.size() >= maskPixels;
+      // A short mask plane is written raw: its bytes, then zeros.
+      if (!whole) {
+        plan.shortMask.assign(maskPixels, 0);
+        std::copy(l.maskData.begin(), l.maskData.end(), plan.shortMask.begin());
+      }
+      plan.mask.source = PlaneSource{whole ? l.maskData.data() : plan.shortMask.data(), 1, mh, mw, 0};
+      planChannel(plan.mask, whole, 0);
+    }
+  }
+
+  static uint32_t channelLength(const ChannelPlan& c) { return uint32_t(c.dataBytes + 2); }
+
+  void record(std::vector<uint8_t>& r, const Layer& l, const LayerPlan& plan) {
+    Sink out(r);
+    out.u32(uint32_t(l.top));
+    out.u32(uint32_t(l.left));
+    out.u32(uint32_t(l.bottom));
+    out.u32(uint32_t(l.right));
+    out.u16(l.hasMask ? 5 : 4);
+    if (l.hasMask) {
+      out.u16(uint16_t(-2));
+      out.u32(channelLength(plan.mask));
+    }
+    for (int c = 0; c < 4; ++c) {
+      out.u16(uint16_t(c - 1));
+      out.u32(channelLength(plan.colour[c]));
+    }
+    out.bytes("8BIM", 4);
+    std::string key = l.blendModeKey;
+    key.resize(4, ' ');
+    out.bytes(key.data(), 4);
+    const uint8_t bytes[4] = {l.opacity, l.clipping, l.flags, 0};
+    out.bytes(bytes, 4);
+    const size_t extraAt = r.size();
+    out.u32(0);
+    if (l.hasMask) {
+      out.u32(20);
+      out.u32(uint32_t(l.maskTop));
+      out.u32(uint32_t(l.maskLeft));
+      out.u32(uint32_t(l.maskBottom));
+      out.u32(uint32_t(l.maskRight));
+      const uint8_t m[4] = {l.maskDefaultColor, l.maskFlags, 0, 0};
+      out.bytes(m, 4);
+    } else {
+      out.u32(0);
+    }
+    out.u32(0);
+    const size_t n = std::min<size_t>(l.name.size(), 255);
+    const uint8_t length = uint8_t(n);
+    out.bytes(&length, 1);
+    out.bytes(l.name.data(), n);
+    if ((1 + n) % 4 != 0) out.fill(0, 4 - (1 + n) % 4);
+    if (l.isSection) {
+      // A folder's own record repeats its blend key here, where readers
+      // look for a group's mode; the closing divider carries the type only.
+      const bool folder = l.folderType == kOpenFolder || l.folderType == kClosedFolder;
+      out.bytes("8BIM", 4);
+      out.bytes("lsct", 4);
+      out.u32(folder ? 12 : 4);
+      out.u32(uint32_t(l.folderType));
+      if (folder) {
+        out.bytes("8BIM", 4);
+        out.bytes(key.data(), 4);
+      }
+    }
+    const uint32_t extra = uint32_t(r.size() - extraAt - 4);
+    r[extraAt] = uint8_t(extra >> 24);
+    r[extraAt + 1] = uint8_t(extra >> 16);
+    r[extraAt + 2] = uint8_t(extra >> 8);
+    r[extraAt + 3] = uint8_t(extra);
+  }
+
+  void channel(Sink& out, const ChannelPlan& c) {
+    out.u16(c.packed ? kRle : kRaw);
+    if (c.packed) {
+      putRowCounts(out, c.rowBytes);
+      putPackedRows(out, c.source, rows_);
+    } else {
+      putRawRows(out, c.source, rows_);
+    }
+  }
+
+  void writeLayerSection(Sink& out) {
+    if (p_.layers.empty()) {
+      out.u32(0);
+      return;
+    }
+    std::vector<uint8_t> records;
+    for (size_t i = 0; i < p_.layers.size(); ++i) record(records, p_.layers[i], layers_[i]);
+    size_t info = 2 + records.size();
+    for (size_t i = 0; i < p_.layers.size(); ++i) {
+      if (p_.layers[i].hasMask) info += channelLength(layers_[i].mask);
+      for (const ChannelPlan& c : layers_[i].colour) info += channelLength(c);
+    }
+    const size_t pad = info & 1;
+    out.u32(uint32_t(4 + info + pad + 4));
+    out.u32(uint32_t(info + pad));
+    out.u16(uint16_t(std::min<size_t>(p_.layers.size(), 0x7FFF)));
+    out.bytes(records.data(), records.size());
+    for (size_t i = 0; i < p_.layers.size(); ++i) {
+      if (p_.layers[i].hasMask) channel(out, layers_[i].mask);
+      for (const ChannelPlan& c : layers_[i].colour) channel(out, c);
+    }
+    if (pad) out.fill(0, 1);
+    out.u32(0);  // global layer mask info
+  }
+
+  // All planes' row counts first, then all their rows.
+  void writeMergedImage(Sink& out) {
+    out.u16(uint16_t(rle_ ? kRle : kRaw));
+    if (rle_)
+      for (const ChannelPlan& m : merged_) putRowCounts(out, m.rowBytes);
+    for (const ChannelPlan& m : merged_) {
+      if (rle_) putPackedRows(out, m.source, rows_);
+      else putRawRows(out, m.source, rows_);
+    }
+  }
+
+  Psd& p_;
+  bool rle_;
+  std::vector<LayerPlan> layers_;
+  std::vector<ChannelPlan> merged_;
+  RowReader rows_;
+};
 
 }  // namespace
 
 int Psd::writeToMemory(std::vector<uint8_t>& out, int compression) {
   if (compression < kRaw || compression > kRle) return kBadCompression;
   out.clear();
-  Writer w{out};
-  w.tag("8BPS");
-  w.u16(1);
-  w.out.resize(w.out.size() + 6, 0);
-  w.u16(channelCount);
-  w.u32(uint32_t(height));
-  w.u32(uint32_t(width));
-  w.u16(8);
-  w.u16(uint16_t(colorMode));
-  w.u32(uint32_t(colorModeData.size()));
-  w.bytes(colorModeData.data(), colorModeData.size());
-  w.u32(uint32_t(resources.size()));
-  w.bytes(resources.data(), resources.size());
-
-  const size_t section = w.mark();
-  if (!layers.empty()) {
-    const size_t info = w.mark();
-    w.u16(uint16_t(std::min<size_t>(layers.size(), 0x7FFF)));
-    if (compression == kRle)
-      for (Layer& l : layers) l.packRleImageData();
-    for (Layer& l : layers) {
-      l.maskFlags &= 7;
-      const size_t pixels = size_t(std::max(0, l.width())) * size_t(std::max(0, l.height()));
-      const size_t maskPixels =
-          size_t(std::max(0, l.maskRight - l.maskLeft)) * size_t(std::max(0, l.maskBottom - l.maskTop));
-      w.u32(uint32_t(l.top));
-      w.u32(uint32_t(l.left));
-      w.u32(uint32_t(l.bottom));
-      w.u32(uint32_t(l.right));
-      w.u16(l.hasMask ? 5 : 4);
-      if (l.hasMask) {
-        w.u16(uint16_t(-2));
-        w.u32(uint32_t(channelLength(l.rleMask, maskPixels, compression)));
-      }
-      const std::vector<uint8_t>* packed[4] = {&l.rleAlpha, &l.rleRed, &l.rleGreen, &l.rleBlue};
-      for (int c = 0; c < 4; ++c) {
-        w.u16(uint16_t(c - 1));
-        w.u32(uint32_t(channelLength(*packed[c], pixels, compression)));
-      }
-      w.tag("8BIM");
-      std::string key = l.blendModeKey;
-      key.resize(4, ' ');
-      w.bytes(key.data(), 4);
-      w.u8(l.opacity);
-      w.u8(l.clipping);
-      w.u8(l.flags);
-      w.u8(0);
-      const size_t extra = w.mark();
-      if (l.hasMask) {
-        w.u32(20);
-        w.u32(uint32_t(l.maskTop));
-        w.u32(uint32_t(l.maskLeft));
-        w.u32(uint32_t(l.maskBottom));
-        w.u32(uint32_t(l.maskRight));
-        w.u8(l.maskDefaultColor);
-        w.u8(l.maskFlags);
-        w.u16(0);
-      } else {
-        w.u32(0);
-      }
-      w.u32(0);
-      const size_t n = std::min<size_t>(l.name.size(), 255);
-      w.u8(uint8_t(n));
-      w.bytes(l.name.data(), n);
-      for (size_t pad = (1 + n) % 4; pad != 0 && pad < 4; ++pad) w.u8(0);
-      if (l.isSection) {
-        // A folder's own record repeats its blend key here, where readers
-        // look for a group's mode; the closing divider carries the type only.
-        const bool folder = l.folderType == kOpenFolder || l.folderType == kClosedFolder;
-        w.tag("8BIM");
-        w.tag("lsct");
-        w.u32(folder ? 12 : 4);
-        w.u32(uint32_t(l.folderType));
-        if (folder) {
-          w.tag("8BIM");
-          w.bytes(key.data(), 4);
-        }
-      }
-      w.patch(extra);
-    }
-    for (Layer& l : layers) {
-      const size_t pixels = size_t(std::max(0, l.width())) * size_t(std::max(0, l.height()));
-      const size_t maskPixels =
-          size_t(std::max(0, l.maskRight - l.maskLeft)) * size_t(std::max(0, l.maskBottom - l.maskTop));
-      if (l.hasMask) channelData(w, l.rleMask, &l.maskData, maskPixels, -1, compression);
-      const std::vector<uint8_t>* packed[4] = {&l.rleAlpha, &l.rleRed, &l.rleGreen, &l.rleBlue};
-      for (int c = 0; c < 4; ++c) channelData(w, *packed[c], &l.imageData, pixels, c, compression);
-    }
-    if ((w.out.size() - info) & 1) w.u8(0);
-    w.patch(info);
-    w.u32(0);  // global layer mask info
-  }
-  w.patch(section);
-
-  const size_t count = size_t(width) * size_t(height);
-  const int planes = channelCount;
-  std::vector<uint8_t> image(count * size_t(planes), compression == kRaw ? 255 : 0);
-  if (mergedImage.size() >= count * 4)
-    for (int c = 0; c < std::min(planes, 3); ++c)
-      for (size_t i = 0; i < count; ++i) image[size_t(c) * count + i] = mergedImage[i * 4 + size_t(c) + 1];
-  w.u16(uint16_t(compression));
-  if (compression == kRaw) {
-    w.bytes(image.data(), image.size());
-  } else {
-    std::vector<uint8_t> packed;
-    if (packRle(image.data(), packed, height * planes, width) < 0) return kCorrupt;
-    w.bytes(packed.data(), packed.size());
-  }
+  PsdWriter writer(*this, compression);
+  if (int r = writer.plan()) return r;
+  Sink sink(out);
+  writer.write(sink);
   return kOk;
 }
 
 int Psd::savePsd(const std::wstring& path, int compression) {
-  std::vector<uint8_t> bytes;
-  if (int r = writeToMemory(bytes, compression)) return r;
-  return writeFileThroughTemporary(path, bytes) ? kOk : kCannotCreate;
+  if (compression < kRaw || compression > kRle) return kBadCompression;
+  PsdWriter writer(*this, compression);
+  if (int r = writer.plan()) return r;
+  const bool saved = saveThroughTemporary(path, [&](FILE* f) {
+    Sink sink(f);
+    writer.write(sink);
+    sink.flush();
+    return sink.ok();
+  });
+  return saved ? kOk : kCannotCreate;
 }
 
 }  // namespace psdlib
