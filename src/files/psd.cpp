@@ -504,50 +504,83 @@ bool Psd::loadOnlyImagedataFromMemory(const uint8_t* data, size_t bytes) {
 
 namespace {
 
-// Calls run(start, length) for each run of equal bytes of the row, in
-// order; a run is at most 127 bytes long, a longer one goes on as a new run.
-template <class Run>
-inline void forEachRun(const uint8_t* row, int width, Run&& run) {
+// A row is coded as runs of equal bytes, each at most 127 long (a longer
+// one goes on as a new run) and each two bytes: the header 1 - length and
+// the byte. Sixteen bytes are compared with their left neighbours at a
+// time; a bit set in starts marks the first byte of a new run.
+#if defined(__SSE2__)
+inline unsigned runStarts(const uint8_t* at) {
+  const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
+  return ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(here, left))) & 0xFFFFu;
+}
+#endif
+
+// A run of n bytes codes as 1 + (n - 1) / 127 runs.
+inline size_t splitsOf(int n) { return size_t(n - 1) / 127; }
+
+// The packed length of a row.
+inline size_t packedRowBytes(const uint8_t* row, int width) {
+  if (width <= 0) return 0;
+  size_t runs = 1;
+  int start = 0;  // where the current run began
+  int x = 1;
+#if defined(__SSE2__)
+  for (; x + 16 <= width; x += 16) {
+    const unsigned starts = runStarts(row + x);
+    if (!starts) continue;
+    // Only the run that crosses into this block can be long.
+    runs += size_t(__builtin_popcount(starts)) + splitsOf(x + __builtin_ctz(starts) - start);
+    start = x + 31 - __builtin_clz(starts);
+  }
+#endif
+  for (; x < width; ++x)
+    if (row[x] != row[x - 1]) {
+      runs += 1 + splitsOf(x - start);
+      start = x;
+    }
+  return (runs + splitsOf(width - start)) * 2;
+}
+
+// Packs a row into o (room for 2 x width bytes); returns the end of it.
+inline uint8_t* packRow(const uint8_t* row, int width, uint8_t* o) {
+  if (width <= 0) return o;
   int start = 0;
   const auto endRunAt = [&](int at) {
     int n = at - start;
-    for (; n > 127; n -= 127, start += 127) run(start, 127);
-    run(start, n);
+    for (; n > 127; n -= 127, start += 127) {
+      o[0] = uint8_t(int8_t(-126));
+      o[1] = row[start];
+      o += 2;
+    }
+    o[0] = uint8_t(int8_t(1 - n));
+    o[1] = row[start];
+    o += 2;
     start = at;
   };
   int x = 1;
 #if defined(__SSE2__)
-  // Sixteen bytes compared with their left neighbours at a time; each bit
-  // set marks the first byte of a new run.
+  const __m128i zero = _mm_setzero_si128();
   for (; x + 16 <= width; x += 16) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - 1));
-    unsigned starts = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(here, left))) & 0xFFFFu;
-    while (starts) {
-      endRunAt(x + __builtin_ctz(starts));
-      starts &= starts - 1;
+    unsigned starts = runStarts(row + x);
+    if (starts == 0xFFFFu) {
+      // Sixteen new runs: the fifteen that end in the block are single
+      // bytes, each a zero header and the byte. The store runs two bytes
+      // into the room of the sixteenth run's packet, written later.
+      endRunAt(x);
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(zero, bytes));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), _mm_unpackhi_epi8(zero, bytes));
+      o += 30;
+      start = x + 15;
+      continue;
     }
+    for (; starts; starts &= starts - 1) endRunAt(x + __builtin_ctz(starts));
   }
 #endif
   for (; x < width; ++x)
     if (row[x] != row[x - 1]) endRunAt(x);
-  if (width > 0) endRunAt(width);
-}
-
-// The packed length of a row: two bytes a run (the coding of packRle).
-inline size_t packedRowBytes(const uint8_t* row, int width) {
-  size_t runs = 0;
-  forEachRun(row, width, [&](int, int) { ++runs; });
-  return runs * 2;
-}
-
-// Packs a row into o, as packRle does; returns the end of the packed bytes.
-inline uint8_t* packRow(const uint8_t* row, int width, uint8_t* o) {
-  forEachRun(row, width, [&](int start, int n) {
-    o[0] = uint8_t(int8_t(1 - n));
-    o[1] = row[start];
-    o += 2;
-  });
+  endRunAt(width);
   return o;
 }
 
@@ -648,6 +681,23 @@ class RowReader {
     for (int x = 0; x < s.width; ++x, p += s.stride) o[x] = *p;
     return o;
   }
+  // Row y of a picture of four bytes a pixel, each byte of the pixels into
+  // its own lane.
+  void split(const uint8_t* pixels, int y, int width) {
+    for (std::vector<uint8_t>& b : rows_)
+      if (b.size() < size_t(width)) b.resize(size_t(width));
+    const uint8_t* p = pixels + size_t(y) * size_t(width) * 4;
+    uint8_t *l0 = rows_[0].data(), *l1 = rows_[1].data(), *l2 = rows_[2].data(), *l3 = rows_[3].data();
+    for (int x = 0; x < width; ++x) {
+      uint32_t v;
+      std::memcpy(&v, p + size_t(x) * 4, 4);
+      l0[x] = uint8_t(v);
+      l1[x] = uint8_t(v >> 8);
+      l2[x] = uint8_t(v >> 16);
+      l3[x] = uint8_t(v >> 24);
+    }
+  }
+  const uint8_t* lane(int i) const { return rows_[i].data(); }
 
  private:
   std::vector<uint8_t> rows_[4];
@@ -674,6 +724,27 @@ bool measure(ChannelPlan& c, RowReader& rows, int lane) {
     c.dataBytes += n;
   }
   return true;
+}
+
+// Measures planes that are lanes of one picture of four bytes a pixel,
+// rows x width: plans[i] is lane lanes[i]. fits[i] is false when a row of
+// that plane packs to more than a 16-bit row count can state.
+void measureLanes(const uint8_t* pixels, int rowCount, int width, ChannelPlan* const* plans, const int* lanes,
+                  int n, bool* fits, RowReader& rows) {
+  for (int i = 0; i < n; ++i) {
+    plans[i]->rowBytes.assign(size_t(rowCount), 0);
+    plans[i]->dataBytes = size_t(rowCount) * 2;
+    fits[i] = true;
+  }
+  for (int y = 0; y < rowCount; ++y) {
+    rows.split(pixels, y, width);
+    for (int i = 0; i < n; ++i) {
+      const size_t bytes = packedRowBytes(rows.lane(lanes[i]), width);
+      if (bytes > 0xFFFF) fits[i] = false;
+      plans[i]->rowBytes[size_t(y)] = uint16_t(bytes);
+      plans[i]->dataBytes += bytes;
+    }
+  }
 }
 
 void putRowCounts(Sink& out, const std::vector<uint16_t>& rowBytes) {
@@ -720,7 +791,16 @@ class PsdWriter {
         m.source.stride = 4;
       }
       m.packed = rle_;
-      if (rle_ && !measure(m, rows_, c & 3)) return kCorrupt;
+      if (rle_ && !(filled && c < 3) && !measure(m, rows_, 0)) return kCorrupt;
+    }
+    if (rle_ && filled && m0rows(planes) > 0) {
+      ChannelPlan* colour[3] = {&merged_[0], &merged_[1], &merged_[2]};
+      const int lanes[3] = {1, 2, 3};
+      bool fits[3];
+      const int n = std::min(planes, 3);
+      measureLanes(p_.mergedImage.data(), h, w, colour, lanes, n, fits, rows_);
+      for (int c = 0; c < n; ++c)
+        if (!fits[c]) return kCorrupt;
     }
     return kOk;
   }
@@ -743,6 +823,8 @@ class PsdWriter {
   }
 
  private:
+  int m0rows(int planes) const { return planes > 0 ? merged_[0].source.rows : 0; }
+
   struct LayerPlan {
     ChannelPlan mask;
     ChannelPlan colour[4];  // alpha, red, green, blue
@@ -778,9 +860,22 @@ class PsdWriter {
     const size_t count = size_t(w) * size_t(h);
     const bool pixels = l.imageData.size() >= count * 4;
     for (int c = 0; c < 4; ++c) {
-      PlaneSource& s = plan.colour[c].source;
-      s = PlaneSource{pixels ? l.imageData.data() + c : nullptr, 4, h, w, 0};
-      planChannel(plan.colour[c], pixels, c);
+      plan.colour[c].source = PlaneSource{pixels ? l.imageData.data() + c : nullptr, 4, h, w, 0};
+      if (!rle_ || count == 0 || !pixels) planChannel(plan.colour[c], pixels, c);
+    }
+    if (rle_ && count > 0 && pixels) {
+      ChannelPlan* colour[4] = {&plan.colour[0], &plan.colour[1], &plan.colour[2], &plan.colour[3]};
+      const int lanes[4] = {0, 1, 2, 3};
+      bool fits[4];
+      measureLanes(l.imageData.data(), h, w, colour, lanes, 4, fits, rows_);
+      for (int c = 0; c < 4; ++c) {
+        plan.colour[c].packed = fits[c];
+        // A plane with a row too long for its count is written raw.
+        if (!fits[c]) {
+          plan.colour[c].rowBytes.clear();
+          plan.colour[c].dataBytes = count;
+        }
+      }
     }
     if (l.hasMask) {
       const int mw = std::max(0, l.maskRight - l.maskLeft), mh = std::max(0, l.maskBottom - l.maskTop);
