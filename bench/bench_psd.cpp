@@ -215,6 +215,7 @@ void BM_OpenPsd(benchmark::State& state) {
   const int side = int(state.range(0)), layers = int(state.range(1));
   if (!makeDocument(side, layers)) return state.SkipWithError("no display for a GL context");
   const std::wstring path = widen(ourFile());
+  if (fileMB(ourFile()) == 0 && !savePsdFormat(path)) return state.SkipWithError("save failed");
   timed(state, kOurOpen, [&] {
     doc[1].path = path;  // reopening its own file replaces the document in place
     cd = 1;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -173,20 +174,23 @@ void Layer::packRleImageData() {
 int Psd::loadPsd(const std::wstring& path) {
   FILE* f = _wfopen(path, L"rb");
   if (!f) return kCannotOpen;
-  std::vector<uint8_t> block;
+  // The file's bytes are read straight into a block that is not cleared first.
+  std::unique_ptr<uint8_t[]> block;
+  size_t size = 0;
   if (fseeko(f, 0, SEEK_END) == 0) {
-    const off_t size = ftello(f);
+    const off_t end = ftello(f);
     fseeko(f, 0, SEEK_SET);
-    if (size < 0 || uint64_t(size) > (uint64_t(1) << 34)) {
+    if (end < 0 || uint64_t(end) > (uint64_t(1) << 34)) {
       std::fclose(f);
       return kShortRead;
     }
-    block.resize(size_t(size));
+    size = size_t(end);
+    block.reset(new uint8_t[std::max<size_t>(size, 1)]);
   }
-  const size_t got = block.empty() ? 0 : std::fread(block.data(), 1, block.size(), f);
+  const size_t got = size == 0 ? 0 : std::fread(block.get(), 1, size, f);
   std::fclose(f);
-  if (got != block.size()) return kShortRead;
-  return loadFromMemory(block.data(), block.size());
+  if (got != size) return kShortRead;
+  return loadFromMemory(block.get(), size);
 }
 
 int Psd::parseHeaderSection(const uint8_t* p, size_t bytes) {
@@ -340,10 +344,91 @@ int Psd::parseLayerRecords(const uint8_t* p, size_t bytes, size_t& used) {
   return kOk;
 }
 
+namespace {
+
+// Writes a plane of count bytes into every fourth byte of out.
+void toLane(const uint8_t* plane, size_t count, uint8_t* out) {
+  for (size_t i = 0; i < count; ++i) out[i * 4] = plane[i];
+}
+
+// Decodes a packed block (row counts, then rows) of rows x width bytes into
+// every fourth byte of out, as unpackRle decodes it into a plane: each row
+// from its own bytes, and false unless every row comes to exactly its width
+// with no bytes left over. Runs of single-byte packets, as this program
+// writes noisy rows, are decoded sixteen at a time.
+bool unpackIntoLane(const uint8_t* src, size_t sourceBytes, uint8_t* out, int rows, int width) {
+  const size_t head = size_t(rows) * 2;
+  if (head > sourceBytes) return false;
+  size_t total = head;
+  for (int r = 0; r < rows; ++r) total += be16(src + size_t(r) * 2);
+  if (total > sourceBytes) return false;
+  const uint8_t* s = src + head;
+#if defined(__SSE2__)
+  const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+  const __m128i zero = _mm_setzero_si128();
+#endif
+  for (int r = 0; r < rows; ++r) {
+    const uint8_t* const end = s + be16(src + size_t(r) * 2);
+    uint8_t* const row = out + size_t(r) * size_t(width) * 4;
+    int x = 0;
+    while (s < end && x < width) {
+#if defined(__SSE2__)
+      if (end - s >= 32 && width - x >= 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+        const __m128i headers = _mm_or_si128(_mm_and_si128(a, lowBytes), _mm_and_si128(b, lowBytes));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(headers, zero)) == 0xFFFF) {
+          alignas(16) uint8_t bytes[16];
+          _mm_store_si128(reinterpret_cast<__m128i*>(bytes),
+                          _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8)));
+          uint8_t* o = row + size_t(x) * 4;
+          for (int i = 0; i < 16; ++i) o[i * 4] = bytes[i];
+          s += 32;
+          x += 16;
+          continue;
+        }
+      }
+#endif
+      const int h = *s++;
+      if (h < 128) {
+        const int n = h + 1;
+        if (n > end - s || n > width - x) return false;
+        for (int i = 0; i < n; ++i) row[size_t(x + i) * 4] = s[i];
+        s += n;
+        x += n;
+      } else if (h > 128) {
+        const int n = 257 - h;
+        if (s >= end || n > width - x) return false;
+        const uint8_t v = *s++;
+        for (int i = 0; i < n; ++i) row[size_t(x + i) * 4] = v;
+        x += n;
+      }
+    }
+    if (x != width || s != end) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int Psd::parseLayerImages(const uint8_t* p, size_t bytes) {
   Reader in{p, bytes};
   for (Layer& l : layers) {
     const int w = l.width(), h = l.height();
+    const size_t pixels = size_t(w) * size_t(h);
+    // The interleaved pixels come from the last channel of each id (alpha
+    // only when it holds data): when red, green and blue all have data,
+    // those channels are decoded straight into their bytes of imageData.
+    ChannelInfo* last[4] = {nullptr, nullptr, nullptr, nullptr};
+    for (ChannelInfo& c : l.channelInfos)
+      if (c.id >= -1 && c.id <= 2) last[c.id + 1] = &c;
+    const bool direct = pixels > 0 && pixels <= size_t(kMaxPlanePixels) && last[1] && last[1]->length > 0 &&
+                        last[2] && last[2]->length > 0 && last[3] && last[3]->length > 0;
+    if (direct) {
+      l.imageData.resize(pixels * 4);
+      if (!last[0] || last[0]->length == 0)
+        for (size_t i = 0; i < pixels; ++i) l.imageData[i * 4] = 255;
+    }
     for (ChannelInfo& c : l.channelInfos) {
       if (c.length < 2 && c.length != 0) return kCorrupt;
       const uint8_t* data = in.bytes(c.length);
@@ -359,18 +444,24 @@ int Psd::parseLayerImages(const uint8_t* p, size_t bytes) {
       }
       const int64_t count = int64_t(pw) * int64_t(ph);
       if (count > kMaxPlanePixels) return kCorrupt;
+      uint8_t* lane = direct && c.id >= -1 && last[c.id + 1] == &c ? l.imageData.data() + (c.id + 1) : nullptr;
       const int16_t compression = int16_t(be16(data));
       const size_t payload = c.length - 2;
       if (compression == kRaw) {
         // Every pixel is stored: a shorter channel is cut short.
         if (payload < size_t(count)) return kCorrupt;
-        c.data.assign(data + 2, data + 2 + count);
+        if (lane) toLane(data + 2, size_t(count), lane);
+        else c.data.assign(data + 2, data + 2 + count);
       } else if (compression == kRle) {
         // The row counts must fit, and the rows they state, before the
         // plane is allocated.
         if (size_t(ph) * 2 > payload ||
             !rowCountsFit(data + 2, size_t(ph), pw, payload - size_t(ph) * 2))
           return kCorrupt;
+        if (lane) {
+          if (!unpackIntoLane(data + 2, payload, lane, ph, pw)) return kCorrupt;
+          continue;
+        }
         c.data.assign(size_t(count), 0);
         if (count > 0 && unpackRle(data + 2, payload, c.data.data(), ph, pw) < 0) return kCorrupt;
       } else {
@@ -516,6 +607,14 @@ inline unsigned runStarts(const uint8_t* at) {
 }
 #endif
 
+// The bits set in a 16-bit mask (without relying on a popcount instruction).
+inline unsigned bitsIn(unsigned v) {
+  v = v - ((v >> 1) & 0x5555u);
+  v = (v & 0x3333u) + ((v >> 2) & 0x3333u);
+  v = (v + (v >> 4)) & 0x0F0Fu;
+  return (v + (v >> 8)) & 0x1Fu;
+}
+
 // A run of n bytes codes as 1 + (n - 1) / 127 runs.
 inline size_t splitsOf(int n) { return size_t(n - 1) / 127; }
 
@@ -530,7 +629,7 @@ inline size_t packedRowBytes(const uint8_t* row, int width) {
     const unsigned starts = runStarts(row + x);
     if (!starts) continue;
     // Only the run that crosses into this block can be long.
-    runs += size_t(__builtin_popcount(starts)) + splitsOf(x + __builtin_ctz(starts) - start);
+    runs += size_t(bitsIn(starts)) + splitsOf(x + __builtin_ctz(starts) - start);
     start = x + 31 - __builtin_clz(starts);
   }
 #endif
