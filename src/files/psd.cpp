@@ -757,10 +757,30 @@ class Sink {
 // filler).
 struct PlaneSource {
   const uint8_t* base = nullptr;
-  size_t stride = 1;
+  size_t stride = 1;  // 1, or 4 for byte lane of pixels of four bytes
   int rows = 0, width = 0;
   uint8_t filler = 0;
+  int lane = 0;
 };
+
+// Byte lane of width pixels of four bytes into out.
+inline void laneOfPixels(const uint8_t* px, int width, int lane, uint8_t* out) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i shift = _mm_cvtsi32_si128(8 * lane);
+  const __m128i low = _mm_set1_epi32(0xFF);
+  const auto four = [&](int at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + size_t(at) * 4));
+    return _mm_and_si128(_mm_srl_epi32(v, shift), low);
+  };
+  for (; x + 16 <= width; x += 16) {
+    const __m128i a = _mm_packs_epi32(four(x), four(x + 4));
+    const __m128i b = _mm_packs_epi32(four(x + 8), four(x + 12));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(a, b));
+  }
+#endif
+  for (; x < width; ++x) out[x] = px[size_t(x) * 4 + size_t(lane)];
+}
 
 // Rows of up to four planes taken out of their pixels into one scratch
 // buffer each, reused from row to row.
@@ -777,7 +797,7 @@ class RowReader {
     }
     const uint8_t* p = s.base + size_t(y) * size_t(s.width) * s.stride;
     if (s.stride == 1) return p;
-    for (int x = 0; x < s.width; ++x, p += s.stride) o[x] = *p;
+    laneOfPixels(p, s.width, s.lane, o);
     return o;
   }
   // Row y of a picture of four bytes a pixel, each byte of the pixels into
@@ -786,15 +806,7 @@ class RowReader {
     for (std::vector<uint8_t>& b : rows_)
       if (b.size() < size_t(width)) b.resize(size_t(width));
     const uint8_t* p = pixels + size_t(y) * size_t(width) * 4;
-    uint8_t *l0 = rows_[0].data(), *l1 = rows_[1].data(), *l2 = rows_[2].data(), *l3 = rows_[3].data();
-    for (int x = 0; x < width; ++x) {
-      uint32_t v;
-      std::memcpy(&v, p + size_t(x) * 4, 4);
-      l0[x] = uint8_t(v);
-      l1[x] = uint8_t(v >> 8);
-      l2[x] = uint8_t(v >> 16);
-      l3[x] = uint8_t(v >> 24);
-    }
+    for (int lane = 0; lane < 4; ++lane) laneOfPixels(p, width, lane, rows_[lane].data());
   }
   const uint8_t* lane(int i) const { return rows_[i].data(); }
 
@@ -886,8 +898,9 @@ class PsdWriter {
       m.source.width = w;
       m.source.filler = rle_ ? 0 : 255;
       if (filled && c < 3) {
-        m.source.base = p_.mergedImage.data() + 1 + c;
+        m.source.base = p_.mergedImage.data();
         m.source.stride = 4;
+        m.source.lane = 1 + c;
       }
       m.packed = rle_;
       if (rle_ && !(filled && c < 3) && !measure(m, rows_, 0)) return kCorrupt;
@@ -959,7 +972,7 @@ class PsdWriter {
     const size_t count = size_t(w) * size_t(h);
     const bool pixels = l.imageData.size() >= count * 4;
     for (int c = 0; c < 4; ++c) {
-      plan.colour[c].source = PlaneSource{pixels ? l.imageData.data() + c : nullptr, 4, h, w, 0};
+      plan.colour[c].source = PlaneSource{pixels ? l.imageData.data() : nullptr, 4, h, w, 0, c};
       if (!rle_ || count == 0 || !pixels) planChannel(plan.colour[c], pixels, c);
     }
     if (rle_ && count > 0 && pixels) {
