@@ -9,11 +9,12 @@
 // does not flush. Both run on one thread: MagickCore is held to one, and
 // our writer uses one. MagickCore writes with RLE as ours does; it reads
 // our file into its list of pictures (the merged image and the layers), we
-// read it into a document. Medians of three runs; the ratios are printed
-// after the runs. CV_BENCH_SIDE gives one small side (the test run only
+// read it into a document. Medians of three runs (time, and page faults of
+// the process during the run); the ratios are printed after the runs. CV_BENCH_SIDE gives one small side (the test run only
 // checks that it works).
 #include <benchmark/benchmark.h>
 #include <magick/MagickCore.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -177,20 +178,31 @@ enum What { kOurSave, kMagickSave, kOurOpen, kMagickOpen, kWhats };
 std::map<std::pair<int, int>, double> seconds[kWhats];
 std::map<std::pair<int, int>, double> megabytes[2];
 
+// Page faults of the process so far.
+double pageFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_minflt + u.ru_majflt);
+}
+
 template <class F>
 void timed(benchmark::State& state, What what, F run) {
   const std::pair<int, int> key{int(state.range(0)), int(state.range(1))};
-  std::vector<double> times;
+  std::vector<double> times, faults;
   for (auto _ : state) {
+    const double faultsBefore = pageFaults();
     const auto began = std::chrono::steady_clock::now();
     if (!run()) return state.SkipWithError("the run failed");
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     state.SetIterationTime(s);
     times.push_back(s);
+    faults.push_back(pageFaults() - faultsBefore);
   }
   std::sort(times.begin(), times.end());
+  std::sort(faults.begin(), faults.end());
   seconds[what][key] = times[times.size() / 2];
   state.counters["median_ms"] = times[times.size() / 2] * 1e3;
+  state.counters["page_faults"] = faults[faults.size() / 2];
 }
 
 void BM_SavePsd(benchmark::State& state) {

@@ -6,6 +6,7 @@
 //
 // Contents: blend keys | image resources | building the file | entry points
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -70,6 +71,7 @@ const uint8_t* tileOf(const _DOCUMENT& d, int slot, int index, bool inBackground
 }
 
 // count pixels R, G, B, A as A, R, G, B; with opaque the A is 255.
+static_assert(std::endian::native == std::endian::little, "pixels are turned as little-endian words");
 void toArgb(const uint8_t* s, uint8_t* o, size_t count, bool opaque = false) {
   const uint32_t fill = opaque ? 0xFFu : 0u;
   for (size_t i = 0; i < count; ++i) {
