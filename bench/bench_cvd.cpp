@@ -1,7 +1,8 @@
 // Saving and opening a document with 10 painted layers, as a native file at
 // 2048, 4096 and 8192 pixels square (time per pixel printed: the three should
 // agree, and after the runs the slowest over the fastest is printed beside
-// its bound of 1.5) and as a PSD file at 4096, beside the size of each file.
+// its bound of 1.5), beside the size of each file. The PSD file has its own
+// benchmark (bench_psd).
 // CV_BENCH_SIDE gives every benchmark that one smaller side (the test run
 // only checks that they work).
 #include <benchmark/benchmark.h>
@@ -20,7 +21,6 @@
 #include "document/document_globals.h"
 #include "document/layer.h"
 #include "files/cvd_format.h"
-#include "files/psd_document.h"
 #include "platform/platform_globals.h"
 #include "platform/scratch_record.h"
 
@@ -169,32 +169,6 @@ void BM_OpenCvd(benchmark::State& state) {
   std::remove(filePath().c_str());
 }
 BENCHMARK(BM_OpenCvd)->Apply(cvdSides)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-
-void BM_SavePsd(benchmark::State& state) {
-  if (!makeDocument(benchSide())) return state.SkipWithError("no display for a GL context");
-  const std::wstring path = widen(filePath("psd"));
-  for (auto _ : state)
-    if (!savePsdFormat(path)) return state.SkipWithError("save failed");
-  FILE* f = std::fopen(filePath("psd").c_str(), "rb");
-  std::fseek(f, 0, SEEK_END);
-  state.counters["file_MB"] = double(std::ftell(f)) / 1e6;
-  std::fclose(f);
-  std::remove(filePath("psd").c_str());
-}
-BENCHMARK(BM_SavePsd)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-void BM_OpenPsd(benchmark::State& state) {
-  if (!makeDocument(benchSide())) return state.SkipWithError("no display for a GL context");
-  const std::wstring path = widen(filePath("psd"));
-  if (!savePsdFormat(path)) return state.SkipWithError("save failed");
-  for (auto _ : state) {
-    doc[1].path = path;
-    cd = 1;
-    if (loadPsdFormat(path) != 1) return state.SkipWithError("open failed");
-  }
-  std::remove(filePath("psd").c_str());
-}
-BENCHMARK(BM_OpenPsd)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

@@ -410,7 +410,7 @@ void drawHighlight(_DOCUMENT& d) {
   if (shinel.flash && wacom && wacom->penDown) shinel.flash = 0, shinel.flashTime = 0;
   if (!shinel.showFor(cd, _shinelayers::viewOf(d), pickModeActive())) return;
   if (shinel.texDoc != cd || shinel.texLayer < 0) return;
-  const GLuint program = shirf.programs[kProgShinel];
+  const GLuint program = shirf.program(kProgShinel);
   if (!program) return;
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -584,7 +584,7 @@ bool renderKaleidoscope() {
   _DOCUMENT& d = doc[cd];
   _canvas& c = d.canvas;
   _kalei& k = d.kalei;
-  const GLuint program = shirf.programs[kProgKaleidoscope];
+  const GLuint program = shirf.program(kProgKaleidoscope);
   if (!c.textures || !program) return false;
   c.pixelizeOnZoom();
   glDisable(GL_TEXTURE_2D);

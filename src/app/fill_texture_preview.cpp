@@ -38,7 +38,7 @@ bool previewWanted() {
 void _filltex::drawPreview() {
   if (!shirf.enabled) return;
   _DOCUMENT* d = doc && cd > 0 && doc[cd].isOpen() ? &doc[cd] : nullptr;
-  const GLuint program = shirf.programs[kProgFillTexture];
+  const GLuint program = d && !texturef.empty() && previewWanted() ? shirf.program(kProgFillTexture) : 0;
   if (!d || !program || texturef.empty() || !previewWanted()) {
     if (previewTexture) glDeleteTextures(1, &previewTexture);
     previewTexture = 0;

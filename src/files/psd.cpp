@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "files/cvd_format.h"
 #include "platform/safe_save.h"
@@ -53,36 +58,6 @@ struct Reader {
     length = u32();
     start = bytes(length);
     return ok;
-  }
-};
-
-struct Writer {
-  std::vector<uint8_t>& out;
-  void u8(uint8_t v) { out.push_back(v); }
-  void u16(uint16_t v) {
-    out.push_back(uint8_t(v >> 8));
-    out.push_back(uint8_t(v));
-  }
-  void u32(uint32_t v) {
-    u16(uint16_t(v >> 16));
-    u16(uint16_t(v));
-  }
-  void bytes(const void* d, size_t n) {
-    const uint8_t* b = static_cast<const uint8_t*>(d);
-    out.insert(out.end(), b, b + n);
-  }
-  void tag(const char* t) { bytes(t, 4); }
-  // A 32-bit length placeholder; patch fills in the bytes written since.
-  size_t mark() {
-    u32(0);
-    return out.size();
-  }
-  void patch(size_t from) {
-    const uint32_t n = uint32_t(out.size() - from);
-    out[from - 4] = uint8_t(n >> 24);
-    out[from - 3] = uint8_t(n >> 16);
-    out[from - 2] = uint8_t(n >> 8);
-    out[from - 1] = uint8_t(n);
   }
 };
 
@@ -199,20 +174,23 @@ void Layer::packRleImageData() {
 int Psd::loadPsd(const std::wstring& path) {
   FILE* f = _wfopen(path, L"rb");
   if (!f) return kCannotOpen;
-  std::vector<uint8_t> block;
+  // The file's bytes are read straight into a block that is not cleared first.
+  std::unique_ptr<uint8_t[]> block;
+  size_t size = 0;
   if (fseeko(f, 0, SEEK_END) == 0) {
-    const off_t size = ftello(f);
+    const off_t end = ftello(f);
     fseeko(f, 0, SEEK_SET);
-    if (size < 0 || uint64_t(size) > (uint64_t(1) << 34)) {
+    if (end < 0 || uint64_t(end) > (uint64_t(1) << 34)) {
       std::fclose(f);
       return kShortRead;
     }
-    block.resize(size_t(size));
+    size = size_t(end);
+    block.reset(new uint8_t[std::max<size_t>(size, 1)]);
   }
-  const size_t got = block.empty() ? 0 : std::fread(block.data(), 1, block.size(), f);
+  const size_t got = size == 0 ? 0 : std::fread(block.get(), 1, size, f);
   std::fclose(f);
-  if (got != block.size()) return kShortRead;
-  return loadFromMemory(block.data(), block.size());
+  if (got != size) return kShortRead;
+  return loadFromMemory(block.get(), size);
 }
 
 int Psd::parseHeaderSection(const uint8_t* p, size_t bytes) {
@@ -366,10 +344,91 @@ int Psd::parseLayerRecords(const uint8_t* p, size_t bytes, size_t& used) {
   return kOk;
 }
 
+namespace {
+
+// Writes a plane of count bytes into every fourth byte of out.
+void toLane(const uint8_t* plane, size_t count, uint8_t* out) {
+  for (size_t i = 0; i < count; ++i) out[i * 4] = plane[i];
+}
+
+// Decodes a packed block (row counts, then rows) of rows x width bytes into
+// every fourth byte of out, as unpackRle decodes it into a plane: each row
+// from its own bytes, and false unless every row comes to exactly its width
+// with no bytes left over. Runs of single-byte packets, as this program
+// writes noisy rows, are decoded sixteen at a time.
+bool unpackIntoLane(const uint8_t* src, size_t sourceBytes, uint8_t* out, int rows, int width) {
+  const size_t head = size_t(rows) * 2;
+  if (head > sourceBytes) return false;
+  size_t total = head;
+  for (int r = 0; r < rows; ++r) total += be16(src + size_t(r) * 2);
+  if (total > sourceBytes) return false;
+  const uint8_t* s = src + head;
+#if defined(__SSE2__)
+  const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+  const __m128i zero = _mm_setzero_si128();
+#endif
+  for (int r = 0; r < rows; ++r) {
+    const uint8_t* const end = s + be16(src + size_t(r) * 2);
+    uint8_t* const row = out + size_t(r) * size_t(width) * 4;
+    int x = 0;
+    while (s < end && x < width) {
+#if defined(__SSE2__)
+      if (end - s >= 32 && width - x >= 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+        const __m128i headers = _mm_or_si128(_mm_and_si128(a, lowBytes), _mm_and_si128(b, lowBytes));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(headers, zero)) == 0xFFFF) {
+          alignas(16) uint8_t bytes[16];
+          _mm_store_si128(reinterpret_cast<__m128i*>(bytes),
+                          _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8)));
+          uint8_t* o = row + size_t(x) * 4;
+          for (int i = 0; i < 16; ++i) o[i * 4] = bytes[i];
+          s += 32;
+          x += 16;
+          continue;
+        }
+      }
+#endif
+      const int h = *s++;
+      if (h < 128) {
+        const int n = h + 1;
+        if (n > end - s || n > width - x) return false;
+        for (int i = 0; i < n; ++i) row[size_t(x + i) * 4] = s[i];
+        s += n;
+        x += n;
+      } else if (h > 128) {
+        const int n = 257 - h;
+        if (s >= end || n > width - x) return false;
+        const uint8_t v = *s++;
+        for (int i = 0; i < n; ++i) row[size_t(x + i) * 4] = v;
+        x += n;
+      }
+    }
+    if (x != width || s != end) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int Psd::parseLayerImages(const uint8_t* p, size_t bytes) {
   Reader in{p, bytes};
   for (Layer& l : layers) {
     const int w = l.width(), h = l.height();
+    const size_t pixels = size_t(w) * size_t(h);
+    // The interleaved pixels come from the last channel of each id (alpha
+    // only when it holds data): when red, green and blue all have data,
+    // those channels are decoded straight into their bytes of imageData.
+    ChannelInfo* last[4] = {nullptr, nullptr, nullptr, nullptr};
+    for (ChannelInfo& c : l.channelInfos)
+      if (c.id >= -1 && c.id <= 2) last[c.id + 1] = &c;
+    const bool direct = pixels > 0 && pixels <= size_t(kMaxPlanePixels) && last[1] && last[1]->length > 0 &&
+                        last[2] && last[2]->length > 0 && last[3] && last[3]->length > 0;
+    if (direct) {
+      l.imageData.resize(pixels * 4);
+      if (!last[0] || last[0]->length == 0)
+        for (size_t i = 0; i < pixels; ++i) l.imageData[i * 4] = 255;
+    }
     for (ChannelInfo& c : l.channelInfos) {
       if (c.length < 2 && c.length != 0) return kCorrupt;
       const uint8_t* data = in.bytes(c.length);
@@ -385,18 +444,24 @@ int Psd::parseLayerImages(const uint8_t* p, size_t bytes) {
       }
       const int64_t count = int64_t(pw) * int64_t(ph);
       if (count > kMaxPlanePixels) return kCorrupt;
+      uint8_t* lane = direct && c.id >= -1 && last[c.id + 1] == &c ? l.imageData.data() + (c.id + 1) : nullptr;
       const int16_t compression = int16_t(be16(data));
       const size_t payload = c.length - 2;
       if (compression == kRaw) {
         // Every pixel is stored: a shorter channel is cut short.
         if (payload < size_t(count)) return kCorrupt;
-        c.data.assign(data + 2, data + 2 + count);
+        if (lane) toLane(data + 2, size_t(count), lane);
+        else c.data.assign(data + 2, data + 2 + count);
       } else if (compression == kRle) {
         // The row counts must fit, and the rows they state, before the
         // plane is allocated.
         if (size_t(ph) * 2 > payload ||
             !rowCountsFit(data + 2, size_t(ph), pw, payload - size_t(ph) * 2))
           return kCorrupt;
+        if (lane) {
+          if (!unpackIntoLane(data + 2, payload, lane, ph, pw)) return kCorrupt;
+          continue;
+        }
         c.data.assign(size_t(count), 0);
         if (count > 0 && unpackRle(data + 2, payload, c.data.data(), ph, pw) < 0) return kCorrupt;
       } else {
@@ -520,155 +585,562 @@ bool Psd::loadOnlyImagedataFromMemory(const uint8_t* data, size_t bytes) {
 }
 
 // ---- Writing ----------------------------------------------------------------------------
+//
+// The file is written in one pass from front to back. Every length the
+// layout states before its data (a record's channel lengths, the layer
+// info, the section) is known first: the rows of every plane are measured
+// before anything is written, and then packed again row by row into one
+// small buffer on their way out. No plane is ever held packed, so a save
+// needs no memory beyond the layers' own pixels and a few rows.
 
 namespace {
 
-// One channel's compression word and data; raw when it has no packed form.
-void channelData(Writer& w, const std::vector<uint8_t>& packed, const std::vector<uint8_t>* raw,
-                 size_t rawBytes, int rawChannel, int compression) {
-  if (compression == kRle && (!packed.empty() || rawBytes == 0)) {
-    w.u16(kRle);
-    w.bytes(packed.data(), packed.size());
-    return;
-  }
-  w.u16(kRaw);
-  if (rawChannel < 0) {
-    const size_t n = std::min(rawBytes, raw->size());
-    w.bytes(raw->data(), n);
-    w.out.resize(w.out.size() + (rawBytes - n), 0);
-    return;
-  }
-  const size_t start = w.out.size();
-  w.out.resize(start + rawBytes, 0);
-  if (raw->size() >= rawBytes * 4)
-    for (size_t i = 0; i < rawBytes; ++i) w.out[start + i] = (*raw)[i * 4 + size_t(rawChannel)];
+// A row is coded as runs of equal bytes, each at most 127 long (a longer
+// one goes on as a new run) and each two bytes: the header 1 - length and
+// the byte. Sixteen bytes are compared with their left neighbours at a
+// time; a bit set in starts marks the first byte of a new run.
+#if defined(__SSE2__)
+inline unsigned runStarts(const uint8_t* at) {
+  const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at - 1));
+  return ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(here, left))) & 0xFFFFu;
+}
+#endif
+
+// The bits set in a 16-bit mask (without relying on a popcount instruction).
+inline unsigned bitsIn(unsigned v) {
+  v = v - ((v >> 1) & 0x5555u);
+  v = (v & 0x3333u) + ((v >> 2) & 0x3333u);
+  v = (v + (v >> 4)) & 0x0F0Fu;
+  return (v + (v >> 8)) & 0x1Fu;
 }
 
-size_t channelLength(const std::vector<uint8_t>& packed, size_t rawBytes, int compression) {
-  if (compression == kRle && (!packed.empty() || rawBytes == 0)) return packed.size() + 2;
-  return rawBytes + 2;
+// A run of n bytes codes as 1 + (n - 1) / 127 runs.
+inline size_t splitsOf(int n) { return size_t(n - 1) / 127; }
+
+// The packed length of a row.
+inline size_t packedRowBytes(const uint8_t* row, int width) {
+  if (width <= 0) return 0;
+  size_t runs = 1;
+  int start = 0;  // where the current run began
+  int x = 1;
+#if defined(__SSE2__)
+  for (; x + 16 <= width; x += 16) {
+    const unsigned starts = runStarts(row + x);
+    if (!starts) continue;
+    // Only the run that crosses into this block can be long.
+    runs += size_t(bitsIn(starts)) + splitsOf(x + __builtin_ctz(starts) - start);
+    start = x + 31 - __builtin_clz(starts);
+  }
+#endif
+  for (; x < width; ++x)
+    if (row[x] != row[x - 1]) {
+      runs += 1 + splitsOf(x - start);
+      start = x;
+    }
+  return (runs + splitsOf(width - start)) * 2;
 }
+
+// Packs a row into o (room for 2 x width bytes); returns the end of it.
+inline uint8_t* packRow(const uint8_t* row, int width, uint8_t* o) {
+  if (width <= 0) return o;
+  int start = 0;
+  const auto endRunAt = [&](int at) {
+    int n = at - start;
+    for (; n > 127; n -= 127, start += 127) {
+      o[0] = uint8_t(int8_t(-126));
+      o[1] = row[start];
+      o += 2;
+    }
+    o[0] = uint8_t(int8_t(1 - n));
+    o[1] = row[start];
+    o += 2;
+    start = at;
+  };
+  int x = 1;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; x + 16 <= width; x += 16) {
+    unsigned starts = runStarts(row + x);
+    if (starts == 0xFFFFu) {
+      // Sixteen new runs: the fifteen that end in the block are single
+      // bytes, each a zero header and the byte. The store runs two bytes
+      // into the room of the sixteenth run's packet, written later.
+      endRunAt(x);
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(zero, bytes));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), _mm_unpackhi_epi8(zero, bytes));
+      o += 30;
+      start = x + 15;
+      continue;
+    }
+    for (; starts; starts &= starts - 1) endRunAt(x + __builtin_ctz(starts));
+  }
+#endif
+  for (; x < width; ++x)
+    if (row[x] != row[x - 1]) endRunAt(x);
+  endRunAt(width);
+  return o;
+}
+
+// Where the file goes: a byte vector, or a file through a buffer of its own.
+class Sink {
+ public:
+  explicit Sink(std::vector<uint8_t>& memory) : memory_(&memory) {}
+  explicit Sink(FILE* file) : file_(file) { buffer_.resize(kBufferBytes); }
+  ~Sink() { flush(); }
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
+
+  bool ok() const { return ok_; }
+  // Room for n bytes; commit says how many of them were used.
+  uint8_t* room(size_t n) {
+    if (memory_) {
+      const size_t at = memory_->size();
+      if (memory_->capacity() < at + n) memory_->reserve(std::max(at + n, memory_->capacity() * 2));
+      memory_->resize(at + n);
+      pending_ = at;
+      return memory_->data() + at;
+    }
+    if (used_ + n > buffer_.size()) {
+      flush();
+      if (n > buffer_.size()) buffer_.resize(n);
+    }
+    return buffer_.data() + used_;
+  }
+  void commit(size_t n) {
+    if (memory_) memory_->resize(pending_ + n);
+    else used_ += n;
+  }
+  void bytes(const void* data, size_t n) {
+    if (n == 0) return;
+    if (!memory_ && n >= kBufferBytes) {
+      flush();
+      ok_ = ok_ && std::fwrite(data, 1, n, file_) == n;
+      return;
+    }
+    std::memcpy(room(n), data, n);
+    commit(n);
+  }
+  void fill(uint8_t value, size_t n) {
+    while (n > 0) {
+      const size_t part = std::min(n, kBufferBytes);
+      std::memset(room(part), value, part);
+      commit(part);
+      n -= part;
+    }
+  }
+  void u16(uint16_t v) {
+    const uint8_t b[2] = {uint8_t(v >> 8), uint8_t(v)};
+    bytes(b, 2);
+  }
+  void u32(uint32_t v) {
+    const uint8_t b[4] = {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    bytes(b, 4);
+  }
+  void flush() {
+    if (file_ && used_ > 0) ok_ = ok_ && std::fwrite(buffer_.data(), 1, used_, file_) == used_;
+    used_ = 0;
+  }
+
+ private:
+  static constexpr size_t kBufferBytes = size_t(1) << 20;
+  std::vector<uint8_t>* memory_ = nullptr;
+  FILE* file_ = nullptr;
+  std::vector<uint8_t> buffer_;
+  size_t used_ = 0, pending_ = 0;
+  bool ok_ = true;
+};
+
+// One plane of a layer or of the merged image as the file stores it: rows
+// of width bytes read every stride bytes from base (null: every byte is
+// filler).
+struct PlaneSource {
+  const uint8_t* base = nullptr;
+  size_t stride = 1;  // 1, or 4 for byte lane of pixels of four bytes
+  int rows = 0, width = 0;
+  uint8_t filler = 0;
+  int lane = 0;
+};
+
+// Byte lane of width pixels of four bytes into out.
+inline void laneOfPixels(const uint8_t* px, int width, int lane, uint8_t* out) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i shift = _mm_cvtsi32_si128(8 * lane);
+  const __m128i low = _mm_set1_epi32(0xFF);
+  const auto four = [&](int at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + size_t(at) * 4));
+    return _mm_and_si128(_mm_srl_epi32(v, shift), low);
+  };
+  for (; x + 16 <= width; x += 16) {
+    const __m128i a = _mm_packs_epi32(four(x), four(x + 4));
+    const __m128i b = _mm_packs_epi32(four(x + 8), four(x + 12));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(a, b));
+  }
+#endif
+  for (; x < width; ++x) out[x] = px[size_t(x) * 4 + size_t(lane)];
+}
+
+// Rows of up to four planes taken out of their pixels into one scratch
+// buffer each, reused from row to row.
+class RowReader {
+ public:
+  const uint8_t* row(const PlaneSource& s, int y, int lane) {
+    std::vector<uint8_t>& b = rows_[lane];
+    if (s.width <= 0) return b.data();
+    if (b.size() < size_t(s.width)) b.resize(size_t(s.width));
+    uint8_t* o = b.data();
+    if (!s.base) {
+      std::memset(o, s.filler, size_t(s.width));
+      return o;
+    }
+    const uint8_t* p = s.base + size_t(y) * size_t(s.width) * s.stride;
+    if (s.stride == 1) return p;
+    laneOfPixels(p, s.width, s.lane, o);
+    return o;
+  }
+  // Row y of a picture of four bytes a pixel, each byte of the pixels into
+  // its own lane.
+  void split(const uint8_t* pixels, int y, int width) {
+    for (std::vector<uint8_t>& b : rows_)
+      if (b.size() < size_t(width)) b.resize(size_t(width));
+    const uint8_t* p = pixels + size_t(y) * size_t(width) * 4;
+    for (int lane = 0; lane < 4; ++lane) laneOfPixels(p, width, lane, rows_[lane].data());
+  }
+  const uint8_t* lane(int i) const { return rows_[i].data(); }
+
+ private:
+  std::vector<uint8_t> rows_[4];
+};
+
+// How one channel is written: packed (its row lengths measured) or raw.
+struct ChannelPlan {
+  PlaneSource source;
+  bool packed = false;
+  std::vector<uint16_t> rowBytes;  // packed length of each row
+  size_t dataBytes = 0;            // the data behind the compression word
+};
+
+// Measures the rows of a plane; false when a row packs to more than a
+// 16-bit row count can state.
+bool measure(ChannelPlan& c, RowReader& rows, int lane) {
+  const PlaneSource& s = c.source;
+  c.rowBytes.assign(size_t(std::max(0, s.rows)), 0);
+  c.dataBytes = size_t(std::max(0, s.rows)) * 2;
+  for (int y = 0; y < s.rows; ++y) {
+    const size_t n = packedRowBytes(rows.row(s, y, lane), s.width);
+    if (n > 0xFFFF) return false;
+    c.rowBytes[size_t(y)] = uint16_t(n);
+    c.dataBytes += n;
+  }
+  return true;
+}
+
+// Measures planes that are lanes of one picture of four bytes a pixel,
+// rows x width: plans[i] is lane lanes[i]. fits[i] is false when a row of
+// that plane packs to more than a 16-bit row count can state.
+void measureLanes(const uint8_t* pixels, int rowCount, int width, ChannelPlan* const* plans, const int* lanes,
+                  int n, bool* fits, RowReader& rows) {
+  for (int i = 0; i < n; ++i) {
+    plans[i]->rowBytes.assign(size_t(rowCount), 0);
+    plans[i]->dataBytes = size_t(rowCount) * 2;
+    fits[i] = true;
+  }
+  for (int y = 0; y < rowCount; ++y) {
+    rows.split(pixels, y, width);
+    for (int i = 0; i < n; ++i) {
+      const size_t bytes = packedRowBytes(rows.lane(lanes[i]), width);
+      if (bytes > 0xFFFF) fits[i] = false;
+      plans[i]->rowBytes[size_t(y)] = uint16_t(bytes);
+      plans[i]->dataBytes += bytes;
+    }
+  }
+}
+
+void putRowCounts(Sink& out, const std::vector<uint16_t>& rowBytes) {
+  uint8_t* o = out.room(rowBytes.size() * 2);
+  for (size_t i = 0; i < rowBytes.size(); ++i) {
+    o[i * 2] = uint8_t(rowBytes[i] >> 8);
+    o[i * 2 + 1] = uint8_t(rowBytes[i]);
+  }
+  out.commit(rowBytes.size() * 2);
+}
+
+void putPackedRows(Sink& out, const PlaneSource& s, RowReader& rows) {
+  for (int y = 0; y < s.rows; ++y) {
+    uint8_t* o = out.room(size_t(s.width) * 2);
+    out.commit(size_t(packRow(rows.row(s, y, 0), s.width, o) - o));
+  }
+}
+
+void putRawRows(Sink& out, const PlaneSource& s, RowReader& rows) {
+  for (int y = 0; y < s.rows; ++y) out.bytes(rows.row(s, y, 0), size_t(s.width));
+}
+
+// Writes with the lengths of each record's channels known beforehand.
+class PsdWriter {
+ public:
+  PsdWriter(Psd& p, int compression) : p_(p), rle_(compression == kRle) {}
+
+  // Measures every plane. kCorrupt when a row of the merged image cannot be
+  // counted in 16 bits (a layer's such plane is written raw instead).
+  int plan() {
+    layers_.resize(p_.layers.size());
+    for (size_t i = 0; i < p_.layers.size(); ++i) planLayer(p_.layers[i], layers_[i]);
+    const int w = p_.width, h = p_.height, planes = p_.channelCount;
+    const size_t count = size_t(std::max(0, w)) * size_t(std::max(0, h));
+    const bool filled = p_.mergedImage.size() >= count * 4;
+    merged_.resize(size_t(planes));
+    for (int c = 0; c < planes; ++c) {
+      ChannelPlan& m = merged_[size_t(c)];
+      m.source.rows = w > 0 && h > 0 ? h : 0;
+      m.source.width = w;
+      m.source.filler = rle_ ? 0 : 255;
+      if (filled && c < 3) {
+        m.source.base = p_.mergedImage.data();
+        m.source.stride = 4;
+        m.source.lane = 1 + c;
+      }
+      m.packed = rle_;
+      if (rle_ && !(filled && c < 3) && !measure(m, rows_, 0)) return kCorrupt;
+    }
+    if (rle_ && filled && m0rows(planes) > 0) {
+      ChannelPlan* colour[3] = {&merged_[0], &merged_[1], &merged_[2]};
+      const int lanes[3] = {1, 2, 3};
+      bool fits[3];
+      const int n = std::min(planes, 3);
+      measureLanes(p_.mergedImage.data(), h, w, colour, lanes, n, fits, rows_);
+      for (int c = 0; c < n; ++c)
+        if (!fits[c]) return kCorrupt;
+    }
+    return kOk;
+  }
+
+  void write(Sink& out) {
+    out.bytes("8BPS", 4);
+    out.u16(1);
+    out.fill(0, 6);
+    out.u16(p_.channelCount);
+    out.u32(uint32_t(p_.height));
+    out.u32(uint32_t(p_.width));
+    out.u16(8);
+    out.u16(uint16_t(p_.colorMode));
+    out.u32(uint32_t(p_.colorModeData.size()));
+    out.bytes(p_.colorModeData.data(), p_.colorModeData.size());
+    out.u32(uint32_t(p_.resources.size()));
+    out.bytes(p_.resources.data(), p_.resources.size());
+    writeLayerSection(out);
+    writeMergedImage(out);
+  }
+
+ private:
+  int m0rows(int planes) const { return planes > 0 ? merged_[0].source.rows : 0; }
+
+  struct LayerPlan {
+    ChannelPlan mask;
+    ChannelPlan colour[4];  // alpha, red, green, blue
+    std::vector<uint8_t> shortMask;
+  };
+
+  // A channel is packed unless a row is too long for its count, or the
+  // pixels it names are missing (then it is written raw, as filler).
+  void planChannel(ChannelPlan& c, bool present, int lane) {
+    c.packed = false;
+    const size_t pixels = size_t(std::max(0, c.source.rows)) * size_t(std::max(0, c.source.width));
+    if (!rle_) {
+      c.dataBytes = pixels;
+      return;
+    }
+    if (pixels == 0) {
+      c.packed = true;
+      c.rowBytes.clear();
+      c.dataBytes = 0;
+      return;
+    }
+    if (present && measure(c, rows_, lane)) {
+      c.packed = true;
+      return;
+    }
+    c.rowBytes.clear();
+    c.dataBytes = pixels;
+  }
+
+  void planLayer(Layer& l, LayerPlan& plan) {
+    l.maskFlags &= 7;
+    const int w = std::max(0, l.width()), h = std::max(0, l.height());
+    const size_t count = size_t(w) * size_t(h);
+    const bool pixels = l.imageData.size() >= count * 4;
+    for (int c = 0; c < 4; ++c) {
+      plan.colour[c].source = PlaneSource{pixels ? l.imageData.data() : nullptr, 4, h, w, 0, c};
+      if (!rle_ || count == 0 || !pixels) planChannel(plan.colour[c], pixels, c);
+    }
+    if (rle_ && count > 0 && pixels) {
+      ChannelPlan* colour[4] = {&plan.colour[0], &plan.colour[1], &plan.colour[2], &plan.colour[3]};
+      const int lanes[4] = {0, 1, 2, 3};
+      bool fits[4];
+      measureLanes(l.imageData.data(), h, w, colour, lanes, 4, fits, rows_);
+      for (int c = 0; c < 4; ++c) {
+        plan.colour[c].packed = fits[c];
+        // A plane with a row too long for its count is written raw.
+        if (!fits[c]) {
+          plan.colour[c].rowBytes.clear();
+          plan.colour[c].dataBytes = count;
+        }
+      }
+    }
+    if (l.hasMask) {
+      const int mw = std::max(0, l.maskRight - l.maskLeft), mh = std::max(0, l.maskBottom - l.maskTop);
+      const size_t maskPixels = size_t(mw) * size_t(mh);
+      const bool whole = l.maskData.size() >= maskPixels;
+      // A short mask plane is written raw: its bytes, then zeros.
+      if (!whole) {
+        plan.shortMask.assign(maskPixels, 0);
+        std::copy(l.maskData.begin(), l.maskData.end(), plan.shortMask.begin());
+      }
+      plan.mask.source = PlaneSource{whole ? l.maskData.data() : plan.shortMask.data(), 1, mh, mw, 0};
+      planChannel(plan.mask, whole, 0);
+    }
+  }
+
+  static uint32_t channelLength(const ChannelPlan& c) { return uint32_t(c.dataBytes + 2); }
+
+  void record(std::vector<uint8_t>& r, const Layer& l, const LayerPlan& plan) {
+    Sink out(r);
+    out.u32(uint32_t(l.top));
+    out.u32(uint32_t(l.left));
+    out.u32(uint32_t(l.bottom));
+    out.u32(uint32_t(l.right));
+    out.u16(l.hasMask ? 5 : 4);
+    if (l.hasMask) {
+      out.u16(uint16_t(-2));
+      out.u32(channelLength(plan.mask));
+    }
+    for (int c = 0; c < 4; ++c) {
+      out.u16(uint16_t(c - 1));
+      out.u32(channelLength(plan.colour[c]));
+    }
+    out.bytes("8BIM", 4);
+    std::string key = l.blendModeKey;
+    key.resize(4, ' ');
+    out.bytes(key.data(), 4);
+    const uint8_t bytes[4] = {l.opacity, l.clipping, l.flags, 0};
+    out.bytes(bytes, 4);
+    const size_t extraAt = r.size();
+    out.u32(0);
+    if (l.hasMask) {
+      out.u32(20);
+      out.u32(uint32_t(l.maskTop));
+      out.u32(uint32_t(l.maskLeft));
+      out.u32(uint32_t(l.maskBottom));
+      out.u32(uint32_t(l.maskRight));
+      const uint8_t m[4] = {l.maskDefaultColor, l.maskFlags, 0, 0};
+      out.bytes(m, 4);
+    } else {
+      out.u32(0);
+    }
+    out.u32(0);
+    const size_t n = std::min<size_t>(l.name.size(), 255);
+    const uint8_t length = uint8_t(n);
+    out.bytes(&length, 1);
+    out.bytes(l.name.data(), n);
+    if ((1 + n) % 4 != 0) out.fill(0, 4 - (1 + n) % 4);
+    if (l.isSection) {
+      // A folder's own record repeats its blend key here, where readers
+      // look for a group's mode; the closing divider carries the type only.
+      const bool folder = l.folderType == kOpenFolder || l.folderType == kClosedFolder;
+      out.bytes("8BIM", 4);
+      out.bytes("lsct", 4);
+      out.u32(folder ? 12 : 4);
+      out.u32(uint32_t(l.folderType));
+      if (folder) {
+        out.bytes("8BIM", 4);
+        out.bytes(key.data(), 4);
+      }
+    }
+    const uint32_t extra = uint32_t(r.size() - extraAt - 4);
+    r[extraAt] = uint8_t(extra >> 24);
+    r[extraAt + 1] = uint8_t(extra >> 16);
+    r[extraAt + 2] = uint8_t(extra >> 8);
+    r[extraAt + 3] = uint8_t(extra);
+  }
+
+  void channel(Sink& out, const ChannelPlan& c) {
+    out.u16(c.packed ? kRle : kRaw);
+    if (c.packed) {
+      putRowCounts(out, c.rowBytes);
+      putPackedRows(out, c.source, rows_);
+    } else {
+      putRawRows(out, c.source, rows_);
+    }
+  }
+
+  void writeLayerSection(Sink& out) {
+    if (p_.layers.empty()) {
+      out.u32(0);
+      return;
+    }
+    std::vector<uint8_t> records;
+    for (size_t i = 0; i < p_.layers.size(); ++i) record(records, p_.layers[i], layers_[i]);
+    size_t info = 2 + records.size();
+    for (size_t i = 0; i < p_.layers.size(); ++i) {
+      if (p_.layers[i].hasMask) info += channelLength(layers_[i].mask);
+      for (const ChannelPlan& c : layers_[i].colour) info += channelLength(c);
+    }
+    const size_t pad = info & 1;
+    out.u32(uint32_t(4 + info + pad + 4));
+    out.u32(uint32_t(info + pad));
+    out.u16(uint16_t(std::min<size_t>(p_.layers.size(), 0x7FFF)));
+    out.bytes(records.data(), records.size());
+    for (size_t i = 0; i < p_.layers.size(); ++i) {
+      if (p_.layers[i].hasMask) channel(out, layers_[i].mask);
+      for (const ChannelPlan& c : layers_[i].colour) channel(out, c);
+    }
+    if (pad) out.fill(0, 1);
+    out.u32(0);  // global layer mask info
+  }
+
+  // All planes' row counts first, then all their rows.
+  void writeMergedImage(Sink& out) {
+    out.u16(uint16_t(rle_ ? kRle : kRaw));
+    if (rle_)
+      for (const ChannelPlan& m : merged_) putRowCounts(out, m.rowBytes);
+    for (const ChannelPlan& m : merged_) {
+      if (rle_) putPackedRows(out, m.source, rows_);
+      else putRawRows(out, m.source, rows_);
+    }
+  }
+
+  Psd& p_;
+  bool rle_;
+  std::vector<LayerPlan> layers_;
+  std::vector<ChannelPlan> merged_;
+  RowReader rows_;
+};
 
 }  // namespace
 
 int Psd::writeToMemory(std::vector<uint8_t>& out, int compression) {
   if (compression < kRaw || compression > kRle) return kBadCompression;
   out.clear();
-  Writer w{out};
-  w.tag("8BPS");
-  w.u16(1);
-  w.out.resize(w.out.size() + 6, 0);
-  w.u16(channelCount);
-  w.u32(uint32_t(height));
-  w.u32(uint32_t(width));
-  w.u16(8);
-  w.u16(uint16_t(colorMode));
-  w.u32(uint32_t(colorModeData.size()));
-  w.bytes(colorModeData.data(), colorModeData.size());
-  w.u32(uint32_t(resources.size()));
-  w.bytes(resources.data(), resources.size());
-
-  const size_t section = w.mark();
-  if (!layers.empty()) {
-    const size_t info = w.mark();
-    w.u16(uint16_t(std::min<size_t>(layers.size(), 0x7FFF)));
-    if (compression == kRle)
-      for (Layer& l : layers) l.packRleImageData();
-    for (Layer& l : layers) {
-      l.maskFlags &= 7;
-      const size_t pixels = size_t(std::max(0, l.width())) * size_t(std::max(0, l.height()));
-      const size_t maskPixels =
-          size_t(std::max(0, l.maskRight - l.maskLeft)) * size_t(std::max(0, l.maskBottom - l.maskTop));
-      w.u32(uint32_t(l.top));
-      w.u32(uint32_t(l.left));
-      w.u32(uint32_t(l.bottom));
-      w.u32(uint32_t(l.right));
-      w.u16(l.hasMask ? 5 : 4);
-      if (l.hasMask) {
-        w.u16(uint16_t(-2));
-        w.u32(uint32_t(channelLength(l.rleMask, maskPixels, compression)));
-      }
-      const std::vector<uint8_t>* packed[4] = {&l.rleAlpha, &l.rleRed, &l.rleGreen, &l.rleBlue};
-      for (int c = 0; c < 4; ++c) {
-        w.u16(uint16_t(c - 1));
-        w.u32(uint32_t(channelLength(*packed[c], pixels, compression)));
-      }
-      w.tag("8BIM");
-      std::string key = l.blendModeKey;
-      key.resize(4, ' ');
-      w.bytes(key.data(), 4);
-      w.u8(l.opacity);
-      w.u8(l.clipping);
-      w.u8(l.flags);
-      w.u8(0);
-      const size_t extra = w.mark();
-      if (l.hasMask) {
-        w.u32(20);
-        w.u32(uint32_t(l.maskTop));
-        w.u32(uint32_t(l.maskLeft));
-        w.u32(uint32_t(l.maskBottom));
-        w.u32(uint32_t(l.maskRight));
-        w.u8(l.maskDefaultColor);
-        w.u8(l.maskFlags);
-        w.u16(0);
-      } else {
-        w.u32(0);
-      }
-      w.u32(0);
-      const size_t n = std::min<size_t>(l.name.size(), 255);
-      w.u8(uint8_t(n));
-      w.bytes(l.name.data(), n);
-      for (size_t pad = (1 + n) % 4; pad != 0 && pad < 4; ++pad) w.u8(0);
-      if (l.isSection) {
-        // A folder's own record repeats its blend key here, where readers
-        // look for a group's mode; the closing divider carries the type only.
-        const bool folder = l.folderType == kOpenFolder || l.folderType == kClosedFolder;
-        w.tag("8BIM");
-        w.tag("lsct");
-        w.u32(folder ? 12 : 4);
-        w.u32(uint32_t(l.folderType));
-        if (folder) {
-          w.tag("8BIM");
-          w.bytes(key.data(), 4);
-        }
-      }
-      w.patch(extra);
-    }
-    for (Layer& l : layers) {
-      const size_t pixels = size_t(std::max(0, l.width())) * size_t(std::max(0, l.height()));
-      const size_t maskPixels =
-          size_t(std::max(0, l.maskRight - l.maskLeft)) * size_t(std::max(0, l.maskBottom - l.maskTop));
-      if (l.hasMask) channelData(w, l.rleMask, &l.maskData, maskPixels, -1, compression);
-      const std::vector<uint8_t>* packed[4] = {&l.rleAlpha, &l.rleRed, &l.rleGreen, &l.rleBlue};
-      for (int c = 0; c < 4; ++c) channelData(w, *packed[c], &l.imageData, pixels, c, compression);
-    }
-    if ((w.out.size() - info) & 1) w.u8(0);
-    w.patch(info);
-    w.u32(0);  // global layer mask info
-  }
-  w.patch(section);
-
-  const size_t count = size_t(width) * size_t(height);
-  const int planes = channelCount;
-  std::vector<uint8_t> image(count * size_t(planes), compression == kRaw ? 255 : 0);
-  if (mergedImage.size() >= count * 4)
-    for (int c = 0; c < std::min(planes, 3); ++c)
-      for (size_t i = 0; i < count; ++i) image[size_t(c) * count + i] = mergedImage[i * 4 + size_t(c) + 1];
-  w.u16(uint16_t(compression));
-  if (compression == kRaw) {
-    w.bytes(image.data(), image.size());
-  } else {
-    std::vector<uint8_t> packed;
-    if (packRle(image.data(), packed, height * planes, width) < 0) return kCorrupt;
-    w.bytes(packed.data(), packed.size());
-  }
+  PsdWriter writer(*this, compression);
+  if (int r = writer.plan()) return r;
+  Sink sink(out);
+  writer.write(sink);
   return kOk;
 }
 
 int Psd::savePsd(const std::wstring& path, int compression) {
-  std::vector<uint8_t> bytes;
-  if (int r = writeToMemory(bytes, compression)) return r;
-  return writeFileThroughTemporary(path, bytes) ? kOk : kCannotCreate;
+  if (compression < kRaw || compression > kRle) return kBadCompression;
+  PsdWriter writer(*this, compression);
+  if (int r = writer.plan()) return r;
+  const bool saved = saveThroughTemporary(path, [&](FILE* f) {
+    Sink sink(f);
+    writer.write(sink);
+    sink.flush();
+    return sink.ok();
+  });
+  return saved ? kOk : kCannotCreate;
 }
 
 }  // namespace psdlib

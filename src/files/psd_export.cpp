@@ -6,6 +6,7 @@
 //
 // Contents: blend keys | image resources | building the file | entry points
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -69,6 +70,18 @@ const uint8_t* tileOf(const _DOCUMENT& d, int slot, int index, bool inBackground
   return inBackground ? mthr.saver.tileForWriter(slot, index) : d.layers[slot].tiles[index].pixels;
 }
 
+// count pixels R, G, B, A as A, R, G, B; with opaque the A is 255.
+static_assert(std::endian::native == std::endian::little, "pixels are turned as little-endian words");
+void toArgb(const uint8_t* s, uint8_t* o, size_t count, bool opaque = false) {
+  const uint32_t fill = opaque ? 0xFFu : 0u;
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t v;
+    std::memcpy(&v, s + i * 4, 4);
+    v = (v << 8) | (v >> 24) | fill;
+    std::memcpy(o + i * 4, &v, 4);
+  }
+}
+
 class Exporter {
  public:
   Exporter(const _DOCUMENT& d, bool inBackground) : d_(d), background_(inBackground) {
@@ -91,9 +104,13 @@ class Exporter {
         for (int y = 0; y < tileSize; ++y) {
           uint8_t* o = r.imageData.data() + ((size_t(ty) * tileSize + size_t(y)) * size_t(w) + size_t(tx) * tileSize) * 4;
           const uint8_t* s = t + size_t(y) * tileSize * 4;
+          if (!lab_) {
+            toArgb(s, o, tileSize);
+            continue;
+          }
           for (int x = 0; x < tileSize; ++x, o += 4, s += 4) {
             uint8_t p[4] = {s[0], s[1], s[2], s[3]};
-            if (lab_ && p[3]) _mlab::LAB2RGB_table(p);
+            if (p[3]) _mlab::LAB2RGB_table(p);
             o[0] = p[3];
             o[1] = p[0];
             o[2] = p[1];
@@ -295,12 +312,18 @@ bool buildPsdFromDocument(int docIndex, psdlib::Psd& p, bool inBackground) {
   // The composite as the merged image: byte 0 is ignored, then R, G, B.
   const size_t count = size_t(p.width) * size_t(p.height);
   if (d.renderdata) {
-    p.mergedImage.assign(d.renderdata, d.renderdata + count * 4);
-    if (inBackground) mthr.saver.renderDataInUse.store(0);
+    p.mergedImage.resize(count * 4);
     const bool lab = d.isColorModeLAB();
-    for (size_t i = 0; i < count * 4; i += 4) {
+    if (!lab) {
+      toArgb(d.renderdata, p.mergedImage.data(), count, true);
+      if (inBackground) mthr.saver.renderDataInUse.store(0);
+    } else {
+      std::copy(d.renderdata, d.renderdata + count * 4, p.mergedImage.begin());
+      if (inBackground) mthr.saver.renderDataInUse.store(0);
+    }
+    for (size_t i = 0; lab && i < count * 4; i += 4) {
       uint8_t* px = p.mergedImage.data() + i;
-      if (lab) _mlab::LAB2RGB_table(px);
+      _mlab::LAB2RGB_table(px);
       px[3] = px[2];
       px[2] = px[1];
       px[1] = px[0];

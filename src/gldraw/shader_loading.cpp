@@ -10,6 +10,7 @@
 
 #include "foundation/trycatch.h"
 #include "gldraw/gldraw_globals.h"
+#include "gldraw/program_cache.h"
 #include "platform/gl_utils.h"
 #include "gldraw/shader_shapes.h"
 #include "platform/message_boxes.h"
@@ -80,7 +81,15 @@ bool linkProgram(GLuint program) {
   return status == GL_TRUE;
 }
 
+// A program whose binary is kept from an earlier run is loaded from it;
+// any other is compiled, and its binary kept when it linked.
 bool buildPair(uint32_t& programName, const char* vertexText, const char* fragmentText) {
+  const _programsource source{{{GL_VERTEX_SHADER, vertexText}, {GL_FRAGMENT_SHADER, fragmentText}}};
+  if (vertexText && fragmentText)
+    if (const uint32_t kept = loadKeptProgram(source)) {
+      programName = kept;
+      return true;
+    }
   const GLuint vs = glCreateShader(GL_VERTEX_SHADER);
   const GLuint fs = glCreateShader(GL_FRAGMENT_SHADER);
   setSource(vs, vertexText);
@@ -92,7 +101,9 @@ bool buildPair(uint32_t& programName, const char* vertexText, const char* fragme
   programName = program;
   glAttachShader(program, vs);
   glAttachShader(program, fs);
+  prepareToKeepProgram(program);
   ok = linkProgram(program) && ok;
+  if (ok) keepProgram(program, source);
   return ok;
 }
 
@@ -133,17 +144,26 @@ bool loadCanvasVariant(uint32_t& programName, const std::wstring& folder, unsign
 bool loadComputeShader(uint32_t& programName, const std::wstring& stem,
                        const std::wstring& folder) {
   _trail trail("loadShader_comp");
-  const GLuint cs = glCreateShader(GL_COMPUTE_SHADER);
   const std::wstring path = folder + stem + L"_c.vsh";
   char* text = textFileRead(path.c_str());
+  const _programsource source{{{GL_COMPUTE_SHADER, text}}};
+  if (text)
+    if (const uint32_t kept = loadKeptProgram(source)) {
+      std::free(text);
+      programName = kept;
+      return true;
+    }
+  const GLuint cs = glCreateShader(GL_COMPUTE_SHADER);
   setSource(cs, text);
   bool ok = text != nullptr;
-  std::free(text);
   ok = compileStage(cs, "compute") && ok;
   const GLuint program = glCreateProgram();
   programName = program;
   glAttachShader(program, cs);
+  prepareToKeepProgram(program);
   ok = linkProgram(program) && ok;
+  if (ok) keepProgram(program, source);
+  std::free(text);
   return ok;
 }
 
@@ -151,32 +171,58 @@ namespace {
 
 // The interface programs in their loading order: a stem read from the
 // folder, or the number of a built-in fragment source.
+// The programs of tools and dialogs that may never open in a run (the fill
+// texture preview, the layer highlight, the kaleidoscope, the paper preview)
+// are built when first drawn.
 struct _irfprogram {
   int slot;
   const wchar_t* stem;
   int builtin;
+  bool onFirstUse;
 };
 constexpr _irfprogram kIrfPrograms[] = {
-    {kProgRect, L"rect", 0},
-    {kProgCapsule, L"capsule", 0},
-    {kProgRecttex, L"recttex", 0},
-    {kProgScircle, L"scircle", 0},
-    {kProgCanvas, nullptr, 4},
-    {kProgTexpreview, L"texpreview", 0},
-    {kProgOnebppasalpha, L"onebppasalpha", 0},
-    {kProgTexregion, L"texregion", 0},
-    {kProgFillTexture, nullptr, 6},
-    {kProgShinel, L"shinel", 0},
-    {kProgKaleidoscope, nullptr, 8},
-    {kProgPaperPreview, nullptr, 11},
+    {kProgRect, L"rect", 0, false},
+    {kProgCapsule, L"capsule", 0, false},
+    {kProgRecttex, L"recttex", 0, false},
+    {kProgScircle, L"scircle", 0, false},
+    {kProgCanvas, nullptr, 4, false},
+    {kProgTexpreview, L"texpreview", 0, false},
+    {kProgOnebppasalpha, L"onebppasalpha", 0, false},
+    {kProgTexregion, L"texregion", 0, false},
+    {kProgFillTexture, nullptr, 6, true},
+    {kProgShinel, L"shinel", 0, true},
+    {kProgKaleidoscope, nullptr, 8, true},
+    {kProgPaperPreview, nullptr, 11, true},
 };
 static_assert(std::size(kIrfPrograms) == kProgSlots - 1);
+
+bool buildIrfProgram(const _irfprogram& p, uint32_t& program, const std::wstring& folder) {
+  return p.stem ? loadShaderPair(program, p.stem, false, folder) : loadShader_H(program, folder, p.builtin);
+}
 
 }  // namespace
 
 namespace {
 std::wstring gIrfFolder;
+// Slots built on first use that failed: not tried again.
+bool gIrfFailed[kProgSlots] = {};
 }  // namespace
+
+uint32_t _mshadersirf::program(int slot) {
+  if (slot <= 0 || slot >= kProgSlots) return 0;
+  if (programs[slot] || gIrfFailed[slot] || !enabled) return programs[slot];
+  for (const _irfprogram& p : kIrfPrograms)
+    if (p.slot == slot) {
+      uint32_t built = 0;
+      if (buildIrfProgram(p, built, gIrfFolder)) {
+        programs[slot] = built;
+      } else {
+        if (built) glDeleteProgram(built);
+        gIrfFailed[slot] = true;
+      }
+    }
+  return programs[slot];
+}
 
 uint32_t _mshadersirf::canvasProgram(unsigned features) {
   features &= kCanvasAll;
@@ -209,9 +255,12 @@ void _mshadersirf::init() {
   // reported.
   bool all = true;
   for (const _irfprogram& p : kIrfPrograms) {
-    const bool ok = p.stem ? loadShaderPair(programs[p.slot], p.stem, false, folder)
-                           : loadShader_H(programs[p.slot], folder, p.builtin);
-    all = all && ok;
+    gIrfFailed[p.slot] = false;
+    if (p.onFirstUse) {
+      programs[p.slot] = 0;
+      continue;
+    }
+    all = buildIrfProgram(p, programs[p.slot], folder) && all;
   }
   if (all) {
     glGenTextures(1, &sliderGradTexture);

@@ -56,14 +56,19 @@ class _mshadersirf {
   // All three matrices start as the identity.
   _mshadersirf();
 
-  // Loads the twelve programs from the installed "/Sdata/Shadersirf/" and the
-  // built-in sources (shader_loading.cpp); leaves `enabled` telling whether
-  // the layer can be used.
+  // Loads the programs from the installed "/Sdata/Shadersirf/" and the
+  // built-in sources (shader_loading.cpp), all but those built on first use
+  // (see program); leaves `enabled` telling whether the layer can be used.
   void init();
   // The canvas program for the steps a frame needs: the variant of exactly
   // those steps, built on first use, or the program of all of them when the
   // variant cannot be built.
   uint32_t canvasProgram(unsigned features);
+  // The program of a slot; those of tools and dialogs that may never open
+  // (fill texture, layer highlight, kaleidoscope, paper preview) are built
+  // here on first use. 0 while the layer is disabled or when the program
+  // does not build (its missing file reported once).
+  uint32_t program(int slot);
 
   // ---- Matrices ----
   // The projection of a width x height target with the origin at the top

@@ -1,7 +1,11 @@
 // The PSD reader and writer over bytes: the PackBits coding, the layout the
 // writer produces, and what the reader makes of files written by hand.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -369,4 +373,150 @@ TEST(PsdFile, FewBytesCannotClaimHugePlanes) {
   EXPECT_EQ(back.layers[0].imageData, l.imageData);
   const std::vector<uint8_t> nine = layerClaiming(3, {{0, kRaw, 1, 2, 3, 4, 5, 6, 7, 8, 9}});
   EXPECT_EQ(back.loadFromMemory(nine.data(), nine.size()), kOk) << "a whole raw channel";
+}
+
+namespace {
+
+// A picture whose rows take every path of the coder: noise, a run longer
+// than 127 within noise, a ramp, a flat row; the alpha lane is flat.
+std::vector<uint8_t> mixedPixels(int w, int h, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<uint8_t> px(size_t(w) * size_t(h) * 4, 255);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+      for (int c = 1; c < 4; ++c) {
+        const int kind = (y + c) % 4;
+        p[c] = kind == 0   ? uint8_t(random())
+               : kind == 1 ? uint8_t(x >= 20 && x < 220 ? 7 : random())
+               : kind == 2 ? uint8_t(x + c)
+                           : uint8_t(90);
+      }
+    }
+  return px;
+}
+
+// Lane c of pixels of four bytes.
+std::vector<uint8_t> laneOf(const std::vector<uint8_t>& px, int c) {
+  std::vector<uint8_t> out(px.size() / 4);
+  for (size_t i = 0; i < out.size(); ++i) out[i] = px[i * 4 + size_t(c)];
+  return out;
+}
+
+}  // namespace
+
+// The file's channels are exactly the planes as packRle codes them (two
+// bytes a run, no literal runs); a plane with a row too long for its 16-bit
+// count goes raw, and the merged image's rows follow all its row counts.
+TEST(PsdFile, ChannelsAreThePlanesAsPackRleCodesThem) {
+  Psd p;
+  p.width = 300;
+  p.height = 8;
+  p.mergedImage = mixedPixels(300, 8, 1);
+  Layer a;
+  a.setOffset(0, 0);
+  a.setSize(300, 8);
+  a.imageData = mixedPixels(300, 8, 2);
+  Layer wide;
+  wide.setOffset(0, 0);
+  wide.setSize(33000, 1);
+  wide.imageData = mixedPixels(33000, 1, 3);
+  p.layers = {a, wide};
+  std::vector<uint8_t> f;
+  ASSERT_EQ(p.writeToMemory(f, kRle), kOk);
+
+  std::vector<uint8_t> channels;
+  int raw = 0;
+  for (const Layer& l : p.layers)
+    for (int c = 0; c < 4; ++c) {
+      const std::vector<uint8_t> plane = laneOf(l.imageData, c);
+      std::vector<uint8_t> packed;
+      const bool fits = packRle(plane.data(), packed, l.height(), l.width()) >= 0;
+      raw += fits ? 0 : 1;
+      channels.push_back(0);
+      channels.push_back(fits ? kRle : kRaw);
+      channels.insert(channels.end(), fits ? packed.begin() : plane.begin(), fits ? packed.end() : plane.end());
+    }
+  EXPECT_EQ(raw, 1) << "the wide layer's ramp";
+  EXPECT_NE(std::search(f.begin(), f.end(), channels.begin(), channels.end()), f.end());
+
+  std::vector<uint8_t> planes;
+  for (int c = 1; c < 4; ++c) {
+    const std::vector<uint8_t> plane = laneOf(p.mergedImage, c);
+    planes.insert(planes.end(), plane.begin(), plane.end());
+  }
+  std::vector<uint8_t> merged = {0, kRle};
+  std::vector<uint8_t> packed;
+  ASSERT_GT(packRle(planes.data(), packed, 3 * 8, 300), 0);
+  merged.insert(merged.end(), packed.begin(), packed.end());
+  ASSERT_GE(f.size(), merged.size());
+  EXPECT_TRUE(std::equal(merged.begin(), merged.end(), f.end() - std::ptrdiff_t(merged.size())));
+
+  // Written to a file the bytes are the same.
+  char name[] = "/tmp/psd-writeXXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const std::string narrow = name;
+  ASSERT_EQ(p.savePsd(std::wstring(narrow.begin(), narrow.end()), kRle), kOk);
+  FILE* in = std::fopen(name, "rb");
+  std::vector<uint8_t> saved(f.size() + 1);
+  const size_t got = std::fread(saved.data(), 1, saved.size(), in);
+  std::fclose(in);
+  std::remove(name);
+  saved.resize(got);
+  EXPECT_TRUE(saved == f);
+
+  // The reader takes no layer wider than kMaxSide: read back the other.
+  p.layers = {a};
+  ASSERT_EQ(p.writeToMemory(f, kRle), kOk);
+  Psd back;
+  ASSERT_EQ(back.loadFromMemory(f.data(), f.size()), kOk);
+  ASSERT_EQ(back.layers.size(), 1u);
+  EXPECT_EQ(back.layers[0].imageData, a.imageData);
+}
+
+// Packed colour rows that do not decode to exactly their width, in the
+// rows of single-byte packets the writer makes of noise, are refused.
+TEST(PsdFile, NoisyRowsThatDoNotComeToTheirWidthAreRefused) {
+  Psd p;
+  p.width = 64;
+  p.height = 2;
+  Layer l;
+  l.setOffset(0, 0);
+  l.setSize(64, 2);
+  // Every byte differs from its neighbour in its plane.
+  std::mt19937 random(5);
+  l.imageData.resize(64 * 2 * 4);
+  for (size_t i = 0; i < l.imageData.size(); ++i)
+    l.imageData[i] = uint8_t((i < 4 ? 0 : l.imageData[i - 4]) + 1 + random() % 200);
+  p.layers = {l};
+  std::vector<uint8_t> good;
+  ASSERT_EQ(p.writeToMemory(good, kRle), kOk);
+  const size_t record = layerInfoAt(good) + 6;
+  const size_t alpha = record + 18 + 4 * 6 + 16 + be32(good, record + 18 + 24 + 12);
+  ASSERT_EQ(be16(good, alpha), kRle);
+  ASSERT_EQ(be16(good, alpha + 2), 128u) << "noise packs to two bytes a byte";
+  Psd q;
+  ASSERT_EQ(q.loadFromMemory(good.data(), good.size()), kOk);
+  EXPECT_EQ(q.layers[0].imageData, l.imageData);
+
+  struct Case {
+    const char* what;
+    size_t at;
+    std::vector<uint8_t> bytes;
+  };
+  const size_t rows = alpha + 2 + 4;  // behind the compression word and two row counts
+  const std::vector<Case> cases = {
+      {"a row's count two bytes long, the next two short", alpha + 2, {0, 130, 0, 126}},
+      {"a literal of two inside the row", rows + 40, {1}},
+      {"a literal of two at the row's end", rows + 126, {1}},
+      {"a repeat of three at the row's end", rows + 126, {uint8_t(-2)}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> f = good;
+    std::memcpy(&f[c.at], c.bytes.data(), c.bytes.size());
+    Psd s;
+    EXPECT_EQ(s.loadFromMemory(f.data(), f.size()), kCorrupt) << c.what;
+  }
 }

@@ -7,15 +7,20 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "gl_target.h"
 #include "foundation/lab_tables.h"
 #include "foundation/worker_pool.h"
+#include "gldraw/program_cache.h"
 #include "gldraw/shader_loading.h"
 #include "platform/file_records.h"
+#include "platform/platform_globals.h"
+#include "platform/user_folders.h"
 
 using gltest::DrawTest;
 using gltest::messages;
@@ -112,6 +117,94 @@ TEST_F(Loading, StatusDecidesNotTheLengthOfTheLog) {
   testing::internal::CaptureStdout();
   EXPECT_FALSE(loadShader(prog, L"broken", false, wfolder()));
   EXPECT_FALSE(testing::internal::GetCapturedStdout().empty());
+}
+
+// A program that linked is kept as its binary in the user folder and loaded
+// from it the next time, with no shaders to compile; a kept file that is cut
+// short, lengthened, made by another driver or for other sources, or whose
+// binary is damaged, is ignored: the program is compiled again and its file
+// made anew.
+TEST_F(Loading, LinkedProgramsAreKeptAndBadKeptFilesIgnored) {
+  CV_REQUIRE_GL();
+  // The user folder under the test's own home, for this test only.
+  ASSERT_TRUE(GETProfilePath());
+  struct _unset {
+    ~_unset() { profilePath[0] = 0; }
+  } unset;
+  write("vert.vsh", kVertex);
+  // Unique to this run, so that the first load compiles.
+  const std::string fragment = std::string(kFragment) + "// " +
+                               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
+                               " " + std::to_string(getpid()) + "\n";
+  write("kept_f.vsh", fragment);
+  const _programsource source{{{GL_VERTEX_SHADER, kVertex}, {GL_FRAGMENT_SHADER, fragment.c_str()}}};
+  const std::wstring wide = keptProgramPath(source);
+  const std::string path(wide.begin(), wide.end());
+  const auto attached = [](uint32_t p) {
+    GLint n = -1;
+    glGetProgramiv(p, GL_ATTACHED_SHADERS, &n);
+    return n;
+  };
+  const auto linked = [](uint32_t p) {
+    GLint ok = GL_FALSE;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    return ok == GL_TRUE;
+  };
+  const auto readFile = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+  };
+  uint32_t prog = 0;
+  ASSERT_TRUE(loadShader(prog, L"kept", false, wfolder()));
+  EXPECT_EQ(attached(prog), 2);
+  const std::vector<char> good = readFile();
+  GLint formats = 0;
+  glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+  if (good.empty()) GTEST_SKIP() << "the driver hands out no program binaries (" << formats << " formats)";
+  ASSERT_TRUE(loadShader(prog, L"kept", false, wfolder()));
+  EXPECT_TRUE(linked(prog));
+  EXPECT_EQ(attached(prog), 0) << "made from the kept binary";
+
+  uint32_t driverLength = 0;
+  std::memcpy(&driverLength, good.data() + 8, 4);
+  const size_t binaryAt = 12 + driverLength + 16;
+  ASSERT_GT(good.size(), binaryAt);
+  struct Case {
+    const char* what;
+    std::vector<char> bytes;
+  };
+  std::vector<Case> cases = {
+      {"cut short", std::vector<char>(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2))},
+      {"one byte short", std::vector<char>(good.begin(), good.end() - 1)},
+      {"one byte long", good},
+      {"another driver", good},
+      {"other sources", good},
+      {"a damaged binary", good},
+      {"empty", {}},
+  };
+  cases[2].bytes.push_back(0);
+  cases[3].bytes[12] ^= 1;
+  cases[4].bytes[12 + driverLength] ^= 1;
+  for (size_t i = binaryAt + (good.size() - binaryAt) / 2; i < good.size() && i < binaryAt + (good.size() - binaryAt) / 2 + 64; ++i)
+    cases[5].bytes[i] = char(~cases[5].bytes[i]);
+  for (const Case& c : cases) {
+    std::ofstream(path, std::ios::binary).write(c.bytes.data(), std::streamsize(c.bytes.size()));
+    ASSERT_TRUE(loadShader(prog, L"kept", false, wfolder())) << c.what;
+    EXPECT_TRUE(linked(prog)) << c.what;
+    EXPECT_EQ(attached(prog), 2) << c.what << ": compiled again";
+    EXPECT_EQ(readFile().size(), good.size()) << c.what << ": kept anew";
+    ASSERT_TRUE(loadShader(prog, L"kept", false, wfolder()));
+    EXPECT_EQ(attached(prog), 0) << c.what << ": then loaded from the new file";
+  }
+
+  // Changed sources are another program: compiled, and kept in a file of their own.
+  write("kept_f.vsh", fragment + "// changed\n");
+  ASSERT_TRUE(loadShader(prog, L"kept", false, wfolder()));
+  EXPECT_EQ(attached(prog), 2);
+  const std::string changed = fragment + "// changed\n";
+  const std::wstring other = keptProgramPath({{{GL_VERTEX_SHADER, kVertex}, {GL_FRAGMENT_SHADER, changed.c_str()}}});
+  EXPECT_NE(other, wide);
+  EXPECT_TRUE(std::ifstream(std::string(other.begin(), other.end())).good());
 }
 
 TEST_F(Loading, ComputeProgramsLoadFromTheirStem) {

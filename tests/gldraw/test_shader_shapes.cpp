@@ -118,11 +118,16 @@ TEST_F(ShaderLayer, InitLoadsEveryProgramFromTheDataFolder) {
   CV_REQUIRE_GL();
   EXPECT_TRUE(shirf.enabled);
   EXPECT_TRUE(messages().empty());
+  // The programs of tools and dialogs that may never open wait for their
+  // first use; every one then builds.
+  for (int slot : {kProgFillTexture, kProgShinel, kProgKaleidoscope, kProgPaperPreview})
+    EXPECT_EQ(shirf.programs[slot], 0u) << "slot " << slot;
   for (int slot = 1; slot < kProgSlots; ++slot) {
     GLint linked = 0;
-    glGetProgramiv(shirf.programs[slot], GL_LINK_STATUS, &linked);
+    glGetProgramiv(shirf.program(slot), GL_LINK_STATUS, &linked);
     EXPECT_EQ(linked, GL_TRUE) << "slot " << slot;
   }
+  EXPECT_TRUE(messages().empty());
   EXPECT_TRUE(glIsTexture(shirf.sliderGradTexture) || shirf.sliderGradTexture != 0);
 }
 

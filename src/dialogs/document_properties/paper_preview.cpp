@@ -149,7 +149,7 @@ void _nftex::draw(float top) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   builtMirror = t.mirrored;
-  const GLuint p = shirf.programs[kProgPaperPreview];
+  const GLuint p = shirf.program(kProgPaperPreview);
   if (!p || !shirf.enabled || notRealDrawFl || f.w <= 0 || f.h <= 0) return;
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
