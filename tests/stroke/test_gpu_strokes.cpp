@@ -15,6 +15,7 @@
 #include "brush/textures.h"
 #include "brush/tip_forms.h"
 #include "foundation/options.h"
+#include "foundation/painting_colours.h"
 #include "platform/user_folders.h"
 #include "document/paper_texture.h"
 #include "ui/interface.h"
@@ -41,6 +42,11 @@ struct _strokecase {
   float texScale = 150;  // its longer side on the canvas
   int paper = 0;         // the paper's mode (3, 21, 50), 0 none
   bool masking = false;  // a double brush whose narrower partner is its mask
+  // A colour form's colour: its mode (0 own, 1 second colour, 2 gradient),
+  // blend mode, amount, and the hue, saturation and brightness shifts.
+  int formMode = 0, formBlend = 0;
+  float formAmount = 1, hue = 0.5f, sat = 0.5f, bri = 0.5f;
+  bool painting = false;  // a double brush whose narrower partner paints beside it
 };
 
 // The library texture of the textured cases: 96 x 64 (its rows need an
@@ -304,8 +310,13 @@ struct GpuStrokeTest : GpuStrokeTestBase {
     b.angle = {c.angle, c.angle, c.angle, 360};
     b.squeeze = {c.squeeze, c.squeeze, c.squeeze, 1};
     b.squeeze2 = {1, 1, 1, 1};
-    b.formColor = {1, 1, 1, 1};
-    b.hueShift = b.saturationShift = b.brightnessShift = {0.5f, 0.5f, 0.5f, 1};
+    b.formColor = {c.formAmount, c.formAmount, 0, 1};
+    b.formColorMode = c.formMode;
+    b.formColorBlend = c.formBlend;
+    b.hueShift = {c.hue, c.hue, 0, 1};
+    b.saturationShift = {c.sat, c.sat, 0, 1};
+    b.brightnessShift = {c.bri, c.bri, 0, 1};
+    secondcolor = {30, 170, 240, 255};
     b.formIndex = 0;
     b.gradientMode = c.gradient;
     b.gradientPos = {0.8f, 0.8f, 0.8f, 1};
@@ -334,8 +345,8 @@ struct GpuStrokeTest : GpuStrokeTestBase {
     if (c.paper) lendPaper(d().paperTexture, c.paper, b);
     // The partner of the masking case: a third of the main brush's size on
     // its dabs, its stroke revealing the main stroke (at 0.8 of the effect).
-    b.doubleOn = c.masking ? kDoubleMasking : kDoubleOff;
-    if (c.masking) {
+    b.doubleOn = c.masking ? kDoubleMasking : c.painting ? kDoublePainting : kDoubleOff;
+    if (c.masking || c.painting) {
       b.partner = b.partnerCopy = 1;
       b.follow[0] = 1;
       b.doubleEffect = {0.8f, 0.8f, 0, 1};
@@ -364,7 +375,7 @@ struct GpuStrokeTest : GpuStrokeTestBase {
 }  // namespace
 
 TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
-  const _strokecase cases[] = {
+  std::vector<_strokecase> cases = {
       {"hard round", 60, 1, 255, 1, false, false, 120, 200, 700, 420, false},
       {"soft round", 70, 0.5f, 255, 1, false, false, 150, 300, 650, 250, false},
       {"hardness curve", 80, 1, 255, 1, true, false, 200, 180, 600, 380, false},
@@ -398,8 +409,43 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
       {"masking double brush", 60, 0.8f, 255, 0.9f, false, false, 120, 200, 700, 420, false, 0, 0,
        1, -1, false, 0, 1, 1, 150, 0, true},
   };
+  // The ways of a colour form's colour, each over the same stroke of the
+  // colour form above: its own colour shifted in hue, saturation and
+  // brightness (through byte HSB conversions on both sides), the second
+  // colour by the form's darkness, the gradient by it, each laid over the
+  // dab colour with a blend mode; and form gradients.
+  const auto formRow = [](const char* what, int mode, int blend, float amount, float hue, float sat,
+                          float bri) {
+    _strokecase c{what, 70, 1, 255, 1, false, false, 150, 300, 650, 250, false, 2, -20, 1};
+    c.formMode = mode, c.formBlend = blend, c.formAmount = amount;
+    c.hue = hue, c.sat = sat, c.bri = bri;
+    return c;
+  };
+  cases.push_back(formRow("colour form, hue turned 0.7", 0, 0, 1, 0.7f, 0.5f, 0.5f));
+  cases.push_back(formRow("colour form, saturation 0.2", 0, 0, 0.8f, 0.5f, 0.2f, 0.5f));
+  cases.push_back(formRow("colour form, brightness 0.8, hue 0.3", 0, 0, 1, 0.3f, 0.5f, 0.8f));
+  cases.push_back(formRow("colour form multiplied", 0, 3, 0.9f, 0.5f, 0.5f, 0.5f));
+  cases.push_back(formRow("colour form, second colour, screen", 1, 8, 1, 0.5f, 0.5f, 0.5f));
+  cases.push_back(formRow("colour form, second colour, overlay", 1, 12, 0.7f, 0.5f, 0.5f, 0.5f));
+  cases.push_back(formRow("colour form, gradient by darkness", 2, 0, 1, 0.5f, 0.5f, 0.5f));
+  cases.push_back(formRow("colour form, gradient by darkness, colour", 2, 25, 0.8f, 0.5f, 0.5f, 0.5f));
+  {
+    _strokecase c = formRow("colour form, radial gradient", 0, 0, 1, 0.5f, 0.5f, 0.5f);
+    c.gradient = 0;
+    cases.push_back(c);
+    c.what = "grey form turned 30 degrees, squeezed 0.5, radial gradient";
+    c.form = 1, c.angle = 30, c.squeeze = 0.5f;
+    cases.push_back(c);
+  }
+  {
+    // The partner paints its own narrower blue stroke beside the main one.
+    _strokecase c{"double brush, the partner painting", 60, 0.8f, 255, 0.9f, false, false, 120,
+                  200, 700, 420, false};
+    c.painting = true;
+    cases.push_back(c);
+  }
   for (const _strokecase& c : cases) {
-    if (c.texMode) lendTexture(c.texChannels, int(&c - cases) + 1);
+    if (c.texMode) lendTexture(c.texChannels, int(&c - cases.data()) + 1);
     for (int k : {1, 2}) {
       open(k, k == 2, c.big);
       setBrush(c);
@@ -461,7 +507,7 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
       {"plain round", true, [](_brush&) {}},
       {"hardness curve", true, [](_brush& b) { b.hardnessCurveOn = 1; }},
       {"tip form", true, [](_brush& b) { b.tipKind = 2; }},
-      {"colour form shifting its hue", false,
+      {"colour form shifting its hue", true,
        [](_brush& b) {
          b.tipKind = 2;
          b.formIndex = 0;
@@ -471,9 +517,14 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
       {"brush texture", true, [](_brush& b) { b.textureOn = 1; }},
       {"paper texture", true, [](_brush& b) { b.usePaperTexture = 1; }},
       {"gradient", true, [](_brush& b) { b.gradientMode = 0; }},
-      {"gradient of a form", false,
+      {"radial gradient of a form", true,
        [](_brush& b) {
          b.gradientMode = 0;
+         b.tipKind = 2;
+       }},
+      {"gradient of a form across the dab", false,
+       [](_brush& b) {
+         b.gradientMode = 1;
          b.tipKind = 2;
        }},
       {"hardness noise", true, [](_brush& b) { b.hardnessNoise = 1; }},
@@ -482,7 +533,22 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
          b.hardnessNoise = 1;
          b.hardnessCurveOn = 1;
        }},
-      {"double brush", false, [](_brush& b) { b.doubleOn = 1; }},
+      {"double brush without its partner", false,
+       [](_brush& b) {
+         b.doubleOn = kDoublePainting;
+         b.partnerCopy = -1;
+       }},
+      {"double brush, its partner painting", true,
+       [](_brush& b) {
+         b.doubleOn = kDoublePainting;
+         b.partnerCopy = 1;
+       }},
+      {"double brush whose partner has a double brush of its own", false,
+       [](_brush& b) {
+         b.doubleOn = kDoublePainting;
+         b.partnerCopy = 1;
+         brushf[1].doubleOn = kDoublePainting;
+       }},
       {"masking double brush", true,
        [](_brush& b) {
          b.doubleOn = kDoubleMasking;
@@ -521,6 +587,7 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
     b.hardnessNoise = b.doubleOn = 0;
     b.gradientMode = -1;
     brushf[1].gradientMode = -1;
+    brushf[1].doubleOn = kDoubleOff;
   };
   for (const _kind& k : kinds) {
     _brush& b = brushf[0];
