@@ -47,6 +47,7 @@ struct _strokecase {
   int formMode = 0, formBlend = 0;
   float formAmount = 1, hue = 0.5f, sat = 0.5f, bri = 0.5f;
   bool painting = false;  // a double brush whose narrower partner paints beside it
+  int blendMode = 0;      // the brush's blend mode, by which the stroke merges into the layer
 };
 
 // The library texture of the textured cases: 96 x 64 (its rows need an
@@ -311,6 +312,7 @@ struct GpuStrokeTest : GpuStrokeTestBase {
     b.squeeze = {c.squeeze, c.squeeze, c.squeeze, 1};
     b.squeeze2 = {1, 1, 1, 1};
     b.formColor = {c.formAmount, c.formAmount, 0, 1};
+    b.blendMode = c.blendMode;
     b.formColorMode = c.formMode;
     b.formColorBlend = c.formBlend;
     b.hueShift = {c.hue, c.hue, 0, 1};
@@ -442,6 +444,15 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
     _strokecase c{"double brush, the partner painting", 60, 0.8f, 255, 0.9f, false, false, 120,
                   200, 700, 420, false};
     c.painting = true;
+    cases.push_back(c);
+  }
+  // The stroke merged into the painted layer by three other blend modes
+  // than normal, over the half-opaque blue square and the white band.
+  for (int mode : {3, 8, 12, 25}) {
+    _strokecase c{"", 60, 0.7f, 230, 0.9f, false, false, 120, 200, 700, 420, false};
+    c.what = mode == 3 ? "soft round, multiply" : mode == 8 ? "soft round, screen"
+             : mode == 12 ? "soft round, overlay" : "soft round, colour";
+    c.blendMode = mode;
     cases.push_back(c);
   }
   for (const _strokecase& c : cases) {
