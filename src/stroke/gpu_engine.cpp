@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "aids/mirror.h"
 #include "brush/brush.h"
@@ -199,9 +201,24 @@ bool _mshaders::makeWorkTextures() {
   return true;
 }
 
+bool _mshaders::isSoftwareRenderer(const char* renderer) {
+  if (!renderer) return false;
+  const std::string r(renderer);
+  return r.find("llvmpipe") != std::string::npos || r.find("softpipe") != std::string::npos;
+}
+
+void _mshaders::checkRenderer() {
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const char* allow = std::getenv("CORVENDALE_GPU_ON_SOFTWARE_GL");
+  softwareRenderer = isSoftwareRenderer(renderer) && !(allow && allow[0] == '1') ? 1 : 0;
+  if (softwareRenderer)
+    std::fprintf(stderr, "GPU painting off: the OpenGL renderer \"%s\" draws in software\n",
+                 renderer);
+}
+
 void _mshaders::init() {
   if (!shadersReady) return;
-  if (!opt.gpuPaint) {
+  if (!opt.gpuPaint || softwareRenderer) {
     gpuOn = 0;
     return;
   }
@@ -266,7 +283,7 @@ void _mshaders::destroy() {
 
 void _mshaders::onChangedMaxBrushSize() {
   if (!shadersReady) return;
-  if (!opt.gpuPaint) {
+  if (!opt.gpuPaint || softwareRenderer) {
     gpuOn = 0;
     return;
   }
