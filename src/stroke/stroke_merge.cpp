@@ -269,9 +269,13 @@ void _mazok::mlayerToClayer() {
   layer.calculateOpt();
   // The layer textures follow the merge: a GPU stroke is merged into them
   // where it lies, a CPU one is uploaded.
-  if (record && gpuStroke)
+  if (record && gpuStroke) {
     shad.copyMtexturesToLaytextures();
-  else if (record)
+    // The merge program matches the normal mode and erasing byte for byte;
+    // the other modes' products the CPU works out in double precision, so
+    // its bytes may land one level off: the layer's own bytes replace them.
+    if (brush->blendMode != 0 && !m.eraser && !dilurfl) shad.copyLayerToTextures(&layer, x1, y1, x2, y2);
+  } else if (record)
     shad.copyLayerToTextures(&layer, x1, y1, x2, y2);
   if (gpuStroke) shad.clearTouchedTiles();
 

@@ -270,7 +270,7 @@ struct GpuStrokeTest : GpuStrokeTestBase {
   int y2(const _strokecase& c) const { return std::min(H, int(std::max(c.y1, c.y2) + c.size) + 4); }
 
   // After a GPU stroke the layer textures hold what the CPU merge left in
-  // the layer ("mtolay" merged the stroke into them): every channel within 1.
+  // the layer, byte for byte, in every blend mode.
   void texturesFollow(const char* what, int x1, int y1, int x2, int y2) {
     int worst = 0, wx = 0, wy = 0;
     for (const _gputilepart& p : _mshaders::tileParts(x1, y1, x2, y2, shad.tileCols, shad.tileRows)) {
@@ -282,15 +282,14 @@ struct GpuStrokeTest : GpuStrokeTestBase {
           const int cx = p.col * 1024 + p.x + x, cy = p.row * 1024 + p.y + y;
           const _rgba l = _rgba::fromPacked(d().getPixelFromLayer(cx, cy, d().currentLayer));
           const uint8_t* g = &t[(size_t(y) * size_t(p.w) + size_t(x)) * 4];
-          // The colour of a transparent pixel carries nothing: colours
-          // compare as they show, weighted by their alpha.
-          const int cpu[4] = {l.r * l.a / 255, l.g * l.a / 255, l.b * l.a / 255, l.a};
-          const int gpu[4] = {g[0] * g[3] / 255, g[1] * g[3] / 255, g[2] * g[3] / 255, g[3]};
+          // The colour of a transparent pixel carries nothing.
+          const int cpu[4] = {l.a ? l.r : 0, l.a ? l.g : 0, l.a ? l.b : 0, l.a};
+          const int gpu[4] = {g[3] ? g[0] : 0, g[3] ? g[1] : 0, g[3] ? g[2] : 0, g[3]};
           for (int k = 0; k < 4; ++k)
             if (std::abs(cpu[k] - gpu[k]) > worst) worst = std::abs(cpu[k] - gpu[k]), wx = cx, wy = cy;
         }
     }
-    EXPECT_LE(worst, 1) << what << ": layer texture against the layer at " << wx << " " << wy;
+    EXPECT_LE(worst, 0) << what << ": layer texture against the layer at " << wx << " " << wy;
   }
 
   void setBrush(const _strokecase& c) {
