@@ -506,6 +506,51 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
   }
 }
 
+// While the pen is down on a layer the hybrid composite cannot lay (a
+// clipped one), the display composite takes the GPU stroke from its read-back
+// as it takes a CPU stroke from the stroke buffer.
+TEST_F(GpuStrokeTest, ALiveGpuStrokeShowsInTheCompositeWhileThePenIsDown) {
+  const _strokecase c{"soft round", 60, 0.6f, 230, 0.9f, false, false, 150, 300, 650, 250, false};
+  std::vector<uint8_t> shown[2];
+  for (int k : {1, 2}) {
+    open(k, k == 2);
+    setBrush(c);
+    _DOCUMENT& D = d();
+    D.layers[D.currentLayer].clipping = 1;
+    if (k == 2) {
+      shad.cheackSupportFunc();
+      ASSERT_TRUE(shad.Enable(1));
+      ASSERT_TRUE(shad.hybridEnable());
+      ASSERT_FALSE(shad.hybridCanbe());
+    }
+    std::srand(7);
+    for (_mazok& e : mazok) idle(e);
+    D.canvas.strokeActive.store(1);
+    penDown(c.x1, c.y1);
+    for (int i = 1; i <= 20; ++i) turn(c.x1 + (c.x2 - c.x1) * i / 30.f, c.y1 + (c.y2 - c.y1) * i / 30.f);
+    // The composite of the whole canvas with the stroke half drawn.
+    D.refreshRect(0, 0, W, H);
+    D.makeRenderData();
+    shown[k - 1].assign(D.renderdata, D.renderdata + size_t(W) * size_t(H) * 4);
+    penUp(c.x2, c.y2);
+    finish(c.x2, c.y2);
+    D.canvas.strokeActive.store(0);
+    D.layers[D.currentLayer].clipping = 0;
+  }
+  int worst = 0;
+  long painted = 0;
+  for (int y = 200; y < 360; ++y)
+    for (int x = 100; x < 500; ++x) {
+      const size_t i = (size_t(y) * size_t(W) + size_t(x)) * 4;
+      for (int ch = 0; ch < 3; ++ch) worst = std::max(worst, std::abs(shown[0][i + ch] - shown[1][i + ch]));
+      // The brush's red over the white paper or the blue square.
+      painted += shown[1][i] > 150 && shown[1][i + 1] < 120;
+    }
+  EXPECT_GT(painted, 5000) << "the GPU stroke is missing from the composite";
+  // As the finished strokes of the table: within 3.
+  EXPECT_LE(worst, 3);
+}
+
 TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
   open(2, true);
   struct _kind {
