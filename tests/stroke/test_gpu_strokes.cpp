@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "brush/double_brush.h"
 #include "brush/gradients.h"
 #include "brush/image_scaling.h"
@@ -17,8 +19,10 @@
 #include "foundation/options.h"
 #include "foundation/painting_colours.h"
 #include "platform/user_folders.h"
+#include "library/library_folders.h"
 #include "document/paper_texture.h"
 #include "ui/interface.h"
+#include "stroke/colour_mixing.h"
 #include "stroke/mshaders.h"
 #include "stroke_harness.h"
 
@@ -198,6 +202,14 @@ struct GpuStrokeTest : GpuStrokeTestBase {
   void stroke(const _strokecase& c) {
     std::srand(7);
     for (_mazok& e : mazok) idle(e);
+    // As a pen-down starts it: the GPU brush's wet state and blur clean, and
+    // a stroke mixing with the layer starting its stroke textures as the layer.
+    shad.clearTexture(&shad.blendTexture);
+    shad.clearTexture(&shad.partnerBlendTexture);
+    shad.putDirty();
+    shad.prepareBlur();
+    dilurfl = directMixing();
+    if (dilurfl && shad.Enable(1)) shad.copyLaytexturesToMtextures();
     d().canvas.strokeActive.store(1);
     penDown(c.x1, c.y1);
     const int steps = 30;
@@ -688,6 +700,114 @@ TEST_F(GpuStrokeTest, TheDefaultHardRoundAgrees) {
     stroke(c);
   }
   agree(c.what, 100, 250, 760, 350);
+}
+
+// Every default brush of the library but two, with the library's tip forms
+// and without its textures, painted along one line over the picture of the
+// table above by both engines. The bristle brush has its own comparison
+// (GpuBristleStroke), the chalk mask's masking partner the table's row.
+TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
+  const std::string library = cvtest::buildDir() + "/tools/default_library/home/Corvendale/Brush/";
+  const std::string root = library + "Settings/";
+  if (!std::filesystem::exists(root + "Painting/100201.dat")) GTEST_SKIP() << "no default library built";
+  // The library's tip forms, scanned from a home of their own as at start-up.
+  namespace fs = std::filesystem;
+  const char* kept = std::getenv("HOME");
+  const std::string keptHome = kept ? kept : "";
+  const fs::path home = fs::temp_directory_path() / ("cv-default-brushes-" + std::to_string(::getpid()));
+  fs::create_directories(home / "Corvendale" / "Brush");
+  fs::copy(library + "Brforms", home / "Corvendale" / "Brush" / "Brforms", fs::copy_options::recursive);
+  setenv("HOME", home.c_str(), 1);
+  ASSERT_TRUE(GETProfilePath());
+  prepareBrforms();
+  ASSERT_GT(numberOfBrforms, 0);
+  // The bounds, colours weighted by their alpha: the worst channel and the
+  // mean over the stroke's reach.
+  // - round tips: the round dab is the CPU's to a level;
+  // - forms: a form shrunk to the dab is averaged by the CPU and sampled by
+  //   the GPU, so a faint rim pixel takes one dab more or fewer at the
+  //   coverage below which a dab writes nothing (3 of 255): a few levels;
+  // - the chalk form's grain steps from 0 to 255 within a pixel: a pixel on
+  //   a step takes the other side's value, single pixels up to 64 off;
+  // - blur: the GPU gathers the blur quads from its picture shrunk by the
+  //   blur's pass widths, whose texels do not fall on the CPU's quad
+  //   borders: single pixels along the square's edge up to 32 off.
+  struct _row {
+    const char* file;
+    const char* name;
+    int worst;
+    double mean;
+  };
+  const _row rows[] = {
+      {"Sketching/100001", "Pencil", 8, 0.5},        {"Sketching/100002", "Soft pencil", 8, 0.5},
+      {"Sketching/100003", "Textured chalk", 64, 0.6}, {"Sketching/100004", "Eraser sharp", 3, 0.5},
+      {"Inking/100101", "Inking pen", 3, 0.5},       {"Inking/100102", "Fine liner", 3, 0.5},
+      {"Inking/100103", "Brush pen", 8, 0.5},        {"Painting/100201", "Hard round", 3, 0.5},
+      {"Painting/100202", "Soft round", 8, 0.5},     {"Painting/100203", "Airbrush", 8, 0.5},
+      {"Painting/100205", "Colour mixing", 3, 0.5},  {"Blending/100301", "Blur", 32, 0.5},
+      {"Blending/100302", "Smudge", 8, 0.5},         {"Blending/100303", "Soft eraser", 8, 0.5},
+  };
+  for (const _row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::wstring settings = [&] {
+      const std::string p = root + r.file;
+      return std::wstring(p.begin(), p.end());
+    }();
+    for (int k : {1, 2}) {
+      open(k, k == 2);
+      _brush& b = brushf[0];
+      ASSERT_EQ(b.loadBrush((settings + L".dat").c_str()), 1);
+      ASSERT_EQ(b.loadBrushCtrl((settings + L".cdat").c_str()), 1);
+      b.textureOn = 0;
+      b.usePaperTexture = 0;
+      b.brushColor = {255, 90, 0, 1};
+      b.reservoirValid = 0;
+      maincolor = {255, 90, 0, 255};
+      // The stabiliser follows the clock; the comparison wants the same points.
+      b.stab.strength.val = 0;
+      b.stab.finishToRelease = 0;
+      // The brush's form, as taking the brush from the list makes it current.
+      if (b.formIndex >= 0 && b.formIndex < numberOfBrforms) brform = &brformf[size_t(b.formIndex)];
+      for (_mazok& e : mazok) e.formCacheSize = -1;
+      if (k == 2) {
+        shad.cheackSupportFunc();
+        ASSERT_TRUE(shad.Enable(1));
+        shad.createCircleFadeTexture(0);
+      }
+      // The stroke's random values from its points' seeds, as a replay
+      // takes them: outside a replay each stroke draws its seed modulo the
+      // clock's seconds, and strokes a second apart scatter their dabs apart.
+      _script replay;
+      replay.mode = 0;
+      _script* keptScript = script;
+      script = &replay;
+      stroke({r.name, 40, 1, 255, 1, false, false, 150, 300, 700, 300, false});
+      script = keptScript;
+    }
+    int worst = 0;
+    double sum = 0;
+    long n = 0, changed = 0;
+    for (int y = 220; y < 380; ++y)
+      for (int x = 80; x < 800; ++x) {
+        const _rgba a = _rgba::fromPacked(doc[1].getPixelFromLayer(x, y, doc[1].currentLayer));
+        const _rgba g = _rgba::fromPacked(doc[2].getPixelFromLayer(x, y, doc[2].currentLayer));
+        const bool square = x >= 250 && x < 500;
+        if (square ? a.b != 230 || a.a != 128 : a.a != 0) ++changed;
+        const int dv[4] = {a.r * a.a / 255 - g.r * g.a / 255, a.g * a.a / 255 - g.g * g.a / 255,
+                           a.b * a.a / 255 - g.b * g.a / 255, a.a - g.a};
+        for (int v : dv) {
+          worst = std::max(worst, std::abs(v));
+          sum += std::abs(v);
+          ++n;
+        }
+      }
+    EXPECT_GT(changed, 1000) << "the stroke is missing";
+    EXPECT_LE(worst, r.worst);
+    EXPECT_LT(sum / double(n), r.mean);
+  }
+  setenv("HOME", keptHome.c_str(), 1);
+  GETProfilePath();
+  fs::remove_all(home);
 }
 
 // Not a check of its own: the GPU painting end-to-end script writes the
