@@ -179,7 +179,8 @@ void stage0() {
   myGlInit();
   opt.loadOptions();
   // GPU painting follows the preference; the engine stays off when its
-  // programs did not load.
+  // programs did not load, and on a renderer that draws in software.
+  shad.checkRenderer();
   shad.init();
   shirf.init();
   if (opt.multiThread) mthr.startLiveThreads();

@@ -175,9 +175,12 @@ void _DOCUMENT::addLayer(int slot) {
                            (layers[currentLayer].isMask || quickMask.on) &&
                            slot == currentLayer && cutPreview != nullptr;
     blendmode.store(mode);
-    // The GPU engine's read-back of a live stroke does not exist yet: live
-    // strokes come from the stroke buffer.
-    const int gpuStroke = 0;
+    // A live stroke painted on the GPU where the hybrid composite cannot
+    // lay it (a mask, a clipped layer or one under a clipped layer, the
+    // quick mask): its dabs are read back into the stroke buffer each turn,
+    // and the stroke is composited from there as a CPU one.
+    const int gpuStroke =
+        live && this == &doc[cd] && shad.Enable(1) && shad.hybridEnable() && !shad.hybridCanbe() ? 1 : 0;
     mthr.intParams.assign({c.putx1, c.puty1, c.putx2, c.puty2, w.tileCol0, w.tileRow0, w.tileRows,
                            w.tileCols, w.subX, w.subY, live ? 1 : 0, slot, maskEntry, clipEntry,
                            plain ? 1 : 0, gpuStroke, n});

@@ -68,7 +68,7 @@ constexpr _optrow kOptRows[] = {
     {kProp, OWN(pixelizeZoom), 0.85f, 0.85f, 0, 1},
     {kByte, OWN(gpuSmall), 1, 0, 0, 1},
     {kByte, OWN(gpuBristles), 1, 0, 0, 1},
-    {kByte, OWN(gpuPaint), 0, 0, 0, 1},
+    {kByte, OWN(gpuPaint), 1, 0, 0, 1},
     {kProp, OWN(mirrorLimit1), 10, 1, 2, 100},
     {kProp, OWN(mirrorLimit2), 4, 1, 2, 10},
     {kByte, OWN(tooltipsOn), 1, 0, 0, 1},

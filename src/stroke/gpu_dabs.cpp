@@ -15,6 +15,7 @@
 #include "document/paper_texture.h"
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "foundation/painting_colours.h"
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 
@@ -75,6 +76,7 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
   int formIndex = -1;
   uint32_t formGrey = 0, formColour = 0;
   int formBpp = 1;
+  float gradShiftX = 0, gradShiftY = 0;
   if (form) {
     formIndex = formOf(b);
     if (formIndex < 0) return;
@@ -88,7 +90,13 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
     formGrey = formTextures[size_t(formIndex)];
     formColour = formColorTextures[size_t(formIndex)];
     formBpp = f.channels == 4 && formColour ? 4 : 1;
+    const float x0 = x, y0 = y;
     b.formsdvig.calculate(x, y);
+    // The CPU form dab moves its gradient by the offset in whole pixels.
+    if (b.formsdvig.affectGradients) {
+      gradShiftX = -float(int(float(int(x0)) - x));
+      gradShiftY = -float(int(float(int(y0)) - y));
+    }
   }
   const float s = b.size.val2;
   const float h = 0.5f * dabBoxSize(b, s) + 2;
@@ -119,17 +127,20 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
   if (reflect) qy = -qy;
   float sx = X1, sy = Y1;
   b.formsdvig.calculate(sx, sy);
-  // The plain mix of a colour form's own colour; the other form colour
-  // modes paint on the CPU.
-  const bool hsb = std::fabs(b.hueShift.val2 - 0.5f) > 0.001f ||
-                   std::fabs(b.saturationShift.val2 - 0.5f) > 0.001f ||
-                   std::fabs(b.brightnessShift.val2 - 0.5f) > 0.001f;
+  // How a colour form's colour goes into the dab colour, as the CPU form
+  // dab works it out per dab.
+  const bool doHue = std::fabs(b.hueShift.val2 - 0.5f) > 0.001f;
+  const bool doSat = std::fabs(b.saturationShift.val2 - 0.5f) > 0.001f;
+  const bool doBri = std::fabs(b.brightnessShift.val2 - 0.5f) > 0.001f;
+  const bool hsb = doHue || doSat || doBri;
   const bool normMode = b.formColorMode == 0 && b.formColorBlend == 0 && !hsb && doc[cd].colorMode == 0;
 
   const int images = usePartnerImages ? 1 : 0;
   if (!form && b.hardnessCurveOn && falloffTextures[images] == 0) createCircleFadeTexture(images);
-  const bool gradient = b.gradientMode != -1 && !form;
-  if (gradient && gradientTextures[images] == 0) createBrgradTexture(images);
+  const bool gradient = b.gradientMode != -1;
+  // Form colour mode 2 takes its colours from the brush gradient too.
+  const bool gradientRead = gradient || (form && formBpp == 4 && b.formColorMode == 2);
+  if (gradientRead && gradientTextures[images] == 0) createBrgradTexture(images);
   const bool noise = b.hardnessNoise && !b.hardnessCurveOn && b.tipKind == 1;
 
   // The brush texture at its scaled size, and the document's paper.
@@ -222,8 +233,7 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
     glActiveTexture(GL_TEXTURE7);
     glBindTexture(GL_TEXTURE_1D, gradientTextures[images]);
     glUniform1i(u("brgradTexture"), 7);
-    // 0, a program's unset value, is no gradient.
-    glUniform1i(u("brush_gradmode"), gradient ? b.gradientMode + 1 : 0);
+    glUniform1i(u("brush_grad_usesingle"), gradient ? b.gradientMode : -1);
     glUniform1f(u("brush_grad_cur"), b.gradientPos.val2);
     glUniform1i(u("brush_hardness_noise"), noise ? 1 : 0);
     const GLint texWrap = b.textureMirror ? GL_MIRRORED_REPEAT : GL_REPEAT;
@@ -275,6 +285,15 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
       glUniform1i(u("brush_brformcolor_blmode"), b.formColorBlend);
       glUniform1f(u("brush_brformcolor_cur"), b.formColor.val2);
       glUniform1i(u("brform_normmodeFl"), normMode ? 1 : 0);
+      glUniform4f(u("secondcolor"), secondcolor.r / 255, secondcolor.g / 255, secondcolor.b / 255, 1);
+      glUniform1f(u("brush_hue_cur"), b.hueShift.val2);
+      glUniform1f(u("brush_sat_cur"), b.saturationShift.val2);
+      glUniform1f(u("brush_bri_cur"), b.brightnessShift.val2);
+      glUniform1i(u("brform_dohue"), doHue ? 1 : 0);
+      glUniform1i(u("brform_dosat"), doSat ? 1 : 0);
+      glUniform1i(u("brform_dobri"), doBri ? 1 : 0);
+      glUniform1i(u("brform_somehsbFl"), hsb ? 1 : 0);
+      glUniform2f(u("form_gradshift"), gradShiftX, gradShiftY);
       glUniform1i(u("form_subpixel"), b.jitter.val2 < 2 ? 1 : 0);
     }
     // A blurring brush paints the picture its blur passes left; one of all

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "aids/mirror.h"
 #include "brush/brush.h"
@@ -199,9 +201,24 @@ bool _mshaders::makeWorkTextures() {
   return true;
 }
 
+bool _mshaders::isSoftwareRenderer(const char* renderer) {
+  if (!renderer) return false;
+  const std::string r(renderer);
+  return r.find("llvmpipe") != std::string::npos || r.find("softpipe") != std::string::npos;
+}
+
+void _mshaders::checkRenderer() {
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const char* allow = std::getenv("CORVENDALE_GPU_ON_SOFTWARE_GL");
+  softwareRenderer = isSoftwareRenderer(renderer) && !(allow && allow[0] == '1') ? 1 : 0;
+  if (softwareRenderer)
+    std::fprintf(stderr, "GPU painting off: the OpenGL renderer \"%s\" draws in software\n",
+                 renderer);
+}
+
 void _mshaders::init() {
   if (!shadersReady) return;
-  if (!opt.gpuPaint) {
+  if (!opt.gpuPaint || softwareRenderer) {
     gpuOn = 0;
     return;
   }
@@ -266,7 +283,7 @@ void _mshaders::destroy() {
 
 void _mshaders::onChangedMaxBrushSize() {
   if (!shadersReady) return;
-  if (!opt.gpuPaint) {
+  if (!opt.gpuPaint || softwareRenderer) {
     gpuOn = 0;
     return;
   }
@@ -306,44 +323,35 @@ bool _mshaders::unsupportedFor(const _brush& b) const {
 }
 
 bool _mshaders::dabsDrawable(const _brush& b) {
-  // Round dabs, with or without a hardness curve, a gradient or hardness
-  // noise or colour pick-up, and form dabs, grey or mixing a colour form's
-  // own colour in plainly, each with brush and paper textures, and
-  // bristles, each of them mixing colours or blurring, with the layer or
-  // not. The other form colour modes, gradients of forms and the double
-  // brush paint on the CPU.
+  // Round and form dabs with every colour way of a form, gradients,
+  // hardness noise, colour pick-up, brush and paper textures, and bristles,
+  // each of them mixing colours or blurring, with the layer or not. A Lab
+  // document's colour conversions of form colours and gradients are the
+  // CPU's.
   if (b.tipKind != 1 && b.tipKind != 2) return false;
   // Bristles pick up and mix colour in their own program; a partner must
   // be one the dab programs paint.
   if (b.isBristle && !b.doubleOn) return true;
-  if (b.tipKind == 2) {
-    const auto moves = [&b](const _property& p, int control) {
-      return std::fabs(p.val - 0.5f) > 0.001f ||
-             (b.numOfEnabledCtrl(control) && std::fabs(p.min - 0.5f) > 0.001f);
-    };
-    const bool shifted = moves(b.hueShift, kCtrlHueShift) ||
-                         moves(b.saturationShift, kCtrlSaturationShift) ||
-                         moves(b.brightnessShift, kCtrlBrightnessShift);
-    const bool plainColour = b.formColorMode == 0 && b.formColorBlend == 0 && !shifted &&
-                             (!doc || doc[cd].colorMode == 0);
+  const bool labDocument = doc && doc[cd].isColorModeLAB();
+  if (b.tipKind == 2 && labDocument) {
     const bool colourForm = b.formIndex >= 0 && b.formIndex < int(brformf.size()) &&
                             brformf[size_t(b.formIndex)].channels == 4;
-    if (colourForm && !plainColour) return false;
+    if (colourForm) return false;
   }
-  // Gradients and hardness noise of round dabs; the gradient's colours are
-  // not converted for a Lab document on the GPU.
-  const bool labDocument = doc && doc[cd].isColorModeLAB();
-  if (b.gradientMode != -1 && (b.tipKind != 1 || labDocument)) return false;
+  if (b.gradientMode != -1 && labDocument) return false;
+  // A form's gradient across the dab's angle lands up to 8 levels off the
+  // CPU's over the dab's body; it stays on the CPU. The radial one agrees.
+  if (b.tipKind == 2 && b.gradientMode == 1) return false;
   if (b.hardnessNoise && (b.tipKind != 1 || b.hardnessCurveOn)) return false;
   if (b.cloneMode) return false;
-  // A masking partner paints its mask on the GPU when its own dabs can be
-  // painted there (without a gradient or a double brush of its own); a
-  // painting partner stays on the CPU.
+  // A partner, masking or painting, is drawn by the same programs when its
+  // own dabs can be (without a double brush of its own); a masking one
+  // writes only the mask, so it has no gradient.
   if (b.doubleOn) {
-    if (partnerPaints(b) || b.partnerCopy < 0 || b.partnerCopy >= int(brushf.size())) return false;
+    if (b.partnerCopy < 0 || b.partnerCopy >= int(brushf.size())) return false;
     const _brush& partner = brushf[size_t(b.partnerCopy)];
-    if (&partner == &b || partner.doubleOn || partner.gradientMode != -1 || !dabsDrawable(partner))
-      return false;
+    if (&partner == &b || partner.doubleOn || !dabsDrawable(partner)) return false;
+    if (!partnerPaints(b) && partner.gradientMode != -1) return false;
   }
   return true;
 }

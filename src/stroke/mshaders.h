@@ -111,6 +111,9 @@ class _mshaders {
   uint8_t computeReady = 1;         // OpenGL 4.3 and both compute programs loaded
   uint8_t hybridAllowed = 1;
   uint8_t gpuPaused = 0;            // paused by the tool-options bar or a brush preview
+  // The OpenGL renderer draws in software (llvmpipe, softpipe): painting
+  // stays on the CPU, which is faster there, whatever the preference says.
+  uint8_t softwareRenderer = 0;
   int32_t tileSize = 0;             // 1024 once `init` ran
   int32_t tileCols = 0, tileRows = 0;
   int32_t workSize = 0;             // side of the brush work textures, set by `init`
@@ -176,6 +179,13 @@ class _mshaders {
   // Level 0: the engine is usable; 1: and the current brush paints on the
   // GPU; 2: and bristles may use the compute programs.
   bool Enable(int level) const;
+  // Whether a GL_RENDERER string names a renderer that draws in software.
+  static bool isSoftwareRenderer(const char* renderer);
+  // Reads the current context's renderer into `softwareRenderer`, at
+  // start-up before `init`; CORVENDALE_GPU_ON_SOFTWARE_GL=1 in the
+  // environment keeps GPU painting possible on it (the tests of GPU
+  // painting in the real program run on a software renderer).
+  void checkRenderer();
   // Recomputes brushUnsupported for `brush`, `tool` and `maintool`; when the
   // answer changes, direct canvas mode is put aside or given back.
   void cheackSupportFunc();

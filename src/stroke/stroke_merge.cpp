@@ -27,10 +27,17 @@
 #include "stroke/mshaders.h"
 #include "stroke/stroke_globals.h"
 #include "stroke/stroke_internal.h"
+#include "ui/redraw.h"
 
 using namespace tilegrid;
 
 namespace {
+
+// Asks the panels that show the current layer's pixels to draw again.
+void showMergedStroke() {
+  markWndDirty(kWndLayers);
+  markWndDirty(kWndNavigator);
+}
 
 // ---- 1. Per-pixel kernels ------------------------------------------------------
 
@@ -259,9 +266,13 @@ void _mazok::mlayerToClayer() {
   layer.calculateOpt();
   // The layer textures follow the merge: a GPU stroke is merged into them
   // where it lies, a CPU one is uploaded.
-  if (record && gpuStroke)
+  if (record && gpuStroke) {
     shad.copyMtexturesToLaytextures();
-  else if (record)
+    // The merge program matches the normal mode and erasing byte for byte;
+    // the other modes' products the CPU works out in double precision, so
+    // its bytes may land one level off: the layer's own bytes replace them.
+    if (brush->blendMode != 0 && !m.eraser && !dilurfl) shad.copyLayerToTextures(&layer, x1, y1, x2, y2);
+  } else if (record)
     shad.copyLayerToTextures(&layer, x1, y1, x2, y2);
   if (gpuStroke) shad.clearTouchedTiles();
 
@@ -275,6 +286,9 @@ void _mazok::mlayerToClayer() {
   }
   d.modified = 2;
   if (cd != 0 && layer.previewTexture) layer.makePreviewTexture();
+  // The layer's thumbnail and the navigator's picture show the stroke once
+  // their panels draw again.
+  if (cd != 0) showMergedStroke();
   if (aftcor == 2) d.needUpload.store(1);
   if (record) {
     brush->calculateRandTextureValue();
@@ -352,6 +366,7 @@ void _mazok::mlayerToClayerForFill(int x1, int y1, int x2, int y2) {
   layer.calculateOpt();
   shad.copyLayerToTextures(&layer, x1, y1, x2, y2);
   if (cd != 0 && layer.previewTexture) layer.makePreviewTexture();
+  if (cd != 0) showMergedStroke();
   d.needUpload.store(1);
 }
 

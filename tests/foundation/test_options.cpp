@@ -143,7 +143,7 @@ TEST_F(OptionsFile, DefaultsAreWrittenInTheFileLayout) {
   };
   const Byte bytes[] = {
       {4, 1},   {25, 1}, {26, 1}, {27, 1}, {28, 1}, {29, 1}, {30, 0}, {31, 0},
-      {40, 1},  {41, 1}, {42, 0}, {51, 1},
+      {40, 1},  {41, 1}, {42, 1}, {51, 1},
       // The stabiliser's eight flags, then the two after its first float.
       {64, 0},  {65, 1}, {66, 1}, {67, 0}, {68, 0}, {69, 1}, {70, 1}, {71, 0},
       {76, 0},  {77, 1},

@@ -59,7 +59,7 @@ SWATCH="1640 101"  # the main colour in the colour panel
 # ---- First start: cloning on the CPU ---------------------------------------------------
 home="$work/home"
 gpu_painting_home "$home" 0 100201
-start_program "$home"
+start_program "$home" CORVENDALE_GPU_ON_SOFTWARE_GL=1
 wait_window || fail "the window never came up"
 xset r off
 wait_canvas || fail "no white canvas after the splash"
@@ -114,7 +114,7 @@ exit_by_menu
 # ---- Second start: the pick in direct canvas drawing -----------------------------------
 home="$work/home2"
 gpu_painting_home "$home" 1 100201
-start_program "$home"
+start_program "$home" CORVENDALE_GPU_ON_SOFTWARE_GL=1
 wait_window || fail "the window never came up (GPU painting)"
 xset r off
 wait_canvas || fail "no white canvas after the splash (GPU painting)"

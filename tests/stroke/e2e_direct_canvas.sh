@@ -29,7 +29,7 @@ key() { for k in "$@"; do hold_chord "$k"; done; }
 is_colour() { [ "$(pixel "$1" "$2" "$3")" = "$4" ]; }  # name x y "r g b"
 BLUE="0 165 255"
 
-start_program "$home"
+start_program "$home" CORVENDALE_GPU_ON_SOFTWARE_GL=1
 wait_window || fail "the window never came up"
 xset r off
 wait_canvas || fail "no white canvas after the splash"

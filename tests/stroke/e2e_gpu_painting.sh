@@ -68,11 +68,12 @@ paint() {  # name, 1|0, brush, end, seconds held before the first move, between 
   fi
   home="$work/home$2"
   gpu_painting_home "$home" "$2" "$3" "${7:-}"
-  start_program "$home"
+  start_program "$home" CORVENDALE_GPU_ON_SOFTWARE_GL=1
   wait_window || fail "the window never came up"
   xset r off
   wait_canvas || fail "no white canvas after the splash"
   away
+  shot "$1-blank"
   drag_line 600 "$4" "$5" "$6"
   until_shot "$1" is_painted "$1" 1000 600 || fail "no stroke in $1: $(pixel "$1" 1000 600)"
   sleep 1.5
@@ -91,6 +92,20 @@ paint() {  # name, 1|0, brush, end, seconds held before the first move, between 
   fi
 }
 
+# The navigator's picture and the first layer's thumbnail (right column of
+# the default layout) show the stroke once the pen is lifted: some of their
+# pixels changed since the screenshot of the blank canvas.
+NAVIGATOR=270x175+1635+395
+THUMBNAIL=36x20+1661+761
+panels_show() {  # name
+  local r n
+  for r in "navigator $NAVIGATOR 40" "thumbnail $THUMBNAIL 5"; do
+    set -- "$1" $r
+    n=$(compare -fuzz 2% -metric AE "$work/$1.png[$3]" "$work/$1-blank.png[$3]" null: 2>&1 | sed 's/ .*//')
+    [ "$n" -ge "$4" ] || fail "the $2 does not show the stroke in $1: $n pixels changed"
+  done
+}
+
 # The number of pixels in the region 700x200+650+500 that differ by more
 # than 2 % between two screenshots.
 changed_pixels() {  # name, ref
@@ -106,6 +121,9 @@ grep -q "GPU painting on" "$work/err" && fail "GPU painting came on though the p
 is_painted gpu 1000 600 && is_painted cpu 1000 600 || fail "a stroke is missing"
 is_white gpu 1000 530 && is_white cpu 1000 530 || fail "paint above the stroke"
 echo "The hard round brush paints with GPU painting on and off"
+panels_show gpu
+panels_show cpu
+echo "The navigator and the layer thumbnail show the stroke with GPU painting on and off"
 
 # The bristle brush's size follows the pressure, which the stabiliser ramps
 # up by the clock: the pointer rests two seconds after the press, and the
@@ -130,4 +148,16 @@ mixing_row() {  # name, second brush, least changed pixels
 }
 mixing_row mixing Painting/100205 10000
 mixing_row blur Blending/100301 2000
+close_program
+
+# Without the test's permission the software renderer paints on the CPU,
+# though the preferences ask for the GPU, and says why.
+home="$work/home-software"
+gpu_painting_home "$home" 1 100201
+start_program "$home"
+wait_window || fail "the window never came up on the software renderer"
+wait_canvas || fail "no white canvas after the splash on the software renderer"
+grep -q "draws in software" "$work/err" || fail "no word of the software renderer"
+grep -q "GPU painting on" "$work/err" && fail "GPU painting came on on the software renderer"
+echo "On the software renderer the program paints on the CPU"
 close_program

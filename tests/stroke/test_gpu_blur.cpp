@@ -173,11 +173,12 @@ TEST_F(GpuBlur, AnEdgeIsBlurredAsTheCpuGridBlursIt) {
         ++inside;
         ASSERT_NEAR(gpu[i].a, 1, 0.01) << i;
       }
-    // The GPU gathers the grid from the shrunk picture, whose texels are
-    // the pass widths' product wide: the edge falls differently inside the
-    // quads, so single pixels of the ramp differ, not the picture as a whole.
-    EXPECT_LE(worst, 40) << "worst";
-    EXPECT_LT(sum / float(inside), 6) << "mean";
+    // Without shrinking passes the two agree to half a level. With them the
+    // GPU gathers the grid from the shrunk picture, whose texels are the
+    // pass widths' product wide and do not fall on the CPU's quad borders:
+    // the whole disc lands about 3 levels off, 8 at the worst pixel.
+    EXPECT_LE(worst, c.blur > 0.9f ? 10 : 1) << "worst";
+    EXPECT_LT(sum / float(inside), c.blur > 0.9f ? 3.5f : 0.2f) << "mean";
     // The edge is spread over more than the one pixel it had.
     const int row = D / 2;
     int between = 0;

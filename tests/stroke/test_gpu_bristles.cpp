@@ -368,18 +368,26 @@ struct GpuBristleStroke : GpuStrokeTestBase {
     maincolor = {200, 40, 90, 255};
     b.brushColor = {200, 40, 90, 1};
     releaseBristles(b);
-    // The clouds are drawn from the bristle seed; the same seed each time.
-    std::srand(11);
     shad.cheackSupportFunc();
-    std::srand(11);
+    seededCloud(b);
+  }
+  // The cloud placed from a fixed seed, as a script replay places it:
+  // outside a replay the seed is drawn modulo the clock's seconds, so runs
+  // a second apart placed other bristles, which painted other colours.
+  static void seededCloud(_brush& b) {
+    _script replay;
+    replay.mode = 0;
+    _script* kept = script;
+    script = &replay;
+    b.bristleSeed = 4711;
     b.genVors();
+    script = kept;
   }
   // The cloud the CPU would place, in the GPU's bristle texture, as one layer.
   static void lendCpuCloud(_brush& b) {
     releaseBristles(b);
     shad.gpuOn = 0;
-    std::srand(11);
-    b.genVors();
+    seededCloud(b);
     shad.gpuOn = 1;
     b.bristleData.assign(5, b.vorsCount);
     shad.createVorsTexture(0);
@@ -454,12 +462,13 @@ TEST_F(GpuBristleStroke, FootprintsAndColoursAgreeWithTheCpu) {
       }
     ASSERT_GT(n[0], 500) << c.what;
     ASSERT_GT(n[1], 500) << c.what;
-    EXPECT_GE(double(both) / double(either), 0.8) << c.what << ": " << both << " of " << either;
-    // Mean colours within 10: bristles of one pass that meet on a pixel
-    // land in either order on the GPU, and the order changes what they
-    // pick up (a few levels from run to run).
+    // The same cloud on both engines: the footprints overlap by 0.89 to
+    // 0.93 (the GPU walks a bristle one pixel per point along its longer
+    // axis, the CPU draws its trail), the mean colours land within 0.7 of
+    // a level; the bounds leave room for the rounding of the walk.
+    EXPECT_GE(double(both) / double(either), 0.85) << c.what << ": " << both << " of " << either;
     for (int i = 0; i < 3; ++i)
-      EXPECT_NEAR(mean[0][i] / double(n[0]), mean[1][i] / double(n[1]), 10) << c.what << " " << i;
+      EXPECT_NEAR(mean[0][i] / double(n[0]), mean[1][i] / double(n[1]), 1.5) << c.what << " " << i;
   }
 }
 
@@ -542,10 +551,8 @@ TEST_F(GpuBristleStroke, TheDefaultBrushPaintsTheCpusBandWithItsOwnCloud) {
       b.ctrl[0].usePressure = 1;
       b.ctrl[0].off = 0;
       releaseBristles(b);
-      std::srand(11);
       shad.cheackSupportFunc();
-      std::srand(11);
-      b.genVors();
+      seededCloud(b);
       if (gpu) {
         ASSERT_TRUE(shad.Enable(2));
       }
@@ -554,7 +561,7 @@ TEST_F(GpuBristleStroke, TheDefaultBrushPaintsTheCpusBandWithItsOwnCloud) {
         layers = b.bristleData;
       }
       if (k == 3) {
-        // The seed follows the clock: the first GPU run's cloud again.
+        // The first GPU run's cloud again, laid in by hand.
         ASSERT_LE(cloud.size(), size_t(gpuBristleTarget(b)) + 10);
         b.vorsCount = int(cloud.size()) - 1;
         std::copy(cloud.begin(), cloud.end(), b.vors);
@@ -587,9 +594,11 @@ TEST_F(GpuBristleStroke, TheDefaultBrushPaintsTheCpusBandWithItsOwnCloud) {
           }
         EXPECT_GE(count[1], count[0] * 3 / 4) << "bristles on the GPU and on the CPU";
         ASSERT_GT(n[0], 3000);
-        EXPECT_GE(double(both) / double(either), 0.8) << both << " of " << either;
+        // Each engine's own cloud from the same seed: the footprints overlap
+        // by 0.86 (form) and 0.90 (round), the mean colours within 0.7.
+        EXPECT_GE(double(both) / double(either), 0.82) << both << " of " << either;
         for (int i = 0; i < 3; ++i)
-          EXPECT_NEAR(mean[0][i] / double(n[0]), mean[1][i] / double(n[1]), 10) << "channel " << i;
+          EXPECT_NEAR(mean[0][i] / double(n[0]), mean[1][i] / double(n[1]), 1.5) << "channel " << i;
       }
     }
   }

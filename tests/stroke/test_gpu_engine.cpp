@@ -282,3 +282,21 @@ TEST_F(GpuTest, OldContextLeavesBristlesOnTheCpu) {
   EXPECT_EQ(rc, 0) << text;
   EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
 }
+
+TEST(GpuRenderer, SoftwareRenderersAreKnownByName) {
+  const struct {
+    const char* renderer;
+    bool software;
+  } cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+      {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false},
+      {"", false},
+      {nullptr, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(_mshaders::isSoftwareRenderer(c.renderer), c.software)
+        << (c.renderer ? c.renderer : "no renderer");
+}

@@ -107,7 +107,12 @@ TEST_F(GpuMerge, TheMergeProgramMergesAsTheCpu) {
         for (int k = 0; k < 4; ++k)
           if (std::abs(cpu[k] - g[k]) > worst) worst = std::abs(cpu[k] - g[k]), wx = x, wy = y;
       }
-    EXPECT_LE(worst, 1) << "at " << wx << " " << wy;
+    // The normal mode and erasing merge byte for byte. The other modes'
+    // products the CPU works out in double precision, which the merge
+    // program has not: a result on a byte's edge may truncate one level
+    // lower or higher. The stroke's merge then sends the layer's own bytes
+    // to its textures (GpuStrokeTest checks the layer textures exactly).
+    EXPECT_LE(worst, c.mode == 0 ? 0 : 1) << "at " << wx << " " << wy;
     // The merge did its work: most pixels under paint changed.
     int changed = 0;
     for (size_t i = 0; i < before.size(); i += 4)

@@ -9,15 +9,20 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "brush/double_brush.h"
 #include "brush/gradients.h"
 #include "brush/image_scaling.h"
 #include "brush/textures.h"
 #include "brush/tip_forms.h"
 #include "foundation/options.h"
+#include "foundation/painting_colours.h"
 #include "platform/user_folders.h"
+#include "library/library_folders.h"
 #include "document/paper_texture.h"
 #include "ui/interface.h"
+#include "stroke/colour_mixing.h"
 #include "stroke/mshaders.h"
 #include "stroke_harness.h"
 
@@ -41,6 +46,12 @@ struct _strokecase {
   float texScale = 150;  // its longer side on the canvas
   int paper = 0;         // the paper's mode (3, 21, 50), 0 none
   bool masking = false;  // a double brush whose narrower partner is its mask
+  // A colour form's colour: its mode (0 own, 1 second colour, 2 gradient),
+  // blend mode, amount, and the hue, saturation and brightness shifts.
+  int formMode = 0, formBlend = 0;
+  float formAmount = 1, hue = 0.5f, sat = 0.5f, bri = 0.5f;
+  bool painting = false;  // a double brush whose narrower partner paints beside it
+  int blendMode = 0;      // the brush's blend mode, by which the stroke merges into the layer
 };
 
 // The library texture of the textured cases: 96 x 64 (its rows need an
@@ -191,6 +202,14 @@ struct GpuStrokeTest : GpuStrokeTestBase {
   void stroke(const _strokecase& c) {
     std::srand(7);
     for (_mazok& e : mazok) idle(e);
+    // As a pen-down starts it: the GPU brush's wet state and blur clean, and
+    // a stroke mixing with the layer starting its stroke textures as the layer.
+    shad.clearTexture(&shad.blendTexture);
+    shad.clearTexture(&shad.partnerBlendTexture);
+    shad.putDirty();
+    shad.prepareBlur();
+    dilurfl = directMixing();
+    if (dilurfl && shad.Enable(1)) shad.copyLaytexturesToMtextures();
     d().canvas.strokeActive.store(1);
     penDown(c.x1, c.y1);
     const int steps = 30;
@@ -263,7 +282,7 @@ struct GpuStrokeTest : GpuStrokeTestBase {
   int y2(const _strokecase& c) const { return std::min(H, int(std::max(c.y1, c.y2) + c.size) + 4); }
 
   // After a GPU stroke the layer textures hold what the CPU merge left in
-  // the layer ("mtolay" merged the stroke into them): every channel within 1.
+  // the layer, byte for byte, in every blend mode.
   void texturesFollow(const char* what, int x1, int y1, int x2, int y2) {
     int worst = 0, wx = 0, wy = 0;
     for (const _gputilepart& p : _mshaders::tileParts(x1, y1, x2, y2, shad.tileCols, shad.tileRows)) {
@@ -275,15 +294,14 @@ struct GpuStrokeTest : GpuStrokeTestBase {
           const int cx = p.col * 1024 + p.x + x, cy = p.row * 1024 + p.y + y;
           const _rgba l = _rgba::fromPacked(d().getPixelFromLayer(cx, cy, d().currentLayer));
           const uint8_t* g = &t[(size_t(y) * size_t(p.w) + size_t(x)) * 4];
-          // The colour of a transparent pixel carries nothing: colours
-          // compare as they show, weighted by their alpha.
-          const int cpu[4] = {l.r * l.a / 255, l.g * l.a / 255, l.b * l.a / 255, l.a};
-          const int gpu[4] = {g[0] * g[3] / 255, g[1] * g[3] / 255, g[2] * g[3] / 255, g[3]};
+          // The colour of a transparent pixel carries nothing.
+          const int cpu[4] = {l.a ? l.r : 0, l.a ? l.g : 0, l.a ? l.b : 0, l.a};
+          const int gpu[4] = {g[3] ? g[0] : 0, g[3] ? g[1] : 0, g[3] ? g[2] : 0, g[3]};
           for (int k = 0; k < 4; ++k)
             if (std::abs(cpu[k] - gpu[k]) > worst) worst = std::abs(cpu[k] - gpu[k]), wx = cx, wy = cy;
         }
     }
-    EXPECT_LE(worst, 1) << what << ": layer texture against the layer at " << wx << " " << wy;
+    EXPECT_LE(worst, 0) << what << ": layer texture against the layer at " << wx << " " << wy;
   }
 
   void setBrush(const _strokecase& c) {
@@ -304,8 +322,14 @@ struct GpuStrokeTest : GpuStrokeTestBase {
     b.angle = {c.angle, c.angle, c.angle, 360};
     b.squeeze = {c.squeeze, c.squeeze, c.squeeze, 1};
     b.squeeze2 = {1, 1, 1, 1};
-    b.formColor = {1, 1, 1, 1};
-    b.hueShift = b.saturationShift = b.brightnessShift = {0.5f, 0.5f, 0.5f, 1};
+    b.formColor = {c.formAmount, c.formAmount, 0, 1};
+    b.blendMode = c.blendMode;
+    b.formColorMode = c.formMode;
+    b.formColorBlend = c.formBlend;
+    b.hueShift = {c.hue, c.hue, 0, 1};
+    b.saturationShift = {c.sat, c.sat, 0, 1};
+    b.brightnessShift = {c.bri, c.bri, 0, 1};
+    secondcolor = {30, 170, 240, 255};
     b.formIndex = 0;
     b.gradientMode = c.gradient;
     b.gradientPos = {0.8f, 0.8f, 0.8f, 1};
@@ -334,8 +358,8 @@ struct GpuStrokeTest : GpuStrokeTestBase {
     if (c.paper) lendPaper(d().paperTexture, c.paper, b);
     // The partner of the masking case: a third of the main brush's size on
     // its dabs, its stroke revealing the main stroke (at 0.8 of the effect).
-    b.doubleOn = c.masking ? kDoubleMasking : kDoubleOff;
-    if (c.masking) {
+    b.doubleOn = c.masking ? kDoubleMasking : c.painting ? kDoublePainting : kDoubleOff;
+    if (c.masking || c.painting) {
       b.partner = b.partnerCopy = 1;
       b.follow[0] = 1;
       b.doubleEffect = {0.8f, 0.8f, 0, 1};
@@ -364,7 +388,7 @@ struct GpuStrokeTest : GpuStrokeTestBase {
 }  // namespace
 
 TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
-  const _strokecase cases[] = {
+  std::vector<_strokecase> cases = {
       {"hard round", 60, 1, 255, 1, false, false, 120, 200, 700, 420, false},
       {"soft round", 70, 0.5f, 255, 1, false, false, 150, 300, 650, 250, false},
       {"hardness curve", 80, 1, 255, 1, true, false, 200, 180, 600, 380, false},
@@ -398,8 +422,52 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
       {"masking double brush", 60, 0.8f, 255, 0.9f, false, false, 120, 200, 700, 420, false, 0, 0,
        1, -1, false, 0, 1, 1, 150, 0, true},
   };
+  // The ways of a colour form's colour, each over the same stroke of the
+  // colour form above: its own colour shifted in hue, saturation and
+  // brightness (through byte HSB conversions on both sides), the second
+  // colour by the form's darkness, the gradient by it, each laid over the
+  // dab colour with a blend mode; and form gradients.
+  const auto formRow = [](const char* what, int mode, int blend, float amount, float hue, float sat,
+                          float bri) {
+    _strokecase c{what, 70, 1, 255, 1, false, false, 150, 300, 650, 250, false, 2, -20, 1};
+    c.formMode = mode, c.formBlend = blend, c.formAmount = amount;
+    c.hue = hue, c.sat = sat, c.bri = bri;
+    return c;
+  };
+  cases.push_back(formRow("colour form, hue turned 0.7", 0, 0, 1, 0.7f, 0.5f, 0.5f));
+  cases.push_back(formRow("colour form, saturation 0.2", 0, 0, 0.8f, 0.5f, 0.2f, 0.5f));
+  cases.push_back(formRow("colour form, brightness 0.8, hue 0.3", 0, 0, 1, 0.3f, 0.5f, 0.8f));
+  cases.push_back(formRow("colour form multiplied", 0, 3, 0.9f, 0.5f, 0.5f, 0.5f));
+  cases.push_back(formRow("colour form, second colour, screen", 1, 8, 1, 0.5f, 0.5f, 0.5f));
+  cases.push_back(formRow("colour form, second colour, overlay", 1, 12, 0.7f, 0.5f, 0.5f, 0.5f));
+  cases.push_back(formRow("colour form, gradient by darkness", 2, 0, 1, 0.5f, 0.5f, 0.5f));
+  cases.push_back(formRow("colour form, gradient by darkness, colour", 2, 25, 0.8f, 0.5f, 0.5f, 0.5f));
+  {
+    _strokecase c = formRow("colour form, radial gradient", 0, 0, 1, 0.5f, 0.5f, 0.5f);
+    c.gradient = 0;
+    cases.push_back(c);
+    c.what = "grey form turned 30 degrees, squeezed 0.5, radial gradient";
+    c.form = 1, c.angle = 30, c.squeeze = 0.5f;
+    cases.push_back(c);
+  }
+  {
+    // The partner paints its own narrower blue stroke beside the main one.
+    _strokecase c{"double brush, the partner painting", 60, 0.8f, 255, 0.9f, false, false, 120,
+                  200, 700, 420, false};
+    c.painting = true;
+    cases.push_back(c);
+  }
+  // The stroke merged into the painted layer by three other blend modes
+  // than normal, over the half-opaque blue square and the white band.
+  for (int mode : {3, 8, 12, 25}) {
+    _strokecase c{"", 60, 0.7f, 230, 0.9f, false, false, 120, 200, 700, 420, false};
+    c.what = mode == 3 ? "soft round, multiply" : mode == 8 ? "soft round, screen"
+             : mode == 12 ? "soft round, overlay" : "soft round, colour";
+    c.blendMode = mode;
+    cases.push_back(c);
+  }
   for (const _strokecase& c : cases) {
-    if (c.texMode) lendTexture(c.texChannels, int(&c - cases) + 1);
+    if (c.texMode) lendTexture(c.texChannels, int(&c - cases.data()) + 1);
     for (int k : {1, 2}) {
       open(k, k == 2, c.big);
       setBrush(c);
@@ -449,6 +517,51 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
   }
 }
 
+// While the pen is down on a layer the hybrid composite cannot lay (a
+// clipped one), the display composite takes the GPU stroke from its read-back
+// as it takes a CPU stroke from the stroke buffer.
+TEST_F(GpuStrokeTest, ALiveGpuStrokeShowsInTheCompositeWhileThePenIsDown) {
+  const _strokecase c{"soft round", 60, 0.6f, 230, 0.9f, false, false, 150, 300, 650, 250, false};
+  std::vector<uint8_t> shown[2];
+  for (int k : {1, 2}) {
+    open(k, k == 2);
+    setBrush(c);
+    _DOCUMENT& D = d();
+    D.layers[D.currentLayer].clipping = 1;
+    if (k == 2) {
+      shad.cheackSupportFunc();
+      ASSERT_TRUE(shad.Enable(1));
+      ASSERT_TRUE(shad.hybridEnable());
+      ASSERT_FALSE(shad.hybridCanbe());
+    }
+    std::srand(7);
+    for (_mazok& e : mazok) idle(e);
+    D.canvas.strokeActive.store(1);
+    penDown(c.x1, c.y1);
+    for (int i = 1; i <= 20; ++i) turn(c.x1 + (c.x2 - c.x1) * i / 30.f, c.y1 + (c.y2 - c.y1) * i / 30.f);
+    // The composite of the whole canvas with the stroke half drawn.
+    D.refreshRect(0, 0, W, H);
+    D.makeRenderData();
+    shown[k - 1].assign(D.renderdata, D.renderdata + size_t(W) * size_t(H) * 4);
+    penUp(c.x2, c.y2);
+    finish(c.x2, c.y2);
+    D.canvas.strokeActive.store(0);
+    D.layers[D.currentLayer].clipping = 0;
+  }
+  int worst = 0;
+  long painted = 0;
+  for (int y = 200; y < 360; ++y)
+    for (int x = 100; x < 500; ++x) {
+      const size_t i = (size_t(y) * size_t(W) + size_t(x)) * 4;
+      for (int ch = 0; ch < 3; ++ch) worst = std::max(worst, std::abs(shown[0][i + ch] - shown[1][i + ch]));
+      // The brush's red over the white paper or the blue square.
+      painted += shown[1][i] > 150 && shown[1][i + 1] < 120;
+    }
+  EXPECT_GT(painted, 5000) << "the GPU stroke is missing from the composite";
+  // As the finished strokes of the table: within 3.
+  EXPECT_LE(worst, 3);
+}
+
 TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
   open(2, true);
   struct _kind {
@@ -460,7 +573,7 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
       {"plain round", true, [](_brush&) {}},
       {"hardness curve", true, [](_brush& b) { b.hardnessCurveOn = 1; }},
       {"tip form", true, [](_brush& b) { b.tipKind = 2; }},
-      {"colour form shifting its hue", false,
+      {"colour form shifting its hue", true,
        [](_brush& b) {
          b.tipKind = 2;
          b.formIndex = 0;
@@ -470,9 +583,14 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
       {"brush texture", true, [](_brush& b) { b.textureOn = 1; }},
       {"paper texture", true, [](_brush& b) { b.usePaperTexture = 1; }},
       {"gradient", true, [](_brush& b) { b.gradientMode = 0; }},
-      {"gradient of a form", false,
+      {"radial gradient of a form", true,
        [](_brush& b) {
          b.gradientMode = 0;
+         b.tipKind = 2;
+       }},
+      {"gradient of a form across the dab", false,
+       [](_brush& b) {
+         b.gradientMode = 1;
          b.tipKind = 2;
        }},
       {"hardness noise", true, [](_brush& b) { b.hardnessNoise = 1; }},
@@ -481,7 +599,22 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
          b.hardnessNoise = 1;
          b.hardnessCurveOn = 1;
        }},
-      {"double brush", false, [](_brush& b) { b.doubleOn = 1; }},
+      {"double brush without its partner", false,
+       [](_brush& b) {
+         b.doubleOn = kDoublePainting;
+         b.partnerCopy = -1;
+       }},
+      {"double brush, its partner painting", true,
+       [](_brush& b) {
+         b.doubleOn = kDoublePainting;
+         b.partnerCopy = 1;
+       }},
+      {"double brush whose partner has a double brush of its own", false,
+       [](_brush& b) {
+         b.doubleOn = kDoublePainting;
+         b.partnerCopy = 1;
+         brushf[1].doubleOn = kDoublePainting;
+       }},
       {"masking double brush", true,
        [](_brush& b) {
          b.doubleOn = kDoubleMasking;
@@ -520,6 +653,7 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
     b.hardnessNoise = b.doubleOn = 0;
     b.gradientMode = -1;
     brushf[1].gradientMode = -1;
+    brushf[1].doubleOn = kDoubleOff;
   };
   for (const _kind& k : kinds) {
     _brush& b = brushf[0];
@@ -565,6 +699,114 @@ TEST_F(GpuStrokeTest, TheDefaultHardRoundAgrees) {
     stroke(c);
   }
   agree(c.what, 100, 250, 760, 350);
+}
+
+// Every default brush of the library but two, with the library's tip forms
+// and without its textures, painted along one line over the picture of the
+// table above by both engines. The bristle brush has its own comparison
+// (GpuBristleStroke), the chalk mask's masking partner the table's row.
+TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
+  const std::string library = cvtest::buildDir() + "/tools/default_library/home/Corvendale/Brush/";
+  const std::string root = library + "Settings/";
+  if (!std::filesystem::exists(root + "Painting/100201.dat")) GTEST_SKIP() << "no default library built";
+  // The library's tip forms, scanned from a home of their own as at start-up.
+  namespace fs = std::filesystem;
+  const char* kept = std::getenv("HOME");
+  const std::string keptHome = kept ? kept : "";
+  const fs::path home = fs::temp_directory_path() / ("cv-default-brushes-" + std::to_string(::getpid()));
+  fs::create_directories(home / "Corvendale" / "Brush");
+  fs::copy(library + "Brforms", home / "Corvendale" / "Brush" / "Brforms", fs::copy_options::recursive);
+  setenv("HOME", home.c_str(), 1);
+  ASSERT_TRUE(GETProfilePath());
+  prepareBrforms();
+  ASSERT_GT(numberOfBrforms, 0);
+  // The bounds, colours weighted by their alpha: the worst channel and the
+  // mean over the stroke's reach.
+  // - round tips: the round dab is the CPU's to a level;
+  // - forms: a form shrunk to the dab is averaged by the CPU and sampled by
+  //   the GPU, so a faint rim pixel takes one dab more or fewer at the
+  //   coverage below which a dab writes nothing (3 of 255): a few levels;
+  // - the chalk form's grain steps from 0 to 255 within a pixel: a pixel on
+  //   a step takes the other side's value, single pixels up to 64 off;
+  // - blur: the GPU gathers the blur quads from its picture shrunk by the
+  //   blur's pass widths, whose texels do not fall on the CPU's quad
+  //   borders: single pixels along the square's edge up to 32 off.
+  struct _row {
+    const char* file;
+    const char* name;
+    int worst;
+    double mean;
+  };
+  const _row rows[] = {
+      {"Sketching/100001", "Pencil", 8, 0.5},        {"Sketching/100002", "Soft pencil", 8, 0.5},
+      {"Sketching/100003", "Textured chalk", 64, 0.6}, {"Sketching/100004", "Eraser sharp", 3, 0.5},
+      {"Inking/100101", "Inking pen", 3, 0.5},       {"Inking/100102", "Fine liner", 3, 0.5},
+      {"Inking/100103", "Brush pen", 8, 0.5},        {"Painting/100201", "Hard round", 3, 0.5},
+      {"Painting/100202", "Soft round", 8, 0.5},     {"Painting/100203", "Airbrush", 8, 0.5},
+      {"Painting/100205", "Colour mixing", 3, 0.5},  {"Blending/100301", "Blur", 32, 0.5},
+      {"Blending/100302", "Smudge", 8, 0.5},         {"Blending/100303", "Soft eraser", 8, 0.5},
+  };
+  for (const _row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::wstring settings = [&] {
+      const std::string p = root + r.file;
+      return std::wstring(p.begin(), p.end());
+    }();
+    for (int k : {1, 2}) {
+      open(k, k == 2);
+      _brush& b = brushf[0];
+      ASSERT_EQ(b.loadBrush((settings + L".dat").c_str()), 1);
+      ASSERT_EQ(b.loadBrushCtrl((settings + L".cdat").c_str()), 1);
+      b.textureOn = 0;
+      b.usePaperTexture = 0;
+      b.brushColor = {255, 90, 0, 1};
+      b.reservoirValid = 0;
+      maincolor = {255, 90, 0, 255};
+      // The stabiliser follows the clock; the comparison wants the same points.
+      b.stab.strength.val = 0;
+      b.stab.finishToRelease = 0;
+      // The brush's form, as taking the brush from the list makes it current.
+      if (b.formIndex >= 0 && b.formIndex < numberOfBrforms) brform = &brformf[size_t(b.formIndex)];
+      for (_mazok& e : mazok) e.formCacheSize = -1;
+      if (k == 2) {
+        shad.cheackSupportFunc();
+        ASSERT_TRUE(shad.Enable(1));
+        shad.createCircleFadeTexture(0);
+      }
+      // The stroke's random values from its points' seeds, as a replay
+      // takes them: outside a replay each stroke draws its seed modulo the
+      // clock's seconds, and strokes a second apart scatter their dabs apart.
+      _script replay;
+      replay.mode = 0;
+      _script* keptScript = script;
+      script = &replay;
+      stroke({r.name, 40, 1, 255, 1, false, false, 150, 300, 700, 300, false});
+      script = keptScript;
+    }
+    int worst = 0;
+    double sum = 0;
+    long n = 0, changed = 0;
+    for (int y = 220; y < 380; ++y)
+      for (int x = 80; x < 800; ++x) {
+        const _rgba a = _rgba::fromPacked(doc[1].getPixelFromLayer(x, y, doc[1].currentLayer));
+        const _rgba g = _rgba::fromPacked(doc[2].getPixelFromLayer(x, y, doc[2].currentLayer));
+        const bool square = x >= 250 && x < 500;
+        if (square ? a.b != 230 || a.a != 128 : a.a != 0) ++changed;
+        const int dv[4] = {a.r * a.a / 255 - g.r * g.a / 255, a.g * a.a / 255 - g.g * g.a / 255,
+                           a.b * a.a / 255 - g.b * g.a / 255, a.a - g.a};
+        for (int v : dv) {
+          worst = std::max(worst, std::abs(v));
+          sum += std::abs(v);
+          ++n;
+        }
+      }
+    EXPECT_GT(changed, 1000) << "the stroke is missing";
+    EXPECT_LE(worst, r.worst);
+    EXPECT_LT(sum / double(n), r.mean);
+  }
+  setenv("HOME", keptHome.c_str(), 1);
+  GETProfilePath();
+  fs::remove_all(home);
 }
 
 // Not a check of its own: the GPU painting end-to-end script writes the

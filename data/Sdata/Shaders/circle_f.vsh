@@ -38,11 +38,23 @@ uniform int form_bpp;                 // 1 grey form, 4 colour form
 uniform int form_subpixel;            // the form is shifted by the dab's sub-pixel position
 uniform int brform_normmodeFl;        // a colour form mixes its own colour in plainly
 uniform float brush_brformcolor_cur;  // how much of the form's colour
+// The other ways of a colour form's colour: mode 0 its own colour shifted in
+// hue, saturation and brightness, 1 the second colour where the form is
+// dark, 2 the brush gradient at the form's darkness; laid over the dab
+// colour with the form colour blend mode.
+uniform int brush_brformcolor_mode;
+uniform int brush_brformcolor_blmode;
+uniform vec4 secondcolor;
+uniform float brush_hue_cur, brush_sat_cur, brush_bri_cur;  // 0.5 no shift
+uniform int brform_dohue, brform_dosat, brform_dobri, brform_somehsbFl;
+uniform int brush_formsdvig_affectgrads;  // the form's centre offset moves its gradient too
+uniform float brush_formsdvig_rad;         // the offset's distance
+uniform vec2 form_gradshift;          // whole pixels the form's centre offset moves its gradient
 uniform float cosm, sinm;             // the form's turn
 uniform float brush_squeezex, brush_squeezey;  // 1 / squeeze
 uniform float cosm2, sinm2;           // the dab's own turn, plus half a turn
 uniform sampler1D brgradTexture;      // the stop count, the stops by position, their colours
-uniform int brush_gradmode;           // 0 none, 1 radial, 2 across the dab's angle
+uniform int brush_grad_usesingle;     // -1 none, 0 radial, 1 across the dab's angle
 uniform float brush_grad_cur;         // how much of the gradient's colour
 uniform int brush_hardness_noise;
 uniform float random_seed;
@@ -337,7 +349,8 @@ vec4 formWrite(vec4 old, float op, vec3 C) {
   float tr = TR;
   if (!READER && op <= 0.0001) return old;
   C = clamp(C, 0.0, 255.0);
-  if (!READER && op >= 0.99 && tr > 0.999 && !textureColours()) return vec4(floor(C * 257.0 + 0.5), 65535.0) / 65535.0;
+  if (!READER && op >= 0.99 && tr > 0.999 && !textureColours() && brush_grad_usesingle < 0)
+    return vec4(floor(C * 257.0 + 0.5), 65535.0) / 65535.0;
   vec4 o = floor(old * 65535.0 + 0.5);
   float A = o.a / 65535.0;
   bool rise = true;
@@ -397,6 +410,229 @@ vec4 directWrite(vec4 old, float op, vec3 C, float a0, float fullAt, bool round)
   return vec4(c, floor(clamp(Q, 0.0, 1.0) * 65535.0 + 0.5)) / 65535.0;
 }
 
+
+// ---- The form colour's blend, in bytes as the CPU blends ---------------------
+
+const float K = 0.0039215686;
+
+float T(float x) { return float(int(x) & 255); }
+float T255(float x) { return float(min(255, int(x)) & 255); }
+float T0(float x) { return float(max(0, int(x)) & 255); }
+float mixT(float x, float d, float a, float b) { return T(x * a + d * b); }
+float idiv(float p, float q) { return float(int(p) / int(q)); }
+
+float channel(int M, int C, float s, float d, float a, float b) {
+  if (M == 2) return s < d ? mixT(s, d, a, b) : d;
+  if (M == 3) return T(d * b + a * (s * d * K));
+  if (M == 4) {
+    float k = T(s * a + 255.0 * b);
+    if (k == 0.0) return d == 255.0 ? 255.0 : 0.0;
+    return max(0.0, 255.0 - idiv((255.0 - d) * 255.0, k));
+  }
+  if (M == 5) return max(0.0, d + T(s * a + 255.0 * b) - 255.0);
+  if (M == 7) return d < s ? mixT(s, d, a, b) : d;
+  if (M == 8) return T(d * b + a * (255.0 - (255.0 - s) * (255.0 - d) * K));
+  if (M == 9) {
+    float h = s * a;
+    if (h == 255.0) return 255.0;
+    float m = T(255.0 - h);
+    if (m < 1.0) return 255.0;
+    return min(255.0, idiv(255.0 * d, m));
+  }
+  if (M == 10) return T255(d + s * a);
+  if (M == 12) {
+    float hi = 255.0 - (510.0 - 2.0 * d) * (255.0 - s) * K, lo = 2.0 * s * d * K;
+    return T(d * b + (d >= 128.0 ? hi : lo) * a);
+  }
+  if (M == 13) {
+    float S = s * K, D = d * K, m;
+    if (S < 0.5) {
+      m = D - (1.0 - 2.0 * S) * D * (1.0 - D);
+    } else {
+      float g = D <= 0.25 ? ((16.0 * D - 12.0) * D + 4.0) * D : sqrt(D);
+      m = D + (2.0 * S - 1.0) * (g - D);
+    }
+    return T(d * b + m * 255.0 * a);
+  }
+  if (M == 14) {
+    float hi = 255.0 - 2.0 * (255.0 - s) * (255.0 - d) * K, lo = 2.0 * s * d * K;
+    return T(d * b + (s >= 128.0 ? hi : lo) * a);
+  }
+  if (M == 15) {
+    if (s >= 128.0) {
+      float l = (2.0 * s - 256.0) * a;
+      if (l == 255.0) return 255.0;
+      float q = 255.0 * d / (255.0 - l);
+      return q > 255.0 ? 255.0 : T(q);
+    }
+    float l = 2.0 * s * a + 255.0 * b;
+    if (l == 0.0) return d == 255.0 ? 255.0 : 0.0;
+    return T(clamp(255.0 - (65025.0 - 255.0 * d) / l, 0.0, 255.0));
+  }
+  if (M == 16) {
+    float light = T255(d + (2.0 * s - 256.0) * a);
+    float dark = max(0.0, d + T(2.0 * s * a + 255.0 * b) - 255.0);
+    return s >= 128.0 ? light : dark;
+  }
+  if (M == 17) {
+    float p = s >= 128.0 ? 2.0 * s - 256.0 : 2.0 * s;
+    bool take = s >= 128.0 ? d < p : p < d;
+    return take ? mixT(p, d, a, b) : d;
+  }
+  if (M == 18) return T(255.0 - s < d ? d * b + 255.0 * a : d * b);
+  if (M == 19) return T(abs(s * a - d));
+  if (M == 20) return T(d + s * a - 2.0 * d * (s * a) * K);
+  if (M == 21) return T0(d - s * a);
+  if (M == 22) return T(clamp(s != 0.0 ? 255.0 * d / s : d, 0.0, 255.0) * a + d * b);
+  return d;
+}
+
+float lumOf(vec3 c) { return 0.3 * c.r + 0.59 * c.g + 0.11 * c.b; }
+float maxOf(vec3 c) { return max(max(c.r, c.g), c.b); }
+float minOf(vec3 c) { return min(min(c.r, c.g), c.b); }
+
+vec3 clipColor(vec3 c) {
+  float L = lumOf(c), n = minOf(c), x = maxOf(c);
+  if (n < 0.0 && L - n != 0.0) c = L + (c - L) * L / (L - n);
+  if (x > 1.0 && x - L != 0.0) c = L + (c - L) * (1.0 - L) / (x - L);
+  return c;
+}
+vec3 setLum(vec3 c, float l) { return clipColor(c + (l - lumOf(c))); }
+vec3 setSat(vec3 c, float s) {
+  float mx = maxOf(c), mn = minOf(c);
+  int imax = c[0] == mx ? 0 : (c[1] == mx ? 1 : 2);
+  int imin = 0;
+  for (int i = 0; i < 3; ++i)
+    if (i != imax && c[i] == mn) { imin = i; break; }
+  int imid = 3 - imax - imin;
+  vec3 r = vec3(0.0);
+  if (mx > mn) {
+    r[imid] = (c[imid] - mn) * s / (mx - mn);
+    r[imax] = s;
+  }
+  return r;
+}
+
+// Source s laid over the opaque backdrop d by mode M with the weights a
+// and b; every value a byte. Dissolve takes the source by chance.
+vec3 blendBytes(int M, vec3 s, vec3 d, float a, float b, vec2 t) {
+  if (M == 0) return vec3(T(d.r * b + s.r * a + 0.5), T(d.g * b + s.g * a + 0.5), T(d.b * b + s.b * a + 0.5));
+  if (M == 1) return a > fract(sin(dot(t, vec2(12.9898, 78.233))) * 43758.5453) ? s : d;
+  if (M < 0 || M > 26) return d;
+  if (M == 6 || M == 11) {
+    bool take = M == 6 ? lumOf(d) > lumOf(s) : lumOf(d) < lumOf(s);
+    return take ? vec3(mixT(s.r, d.r, a, b), mixT(s.g, d.g, a, b), mixT(s.b, d.b, a, b)) : d;
+  }
+  if (M >= 23) {
+    vec3 S = s * K, D = d * K, R;
+    if (M == 23) R = setLum(setSat(S, maxOf(D) - minOf(D)), lumOf(D));
+    else if (M == 24) R = setLum(setSat(D, maxOf(S) - minOf(S)), lumOf(D));
+    else if (M == 25) R = setLum(S, lumOf(D));
+    else R = setLum(D, lumOf(S));
+    return vec3(T(d.r * b + R.r * a * 255.0), T(d.g * b + R.g * a * 255.0), T(d.b * b + R.b * a * 255.0));
+  }
+  return vec3(channel(M, 0, s.r, d.r, a, b), channel(M, 1, s.g, d.g, a, b), channel(M, 2, s.b, d.b, a, b));
+}
+
+// A shift 0..1 (0.5 none) of a saturation or brightness.
+float shiftUnit(float v, float shift) {
+  float d = (shift - 0.5) * 2.0;
+  v = d >= 0.0 ? v + d * (1.0 - v) : v + d * v;
+  return clamp(v, 0.0, 1.0);
+}
+
+// The form colour c (bytes) turned in hue and shifted in saturation and
+// brightness, through the program's own HSB conversions.
+vec3 shiftedHsb(vec3 c) {
+  float mx = maxOf(c), mn = minOf(c);
+  float h = 0.0, s = 0.0, v = 0.0;
+  if (mx != 0.0) {
+    float delta = mx - mn;
+    float s255 = 255.0 * delta / mx;
+    if (s255 != 0.0) {
+      vec3 rc = (vec3(mx) - c) / delta;
+      float q = c.r == mx ? rc.b - rc.g : (c.g == mx ? 2.0 + rc.r - rc.b : 4.0 + rc.g - rc.r);
+      h = 60.0 * q;
+      if (h < 0.0) h += 360.0;
+      if (h == 360.0) h = 0.0;
+    }
+    s = s255 / 255.0;
+    v = mx / 255.0;
+  }
+  if (brform_dohue != 0) {
+    h += (brush_hue_cur - 0.5) * 2.0 * 360.0;
+    if (h >= 360.0) h -= 360.0;
+    else if (h < 0.0) h += 360.0;
+  }
+  if (brform_dosat != 0) s = shiftUnit(s, brush_sat_cur);
+  if (brform_dobri != 0) v = shiftUnit(v, brush_bri_cur);
+  float S = s * 255.0, V = v * 255.0;
+  if (S == 0.0) return vec3(floor(clamp(V, 0.0, 255.0)));
+  if (!(h >= 0.0)) return c;
+  while (h >= 360.0) h -= 360.0;
+  float hq = h / 60.0;
+  int i = int(hq);
+  float f = hq - float(i);
+  float p = (255.0 - S) * V / 255.0, q = (255.0 - S * f) * V / 255.0, t = (255.0 - S * (1.0 - f)) * V / 255.0;
+  vec3 r;
+  if (i == 0) r = vec3(V, t, p);
+  else if (i == 1) r = vec3(q, V, p);
+  else if (i == 2) r = vec3(p, V, t);
+  else if (i == 3) r = vec3(p, q, V);
+  else if (i == 4) r = vec3(t, p, V);
+  else if (i == 5) r = vec3(V, p, q);
+  else return c;
+  return floor(clamp(r, 0.0, 255.0));
+}
+
+vec4 gradientAt(float t);
+
+// The dab colour C with a colour form's colour fc (bytes) in it.
+vec3 formColoured(vec3 C, vec3 fc, vec2 P) {
+  float k = brush_brformcolor_cur;
+  if (brform_normmodeFl != 0) return k * fc + (1.0 - k) * C;
+  vec3 dst = floor(clamp(C, 0.0, 255.0));
+  vec3 src = fc;
+  float kk = k;
+  float L = (0.299 * fc.r + 0.587 * fc.g + 0.114 * fc.b) / 255.0;
+  if (brush_brformcolor_mode == 0) {
+    if (brform_somehsbFl != 0) src = shiftedHsb(fc);
+  } else if (brush_brformcolor_mode == 1) {
+    // The darker the form pixel, the more of the second colour.
+    kk = (1.0 - L) * k;
+    src = floor(clamp(secondcolor.rgb * 255.0 + 0.001, 0.0, 255.0));
+  } else if (brush_brformcolor_mode == 2) {
+    vec4 G = gradientAt(1.0 - L);
+    src = floor(clamp(G.rgb * 255.0, 0.0, 255.0));
+    kk = G.a * k;
+  } else {
+    return dst;
+  }
+  return blendBytes(brush_brformcolor_blmode, src, dst, kk, 1.0 - kk, P);
+}
+
+// The gradient position of a form dab's pixel P, the dab centred at c:
+// radial from the bitmap's centre, or across the dab at its angle from the
+// bitmap's corner.
+float formGradientAt(vec2 P, vec2 c) {
+  float F = float(max(int(sz), 10));
+  vec2 origin = vec2(ivec2(trunc(c) - floor(F * 0.5)));
+  vec2 cell = P - origin;
+  float Rg = sz * 0.5;
+  if (brush_grad_usesingle == 0) {
+    float Z = 0.35 * sz;
+    if (brush_formsdvig_affectgrads != 0) Z *= (brush_formsdvig_rad + 40.0) / 40.0;
+    vec2 g = vec2(Rg) - form_gradshift - cell;
+    return dot(g, g) / (Z * Z);
+  }
+  vec2 corner = c - floor(F * 0.5);
+  vec2 e = vec2(1.0) - (corner - trunc(corner));
+  vec2 q = cell - max(vec2(0.0), -origin) + e;
+  // cosm2 and sinm2 carry half a turn more than the dab's angle.
+  float cs = -cosm2, sn = -sinm2;
+  return abs(Rg - (cs * (Rg - q.x) - sn * (Rg - q.y)) - Rg * 0.25) / (Rg * 1.4);
+}
+
 void formDab(ivec2 t, vec4 old) {
   vec2 P = vec2(X1 - XX, Y1 - YY) + vec2(t);
   float box = max(sz, 10.0) + 2.0;
@@ -418,14 +654,18 @@ void formDab(ivec2 t, vec4 old) {
     a0 = bl.a;
   }
   float op = brush_opacity_cur * (direct && !burnTexture() ? 1.0 : a0) * v / 255.0;
-  if (form_bpp == 4 && brform_normmodeFl != 0) {
-    float k = brush_brformcolor_cur;
-    C = k * fc + (1.0 - k) * C;
+  if (form_bpp == 4) C = formColoured(C, fc, P);
+  bool gradient = brush_grad_usesingle >= 0;
+  if (gradient) {
+    vec4 G = gradientAt(formGradientAt(P, c));
+    float gm = brush_grad_cur;
+    C = 255.0 * G.rgb * gm + C * (1.0 - gm);
+    op *= G.a;
   }
   if (READER) op *= MW;
   if (textured()) applyTextures(ivec2(P), C, op);
   if (direct) {
-    fragColor = directWrite(old, op, C, a0, READER || textureColours() ? 2.0 : 0.99, false);
+    fragColor = directWrite(old, op, C, a0, READER || textureColours() || gradient ? 2.0 : 0.99, false);
     return;
   }
   fragColor = domask != 0 ? maskWrite(old, op, true) : formWrite(old, op, C);
@@ -526,13 +766,13 @@ void main() {
   } else if (aa) {
     op *= edge(d2, c0, h0);
   }
-  bool gradient = brush_gradmode > 0;
+  bool gradient = brush_grad_usesingle >= 0;
   bool noise = brush_hardness_noise != 0;
   if (gradient || noise || textured() || READER || domask != 0 || blur_enable != 0) {
     vec3 C = blur_enable != 0 ? blurred.rgb : clamp(CURCOLOR.rgb * 255.0, 0.0, 255.0);
     if (gradient) {
       float gt;
-      if (brush_gradmode == 1) {
+      if (brush_grad_usesingle == 0) {
         gt = d2 / rr;
       } else {
         // Across the dab at its angle, from the dab box's own corner.

@@ -164,7 +164,7 @@ void markAllDirty() {
   for (int i = 0; i < kWindowCount; i++) wnd[i].dirty = 1;
 }
 
-bool gpuUsable() { return shad.shadersReady != 0; }
+bool gpuUsable() { return shad.shadersReady != 0 && !shad.softwareRenderer; }
 
 // The gradients panel edits the interface gradient as the first preset of
 // its list and hands the one the user takes back through opener -3.
@@ -383,6 +383,9 @@ void layoutPage(_wnd& w, bool draw) {
         c.on = r.index == 3 ? autosave.enabled : r.index == 19 ? autosave.stepsEnabled : (b ? *b : 0);
         if ((r.index == 6) && !gpuUsable()) c.on = 0;
         if (r.index == 16) c.text = threadsCaption();
+        // On a software renderer the box stays off and says why.
+        if (r.index == 6)
+          c.text = shad.softwareRenderer ? text(515) + L" (" + text(522) + L")" : text(515);
         c.x = kLeft + 5, c.y = y, c.h = 16;
         c.w = (r.index == 3 || r.index == 19) ? 200 : right - c.x;
         if (r.index == 3 || r.index == 19) {
