@@ -10,6 +10,7 @@
 // the whole mix. Then the dabs that take the general pixel stage: a
 // textured round dab and a form dab of the same sizes.
 #include <benchmark/benchmark.h>
+
 #include <omp.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "stroke/mazok.h"
 #include "ui/interface.h"
 #include "ui/ui_globals.h"
+#include "rate_reporter.h"
 
 extern "C" {
 #include <mypaint-fixed-tiled-surface.h>
@@ -198,30 +200,6 @@ void paintMyPaintDabs(benchmark::State& state, bool recolour) {
 void BM_MyPaintDab(benchmark::State& state) { paintMyPaintDabs(state, false); }
 void BM_RecolouredMyPaintDab(benchmark::State& state) { paintMyPaintDabs(state, true); }
 
-// The console report, keeping each benchmark's dabs per second (the median
-// when repeated) so the ratio of ours to libmypaint's can be printed once
-// both have run.
-class _ratioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> rates;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      const auto it = r.counters.find("items_per_second");
-      if (it == r.counters.end()) continue;
-      const std::string name = r.run_name.str();
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        rates[name] = it->second, medians.insert(name);
-      } else if (r.run_type == Run::RT_Iteration && !medians.count(name)) {
-        rates[name] = it->second;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
- private:
-  std::set<std::string> medians;
-};
-
 }  // namespace
 
 BENCHMARK(BM_RoundDab)->Arg(5)->Arg(50)->Arg(200);
@@ -245,7 +223,7 @@ int main(int argc, char** argv) {
     }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  _ratioReporter reporter;
+  _rateReporter reporter("items_per_second");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const char* kind : {"", "Recoloured"})
     for (const int size : {5, 50, 200}) {

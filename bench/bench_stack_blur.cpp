@@ -29,6 +29,7 @@
 #include "document/layer.h"
 #include "filters/filters_globals.h"
 #include "filters/stack_blur.h"
+#include "rate_reporter.h"
 
 namespace {
 
@@ -190,36 +191,12 @@ BENCHMARK(BM_MagickGaussianSmall)->Arg(30)->Arg(150)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_MagickSeparableBlur)->Arg(30)->Arg(150)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GeglGaussianBlur)->Arg(30)->Arg(150)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The console report, keeping each benchmark's megapixels per second (the
-// median when repeated) so the filter's speed beside the Stack Blur's can be
-// printed once both have run.
-class _ratioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> rates;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      const auto it = r.counters.find("Mpix/s");
-      if (it == r.counters.end()) continue;
-      const std::string name = r.run_name.str();
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        rates[name] = it->second, medians.insert(name);
-      } else if (r.run_type == Run::RT_Iteration && !medians.count(name)) {
-        rates[name] = it->second;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
- private:
-  std::set<std::string> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  _ratioReporter reporter;
+  _rateReporter reporter("Mpix/s");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const int r : {30, 150}) {
     const auto filter = reporter.rates.find("BM_BlurFilter/" + std::to_string(r));

@@ -21,6 +21,7 @@
 #include "document/layer.h"
 #include "foundation/foundation_globals.h"
 #include "stroke/mazok.h"
+#include "rate_reporter.h"
 
 namespace {
 
@@ -164,35 +165,12 @@ void BM_Merge2000PixelStroke(benchmark::State& state) {
 }
 BENCHMARK(BM_Merge2000PixelStroke)->Unit(benchmark::kMillisecond);
 
-// The console report, keeping each benchmark's dabs per second (the median
-// when repeated) so the engine's share can be printed once both have run.
-class _shareReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> rates;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      const auto it = r.counters.find("dabs/s");
-      if (it == r.counters.end()) continue;
-      const std::string name = r.run_name.str();
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        rates[name] = it->second, medians.insert(name);
-      } else if (r.run_type == Run::RT_Iteration && !medians.count(name)) {
-        rates[name] = it->second;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
- private:
-  std::set<std::string> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  _shareReporter reporter;
+  _rateReporter reporter("dabs/s");
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const int size : {10, 50, 200}) {
     const auto stroke = reporter.rates.find("BM_StrokeDabs/" + std::to_string(size));

@@ -138,6 +138,17 @@ void _mazok::scalebrForm2(float, float) {
       mirror == formCacheMirror && b.formsdvig.flipX == formCacheFlipX &&
       b.formsdvig.flipY == formCacheFlipY)
     return;
+  // What the build in formBuf was made for.
+  auto keepCacheKey = [&] {
+    formCacheSize = b.formCacheSize = s;
+    formCacheAngle = b.angle.val2;
+    formCacheSqueeze = squeezeSum;
+    b.formCacheId = b.formIndex;
+    formCacheMirror = mirror;
+    formCacheFlipX = b.formsdvig.flipX;
+    formCacheFlipY = b.formsdvig.flipY;
+    previewFormId = -1;
+  };
   // With symmetry on, a copy's earlier build of this stroke, if it has one.
   _formbuild wanted;
   if (symmetry) {
@@ -164,25 +175,11 @@ void _mazok::scalebrForm2(float, float) {
       std::memcpy(formBuf, f.pixels.data(), f.pixels.size());
       brformSide = f.side;
       formCacheChannels = f.channels;
-      formCacheSize = b.formCacheSize = s;
-      formCacheAngle = b.angle.val2;
-      formCacheSqueeze = squeezeSum;
-      b.formCacheId = b.formIndex;
-      formCacheMirror = mirror;
-      formCacheFlipX = b.formsdvig.flipX;
-      formCacheFlipY = b.formsdvig.flipY;
-      previewFormId = -1;
+      keepCacheKey();
       return;
     }
   }
-  formCacheSize = b.formCacheSize = s;
-  formCacheAngle = b.angle.val2;
-  formCacheSqueeze = squeezeSum;
-  b.formCacheId = b.formIndex;
-  formCacheMirror = mirror;
-  formCacheFlipX = b.formsdvig.flipX;
-  formCacheFlipY = b.formsdvig.flipY;
-  previewFormId = -1;
+  keepCacheKey();
 
   const float A = s > 10 ? s : 10;
   const float k = A / float(src.side);
