@@ -87,6 +87,7 @@ double secondsNow() {
 double lastInputAt = secondsNow();
 bool restingNow = false;
 bool restAnimates = true;
+bool tipShownInFrame = false;  // whether the last frame drew a tip
 
 }  // namespace
 
@@ -101,7 +102,7 @@ bool restFrameDue(bool rest, double frameClock) {
 
 double restWaitSeconds() {
   if (!restingNow) return 0;
-  if (!restAnimates) return kRestTurnSeconds;
+  if (!restAnimates) return std::min(kRestTurnSeconds, tooltips.secondsToNextChange());
   return std::max(0.0, 1.0 / kRestFrameRate - timer[0]);
 }
 
@@ -137,8 +138,9 @@ bool restAnimationRuns() {
   if (wnd)
     for (int i = 0; i < kWindowCount; ++i)
       if (wnd[i].shown && wnd[i].animating) return true;
-  // A tip shows once the pointer has rested on its widget a while.
-  if (tooltips.hoverWindow != -1 && tooltips.curWindow == -1 && tooltips.timer < 3) return true;
+  // A tip shows once the pointer has rested on its widget a while, and hides
+  // after a while more.
+  if (tooltips.showing() != tipShownInFrame) return true;
   if (irf && (irf->waitpress.armed || irf->waitpress.indicator)) return true;
   if (doc && cd >= 0 && cd < kDocumentCount) {
     const _DOCUMENT& d = doc[cd];
@@ -258,6 +260,7 @@ void drawFrame() {
     mtry.myCatch("render");
   }
   timer[0] = 0;
+  tipShownInFrame = tooltips.showing();
   CalculateFrameRate();
   framesDrawn++;
   if (opt.swapThread) {
