@@ -456,7 +456,7 @@ TEST_F(WorkspaceTest, TheDefaultLayoutsDockTheirPanels) {
   ASSERT_EQ(m[1].count, 2);
   EXPECT_EQ(m[1].ids[0], 0);
   EXPECT_EQ(m[1].ids[1], 11);
-  EXPECT_EQ(m[1].w, 280);
+  EXPECT_EQ(m[1].w, 260);
   ASSERT_EQ(m[3].count, 3);
   EXPECT_EQ(m[3].ids[0], 4);
   EXPECT_EQ(m[3].ids[1], 8);

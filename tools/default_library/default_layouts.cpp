@@ -167,7 +167,7 @@ void usefulSwatches() {
 // room for nine rows.
 // The settings' height is about what they draw with that section open (the
 // program measures it again before it fits the column).
-constexpr float kBrushColumnWidth = 280, kBrushesHeight = 275, kBrushSettingsHeight = 460;
+constexpr float kBrushColumnWidth = 260, kBrushesHeight = 255, kBrushSettingsHeight = 460;
 
 void painting(bool mirrored) {
   const int a = mirrored ? 3 : 0, b = mirrored ? 4 : 1, right = mirrored ? 0 : 3;
