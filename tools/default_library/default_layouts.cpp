@@ -187,8 +187,10 @@ void painting(bool mirrored) {
 
 // The panels the View menu opens. Each one a layout leaves hidden gets a
 // place of its own over the canvas, clear of the docked columns and of the
-// others, so that opening one never covers another.
-constexpr int kViewPanels[] = {16, 15, 0, 9, 4, 8, 1, 22, 11, 37, 53, 62, 36, 23, 27, 28};
+// others, so that opening one never covers another. They fill rows from
+// where a floating panel opened before (just right of the left columns, 200
+// pixels down), the script panel first.
+constexpr int kViewPanels[] = {53, 16, 15, 0, 9, 4, 8, 1, 22, 11, 37, 62, 36, 23, 27, 28};
 
 void placeHiddenPanels() {
   float left = 0, right = float(DisplayWidth);
@@ -198,14 +200,13 @@ void placeHiddenPanels() {
     if (c < 3) left = std::max(left, m.x + m.w);
     else right = std::min(right, m.x);
   }
-  constexpr float gap = 10;
-  const float top = wnd[kOptionsBar].y + wnd[kOptionsBar].h + gap;
-  float x = left + gap, y = top, rowH = 0;
+  constexpr float gap = 10, edge = 3, top = 200;
+  float x = left + edge, y = top, rowH = 0;
   for (int id : kViewPanels) {
     _wnd& w = wnd[id];
     if (w.shown || w.dock >= 0 || w.tabPack >= 0) continue;
     const float s = Scale(id), ww = w.w * s, hh = w.h * s;
-    if (x + ww > right - gap && x > left + gap) x = left + gap, y += rowH + gap, rowH = 0;
+    if (x + ww > right - gap && x > left + edge) x = left + edge, y += rowH + gap, rowH = 0;
     w.x = x, w.y = y;
     x += ww + gap;
     rowH = std::max(rowH, hh);
