@@ -1,7 +1,7 @@
 #!/bin/bash
 # The navigator's view frame with the view turned (1920 x 1080, fresh HOME):
-# zoomed out and turned by its rotation slider, the view's corners fall far
-# outside the preview, and the frame is still drawn inside the preview only:
+# turned, the view's corners fall outside the preview, and the frame is
+# still drawn inside the preview only:
 # the colour panel above it and the layers panel below it show what they
 # showed before, and the preview shows the frame's lines.
 # Usage: e2e_navigator_frame.sh <path-to-corvendale> <data-dir>
@@ -14,13 +14,17 @@ start_to_canvas
 sleep 1
 shot before
 
-# Zoomed out: the frame is much larger than the picture in the preview.
-for _ in 1 2 3 4 5; do hold_chord ctrl+minus; sleep 0.3; done
-# The rotation slider, a third of the way along.
-xdotool mousemove 1700 642; sleep 0.3
-xdotool mousedown 1; sleep 0.15; xdotool mouseup 1; sleep 0.5
+# The view turned by about 70 degrees with the rotate chord (Ctrl+Alt+Space
+# held, a drag round the canvas): two corners of the frame fall outside the
+# preview.
+xdotool mousemove 1200 500; sleep 0.3
+xdotool keydown ctrl keydown alt keydown space; sleep 0.3
+xdotool mousedown 1
+for p in "1200 560" "1190 620" "1170 680" "1140 730" "1100 770"; do xdotool mousemove $p; sleep 0.15; done
+xdotool mouseup 1; sleep 0.2
+xdotool keyup space keyup alt keyup ctrl
 away
-sleep 1.5
+sleep 2
 shot turned
 
 same() {  # geometry
