@@ -109,21 +109,23 @@ double restWaitSeconds() {
 namespace {
 
 // The menu bar is marked for redrawing once a second. At rest it is drawn
-// into its texture only; a frame follows when what it shows changed.
+// into its texture only; a frame follows when what it shows changed (owed
+// until one is drawn).
 std::vector<uint8_t> menuBarSeen;
+bool menuBarOwed = false;
 
 bool menuBarChangedAtRest() {
   _wnd& bar = wnd[kWndTopMenu];
-  if (!bar.shown || !bar.dirty) return false;
+  if (!bar.shown || !bar.dirty) return menuBarOwed;
   bar.draw();
   const uint32_t tex = bar.targetTexture();
   if (!tex || bar.texW <= 0 || bar.texH <= 0) return true;
   std::vector<uint8_t> now(size_t(bar.texW) * size_t(bar.texH) * 4);
   glBindTexture(GL_TEXTURE_2D, tex);
   glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, now.data());
-  const bool changed = now != menuBarSeen;
+  if (now != menuBarSeen) menuBarOwed = true;
   menuBarSeen.swap(now);
-  return changed;
+  return menuBarOwed;
 }
 
 }  // namespace
@@ -261,6 +263,7 @@ void drawFrame() {
   }
   timer[0] = 0;
   tipShownInFrame = tooltips.showing();
+  menuBarOwed = false;
   CalculateFrameRate();
   framesDrawn++;
   if (opt.swapThread) {
