@@ -59,6 +59,7 @@
 #include "stroke/stroke_life.h"
 #include "ui/hover_glow.h"
 #include "ui/interface.h"
+#include "ui/recent_brush_strip.h"
 #include "ui/redraw.h"
 #include "ui/splash.h"
 #include "ui/tooltips.h"
@@ -328,6 +329,10 @@ void MyIdle() {
   if (!frameDue(timer[0], refreshrate, doc[cd].canvas.zoomMotion, opt.swapThread,
                 mthr.swapRequest.load()))
     return;
+  // A stroke's brush joins the recent strip when the stroke is merged, often
+  // after the input has gone quiet: the panel is marked before the turn asks
+  // whether it rests, since at rest no frame would come to notice it.
+  recentStrip.markIfChanged();
   restingNow = resting();
   restAnimates = !restingNow || restAnimationRuns();
   if (restingNow && wnd && menuBarChangedAtRest()) restAnimates = true;

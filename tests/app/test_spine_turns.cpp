@@ -16,6 +16,7 @@
 #include "app/keyboard.h"
 #include "app/mouse_dispatch.h"
 #include "brush/brush_globals.h"
+#include "brush/brush_list_helpers.h"
 #include "document/canvas_presets.h"
 #include "document/canvas_view.h"
 #include "document/layer.h"
@@ -38,6 +39,7 @@
 #include "stroke/mazok.h"
 #include "ui/interface.h"
 #include "ui/panels/custom_panels/custom_panels.h"
+#include "ui/recent_brush_strip.h"
 #include "ui/window_ids.h"
 #include "ui/wnd.h"
 
@@ -198,6 +200,33 @@ TEST_F(SpineTurnsTest, AtRestFramesComeOnlyWhileSomethingMoves) {
   wnd[kWndLayers].shown = 1, wnd[kWndLayers].dirty = 1;
   MyIdle();
   EXPECT_EQ(framesDrawn, before + 2) << "a window waiting to be drawn";
+  noteInput();
+}
+
+// A stroke merged after the input went quiet puts its brush in the recent
+// strip: the brushes panel is drawn again though the program rests.
+TEST_F(SpineTurnsTest, AStrokeMergedAtRestRedrawsTheRecentStrip) {
+  autosave.callCount = _autosave::kRecoveryFrame + 1;
+  wnd[kWndBrushes].shown = 1;
+  recbru.clear();
+  refreshrate = 1e9f;
+  noteInput();
+  MyIdle();  // a frame sees the strip empty
+  refreshrate = 1e-6f;  // no frame while the stroke is drawn and merged
+  drag(700, 450, 900, 10);
+  finishStrokes();
+  ASSERT_EQ(recbru.size(), 1u) << "the stroke's brush joined the strip";
+  std::this_thread::sleep_for(std::chrono::milliseconds(int(kRestAfterSeconds * 1000) + 50));
+  for (int i = 0; i < kWindowCount; ++i) wnd[i].dirty = 0, wnd[i].animating = 0;
+  refreshrate = 1e9f;
+  timer[0] = 1;
+  const int before = framesDrawn;
+  MyIdle();
+  EXPECT_EQ(framesDrawn, before + 1) << "the strip's change is drawn";
+  EXPECT_EQ(wnd[kWndBrushes].dirty, 0);
+  EXPECT_EQ(recentStrip.buttons.size(), recbru.size()) << "the panel drew the strip's new button";
+  ctrlz();
+  doc[cd].modified = 1;
   noteInput();
 }
 
