@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <vector>
 
 #include "app/aids_slots.h"
 #include "app/app_globals.h"
@@ -17,6 +18,7 @@
 #include "app/frame_rendering.h"
 #include "app/keyboard.h"
 #include "app/mouse_dispatch.h"
+#include "app/recording_hooks.h"
 #include "app/selection_command_slots.h"
 #include "app/spine.h"
 #include "app/test_faults.h"
@@ -36,6 +38,8 @@
 #include "foundation/tool_ids.h"
 #include "foundation/trycatch.h"
 #include "foundation/worker_pool.h"
+#include "files/autosave.h"
+#include "files/files_globals.h"
 #include "library/background_loader.h"
 #include "library/brush_list_state.h"
 #include "library/library_globals.h"
@@ -53,7 +57,9 @@
 #include "stroke/single_dab.h"
 #include "stroke/stroke_globals.h"
 #include "stroke/stroke_life.h"
+#include "ui/hover_glow.h"
 #include "ui/interface.h"
+#include "ui/recent_brush_strip.h"
 #include "ui/redraw.h"
 #include "ui/splash.h"
 #include "ui/tooltips.h"
@@ -81,6 +87,8 @@ double secondsNow() {
 }
 double lastInputAt = secondsNow();
 bool restingNow = false;
+bool restAnimates = true;
+bool tipShownInFrame = false;  // whether the last frame drew a tip
 
 }  // namespace
 
@@ -95,7 +103,56 @@ bool restFrameDue(bool rest, double frameClock) {
 
 double restWaitSeconds() {
   if (!restingNow) return 0;
+  if (!restAnimates) return std::min(kRestTurnSeconds, tooltips.secondsToNextChange());
   return std::max(0.0, 1.0 / kRestFrameRate - timer[0]);
+}
+
+namespace {
+
+// The menu bar is marked for redrawing once a second. At rest it is drawn
+// into its texture only; a frame follows when what it shows changed (owed
+// until one is drawn).
+std::vector<uint8_t> menuBarSeen;
+bool menuBarOwed = false;
+
+bool menuBarChangedAtRest() {
+  _wnd& bar = wnd[kWndTopMenu];
+  if (!bar.shown || !bar.dirty) return menuBarOwed;
+  bar.draw();
+  const uint32_t tex = bar.targetTexture();
+  if (!tex || bar.texW <= 0 || bar.texH <= 0) return true;
+  std::vector<uint8_t> now(size_t(bar.texW) * size_t(bar.texH) * 4);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, now.data());
+  if (now != menuBarSeen) menuBarOwed = true;
+  menuBarSeen.swap(now);
+  return menuBarOwed;
+}
+
+}  // namespace
+
+bool restAnimationRuns() {
+  if (selectionOutlineShown()) return true;
+  for (const _glowslot& g : glow.slots) {
+    if (!g.active) continue;
+    const bool over = mousex > g.x && mousex < g.x + g.w && mousey > g.y && mousey < g.y + g.h;
+    if (!over || g.alpha < g.peak) return true;  // fading out, or still in
+  }
+  if (wnd)
+    for (int i = 0; i < kWindowCount; ++i)
+      if (wnd[i].shown && wnd[i].animating) return true;
+  // A tip shows once the pointer has rested on its widget a while, and hides
+  // after a while more.
+  if (tooltips.showing() != tipShownInFrame) return true;
+  if (irf && (irf->waitpress.armed || irf->waitpress.indicator)) return true;
+  if (doc && cd >= 0 && cd < kDocumentCount) {
+    const _DOCUMENT& d = doc[cd];
+    if (d.layers && d.currentLayer >= 0 && d.currentLayer < kLayerSlots && d.layers[d.currentLayer].isText &&
+        d.layers[d.currentLayer].text.editing)
+      return true;
+  }
+  if (mthr.saver.busy.load()) return true;
+  return autosave.callCount <= _autosave::kRecoveryFrame;
 }
 
 bool strokeSamplesEachMove() { return mazok[0].penDown.load() && !liq.active; }
@@ -120,9 +177,10 @@ bool resting() {
   if (script && script->mode == 0) return false;
   if (bgloader.running.load()) return false;
   // A window that changed since the last frame is drawn at the full pace.
+  // (The menu bar's once-a-second redraw is looked at by the turn itself.)
   if (wnd)
     for (int i = 0; i < kWindowCount; ++i)
-      if (wnd[i].shown && wnd[i].dirty) return false;
+      if (i != kWndTopMenu && wnd[i].shown && wnd[i].dirty) return false;
   return true;
 }
 
@@ -205,6 +263,8 @@ void drawFrame() {
     mtry.myCatch("render");
   }
   timer[0] = 0;
+  tipShownInFrame = tooltips.showing();
+  menuBarOwed = false;
   CalculateFrameRate();
   framesDrawn++;
   if (opt.swapThread) {
@@ -269,7 +329,18 @@ void MyIdle() {
   if (!frameDue(timer[0], refreshrate, doc[cd].canvas.zoomMotion, opt.swapThread,
                 mthr.swapRequest.load()))
     return;
+  // A stroke's brush joins the recent strip when the stroke is merged, often
+  // after the input has gone quiet: the panel is marked before the turn asks
+  // whether it rests, since at rest no frame would come to notice it.
+  recentStrip.markIfChanged();
   restingNow = resting();
+  restAnimates = !restingNow || restAnimationRuns();
+  if (restingNow && wnd && menuBarChangedAtRest()) restAnimates = true;
+  if (!restAnimates) {
+    // Nothing to show: the turn's clocks run on without a frame.
+    autosave.calculate(autosaveIdle());
+    return;
+  }
   if (!restFrameDue(restingNow, timer[0])) return;
   if (inputFirst(strokeSamplesEachMove() && dpy && XEventsQueued(dpy, QueuedAlready) > 0, timer[0]))
     return;

@@ -250,13 +250,17 @@ void drawGradientDirection() {
 
 }  // namespace
 
+bool selectionOutlineShown() {
+  const _DOCUMENT* d = currentDoc();
+  return d && cd != 0 && d->selectionActive && !d->cut.outlineHidden && !d->selectionOutline.empty() &&
+         !d->cut.active;
+}
+
 void drawSelectionOverlays() {
   filltex.drawPreview();
   _DOCUMENT* d = currentDoc();
   if (!d || cd == 0) return;
-  if (d->selectionActive && !d->cut.outlineHidden && !d->selectionOutline.empty() &&
-      !d->cut.active)
-    drawAnts(*d);
+  if (selectionOutlineShown()) drawAnts(*d);
   if (d->cut.rectDrag) drawRectPreview(*d);
   if (d->cut.lassoOpen) drawLassoPath(*d);
   if (gradglob.active && tool == kToolGradient) drawGradientDirection();

@@ -20,6 +20,9 @@ bool lassoFollowing(const _DOCUMENT& d);
 void lassoPointerMoved();
 // The marching ants, the drag previews and the gradient direction.
 void drawSelectionOverlays();
+// The marching ants of the current document's selection are shown: they
+// move, so the program draws frames while they are.
+bool selectionOutlineShown();
 
 // The free transform and the clipboard (transform_command_slots.cpp):
 // their commands (connectSelectionCommands calls it), the press and

@@ -51,10 +51,13 @@ bool frameDue(double frameClock, float refreshRate, int zoomMotion, bool swapThr
 // ---- Resting (idle_turn.cpp) ----
 // A program left alone rests: kRestAfterSeconds after the last input, with
 // no button or key held, no stroke being drawn, no script playing, no zoom
-// motion, no loading and no closing under way, it draws kRestFrameRate
-// frames a second and the event loop sleeps between its turns until input
-// comes. Anything that changes the picture without input (a finished
-// background save, the autosave) still shows within one rest frame.
+// motion, no loading and no closing under way and no window waiting to be
+// drawn again. At rest the picture only changes by what moves by itself
+// (restAnimationRuns): while something does, kRestFrameRate frames a second
+// are drawn; while nothing does, no frame is drawn at all and the event
+// loop sleeps until input comes or the next turn of the periodic work is
+// due, kRestTurnSeconds later, which runs without a frame (the autosave's
+// clock among it).
 // A fifth of a second covers the frames that carry out a click (some take
 // two); on a slow software renderer a second frame that misses it is the
 // next rest frame. Changes that go on after the input keep the full pace
@@ -64,10 +67,17 @@ bool frameDue(double frameClock, float refreshRate, int zoomMotion, bool swapThr
 // program at full pace all the time with a longer wait.
 constexpr double kRestAfterSeconds = 0.2;
 constexpr double kRestFrameRate = 5.0;
+constexpr double kRestTurnSeconds = 0.25;
 // The event loop took input from the window or the tablet.
 void noteInput();
 // Whether the program rests this turn.
 bool resting();
+// Something on the screen moves by itself: the marching ants of a
+// selection, a hover highlight fading, a window's opening animation, a tip
+// about to show, the caret of the text being edited, a long press being
+// timed, a background save's progress; and the first frames of a run, until
+// the start-up recovery has had its frame.
+bool restAnimationRuns();
 // Whether a frame that the pacing allows is drawn: always while active,
 // while resting only once the frame clock has reached a rest frame's time.
 bool restFrameDue(bool rest, double frameClock);

@@ -1315,6 +1315,10 @@ void loadIrf() {
   irf->scalePercent.val = (irf->uiScale - 1) * 400 + 100;
   mtry.addToStrLabel("7");
   if (irf->barDockedTop) wnd[kWndUp].x = 0, wnd[kWndUp].y = 20;
+  // The brush settings panel is as high as its open sections: measured
+  // before its column is fitted, so that the panel below it starts where it
+  // ends.
+  if (wnd[kWndBrush].dock >= 0) wnd[kWndBrush].getWidthHeight();
   for (_marg& m : irf->margs) {
     m.position();
     m.placeWnds();

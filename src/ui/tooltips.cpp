@@ -240,6 +240,17 @@ _tiplayout _tooltips::layout(float scale, float screenW, float screenH,
   return out;
 }
 
+bool _tooltips::showing() const {
+  return curWindow != -1 && (maintool == kToolTooltipInspect || (timer >= kRestSeconds && timer <= kShowSeconds));
+}
+
+double _tooltips::secondsToNextChange() const {
+  if (curWindow == -1 || maintool == kToolTooltipInspect) return 1e9;
+  if (timer < kRestSeconds) return kRestSeconds - timer;
+  if (timer <= kShowSeconds) return kShowSeconds - timer + 0.01;
+  return 1e9;
+}
+
 void _tooltips::draw() {
   if (!tipsOn() || cd == 0 || !irf || !wnd) return;
   const int savedCurrent = irf->currentWnd;

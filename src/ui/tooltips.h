@@ -101,4 +101,8 @@ class _tooltips {
                     float (*textWidth)(const std::wstring&, bool hint)) const;
   // Draws the address overlay and the tip box; after the windows, each frame.
   void draw();
+  // Whether a tip is up now, and the seconds until a tip waiting for the
+  // pointer to rest shows or a shown one hides (a large number: none).
+  bool showing() const;
+  double secondsToNextChange() const;
 };

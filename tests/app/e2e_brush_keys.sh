@@ -25,10 +25,11 @@ use_display 1920x1080
 
 # ---- Where things are on the screen ------------------------------------------------
 
-# The Brushes panel docked at the top of the left column: its rows 44 apart
-# from y 165 (the pencil, then the soft pencil); the current row ends in a
-# light red bar at the list's right edge.
-row_y() { echo $((165 + 44 * $1)); }
+# The Brushes panel docked under the Brush panel, whose Tip section the
+# script opens first: its rows 44 apart from y 822 (the pencil, then the
+# soft pencil); the current row ends in a light red bar at the list's right
+# edge.
+row_y() { echo $((822 + 44 * $1)); }
 marked() {  # name, row
   local r g b
   read -r r g b <<<"$(pixel "$1" 283 "$(row_y "$2")")"
@@ -39,12 +40,12 @@ only_marked() {  # name, row: that row of the first two and not the other
 }
 # The bottom row's key button, which starts a chord for the current brush.
 key_button_x=262
-key_button_y=305
+key_button_y=1063
 # The place of a brush's chord at its row's right end.
 chord_label() { echo "36x18+250+$(($(row_y "$1") - 21))"; }
 
 # The brush's name at the top of the Brush panel, under its Tip header.
-NAME=160x18+55+366
+NAME=160x18+55+106
 keep_name() {  # shot, as
   convert "$work/$1.png" -crop "$NAME" +repage "$work/name_$2.png" || fail "no crop of $1"
 }
@@ -104,6 +105,8 @@ file_orange() {
 file_clear() { file_square "$1" "$2" | awk 'NF != 4 || $4 > 8 { bad = 1 } END { exit bad || NR != 25 }'; }
 
 start_to_canvas
+# The Tip section of the Brush panel, with the brush's name.
+xdotool mousemove 172 95; sleep 0.3; xdotool click 1; sleep 1; away
 # The page's middle at zoom 1, to map the screen onto the saved picture.
 canvas_centre canvas || fail "no page in the first screenshot"
 

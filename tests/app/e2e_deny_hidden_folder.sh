@@ -82,12 +82,12 @@ all_white shown 320x20+790+590 || fail "the refused stroke painted: the strip of
 
 # ---- The brush's hot key: the banner above the panel's button ------------------------
 # The brushes panel's bottom row, right end: search, hot key, view.
-yellow() {  # name: pixels of the banner's yellow in the top left part of the screen
-  convert "$work/$1.png" -crop 700x200+0+200 +repage -fill black +opaque "rgb(255,215,93)" \
+yellow() {  # name: pixels of the banner's yellow in the bottom left part of the screen
+  convert "$work/$1.png" -crop 700x200+0+880 +repage -fill black +opaque "rgb(255,215,93)" \
     -colorspace Gray -format "%[fx:int(mean*w*h+0.5)]" info:
 }
 [ "$(yellow shown)" = 0 ] || fail "yellow in the brushes panel before the hot-key button"
-click 262 305
+click 262 1063
 xdotool mousemove 900 800
 banner() { [ "$(yellow "$1")" -ge 1500 ]; }
 until_shot brush_key banner brush_key || fail "no hot-key banner: $(yellow brush_key) yellow pixels"

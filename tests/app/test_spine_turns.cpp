@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <vector>
+#include <thread>
 
 #include <GL/glew.h>
 #include <GL/glu.h>
@@ -15,16 +16,20 @@
 #include "app/keyboard.h"
 #include "app/mouse_dispatch.h"
 #include "brush/brush_globals.h"
+#include "brush/brush_list_helpers.h"
 #include "document/canvas_presets.h"
 #include "document/canvas_view.h"
 #include "document/layer.h"
 #include "document/undo_commands.h"
+#include "files/autosave.h"
+#include "files/files_globals.h"
 #include "foundation/background_save.h"
 #include "gldraw/gldraw_globals.h"
 #include "gldraw/primitives.h"
 #include "gldraw/shader_shapes.h"
 #include "foundation/hotkey_ids.h"
 #include "library/background_loader.h"
+#include "selection/selection_outline.h"
 #include "library/brush_list_state.h"
 #include "library/library_globals.h"
 #include "platform/tablet.h"
@@ -34,6 +39,7 @@
 #include "stroke/mazok.h"
 #include "ui/interface.h"
 #include "ui/panels/custom_panels/custom_panels.h"
+#include "ui/recent_brush_strip.h"
 #include "ui/window_ids.h"
 #include "ui/wnd.h"
 
@@ -163,6 +169,65 @@ TEST_F(SpineTurnsTest, FramesFollowTheFrameClock) {
   MyIdle();
   EXPECT_EQ(framesDrawn, before + 3);
   EXPECT_DOUBLE_EQ(timer[0], 0);
+}
+
+// Left alone with nothing moving, the program draws no frame and sleeps
+// until its next periodic turn; the marching ants of a selection and a
+// window waiting to be drawn bring frames back.
+TEST_F(SpineTurnsTest, AtRestFramesComeOnlyWhileSomethingMoves) {
+  refreshrate = 1e9f;
+  autosave.callCount = _autosave::kRecoveryFrame + 1;  // the start-up recovery has had its frame
+  for (int i = 0; i < kWindowCount; ++i) wnd[i].dirty = 0, wnd[i].animating = 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(int(kRestAfterSeconds * 1000) + 50));
+  MyIdle();
+  ASSERT_TRUE(resting());
+  timer[0] = 1;
+  const int before = framesDrawn;
+  for (int i = 0; i < 5; i++) MyIdle();
+  EXPECT_EQ(framesDrawn, before) << "nothing moved";
+  EXPECT_GT(restWaitSeconds(), 0.1) << "the loop sleeps till its next periodic turn";
+  _DOCUMENT& d = doc[cd];
+  d.selectionActive = 1;
+  d.selectionOutline.push_back(_linebuf{10, 10, 100, 10});
+  MyIdle();
+  EXPECT_EQ(framesDrawn, before + 1) << "the marching ants move";
+  EXPECT_LE(restWaitSeconds(), 1.0 / kRestFrameRate);
+  d.selectionActive = 0;
+  d.selectionOutline.clear();
+  timer[0] = 1;
+  MyIdle();
+  EXPECT_EQ(framesDrawn, before + 1);
+  wnd[kWndLayers].shown = 1, wnd[kWndLayers].dirty = 1;
+  MyIdle();
+  EXPECT_EQ(framesDrawn, before + 2) << "a window waiting to be drawn";
+  noteInput();
+}
+
+// A stroke merged after the input went quiet puts its brush in the recent
+// strip: the brushes panel is drawn again though the program rests.
+TEST_F(SpineTurnsTest, AStrokeMergedAtRestRedrawsTheRecentStrip) {
+  autosave.callCount = _autosave::kRecoveryFrame + 1;
+  wnd[kWndBrushes].shown = 1;
+  recbru.clear();
+  refreshrate = 1e9f;
+  noteInput();
+  MyIdle();  // a frame sees the strip empty
+  refreshrate = 1e-6f;  // no frame while the stroke is drawn and merged
+  drag(700, 450, 900, 10);
+  finishStrokes();
+  ASSERT_EQ(recbru.size(), 1u) << "the stroke's brush joined the strip";
+  std::this_thread::sleep_for(std::chrono::milliseconds(int(kRestAfterSeconds * 1000) + 50));
+  for (int i = 0; i < kWindowCount; ++i) wnd[i].dirty = 0, wnd[i].animating = 0;
+  refreshrate = 1e9f;
+  timer[0] = 1;
+  const int before = framesDrawn;
+  MyIdle();
+  EXPECT_EQ(framesDrawn, before + 1) << "the strip's change is drawn";
+  EXPECT_EQ(wnd[kWndBrushes].dirty, 0);
+  EXPECT_EQ(recentStrip.buttons.size(), recbru.size()) << "the panel drew the strip's new button";
+  ctrlz();
+  doc[cd].modified = 1;
+  noteInput();
 }
 
 TEST_F(SpineTurnsTest, AStrokeStepsWithoutFramesAndIsOneUndoStep) {

@@ -1,6 +1,7 @@
 // The workspace files: what the writers store, what the readers bring back
 // on a screen of another size, and the refusal of damaged or hostile files
 // before anything of them is applied.
+#include <array>
 #include <cmath>
 #include <algorithm>
 #include <cstring>
@@ -62,6 +63,8 @@
 #include "ui/buttons.h"
 #include "ui/widgets/brush_list.h"
 #include "ui/window_ids.h"
+#include "ui/window_table.h"
+#include "gldraw/gldraw_globals.h"
 
 namespace {
 
@@ -451,8 +454,8 @@ TEST_F(WorkspaceTest, TheDefaultLayoutsDockTheirPanels) {
   ASSERT_EQ(m[0].count, 1);
   EXPECT_EQ(m[0].ids[0], 15);
   ASSERT_EQ(m[1].count, 2);
-  EXPECT_EQ(m[1].ids[0], 11);
-  EXPECT_EQ(m[1].ids[1], 0);
+  EXPECT_EQ(m[1].ids[0], 0);
+  EXPECT_EQ(m[1].ids[1], 11);
   EXPECT_EQ(m[1].w, 260);
   ASSERT_EQ(m[3].count, 3);
   EXPECT_EQ(m[3].ids[0], 4);
@@ -475,6 +478,81 @@ TEST_F(WorkspaceTest, TheDefaultLayoutsDockTheirPanels) {
     EXPECT_GE(wnd[p.tabs[size_t(p.current)].wndId].dock, 0);
   }
   EXPECT_TRUE(shown.empty()) << "a message box was shown";
+}
+
+// Every panel of the View menu that a default layout leaves hidden opens in
+// a place of its own: inside the screen, clear of the docked columns and of
+// every other such panel, so that opening one never hides another.
+TEST_F(WorkspaceTest, HiddenPanelsOfTheDefaultLayoutsOpenClearOfEachOther) {
+  WindowWidth = DisplayWidth = 1920;
+  WindowHeight = DisplayHeight = 1080;
+  // The smallest sizes the reader keeps are the window table's, as in the
+  // program.
+  for (int i = 0; i < kWindowCount; ++i) wnd[i].minW = wndRow(i).minW, wnd[i].minH = wndRow(i).minH;
+  const int panels[] = {16, 15, 0, 9, 4, 8, 1, 22, 11, 37, 53, 62, 36, 23, 27, 28};
+  struct Box {
+    int id;
+    float x1, y1, x2, y2;
+  };
+  for (int n = 1; n <= 6; ++n) {
+    unpackDefaultLayout(n);
+    irf->workspace = n - 1;
+    loadIrf();
+    std::vector<Box> docked, hidden;
+    for (int i = 0; i < kWindowCount; ++i) {
+      const _wnd& w = wnd[i];
+      const Box b{i, w.x, w.y, w.x + w.w * Scale(i), w.y + w.screenH()};
+      if (w.dock >= 0) docked.push_back(b);
+    }
+    for (int id : panels) {
+      const _wnd& w = wnd[id];
+      if (w.shown || w.dock >= 0 || w.tabPack >= 0) continue;
+      hidden.push_back({id, w.x, w.y, w.x + w.w * Scale(id), w.y + w.h * Scale(id)});
+    }
+    auto meet = [](const Box& a, const Box& b) { return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2; };
+    for (size_t i = 0; i < hidden.size(); ++i) {
+      const Box& a = hidden[i];
+      EXPECT_TRUE(a.x1 >= 0 && a.y1 >= 0 && a.x2 <= float(DisplayWidth) && a.y2 <= float(DisplayHeight))
+          << "layout " << n << ": panel " << a.id << " off the screen";
+      for (const Box& d : docked) EXPECT_FALSE(meet(a, d)) << "layout " << n << ": panel " << a.id << " at " << a.x1 << ", " << a.y1 << " over " << d.id << " to " << d.x2 << ", " << d.y2;
+      for (size_t k = i + 1; k < hidden.size(); ++k)
+        EXPECT_FALSE(meet(a, hidden[k])) << "layout " << n << ": " << a.id << " to " << a.x2 << ", " << a.y2 << " over " << hidden[k].id << " at " << hidden[k].x1 << ", " << hidden[k].y1;
+    }
+  }
+  EXPECT_TRUE(shown.empty()) << "a message box was shown";
+}
+
+// The first layout leaves the brush list room for six rows or more on a
+// 1080-line and on a 768-line screen.
+TEST_F(WorkspaceTest, TheFirstLayoutShowsSixRowsOfBrushes) {
+  for (int i = 0; i < kWindowCount; ++i) wnd[i].minW = wndRow(i).minW, wnd[i].minH = wndRow(i).minH;
+  for (int id : {int(kWndBrush), int(kWndBrushes)}) {
+    wnd[id].captionH = wndRow(id).captionH;
+    wnd[id].texW = float(wndRow(id).texW), wnd[id].texH = float(wndRow(id).texH);
+    wndRow(id).create(wnd[id]);
+  }
+  for (const std::array<int, 2> size : {std::array{1920, 1080}, std::array{1366, 768}}) {
+    WindowWidth = DisplayWidth = size[0];
+    WindowHeight = DisplayHeight = size[1];
+    unpackDefaultLayout(1);
+    irf->workspace = 0;
+    loadIrf();
+    _wnd& panel = wnd[kWndBrushes];
+    ASSERT_GE(panel.dock, 0);
+    ASSERT_EQ(wnd[kWndBrush].dock, panel.dock) << "the brush settings share its column";
+    // Drawn once, the column reaches down to the bottom of the screen.
+    notRealDrawFl = true;
+    irf->margs[panel.dock].draw();
+    notRealDrawFl = false;
+    panel.getWidthHeight();
+    const _sheet& list = brushesPanelList();
+    const int mode = brushView.viewMode;
+    const float row = 1.1f * list.width / (mode == 0 ? 6 : mode == 3 ? 4.8f : 5.4f);
+    EXPECT_GE(list.height, 6 * row) << size[0] << " x " << size[1];
+    EXPECT_LE(panel.y + panel.screenH(), float(size[1]) + 1) << "the panel runs off the screen";
+  }
+  WindowWidth = DisplayWidth = 1920;
+  WindowHeight = DisplayHeight = 1080;
 }
 
 // A preset curve edited in the curve popup is what closing writes, not the

@@ -20,9 +20,9 @@ pixel_isnt() { [ "$(pixel "$1" "$2" "$3")" != "$4" ]; }
 # Places on the default layout: the scroll bar of the Brushes list; the
 # left part of the brush panel's Opacity fill; the right end of the first
 # two brush rows (lighter for the current brush).
-bar_x=291 bar_y=200
-fill_x=140 fill_y=650
-row_x=293 row1_y=165 row2_y=215
+bar_x=291 bar_y=700
+fill_x=140 fill_y=181
+row_x=293 row1_y=612 row2_y=662
 own_fill="255 193 136"
 bar_shown="100 100 100"
 
@@ -72,7 +72,15 @@ sleep 0.4
 xdotool mouseup 1
 sleep 0.8
 away
-until_shot dropped eval '[ "$(row_colour dropped $row2_y)" = "$current" ]' ||
+# The current row stands out lighter than the others (the list's bands
+# under it shade it a little differently from row to row).
+lighter() {  # name: row 2 lighter than row 1
+  local a b
+  read -r a _ _ <<<"$(row_colour "$1" $row1_y)"
+  read -r b _ _ <<<"$(row_colour "$1" $row2_y)"
+  [ "$b" -ge $((a + 15)) ]
+}
+until_shot dropped lighter dropped ||
   fail "the held brush did not move down: rows $(row_colour dropped $row1_y) / $(row_colour dropped $row2_y)"
 [ "$(row_colour dropped $row1_y)" != "$current" ] || fail "the first row is still current"
 

@@ -113,15 +113,15 @@ until_shot full_hd wide full_hd ||
 swatch="$(pixel full_hd 1639 100)"
 [ "$swatch" != "0 0 0" ] || fail "the main colour is black before the pick"
 press_at 260 9             # View
-press_at 305 306           # Reference: floating right of the docked column at y 200
+press_at 305 306           # Reference: floating at (1106, 200), its own place among the panels
 away
-press_at 400 237           # its document opener
+press_at 1200 237           # its document opener
 shot chooser
-press_at 380 276           # the chooser's row of document 1
+press_at 1180 276           # the chooser's row of document 1
 away
-# The 400 x 300 document fitted into the 178 x 227 picture area from (317, 253).
-until_shot reference is_black_at reference 406 366 || fail "the reference panel does not show the black document: $(pixel reference 406 366)"
-xdotool mousemove 406 366
+# The 400 x 300 document fitted into the 178 x 227 picture area from (1117, 253).
+until_shot reference is_black_at reference 1206 366 || fail "the reference panel does not show the black document: $(pixel reference 1206 366)"
+xdotool mousemove 1206 366
 sleep 0.3
 xdotool keydown ctrl
 sleep 0.3
@@ -137,12 +137,12 @@ until_shot picked is_black_at picked 1639 100 || fail "the pick left the main co
 # The fitted 400 x 300 document is about 133 pixels high in the panel;
 # measured left of the pointer, which the screenshots show. Three notches
 # zoom about the pointer by 1.12 each, the picture's top soon clipped.
-before=$(run_length picked y 340 366 "0 0 0")
-xdotool mousemove 406 366
+before=$(run_length picked y 1140 366 "0 0 0")
+xdotool mousemove 1206 366
 sleep 0.3
 for n in 1 2 3; do xdotool click 4; sleep 0.2; done
-taller() { [ "$(run_length "$1" y 340 366 "0 0 0")" -ge $((before * 6 / 5)) ]; }
-until_shot wheel taller wheel || fail "the wheel left the reference $(run_length wheel y 340 366 "0 0 0") high (was $before)"
-echo "reference zoomed from $before to $(run_length wheel y 340 366 "0 0 0") pixels high"
+taller() { [ "$(run_length "$1" y 1140 366 "0 0 0")" -ge $((before * 6 / 5)) ]; }
+until_shot wheel taller wheel || fail "the wheel left the reference $(run_length wheel y 1140 366 "0 0 0") high (was $before)"
+echo "reference zoomed from $before to $(run_length wheel y 1140 366 "0 0 0") pixels high"
 close_program
 echo "PASS"

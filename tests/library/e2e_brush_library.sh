@@ -15,14 +15,14 @@ use_display 1920x1080
 
 # The Brushes panel's search: the first row found becomes the current brush.
 choose_brush() {  # words of its name
-  xdotool mousemove 240 305 click 1   # the search button opens the field
+  xdotool mousemove 240 1063 click 1   # the search button opens the field
   sleep 0.8
   xdotool type --delay 60 "$1"
   xdotool key Return
   sleep 0.8
-  xdotool mousemove 200 167 click 1   # the first row of the results
+  xdotool mousemove 200 614 click 1   # the first row of the results
   sleep 0.8
-  xdotool mousemove 240 305 click 1   # the search closes, the list stays on the brush
+  xdotool mousemove 240 1063 click 1   # the search closes, the list stays on the brush
   sleep 0.5
   away
 }

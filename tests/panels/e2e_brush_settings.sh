@@ -23,8 +23,9 @@ away
 until_shot before is_orange before 900 300 || fail "the first stroke is not painted"
 thin=$(painted_rows before 900 200 200)
 
-# The size slider's track runs across the panel below its caption "Size".
-track_y=614
+# The size slider's track runs across the panel below its caption "Size",
+# in the General section at the top of the Brush panel.
+track_y=145
 xdotool mousemove 120 $track_y
 sleep 0.2
 xdotool mousedown 1
@@ -41,13 +42,13 @@ wide=$(painted_rows after 900 450 300)
 echo "stroke rows: before $thin, after $wide"
 [ "$wide" -gt $((thin * 5)) ] || fail "the stroke did not follow the size slider ($thin -> $wide rows)"
 # The flow slider's dynamics button, the popup's pressure item and OK.
-icon() { convert "$work/$1.png" -crop 18x18+61+639 +repage -depth 8 rgb:- | md5sum; }
-popup_shown() { [ "$(pixel "$1" 100 972)" != "$(pixel slider 100 972)" ]; }
+icon() { convert "$work/$1.png" -crop 18x18+61+170 +repage -depth 8 rgb:- | md5sum; }
+popup_shown() { [ "$(pixel "$1" 100 503)" != "$(pixel slider 100 503)" ]; }
 dynamics_toggle_pressure() {
-  xdotool mousemove 70 648; sleep 0.3; xdotool click 1
+  xdotool mousemove 70 179; sleep 0.3; xdotool click 1
   until_shot "$1_popup" popup_shown "$1_popup" || fail "no dynamics popup ($1)"
-  xdotool mousemove 120 640; sleep 0.3; xdotool click 1; sleep 0.5
-  xdotool mousemove 138 972; sleep 0.3; xdotool click 1; sleep 1
+  xdotool mousemove 120 171; sleep 0.3; xdotool click 1; sleep 0.5
+  xdotool mousemove 138 503; sleep 0.3; xdotool click 1; sleep 1
   away
   # The popup closes with OK.
   for _ in $(seq 20); do

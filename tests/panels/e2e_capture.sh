@@ -72,24 +72,26 @@ read -r w h ch < <(identify -format "%w %h %[channels]\n" "$new")
 dark=$(convert "$new" -format "%[fx:int(minima.r*255)]" info:)
 [ "$dark" -lt 240 ] || fail "no ink in the texture ($dark)"
 
-# The textures popup: the brush settings panel's "General" section closed
-# makes room for its "Texture" section, whose texture opens the popup. The
-# fourth cell of its first row holds the new texture: the stroke's greys,
-# neither white nor the grey of the transparency checks.
+# The textures popup: the brush settings panel at the top of the left
+# column, its "General" section (header at y 115) closed, puts the headers
+# of the other sections 20 apart; its "Texture" section opened (header at
+# y 197) shows its texture at the right, which opens the popup under it.
+# The fourth cell of its first row holds the new texture: the stroke's
+# greys, neither white nor the grey of the transparency checks.
 away
-xdotool mousemove 171 585; sleep 0.3; xdotool click 1; sleep 0.8
-xdotool mousemove 171 668; sleep 0.3; xdotool click 1
+xdotool mousemove 171 115; sleep 0.3; xdotool click 1; sleep 0.8
+xdotool mousemove 171 197; sleep 0.3; xdotool click 1
 away
 # The section's texture swatch: a grain of many greys.
-swatch() { [ "$(convert "$work/$1.png" -crop 20x20+257+715 +repage -format %k info:)" -gt 5 ]; }
+swatch() { [ "$(convert "$work/$1.png" -crop 20x20+257+242 +repage -format %k info:)" -gt 5 ]; }
 until_shot section swatch section || fail "the brush's texture section did not open"
-xdotool mousemove 267 725; sleep 0.3; xdotool click 1; sleep 0.5
+xdotool mousemove 267 252; sleep 0.3; xdotool click 1; sleep 0.5
 away
 # The popup's folder row crosses the canvas; the cell lies under it.
 popup_with_stroke() {
-  read -r r _ < <(pixel "$1" 500 425)
+  read -r r _ < <(pixel "$1" 500 294)
   [ "$r" -lt 120 ] || return 1
-  [ "$(convert "$work/$1.png" -crop 120x120+459+444 +repage -depth 8 txt:- | grep -v '^#' |
+  [ "$(convert "$work/$1.png" -crop 120x120+459+313 +repage -depth 8 txt:- | grep -v '^#' |
     grep -vc '#FFFFFF\|#CCCCCC')" -gt 50 ]
 }
 until_shot popup popup_with_stroke popup || fail "the textures popup does not show the new texture"

@@ -27,15 +27,15 @@ dark_core() {  # name, x, y
   return 1
 }
 click() { xdotool mousemove "$1" "$2"; sleep 0.3; xdotool click 1; sleep 1; }
-# The library window opens floating at y 200, just right of the docked
-# columns (x 306): the list's rows are 25 px from y 263, the colour square
-# 31 px right of the window's edge.
+# The library window opens floating at y 200, in its own place right of the
+# panels that open before it (x 1316): the list's rows are 25 px from y 263,
+# the colour square 31 px right of the window's edge.
 open_library() {
   click 260 9
   click 310 350
   away
 }
-wx=306        # the window's left edge
+wx=1316       # the window's left edge
 swatch_x=$((wx + 31))
 row_y() { echo $((263 + 25 * $1)); }  # the middle of row n from the top
 

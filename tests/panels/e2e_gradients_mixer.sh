@@ -33,7 +33,7 @@ is_paper() {
 # The pick reads the pad's own pixel and the screen shows it drawn over the
 # paper, each rounded to 8 bits on its own way: a channel may differ by one.
 pad_pixels() {
-  convert "$work/stroke.png" -crop 5x5+448+348 -depth 8 txt:- | grep -v '^#' |
+  convert "$work/stroke.png" -crop 5x5+938+348 -depth 8 txt:- | grep -v '^#' |
     sed 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/'
 }
 main_is_pad() {
@@ -95,35 +95,35 @@ sleep 0.4; xdotool mouseup 1; sleep 0.6
 away
 until_shot gradient is_blue gradient 650 700 || fail "the drag did not paint the chosen preset: $(pixel gradient 650 700)"
 
-# ---- The mixing pad ---------------------------------------------------------------
+# ---- The mixing pad, floating at (796, 200) in its own place ----------------------
 click 18 293                       # the brush again
 click 260 9                        # View
 click 310 262                      # Mixing pad
 away
-until_shot pad is_paper pad 500 420 || fail "no paper-coloured pad: $(pixel pad 500 420)"
-line_stroke 360 350 540 350 20 1
+until_shot pad is_paper pad 990 420 || fail "no paper-coloured pad: $(pixel pad 990 420)"
+line_stroke 850 350 1030 350 20 1
 away
-until_shot stroke is_painted stroke 450 350 || fail "the stroke did not reach the pad: $(pixel stroke 450 350)"
+until_shot stroke is_painted stroke 940 350 || fail "the stroke did not reach the pad: $(pixel stroke 940 350)"
 # The stroke's last dabs reach the pad: two shots alike round the click.
-shot_still stroke 5x5+448+348 || fail "the stroke on the pad did not come to rest"
+shot_still stroke 5x5+938+348 || fail "the stroke on the pad did not come to rest"
 is_blue stroke 650 700 || fail "the stroke on the pad changed the document: $(pixel stroke 650 700)"
-click 378 241                      # pick mode
-click 450 350
+click 868 241                      # pick mode
+click 940 350
 away
 until_shot picked main_is_pad picked ||
   fail "the main colour is $(pixel picked 1639 100), the pad's pixels near the click $(pad_pixels | tr '\n' ',')"
-click 378 241                      # pick mode off
+click 868 241                      # pick mode off
 xdotool mousemove 900 600; sleep 0.3
 # A wider brush: the key held, as the brush grows by the time it is held
 # whatever the frame rate.
 xdotool keydown bracketright; sleep 0.8; xdotool keyup bracketright; sleep 0.3
-xdotool mousemove 450 420; sleep 0.3; xdotool mousemove 452 420
-until_shot outline outline_left_of outline 452 420 || fail "no brush outline over the pad"
+xdotool mousemove 940 420; sleep 0.3; xdotool mousemove 942 420
+until_shot outline outline_left_of outline 942 420 || fail "no brush outline over the pad"
 away
-until_shot gone no_outline_left_of gone 452 420 || fail "the outline stayed after the pointer left"
+until_shot gone no_outline_left_of gone 942 420 || fail "the outline stayed after the pointer left"
 # A press beside the pad's toolbar, then a drag down onto the pad.
-xdotool mousemove 560 241; sleep 0.3; xdotool mousedown 1
-for p in "560 300" "520 400" "490 400" "460 400" "430 400" "400 400" "370 400"; do
+xdotool mousemove 1050 241; sleep 0.3; xdotool mousedown 1
+for p in "1050 300" "1010 400" "980 400" "950 400" "920 400" "890 400" "860 400"; do
   xdotool mousemove $p; sleep 0.15
 done
 sleep 0.4; xdotool mouseup 1; sleep 0.6
@@ -133,9 +133,9 @@ away
 # along row 400 is painted.
 drag_painted() {
   local x
-  for x in 374 380 390 400 420; do is_painted "$1" "$x" 400 && return 0; done
+  for x in 864 870 880 890 910; do is_painted "$1" "$x" 400 && return 0; done
   return 1
 }
-until_shot dragged drag_painted dragged || fail "the drag onto the pad did not paint: $(pixel dragged 420 400)"
+until_shot dragged drag_painted dragged || fail "the drag onto the pad did not paint: $(pixel dragged 910 400)"
 close_program
 echo "PASS"

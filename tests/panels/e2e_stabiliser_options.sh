@@ -8,8 +8,9 @@
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 
-# The stabiliser options button of the docked brush settings panel.
-btn_x=277 btn_y=858
+# The stabiliser options button of the docked brush settings panel, on the
+# Rope stabilizer row of its General section.
+btn_x=277 btn_y=390
 open_options() {
   xdotool mousemove $btn_x $btn_y; sleep 0.3
   xdotool mousedown 1 sleep 0.15 mouseup 1

@@ -112,3 +112,34 @@ TEST_F(NavigatorTest, TheZoomSliderSnapsAndTheMirrorButtonFollowsTheView) {
   EXPECT_EQ(nav().buttons[1].icon, 15);
   EXPECT_EQ(nav().buttons[2].icon, 14);
 }
+
+// The frame's lines stay inside the preview however far the turned view's
+// corners lie outside it.
+TEST_F(NavigatorTest, TheFrameIsCutAtThePreviewsEdges) {
+  _navlayout l;
+  l.w = 200, l.h = 100;
+  struct Row {
+    float x1, y1, x2, y2;
+    bool kept;
+  } rows[] = {
+      {10, 10, 50, 50, true},          // inside: unchanged
+      {-500, 50, 700, 50, true},       // across: cut at both sides
+      {-300, -400, 900, 800, true},    // a long diagonal through it
+      {-50, -50, -10, 300, false},     // wholly left of it
+      {250, 120, 900, 700, false},     // wholly below and right
+  };
+  for (const Row& r : rows) {
+    float x1 = r.x1, y1 = r.y1, x2 = r.x2, y2 = r.y2;
+    ASSERT_EQ(clipToPreview(l, x1, y1, x2, y2), r.kept) << r.x1 << ", " << r.y1;
+    if (!r.kept) continue;
+    for (float x : {x1, x2}) EXPECT_TRUE(x >= -0.01f && x <= l.w + 0.01f) << x;
+    for (float y : {y1, y2}) EXPECT_TRUE(y >= -0.01f && y <= l.h + 0.01f) << y;
+    // Still on the same line.
+    const float cross = (x2 - x1) * (r.y2 - r.y1) - (y2 - y1) * (r.x2 - r.x1);
+    EXPECT_NEAR(cross / std::hypot(r.x2 - r.x1, r.y2 - r.y1), 0, 0.01f);
+  }
+  float x1 = 10, y1 = 10, x2 = 50, y2 = 50;
+  clipToPreview(l, x1, y1, x2, y2);
+  EXPECT_EQ(x1, 10);
+  EXPECT_EQ(y2, 50);
+}

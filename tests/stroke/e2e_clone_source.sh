@@ -73,10 +73,12 @@ until_shot blue rgb_is blue 600 700 b || fail "no blue mark: $(pixel blue 600 70
 click $GREEN_HUE
 until_shot green rgb_is green $SWATCH g || fail "the main colour did not become green: $(pixel green $SWATCH)"
 
-# The clone button under the tip of the brush panel; the tool options bar
-# then shows the clone source's row ("Source:" and its mode).
+# The clone button under the tip of the brush panel, whose Tip section the
+# first start shows closed; the tool options bar then shows the clone
+# source's row ("Source:" and its mode).
+click 172 95
 shot before_clone
-click 166 556
+click 166 296
 away
 until_changed clone_on before_clone 500x40+680+20 ||
   fail "the tool options bar shows no clone row after the clone button"

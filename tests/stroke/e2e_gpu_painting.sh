@@ -81,7 +81,7 @@ paint() {  # name, 1|0, brush, end, seconds held before the first move, between 
   settled "$1" || fail "the stroke in $1 never settled"
   if [ -n "${7:-}" ]; then
     mv "$work/$1.png" "$work/$1-under.png"
-    xdotool mousemove 160 209 click 1
+    xdotool mousemove 160 656 click 1
     sleep 0.5
     away
     drag_line 585 1200 0.5 0.2 800 4

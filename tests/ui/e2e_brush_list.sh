@@ -25,23 +25,20 @@ drag() {  # from x y, to x y
   xdotool mouseup 1
   sleep 0.5
 }
-# The recent-brush strip under the list takes 30 pixels of it: the panel's
-# bottom edge (y 321) goes as much lower, so that four rows show.
-drag 160 316 160 346
 # The current row ends in a red bar at the list's right edge.
 marker_at() {  # name, row
   local r g b
   read -r r g b <<<"$(pixel "$1" 283 "$(row_y "$2")")"
   [ "$r" -ge 230 ] && [ "$g" -ge 150 ] && [ "$g" -le 225 ] && [ "$b" -le 170 ]
 }
-row0=165       # the middle of the first row of the docked panel (x 44 to 300), under its strip
-# Three rows show whole; the fourth only as its top edge above the bottom row
-# of buttons, enough to click and to see its marker.
-row_y() { if [ "$1" -ge 3 ]; then echo 280; else echo $((row0 + 44 * $1)); fi; }
+# The Brushes panel lies under the brush settings and reaches down to the
+# bottom of the screen: its four first-category rows all show whole.
+row0=612       # the middle of the first row of the docked panel (x 44 to 300), under its strip
+row_y() { echo $((row0 + 44 * $1)); }
 # The first two rows' names and previews as a checksum, to tell two orders
 # apart (the restored column fits the panel's height anew, and the
 # recent-brush strip under the list is not kept across a restart).
-rows_sum() { convert "$work/$1.png" -crop "190x88+92+144" -depth 8 rgb:- | md5sum | cut -d' ' -f1; }
+rows_sum() { convert "$work/$1.png" -crop "190x88+92+591" -depth 8 rgb:- | md5sum | cut -d' ' -f1; }
 # A shot once the rows stopped changing (previews fill in behind the first
 # frames).
 settled_rows() {  # name
@@ -91,7 +88,7 @@ away
 until_shot moved marker_at moved 3 || fail "the dragged row did not land last"
 # The drag scrolled the short list: back to its top, and the new first row
 # made current, so the list looks as it will after a restart.
-for _ in 1 2 3 4 5 6; do xdotool mousemove 160 200 click 4; sleep 0.3; done
+for _ in 1 2 3 4 5 6; do xdotool mousemove 160 647 click 4; sleep 0.3; done
 sleep 1
 xdotool mousemove 160 $(row_y 0) click 1
 sleep 0.5
@@ -111,6 +108,10 @@ wait_canvas || fail "no canvas on the second run"
 away
 until_shot again marker_at again 0 || fail "the first row is not current after the restart"
 settled_rows again || fail "the rows never settled after the restart"
-[ "$(rows_sum again)" = "$rows_after" ] || fail "the order did not hold after the restart"
+# The same rows: a pixel or two of a preview may come out a shade apart
+# when the restart draws it anew, whole rows in another order differ in
+# thousands.
+same_rows=$(compare -metric AE -fuzz 10% "$work/reordered.png[190x88+92+591]" "$work/again.png[190x88+92+591]" null: 2>&1)
+[ "${same_rows%%.*}" -le 20 ] || fail "the order did not hold after the restart ($same_rows pixels differ)"
 close_program
 echo "PASS"

@@ -18,8 +18,9 @@ lit() {  # name w h x y
   m=$(convert "$work/$1.png" -crop "$2x$3+$4+$5" +repage -colorspace Gray -format "%[fx:maxima]" info:)
   awk -v m="$m" 'BEGIN { exit !(m > 0.55) }'
 }
-# The strip's buttons under the list of the docked Brushes panel, 30 apart.
-strip_y=278
+# The strip's buttons under the list of the docked Brushes panel (which
+# reaches down to the screen's bottom), 30 apart.
+strip_y=1036
 button() { echo $((67 + 30 * $1)); }
 has_button() { lit "$1" 17 17 $(($(button "$2") - 8)) $((strip_y - 8)); }
 one_button() { has_button "$1" 0 && ! has_button "$1" 1; }
@@ -27,7 +28,7 @@ two_buttons() { has_button "$1" 0 && has_button "$1" 1 && ! has_button "$1" 2; }
 # The current row of the list ends in a light red bar at its right edge.
 current_row() {  # name, row
   local r g b
-  read -r r g b <<<"$(pixel "$1" 283 $((165 + 44 * $2)))"
+  read -r r g b <<<"$(pixel "$1" 283 $((612 + 44 * $2)))"
   [ "$r" -ge 230 ] && [ "$g" -ge 150 ] && [ "$g" -le 225 ] && [ "$b" -le 170 ]
 }
 
@@ -44,7 +45,7 @@ has_button empty 0 && fail "the strip shows a brush before any stroke"
 # ---- Two strokes with two brushes fill the strip, newest first --------------------
 line_stroke 700 400 1000 400 15 0.5
 until_shot one one_button one || fail "the pencil's stroke left no single button in the strip"
-xdotool mousemove 160 209 click 1   # the second row: the soft pencil
+xdotool mousemove 160 656 click 1   # the second row: the soft pencil
 sleep 0.5
 away
 until_shot soft current_row soft 1 || fail "the soft pencil did not become current"

@@ -13,15 +13,16 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 [ -x "$helper" ] || { echo "missing $helper"; exit 1; }
 use_display 1920x1080
 
-# The docked panels of the first start: the Brushes panel's rows (x 160),
-# the brush settings panel under it with the options button in its caption
-# and the Size slider of its General section.
-pencil_row=165
-soft_row=209
-options_x=254 options_y=333
-size_track_y=616
+# The docked panels of the first start: the brush settings panel at the
+# top of the column with the options button in its caption and the Size
+# slider of its General section, and the Brushes panel's rows (x 160) under
+# it.
+pencil_row=612
+soft_row=656
+options_x=254 options_y=73
+size_track_y=147
 # The Size slider's number, without its track.
-size_box=80x15+190+596
+size_box=80x15+190+127
 size_sum() { convert "$work/$1.png" -crop "$size_box" -depth 8 rgb:- | md5sum | cut -d' ' -f1; }
 
 # The popup opens under the caption, 260 wide; the canvas lies right of the
@@ -30,8 +31,8 @@ size_sum() { convert "$work/$1.png" -crop "$size_box" -depth 8 rgb:- | md5sum | 
 popup_x=303
 popup_column=430
 popup_top() {  # name: the first popup row of the column, empty when none
-  convert "$work/$1.png" -crop "1x400+$popup_column+300" -depth 8 txt:- | grep -v '^#' |
-    awk -F'[,:]' '/\(84,84,84/ { print $2 + 300; exit }'
+  convert "$work/$1.png" -crop "1x400+$popup_column+60" -depth 8 txt:- | grep -v '^#' |
+    awk -F'[,:]' '/\(84,84,84/ { print $2 + 60; exit }'
 }
 popup_height() {  # name, top
   convert "$work/$1.png" -crop "1x420+$popup_column+$2" -depth 8 txt:- | grep -v '^#' |
@@ -42,7 +43,7 @@ open_options() {  # name
   xdotool mousemove "$options_x" "$options_y" click 1
   sleep 0.5
   xdotool mousemove 700 900
-  shot_still "$1" 270x420+170+300 || fail "the options popup never settled ($1)"
+  shot_still "$1" 270x420+170+60 || fail "the options popup never settled ($1)"
   top=$(popup_top "$1")
   [ -n "$top" ] || fail "no options popup ($1)"
   height=$(popup_height "$1" "$top")
@@ -105,7 +106,7 @@ shot copied
 awk -v d="$(label_light copied 4)" -v l="$lit" 'BEGIN { exit !(d > l - 0.05) }' ||
   fail "the paste button is still dimmed after the copy"
 close_options
-until_shot closed is_white closed "$popup_column" "$((top + 10))" || fail "Escape did not close the popup"
+until_shot closed is_white closed "$popup_column" "$((top + 60))" || fail "Escape did not close the popup"
 
 # ---- The soft pencil takes the pencil's settings -----------------------------------
 xdotool mousemove 160 "$soft_row" click 1
@@ -124,7 +125,7 @@ until_size pasted "$pencil_size" || fail "after the paste the soft pencil does n
 open_options before_reset
 [ "$height" = 330 ] || fail "the popup is $height high before the reset, not 330"
 press_button 0
-until_shot reset_closed is_white reset_closed "$popup_column" "$((top + 10))" ||
+until_shot reset_closed is_white reset_closed "$popup_column" "$((top + 60))" ||
   fail "the reset did not close the popup"
 until_size reset "$soft_size" || fail "the reset did not give the soft pencil its own size back"
 open_options with_undo

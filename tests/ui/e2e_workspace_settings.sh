@@ -15,8 +15,8 @@ use_display 1920x1080
 # the Layers panel's options button, its first row, the lower part of its
 # options popup (item size, the three checks, isolated layers opacity), the
 # lasso tool and the polygonal button of its options row.
-grid_button="284 305"
-brush_list=238x120+46+145
+grid_button="284 1063"
+brush_list=238x120+46+592
 layers_options="1872 675"
 layer_row=275x60+1625+752
 popup_part=250x115+1664+824

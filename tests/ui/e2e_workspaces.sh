@@ -1,7 +1,7 @@
 #!/bin/bash
 # Workspaces in the real program (1920 x 1080, fresh HOME): the first start
-# shows the default painting layout (tools at the left edge, brushes over
-# brush settings beside them, colour picker, navigator and layers at the
+# shows the default painting layout (tools at the left edge, brush settings over
+# brushes beside them, colour picker, navigator and layers at the
 # right edge, the canvas free between them); the navigator dragged out of
 # its column floats and is still there after a restart; dragged onto the
 # right column it docks again; F7 shows workspace 3 with its tab packs and
@@ -34,7 +34,7 @@ navigator_at() {  # name
 }
 # The layout 1 picture: captions where the columns put them, canvas free.
 layout1() {  # name
-  lit "$1" 70 14 50 66 || fail "$1: no Brushes caption at the top of the second left column"
+  lit "$1" 70 14 50 66 || fail "$1: no Brush caption at the top of the second left column"
   lit "$1" 70 14 1628 66 || fail "$1: no colour picker caption at the top of the right column"
   is_white "$1" 320 540 || fail "$1: the canvas does not start beside the left columns"
   is_white "$1" 1600 540 || fail "$1: the canvas does not reach the right column"

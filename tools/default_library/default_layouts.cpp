@@ -4,7 +4,7 @@
 // files into a package: int32 version, then per file int32 kind (10 + the
 // file's slot), int32 length and the bytes.
 //
-// 1 painting: tools alone at the left edge, brushes over brush settings
+// 1 painting: tools alone at the left edge, brush settings over brushes
 //   beside them, colour picker, navigator and layers at the right edge.
 // 2 the same mirrored for the left hand.
 // 3 compact for small screens: the panels share frames as tabs.
@@ -158,14 +158,59 @@ void usefulSwatches() {
   }
 }
 
+// The brush settings panel over the brushes panel, which reaches down to
+// the bottom of the column. The settings open their General section only:
+// on a 1080-line screen the brush list keeps room for ten rows; on a
+// 768-line one the column overflows by the brushes panel's stored height
+// (under the column's width, so that it is not shrunk before the settings
+// give up their section), the General section closes and the list keeps
+// room for nine rows.
+// The settings' height is about what they draw with that section open (the
+// program measures it again before it fits the column).
+constexpr float kBrushColumnWidth = 260, kBrushesHeight = 255, kBrushSettingsHeight = 460;
+
 void painting(bool mirrored) {
   const int a = mirrored ? 3 : 0, b = mirrored ? 4 : 1, right = mirrored ? 0 : 3;
   dock(a, kTools);
-  dock(b, kBrushes, 260);
-  dock(b, kBrushSettings);
+  dock(b, kBrushSettings, kBrushColumnWidth);
+  dock(b, kBrushes);
+  // Set last: the builder knows no panel's drawn height, so its fitting of
+  // the column says nothing; the program fits the column when it loads.
+  for (_wndgroup& g : wnd[kBrushSettings].groups) g.open = 0;
+  wnd[kBrushSettings].groups[0].open = 1;
+  wnd[kBrushSettings].h = kBrushSettingsHeight;
+  wnd[kBrushes].h = kBrushesHeight;
   dock(right, kColourPicker, 300);
   dock(right, kNavigator);
   dock(right, kLayers);
+}
+
+// The panels the View menu opens. Each one a layout leaves hidden gets a
+// place of its own over the canvas, clear of the docked columns and of the
+// others, so that opening one never covers another. They fill rows from
+// where a floating panel opened before (just right of the left columns, 200
+// pixels down), the script panel first.
+constexpr int kViewPanels[] = {53, 16, 15, 0, 9, 4, 8, 1, 22, 11, 37, 62, 36, 23, 27, 28};
+
+void placeHiddenPanels() {
+  float left = 0, right = float(DisplayWidth);
+  for (int c = 0; c < 6; c++) {
+    const _marg& m = irf->margs[c];
+    if (m.isEmpty()) continue;
+    if (c < 3) left = std::max(left, m.x + m.w);
+    else right = std::min(right, m.x);
+  }
+  constexpr float gap = 10, edge = 3, top = 200;
+  float x = left + edge, y = top, rowH = 0;
+  for (int id : kViewPanels) {
+    _wnd& w = wnd[id];
+    if (w.shown || w.dock >= 0 || w.tabPack >= 0) continue;
+    const float s = Scale(id), ww = w.w * s, hh = w.h * s;
+    if (x + ww > right - gap && x > left + edge) x = left + edge, y += rowH + gap, rowH = 0;
+    w.x = x, w.y = y;
+    x += ww + gap;
+    rowH = std::max(rowH, hh);
+  }
 }
 
 void build(int n) {
@@ -199,6 +244,7 @@ void build(int n) {
       collapseColumn(3);
       break;
   }
+  placeHiddenPanels();
 }
 
 void putFile(std::vector<uint8_t>& out, int32_t kind, const std::vector<uint8_t>& bytes) {

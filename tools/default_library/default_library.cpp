@@ -109,6 +109,83 @@ Picture icon(const float tile[3], const float ink[3], F coverage) {
   return p;
 }
 
+// ---- Category icons ------------------------------------------------------------------
+// Drawn as the interface icons are: white on transparency (the buttons tint
+// them), on the 64-unit grid with the ink inside 6..58, lines 6 units wide
+// with round ends, filled shapes where a line would be too thin to read at
+// 16 pixels.
+
+struct P2 {
+  double x, y;
+};
+
+double segmentDistance(P2 p, P2 a, P2 b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double len2 = dx * dx + dy * dy;
+  const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0;
+  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+// Signed distance to a closed polygon: negative inside.
+double polygonDistance(P2 p, const std::vector<P2>& poly) {
+  double d = 1e9;
+  bool inside = false;
+  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    const P2 a = poly[i], b = poly[j];
+    d = std::min(d, segmentDistance(p, a, b));
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+  }
+  return inside ? -d : d;
+}
+
+// Coverage of a pixel by a shape of signed distance d (units are pixels).
+double cover(double d) { return std::clamp(0.5 - d, 0.0, 1.0); }
+double line(P2 p, P2 a, P2 b) { return cover(segmentDistance(p, a, b) - 3); }
+double fill(P2 p, const std::vector<P2>& poly) { return cover(polygonDistance(p, poly)); }
+double outline(P2 p, const std::vector<P2>& poly) { return cover(std::abs(polygonDistance(p, poly)) - 3); }
+
+// Sketching: a pencil with its sharpened tip; Inking: a pen nib with its
+// slit and breather hole; Painting: a round brush over a dab of paint;
+// Blending: two colours running into each other.
+double categoryGlyph(int category, P2 p) {
+  switch (category) {
+    case 0: {
+      const std::vector<P2> body = {{20, 36}, {44, 12}, {52, 20}, {28, 44}};
+      const std::vector<P2> tip = {{9, 55}, {14, 36}, {28, 50}};
+      return std::max({outline(p, body), fill(p, tip), line(p, {38, 18}, {46, 26})});
+    }
+    case 1: {
+      const std::vector<P2> nib = {{32, 58}, {16, 34}, {22, 8}, {42, 8}, {48, 34}};
+      const double hole = std::hypot(p.x - 32, p.y - 30) - 4.5;
+      const double slit = segmentDistance(p, {32, 60}, {32, 30}) - 1.5;
+      return std::min(fill(p, nib), 1 - cover(std::min(hole, slit)));
+    }
+    case 2: {
+      const std::vector<P2> ferrule = {{34, 24}, {42, 32}, {36, 38}, {28, 30}};
+      const std::vector<P2> tuft = {{26, 32}, {34, 40}, {31, 49}, {16, 56}, {9, 55}, {10, 48}, {17, 36}};
+      return std::max({line(p, {55, 9}, {38, 26}), fill(p, ferrule), fill(p, tuft)});
+    }
+    default: {
+      const double a = std::hypot(p.x - 24, p.y - 32) - 16, b = std::hypot(p.x - 40, p.y - 32) - 16;
+      const double left = cover(a), ring = cover(std::abs(b) - 3);
+      // Where the two meet the colours mix: half the ink.
+      return std::max({left * (b < 0 ? 0.5 : 1.0), ring, cover(std::max(a, b)) * 0.5});
+    }
+  }
+}
+
+Picture categoryIcon(int category) {
+  Picture pic(64, 64, 4);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const double c = std::clamp(categoryGlyph(category, {x + 0.5, y + 0.5}), 0.0, 1.0);
+      uint8_t* q = pic.at(x, y);
+      q[0] = q[1] = q[2] = 255;
+      q[3] = uint8_t(std::lround(255 * c));
+    }
+  return pic;
+}
+
 // The falloff icon of a brush: the falloff as alpha.
 void writeFalloffIcon(_brush& b, const std::wstring& stem) {
   std::vector<float> table(kFalloffAllocated);
@@ -466,10 +543,7 @@ int main(int argc, char** argv) {
   brgroups.groups.clear();
   for (int c = 0; c < int(sizeof(kCategories) / sizeof(kCategories[0])); ++c) {
     const Category& cat = kCategories[c];
-    writePng(groupRoot + cat.iconFile, icon(cat.tile, ink, [c](double u, double v) {
-               const double r = std::hypot(u, v);
-               return std::clamp((0.12 - std::abs(r - 0.45 - 0.08 * std::sin(c + 5 * std::atan2(v, u)))) * 12, 0.0, 1.0);
-             }));
+    writePng(groupRoot + cat.iconFile, categoryIcon(c));
     _groupicon g;
     g.fileName = cat.iconFile;
     g.getWri();

@@ -120,6 +120,27 @@ _navlayout navigatorLayout(const _wnd& w, int canvasWidth, int canvasHeight) {
   return l;
 }
 
+bool clipToPreview(const _navlayout& l, float& x1, float& y1, float& x2, float& y2) {
+  // Liang-Barsky against 0..w, 0..h.
+  const float dx = x2 - x1, dy = y2 - y1;
+  const float p[4] = {-dx, dx, -dy, dy}, q[4] = {x1, l.w - x1, y1, l.h - y1};
+  float t0 = 0, t1 = 1;
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const float t = q[i] / p[i];
+    if (p[i] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  const float ax = x1, ay = y1;
+  x1 = ax + t0 * dx, y1 = ay + t0 * dy;
+  x2 = ax + t1 * dx, y2 = ay + t1 * dy;
+  return true;
+}
+
 _navframe navigatorFrame(const _navlayout& l) {
   _navframe f;
   if (!current()) return f;
@@ -206,8 +227,12 @@ void drawObjects_Navigator(_wnd& w) {
     const float xs[5] = {gFrame.x[0], gFrame.x[1], gFrame.x[2], x4, gFrame.x[0]};
     const float ys[5] = {gFrame.y[0], gFrame.y[1], gFrame.y[2], y4, gFrame.y[0]};
     const _rgbaf c = irf->themeColors[kThemeSELECTION];
-    for (int i = 0; i < 4; ++i)
-      drawRazdelitel(l.x + xs[i], l.y + ys[i], l.x + xs[i + 1], l.y + ys[i + 1], c, 1);
+    // The frame is cut at the preview's edges: a turned or zoomed-out view
+    // puts corners far outside it.
+    for (int i = 0; i < 4; ++i) {
+      float x1 = xs[i], y1 = ys[i], x2 = xs[i + 1], y2 = ys[i + 1];
+      if (clipToPreview(l, x1, y1, x2, y2)) drawRazdelitel(l.x + x1, l.y + y1, l.x + x2, l.y + y2, c, 1);
+    }
   }
   // The mirror button lit exactly while the view is mirrored.
   w.buttons[kBtnMirror].pressed = d && d->mirrorView;

@@ -32,6 +32,9 @@ struct _navframe {
 };
 // The frame of the current document's visible area in the preview.
 _navframe navigatorFrame(const _navlayout& l);
+// Cuts the segment (x1, y1)-(x2, y2), in preview pixels, at the preview's
+// edges; false when none of it lies inside.
+bool clipToPreview(const _navlayout& l, float& x1, float& y1, float& x2, float& y2);
 // Moves the view so that the frame's centre comes under preview point
 // (mx, my); visibleWidth is the visible area's width in window pixels.
 void navigatorMoveView(_canvas& view, bool mirrored, float mx, float my, const _navframe& f,
