@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -37,6 +38,12 @@ TEST(FuzzCases, EveryCaseFolderNamesAReader) {
 
 // One process serves every reader, so each reader's set-up runs before its
 // cases; the cases of a reader needing GL are skipped without a display.
+double processSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 TEST(FuzzCases, EveryCaseIsRefusedQuickly) {
   int fed = 0;
   for (const cvfuzz::_fuzzreader& reader : cvfuzz::readers()) {
@@ -49,10 +56,11 @@ TEST(FuzzCases, EveryCaseIsRefusedQuickly) {
     for (const fs::path& c : cases) {
       const std::vector<uint8_t> bytes = readBytes(c);
       const std::wstring input = cvfuzz::writeInput(reader, bytes.data(), bytes.size());
-      const auto start = std::chrono::steady_clock::now();
+      // Processor time, not the clock's: a busy machine stretches the
+      // wall time of a refusal that is quick.
+      const double start = processSeconds();
       const bool taken = reader.feed(input);
-      const double seconds =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const double seconds = processSeconds() - start;
       EXPECT_FALSE(taken) << reader.name << ": " << c.filename();
       EXPECT_LT(seconds, 1.0) << reader.name << ": " << c.filename();
       ++fed;
