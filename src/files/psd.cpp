@@ -422,8 +422,33 @@ int Psd::parseLayerImages(const uint8_t* p, size_t bytes) {
     ChannelInfo* last[4] = {nullptr, nullptr, nullptr, nullptr};
     for (ChannelInfo& c : l.channelInfos)
       if (c.id >= -1 && c.id <= 2) last[c.id + 1] = &c;
-    const bool direct = pixels > 0 && pixels <= size_t(kMaxPlanePixels) && last[1] && last[1]->length > 0 &&
-                        last[2] && last[2]->length > 0 && last[3] && last[3]->length > 0;
+    bool direct = pixels > 0 && pixels <= size_t(kMaxPlanePixels) && last[1] && last[1]->length > 0 &&
+                  last[2] && last[2]->length > 0 && last[3] && last[3]->length > 0;
+    // The pixels are allocated only when every plane's data can fill them:
+    // otherwise the channels go one by one, each refused before it takes
+    // memory, as a file of a few bytes naming a huge layer must be.
+    if (direct) {
+      Reader ahead = in;
+      for (const ChannelInfo& c : l.channelInfos) {
+        const uint8_t* data = ahead.bytes(c.length);
+        if (!ahead.ok || (c.length < 2 && c.length != 0)) {
+          direct = false;
+          break;
+        }
+        if (c.id < -1 || c.id > 2 || c.length == 0) continue;
+        const int16_t compression = int16_t(be16(data));
+        const size_t payload = c.length - 2;
+        const bool fills =
+            compression == kRaw ? payload >= pixels
+            : compression == kRle
+                ? size_t(h) * 2 <= payload && rowCountsFit(data + 2, size_t(h), w, payload - size_t(h) * 2)
+                : false;
+        if (!fills) {
+          direct = false;
+          break;
+        }
+      }
+    }
     if (direct) {
       l.imageData.resize(pixels * 4);
       if (!last[0] || last[0]->length == 0)
