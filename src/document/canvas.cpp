@@ -76,6 +76,32 @@ void lowerLevels(const _DOCUMENT& d, int tx, int ty, int texSize, int texStep) {
   }
 }
 
+// Whether the part of the composite that texture (tx, ty) shows is one
+// colour, and which; past the canvas edge a texture repeats the edge, so
+// only its part on the canvas counts.
+bool plainTexture(const uint8_t* rgba, int width, int height, int tx, int ty, int texSize, int texStep,
+                  uint32_t& colour) {
+  const int x0 = tx * texStep, y0 = ty * texStep;
+  const int inX = std::clamp(width - x0, 0, texSize), inY = std::clamp(height - y0, 0, texSize);
+  if (inX <= 0 || inY <= 0) return false;
+  const uint8_t* first = rgba + (size_t(y0) * size_t(width) + size_t(x0)) * 4;
+  std::memcpy(&colour, first, 4);
+  for (int x = 1; x < inX; ++x)
+    if (std::memcmp(first + size_t(x) * 4, first, 4) != 0) return false;
+  for (int r = 1; r < inY; ++r)
+    if (std::memcmp(first + size_t(r) * size_t(width) * 4, first, size_t(inX) * 4) != 0) return false;
+  return true;
+}
+
+// The bound texture becomes 1 x 1 of the colour; levels it had go.
+void makePlain(uint32_t colour, bool hadLevels, int texSize) {
+  if (hadLevels)
+    for (int level = 1, side = texSize / 2; side > 0; ++level, side /= 2)
+      glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, 0, 0, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &colour);
+}
+
 }  // namespace
 
 void halveRgba(const uint8_t* src, int side, uint8_t* dst) {
@@ -137,6 +163,8 @@ void _canvas::init(int w, int h) {
   if (keepGrid) return;
   const int n = texCountX * texCountY;
   textures = new uint32_t[size_t(std::max(n, 0))]();
+  texKind.assign(size_t(std::max(n, 0)), kTexUnfilled);
+  texColour.assign(size_t(std::max(n, 0)), 0);
   if (!haveContext()) return;
   const bool mipmaps = !opt.canvasFlag;
   for (int i = 0; i < n; ++i) {
@@ -147,13 +175,13 @@ void _canvas::init(int w, int h) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT);
     glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, bias);
-    // Every level is allocated here and filled by the first upload: making
-    // mipmaps of a texture that holds nothing yet costs a software renderer
-    // a draw a level, seconds on a big canvas.
-    for (int level = 0, side = texSize; side > 0 && (level == 0 || mipmaps); ++level, side /= 2)
-      glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // 1 x 1 until the first upload: a fresh canvas is one colour, and its
+    // textures take memory only where it gets more than that.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   }
 }
+
+int _canvas::fullTextures() const { return int(std::count(texKind.begin(), texKind.end(), kTexFull)); }
 
 void _canvas::deleteTextures() {
   if (!textures) return;
@@ -164,6 +192,8 @@ void _canvas::deleteTextures() {
   }
   delete[] textures;
   textures = nullptr;
+  texKind.clear();
+  texColour.clear();
 }
 
 void _canvas::freeStaging() {
@@ -212,14 +242,40 @@ void _canvas::layerToData() {
           const int w = right - left, h = bottom - top;
           const uint32_t name = textures[tx + ty * texCountX];
           if (w <= 0 || h <= 0 || name == 0) continue;
-          for (int r = top; r < bottom; ++r) {
-            const size_t from = (size_t(ty * 255 + r) * size_t(width) + size_t(tx * 255 + left)) * 4;
-            std::memcpy(staging + size_t(r - top) * size_t(w) * 4, d->renderdata + from, size_t(w) * 4);
+          const size_t at = size_t(tx + ty * texCountX);
+          if (at >= texKind.size()) continue;
+          const uint8_t kind = texKind[at];
+          // A plain texture stays plain while its part is one colour; a full
+          // one becomes plain again when its part is (not while a stroke
+          // runs, which only adds to the textures it touches).
+          uint32_t colour = 0;
+          if ((kind != kTexFull || !strokeActive.load()) &&
+              plainTexture(d->renderdata, width, height, tx, ty, texSize, texStep, colour)) {
+            if (kind != kTexPlain || texColour[at] != colour) {
+              glBindTexture(GL_TEXTURE_2D, name);
+              makePlain(colour, kind == kTexFull, texSize);
+            }
+            texKind[at] = kTexPlain;
+            texColour[at] = colour;
+            if (at < mipmapsDue.size()) mipmapsDue[at] = 0;
+            continue;
           }
           glBindTexture(GL_TEXTURE_2D, name);
           glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-          glTexSubImage2D(GL_TEXTURE_2D, 0, left, top, w, h, GL_RGBA, GL_UNSIGNED_BYTE, staging);
-          const size_t at = size_t(tx + ty * texCountX);
+          if (kind != kTexFull) {
+            // Its first picture: all levels, the whole first one sent.
+            for (int level = 0, side = texSize; side > 0 && (level == 0 || mipmaps); ++level, side /= 2)
+              glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            textureFromComposite(d->renderdata, width, height, tx, ty, texSize, texStep, staging);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texSize, texSize, GL_RGBA, GL_UNSIGNED_BYTE, staging);
+            texKind[at] = kTexFull;
+          } else {
+            for (int r = top; r < bottom; ++r) {
+              const size_t from = (size_t(ty * 255 + r) * size_t(width) + size_t(tx * 255 + left)) * 4;
+              std::memcpy(staging + size_t(r - top) * size_t(w) * 4, d->renderdata + from, size_t(w) * 4);
+            }
+            glTexSubImage2D(GL_TEXTURE_2D, 0, left, top, w, h, GL_RGBA, GL_UNSIGNED_BYTE, staging);
+          }
           if (mipmapsHeld && at < mipmapsDue.size())
             mipmapsDue[at] = 1;
           else if (mipmaps)
@@ -249,7 +305,7 @@ void _canvas::buildHeldMipmaps() {
   if (d && d->renderdata && textures && mipmaps && haveContext()) {
     const size_t n = std::min(mipmapsDue.size(), size_t(std::max(texCountX * texCountY, 0)));
     for (size_t i = 0; i < n; ++i) {
-      if (!mipmapsDue[i] || textures[i] == 0) continue;
+      if (!mipmapsDue[i] || textures[i] == 0 || (i < texKind.size() && texKind[i] != kTexFull)) continue;
       glBindTexture(GL_TEXTURE_2D, textures[i]);
       lowerLevels(*d, int(i) % texCountX, int(i) / texCountX, texSize, texStep);
     }

@@ -43,6 +43,12 @@ class _canvas {
   uint8_t* staging = nullptr;     // texSize * texSize * 4 bytes
   bool mipmapsHeld = false;
   std::vector<uint8_t> mipmapsDue;  // per texture, while held
+  // Per texture: a part of the composite that is one colour is held as a
+  // 1 x 1 texture of that colour (texColour, bytes R, G, B, A), which draws
+  // the same; it takes its 256 x 256 levels when it first shows more.
+  enum : uint8_t { kTexUnfilled = 0, kTexPlain = 1, kTexFull = 2 };
+  std::vector<uint8_t> texKind;
+  std::vector<uint32_t> texColour;
   // Changed rectangle in canvas pixels, ends exclusive.
   int32_t putx1 = 20000, putx2 = -20000, puty1 = 20000, puty2 = -20000;
   int32_t width = 0, height = 0;
@@ -77,6 +83,8 @@ class _canvas {
   void pixelizeOnZoom();
   // Deletes the GL textures (names become 0) and frees the name grid.
   void deleteTextures();
+  // How many textures hold their full levels (the others are plain).
+  int fullTextures() const;
   void freeStaging();
 
   // ---- View (canvas_view.cpp) ----

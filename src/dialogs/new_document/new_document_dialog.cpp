@@ -185,9 +185,11 @@ void deletePreset(_wnd& w) {
 }
 
 // The background colour of the settings in the colour mode the new
-// document will have, coming from a document in wasLab.
+// document will have, coming from a document in wasLab. The conversion
+// tables (100 MB) are made only when the mode crosses between RGB and LAB.
 void convertBackground(_docset& s, bool wasLab) {
-  if (!_mlab::haveTables()) return;
+  const bool toLab = s.colorMode == 1 || s.colorMode == 2;
+  if (wasLab == toLab || !_mlab::haveTables()) return;
   _rgba& c = s.bgColor;
   if (wasLab && s.colorMode == 0) {
     _rgba out;
@@ -243,7 +245,7 @@ bool makeDocument(_wnd& w) {
     d.paperTexture.doEnable();
   }
   d.confirmDocSet(s, true);
-  if (_mlab::haveTables()) _mlab::changeMaincolor(oldMode, d.colorMode);
+  if (oldMode != d.colorMode && _mlab::haveTables()) _mlab::changeMaincolor(oldMode, d.colorMode);
   d.canvas.putx1 = 0, d.canvas.puty1 = 0;
   d.canvas.putx2 = d.canvas.width, d.canvas.puty2 = d.canvas.height;
   d.canvas.drawSubImage();
