@@ -181,8 +181,6 @@ void _canvas::init(int w, int h) {
   }
 }
 
-int _canvas::fullTextures() const { return int(std::count(texKind.begin(), texKind.end(), kTexFull)); }
-
 void _canvas::deleteTextures() {
   if (!textures) return;
   const int n = texCountX * texCountY;

@@ -83,8 +83,6 @@ class _canvas {
   void pixelizeOnZoom();
   // Deletes the GL textures (names become 0) and frees the name grid.
   void deleteTextures();
-  // How many textures hold their full levels (the others are plain).
-  int fullTextures() const;
   void freeStaging();
 
   // ---- View (canvas_view.cpp) ----

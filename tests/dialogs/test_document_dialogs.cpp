@@ -1,7 +1,9 @@
 // The new-document, image size and canvas size windows: fields, units,
 // presets, refusals and the documents they make or change.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -290,6 +292,29 @@ TEST_F(DocumentDialogsTest, ACopiedPictureProposesItsSizeUnlessASliver) {
     send(kWndFileNew, kMsgCancel);
   }
   clip.hasContent = had, clip.width = cw, clip.height = ch;
+}
+
+// The LAB tables (100 MB, written whole) are made only for a document that
+// crosses between RGB and LAB; an RGB document after an RGB one leaves them
+// unmade.
+TEST_F(DocumentDialogsTest, AnRgbDocumentAfterAnRgbOneMakesNoLabTables) {
+  auto resident = [] {
+    long total = 0, pages = 0;
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return int64_t(-1);
+    const int n = std::fscanf(f, "%ld %ld", &total, &pages);
+    std::fclose(f);
+    return n == 2 ? int64_t(pages) * sysconf(_SC_PAGESIZE) : int64_t(-1);
+  };
+  _mlab::releaseTables();
+  const int64_t before = resident();
+  ASSERT_GT(before, 0);
+  newDocWnd();
+  newfile.settings.colorMode = 0;
+  send(kWndFileNew, kMsgConfirm);
+  ASSERT_EQ(cd, 2);
+  EXPECT_FALSE(doc[2].isColorModeLAB());
+  EXPECT_LT(resident() - before, int64_t(40) << 20);
 }
 
 TEST_F(DocumentDialogsTest, ALabDocumentShowsWhitePaperAsWhite) {

@@ -2,8 +2,12 @@
 // mapping, zoom limits, the upload throttle and colour picks.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -125,6 +129,120 @@ TEST_F(CanvasView, EmptyRectangleTouchesNoTexture) {
   paintRect(d().layers[0], 0, 0, 64, 64, _rgba{1, 2, 3, 255});
   view().layerToData();  // the empty rectangle it left behind
   EXPECT_EQ(px(texture(0).data(), 256, 0, 0), rgba(255, 255, 255, 255));
+}
+
+namespace {
+
+// The side of level 0 of a canvas texture: 1 for a texture of one colour.
+int textureSide(uint32_t name) {
+  GLint side = 0;
+  glBindTexture(GL_TEXTURE_2D, name);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &side);
+  return side;
+}
+
+int fullTextures(const _canvas& c) {
+  int n = 0;
+  for (int i = 0; i < c.texCountX * c.texCountY; ++i) n += textureSide(c.textures[i]) == 256;
+  return n;
+}
+
+// Every texture as the screen samples it against the texture cut from the
+// composite: level 0 texel for texel (a texture of one texel stands for all
+// of them), and for a full texture its last level, the mean of all
+// (tolerance 1, as GL's own mipmaps may round otherwise).
+void expectTexturesShowTheComposite(const _DOCUMENT& d, const char* when) {
+  const _canvas& c = d.canvas;
+  std::vector<uint8_t> expect(256 * 256 * 4);
+  for (int ty = 0; ty < c.texCountY; ++ty)
+    for (int tx = 0; tx < c.texCountX; ++tx) {
+      const uint32_t name = c.textures[tx + ty * c.texCountX];
+      const int side = textureSide(name);
+      ASSERT_TRUE(side == 1 || side == 256) << when << " texture " << tx << "," << ty << " side " << side;
+      textureFromComposite(d.renderdata, c.width, c.height, tx, ty, 256, 255, expect.data());
+      std::vector<uint8_t> got(size_t(side) * size_t(side) * 4);
+      glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, got.data());
+      int wrong = 0;
+      for (size_t p = 0; p < expect.size(); p += 4)
+        wrong += std::memcmp(&expect[p], &got[side == 1 ? 0 : p], 4) != 0;
+      EXPECT_EQ(wrong, 0) << when << " texture " << tx << "," << ty << " side " << side;
+      if (side == 1) continue;
+      for (int s = 256; s > 1; s /= 2) halveRgba(expect.data(), s, expect.data());
+      uint8_t last[4] = {};
+      glGetTexImage(GL_TEXTURE_2D, 8, GL_RGBA, GL_UNSIGNED_BYTE, last);
+      for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(last[k], expect[size_t(k)], 1) << when << " texture " << tx << "," << ty << " last level";
+    }
+}
+
+int64_t residentBytes() {
+  long total = 0, resident = 0;
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return -1;
+  const int n = std::fscanf(f, "%ld %ld", &total, &resident);
+  std::fclose(f);
+  return n == 2 ? int64_t(resident) * sysconf(_SC_PAGESIZE) : -1;
+}
+
+}  // namespace
+
+// A texture whose part of the composite is one colour is held as a single
+// texel of it; paint makes it full, showing the whole of its part, not only
+// the changed rectangle; erased again, it goes back to one texel. The
+// rectangles sent are only the painted ones, as during painting.
+TEST_F(CanvasView, TexturesOfOneColourHoldOneTexel) {
+  CV_REQUIRE_GL();
+  openDocument(2600, 1300, 1);  // 11 x 6 textures
+  ASSERT_EQ(view().texCountX * view().texCountY, 66);
+  d().refresh();
+  view().layerToData();
+  expectTexturesShowTheComposite(d(), "fresh");
+  EXPECT_EQ(fullTextures(view()), 0);
+  struct Step {
+    const char* what;
+    int x, y, w, h;
+    _rgba colour;
+    int full;  // full textures after the step
+  };
+  const Step steps[] = {
+      {"a dot inside texture (3, 2)", 800, 560, 4, 4, _rgba{200, 0, 0, 255}, 1},
+      {"the column textures 0 and 1 share", 255, 700, 1, 3, _rgba{0, 150, 0, 255}, 3},
+      {"the bottom right corner, repeated past the edge", 2596, 1297, 4, 3, _rgba{0, 0, 250, 255}, 4},
+      // All of texture (5, 1), with the rows and columns its eight
+      // neighbours share: it is one colour again, they are not.
+      {"the whole part of texture (5, 1)", 1275, 255, 256, 256, _rgba{90, 90, 90, 255}, 12},
+  };
+  for (const Step& s : steps) {
+    paintRect(d().layers[0], s.x, s.y, s.w, s.h, s.colour);
+    d().refreshRect(s.x, s.y, s.x + s.w, s.y + s.h);
+    view().layerToData();
+    expectTexturesShowTheComposite(d(), s.what);
+    EXPECT_EQ(fullTextures(view()), s.full) << s.what;
+  }
+  EXPECT_EQ(textureSide(view().textures[5 + 1 * view().texCountX]), 1);
+  for (const Step& s : steps) paintRect(d().layers[0], s.x, s.y, s.w, s.h, _rgba{0, 0, 0, 0});
+  d().refresh();
+  view().layerToData();
+  expectTexturesShowTheComposite(d(), "erased");
+  EXPECT_EQ(fullTextures(view()), 0);
+}
+
+// A fresh big canvas with a painted dot: its textures take memory for the
+// dot's texture only. The composites (underlayer and render data, 288 MB)
+// are written whole; full textures for the grid of 576 would add 200 MB.
+TEST_F(CanvasView, ABigCanvasHoldsTexturesOnlyWhereItIsPainted) {
+  CV_REQUIRE_GL();
+  const int64_t before = residentBytes();
+  ASSERT_GT(before, 0);
+  openDocument(6000, 6000, 1);
+  paintRect(d().layers[0], 3000, 3000, 40, 40, _rgba{200, 0, 0, 255});
+  d().refresh();
+  view().layerToData();
+  EXPECT_EQ(fullTextures(view()), 1);
+  const int64_t composites = int64_t(6000) * 6000 * 4 * 2;
+  const int64_t more = residentBytes() - before - composites;
+  std::printf("resident beyond the composites: %lld MB\n", (long long)(more >> 20));
+  EXPECT_LT(more, int64_t(48) << 20);
 }
 
 // The window point where canvas pixel (0, 0) is drawn maps back to (0, 0),
