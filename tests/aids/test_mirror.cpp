@@ -272,10 +272,13 @@ struct MirrorUpload : MirrorStroke, ::testing::WithParamInterface<CopyUpload> {
     for (int ty = 0; ty < c.texCountY; ++ty)
       for (int tx = 0; tx < c.texCountX; ++tx) {
         glBindTexture(GL_TEXTURE_2D, c.textures[tx + ty * c.texCountX]);
+        // A part of one colour is held as a single texel of it.
+        GLint side = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &side);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, tex.data());
         for (int y = 0; y < c.texSize && ty * 255 + y < c.height; ++y)
           for (int x = 0; x < c.texSize && tx * 255 + x < c.width; ++x) {
-            const uint8_t* a = &tex[(size_t(y) * c.texSize + x) * 4];
+            const uint8_t* a = &tex[side == 1 ? 0 : (size_t(y) * c.texSize + x) * 4];
             const uint8_t* b = &composite[(size_t(ty * 255 + y) * c.width + tx * 255 + x) * 4];
             for (int ch = 0; ch < 3; ++ch)
               if (std::abs(int(a[ch]) - int(b[ch])) > 1) {
