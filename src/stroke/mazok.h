@@ -172,6 +172,10 @@ class _mazok {
 
   // ---- Dynamics (dab_dynamics.cpp) ----
   float calculateMain(float dist, float segLen, int n, int control);
+  // While bezierDraw walks a segment with the main brush: its controls that
+  // give 1 for every dab (off, or without a source), bit k for control k.
+  // Zero otherwise, and every control is then looked at dab by dab.
+  uint32_t plainControls = 0;
 
   // ---- Per-dab quantities (dab_quantities.cpp) ----
   void Calculates(float dist, float segLen, int n);

@@ -135,10 +135,36 @@ void _mazok::bezierDraw(_layer& layer) {
   const double legs[3] = {std::hypot(C1.x - C0.x, C1.y - C0.y), std::hypot(C2.x - C1.x, C2.y - C1.y),
                           std::hypot(C3.x - C2.x, C3.y - C2.y)};
   const double reach = 3 * std::max({legs[0], legs[1], legs[2]}) / n;
+  // Samples passed over are counted by multiplying: the margin below is far
+  // wider than the rounding of the product.
+  const double perReach = reach > 0 ? 1 / reach : 0;
+  // The samples are worked out a few at a time: they do not depend on one
+  // another, so the processor overlaps them, while the walk below takes them
+  // one by one.
+  constexpr int kBatch = 8;
+  _vec2d batch[kBatch];
+  int batchFrom = 0, batchEnd = 0;
+  auto sampleAt = [&](int i) -> const _vec2d& {
+    if (i >= batchEnd) {
+      batchFrom = i;
+      batchEnd = i + kBatch;
+      for (int k = 0; k < kBatch; ++k) batch[k] = Beziers(C0, C1, C2, C3, double(i + k) / n);
+    }
+    return batch[i - batchFrom];
+  };
   double Lx = resuming ? resumeX : P0.x, Ly = resuming ? resumeY : P0.y;
   int drawnThisCall = 0;
+  // The controls that give 1 are found once for the segment's dabs; nothing
+  // the dabs run changes a brush's sources.
+  struct _plainguard {
+    _mazok& e;
+    explicit _plainguard(_mazok& m) : e(m) { e.plainControls = cm == 0 ? strokePlainControls(*brush) : 0; }
+    ~_plainguard() { e.plainControls = 0; }
+    _plainguard(const _plainguard&) = delete;
+    _plainguard& operator=(const _plainguard&) = delete;
+  } plain(*this);
   for (int i = resuming ? int(resumeSample) : 0; i <= n; ++i) {
-    const _vec2d Q = Beziers(C0, C1, C2, C3, double(i) / n);
+    const _vec2d Q = sampleAt(i);
     const double ex = Q.x - Lx, ey = Q.y - Ly;
     const double spacing = brush->spacing.val2 >= 1 ? brush->spacing.val2 : 1;
     // Most samples fall short of the spacing: the plain squared distance
@@ -150,7 +176,7 @@ void _mazok::bezierDraw(_layer& layer) {
     if (e2 < spacing * spacing * (1 - 1e-9)) {
       if (reach > 0) {
         const double room = spacing * (1 - 1e-6) - 1e-6 - std::sqrt(e2);
-        if (room > reach) i += int(std::min(room / reach, double(n)));
+        if (room > reach) i += int(std::min(room * perReach, double(n)));
       }
       continue;
     }
