@@ -32,7 +32,10 @@ float powOf(float x, float e) {
 
 // Whether a control has a source of its own among the nine pen and stroke
 // sources, as the brush counts them (`_brush::numOfEnabledCtrl` above 0).
-bool driven(const _control& c) {
+// A control the segment's list has as giving 1 has none.
+bool driven(const _mazok& e, const _brush& b, int control) {
+  if (e.plainControls >> control & 1) return false;
+  const _control& c = b.ctrl[control];
   return !c.off && (c.usePressure | c.useTiltDirection | c.useSpeed | c.useRotation | c.useTilt | c.useRandom |
                     c.useFade | c.useAfterCorrection | c.useStrokeDirection);
 }
@@ -219,7 +222,7 @@ float _mazok::calculateAngle(float dist, float segLen, int n) {
   if (b.lastAngle != -1) b.lastAngle = b.angle.val2;
   const float a9 = 180 - mixRange(b.angle, factor(*this, dist, segLen, n, 9));
   b.angle.val2 = a9;
-  if (!driven(b.ctrl[9]) && !driven(b.ctrl[10]) && doc && cd >= 0 && doc[cd].isOpen()) {
+  if (!driven(*this, b, 9) && !driven(*this, b, 10) && doc && cd >= 0 && doc[cd].isOpen()) {
     b.angle.val2 += doc[cd].canvas.angle;
     if (doc[cd].mirrorView) b.angle.val2 = 360 - b.angle.val2;
   }
@@ -346,7 +349,7 @@ void _mazok::calculateColor(float dist, float segLen, int n) {
   // the colour only while its control is driven by a source.
   b.saturationShift.val2 = mixRange(b.saturationShift, factor(*this, dist, segLen, n, 15));
   const float sc = b.saturationShift.val2;
-  if (driven(b.ctrl[15]) && std::fabs(sc - 0.5f) > 0.001f) {
+  if (driven(*this, b, 15) && std::fabs(sc - 0.5f) > 0.001f) {
     takeHsb();
     const float s2 = shiftUnit(hsb.s, sc);
     if (s2 != hsb.s) {
@@ -358,7 +361,7 @@ void _mazok::calculateColor(float dist, float segLen, int n) {
   }
   b.brightnessShift.val2 = mixRange(b.brightnessShift, factor(*this, dist, segLen, n, 16));
   const float bc = b.brightnessShift.val2;
-  if (driven(b.ctrl[16]) && std::fabs(bc - 0.5f) > 0.001f) {
+  if (driven(*this, b, 16) && std::fabs(bc - 0.5f) > 0.001f) {
     RGB2HSV(hsb, colourBytes(b.brushColor));
     const float b2 = shiftUnit(hsb.b, bc);
     if (b2 != hsb.b) {

@@ -39,9 +39,6 @@ constexpr _powers makePowers() {
 }
 constexpr _powers kPowers = makePowers();
 
-// Four words added lane by lane, wrapping as the library's words do.
-typedef uint32_t _lanes __attribute__((vector_size(16)));
-
 void fill(_randstate& s, unsigned seed) {
   if (seed == 0) seed = 1;
   // x[n] for n >= 34 is x[n - 31] + x[n - 3], the library's additive step
@@ -63,19 +60,17 @@ void fill(_randstate& s, unsigned seed) {
     x[i] = uint32_t(r);
   }
   x[31] = x[0], x[32] = x[1], x[33] = x[2];
-  // The 310 numbers srand throws away, three at a time: x[n..n+2] are
-  // x[n-3..n-1] plus x[n-31..n-29]. The fourth lane is written ahead and
-  // put right by the next step, long before anything reads it.
-  x[34] = 0;
-  _lanes run;
-  std::memcpy(&run, x + 31, sizeof run);
+  // The 310 numbers srand throws away, in three running sums.
+  uint32_t a = x[31], b = x[32], c = x[33];
   for (int n = 34; n < 343; n += 3) {
-    _lanes back;
-    std::memcpy(&back, x + n - 31, sizeof back);
-    run += back;
-    std::memcpy(x + n, &run, sizeof run);
+    a += x[n - 31];
+    x[n] = a;
+    b += x[n - 30];
+    x[n + 1] = b;
+    c += x[n - 29];
+    x[n + 2] = c;
   }
-  x[343] = x[340] + x[312];
+  x[343] = a + x[312];
   // The last 31 numbers are the state, each at its place in the ring (313
   // is 3 modulo 31); the read position is back at 0 and the write position
   // at 3.

@@ -82,14 +82,14 @@ void _mazok::bezierDraw(_layer& layer) {
   const float hgt = d02 > 0 ? 2 * area / d02 : 0;
   const float b2 = d12 * d12 - hgt * hgt;
   const float B = b2 > 0 ? std::sqrt(b2) : 0;
-  const float chordDir = dirOf(P0, P2);
+  const float chordDir = dirOf(P0, P2), endDir = dirOf(P1, P2);
   float theta = pi + chordDir;
-  const float turn = raznicaUglov(dirOf(P0, P1), dirOf(P1, P2)).first;
+  const float turn = raznicaUglov(dirOf(P0, P1), endDir).first;
   float endHandle, nextStart;
   if (turn < 100 * pi / 180) {
     endHandle = (d02 - B) / 3;
     nextStart = B / 3;
-    const auto bend = raznicaUglov(chordDir, dirOf(P1, P2));
+    const auto bend = raznicaUglov(chordDir, endDir);
     const float hi = d01 > d12 ? d01 : d12, lo = d01 < d12 ? d01 : d12;
     const float r = hi > 0 ? lo / hi : 0;
     const float sign = d01 < d12 ? -bend.second : bend.second;
@@ -138,20 +138,6 @@ void _mazok::bezierDraw(_layer& layer) {
   // Samples passed over are counted by multiplying: the margin below is far
   // wider than the rounding of the product.
   const double perReach = reach > 0 ? 1 / reach : 0;
-  // The samples are worked out a few at a time: they do not depend on one
-  // another, so the processor overlaps them, while the walk below takes them
-  // one by one.
-  constexpr int kBatch = 8;
-  _vec2d batch[kBatch];
-  int batchFrom = 0, batchEnd = 0;
-  auto sampleAt = [&](int i) -> const _vec2d& {
-    if (i >= batchEnd) {
-      batchFrom = i;
-      batchEnd = i + kBatch;
-      for (int k = 0; k < kBatch; ++k) batch[k] = Beziers(C0, C1, C2, C3, double(i + k) / n);
-    }
-    return batch[i - batchFrom];
-  };
   double Lx = resuming ? resumeX : P0.x, Ly = resuming ? resumeY : P0.y;
   int drawnThisCall = 0;
   // The controls that give 1 are found once for the segment's dabs; nothing
@@ -164,7 +150,7 @@ void _mazok::bezierDraw(_layer& layer) {
     _plainguard& operator=(const _plainguard&) = delete;
   } plain(*this);
   for (int i = resuming ? int(resumeSample) : 0; i <= n; ++i) {
-    const _vec2d Q = sampleAt(i);
+    const _vec2d Q = Beziers(C0, C1, C2, C3, double(i) / n);
     const double ex = Q.x - Lx, ey = Q.y - Ly;
     const double spacing = brush->spacing.val2 >= 1 ? brush->spacing.val2 : 1;
     // Most samples fall short of the spacing: the plain squared distance
@@ -236,6 +222,14 @@ void _mazok::bezierDraw(_layer& layer) {
       resumeY = Ly;
       return;
     }
+    // The sample stands dq - spacing beyond the dab: the samples after it
+    // that cannot reach the next spacing from there are passed over, as
+    // after a short sample.
+    if (reach > 0) {
+      const double next = brush->spacing.val2 >= 1 ? brush->spacing.val2 : 1;
+      const double room = next * (1 - 1e-6) - 1e-6 - (dq - spacing);
+      if (room > reach) i += int(std::min(room * perReach, double(n)));
+    }
   }
 
   resumeSample = 0;
@@ -255,7 +249,8 @@ void _mazok::bezierDraw(_layer& layer) {
 
 void _mazok::calculatePuts(float x, float y) {
   if (!brush) return;
-  brush->formsdvig.calculate(x, y);
+  // A round tip stands at its centre.
+  if (brush->tipKind != 1) brush->formsdvig.calculate(x, y);
   int r = int(0.5f * brush->size.val2);
   r += 3;
   const int32_t dab[4] = {int(x - r), int(y - r), int(x + r), int(y + r)};
