@@ -34,7 +34,7 @@ float powOf(float x, float e) {
 // sources, as the brush counts them (`_brush::numOfEnabledCtrl` above 0).
 // A control the segment's list has as giving 1 has none.
 bool driven(const _mazok& e, const _brush& b, int control) {
-  if (e.plainControls >> control & 1) return false;
+  if (e.plainFor == &b && (e.plainControls >> control & 1)) return false;
   const _control& c = b.ctrl[control];
   return !c.off && (c.usePressure | c.useTiltDirection | c.useSpeed | c.useRotation | c.useTilt | c.useRandom |
                     c.useFade | c.useAfterCorrection | c.useStrokeDirection);
@@ -42,10 +42,11 @@ bool driven(const _mazok& e, const _brush& b, int control) {
 
 // The dynamics factor of a control of the brush being painted. Most
 // controls have no source and give 1; they are told here without the full
-// evaluation, from the segment's list while the path walks one. The
-// partner's controls may stand for the main brush's and go the full way.
+// evaluation, from the segment's list while the path walks one with this
+// brush. The partner's controls may stand for the main brush's and go the
+// full way.
 inline float factor(_mazok& e, float dist, float segLen, int n, int control) {
-  if (e.plainControls >> control & 1) return 1;
+  if (e.plainFor == brush && (e.plainControls >> control & 1)) return 1;
   if (cm != 1 && strokeControlGivesOne(*brush, brush->ctrl[control], control)) return 1;
   return e.calculateMain(dist, segLen, n, control);
 }

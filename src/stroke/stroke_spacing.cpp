@@ -144,8 +144,14 @@ void _mazok::bezierDraw(_layer& layer) {
   // the dabs run changes a brush's sources.
   struct _plainguard {
     _mazok& e;
-    explicit _plainguard(_mazok& m) : e(m) { e.plainControls = cm == 0 ? strokePlainControls(*brush) : 0; }
-    ~_plainguard() { e.plainControls = 0; }
+    explicit _plainguard(_mazok& m) : e(m) {
+      e.plainControls = cm == 0 ? strokePlainControls(*brush) : 0;
+      e.plainFor = brush;
+    }
+    ~_plainguard() {
+      e.plainControls = 0;
+      e.plainFor = nullptr;
+    }
     _plainguard(const _plainguard&) = delete;
     _plainguard& operator=(const _plainguard&) = delete;
   } plain(*this);
