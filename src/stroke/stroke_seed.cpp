@@ -62,6 +62,7 @@ void fill(_randstate& s, unsigned seed) {
   x[31] = x[0], x[32] = x[1], x[33] = x[2];
   // The 310 numbers srand throws away, in three running sums.
   uint32_t a = x[31], b = x[32], c = x[33];
+#pragma GCC unroll 4
   for (int n = 34; n < 343; n += 3) {
     a += x[n - 31];
     x[n] = a;
