@@ -3,9 +3,12 @@
 // dabs drawn bare (the dab operation alone at the positions, sizes and
 // opacities the stroke gave them), and the share of a stroke's time that is
 // the engine's own work, printed at the end; then the merge of a 2000-pixel
-// stroke of a size-100 brush into a layer with its undo step.
+// stroke of a size-100 brush into a layer with its undo step. The stroke and
+// its bare dabs are also timed in turn within one benchmark, which a
+// drifting machine load cannot tilt.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "brush/brush_globals.h"
@@ -141,6 +145,55 @@ void BM_BareDabs(benchmark::State& state) {
 BENCHMARK(BM_StrokeDabs)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareDabs)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
+// Seconds per dab of the stroke and of its bare dabs by size, from the last
+// run of BM_StrokeBesideBareDabs.
+std::map<int, std::pair<double, double>> besideBare;
+
+// The stroke and its bare dabs in turn in every iteration, each timed on its
+// own: a machine whose load drifts from one benchmark to the next slows both
+// alike here.
+void BM_StrokeBesideBareDabs(benchmark::State& state) {
+  using clock = std::chrono::steady_clock;
+  _benchstroke s;
+  const int size = int(state.range(0));
+  setStrokeBrush(float(size));
+  _mazok& e = mazok[0];
+  std::vector<_dabrecord> log;
+  e.dabLog = &log;
+  layPoints(e);
+  while (e.pointsDrawn < e.pointsReady - 2) e.startDraw();
+  e.dabLog = nullptr;
+  _layer& l = s.d().layers[0];
+  const _rgbaf c = brush->brushColor;
+  double strokeSeconds = 0, bareSeconds = 0;
+  int64_t strokeDabs = 0, bareDabs = 0;
+  for (auto _ : state) {
+    layPoints(e);
+    s.d().clearLdataf();
+    const clock::time_point t0 = clock::now();
+    while (e.pointsDrawn < e.pointsReady - 2) e.startDraw();
+    const clock::time_point t1 = clock::now();
+    strokeDabs += e.dabCount;
+    s.d().clearLdataf();
+    const clock::time_point t2 = clock::now();
+    for (const _dabrecord& r : log) {
+      brush->size.val2 = r.size;
+      brush->opacity.val2 = r.opacity;
+      l.putCircle(roundAway(r.x + 0.5f), roundAway(r.y + 0.5f), c.r, c.g, c.b, c.a);
+    }
+    const clock::time_point t3 = clock::now();
+    bareDabs += int64_t(log.size());
+    const double stroke = std::chrono::duration<double>(t1 - t0).count();
+    const double bare = std::chrono::duration<double>(t3 - t2).count();
+    strokeSeconds += stroke;
+    bareSeconds += bare;
+    state.SetIterationTime(stroke + bare);
+  }
+  if (strokeDabs > 0 && bareDabs > 0)
+    besideBare[size] = {strokeSeconds / double(strokeDabs), bareSeconds / double(bareDabs)};
+}
+BENCHMARK(BM_StrokeBesideBareDabs)->Arg(10)->Arg(50)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void BM_Merge2000PixelStroke(benchmark::State& state) {
   _benchstroke s;
   brush->size = {100, 100, 0, 1000};
@@ -181,6 +234,11 @@ int main(int argc, char** argv) {
     const double perStroke = 1 / stroke->second, perBare = 1 / bare->second;
     std::printf("Stroke of size %d: %.2fx the bare dab, engine %.3f us a dab, %.0f %% of the stroke's time\n", size,
                 perBare / perStroke, (perStroke - perBare) * 1e6, 100 * (perStroke - perBare) / perStroke);
+  }
+  for (const auto& [size, perDab] : besideBare) {
+    const double perStroke = perDab.first, perBare = perDab.second;
+    std::printf("Stroke of size %d beside its bare dabs: %.2fx the bare dab, engine %.3f us a dab, %.0f %% of the stroke's time\n",
+                size, perBare / perStroke, (perStroke - perBare) * 1e6, 100 * (perStroke - perBare) / perStroke);
   }
   benchmark::Shutdown();
   return 0;

@@ -3,7 +3,9 @@
 // travelled and the position in the finished stroke, each shaped by the
 // control's curves.
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 #include "brush/brush_globals.h"
 #include "brush/input_curve.h"
@@ -13,6 +15,7 @@
 #include "platform/platform_globals.h"
 #include "platform/tablet.h"
 #include "stroke/mazok.h"
+#include "stroke/stroke_internal.h"
 
 namespace {
 
@@ -39,19 +42,39 @@ float wrapTurn(float a) {
 
 }  // namespace
 
+// The switch and the nine pen and stroke sources stand side by side in a
+// control: they are read as two words.
+static_assert(offsetof(_control, usePressure) == offsetof(_control, off) + 1 &&
+              offsetof(_control, useStrokeDirection) == offsetof(_control, off) + 9);
+
+uint32_t strokePlainControls(const _brushsettings& b) {
+  uint32_t plain = 0;
+  for (int k = 0; k < kControls; ++k) {
+    const _control& c = b.ctrl[k];
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&c) + offsetof(_control, off);
+    uint64_t head;
+    uint16_t tail;
+    std::memcpy(&head, bytes, sizeof head);
+    std::memcpy(&tail, bytes + sizeof head, sizeof tail);
+    const bool off = (head & 0xff) != 0;
+    const bool sourced = (head >> 8) != 0 || tail != 0 || c.usePerspective != 0;
+    plain |= uint32_t(off || !sourced) << k;
+  }
+  // Controls 9 and 10 may follow the direction of the stroke's start.
+  if (b.angleFollows && !b.ctrl[9].off) plain &= ~(uint32_t(1) << 9);
+  if (b.angleOffsetFollows && !b.ctrl[10].off) plain &= ~(uint32_t(1) << 10);
+  return plain;
+}
+
 float _mazok::calculateMain(float dist, float segLen, int n, int control) {
   if (!brush || control < 0 || control >= kControls) return 1;
   _control* cp = &brush->ctrl[control];
   mysync.calc(control, &cp);
   const _control& c = *cp;
-  if (c.off) return 1;
   // Most controls of a brush have no source: every step below then leaves
   // the factor at 1.
+  if (strokeControlGivesOne(*brush, c, control)) return 1;
   const bool fromStart = (control == 9 && brush->angleFollows) || (control == 10 && brush->angleOffsetFollows);
-  if (!(c.usePressure | c.useTiltDirection | c.useSpeed | c.useRotation | c.useTilt | c.useRandom | c.useFade |
-        c.useAfterCorrection | c.useStrokeDirection | c.usePerspective) &&
-      !fromStart)
-    return 1;
 
   _mazok& e = pathEngine();
   if (n < 0) n = 0;

@@ -30,6 +30,27 @@ float powOf(float x, float e) {
   return lastPow;
 }
 
+// Whether a control has a source of its own among the nine pen and stroke
+// sources, as the brush counts them (`_brush::numOfEnabledCtrl` above 0).
+// A control the segment's list has as giving 1 has none.
+bool driven(const _mazok& e, const _brush& b, int control) {
+  if (e.plainFor == &b && (e.plainControls >> control & 1)) return false;
+  const _control& c = b.ctrl[control];
+  return !c.off && (c.usePressure | c.useTiltDirection | c.useSpeed | c.useRotation | c.useTilt | c.useRandom |
+                    c.useFade | c.useAfterCorrection | c.useStrokeDirection);
+}
+
+// The dynamics factor of a control of the brush being painted. Most
+// controls have no source and give 1; they are told here without the full
+// evaluation, from the segment's list while the path walks one with this
+// brush. The partner's controls may stand for the main brush's and go the
+// full way.
+inline float factor(_mazok& e, float dist, float segLen, int n, int control) {
+  if (e.plainFor == brush && (e.plainControls >> control & 1)) return 1;
+  if (cm != 1 && strokeControlGivesOne(*brush, brush->ctrl[control], control)) return 1;
+  return e.calculateMain(dist, segLen, n, control);
+}
+
 // The main brush while the partner is computed, else null.
 _brush* syncMain() { return cm == 1 ? strokeMainBrush() : nullptr; }
 
@@ -65,7 +86,9 @@ float shiftUnit(float v, float c) {
 
 }  // namespace
 
-void _mazok::Calculates(float dist, float segLen, int n) {
+// One body for the whole dab: the quantities' own operations are inlined,
+// so that a brush with few driven controls costs few instructions a dab.
+[[gnu::flatten]] void _mazok::Calculates(float dist, float segLen, int n) {
   if (!brush) return;
   calculateAngle(dist, segLen, n);
   calculateJitter(dist, segLen, n);
@@ -93,14 +116,14 @@ void _mazok::calculateOpacity(float dist, float segLen, int n) {
   _brush& b = *brush;
   _brush* main = syncMain();
   const bool all = main && strokeSyncAll(*main);
-  const float t1 = calculateMain(dist, segLen, n, 1);
+  const float t1 = factor(*this, dist, segLen, n, 1);
   if (main && strokeSyncOpacity(*main)) {
     b.opacity.val = main->opacity.val;
     b.opacity.min = main->opacity.min;
   }
   b.opacity.val2 = all && main && strokeSyncOpacity(*main) ? main->opacity.val2
                                                          : std::fmin(255 * mixRange(b.opacity, t1), 255.f);
-  const float t4 = calculateMain(dist, segLen, n, 4);
+  const float t4 = factor(*this, dist, segLen, n, 4);
   applyLinked(b.blending, main ? main->blending : b.blending, main && strokeSyncBlending(*main), all,
               t4);
 }
@@ -108,10 +131,11 @@ void _mazok::calculateOpacity(float dist, float segLen, int n) {
 void _mazok::calculateSize(float dist, float segLen, int n) {
   _brush& b = *brush;
   _brush* main = syncMain();
-  const float t = calculateMain(dist, segLen, n, 0);
+  const float t = factor(*this, dist, segLen, n, 0);
   applyLinked(b.size, main ? main->size : b.size, main && strokeSyncSize(*main),
               main && strokeSyncAll(*main), t);
-  const float m = (shad.Enable(2) || !strokeMinSizeTwo(b)) ? 1.f : 2.f;
+  // The smallest size is 1 or 2; only a dab below 2 asks which.
+  const float m = b.size.val2 >= 2 || shad.Enable(2) || !strokeMinSizeTwo(b) ? 1.f : 2.f;
   if (b.size.val2 < m) {
     b.opacity.val2 *= (b.size.val2 > 0 ? b.size.val2 : 0) / m;
     if (b.opacity.val2 < 2) b.opacity.val2 = 0;
@@ -138,14 +162,14 @@ void _mazok::calculateFeature(float dist, float segLen, int n) {
     const float d2 = raznicaUglov(tilt + pi, l + half).first;
     d = std::fmin(half, std::fmin(d1, d2)) / half;
   } else {
-    d = calculateMain(dist, segLen, n, 11);
+    d = factor(*this, dist, segLen, n, 11);
   }
   b.feature.val2 = mixRange(b.feature, d);
 }
 
 void _mazok::calculateJitter(float dist, float segLen, int n) {
   _brush& b = *brush;
-  const float t = calculateMain(dist, segLen, n, 6);
+  const float t = factor(*this, dist, segLen, n, 6);
   const float v = b.jitter.val;
   if (v <= 1) {
     b.jitter.val2 = 1;
@@ -169,7 +193,7 @@ void _mazok::calculateJitter(float dist, float segLen, int n) {
     if (b.jitterRandomDirection) {
       theta = float(std::rand() % 360) * pi / 180;
     } else {
-      const float a = mixRange(b.angleOffset, calculateMain(dist, segLen, n, 9));
+      const float a = mixRange(b.angleOffset, factor(*this, dist, segLen, n, 9));
       theta = (std::rand() % 100 > 49 ? a + 90 : a - 90) * pi / 180;
       across = true;
     }
@@ -179,7 +203,7 @@ void _mazok::calculateJitter(float dist, float segLen, int n) {
       _control& own = b.ctrl[6];
       const uint8_t kept = own.useRandom;
       own.useRandom = 0;
-      const float tq = calculateMain(dist, segLen, n, 6);
+      const float tq = factor(*this, dist, segLen, n, 6);
       own.useRandom = kept;
       b.jitterOffset[0] -= 0.5f * tq * v * s * std::cos(theta);
       b.jitterOffset[1] -= 0.5f * tq * v * s * std::sin(theta);
@@ -189,7 +213,7 @@ void _mazok::calculateJitter(float dist, float segLen, int n) {
   } else {
     b.jitter.val2 = 1.01f;
   }
-  const float t7 = calculateMain(dist, segLen, n, 7);
+  const float t7 = factor(*this, dist, segLen, n, 7);
   const float V = b.jitterCount.val > 1 ? b.jitterCount.val : 1;
   b.jitterCount.val2 = clampf(t7 * V + (1 - t7) * b.jitterCount.min, 1, V);
 }
@@ -197,20 +221,21 @@ void _mazok::calculateJitter(float dist, float segLen, int n) {
 float _mazok::calculateAngle(float dist, float segLen, int n) {
   _brush& b = *brush;
   if (b.lastAngle != -1) b.lastAngle = b.angle.val2;
-  const float a9 = 180 - mixRange(b.angle, calculateMain(dist, segLen, n, 9));
+  const float a9 = 180 - mixRange(b.angle, factor(*this, dist, segLen, n, 9));
   b.angle.val2 = a9;
-  if (b.numOfEnabledCtrl(9) == 0 && b.numOfEnabledCtrl(10) == 0 && doc && cd >= 0 && doc[cd].isOpen()) {
+  if (!driven(*this, b, 9) && !driven(*this, b, 10) && doc && cd >= 0 && doc[cd].isOpen()) {
     b.angle.val2 += doc[cd].canvas.angle;
     if (doc[cd].mirrorView) b.angle.val2 = 360 - b.angle.val2;
   }
-  const float a10 = mixRange(b.angleOffset, calculateMain(dist, segLen, n, 10));
+  const float a10 = mixRange(b.angleOffset, factor(*this, dist, segLen, n, 10));
   _brush* main = syncMain();
   if (main && strokeSyncAngle(*main) && strokeSyncAll(*main))
     b.angle.val2 = main->angle.val2 - a10;
   else
     b.angle.val2 += 180 - a10;
   if (b.lastAngle == -1) b.lastAngle = b.angle.val2;
-  const float change = raznicaUglov(a9 * pi / 180, prevAngle * pi / 180).first * 180 / pi;
+  // An angle kept from the dab before has not changed.
+  const float change = a9 == prevAngle ? 0 : raznicaUglov(a9 * pi / 180, prevAngle * pi / 180).first * 180 / pi;
   prevAngle = a9;
   if (this == &mazok[0]) {
     ++angleRunCount;
@@ -221,7 +246,7 @@ float _mazok::calculateAngle(float dist, float segLen, int n) {
 
 void _mazok::calculateStabilizer(float dist, float segLen, int n) {
   _stabilizer& st = brush->stab;
-  const float t = calculateMain(dist, segLen, n, 8);
+  const float t = factor(*this, dist, segLen, n, 8);
   st.strength.val2 = clampf(1 - mixRange(st.strength, t), 0.005f, 1);
   st.followFactor = powOf<0>(st.strength.val2, 1.5f);
 }
@@ -229,19 +254,19 @@ void _mazok::calculateStabilizer(float dist, float segLen, int n) {
 void _mazok::calculateSpacing(float dist, float segLen, int n) {
   _brush& b = *brush;
   b.spacing.val2 = liquifyPainting() ? liquifySpacing(points, dist, segLen, n)
-                                     : mixRange(b.spacing, calculateMain(dist, segLen, n, 5));
+                                     : mixRange(b.spacing, factor(*this, dist, segLen, n, 5));
   if (b.spacing.val2 < 1) b.spacing.val2 = 1;
 }
 
 void _mazok::calculateBlur(float dist, float segLen, int n) {
   _brush& b = *brush;
-  const float x = mixRange(b.blur, calculateMain(dist, segLen, n, 23));
+  const float x = mixRange(b.blur, factor(*this, dist, segLen, n, 23));
   b.blur.val2 = powOf<1>(x > 0.001f ? x : 0.001f, 0.4f);
 }
 
 void _mazok::calculateHale(float dist, float segLen, int n) {
   _brush& b = *brush;
-  const float x = clampf(mixRange(b.hale, calculateMain(dist, segLen, n, 3)), 0, 1);
+  const float x = clampf(mixRange(b.hale, factor(*this, dist, segLen, n, 3)), 0, 1);
   if (b.isBristle) {
     const float h = std::pow(1 - std::pow(x, 0.2f), 1.6f);
     const float k = clampf(1 / std::pow(b.size.val2 > 5 ? b.size.val2 : 5.f, 0.7f), 0, 1);
@@ -258,7 +283,7 @@ void _mazok::calculatePack(float dist, float segLen, int n) {
   _brush* main = syncMain();
   const bool linked = main && strokeSyncPack(*main);
   _property& p = b.formPack;
-  const float t = calculateMain(dist, segLen, n, 12);
+  const float t = factor(*this, dist, segLen, n, 12);
   applyLinked(p, linked ? main->formPack : p, linked, main && strokeSyncAll(*main), t);
   if (linked) {
     b.formsPack.sequential = main->formsPack.sequential;
@@ -282,7 +307,7 @@ void _mazok::calculatePack(float dist, float segLen, int n) {
 
 void _mazok::calculateColorAmount(float dist, float segLen, int n) {
   _brush& b = *brush;
-  const float x = clampf(mixRange(b.colorAmount, calculateMain(dist, segLen, n, 2)), 0, 1);
+  const float x = clampf(mixRange(b.colorAmount, factor(*this, dist, segLen, n, 2)), 0, 1);
   b.colorAmount.val2 = powOf<4>(x, 1.5f);
 }
 
@@ -292,18 +317,25 @@ void _mazok::calculateColor(float dist, float segLen, int n) {
     _brush* main = strokeMainBrush();
     if (!main || !strokeSyncColor(*main)) return;
   }
-  b.gradientPos.val2 = mixRange(b.gradientPos, calculateMain(dist, segLen, n, 13));
+  b.gradientPos.val2 = mixRange(b.gradientPos, factor(*this, dist, segLen, n, 13));
   if (b.useGradient) {
     const _rgbaf g = b.grad.getRgbaf(b.gradientPos.val2);
     b.brushColor.r = g.r * 255;
     b.brushColor.g = g.g * 255;
     b.brushColor.b = g.b * 255;
   }
+  // The colour's hue, saturation and brightness, taken only for a shift
+  // that moves them.
   _hsb hsb;
-  RGB2HSV(hsb, colourBytes(b.brushColor));
-  b.hueShift.val2 = mixRange(b.hueShift, calculateMain(dist, segLen, n, 14));
+  bool haveHsb = false;
+  auto takeHsb = [&] {
+    if (!haveHsb) RGB2HSV(hsb, colourBytes(b.brushColor));
+    haveHsb = true;
+  };
+  b.hueShift.val2 = mixRange(b.hueShift, factor(*this, dist, segLen, n, 14));
   const float hc = b.hueShift.val2;
   if (std::fabs(hc - 0.5f) > 0.001f) {
+    takeHsb();
     float hue = hsb.h + (hc - 0.5f) * 2 * 360;
     if (hue >= 360) hue -= 360;
     if (hue < 0) hue += 360;
@@ -316,9 +348,10 @@ void _mazok::calculateColor(float dist, float segLen, int n) {
   }
   // A saturation or brightness shift of 1 is the brush default: it moves
   // the colour only while its control is driven by a source.
-  b.saturationShift.val2 = mixRange(b.saturationShift, calculateMain(dist, segLen, n, 15));
+  b.saturationShift.val2 = mixRange(b.saturationShift, factor(*this, dist, segLen, n, 15));
   const float sc = b.saturationShift.val2;
-  if (b.numOfEnabledCtrl(15) > 0 && std::fabs(sc - 0.5f) > 0.001f) {
+  if (driven(*this, b, 15) && std::fabs(sc - 0.5f) > 0.001f) {
+    takeHsb();
     const float s2 = shiftUnit(hsb.s, sc);
     if (s2 != hsb.s) {
       hsb.s = s2;
@@ -327,9 +360,9 @@ void _mazok::calculateColor(float dist, float segLen, int n) {
       setColourBytes(b.brushColor, out);
     }
   }
-  b.brightnessShift.val2 = mixRange(b.brightnessShift, calculateMain(dist, segLen, n, 16));
+  b.brightnessShift.val2 = mixRange(b.brightnessShift, factor(*this, dist, segLen, n, 16));
   const float bc = b.brightnessShift.val2;
-  if (b.numOfEnabledCtrl(16) > 0 && std::fabs(bc - 0.5f) > 0.001f) {
+  if (driven(*this, b, 16) && std::fabs(bc - 0.5f) > 0.001f) {
     RGB2HSV(hsb, colourBytes(b.brushColor));
     const float b2 = shiftUnit(hsb.b, bc);
     if (b2 != hsb.b) {
@@ -339,14 +372,14 @@ void _mazok::calculateColor(float dist, float segLen, int n) {
       setColourBytes(b.brushColor, out);
     }
   }
-  if (b.isBristle) b.bristleColor.val2 = mixRange(b.bristleColor, calculateMain(dist, segLen, n, 20));
+  if (b.isBristle) b.bristleColor.val2 = mixRange(b.bristleColor, factor(*this, dist, segLen, n, 20));
 }
 
 void _mazok::calculateTexture(float dist, float segLen, int n) {
   _brush& b = *brush;
-  b.texture.val2 = mixRange(b.texture, calculateMain(dist, segLen, n, 17));
-  b.paperTexture.val2 = mixRange(b.paperTexture, calculateMain(dist, segLen, n, 22));
-  b.doubleEffect.val2 = mixRange(b.doubleEffect, calculateMain(dist, segLen, n, 21));
+  b.texture.val2 = mixRange(b.texture, factor(*this, dist, segLen, n, 17));
+  b.paperTexture.val2 = mixRange(b.paperTexture, factor(*this, dist, segLen, n, 22));
+  b.doubleEffect.val2 = mixRange(b.doubleEffect, factor(*this, dist, segLen, n, 21));
   if (b.textureOffsetMode == 2) {
     const int span = int(b.textureScale.val);
     b.textureOffset[0] = span > 0 ? std::rand() % span : 0;
@@ -359,19 +392,19 @@ void _mazok::calculateSqueeze(float dist, float segLen, int n) {
   _brush* main = syncMain();
   const bool linked = main && strokeSyncSqueeze(*main);
   applyLinked(b.squeeze, linked ? main->squeeze : b.squeeze, linked, linked && strokeSyncAll(*main),
-              calculateMain(dist, segLen, n, 18));
+              factor(*this, dist, segLen, n, 18));
   applyLinked(b.squeeze2, linked ? main->squeeze2 : b.squeeze2, linked, false,
-              calculateMain(dist, segLen, n, 19));
+              factor(*this, dist, segLen, n, 19));
 }
 
 void _mazok::calculateVorssize(float dist, float segLen, int n) {
   _brush& b = *brush;
   if (!b.isBristle) return;
-  const float v = 0.5f * mixRange(b.bristleSize, calculateMain(dist, segLen, n, 24));
+  const float v = 0.5f * mixRange(b.bristleSize, factor(*this, dist, segLen, n, 24));
   b.bristleSize.val2 = v > 1 ? v : 1;
 }
 
 void _mazok::calculateBrformcolor(float dist, float segLen, int n) {
   _brush& b = *brush;
-  b.formColor.val2 = mixRange(b.formColor, calculateMain(dist, segLen, n, 25));
+  b.formColor.val2 = mixRange(b.formColor, factor(*this, dist, segLen, n, 25));
 }

@@ -25,6 +25,7 @@
 #include "stroke/blur_accumulator.h"
 
 class _layer;
+class _brush;
 class _control;
 class _stabilizer;
 
@@ -172,6 +173,12 @@ class _mazok {
 
   // ---- Dynamics (dab_dynamics.cpp) ----
   float calculateMain(float dist, float segLen, int n, int control);
+  // While bezierDraw walks a segment with the main brush: the controls of
+  // `plainFor` that give 1 for every dab (off, or without a source), bit k
+  // for control k. Zero otherwise, or for another brush, and every control
+  // is then looked at dab by dab.
+  uint32_t plainControls = 0;
+  const _brush* plainFor = nullptr;
 
   // ---- Per-dab quantities (dab_quantities.cpp) ----
   void Calculates(float dist, float segLen, int n);

@@ -30,6 +30,20 @@ inline int32_t strokeBristleColorMode(const _brushsettings& b) { return b.gradie
 inline bool strokeResetToMainColor(const _brushsettings&) { return false; }
 inline bool strokeSameAlphaWeights(const _brushsettings&) { return false; }
 
+// Whether control k of brush b gives the factor 1 for every dab: switched
+// off, or without a source (controls 9 and 10 also follow the direction of
+// the stroke's start when the brush asks).
+inline bool strokeControlGivesOne(const _brushsettings& b, const _control& c, int k) {
+  if (c.off) return true;
+  const bool fromStart = (k == 9 && b.angleFollows) || (k == 10 && b.angleOffsetFollows);
+  return !(c.usePressure | c.useTiltDirection | c.useSpeed | c.useRotation | c.useTilt | c.useRandom | c.useFade |
+           c.useAfterCorrection | c.useStrokeDirection | c.usePerspective) &&
+         !fromStart;
+}
+
+// The controls of b that give 1 for every dab, bit k for control k.
+uint32_t strokePlainControls(const _brushsettings& b);
+
 class _brush;
 // The main brush of the selected list entry (not the partner while `cm` 1).
 _brush* strokeMainBrush();

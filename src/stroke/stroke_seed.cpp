@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -60,6 +62,7 @@ void fill(_randstate& s, unsigned seed) {
   x[31] = x[0], x[32] = x[1], x[33] = x[2];
   // The 310 numbers srand throws away, in three running sums.
   uint32_t a = x[31], b = x[32], c = x[33];
+#pragma GCC unroll 4
   for (int n = 34; n < 343; n += 3) {
     a += x[n - 31];
     x[n] = a;
@@ -69,10 +72,12 @@ void fill(_randstate& s, unsigned seed) {
     x[n + 2] = c;
   }
   x[343] = a + x[312];
-  // The last 31 numbers are the state, each at its place in the ring; the
-  // read position is back at 0 and the write position at 3.
+  // The last 31 numbers are the state, each at its place in the ring (313
+  // is 3 modulo 31); the read position is back at 0 and the write position
+  // at 3.
   int32_t* st = s.words + 1;
-  for (int n = 313; n < 344; ++n) st[n % kDegree] = int32_t(x[n]);
+  std::memcpy(st + 3, x + 313, 28 * sizeof *x);
+  std::memcpy(st, x + 341, 3 * sizeof *x);
   s.words[0] = kTypes * 0 + kType;
 }
 

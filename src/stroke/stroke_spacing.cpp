@@ -82,14 +82,14 @@ void _mazok::bezierDraw(_layer& layer) {
   const float hgt = d02 > 0 ? 2 * area / d02 : 0;
   const float b2 = d12 * d12 - hgt * hgt;
   const float B = b2 > 0 ? std::sqrt(b2) : 0;
-  const float chordDir = dirOf(P0, P2);
+  const float chordDir = dirOf(P0, P2), endDir = dirOf(P1, P2);
   float theta = pi + chordDir;
-  const float turn = raznicaUglov(dirOf(P0, P1), dirOf(P1, P2)).first;
+  const float turn = raznicaUglov(dirOf(P0, P1), endDir).first;
   float endHandle, nextStart;
   if (turn < 100 * pi / 180) {
     endHandle = (d02 - B) / 3;
     nextStart = B / 3;
-    const auto bend = raznicaUglov(chordDir, dirOf(P1, P2));
+    const auto bend = raznicaUglov(chordDir, endDir);
     const float hi = d01 > d12 ? d01 : d12, lo = d01 < d12 ? d01 : d12;
     const float r = hi > 0 ? lo / hi : 0;
     const float sign = d01 < d12 ? -bend.second : bend.second;
@@ -135,8 +135,26 @@ void _mazok::bezierDraw(_layer& layer) {
   const double legs[3] = {std::hypot(C1.x - C0.x, C1.y - C0.y), std::hypot(C2.x - C1.x, C2.y - C1.y),
                           std::hypot(C3.x - C2.x, C3.y - C2.y)};
   const double reach = 3 * std::max({legs[0], legs[1], legs[2]}) / n;
+  // Samples passed over are counted by multiplying: the margin below is far
+  // wider than the rounding of the product.
+  const double perReach = reach > 0 ? 1 / reach : 0;
   double Lx = resuming ? resumeX : P0.x, Ly = resuming ? resumeY : P0.y;
   int drawnThisCall = 0;
+  // The controls that give 1 are found once for the segment's dabs; nothing
+  // the dabs run changes a brush's sources.
+  struct _plainguard {
+    _mazok& e;
+    explicit _plainguard(_mazok& m) : e(m) {
+      e.plainControls = cm == 0 ? strokePlainControls(*brush) : 0;
+      e.plainFor = brush;
+    }
+    ~_plainguard() {
+      e.plainControls = 0;
+      e.plainFor = nullptr;
+    }
+    _plainguard(const _plainguard&) = delete;
+    _plainguard& operator=(const _plainguard&) = delete;
+  } plain(*this);
   for (int i = resuming ? int(resumeSample) : 0; i <= n; ++i) {
     const _vec2d Q = Beziers(C0, C1, C2, C3, double(i) / n);
     const double ex = Q.x - Lx, ey = Q.y - Ly;
@@ -150,7 +168,7 @@ void _mazok::bezierDraw(_layer& layer) {
     if (e2 < spacing * spacing * (1 - 1e-9)) {
       if (reach > 0) {
         const double room = spacing * (1 - 1e-6) - 1e-6 - std::sqrt(e2);
-        if (room > reach) i += int(std::min(room / reach, double(n)));
+        if (room > reach) i += int(std::min(room * perReach, double(n)));
       }
       continue;
     }
@@ -210,6 +228,14 @@ void _mazok::bezierDraw(_layer& layer) {
       resumeY = Ly;
       return;
     }
+    // The sample stands dq - spacing beyond the dab: the samples after it
+    // that cannot reach the next spacing from there are passed over, as
+    // after a short sample.
+    if (reach > 0) {
+      const double next = brush->spacing.val2 >= 1 ? brush->spacing.val2 : 1;
+      const double room = next * (1 - 1e-6) - 1e-6 - (dq - spacing);
+      if (room > reach) i += int(std::min(room * perReach, double(n)));
+    }
   }
 
   resumeSample = 0;
@@ -229,7 +255,8 @@ void _mazok::bezierDraw(_layer& layer) {
 
 void _mazok::calculatePuts(float x, float y) {
   if (!brush) return;
-  brush->formsdvig.calculate(x, y);
+  // A round tip stands at its centre.
+  if (brush->tipKind != 1) brush->formsdvig.calculate(x, y);
   int r = int(0.5f * brush->size.val2);
   r += 3;
   const int32_t dab[4] = {int(x - r), int(y - r), int(x + r), int(y + r)};

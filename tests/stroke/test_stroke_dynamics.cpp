@@ -15,6 +15,11 @@ namespace {
 // drew: its dab count and FNV-1a digests of its dabs and stroke buffer.
 constexpr size_t kDabCount = 83;
 constexpr uint64_t kDabDigest = 12405522508987839303ull, kPixelDigest = 3049436294793415279ull;
+// The same for DrivenControlsDrawTheDabsAndPixelsTheyAlwaysDrew, with the
+// digest of its last dab's quantities.
+constexpr size_t kDrivenDabCount = 166;
+constexpr uint64_t kDrivenDabDigest = 12918129636253469913ull, kDrivenLastDigest = 15674005764996280413ull,
+                   kDrivenPixelDigest = 7863477952179474733ull;
 
 struct DynamicsTest : StrokeTest {
   // A two-point segment of pressure p for the dynamics to read.
@@ -264,6 +269,93 @@ TEST_F(DynamicsTest, StoredSeedsDrawTheDabsAndPixelsTheyAlwaysDrew) {
   EXPECT_EQ(dabs.size(), kDabCount);
   EXPECT_EQ(dabDigest, kDabDigest);
   EXPECT_EQ(pixelDigest, kPixelDigest);
+}
+
+// A stroke whose controls are driven by every pen and stroke source at once
+// (pressure, speed, tilt, rotation, tilt direction, stroke direction and the
+// stroke's start, fade, random per dab and per stroke, after-correction),
+// beside a switched-off control with a source, replayed from stored seeds:
+// its dabs, its stroke pixels and the quantities of its last dab are the
+// ones the engine drew when it evaluated every control for every dab (the
+// digests were taken from that engine).
+TEST_F(DynamicsTest, DrivenControlsDrawTheDabsAndPixelsTheyAlwaysDrew) {
+  _brush& b = brushf[0];
+  b.size = {24, 24, 6, 1000};
+  b.ctrl[0].usePressure = 1;
+  b.opacity = {1, 255, 0.3f, 1};
+  b.ctrl[1].useFade = 1;
+  b.ctrl[1].fadeLength = 80;
+  b.ctrl[1].fadeRepeat = 1;
+  b.colorAmount = {0.5f, 0.5f, 0, 1};
+  b.ctrl[2].off = 1;  // a source, but switched off: full colour amount
+  b.ctrl[2].usePressure = 1;
+  b.hale = {0.8f, 0.8f, 0.1f, 1};
+  b.ctrl[3].useTiltDirection = 1;
+  b.blending = {1, 1, 0.4f, 1};
+  b.ctrl[4].useAfterCorrection = 1;
+  b.spacing = {5, 5, 2, 5000};
+  b.ctrl[5].useSpeed = 1;
+  b.jitter = {8, 8, 0, 1000};
+  b.jitterBySize = 0;
+  b.jitterRandomDirection = 0;
+  b.ctrl[6].useRandom = 1;
+  b.ctrl[6].updateIcon();
+  b.jitterCount = {3, 3, 1, 10};
+  b.ctrl[7].usePressure = 1;
+  b.ctrl[9].useStrokeDirection = 1;
+  b.angleFollows = 1;
+  b.feature = {1, 1, 0, 1};
+  b.ctrl[11].useTiltDirection = 1;
+  b.hueShift = {0.8f, 0.8f, 0.3f, 1};
+  b.ctrl[14].usePressure = 1;
+  b.saturationShift = {0.9f, 0.9f, 0.2f, 1};
+  b.ctrl[15].useTilt = 1;
+  b.brightnessShift = {0.8f, 0.8f, 0.2f, 1};
+  b.ctrl[16].useRotation = 1;
+  b.squeeze = {1, 1, 0.2f, 1};
+  b.ctrl[18].useRandom = 1;
+  b.ctrl[18].randomPerStroke = 1;
+  _mazok& e = mazok[0];
+  int n = 0;
+  for (; n <= 24; ++n) {
+    _point& p = e.points[n];
+    p = _point{30 + 9.0 * n, 100 + 30 * std::sin(n / 4.0), float(0.3 + 0.6 * std::fabs(std::sin(n / 3.0)))};
+    p.speed = float(0.1 + 0.03 * (n % 9));
+    p.tilt = float(30 + 4 * n);
+    p.rotation = float(0.25 * n);
+    p.tiltDirection = float(0.3 * n + 0.2 * std::sin(n / 2.0));
+  }
+  e.points[n] = e.points[n - 1];
+  e.points[n + 1] = e.points[n - 1];
+  for (int i = 0; i <= n + 1; ++i) e.points[i].seed = int32_t(i * 7919 + 5) * (i % 2 == 0 ? -1 : 1);
+  e.resetAfterStroke();
+  e.pointsReady = n + 1;
+  e.strokeRange(-1);
+  aftcor = 2;
+  for (int i = 0; i < 500 && e.pointsDrawn < e.pointsReady - 2; ++i) e.startDraw();
+  aftcor = 0;
+  ASSERT_GT(dabs.size(), 100u);
+  auto fnv = [](const void* data, size_t bytes, uint64_t h) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+  };
+  uint64_t dabDigest = 14695981039346656037ull;
+  for (const _dabrecord& r : dabs) {
+    const float v[4] = {r.x, r.y, r.size, r.opacity};
+    dabDigest = fnv(v, sizeof v, dabDigest);
+  }
+  const float last[] = {b.angle.val2, b.hale.val2,    b.blending.val2,     b.feature.val2,
+                        b.squeeze.val2, b.jitterCount.val2, b.colorAmount.val2, b.spacing.val2};
+  const uint64_t lastDigest = fnv(last, sizeof last, 14695981039346656037ull);
+  std::vector<uint16_t> pixels(d().ldataf, d().ldataf + size_t(d().canvas.width) * size_t(d().canvas.height) * 4);
+  for (size_t i = 0; i < pixels.size(); i += 4)
+    if (isUntouched(&pixels[i])) std::copy(kUntouched, kUntouched + 4, &pixels[i]);
+  const uint64_t pixelDigest = fnv(pixels.data(), pixels.size() * 2, 14695981039346656037ull);
+  EXPECT_EQ(dabs.size(), kDrivenDabCount);
+  EXPECT_EQ(dabDigest, kDrivenDabDigest);
+  EXPECT_EQ(lastDigest, kDrivenLastDigest);
+  EXPECT_EQ(pixelDigest, kDrivenPixelDigest);
 }
 
 TEST_F(DynamicsTest, CoincidingPathPointsDrawNoNaN) {
