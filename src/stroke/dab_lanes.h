@@ -35,13 +35,61 @@ struct _mixfour {
     opaque = _mm_set_epi16(int16_t(0xffff), int16_t(f[2]), int16_t(f[1]), int16_t(f[0]), int16_t(0xffff),
                            int16_t(f[2]), int16_t(f[1]), int16_t(f[0]));
   }
+  // The mix's constants, loaded once per dab rather than per group.
+  __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f), top = _mm_set1_ps(65535.0f);
+  __m128 unit = _mm_set1_ps(kUnit), faint = _mm_set1_ps(0.0001f), opaqueAt = _mm_set1_ps(0.999f);
+  __m128i bias = _mm_set1_epi32(32768), flip = _mm_set1_epi16(int16_t(0x8000));
 };
 
-inline void mixFour(const _mixfour& m4, __m128 op, uint16_t* p) {
+// The mix of four pixels below: kAnyFull when some lane is opaque, kAnyKeep
+// when some lane keeps its pixel. Without either, the choices for those
+// lanes give back their other operand, so they are left out: the bytes are
+// the same.
+template <bool kAnyFull, bool kAnyKeep>
+__attribute__((always_inline)) inline void mixFourLanes(const _mixfour& m4, __m128 op, __m128 full, __m128 keep, const __m128 old[4], __m128 A,
+                         __m128 S, uint16_t* p) {
+  const __m128 one = m4.one;
+  __m128 wNew;
+  if constexpr (kAnyKeep) {
+    const __m128 inv = _mm_div_ps(one, choose(keep, one, S));
+    // A weight of 0 keeps a channel to the bit.
+    wNew = _mm_andnot_ps(keep, _mm_mul_ps(op, inv));
+  } else {
+    wNew = _mm_mul_ps(op, _mm_div_ps(one, S));
+  }
+  const __m128i fullI = _mm_castps_si128(full);
+  __m128i out[4];
+  for (int c = 0; c < 3; ++c) {
+    // The mix stays below 65536 wherever it is kept, so truncating alone
+    // gives what the one-pixel loop's clamp gives.
+    const __m128 m = _mm_add_ps(_mm_add_ps(old[c], _mm_mul_ps(_mm_sub_ps(m4.c257[c], old[c]), wNew)), m4.half);
+    const __m128i v = _mm_sub_epi32(_mm_cvttps_epi32(m), m4.bias);
+    if constexpr (kAnyFull)
+      out[c] = _mm_or_si128(_mm_and_si128(fullI, m4.fast[c]), _mm_andnot_si128(fullI, v));
+    else
+      out[c] = v;
+  }
+  __m128 alpha = _mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_max_ps(A, S), one), m4.top), m4.half);
+  if constexpr (kAnyFull) alpha = choose(full, m4.top, alpha);
+  if constexpr (kAnyKeep) alpha = choose(keep, old[3], alpha);
+  out[3] = _mm_sub_epi32(_mm_cvttps_epi32(alpha), m4.bias);
+  // Back to RGBA pixels; values are 0..65535, shifted into the signed
+  // range for the saturating pack and back.
+  const __m128i rgOut = _mm_xor_si128(_mm_packs_epi32(out[0], out[1]), m4.flip);
+  const __m128i baOut = _mm_xor_si128(_mm_packs_epi32(out[2], out[3]), m4.flip);
+  const __m128i u0 = _mm_unpacklo_epi16(rgOut, baOut), u1 = _mm_unpackhi_epi16(rgOut, baOut);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi16(u0, u1));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), _mm_unpackhi_epi16(u0, u1));
+}
+
+__attribute__((always_inline)) inline void mixFour(const _mixfour& m4, __m128 op, uint16_t* p) {
   // Nothing to write: the ends of a row beyond the reach.
-  if (_mm_movemask_ps(_mm_cmple_ps(op, _mm_set1_ps(0.0001f))) == 15) return;
-  const __m128 full = _mm_cmpge_ps(op, _mm_set1_ps(0.999f));
-  if (_mm_movemask_ps(full) == 15) {
+  const __m128 faint = _mm_cmple_ps(op, m4.faint);
+  const int faintLanes = _mm_movemask_ps(faint);
+  if (faintLanes == 15) return;
+  const __m128 full = _mm_cmpge_ps(op, m4.opaqueAt);
+  const int fullLanes = _mm_movemask_ps(full);
+  if (fullLanes == 15) {
     // Four opaque pixels: written without reading what was there.
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), m4.opaque);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), m4.opaque);
@@ -55,37 +103,25 @@ inline void mixFour(const _mixfour& m4, __m128 op, uint16_t* p) {
   const __m128i rg = _mm_unpacklo_epi16(t0, t1), ba = _mm_unpackhi_epi16(t0, t1);
   const __m128 old[4] = {_mm_cvtepi32_ps(_mm_unpacklo_epi16(rg, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(rg, zero)),
                          _mm_cvtepi32_ps(_mm_unpacklo_epi16(ba, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(ba, zero))};
-  const __m128 one = _mm_set1_ps(1.0f), nil = _mm_setzero_ps();
-  const __m128 A = _mm_mul_ps(old[3], _mm_set1_ps(kUnit));
+  const __m128 A = _mm_mul_ps(old[3], m4.unit);
   const __m128 S = _mm_sub_ps(_mm_add_ps(A, op), _mm_mul_ps(A, op));
-  const __m128 keep = _mm_or_ps(_mm_cmple_ps(op, _mm_set1_ps(0.0001f)), _mm_cmpeq_ps(S, nil));
-  const __m128 inv = _mm_div_ps(one, choose(keep, one, S));
-  // A weight of 0 keeps a channel to the bit.
-  const __m128 wNew = _mm_andnot_ps(keep, _mm_mul_ps(op, inv));
-  const __m128 top = _mm_set1_ps(65535.0f), half = _mm_set1_ps(0.5f);
-  const __m128i bias = _mm_set1_epi32(32768);
-  const __m128i fullI = _mm_castps_si128(full);
-  __m128i out[4];
-  for (int c = 0; c < 3; ++c) {
-    // The mix stays below 65536 wherever it is kept, so truncating alone
-    // gives what the one-pixel loop's clamp gives.
-    const __m128 m = _mm_add_ps(
-        _mm_add_ps(old[c], _mm_mul_ps(_mm_sub_ps(m4.c257[c], old[c]), wNew)), half);
-    const __m128i v = _mm_sub_epi32(_mm_cvttps_epi32(m), bias);
-    out[c] = _mm_or_si128(_mm_and_si128(fullI, m4.fast[c]), _mm_andnot_si128(fullI, v));
+  // A lane keeps its pixel when faint or when nothing is there to mix.
+  const int zeroLanes = _mm_movemask_ps(_mm_cmpeq_ps(S, _mm_setzero_ps()));
+  if (faintLanes == 0 && zeroLanes == 0) {
+    const __m128 none = _mm_setzero_ps();
+    if (fullLanes == 0)
+      mixFourLanes<false, false>(m4, op, none, none, old, A, S, p);
+    else
+      mixFourLanes<true, false>(m4, op, full, none, old, A, S, p);
+    return;
   }
-  const __m128 alpha = _mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_max_ps(A, S), one), top), half);
-  out[3] = _mm_sub_epi32(_mm_cvttps_epi32(choose(keep, old[3], choose(full, top, alpha))), bias);
-  // Back to RGBA pixels; values are 0..65535, shifted into the signed
-  // range for the saturating pack and back.
-  const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
-  const __m128i rgOut = _mm_xor_si128(_mm_packs_epi32(out[0], out[1]), flip);
-  const __m128i baOut = _mm_xor_si128(_mm_packs_epi32(out[2], out[3]), flip);
-  const __m128i u0 = _mm_unpacklo_epi16(rgOut, baOut), u1 = _mm_unpackhi_epi16(rgOut, baOut);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi16(u0, u1));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), _mm_unpackhi_epi16(u0, u1));
+  const __m128 keep = _mm_or_ps(faint, _mm_cmpeq_ps(S, _mm_setzero_ps()));
+  if (fullLanes == 0)
+    mixFourLanes<false, true>(m4, op, full, keep, old, A, S, p);
+  else
+    mixFourLanes<true, true>(m4, op, full, keep, old, A, S, p);
 }
-inline void mixFour(const _mixfour& m4, const float* opIn, uint16_t* p) { mixFour(m4, _mm_loadu_ps(opIn), p); }
+__attribute__((always_inline)) inline void mixFour(const _mixfour& m4, const float* opIn, uint16_t* p) { mixFour(m4, _mm_loadu_ps(opIn), p); }
 
 // Whether the four pixels from p are all opaque in the dab's own colour
 // where the mix cannot change them.
