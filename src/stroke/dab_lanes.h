@@ -105,9 +105,9 @@ __attribute__((always_inline)) inline void mixFour(const _mixfour& m4, __m128 op
                          _mm_cvtepi32_ps(_mm_unpacklo_epi16(ba, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(ba, zero))};
   const __m128 A = _mm_mul_ps(old[3], m4.unit);
   const __m128 S = _mm_sub_ps(_mm_add_ps(A, op), _mm_mul_ps(A, op));
-  // A lane keeps its pixel when faint or when nothing is there to mix.
-  const int zeroLanes = _mm_movemask_ps(_mm_cmpeq_ps(S, _mm_setzero_ps()));
-  if (faintLanes == 0 && zeroLanes == 0) {
+  // A lane keeps its pixel when faint or when nothing is there to mix, and
+  // S = 0 only where op and A are both 0: the faint lanes are the kept ones.
+  if (faintLanes == 0) {
     const __m128 none = _mm_setzero_ps();
     if (fullLanes == 0)
       mixFourLanes<false, false>(m4, op, none, none, old, A, S, p);
@@ -115,11 +115,10 @@ __attribute__((always_inline)) inline void mixFour(const _mixfour& m4, __m128 op
       mixFourLanes<true, false>(m4, op, full, none, old, A, S, p);
     return;
   }
-  const __m128 keep = _mm_or_ps(faint, _mm_cmpeq_ps(S, _mm_setzero_ps()));
   if (fullLanes == 0)
-    mixFourLanes<false, true>(m4, op, full, keep, old, A, S, p);
+    mixFourLanes<false, true>(m4, op, full, faint, old, A, S, p);
   else
-    mixFourLanes<true, true>(m4, op, full, keep, old, A, S, p);
+    mixFourLanes<true, true>(m4, op, full, faint, old, A, S, p);
 }
 __attribute__((always_inline)) inline void mixFour(const _mixfour& m4, const float* opIn, uint16_t* p) { mixFour(m4, _mm_loadu_ps(opIn), p); }
 
@@ -189,26 +188,65 @@ inline bool settledFour(const _mixeight& m8, const uint16_t* p) {
   return _mm256_movemask_epi8(same) == -1;
 }
 
+// The mix of mixFours below once the pixels are read: kAnyFull when some
+// lane is opaque, kAnyKeep when some lane keeps its pixel; without either,
+// the choices for those lanes give back their other operand and are left
+// out, for the same bytes.
+template <bool kAnyFull, bool kAnyKeep>
+__attribute__((target("avx2"), always_inline)) inline void mixFoursLanes(const _mixeight& m8, __m256 op, __m256 full,
+                                                                        __m256 keep, const __m256 old[4], __m256 A,
+                                                                        __m256 S, __m256i* q0, __m256i* q1) {
+  const __m256 one = _mm256_set1_ps(1.0f);
+  const __m256 top = _mm256_set1_ps(65535.0f), half = _mm256_set1_ps(0.5f);
+  __m256 wNew;
+  if constexpr (kAnyKeep) {
+    const __m256 inv = _mm256_div_ps(one, choose8(keep, one, S));
+    wNew = _mm256_andnot_ps(keep, _mm256_mul_ps(op, inv));
+  } else {
+    wNew = _mm256_mul_ps(op, _mm256_div_ps(one, S));
+  }
+  const __m256i fullI = _mm256_castps_si256(full);
+  __m256i out[4];
+  for (int c = 0; c < 3; ++c) {
+    const __m256 m =
+        _mm256_add_ps(_mm256_add_ps(old[c], _mm256_mul_ps(_mm256_sub_ps(m8.c257[c], old[c]), wNew)), half);
+    if constexpr (kAnyFull)
+      out[c] = choose8(fullI, m8.fast[c], _mm256_cvttps_epi32(m));
+    else
+      out[c] = _mm256_cvttps_epi32(m);
+  }
+  __m256 alpha = _mm256_add_ps(_mm256_mul_ps(_mm256_min_ps(_mm256_max_ps(A, S), one), top), half);
+  if constexpr (kAnyFull) alpha = choose8(full, top, alpha);
+  if constexpr (kAnyKeep) alpha = choose8(keep, old[3], alpha);
+  out[3] = _mm256_cvttps_epi32(alpha);
+  // Values are 0..65535: the unsigned saturating pack keeps them as they are.
+  const __m256i rgOut = _mm256_packus_epi32(out[0], out[1]);
+  const __m256i baOut = _mm256_packus_epi32(out[2], out[3]);
+  const __m256i u0 = _mm256_unpacklo_epi16(rgOut, baOut), u1 = _mm256_unpackhi_epi16(rgOut, baOut);
+  _mm256_storeu_si256(q0, _mm256_unpacklo_epi16(u0, u1));
+  _mm256_storeu_si256(q1, _mm256_unpackhi_epi16(u0, u1));
+}
+
 // Mixes four pixels from p0 and four from p1 (4 channels each, the two
 // fours apart) by their opacities opIn, lanes 0-3 for p0 and 4-7 for p1: a
 // negative or faint opacity leaves its pixel alone.
 __attribute__((target("avx2")))
 inline void mixFours(const _mixeight& m8, __m256 opIn, uint16_t* p0, uint16_t* p1) {
   const __m256 faint = _mm256_set1_ps(0.0001f);
-  if (_mm256_movemask_ps(_mm256_cmp_ps(opIn, faint, _CMP_LE_OS)) == 255) return;
+  const int faintLanes = _mm256_movemask_ps(_mm256_cmp_ps(opIn, faint, _CMP_LE_OS));
+  if (faintLanes == 255) return;
   // Each 128-bit half of the unpacks below works on two pixels of each
   // load: the lanes hold pixels 0 1 4 5 | 2 3 6 7, and so must the opacity.
   const __m256 op = _mm256_permutevar8x32_ps(opIn, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
   const __m256 full = _mm256_cmp_ps(op, _mm256_set1_ps(0.999f), _CMP_GE_OS);
+  const int fullLanes = _mm256_movemask_ps(full);
   __m256i* q0 = reinterpret_cast<__m256i*>(p0);
   __m256i* q1 = reinterpret_cast<__m256i*>(p1);
-  if (_mm256_movemask_ps(full) == 255) {
+  if (fullLanes == 255) {
     _mm256_storeu_si256(q0, m8.opaque);
     _mm256_storeu_si256(q1, m8.opaque);
     return;
   }
-  const __m256 one = _mm256_set1_ps(1.0f);
-  const __m256 top = _mm256_set1_ps(65535.0f), half = _mm256_set1_ps(0.5f);
   const __m256i zero = _mm256_setzero_si256();
   const __m256i lo = _mm256_loadu_si256(q0), hi = _mm256_loadu_si256(q1);
   const __m256i t0 = _mm256_unpacklo_epi16(lo, hi), t1 = _mm256_unpackhi_epi16(lo, hi);
@@ -219,24 +257,19 @@ inline void mixFours(const _mixeight& m8, __m256 opIn, uint16_t* p0, uint16_t* p
   const __m256 A = _mm256_mul_ps(old[3], _mm256_set1_ps(kUnit));
   const __m256 S = _mm256_sub_ps(_mm256_add_ps(A, op), _mm256_mul_ps(A, op));
   // S = 0 only where op and A are both 0: the faint test covers it.
-  const __m256 keep = _mm256_cmp_ps(op, faint, _CMP_LE_OS);
-  const __m256 inv = _mm256_div_ps(one, choose8(keep, one, S));
-  const __m256 wNew = _mm256_andnot_ps(keep, _mm256_mul_ps(op, inv));
-  const __m256i fullI = _mm256_castps_si256(full);
-  __m256i out[4];
-  for (int c = 0; c < 3; ++c) {
-    const __m256 m =
-        _mm256_add_ps(_mm256_add_ps(old[c], _mm256_mul_ps(_mm256_sub_ps(m8.c257[c], old[c]), wNew)), half);
-    out[c] = choose8(fullI, m8.fast[c], _mm256_cvttps_epi32(m));
+  if (faintLanes == 0) {
+    const __m256 none = _mm256_setzero_ps();
+    if (fullLanes == 0)
+      mixFoursLanes<false, false>(m8, op, none, none, old, A, S, q0, q1);
+    else
+      mixFoursLanes<true, false>(m8, op, full, none, old, A, S, q0, q1);
+    return;
   }
-  const __m256 alpha = _mm256_add_ps(_mm256_mul_ps(_mm256_min_ps(_mm256_max_ps(A, S), one), top), half);
-  out[3] = _mm256_cvttps_epi32(choose8(keep, old[3], choose8(full, top, alpha)));
-  // Values are 0..65535: the unsigned saturating pack keeps them as they are.
-  const __m256i rgOut = _mm256_packus_epi32(out[0], out[1]);
-  const __m256i baOut = _mm256_packus_epi32(out[2], out[3]);
-  const __m256i u0 = _mm256_unpacklo_epi16(rgOut, baOut), u1 = _mm256_unpackhi_epi16(rgOut, baOut);
-  _mm256_storeu_si256(q0, _mm256_unpacklo_epi16(u0, u1));
-  _mm256_storeu_si256(q1, _mm256_unpackhi_epi16(u0, u1));
+  const __m256 keep = _mm256_cmp_ps(op, faint, _CMP_LE_OS);
+  if (fullLanes == 0)
+    mixFoursLanes<false, true>(m8, op, full, keep, old, A, S, q0, q1);
+  else
+    mixFoursLanes<true, true>(m8, op, full, keep, old, A, S, q0, q1);
 }
 
 // Mixes eight pixels from p by their opacities opIn, in pixel order.

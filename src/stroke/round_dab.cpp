@@ -518,10 +518,20 @@ class _fusedfours {
   void row(const float* dxs, float dy2, int s, int n, int ca, int cb, uint16_t* row, float* ops) const {
     const __m128 vdy2 = _mm_set1_ps(dy2);
     const int e = s + 4 * n;
+    // The fours wholly inside the hard core, [c0, c1): those from the first
+    // at or after ca to the last that ends by cb.
+    int c0 = e, c1 = e;
+    if (aa_ && cb - ca >= 4) {
+      c0 = std::max(s, s + ((ca - s + 3) & ~3));
+      c1 = std::min(e, s + ((cb - s) & ~3));
+      if (c0 >= c1) c0 = c1 = e;
+    }
     // A four the mix cannot change is marked as beyond the reach.
-    for (int i = s; i < e; i += 4)
-      _mm_storeu_ps(ops + i, settledFour(m4_, row + 4 * i) ? _mm_set1_ps(-1.0f)
-                                                           : opOf(dxs + i, vdy2, dy2, aa_ && i >= ca && i + 4 <= cb));
+    for (int i = s; i < c0; i += 4)
+      _mm_storeu_ps(ops + i, settledFour(m4_, row + 4 * i) ? beyond_ : opOf(dxs + i, vdy2, dy2, false));
+    for (int i = c0; i < c1; i += 4) _mm_storeu_ps(ops + i, settledFour(m4_, row + 4 * i) ? beyond_ : op_);
+    for (int i = c1; i < e; i += 4)
+      _mm_storeu_ps(ops + i, settledFour(m4_, row + 4 * i) ? beyond_ : opOf(dxs + i, vdy2, dy2, false));
     for (int i = s; i < e; i += 4) mixFour(m4_, ops + i, row + 4 * i);
   }
   // All rows ky0..ky1 - 1 of a dab at most sixteen columns wide whose fours
@@ -554,13 +564,14 @@ class _fusedfours {
       const int n4 = (b1 - a1 + 3) >> 2;
       const int s = std::min(a1, padded - 4 * n4);
       uint16_t* row = base + int64_t(ky) * stride * 4;
+      // A dab cut to a few columns by the canvas edge may have many rows:
+      // the batch is drawn when the next row's fours might not fit.
+      if (b.n + n4 > _fourbatch::kMax) draw(b);
       for (int i = s; i < s + 4 * n4; i += 4) {
         uint16_t* p = row + 4 * i;
         if (settledFour(m4_, p)) continue;
         _mm_store_ps(b.d2s[b.n], _mm_add_ps(_mm_loadu_ps(dxs + i), vdy2));
-        b.at[b.n] = p;
-        // A dab cut to a few columns by the canvas edge may have many rows.
-        if (++b.n == _fourbatch::kMax) draw(b);
+        b.at[b.n++] = p;
       }
     }
     draw(b);
