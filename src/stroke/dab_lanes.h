@@ -38,17 +38,30 @@ struct _mixfour {
   // The mix's constants, loaded once per dab rather than per group.
   __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f), top = _mm_set1_ps(65535.0f);
   __m128 unit = _mm_set1_ps(kUnit), faint = _mm_set1_ps(0.0001f), opaqueAt = _mm_set1_ps(0.999f);
-  __m128i bias = _mm_set1_epi32(32768), flip = _mm_set1_epi16(int16_t(0x8000));
+  __m128i bias = _mm_set1_epi32(32768), flip = _mm_set1_epi16(int16_t(0x8000)), fullAlpha = _mm_set1_epi32(65535);
 };
 
 // The mix of four pixels below: kAnyFull when some lane is opaque, kAnyKeep
 // when some lane keeps its pixel. Without either, the choices for those
 // lanes give back their other operand, so they are left out: the bytes are
 // the same.
-template <bool kAnyFull, bool kAnyKeep>
-__attribute__((always_inline)) inline void mixFourLanes(const _mixfour& m4, __m128 op, __m128 full, __m128 keep, const __m128 old[4], __m128 A,
-                         __m128 S, uint16_t* p) {
+// kOpaqueOld: every pixel's alpha is full, which reads as exactly 1, so
+// A * op is op and every lane comes out with a full alpha again (a mixed
+// lane's max(A, S) is at least 1, an opaque lane takes it, a kept lane
+// keeps it).
+template <bool kAnyFull, bool kAnyKeep, bool kOpaqueOld>
+__attribute__((always_inline)) inline void mixFourLanes(const _mixfour& m4, __m128 op, __m128 full, __m128 keep,
+                                                        const __m128 old[3], __m128i a32, uint16_t* p) {
+  static_assert(65535 * kUnit == 1.0f);
   const __m128 one = m4.one;
+  __m128 A, S, old3;
+  if constexpr (kOpaqueOld) {
+    S = _mm_sub_ps(_mm_add_ps(one, op), op);
+  } else {
+    old3 = _mm_cvtepi32_ps(a32);
+    A = _mm_mul_ps(old3, m4.unit);
+    S = _mm_sub_ps(_mm_add_ps(A, op), _mm_mul_ps(A, op));
+  }
   __m128 wNew;
   if constexpr (kAnyKeep) {
     const __m128 inv = _mm_div_ps(one, choose(keep, one, S));
@@ -69,10 +82,14 @@ __attribute__((always_inline)) inline void mixFourLanes(const _mixfour& m4, __m1
     else
       out[c] = v;
   }
-  __m128 alpha = _mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_max_ps(A, S), one), m4.top), m4.half);
-  if constexpr (kAnyFull) alpha = choose(full, m4.top, alpha);
-  if constexpr (kAnyKeep) alpha = choose(keep, old[3], alpha);
-  out[3] = _mm_sub_epi32(_mm_cvttps_epi32(alpha), m4.bias);
+  if constexpr (kOpaqueOld) {
+    out[3] = _mm_set1_epi32(65535 - 32768);
+  } else {
+    __m128 alpha = _mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_max_ps(A, S), one), m4.top), m4.half);
+    if constexpr (kAnyFull) alpha = choose(full, m4.top, alpha);
+    if constexpr (kAnyKeep) alpha = choose(keep, old3, alpha);
+    out[3] = _mm_sub_epi32(_mm_cvttps_epi32(alpha), m4.bias);
+  }
   // Back to RGBA pixels; values are 0..65535, shifted into the signed
   // range for the saturating pack and back.
   const __m128i rgOut = _mm_xor_si128(_mm_packs_epi32(out[0], out[1]), m4.flip);
@@ -101,24 +118,30 @@ __attribute__((always_inline)) inline void mixFour(const _mixfour& m4, __m128 op
   const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
   const __m128i t0 = _mm_unpacklo_epi16(lo, hi), t1 = _mm_unpackhi_epi16(lo, hi);
   const __m128i rg = _mm_unpacklo_epi16(t0, t1), ba = _mm_unpackhi_epi16(t0, t1);
-  const __m128 old[4] = {_mm_cvtepi32_ps(_mm_unpacklo_epi16(rg, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(rg, zero)),
-                         _mm_cvtepi32_ps(_mm_unpacklo_epi16(ba, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(ba, zero))};
-  const __m128 A = _mm_mul_ps(old[3], m4.unit);
-  const __m128 S = _mm_sub_ps(_mm_add_ps(A, op), _mm_mul_ps(A, op));
+  const __m128 old[3] = {_mm_cvtepi32_ps(_mm_unpacklo_epi16(rg, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(rg, zero)),
+                         _mm_cvtepi32_ps(_mm_unpacklo_epi16(ba, zero))};
+  const __m128i a32 = _mm_unpackhi_epi16(ba, zero);
   // A lane keeps its pixel when faint or when nothing is there to mix, and
   // S = 0 only where op and A are both 0: the faint lanes are the kept ones.
   if (faintLanes == 0) {
     const __m128 none = _mm_setzero_ps();
-    if (fullLanes == 0)
-      mixFourLanes<false, false>(m4, op, none, none, old, A, S, p);
-    else
-      mixFourLanes<true, false>(m4, op, full, none, old, A, S, p);
+    const bool opaqueOld = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a32, m4.fullAlpha))) == 15;
+    if (opaqueOld) {
+      if (fullLanes == 0)
+        mixFourLanes<false, false, true>(m4, op, none, none, old, a32, p);
+      else
+        mixFourLanes<true, false, true>(m4, op, full, none, old, a32, p);
+    } else if (fullLanes == 0) {
+      mixFourLanes<false, false, false>(m4, op, none, none, old, a32, p);
+    } else {
+      mixFourLanes<true, false, false>(m4, op, full, none, old, a32, p);
+    }
     return;
   }
   if (fullLanes == 0)
-    mixFourLanes<false, true>(m4, op, full, faint, old, A, S, p);
+    mixFourLanes<false, true, false>(m4, op, full, faint, old, a32, p);
   else
-    mixFourLanes<true, true>(m4, op, full, faint, old, A, S, p);
+    mixFourLanes<true, true, false>(m4, op, full, faint, old, a32, p);
 }
 __attribute__((always_inline)) inline void mixFour(const _mixfour& m4, const float* opIn, uint16_t* p) { mixFour(m4, _mm_loadu_ps(opIn), p); }
 
