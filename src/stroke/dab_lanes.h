@@ -21,6 +21,7 @@ struct _mixfour {
   __m128 c257[3];
   __m128i fast[3];  // the plain colour, as the pack wants it
   __m128i opaque;   // two pixels of the plain colour at full alpha
+  __m128i colour;   // the same pixels with alpha 0
   // Whether the mix leaves a pixel of `opaque` as it is at any opacity, as
   // for the eight-pixel mix.
   bool settles;
@@ -34,6 +35,8 @@ struct _mixfour {
     }
     opaque = _mm_set_epi16(int16_t(0xffff), int16_t(f[2]), int16_t(f[1]), int16_t(f[0]), int16_t(0xffff),
                            int16_t(f[2]), int16_t(f[1]), int16_t(f[0]));
+    colour = _mm_set_epi16(0, int16_t(f[2]), int16_t(f[1]), int16_t(f[0]), 0, int16_t(f[2]), int16_t(f[1]),
+                           int16_t(f[0]));
   }
   // The mix's constants, loaded once per dab rather than per group.
   __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f), top = _mm_set1_ps(65535.0f);
@@ -99,6 +102,34 @@ __attribute__((always_inline)) inline void mixFourLanes(const _mixfour& m4, __m1
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), _mm_unpackhi_epi16(u0, u1));
 }
 
+// The mix below for four pixels from p that hold the dab's own colour
+// (sameColourMatch), when m4 settles: they keep it whatever their weights,
+// as the move towards it is zero, so only their alphas are worked out, by
+// the same operations.
+inline void mixFourAlpha(const _mixfour& m4, __m128 op, uint16_t* p) {
+  const __m128 faint = _mm_cmple_ps(op, m4.faint);
+  const int faintLanes = _mm_movemask_ps(faint);
+  if (faintLanes == 15) return;
+  const __m128 full = _mm_cmpge_ps(op, m4.opaqueAt);
+  const int fullLanes = _mm_movemask_ps(full);
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+  // Each pixel's alpha into the 32-bit lane of the pixel.
+  const __m128i a32 = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm_srli_epi64(lo, 48)),
+                                                      _mm_castsi128_ps(_mm_srli_epi64(hi, 48)), _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m128 one = m4.one;
+  const __m128 old3 = _mm_cvtepi32_ps(a32);
+  const __m128 A = _mm_mul_ps(old3, m4.unit);
+  const __m128 S = _mm_sub_ps(_mm_add_ps(A, op), _mm_mul_ps(A, op));
+  __m128 alpha = _mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_max_ps(A, S), one), m4.top), m4.half);
+  if (fullLanes) alpha = choose(full, m4.top, alpha);
+  if (faintLanes) alpha = choose(faint, old3, alpha);
+  // Back beside the colour: the upper 16 bits of the pixel's second half.
+  const __m128i shifted = _mm_slli_epi32(_mm_cvttps_epi32(alpha), 16), zero = _mm_setzero_si128();
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(m4.colour, _mm_unpacklo_epi32(zero, shifted)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), _mm_or_si128(m4.colour, _mm_unpackhi_epi32(zero, shifted)));
+}
+
 __attribute__((always_inline)) inline void mixFour(const _mixfour& m4, __m128 op, uint16_t* p) {
   // Nothing to write: the ends of a row beyond the reach.
   const __m128 faint = _mm_cmple_ps(op, m4.faint);
@@ -112,10 +143,10 @@ __attribute__((always_inline)) inline void mixFour(const _mixfour& m4, __m128 op
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), m4.opaque);
     return;
   }
-  // Split the four RGBA pixels into one vector per channel.
   const __m128i zero = _mm_setzero_si128();
   const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+  // Split the four RGBA pixels into one vector per channel.
   const __m128i t0 = _mm_unpacklo_epi16(lo, hi), t1 = _mm_unpackhi_epi16(lo, hi);
   const __m128i rg = _mm_unpacklo_epi16(t0, t1), ba = _mm_unpackhi_epi16(t0, t1);
   const __m128 old[3] = {_mm_cvtepi32_ps(_mm_unpacklo_epi16(rg, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(rg, zero)),
@@ -144,6 +175,21 @@ __attribute__((always_inline)) inline void mixFour(const _mixfour& m4, __m128 op
     mixFourLanes<true, true, false>(m4, op, full, faint, old, a32, p);
 }
 __attribute__((always_inline)) inline void mixFour(const _mixfour& m4, const float* opIn, uint16_t* p) { mixFour(m4, _mm_loadu_ps(opIn), p); }
+
+// Which 16-bit values of the four pixels from p match the dab's colour at
+// full alpha (pixels 0 and 2, 1 and 3 together), a byte mask; 0 where the
+// colour does not settle.
+inline int matchFour(const _mixfour& m4, const uint16_t* p) {
+  if (!m4.settles) return 0;
+  const __m128i* q = reinterpret_cast<const __m128i*>(p);
+  const __m128i same = _mm_and_si128(_mm_cmpeq_epi16(_mm_loadu_si128(q), m4.opaque),
+                                     _mm_cmpeq_epi16(_mm_loadu_si128(q + 1), m4.opaque));
+  return _mm_movemask_epi8(same);
+}
+// From matchFour: all four pixels opaque in the dab's colour, where the
+// mix cannot change them; all four of the dab's colour at any alpha.
+inline bool settledMatch(int match) { return match == 0xffff; }
+inline bool sameColourMatch(int match) { return (match & 0x3f3f) == 0x3f3f; }
 
 // Whether the four pixels from p are all opaque in the dab's own colour
 // where the mix cannot change them.

@@ -569,8 +569,10 @@ class _fusedfours {
       if (b.n + n4 > _fourbatch::kMax) draw(b);
       for (int i = s; i < s + 4 * n4; i += 4) {
         uint16_t* p = row + 4 * i;
-        if (settledFour(m4_, p)) continue;
+        const int match = matchFour(m4_, p);
+        if (settledMatch(match)) continue;
         _mm_store_ps(b.d2s[b.n], _mm_add_ps(_mm_loadu_ps(dxs + i), vdy2));
+        b.sameColour[b.n] = sameColourMatch(match);
         b.at[b.n++] = p;
       }
     }
@@ -585,6 +587,7 @@ class _fusedfours {
     alignas(16) float d2s[kMax][4];
     alignas(16) float ops[kMax][4];
     uint16_t* at[kMax];
+    bool sameColour[kMax];  // the four's pixels hold the dab's colour
     int n = 0;
   };
   // The batch's fours through the edge, then the mix; empties the batch.
@@ -595,7 +598,12 @@ class _fusedfours {
       const __m128 d2 = _mm_load_ps(b.d2s[g]);
       _mm_store_ps(b.ops[g], aa_ ? edgeOf(d2, b.d2s[g], nullptr, 0) : choose(_mm_cmplt_ps(d2, rr_), op_, beyond_));
     }
-    for (int g = 0; g < n; ++g) mixFour(m4_, _mm_load_ps(b.ops[g]), b.at[g]);
+    for (int g = 0; g < n; ++g) {
+      if (b.sameColour[g])
+        mixFourAlpha(m4_, _mm_load_ps(b.ops[g]), b.at[g]);
+      else
+        mixFour(m4_, _mm_load_ps(b.ops[g]), b.at[g]);
+    }
   }
   __m128 opOf(const float* dx, __m128 vdy2, float dy2, bool core) const {
     const __m128 d2 = _mm_add_ps(_mm_loadu_ps(dx), vdy2);

@@ -335,9 +335,10 @@ TEST_F(RoundDabFast, PlainPathsPaintTheBytesOfTheGeneralLoop) {
       b.blending.val2 = c.tr;
       brushAntialiasing = uint8_t(c.aa);
       // The dab, a second of its colour over the first's core, one of
-      // another colour, and the first colour again over all of them.
+      // another colour that differs in blue alone, and the first colour
+      // again over all of them.
       const float x = 80 + o[0], y = 80 + o[1], step = c.size * 0.25f + 1.37f;
-      const float other[3] = {c.C[2], 255 - c.C[0], c.C[1]};
+      const float other[3] = {c.C[0], c.C[1], 255 - c.C[2]};
       const auto paint = [&] {
         std::copy(start.begin(), start.end(), buf);
         layer().putCircle(x, y, c.C[0], c.C[1], c.C[2], 1);
