@@ -21,6 +21,7 @@ struct _mixfour {
   __m128 c257[3];
   __m128i fast[3];  // the plain colour, as the pack wants it
   __m128i opaque;   // two pixels of the plain colour at full alpha
+  __m128i colour;   // the same pixels with alpha 0
   // Whether the mix leaves a pixel of `opaque` as it is at any opacity, as
   // for the eight-pixel mix.
   bool settles;
@@ -34,58 +35,161 @@ struct _mixfour {
     }
     opaque = _mm_set_epi16(int16_t(0xffff), int16_t(f[2]), int16_t(f[1]), int16_t(f[0]), int16_t(0xffff),
                            int16_t(f[2]), int16_t(f[1]), int16_t(f[0]));
+    colour = _mm_set_epi16(0, int16_t(f[2]), int16_t(f[1]), int16_t(f[0]), 0, int16_t(f[2]), int16_t(f[1]),
+                           int16_t(f[0]));
   }
+  // The mix's constants, loaded once per dab rather than per group.
+  __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f), top = _mm_set1_ps(65535.0f);
+  __m128 unit = _mm_set1_ps(kUnit), faint = _mm_set1_ps(0.0001f), opaqueAt = _mm_set1_ps(0.999f);
+  __m128i bias = _mm_set1_epi32(32768), flip = _mm_set1_epi16(int16_t(0x8000)), fullAlpha = _mm_set1_epi32(65535);
 };
 
-inline void mixFour(const _mixfour& m4, __m128 op, uint16_t* p) {
-  // Nothing to write: the ends of a row beyond the reach.
-  if (_mm_movemask_ps(_mm_cmple_ps(op, _mm_set1_ps(0.0001f))) == 15) return;
-  const __m128 full = _mm_cmpge_ps(op, _mm_set1_ps(0.999f));
-  if (_mm_movemask_ps(full) == 15) {
-    // Four opaque pixels: written without reading what was there.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), m4.opaque);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), m4.opaque);
-    return;
+// The mix of four pixels below: kAnyFull when some lane is opaque, kAnyKeep
+// when some lane keeps its pixel. Without either, the choices for those
+// lanes give back their other operand, so they are left out: the bytes are
+// the same.
+// kOpaqueOld: every pixel's alpha is full, which reads as exactly 1, so
+// A * op is op and every lane comes out with a full alpha again (a mixed
+// lane's max(A, S) is at least 1, an opaque lane takes it, a kept lane
+// keeps it).
+template <bool kAnyFull, bool kAnyKeep, bool kOpaqueOld>
+__attribute__((always_inline)) inline void mixFourLanes(const _mixfour& m4, __m128 op, __m128 full, __m128 keep,
+                                                        const __m128 old[3], __m128i a32, uint16_t* p) {
+  static_assert(65535 * kUnit == 1.0f);
+  const __m128 one = m4.one;
+  __m128 A, S, old3;
+  if constexpr (kOpaqueOld) {
+    S = _mm_sub_ps(_mm_add_ps(one, op), op);
+  } else {
+    old3 = _mm_cvtepi32_ps(a32);
+    A = _mm_mul_ps(old3, m4.unit);
+    S = _mm_sub_ps(_mm_add_ps(A, op), _mm_mul_ps(A, op));
   }
-  // Split the four RGBA pixels into one vector per channel.
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
-  const __m128i t0 = _mm_unpacklo_epi16(lo, hi), t1 = _mm_unpackhi_epi16(lo, hi);
-  const __m128i rg = _mm_unpacklo_epi16(t0, t1), ba = _mm_unpackhi_epi16(t0, t1);
-  const __m128 old[4] = {_mm_cvtepi32_ps(_mm_unpacklo_epi16(rg, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(rg, zero)),
-                         _mm_cvtepi32_ps(_mm_unpacklo_epi16(ba, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(ba, zero))};
-  const __m128 one = _mm_set1_ps(1.0f), nil = _mm_setzero_ps();
-  const __m128 A = _mm_mul_ps(old[3], _mm_set1_ps(kUnit));
-  const __m128 S = _mm_sub_ps(_mm_add_ps(A, op), _mm_mul_ps(A, op));
-  const __m128 keep = _mm_or_ps(_mm_cmple_ps(op, _mm_set1_ps(0.0001f)), _mm_cmpeq_ps(S, nil));
-  const __m128 inv = _mm_div_ps(one, choose(keep, one, S));
-  // A weight of 0 keeps a channel to the bit.
-  const __m128 wNew = _mm_andnot_ps(keep, _mm_mul_ps(op, inv));
-  const __m128 top = _mm_set1_ps(65535.0f), half = _mm_set1_ps(0.5f);
-  const __m128i bias = _mm_set1_epi32(32768);
+  __m128 wNew;
+  if constexpr (kAnyKeep) {
+    const __m128 inv = _mm_div_ps(one, choose(keep, one, S));
+    // A weight of 0 keeps a channel to the bit.
+    wNew = _mm_andnot_ps(keep, _mm_mul_ps(op, inv));
+  } else {
+    wNew = _mm_mul_ps(op, _mm_div_ps(one, S));
+  }
   const __m128i fullI = _mm_castps_si128(full);
   __m128i out[4];
   for (int c = 0; c < 3; ++c) {
     // The mix stays below 65536 wherever it is kept, so truncating alone
     // gives what the one-pixel loop's clamp gives.
-    const __m128 m = _mm_add_ps(
-        _mm_add_ps(old[c], _mm_mul_ps(_mm_sub_ps(m4.c257[c], old[c]), wNew)), half);
-    const __m128i v = _mm_sub_epi32(_mm_cvttps_epi32(m), bias);
-    out[c] = _mm_or_si128(_mm_and_si128(fullI, m4.fast[c]), _mm_andnot_si128(fullI, v));
+    const __m128 m = _mm_add_ps(_mm_add_ps(old[c], _mm_mul_ps(_mm_sub_ps(m4.c257[c], old[c]), wNew)), m4.half);
+    const __m128i v = _mm_sub_epi32(_mm_cvttps_epi32(m), m4.bias);
+    if constexpr (kAnyFull)
+      out[c] = _mm_or_si128(_mm_and_si128(fullI, m4.fast[c]), _mm_andnot_si128(fullI, v));
+    else
+      out[c] = v;
   }
-  const __m128 alpha = _mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_max_ps(A, S), one), top), half);
-  out[3] = _mm_sub_epi32(_mm_cvttps_epi32(choose(keep, old[3], choose(full, top, alpha))), bias);
+  if constexpr (kOpaqueOld) {
+    out[3] = _mm_set1_epi32(65535 - 32768);
+  } else {
+    __m128 alpha = _mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_max_ps(A, S), one), m4.top), m4.half);
+    if constexpr (kAnyFull) alpha = choose(full, m4.top, alpha);
+    if constexpr (kAnyKeep) alpha = choose(keep, old3, alpha);
+    out[3] = _mm_sub_epi32(_mm_cvttps_epi32(alpha), m4.bias);
+  }
   // Back to RGBA pixels; values are 0..65535, shifted into the signed
   // range for the saturating pack and back.
-  const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
-  const __m128i rgOut = _mm_xor_si128(_mm_packs_epi32(out[0], out[1]), flip);
-  const __m128i baOut = _mm_xor_si128(_mm_packs_epi32(out[2], out[3]), flip);
+  const __m128i rgOut = _mm_xor_si128(_mm_packs_epi32(out[0], out[1]), m4.flip);
+  const __m128i baOut = _mm_xor_si128(_mm_packs_epi32(out[2], out[3]), m4.flip);
   const __m128i u0 = _mm_unpacklo_epi16(rgOut, baOut), u1 = _mm_unpackhi_epi16(rgOut, baOut);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi16(u0, u1));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), _mm_unpackhi_epi16(u0, u1));
 }
-inline void mixFour(const _mixfour& m4, const float* opIn, uint16_t* p) { mixFour(m4, _mm_loadu_ps(opIn), p); }
+
+// The mix below for four pixels from p that hold the dab's own colour
+// (sameColourMatch), when m4 settles: they keep it whatever their weights,
+// as the move towards it is zero, so only their alphas are worked out, by
+// the same operations.
+inline void mixFourAlpha(const _mixfour& m4, __m128 op, uint16_t* p) {
+  const __m128 faint = _mm_cmple_ps(op, m4.faint);
+  const int faintLanes = _mm_movemask_ps(faint);
+  if (faintLanes == 15) return;
+  const __m128 full = _mm_cmpge_ps(op, m4.opaqueAt);
+  const int fullLanes = _mm_movemask_ps(full);
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+  // Each pixel's alpha into the 32-bit lane of the pixel.
+  const __m128i a32 = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm_srli_epi64(lo, 48)),
+                                                      _mm_castsi128_ps(_mm_srli_epi64(hi, 48)), _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m128 one = m4.one;
+  const __m128 old3 = _mm_cvtepi32_ps(a32);
+  const __m128 A = _mm_mul_ps(old3, m4.unit);
+  const __m128 S = _mm_sub_ps(_mm_add_ps(A, op), _mm_mul_ps(A, op));
+  __m128 alpha = _mm_add_ps(_mm_mul_ps(_mm_min_ps(_mm_max_ps(A, S), one), m4.top), m4.half);
+  if (fullLanes) alpha = choose(full, m4.top, alpha);
+  if (faintLanes) alpha = choose(faint, old3, alpha);
+  // Back beside the colour: the upper 16 bits of the pixel's second half.
+  const __m128i shifted = _mm_slli_epi32(_mm_cvttps_epi32(alpha), 16), zero = _mm_setzero_si128();
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(m4.colour, _mm_unpacklo_epi32(zero, shifted)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), _mm_or_si128(m4.colour, _mm_unpackhi_epi32(zero, shifted)));
+}
+
+__attribute__((always_inline)) inline void mixFour(const _mixfour& m4, __m128 op, uint16_t* p) {
+  // Nothing to write: the ends of a row beyond the reach.
+  const __m128 faint = _mm_cmple_ps(op, m4.faint);
+  const int faintLanes = _mm_movemask_ps(faint);
+  if (faintLanes == 15) return;
+  const __m128 full = _mm_cmpge_ps(op, m4.opaqueAt);
+  const int fullLanes = _mm_movemask_ps(full);
+  if (fullLanes == 15) {
+    // Four opaque pixels: written without reading what was there.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), m4.opaque);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), m4.opaque);
+    return;
+  }
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+  // Split the four RGBA pixels into one vector per channel.
+  const __m128i t0 = _mm_unpacklo_epi16(lo, hi), t1 = _mm_unpackhi_epi16(lo, hi);
+  const __m128i rg = _mm_unpacklo_epi16(t0, t1), ba = _mm_unpackhi_epi16(t0, t1);
+  const __m128 old[3] = {_mm_cvtepi32_ps(_mm_unpacklo_epi16(rg, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(rg, zero)),
+                         _mm_cvtepi32_ps(_mm_unpacklo_epi16(ba, zero))};
+  const __m128i a32 = _mm_unpackhi_epi16(ba, zero);
+  // A lane keeps its pixel when faint or when nothing is there to mix, and
+  // S = 0 only where op and A are both 0: the faint lanes are the kept ones.
+  if (faintLanes == 0) {
+    const __m128 none = _mm_setzero_ps();
+    const bool opaqueOld = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a32, m4.fullAlpha))) == 15;
+    if (opaqueOld) {
+      if (fullLanes == 0)
+        mixFourLanes<false, false, true>(m4, op, none, none, old, a32, p);
+      else
+        mixFourLanes<true, false, true>(m4, op, full, none, old, a32, p);
+    } else if (fullLanes == 0) {
+      mixFourLanes<false, false, false>(m4, op, none, none, old, a32, p);
+    } else {
+      mixFourLanes<true, false, false>(m4, op, full, none, old, a32, p);
+    }
+    return;
+  }
+  if (fullLanes == 0)
+    mixFourLanes<false, true, false>(m4, op, full, faint, old, a32, p);
+  else
+    mixFourLanes<true, true, false>(m4, op, full, faint, old, a32, p);
+}
+__attribute__((always_inline)) inline void mixFour(const _mixfour& m4, const float* opIn, uint16_t* p) { mixFour(m4, _mm_loadu_ps(opIn), p); }
+
+// Which 16-bit values of the four pixels from p match the dab's colour at
+// full alpha (pixels 0 and 2, 1 and 3 together), a byte mask; 0 where the
+// colour does not settle.
+inline int matchFour(const _mixfour& m4, const uint16_t* p) {
+  if (!m4.settles) return 0;
+  const __m128i* q = reinterpret_cast<const __m128i*>(p);
+  const __m128i same = _mm_and_si128(_mm_cmpeq_epi16(_mm_loadu_si128(q), m4.opaque),
+                                     _mm_cmpeq_epi16(_mm_loadu_si128(q + 1), m4.opaque));
+  return _mm_movemask_epi8(same);
+}
+// From matchFour: all four pixels opaque in the dab's colour, where the
+// mix cannot change them; all four of the dab's colour at any alpha.
+inline bool settledMatch(int match) { return match == 0xffff; }
+inline bool sameColourMatch(int match) { return (match & 0x3f3f) == 0x3f3f; }
 
 // Whether the four pixels from p are all opaque in the dab's own colour
 // where the mix cannot change them.
@@ -153,26 +257,65 @@ inline bool settledFour(const _mixeight& m8, const uint16_t* p) {
   return _mm256_movemask_epi8(same) == -1;
 }
 
+// The mix of mixFours below once the pixels are read: kAnyFull when some
+// lane is opaque, kAnyKeep when some lane keeps its pixel; without either,
+// the choices for those lanes give back their other operand and are left
+// out, for the same bytes.
+template <bool kAnyFull, bool kAnyKeep>
+__attribute__((target("avx2"), always_inline)) inline void mixFoursLanes(const _mixeight& m8, __m256 op, __m256 full,
+                                                                        __m256 keep, const __m256 old[4], __m256 A,
+                                                                        __m256 S, __m256i* q0, __m256i* q1) {
+  const __m256 one = _mm256_set1_ps(1.0f);
+  const __m256 top = _mm256_set1_ps(65535.0f), half = _mm256_set1_ps(0.5f);
+  __m256 wNew;
+  if constexpr (kAnyKeep) {
+    const __m256 inv = _mm256_div_ps(one, choose8(keep, one, S));
+    wNew = _mm256_andnot_ps(keep, _mm256_mul_ps(op, inv));
+  } else {
+    wNew = _mm256_mul_ps(op, _mm256_div_ps(one, S));
+  }
+  const __m256i fullI = _mm256_castps_si256(full);
+  __m256i out[4];
+  for (int c = 0; c < 3; ++c) {
+    const __m256 m =
+        _mm256_add_ps(_mm256_add_ps(old[c], _mm256_mul_ps(_mm256_sub_ps(m8.c257[c], old[c]), wNew)), half);
+    if constexpr (kAnyFull)
+      out[c] = choose8(fullI, m8.fast[c], _mm256_cvttps_epi32(m));
+    else
+      out[c] = _mm256_cvttps_epi32(m);
+  }
+  __m256 alpha = _mm256_add_ps(_mm256_mul_ps(_mm256_min_ps(_mm256_max_ps(A, S), one), top), half);
+  if constexpr (kAnyFull) alpha = choose8(full, top, alpha);
+  if constexpr (kAnyKeep) alpha = choose8(keep, old[3], alpha);
+  out[3] = _mm256_cvttps_epi32(alpha);
+  // Values are 0..65535: the unsigned saturating pack keeps them as they are.
+  const __m256i rgOut = _mm256_packus_epi32(out[0], out[1]);
+  const __m256i baOut = _mm256_packus_epi32(out[2], out[3]);
+  const __m256i u0 = _mm256_unpacklo_epi16(rgOut, baOut), u1 = _mm256_unpackhi_epi16(rgOut, baOut);
+  _mm256_storeu_si256(q0, _mm256_unpacklo_epi16(u0, u1));
+  _mm256_storeu_si256(q1, _mm256_unpackhi_epi16(u0, u1));
+}
+
 // Mixes four pixels from p0 and four from p1 (4 channels each, the two
 // fours apart) by their opacities opIn, lanes 0-3 for p0 and 4-7 for p1: a
 // negative or faint opacity leaves its pixel alone.
 __attribute__((target("avx2")))
 inline void mixFours(const _mixeight& m8, __m256 opIn, uint16_t* p0, uint16_t* p1) {
   const __m256 faint = _mm256_set1_ps(0.0001f);
-  if (_mm256_movemask_ps(_mm256_cmp_ps(opIn, faint, _CMP_LE_OS)) == 255) return;
+  const int faintLanes = _mm256_movemask_ps(_mm256_cmp_ps(opIn, faint, _CMP_LE_OS));
+  if (faintLanes == 255) return;
   // Each 128-bit half of the unpacks below works on two pixels of each
   // load: the lanes hold pixels 0 1 4 5 | 2 3 6 7, and so must the opacity.
   const __m256 op = _mm256_permutevar8x32_ps(opIn, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
   const __m256 full = _mm256_cmp_ps(op, _mm256_set1_ps(0.999f), _CMP_GE_OS);
+  const int fullLanes = _mm256_movemask_ps(full);
   __m256i* q0 = reinterpret_cast<__m256i*>(p0);
   __m256i* q1 = reinterpret_cast<__m256i*>(p1);
-  if (_mm256_movemask_ps(full) == 255) {
+  if (fullLanes == 255) {
     _mm256_storeu_si256(q0, m8.opaque);
     _mm256_storeu_si256(q1, m8.opaque);
     return;
   }
-  const __m256 one = _mm256_set1_ps(1.0f);
-  const __m256 top = _mm256_set1_ps(65535.0f), half = _mm256_set1_ps(0.5f);
   const __m256i zero = _mm256_setzero_si256();
   const __m256i lo = _mm256_loadu_si256(q0), hi = _mm256_loadu_si256(q1);
   const __m256i t0 = _mm256_unpacklo_epi16(lo, hi), t1 = _mm256_unpackhi_epi16(lo, hi);
@@ -183,24 +326,19 @@ inline void mixFours(const _mixeight& m8, __m256 opIn, uint16_t* p0, uint16_t* p
   const __m256 A = _mm256_mul_ps(old[3], _mm256_set1_ps(kUnit));
   const __m256 S = _mm256_sub_ps(_mm256_add_ps(A, op), _mm256_mul_ps(A, op));
   // S = 0 only where op and A are both 0: the faint test covers it.
-  const __m256 keep = _mm256_cmp_ps(op, faint, _CMP_LE_OS);
-  const __m256 inv = _mm256_div_ps(one, choose8(keep, one, S));
-  const __m256 wNew = _mm256_andnot_ps(keep, _mm256_mul_ps(op, inv));
-  const __m256i fullI = _mm256_castps_si256(full);
-  __m256i out[4];
-  for (int c = 0; c < 3; ++c) {
-    const __m256 m =
-        _mm256_add_ps(_mm256_add_ps(old[c], _mm256_mul_ps(_mm256_sub_ps(m8.c257[c], old[c]), wNew)), half);
-    out[c] = choose8(fullI, m8.fast[c], _mm256_cvttps_epi32(m));
+  if (faintLanes == 0) {
+    const __m256 none = _mm256_setzero_ps();
+    if (fullLanes == 0)
+      mixFoursLanes<false, false>(m8, op, none, none, old, A, S, q0, q1);
+    else
+      mixFoursLanes<true, false>(m8, op, full, none, old, A, S, q0, q1);
+    return;
   }
-  const __m256 alpha = _mm256_add_ps(_mm256_mul_ps(_mm256_min_ps(_mm256_max_ps(A, S), one), top), half);
-  out[3] = _mm256_cvttps_epi32(choose8(keep, old[3], choose8(full, top, alpha)));
-  // Values are 0..65535: the unsigned saturating pack keeps them as they are.
-  const __m256i rgOut = _mm256_packus_epi32(out[0], out[1]);
-  const __m256i baOut = _mm256_packus_epi32(out[2], out[3]);
-  const __m256i u0 = _mm256_unpacklo_epi16(rgOut, baOut), u1 = _mm256_unpackhi_epi16(rgOut, baOut);
-  _mm256_storeu_si256(q0, _mm256_unpacklo_epi16(u0, u1));
-  _mm256_storeu_si256(q1, _mm256_unpackhi_epi16(u0, u1));
+  const __m256 keep = _mm256_cmp_ps(op, faint, _CMP_LE_OS);
+  if (fullLanes == 0)
+    mixFoursLanes<false, true>(m8, op, full, keep, old, A, S, q0, q1);
+  else
+    mixFoursLanes<true, true>(m8, op, full, keep, old, A, S, q0, q1);
 }
 
 // Mixes eight pixels from p by their opacities opIn, in pixel order.

@@ -100,6 +100,33 @@ inline float softOp(const _softedge& s, float op, float d2) {
 }
 
 #if defined(__SSE2__)
+// The four-wide exponential's constants, held by the loops that call it
+// once per group: built in the loop, each would be loaded and spread over
+// the lanes again for every group.
+struct _expfour {
+  __m128 floor, log2e, half, ln2Hi, ln2Lo, p[6], one;
+  __m128i bias;
+  _expfour()
+      : floor(_mm_set1_ps(-87.0f)), log2e(_mm_set1_ps(kLog2e)), half(_mm_set1_ps(0.5f)), ln2Hi(_mm_set1_ps(kLn2Hi)),
+        ln2Lo(_mm_set1_ps(kLn2Lo)), one(_mm_set1_ps(1.0f)), bias(_mm_set1_epi32(127)) {
+    for (int i = 0; i < 6; ++i) p[i] = _mm_set1_ps(kExpP[i]);
+  }
+};
+
+// expNeg4 with its constants from k: the same operations in the same order.
+inline __m128 expNeg4(const _expfour& k, __m128 x) {
+  x = _mm_max_ps(x, k.floor);
+  const __m128i n = _mm_cvttps_epi32(_mm_sub_ps(_mm_mul_ps(x, k.log2e), k.half));
+  const __m128 fn = _mm_cvtepi32_ps(n);
+  const __m128 r = _mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(fn, k.ln2Hi)), _mm_mul_ps(fn, k.ln2Lo));
+  const __m128 r2 = _mm_mul_ps(r, r);
+  const auto lin = [&](int i) { return _mm_add_ps(_mm_mul_ps(k.p[i], r), k.p[i + 1]); };
+  const __m128 p = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(lin(0), r2), lin(2)), r2), lin(4));
+  const __m128 e = _mm_add_ps(_mm_add_ps(_mm_mul_ps(p, r2), r), k.one);
+  const __m128i bits = _mm_slli_epi32(_mm_add_epi32(n, k.bias), 23);
+  return _mm_mul_ps(e, _mm_castsi128_ps(bits));
+}
+
 inline __m128 expNeg4(__m128 x) {
   x = _mm_max_ps(x, _mm_set1_ps(-87.0f));
   const __m128i n = _mm_cvttps_epi32(_mm_sub_ps(_mm_mul_ps(x, _mm_set1_ps(kLog2e)), _mm_set1_ps(0.5f)));
@@ -478,6 +505,8 @@ class _fusedfours {
   _fusedfours(const _softedge& soft, float rr, float dabOpacity, const _dabspan& writer, bool aa, bool checkEdge)
       : m4_(writer), soft_(soft), rr_(_mm_set1_ps(rr)), op_(_mm_set1_ps(dabOpacity)),
         invC0_(_mm_set1_ps(soft.invC0)), h0_(_mm_set1_ps(soft.h0)), invSoft_(_mm_set1_ps(soft.invSoft)),
+        k_(_mm_set1_ps(kNegEdgeK)), beyond_(_mm_set1_ps(-1.0f)), absMask_(_mm_castsi128_ps(_mm_set1_epi32(0x7fffffff))),
+        hi_(_mm_set1_ps(0.999f)), hiNear_(_mm_set1_ps(1e-5f)), lo_(_mm_set1_ps(0.0001f)), loNear_(_mm_set1_ps(1e-8f)),
         dabOpacity_(dabOpacity), aa_(aa), checkEdge_(checkEdge) {}
   // Fours from column s to s + 4 n of the row whose squared column
   // distances are dxs and whose pixels start at row. Columns [ca, cb) lie
@@ -489,38 +518,124 @@ class _fusedfours {
   void row(const float* dxs, float dy2, int s, int n, int ca, int cb, uint16_t* row, float* ops) const {
     const __m128 vdy2 = _mm_set1_ps(dy2);
     const int e = s + 4 * n;
+    // The fours wholly inside the hard core, [c0, c1): those from the first
+    // at or after ca to the last that ends by cb.
+    int c0 = e, c1 = e;
+    if (aa_ && cb - ca >= 4) {
+      c0 = std::max(s, s + ((ca - s + 3) & ~3));
+      c1 = std::min(e, s + ((cb - s) & ~3));
+      if (c0 >= c1) c0 = c1 = e;
+    }
     // A four the mix cannot change is marked as beyond the reach.
-    for (int i = s; i < e; i += 4)
-      _mm_storeu_ps(ops + i, settledFour(m4_, row + 4 * i) ? _mm_set1_ps(-1.0f)
-                                                           : opOf(dxs + i, vdy2, dy2, aa_ && i >= ca && i + 4 <= cb));
+    for (int i = s; i < c0; i += 4)
+      _mm_storeu_ps(ops + i, settledFour(m4_, row + 4 * i) ? beyond_ : opOf(dxs + i, vdy2, dy2, false));
+    for (int i = c0; i < c1; i += 4) _mm_storeu_ps(ops + i, settledFour(m4_, row + 4 * i) ? beyond_ : op_);
+    for (int i = c1; i < e; i += 4)
+      _mm_storeu_ps(ops + i, settledFour(m4_, row + 4 * i) ? beyond_ : opOf(dxs + i, vdy2, dy2, false));
     for (int i = s; i < e; i += 4) mixFour(m4_, ops + i, row + 4 * i);
+  }
+  // All rows ky0..ky1 - 1 of a dab at most sixteen columns wide whose fours
+  // all fit in its canvas rows (padded columns from its first, `base`, rows
+  // `stride` pixels apart), as the rows above would draw them: each row's
+  // exact ends from one mask, cut into fours; then the fours of many rows
+  // go through the edge and the mix in two passes over all of them, so a
+  // small dab pays the set-up of a row once. The edge is worked out over
+  // the hard core too, where it comes out as exactly 1, as the core's
+  // shortcut gives.
+  void narrowDab(const float* dxs, float rr, float fy, int ky0, int ky1, int padded, uint16_t* base,
+                 int64_t stride) const {
+    _fourbatch b;
+    const __m128 vrr = _mm_set1_ps(rr);
+    const __m128 d0 = _mm_loadu_ps(dxs), d1 = _mm_loadu_ps(dxs + 4), d2 = _mm_loadu_ps(dxs + 8),
+                 d3 = _mm_loadu_ps(dxs + 12);
+    for (int ky = ky0; ky < ky1; ++ky) {
+      const float dy = float(ky) + 1 - fy;
+      const float dy2 = dy * dy;
+      if (!(rr - dy2 > 0)) continue;
+      const __m128 vdy2 = _mm_set1_ps(dy2);
+      const __m128 s0 = _mm_add_ps(d0, vdy2), s1 = _mm_add_ps(d1, vdy2), s2 = _mm_add_ps(d2, vdy2),
+                   s3 = _mm_add_ps(d3, vdy2);
+      const unsigned m = unsigned(_mm_movemask_ps(_mm_cmplt_ps(s0, vrr))) |
+                         unsigned(_mm_movemask_ps(_mm_cmplt_ps(s1, vrr))) << 4 |
+                         unsigned(_mm_movemask_ps(_mm_cmplt_ps(s2, vrr))) << 8 |
+                         unsigned(_mm_movemask_ps(_mm_cmplt_ps(s3, vrr))) << 12;
+      if (!m) continue;
+      const int a1 = std::countr_zero(m), b1 = 32 - std::countl_zero(m);
+      const int n4 = (b1 - a1 + 3) >> 2;
+      const int s = std::min(a1, padded - 4 * n4);
+      uint16_t* row = base + int64_t(ky) * stride * 4;
+      // A dab cut to a few columns by the canvas edge may have many rows:
+      // the batch is drawn when the next row's fours might not fit.
+      if (b.n + n4 > _fourbatch::kMax) draw(b);
+      for (int i = s; i < s + 4 * n4; i += 4) {
+        uint16_t* p = row + 4 * i;
+        const int match = matchFour(m4_, p);
+        if (settledMatch(match)) continue;
+        _mm_store_ps(b.d2s[b.n], _mm_add_ps(_mm_loadu_ps(dxs + i), vdy2));
+        b.sameColour[b.n] = sameColourMatch(match);
+        b.at[b.n++] = p;
+      }
+    }
+    draw(b);
   }
 
  private:
+  // Fours gathered from the rows of a small dab, each with its squared
+  // distances and its pixels.
+  struct _fourbatch {
+    static constexpr int kMax = 32;
+    alignas(16) float d2s[kMax][4];
+    alignas(16) float ops[kMax][4];
+    uint16_t* at[kMax];
+    bool sameColour[kMax];  // the four's pixels hold the dab's colour
+    int n = 0;
+  };
+  // The batch's fours through the edge, then the mix; empties the batch.
+  void draw(_fourbatch& b) const {
+    const int n = b.n;
+    b.n = 0;
+    for (int g = 0; g < n; ++g) {
+      const __m128 d2 = _mm_load_ps(b.d2s[g]);
+      _mm_store_ps(b.ops[g], aa_ ? edgeOf(d2, b.d2s[g], nullptr, 0) : choose(_mm_cmplt_ps(d2, rr_), op_, beyond_));
+    }
+    for (int g = 0; g < n; ++g) {
+      if (b.sameColour[g])
+        mixFourAlpha(m4_, _mm_load_ps(b.ops[g]), b.at[g]);
+      else
+        mixFour(m4_, _mm_load_ps(b.ops[g]), b.at[g]);
+    }
+  }
   __m128 opOf(const float* dx, __m128 vdy2, float dy2, bool core) const {
     const __m128 d2 = _mm_add_ps(_mm_loadu_ps(dx), vdy2);
-    const __m128 in = _mm_cmplt_ps(d2, rr_), beyond = _mm_set1_ps(-1.0f);
-    if (!aa_) return choose(in, op_, beyond);
+    if (!aa_) return choose(_mm_cmplt_ps(d2, rr_), op_, beyond_);
     if (core) return op_;
+    return edgeOf(d2, nullptr, dx, dy2);
+  }
+  // The soft edge of the four pixels at squared distances d2 (-1 beyond
+  // the reach); an opacity next to a write threshold is taken again through
+  // the exact edge, at the distance d2s[j], or dx[j] + dy2 without d2s (the
+  // same sums as the lanes of d2).
+  __m128 edgeOf(__m128 d2, const float* d2s, const float* dx, float dy2) const {
+    const __m128 in = _mm_cmplt_ps(d2, rr_);
     const __m128 u = _mm_mul_ps(_mm_sqrt_ps(d2), invC0_);
     const __m128 v = _mm_mul_ps(_mm_max_ps(_mm_sub_ps(u, h0_), _mm_setzero_ps()), invSoft_);
-    const __m128 o = _mm_mul_ps(op_, expNeg4(_mm_mul_ps(_mm_mul_ps(v, v), _mm_set1_ps(kNegEdgeK))));
-    const __m128 out = choose(in, o, beyond);
+    const __m128 o = _mm_mul_ps(op_, expNeg4(exp_, _mm_mul_ps(_mm_mul_ps(v, v), k_)));
+    const __m128 out = choose(in, o, beyond_);
     if (!checkEdge_) return out;
-    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    const __m128 near =
-        _mm_or_ps(_mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(out, _mm_set1_ps(0.999f)), absMask), _mm_set1_ps(1e-5f)),
-                  _mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(out, _mm_set1_ps(0.0001f)), absMask), _mm_set1_ps(1e-8f)));
+    const __m128 near = _mm_or_ps(_mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(out, hi_), absMask_), hiNear_),
+                                  _mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(out, lo_), absMask_), loNear_));
     if (!_mm_movemask_ps(near)) return out;
     alignas(16) float ops[4];
     _mm_store_ps(ops, out);
     for (int j = 0; j < 4; ++j)
-      if (nearThreshold(ops[j])) ops[j] = dabOpacity_ * builtinEdge(dx[j] + dy2, soft_.c0, soft_.h0);
+      if (nearThreshold(ops[j]))
+        ops[j] = dabOpacity_ * builtinEdge(d2s ? d2s[j] : dx[j] + dy2, soft_.c0, soft_.h0);
     return _mm_load_ps(ops);
   }
   _mixfour m4_;
   const _softedge& soft_;
-  __m128 rr_, op_, invC0_, h0_, invSoft_;
+  __m128 rr_, op_, invC0_, h0_, invSoft_, k_, beyond_, absMask_, hi_, hiNear_, lo_, loNear_;
+  _expfour exp_;
   float dabOpacity_;
   bool aa_, checkEdge_;
 };
@@ -661,6 +776,13 @@ void plainDab(const _plaindab& k) {
 #if defined(CV_DAB_AVX2)
   if (fused && twoGroups && fusedSpan == padded) {
     rows->narrowDab(dxs, rr, k.fy, k.ky0, k.ky1, padded, k.buf + (int64_t(k.iy) * k.W + k.ix + k.kx0) * 4, k.W);
+    delete[] heap;
+    return;
+  }
+#endif
+#if defined(__SSE2__)
+  if (fourRows && padded <= 16 && fusedSpan == padded) {
+    fours->narrowDab(dxs, rr, k.fy, k.ky0, k.ky1, padded, k.buf + (int64_t(k.iy) * k.W + k.ix + k.kx0) * 4, k.W);
     delete[] heap;
     return;
   }

@@ -268,4 +268,100 @@ TEST_F(RoundDabFast, RandomDabsPaintTheRecordedBytes) {
   setDabWideLanes(saved);
 }
 
+// The plain dab's four- and eight-pixel paths (a small dab's fours of all
+// rows in one batch, larger dabs row by row, the hard core and the pixels
+// the mix cannot change passed over, the lanes' choices left out where no
+// lane needs them) against the general per-pixel loop, which wrap-around
+// mode takes for a dab far from the edges: the same bytes for every size,
+// hardness, opacity, ceiling, colour and sub-pixel position, over paint of
+// many kinds, over the opaque paint of the dab's own colour and over that
+// of another colour.
+TEST_F(RoundDabFast, PlainPathsPaintTheBytesOfTheGeneralLoop) {
+  struct Case {
+    float size, hardness, opacity, tr;
+    bool aa;
+    float C[3];
+  };
+  const Case cases[] = {
+      {5, 0.5f, 255, 1, true, {200, 40, 90}},
+      // Just above the tiny-brush limit, hard: the core reaches the rim.
+      {4.7f, 1, 255, 1, true, {255, 0, 0}},
+      // A colour off whole 16-bit steps never counts as settled.
+      {6.3f, 0, 140, 1, true, {12.5f, 99.3f, 254.9f}},
+      // Opacities next to the opaque and the faint threshold.
+      {9.5f, 0.8f, 254.8f, 1, true, {30, 60, 90}},
+      {15.9f, 0.3f, 4, 1, true, {128, 64, 32}},
+      {13, 0.5f, 30, 1, true, {0, 255, 17}},
+      // A ceiling: the rows go through the span writer.
+      {11, 0.6f, 200, 0.6f, true, {10, 200, 10}},
+      {8, 0.5f, 255, 1, false, {7, 70, 170}},
+      {24, 0.5f, 255, 1, true, {250, 210, 20}},
+      {50, 0.5f, 255, 1, true, {30, 160, 220}},
+      {61, 0.9f, 254.8f, 1, true, {1, 2, 3}},
+      {77, 0.2f, 255, 1, true, {90, 10, 200}},
+      // Below full opacity the hard core's ends show: an edge just short
+      // of 1 there would change the mix.
+      {40, 0.6f, 140, 1, true, {200, 100, 50}},
+      {70, 0.9f, 60, 1, true, {5, 250, 125}},
+      {37.3f, 0.5f, 90, 0.4f, false, {90, 90, 255}},
+      {44, 0.7f, 255, 1, false, {255, 255, 255}},
+  };
+  // Sub-pixel positions of the first dab of each case.
+  const float offsets[][2] = {{0, 0}, {0.25f, 0.5f}, {0.5f, 0.93f}, {0.71f, 0.08f}};
+  constexpr int kW = 170, kH = 170;
+  openDocument(kW, kH);
+  b.hardnessCurveOn = 0;
+  uint16_t* buf = d().ldataf;
+  const size_t n = size_t(kW) * kH * 4;
+  uint32_t seed = 2024;
+  for (size_t i = 0; i < n; i += 4) {
+    seed = seed * 1664525u + 1013904223u;
+    const uint32_t kind = (seed >> 28) & 3;
+    if (kind == 0) continue;
+    for (int c = 0; c < 3; ++c) buf[i + size_t(c)] = uint16_t(seed >> (3 * c + 5));
+    buf[i + 3] = kind == 1 ? 0 : kind == 2 ? uint16_t(seed >> 20) : 65535;
+  }
+  const std::vector<uint16_t> start(buf, buf + n);
+  const bool savedWide = dabWideLanes();
+  setDabWideLanes(true);
+  const bool hasWide = dabWideLanes();
+  for (const Case& c : cases)
+    for (const auto& o : offsets) {
+      SCOPED_TRACE(testing::Message() << "size " << c.size << " hardness " << c.hardness << " op " << c.opacity
+                                      << " tr " << c.tr << " aa " << c.aa << " at +" << o[0] << ",+" << o[1]);
+      b.size.val2 = c.size;
+      b.hardness.val2 = c.hardness;
+      b.opacity.val2 = c.opacity;
+      b.blending.val2 = c.tr;
+      brushAntialiasing = uint8_t(c.aa);
+      // The dab, a second of its colour over the first's core, one of
+      // another colour that differs in blue alone, and the first colour
+      // again over all of them.
+      const float x = 80 + o[0], y = 80 + o[1], step = c.size * 0.25f + 1.37f;
+      const float other[3] = {c.C[0], c.C[1], 255 - c.C[2]};
+      const auto paint = [&] {
+        std::copy(start.begin(), start.end(), buf);
+        layer().putCircle(x, y, c.C[0], c.C[1], c.C[2], 1);
+        layer().putCircle(x + step, y + 0.6f, c.C[0], c.C[1], c.C[2], 1);
+        layer().putCircle(x - 2.3f, y + step, other[0], other[1], other[2], 1);
+        layer().putCircle(x + 1.1f, y + 1.7f, c.C[0], c.C[1], c.C[2], 1);
+        return std::vector<uint16_t>(buf, buf + n);
+      };
+      seaml.on = 1;
+      const std::vector<uint16_t> general = paint();
+      seaml.on = 0;
+      ASSERT_NE(general, start);
+      for (int wide = 0; wide < (hasWide ? 2 : 1); ++wide) {
+        setDabWideLanes(wide != 0);
+        const std::vector<uint16_t> plain = paint();
+        const auto diff = std::mismatch(general.begin(), general.end(), plain.begin());
+        EXPECT_TRUE(diff.first == general.end())
+            << (wide ? "eight" : "four") << "-pixel rows differ first at pixel "
+            << (diff.first - general.begin()) / 4 % kW << "," << (diff.first - general.begin()) / 4 / kW
+            << " channel " << (diff.first - general.begin()) % 4;
+      }
+    }
+  setDabWideLanes(savedWide);
+}
+
 }  // namespace
