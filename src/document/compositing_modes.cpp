@@ -10,15 +10,15 @@
 // precision: a float step stays float, a step with K is double, integer
 // divisions become float divisions whose quotients truncate to the same
 // integers. Where the blend branches, both sides are computed and the lane
-// picks its result, so a run has no branch on the pixel. Soft light mixes
-// in float where that is proven to give the double mix's byte (see pair
-// values). One source of lanes serves both steps: the lane count is a
-// template argument, and the eight-pixel runs are compiled for AVX2
-// (without FMA: a fused multiply-add rounds once where the blend rounds
-// twice). Dissolve draws the library generator's numbers a run at a time.
+// picks its result, so a run has no branch on the pixel; soft light looks
+// its value before the mix up in a table of the byte pairs. One source of
+// lanes serves both steps: the lane count is a template argument, and the
+// eight-pixel runs are compiled for AVX2 (without FMA: a fused multiply-add
+// rounds once where the blend rounds twice). Dissolve draws the library
+// generator's numbers a run at a time.
 //
-// Contents: lane types | pair values | per-channel lanes | whole-pixel lanes
-//           | the step | dissolve | the runs | the tables
+// Contents: lane types | per-channel lanes | whole-pixel lanes | the step
+//           | dissolve | the runs | the tables
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -82,16 +82,6 @@ CV_INLINE To cvt(From v) {
 template <class V, class S>
 CV_INLINE V splat(S v) {
   return V{} + v;
-}
-
-// m ? x : y on double lanes for an int32 mask, with bit operations: the
-// compiler would branch on each lane of a double select.
-template <int N>
-CV_INLINE typename _lanes<N>::D pickD(typename _lanes<N>::I m, typename _lanes<N>::D x,
-                                     typename _lanes<N>::D y) {
-  CV_LANES;
-  const W wide = __builtin_convertvector(m, W);
-  return D((W(x) & wide) | (W(y) & ~wide));
 }
 
 // Whether any lane holds a bit.
@@ -164,6 +154,25 @@ struct _softLightRise {
 };
 const _softLightRise softLightRise;
 
+// Soft light's m x 255 for every pair of bytes, the source byte high,
+// worked out once with the one-pixel blend's operations: the lanes mix it
+// in double as they are.
+const double* softLightTable() {
+  struct _table {
+    double v[256 * 256];
+    _table() {
+      for (int s = 0; s < 256; ++s)
+        for (int d = 0; d < 256; ++d) {
+          const double S = s * K, D = d * K;
+          const double m = S < 0.5 ? D - (1 - 2 * S) * D * (1 - D) : D + (2 * S - 1) * softLightRise[d];
+          v[s << 8 | d] = m * 255;
+        }
+    }
+  };
+  static const _table table;
+  return table.v;
+}
+
 // The entries of a table of doubles for the lanes' bytes: two gathers of
 // four on the eight-pixel step, loads one by one on the other.
 template <int N>
@@ -187,18 +196,6 @@ CV_INLINE typename _lanes<N>::D lookUp(const double* table, typename _lanes<N>::
   return r;
 }
 
-// The same for a table of floats: one gather of eight.
-template <int N>
-CV_INLINE typename _lanes<N>::F lookUpF(const float* table, typename _lanes<N>::I index) {
-  CV_LANES;
-#if defined(__x86_64__) || defined(__i386__)
-  if constexpr (N == 8) return __builtin_ia32_gathersiv8sf(F{}, table, index, F(splat<I>(-1)), 4);
-#endif
-  F r;
-  for (int i = 0; i < N; ++i) r[i] = table[index[i]];
-  return r;
-}
-
 // float(v x K) of a byte v in float: K split into a head of 16 bits, whose
 // product with a byte is exact, and the rest; the sum rounds as the double
 // product does, for every byte.
@@ -210,124 +207,6 @@ constexpr bool splitMatchesDouble() {
   return true;
 }
 static_assert(splitMatchesDouble(), "the split of K must give float(v x K) for every byte");
-
-// ---- Pair values -------------------------------------------------------------
-// Overlay, soft light and hard light mix a value t(s, d) of the two bytes
-// alone, held in double: T(d x b + t x a). Soft light's t takes the most
-// double work, so its lanes first estimate t in float and mix in float;
-// where that mix lies clear of the next integers, by more than its distance
-// from the double one can be, it truncates to the same byte, and the double
-// precision is spent only on the steps where some lane falls near an
-// integer.
-
-// The bound on how far the float mix may lie from the double one: the
-// estimates of t stay within half of it (checked for every pair of bytes
-// before the lanes trust them), and the float mix's roundings (at most
-// 2^-16 and 2^-17 below 512, with a at most 1) take less than the other half.
-constexpr float kNear = 1.f / 16384;
-
-// Soft light's t = 255 (D - u x C) with u = 1 - 2S: C = D (1 - D) below
-// 128 and g - D above, in float by backdrop byte, the upper half from 256.
-struct _softLightParts {
-  float v[512];
-  _softLightParts() {
-    for (int d = 0; d < 256; ++d) {
-      const double D = d * K;
-      v[d] = float(255 * D * (1 - D));
-      v[256 + d] = float(255 * softLightRise[d]);
-    }
-  }
-};
-const _softLightParts softLightParts;
-
-// t exactly as the one-pixel blend has it.
-template <int M, int N>
-CV_INLINE typename _lanes<N>::D pairExact(const _channel<N>& c) {
-  CV_LANES;
-  const I s = c.s, d = c.d;
-  const F sf = c.sf, df = c.df, f255 = splat<F>(255.f);
-  if constexpr (M == 12 || M == 14) {  // overlay, hard light
-    // lo = p x K and hi = 255 - q x K for the exact products p and q; the
-    // lane picks in float, as 0 + p x K and 255 + (-q) x K give the same
-    // doubles.
-    const F p = 2.f * sf * df;
-    const F q = M == 12 ? (splat<F>(510.f) - 2.f * df) * (f255 - sf) : 2.f * (f255 - sf) * (f255 - df);
-    const I up = M == 12 ? d >= 128 : s >= 128;
-    return cvt<D>(up ? f255 : splat<F>(0.f)) + cvt<D>(up ? -q : p) * K;
-  } else {  // soft light, m x 255
-    // With u = 1 - 2S (so 2S - 1 is -u to the bit) both halves take the
-    // form D - (u x P) x Q: P = D and Q = 1 - D below 128, P = 1 and
-    // Q = g - D above, g - D from the backdrop byte's entry.
-    const D S = cvt<D>(sf) * K, Dd = cvt<D>(df) * K;
-    const D u = 1 - S * 2.0;
-    const D light = lookUp<N>(softLightRise.v, d);
-    const I dark = s < 128;
-    const D P = pickD<N>(dark, Dd, splat<D>(1.0)), Q = pickD<N>(dark, 1 - Dd, light);
-    const D m = Dd - (u * P) * Q;
-    return m * 255.0;
-  }
-}
-
-// Soft light's t estimated in float.
-template <int N>
-CV_INLINE typename _lanes<N>::F softLightEstimate(const _channel<N>& c) {
-  CV_LANES;
-  constexpr float k255 = float(255 * K), k2 = float(2 * K);
-  const F C = lookUpF<N>(softLightParts.v, c.d | ((c.s >= 128) & 256));
-  return c.df * k255 - (1 - c.sf * k2) * C;
-}
-
-// Whether soft light's estimates stay within kNear / 2 of t for every pair
-// of bytes and are 0 where the backdrop is 0 (as t is, whatever the
-// weights): worked out once, on the four-pixel lanes (the eight-pixel
-// ones give the same floats).
-bool estimatesHold() {
-  static const bool hold = [] {
-    using I4 = _lanes<4>::I;
-    for (int s = 0; s < 256; ++s)
-      for (int d = 0; d < 256; d += 4) {
-        _channel<4> c;
-        c.s = splat<I4>(s);
-        c.d = I4{d, d + 1, d + 2, d + 3};
-        c.sf = cvt<_lanes<4>::F>(c.s);
-        c.df = cvt<_lanes<4>::F>(c.d);
-        const auto t = pairExact<13, 4>(c);
-        const auto e = softLightEstimate<4>(c);
-        for (int i = 0; i < 4; ++i) {
-          if (!(std::fabs(double(e[i]) - t[i]) <= kNear / 2)) return false;
-          if (c.d[i] == 0 && (t[i] != 0 || e[i] != 0)) return false;
-        }
-      }
-    return true;
-  }();
-  return hold;
-}
-
-// T(d x b + t x a) from the estimate of t, and in `sure` the lanes where
-// that is the byte: the float mix lies more than kNear from an integer
-// (with a at most 1, so the bound holds), or t is 0, or a is.
-template <int N>
-CV_INLINE typename _lanes<N>::I mixNear(const _channel<N>& c, const _weights<N>& w,
-                                       typename _lanes<N>::F estimate, typename _lanes<N>::I zero,
-                                       typename _lanes<N>::I& sure) {
-  CV_LANES;
-  const F x = c.df * w.b + estimate * w.a;
-  const I k = cvt<I>(x);
-  const F fraction = x - cvt<F>(k);
-  sure &= ((fraction > kNear) & (fraction < 1 - kNear) & (w.a <= 1.f)) | zero | (w.a == 0);
-  return k;
-}
-
-// Soft light's three channels from the estimates; false where some lane
-// of the step needs the double mix.
-template <int N>
-CV_INLINE bool softLightNear(const _channel<N>* ch, const _weights<N>& w, typename _lanes<N>::I* r) {
-  using I = typename _lanes<N>::I;
-  if (!estimatesHold()) return false;
-  I sure = splat<I>(-1);
-  for (int c = 0; c < 3; ++c) r[c] = mixNear<N>(ch[c], w, softLightEstimate<N>(ch[c]), ch[c].d == 0, sure);
-  return !anySet(~sure);
-}
 
 // ---- Per-channel lanes ---------------------------------------------------------
 // The int32 each lane truncates to; the step keeps its low byte, as the
@@ -372,8 +251,17 @@ CV_INLINE typename _lanes<N>::I channelLanes(const _channel<N>& c, const _weight
   } else if constexpr (M == 10) {  // linear dodge
     const I v = cvt<I>(df + sf * a);
     return v < i255 ? v : i255;
-  } else if constexpr (M >= 12 && M <= 14) {  // overlay, soft light (in double), hard light
-    return cvt<I>(cvt<D>(df * b) + pairExact<M, N>(c) * A);
+  } else if constexpr (M == 12 || M == 14) {  // overlay, hard light
+    // lo = p x K and hi = 255 - q x K for the exact products p and q; the
+    // lane picks in float, as 0 + p x K and 255 + (-q) x K give the same
+    // doubles.
+    const F p = 2.f * sf * df;
+    const F q = M == 12 ? (splat<F>(510.f) - 2.f * df) * (f255 - sf) : 2.f * (f255 - sf) * (f255 - df);
+    const I up = M == 12 ? d >= 128 : s >= 128;
+    const D t = cvt<D>(up ? f255 : splat<F>(0.f)) + cvt<D>(up ? -q : p) * K;
+    return cvt<I>(cvt<D>(df * b) + t * A);
+  } else if constexpr (M == 13) {  // soft light
+    return cvt<I>(cvt<D>(df * b) + lookUp<N>(softLightTable(), s << 8 | d) * A);
   } else if constexpr (M == 15) {  // vivid light
     // One product, one division and one truncation for both halves: above
     // 128, l = (2s - 256) x a and 255d / (255 - l), at most 255; below,
@@ -529,20 +417,6 @@ CV_INLINE void pixelLanes(const _channel<N>* ch, const _weights<N>& w, typename 
 
 constexpr bool wholePixel(int m) { return m == 6 || m == 11 || (m >= 23 && m <= 26); }
 
-// Soft light's steps in double precision, out of the line of the float
-// ones, which keeps their registers.
-template <int N>
-CV_INLINE void softLightInDoubleOf(const _channel<N>* ch, const _weights<N>& w, typename _lanes<N>::I* r) {
-  for (int c = 0; c < 3; ++c) r[c] = channelLanes<13, N>(ch[c], w);
-}
-[[gnu::noinline]] void softLightInDouble(const _channel<4>* ch, const _weights<4>& w, _lanes<4>::I* r) {
-  softLightInDoubleOf<4>(ch, w, r);
-}
-CV_EIGHT_TARGET [[gnu::noinline]] void softLightInDouble(const _channel<8>* ch, const _weights<8>& w,
-                                                         _lanes<8>::I* r) {
-  softLightInDoubleOf<8>(ch, w, r);
-}
-
 // ---- The step --------------------------------------------------------------
 
 // N pixels of src over dst with mode M; the target's alpha stays.
@@ -570,8 +444,6 @@ CV_INLINE void step(const uint8_t* src, uint8_t* dst, float f) {
   I r[3];
   if constexpr (wholePixel(M)) {
     pixelLanes<M, N>(ch, w, r);
-  } else if constexpr (M == 13) {
-    if (!softLightNear<N>(ch, w, r)) softLightInDouble(ch, w, r);
   } else {
     for (int c = 0; c < 3; ++c) r[c] = channelLanes<M, N>(ch[c], w);
   }

@@ -330,3 +330,55 @@ TEST_F(ModeRuns, EveryModeMatchesThePixelBlendAndTheRecordedBytes) {
   setCompositeWideLanes(wide);
   blendmode.store(savedMode);
 }
+
+// Dissolve's runs draw the library generator's numbers a run at a time: the
+// pixels and the generator afterwards must be those of one rand() a pixel,
+// for runs shorter and longer than the run's batch of draws, at both steps,
+// after srand and with the generator moved to a larger state by initstate
+// (a kind the runs do not step themselves).
+TEST_F(ModeRuns, DissolveLeavesTheGeneratorAsOneDrawAPixelWould) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> byte(0, 255);
+  const int lengths[] = {1, 5, 128, 257, 1000};
+  const float f = float(0.8 * kOpacityFactor);
+  const bool wide = compositeWideLanes();
+  const int32_t savedMode = blendmode.load();
+  blendmode.store(1);
+  static char larger[256];  // a state of another kind, as initstate makes it
+  for (bool otherKind : {false, true}) {
+    char* const old = otherKind ? initstate(5, larger, sizeof larger) : nullptr;
+    for (bool eight : {false, true}) {
+      setCompositeWideLanes(eight);
+      if (eight && !compositeWideLanes()) continue;
+      for (int n : lengths) {
+        SCOPED_TRACE(::testing::Message() << (otherKind ? "larger state, " : "") << (eight ? "eight" : "four")
+                                          << " pixels a step, run of " << n);
+        std::vector<uint8_t> src(size_t(n) * 4), dst(size_t(n) * 4);
+        for (auto& v : src) v = uint8_t(byte(random));
+        for (auto& v : dst) v = uint8_t(byte(random));
+        std::vector<uint8_t> slow = dst, fast = dst;
+        const unsigned seed = unsigned(n) * 31 + 5;
+        std::srand(seed);
+        for (int i = 0; i < n; ++i) {
+          const float a = src[4 * size_t(i) + 3] * f;
+          blend(&src[4 * size_t(i)], &slow[4 * size_t(i)], a, 1 - a);
+        }
+        int after[8];
+        for (int& v : after) v = std::rand();
+        std::srand(seed);
+        modeRunFor(1, false)(src.data(), fast.data(), n, _modeweights(f));
+        EXPECT_EQ(fast, slow);
+        for (int v : after) EXPECT_EQ(std::rand(), v);
+        if (n >= 128) {  // some pixels were taken and some kept
+          EXPECT_NE(fast, dst);
+          size_t kept = 0;
+          for (size_t i = 0; i < fast.size(); i += 4) kept += std::equal(&fast[i], &fast[i] + 3, &dst[i]);
+          EXPECT_GT(kept, 0u);
+        }
+      }
+    }
+    if (old) setstate(old);
+  }
+  setCompositeWideLanes(wide);
+  blendmode.store(savedMode);
+}
