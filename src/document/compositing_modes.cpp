@@ -356,19 +356,18 @@ CV_INLINE void setSat(_colour<N>& x, typename _lanes<N>::F s) {
   CV_LANES;
   const F mx = largest(x), mn = smallest(x);
   // The maximum channel is the first that equals the largest value, the
-  // minimum the first other one that equals the smallest.
+  // minimum the first other one that equals the smallest, and the middle
+  // one holds the median. The middle one becomes (median - smallest) x s
+  // over (largest - smallest), one division for the three; that is 0 where
+  // it equals the smallest, as the minimum becomes, so every channel but
+  // the maximum becomes 0 where it equals the smallest and that value
+  // otherwise. The maximum becomes s, or 0 where all three are equal.
   const I max0 = x.c[0] == mx, max1 = ~max0 & (x.c[1] == mx), max2 = ~(max0 | max1);
-  const I min0 = ~max0 & (x.c[0] == mn);
-  const I min1 = ~max1 & ~min0 & (x.c[1] == mn);
-  const I min2 = ~(min0 | min1);
   const I isMax[3] = {max0, max1, max2};
-  // Zero: the minimum channel, and all three where they are equal.
-  const I flat = ~(mx > mn), zeroed[3] = {min0 | flat, min1 | flat, min2 | flat};
-  // The middle channel's value, one division for the three.
-  const I mid0 = ~(max0 | min0), mid1 = ~(max1 | min1);
-  const F middle = mid0 ? x.c[0] : (mid1 ? x.c[1] : x.c[2]);
-  const F mid = (middle - mn) * s / (mx - mn);
-  for (int i = 0; i < 3; ++i) x.c[i] = F(~zeroed[i] & I(isMax[i] ? s : mid));
+  const F median = maxOf(minOf(x.c[0], x.c[1]), minOf(maxOf(x.c[0], x.c[1]), x.c[2]));
+  const F mid = (median - mn) * s / (mx - mn);
+  const F top = F(I(s) & (mx > mn));
+  for (int i = 0; i < 3; ++i) x.c[i] = isMax[i] ? top : F(I(mid) & ~(x.c[i] == mn));
 }
 
 template <int M, int N>
