@@ -540,10 +540,6 @@ _randstate spareState() {
 
 constexpr int kDrawChunk = 256;
 
-// The library's next n numbers in draws (n up to kDrawChunk): true where
-// they were worked out here, false where the caller must call rand().
-bool drawRand(int32_t* draws, int n);
-
 // Whether the words read and advanced here give rand()'s numbers and the
 // library's state after them: on states of its own, seeded by srand, so
 // the program's sequence is put back as it was.
@@ -554,8 +550,8 @@ bool drawsMatchLibrary() {
   bool same = true;
   for (const unsigned seed : {1u, 880u, 0x80000000u}) {
     std::srand(seed);
-    // Calls until the read position is away from 0, then the state as a run
-    // would find it.
+    // A few calls move the read position away from 0; then the state as a
+    // run would find it.
     for (unsigned k = 0; k < seed % 7 + 5; ++k) std::rand();
     setstate(reinterpret_cast<char*>(other.words));
     uint32_t x[kRandDegree + 100];
@@ -578,6 +574,8 @@ bool drawsMatchLibrary() {
 
 std::mutex randLock;
 
+// The library's next n numbers in draws (n up to kDrawChunk): true where
+// they were worked out here, false where the caller must call rand().
 bool drawRand(int32_t* draws, int n) {
   static const bool ours = [] {
     const std::lock_guard<std::mutex> hold(randLock);
