@@ -10,21 +10,27 @@
 // precision: a float step stays float, a step with K is double, integer
 // divisions become float divisions whose quotients truncate to the same
 // integers. Where the blend branches, both sides are computed and the lane
-// picks its result, so a run has no branch on the pixel. One source of
+// picks its result, so a run has no branch on the pixel; soft light looks
+// its value before the mix up in a table of the byte pairs. One source of
 // lanes serves both steps: the lane count is a template argument, and the
 // eight-pixel runs are compiled for AVX2 (without FMA: a fused multiply-add
-// rounds once where the blend rounds twice).
+// rounds once where the blend rounds twice). Dissolve draws the library
+// generator's numbers a run at a time.
 //
 // Contents: lane types | per-channel lanes | whole-pixel lanes | the step
-//           | the runs | the tables
+//           | dissolve | the runs | the tables
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>  // declares the gather builtins of the eight-pixel step
 #endif
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "document/compositing_internal.h"
 #include "document/document_globals.h"
@@ -58,6 +64,12 @@ struct _lanes {
   using D [[maybe_unused]] = typename _lanes<N>::D; \
   using W [[maybe_unused]] = typename _lanes<N>::W
 #define CV_INLINE [[gnu::always_inline]] inline
+// The eight-pixel runs' instructions (no FMA: see above).
+#if defined(__x86_64__) || defined(__i386__)
+#define CV_EIGHT_TARGET __attribute__((target("avx2")))
+#else
+#define CV_EIGHT_TARGET
+#endif
 
 // The one-pixel blend's byte constant, slightly below 1/255.
 constexpr double K = 0.0039215686;
@@ -70,16 +82,6 @@ CV_INLINE To cvt(From v) {
 template <class V, class S>
 CV_INLINE V splat(S v) {
   return V{} + v;
-}
-
-// m ? x : y on double lanes for an int32 mask, with bit operations: the
-// compiler would branch on each lane of a double select.
-template <int N>
-CV_INLINE typename _lanes<N>::D pickD(typename _lanes<N>::I m, typename _lanes<N>::D x,
-                                     typename _lanes<N>::D y) {
-  CV_LANES;
-  const W wide = __builtin_convertvector(m, W);
-  return D((W(x) & wide) | (W(y) & ~wide));
 }
 
 // Whether any lane holds a bit.
@@ -100,13 +102,24 @@ CV_INLINE bool anySet(I v) {
 #endif
 }
 
-// std::max and std::min on float lanes, with their choice between equals.
+// std::max and std::min on float lanes, with their choice between equals:
+// the processor's maximum and minimum of (y, x), which take the second
+// operand unless the first is greater (smaller), in one instruction where
+// the compiler would compare and blend.
 template <class F>
 CV_INLINE F maxOf(F x, F y) {
+#if defined(__x86_64__) || defined(__i386__)
+  if constexpr (sizeof(F) == 32) return __builtin_ia32_maxps256(y, x);
+  if constexpr (sizeof(F) == 16) return __builtin_ia32_maxps(y, x);
+#endif
   return x < y ? y : x;
 }
 template <class F>
 CV_INLINE F minOf(F x, F y) {
+#if defined(__x86_64__) || defined(__i386__)
+  if constexpr (sizeof(F) == 32) return __builtin_ia32_minps256(y, x);
+  if constexpr (sizeof(F) == 16) return __builtin_ia32_minps(y, x);
+#endif
   return y < x ? y : x;
 }
 
@@ -140,6 +153,48 @@ struct _softLightRise {
   double operator[](int d) const { return v[d]; }
 };
 const _softLightRise softLightRise;
+
+// Soft light's m x 255 for every pair of bytes, the source byte high,
+// worked out once with the one-pixel blend's operations: the lanes mix it
+// in double as they are.
+const double* softLightTable() {
+  struct _table {
+    double v[256 * 256];
+    _table() {
+      for (int s = 0; s < 256; ++s)
+        for (int d = 0; d < 256; ++d) {
+          const double S = s * K, D = d * K;
+          const double m = S < 0.5 ? D - (1 - 2 * S) * D * (1 - D) : D + (2 * S - 1) * softLightRise[d];
+          v[s << 8 | d] = m * 255;
+        }
+    }
+  };
+  static const _table table;
+  return table.v;
+}
+
+// The entries of a table of doubles for the lanes' bytes: two gathers of
+// four on the eight-pixel step, loads one by one on the other.
+template <int N>
+CV_INLINE typename _lanes<N>::D lookUp(const double* table, typename _lanes<N>::I index) {
+  CV_LANES;
+#if defined(__x86_64__) || defined(__i386__)
+  if constexpr (N == 8) {
+    typedef double D4 __attribute__((vector_size(32)));
+    typedef int32_t I4 __attribute__((vector_size(16)));
+    typedef int64_t W4 __attribute__((vector_size(32)));
+    const I4 lo = __builtin_shufflevector(index, index, 0, 1, 2, 3);
+    const I4 hi = __builtin_shufflevector(index, index, 4, 5, 6, 7);
+    const D4 every = D4(W4{-1, -1, -1, -1});
+    const D4 a = __builtin_ia32_gathersiv4df(D4{}, table, lo, every, 8);
+    const D4 b = __builtin_ia32_gathersiv4df(D4{}, table, hi, every, 8);
+    return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+  }
+#endif
+  D r;
+  for (int i = 0; i < N; ++i) r[i] = table[index[i]];
+  return r;
+}
 
 // float(v x K) of a byte v in float: K split into a head of 16 bits, whose
 // product with a byte is exact, and the rest; the sum rounds as the double
@@ -206,30 +261,20 @@ CV_INLINE typename _lanes<N>::I channelLanes(const _channel<N>& c, const _weight
     const D t = cvt<D>(up ? f255 : splat<F>(0.f)) + cvt<D>(up ? -q : p) * K;
     return cvt<I>(cvt<D>(df * b) + t * A);
   } else if constexpr (M == 13) {  // soft light
-    // With u = 1 - 2S (so 2S - 1 is -u to the bit) both halves take the
-    // form D - (u x P) x Q: P = D and Q = 1 - D below 128, P = 1 and
-    // Q = g - D above, g - D from the backdrop byte's entry.
-    const D S = cvt<D>(sf) * K, Dd = cvt<D>(df) * K;
-    const D u = 1 - S * 2.0;
-    D light;
-    for (int i = 0; i < N; ++i) light[i] = softLightRise[d[i]];
-    const I dark = s < 128;
-    const D P = pickD<N>(dark, Dd, splat<D>(1.0)), Q = pickD<N>(dark, 1 - Dd, light);
-    const D m = Dd - (u * P) * Q;
-    return cvt<I>(cvt<D>(df * b) + m * 255.0 * A);
+    return cvt<I>(cvt<D>(df * b) + lookUp<N>(softLightTable(), s << 8 | d) * A);
   } else if constexpr (M == 15) {  // vivid light
-    // One division for both halves: 255d / (255 - l) above 128,
-    // (65025 - 255d) / l below.
+    // One product, one division and one truncation for both halves: above
+    // 128, l = (2s - 256) x a and 255d / (255 - l), at most 255; below,
+    // l = 2s x a + 255 x b and 255 - (65025 - 255d) / l, clamped to 0..255.
+    // A divisor of 0 (l = 255 above, l = 0 below) gives 255 above and, as
+    // colour burn with k = 0, 255 for a backdrop of 255 below, else 0.
     const I up = s >= 128;
-    const F l1 = cvt<F>(2 * s - 256) * a;
-    const F l2 = cvt<F>(2 * s) * a + f255 * b;
-    const F quotient = (up ? f255 * df : splat<F>(65025.f) - f255 * df) / (up ? f255 - l1 : l2);
-    const F q1 = quotient;
-    const I r1 = (l1 == f255) | (q1 > f255) ? i255 : cvt<I>(q1);
-    F q2 = f255 - quotient;
-    q2 = q2 < 0 ? splat<F>(0.f) : (f255 < q2 ? f255 : q2);  // std::clamp
-    const I r2 = l2 == 0 ? (d == 255 ? i255 : zero) : cvt<I>(q2);
-    return up ? r1 : r2;
+    const F l = cvt<F>(2 * s - (up & 256)) * a;
+    const F divisor = up ? f255 - l : l + f255 * b;
+    const F quotient = (up ? f255 * df : splat<F>(65025.f) - f255 * df) / divisor;
+    const F below = minOf(maxOf(f255 - quotient, splat<F>(0.f)), f255);  // std::clamp
+    const I r = cvt<I>(up ? minOf(quotient, f255) : below);
+    return divisor == 0 ? (up | (d == 255)) & i255 : r;
   } else if constexpr (M == 16) {  // linear light
     I light = cvt<I>(df + cvt<F>(2 * s - 256) * a);
     light = (light < i255 ? light : i255) & 255;
@@ -311,19 +356,18 @@ CV_INLINE void setSat(_colour<N>& x, typename _lanes<N>::F s) {
   CV_LANES;
   const F mx = largest(x), mn = smallest(x);
   // The maximum channel is the first that equals the largest value, the
-  // minimum the first other one that equals the smallest.
+  // minimum the first other one that equals the smallest, and the middle
+  // one holds the median. The middle one becomes (median - smallest) x s
+  // over (largest - smallest), one division for the three; that is 0 where
+  // it equals the smallest, as the minimum becomes, so every channel but
+  // the maximum becomes 0 where it equals the smallest and that value
+  // otherwise. The maximum becomes s, or 0 where all three are equal.
   const I max0 = x.c[0] == mx, max1 = ~max0 & (x.c[1] == mx), max2 = ~(max0 | max1);
-  const I min0 = ~max0 & (x.c[0] == mn);
-  const I min1 = ~max1 & ~min0 & (x.c[1] == mn);
-  const I min2 = ~(min0 | min1);
   const I isMax[3] = {max0, max1, max2};
-  // Zero: the minimum channel, and all three where they are equal.
-  const I flat = ~(mx > mn), zeroed[3] = {min0 | flat, min1 | flat, min2 | flat};
-  // The middle channel's value, one division for the three.
-  const I mid0 = ~(max0 | min0), mid1 = ~(max1 | min1);
-  const F middle = mid0 ? x.c[0] : (mid1 ? x.c[1] : x.c[2]);
-  const F mid = (middle - mn) * s / (mx - mn);
-  for (int i = 0; i < 3; ++i) x.c[i] = F(~zeroed[i] & I(isMax[i] ? s : mid));
+  const F median = maxOf(minOf(x.c[0], x.c[1]), minOf(maxOf(x.c[0], x.c[1]), x.c[2]));
+  const F mid = (median - mn) * s / (mx - mn);
+  const F top = F(I(s) & (mx > mn));
+  for (int i = 0; i < 3; ++i) x.c[i] = isMax[i] ? top : F(I(mid) & ~(x.c[i] == mn));
 }
 
 template <int M, int N>
@@ -421,33 +465,209 @@ CV_INLINE void runOf(const uint8_t* __restrict src, uint8_t* __restrict dst, int
   }
 }
 
+// ---- Dissolve ------------------------------------------------------------------
+// One draw of the library's rand() per pixel, in the order of the pixels, as
+// the one-pixel blend draws. The C library's generator is an additive one
+// over 31 words: each number is the word 31 places back plus the one 3
+// places back, halved. A run takes the words out of the library (setstate
+// to a spare state hands over the current one, its read position written
+// into its first word), works out the run's numbers in a row, and hands the
+// words back advanced, so rand() and srand anywhere in the program go on as
+// if the run had called rand() once a pixel. Where the library keeps its
+// state otherwise (checked once, against rand() itself), the run calls it.
+
+constexpr int kRandDegree = 31, kRandType = 3, kRandTypes = 5, kRandSeparation = 3;
+
+// A state as setstate takes it: 5 x read position + type, then the words.
+struct _randstate {
+  int32_t words[1 + kRandDegree];
+};
+
+// The words in the order they were made, oldest first, from a state: the
+// next number adds the word at the write position, 31 back, to the one 3
+// places before it. Returns the write position, or -1 for a state of
+// another kind.
+int unroll(const int32_t* state, uint32_t* x) {
+  const int32_t head = state[0];
+  if (head < 0 || head % kRandTypes != kRandType || head / kRandTypes >= kRandDegree) return -1;
+  const int front = (head / kRandTypes + kRandSeparation) % kRandDegree;
+  // The ring twice over, so that the words from any position lie in a row
+  // (copies of a fixed size, which the compiler does in registers).
+  uint32_t twice[2 * kRandDegree];
+  std::memcpy(twice, state + 1, sizeof(int32_t) * kRandDegree);
+  std::memcpy(twice + kRandDegree, state + 1, sizeof(int32_t) * kRandDegree);
+  std::memcpy(x, twice + front, sizeof(int32_t) * kRandDegree);
+  return front;
+}
+
+// Makes x[31 .. 31 + n) from the 31 words before them, unrolled from a
+// state with write position `front`, and writes rand()'s n values; then
+// the state that follows them into `to`.
+void advance(uint32_t* x, int front, int n, int32_t* draws, _randstate& to) {
+  // Three running sums: x[i] = x[i - 31] + x[i - 3].
+  uint32_t p = x[28], q = x[29], r = x[30];
+  int i = 31;
+  for (; i + 3 <= 31 + n; i += 3) {
+    x[i] = p += x[i - 31];
+    x[i + 1] = q += x[i - 30];
+    x[i + 2] = r += x[i - 29];
+    draws[i - 31] = int32_t(p >> 1);
+    draws[i - 30] = int32_t(q >> 1);
+    draws[i - 29] = int32_t(r >> 1);
+  }
+  for (; i < 31 + n; ++i) {
+    x[i] = x[i - 31] + x[i - 3];
+    draws[i - 31] = int32_t(x[i] >> 1);
+  }
+  // The write position moved on by n; the read position stays 3 behind it.
+  const int next = (front + n) % kRandDegree;
+  uint32_t twice[2 * kRandDegree];
+  std::memcpy(twice, x + n, sizeof(int32_t) * kRandDegree);
+  std::memcpy(twice + kRandDegree, x + n, sizeof(int32_t) * kRandDegree);
+  std::memcpy(to.words + 1, twice + kRandDegree - next, sizeof(int32_t) * kRandDegree);
+  const int rear = (next + kRandDegree - kRandSeparation) % kRandDegree;
+  to.words[0] = kRandTypes * rear + kRandType;
+}
+
+// A state for the library to hold while a run has its words: any valid one.
+_randstate spareState() {
+  _randstate s{};
+  s.words[0] = kRandType;
+  uint32_t v = 0x9e3779b9u;
+  for (int i = 1; i <= kRandDegree; ++i) s.words[i] = int32_t(v = v * 1664525u + 1013904223u);
+  return s;
+}
+
+constexpr int kDrawChunk = 256;
+
+// Whether the words read and advanced here give rand()'s numbers and the
+// library's state after them: on states of its own, seeded by srand, so
+// the program's sequence is put back as it was.
+bool drawsMatchLibrary() {
+  static _randstate probe = spareState(), other = spareState(), worked;
+  char* const old = setstate(reinterpret_cast<char*>(probe.words));
+  if (!old) return false;
+  bool same = true;
+  for (const unsigned seed : {1u, 880u, 0x80000000u}) {
+    std::srand(seed);
+    // A few calls move the read position away from 0; then the state as a
+    // run would find it.
+    for (unsigned k = 0; k < seed % 7 + 5; ++k) std::rand();
+    setstate(reinterpret_cast<char*>(other.words));
+    uint32_t x[kRandDegree + 100];
+    int32_t mine[100];
+    const int front = unroll(probe.words, x);
+    if (front < 0) {
+      same = false;
+      break;
+    }
+    advance(x, front, 100, mine, worked);
+    setstate(reinterpret_cast<char*>(probe.words));
+    for (const int32_t v : mine) same = same && std::rand() == v;
+    setstate(reinterpret_cast<char*>(other.words));  // writes probe's position
+    same = same && std::memcmp(&probe, &worked, sizeof probe) == 0;
+    setstate(reinterpret_cast<char*>(probe.words));
+  }
+  setstate(old);
+  return same;
+}
+
+std::mutex randLock;
+
+// The library's next n numbers in draws (n up to kDrawChunk): true where
+// they were worked out here, false where the caller must call rand().
+bool drawRand(int32_t* draws, int n) {
+  static const bool ours = [] {
+    const std::lock_guard<std::mutex> hold(randLock);
+    return drawsMatchLibrary();
+  }();
+  if (!ours) return false;
+  // The library holds the spare state while the run works; a thread calling
+  // rand() meanwhile draws from it. Runs take their turns.
+  static _randstate spare = spareState(), words;
+  const std::lock_guard<std::mutex> hold(randLock);
+  char* const old = setstate(reinterpret_cast<char*>(spare.words));
+  if (!old) return false;
+  uint32_t x[kRandDegree + kDrawChunk];
+  const int front = unroll(reinterpret_cast<const int32_t*>(old), x);
+  if (front < 0) {
+    setstate(old);
+    return false;
+  }
+  advance(x, front, n, draws, words);
+  setstate(reinterpret_cast<char*>(words.words));
+  return true;
+}
+
+// rand() % 255 for numbers below 2^31: 256 is 1 modulo 255, so the bytes'
+// sum leaves the same remainder.
+template <class I>
+CV_INLINE I modulo255(I v) {
+  I r = (v & 255) + ((v >> 8) & 255) + ((v >> 16) & 255) + (v >> 24);
+  r = (r & 255) + (r >> 8);
+  return r >= 255 ? r - 255 : r;
+}
+
+// N pixels of src over dst by their draws.
+template <int N>
+CV_INLINE void dissolveStep(const uint8_t* src, uint8_t* dst, const int32_t* draws, float f) {
+  CV_LANES;
+  const I colour = splat<I>(0xffffff);
+  I sv, dv, r;
+  std::memcpy(&sv, src, sizeof sv);
+  std::memcpy(&dv, dst, sizeof dv);
+  std::memcpy(&r, draws, sizeof r);
+  const F a = cvt<F>((sv >> 24) & 255) * f;
+  const I take = a * 255.f > cvt<F>(modulo255(r));
+  const I out = take ? (sv & colour) | (dv & ~colour) : dv;
+  std::memcpy(dst, &out, sizeof out);
+}
+
+template <int N>
+CV_INLINE void dissolveOf(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, float f) {
+  int32_t draws[kDrawChunk];
+  for (int start = 0; start < n; start += kDrawChunk) {
+    const int m = n - start < kDrawChunk ? n - start : kDrawChunk;
+    const uint8_t* const s = src + 4 * start;
+    uint8_t* const d = dst + 4 * start;
+    if (!drawRand(draws, m)) {
+      for (int i = 0; i < n - start; ++i) {
+        const float a = s[4 * i + 3] * f;
+        if (a * 255 > std::rand() % 255) std::memcpy(d + 4 * i, s + 4 * i, 3);
+      }
+      return;
+    }
+    int i = 0;
+    for (; i + N <= m; i += N) dissolveStep<N>(s + 4 * i, d + 4 * i, draws + i, f);
+    if (i < m) {  // the last pixels through a padded step
+      uint8_t ps[4 * N] = {}, pd[4 * N] = {};
+      int32_t pr[N] = {};
+      const size_t bytes = size_t(m - i) * 4;
+      std::memcpy(ps, s + 4 * i, bytes);
+      std::memcpy(pd, d + 4 * i, bytes);
+      std::memcpy(pr, draws + i, bytes);
+      dissolveStep<N>(ps, pd, pr, f);
+      std::memcpy(d + 4 * i, pd, bytes);
+    }
+  }
+}
+
 // ---- The runs ------------------------------------------------------------------
 
 template <int M>
 void runFour(const uint8_t* src, uint8_t* dst, int n, const _modeweights& w) {
-  runOf<M, 4>(src, dst, n, w.f);
+  if constexpr (M == 1)
+    dissolveOf<4>(src, dst, n, w.f);
+  else
+    runOf<M, 4>(src, dst, n, w.f);
 }
-
-#if defined(__x86_64__) || defined(__i386__)
-#define CV_EIGHT_TARGET __attribute__((target("avx2")))
-#else
-#define CV_EIGHT_TARGET
-#endif
 
 template <int M>
 CV_EIGHT_TARGET void runEight(const uint8_t* src, uint8_t* dst, int n, const _modeweights& w) {
-  runOf<M, 8>(src, dst, n, w.f);
-}
-
-// Dissolve: one draw of the library's generator per pixel, in the order of
-// the pixels, as the one-pixel blend draws; the draws, not the pixels, take
-// the time, so one path serves both steps.
-void runDissolve(const uint8_t* __restrict src, uint8_t* __restrict dst, int n,
-                 const _modeweights& w) {
-  for (int i = 0; i < n; ++i) {
-    const float a = src[4 * i + 3] * w.f;
-    if (a * 255 > std::rand() % 255) std::memcpy(dst + 4 * i, src + 4 * i, 3);
-  }
+  if constexpr (M == 1)
+    dissolveOf<8>(src, dst, n, w.f);
+  else
+    runOf<M, 8>(src, dst, n, w.f);
 }
 
 // The normal mix of the plain run: trunc(d x b + s x a + 0.5), a copy where
@@ -488,8 +708,6 @@ struct _table {
     if constexpr (M < blendModeCount) {
       if constexpr (M == 0)
         runs[M] = nullptr;
-      else if constexpr (M == 1)
-        runs[M] = runDissolve;
       else
         runs[M] = Run<M>::run;
       fill<M + 1>();

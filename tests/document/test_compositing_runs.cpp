@@ -330,3 +330,106 @@ TEST_F(ModeRuns, EveryModeMatchesThePixelBlendAndTheRecordedBytes) {
   setCompositeWideLanes(wide);
   blendmode.store(savedMode);
 }
+
+// Dissolve's runs draw the library generator's numbers a run at a time: the
+// pixels and the generator afterwards must be those of one rand() a pixel,
+// for runs shorter and longer than the run's batch of draws, at both steps,
+// after srand and with the generator moved to a larger state by initstate
+// (a kind the runs do not step themselves).
+TEST_F(ModeRuns, DissolveLeavesTheGeneratorAsOneDrawAPixelWould) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> byte(0, 255);
+  const int lengths[] = {1, 5, 128, 257, 1000};
+  const float f = float(0.8 * kOpacityFactor);
+  const bool wide = compositeWideLanes();
+  const int32_t savedMode = blendmode.load();
+  blendmode.store(1);
+  static char larger[256];  // a state of another kind, as initstate makes it
+  for (bool otherKind : {false, true}) {
+    char* const old = otherKind ? initstate(5, larger, sizeof larger) : nullptr;
+    for (bool eight : {false, true}) {
+      setCompositeWideLanes(eight);
+      if (eight && !compositeWideLanes()) continue;
+      for (int n : lengths) {
+        SCOPED_TRACE(::testing::Message() << (otherKind ? "larger state, " : "") << (eight ? "eight" : "four")
+                                          << " pixels a step, run of " << n);
+        std::vector<uint8_t> src(size_t(n) * 4), dst(size_t(n) * 4);
+        for (auto& v : src) v = uint8_t(byte(random));
+        for (auto& v : dst) v = uint8_t(byte(random));
+        std::vector<uint8_t> slow = dst, fast = dst;
+        const unsigned seed = unsigned(n) * 31 + 5;
+        std::srand(seed);
+        for (int i = 0; i < n; ++i) {
+          const float a = src[4 * size_t(i) + 3] * f;
+          blend(&src[4 * size_t(i)], &slow[4 * size_t(i)], a, 1 - a);
+        }
+        int after[8];
+        for (int& v : after) v = std::rand();
+        std::srand(seed);
+        modeRunFor(1, false)(src.data(), fast.data(), n, _modeweights(f));
+        EXPECT_EQ(fast, slow);
+        for (int v : after) EXPECT_EQ(std::rand(), v);
+        if (n >= 128) {  // some pixels were taken and some kept
+          EXPECT_NE(fast, dst);
+          size_t kept = 0;
+          for (size_t i = 0; i < fast.size(); i += 4) kept += std::equal(&fast[i], &fast[i] + 3, &dst[i]);
+          EXPECT_GT(kept, 0u);
+        }
+      }
+    }
+    if (old) setstate(old);
+  }
+  setCompositeWideLanes(wide);
+  blendmode.store(savedMode);
+}
+
+// Hue and saturation give one colour the saturation of the other: which
+// channel is the largest, the smallest and the middle one decides where
+// the new values go, ties included. Every colour whose channels come from
+// a set of bytes with the extremes, neighbours and repeats (so every order
+// and every tie of the three channels) against a few colours of the other
+// side, at both steps, against the one-pixel blend.
+TEST_F(ModeRuns, HueAndSaturationPlaceEveryOrderAndTieOfTheChannels) {
+  const uint8_t values[] = {0, 1, 2, 3, 17, 63, 64, 100, 101, 127, 128, 129,
+                            170, 200, 201, 250, 253, 254, 255};
+  const uint8_t others[][3] = {{0, 0, 0},       {255, 255, 255}, {128, 128, 128}, {255, 0, 0},
+                               {10, 200, 90},   {250, 251, 3},   {64, 64, 200},   {1, 254, 127}};
+  std::vector<uint8_t> one, other;
+  for (uint8_t r : values)
+    for (uint8_t g : values)
+      for (uint8_t b : values)
+        for (const auto& o : others) {
+          one.insert(one.end(), {r, g, b, 255});
+          other.insert(other.end(), {o[0], o[1], o[2], 255});
+        }
+  const size_t pixels = one.size() / 4;
+  for (size_t i = 0; i < pixels; i += 3) one[4 * i + 3] = uint8_t(i * 37);  // alphas between
+  const bool wide = compositeWideLanes();
+  const int32_t savedMode = blendmode.load();
+  for (int mode : {23, 24}) {
+    // Hue takes the source's order of channels, saturation the backdrop's.
+    const std::vector<uint8_t>& src = mode == 23 ? one : other;
+    const std::vector<uint8_t>& dst = mode == 23 ? other : one;
+    for (float f : {float(kOpacityFactor), float(0.8 * kOpacityFactor)}) {
+      std::vector<uint8_t> slow = dst;
+      blendmode.store(mode);
+      for (size_t i = 0; i < pixels; ++i) {
+        const float a = src[4 * i + 3] * f;
+        blend(&src[4 * i], &slow[4 * i], a, 1 - a);
+      }
+      for (bool eight : {false, true}) {
+        setCompositeWideLanes(eight);
+        if (eight && !compositeWideLanes()) continue;
+        SCOPED_TRACE(::testing::Message() << blendModeNames[mode] << " factor " << f
+                                          << (eight ? ", eight" : ", four") << " pixels a step");
+        std::vector<uint8_t> fast = dst;
+        for (size_t p = 0; p < pixels; p += 128)
+          modeRunFor(mode, false)(&src[4 * p], &fast[4 * p], int(std::min<size_t>(128, pixels - p)),
+                                  _modeweights(f));
+        EXPECT_EQ(fast, slow);
+      }
+    }
+  }
+  setCompositeWideLanes(wide);
+  blendmode.store(savedMode);
+}
