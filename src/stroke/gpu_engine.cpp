@@ -248,8 +248,9 @@ void _mshaders::deleteWorkTextures() {
   for (uint32_t& t : mixLevels) myDeleteTexture(t);
   mixLevelSide = 0;
   mixedColourReady = 0;
-  myDeleteTexture(blurShrinkTexture);
-  blurShrinkSide = 0;
+  myDeleteTexture(blurRowTexture);
+  blurRowW = blurRowH = 0;
+  myDeleteTexture(blurCellTexture);
   for (uint32_t& t : blurQuadTextures) myDeleteTexture(t);
   for (uint32_t& t : blurReservoirTextures) myDeleteTexture(t);
   blurQuadSide = 0;

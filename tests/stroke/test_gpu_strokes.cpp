@@ -728,9 +728,12 @@ TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
   //   coverage below which a dab writes nothing (3 of 255): a few levels;
   // - the chalk form's grain steps from 0 to 255 within a pixel: a pixel on
   //   a step takes the other side's value, single pixels up to 64 off;
-  // - blur: the GPU gathers the blur quads from its picture shrunk by the
-  //   blur's pass widths, whose texels do not fall on the CPU's quad
-  //   borders: single pixels along the square's edge up to 32 off.
+  // - blur: the GPU's blur grid gathers the very pixels of the CPU's
+  //   quads, and the colour it paints from them is the CPU's but for the
+  //   CPU's rounding to a whole level (half a level, in float on the GPU);
+  //   the brush paints with a soft round tip form, so what remains is the
+  //   form's few levels at the faint rim, as the smudge brush's with the
+  //   same form and no blur: 8.
   struct _row {
     const char* file;
     const char* name;
@@ -743,7 +746,7 @@ TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
       {"Inking/100101", "Inking pen", 3, 0.5},       {"Inking/100102", "Fine liner", 3, 0.5},
       {"Inking/100103", "Brush pen", 8, 0.5},        {"Painting/100201", "Hard round", 3, 0.5},
       {"Painting/100202", "Soft round", 8, 0.5},     {"Painting/100203", "Airbrush", 8, 0.5},
-      {"Painting/100205", "Colour mixing", 3, 0.5},  {"Blending/100301", "Blur", 32, 0.5},
+      {"Painting/100205", "Colour mixing", 3, 0.5},  {"Blending/100301", "Blur", 8, 0.5},
       {"Blending/100302", "Smudge", 8, 0.5},         {"Blending/100303", "Soft eraser", 8, 0.5},
   };
   for (const _row& r : rows) {
@@ -783,7 +786,7 @@ TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
       stroke({r.name, 40, 1, 255, 1, false, false, 150, 300, 700, 300, false});
       script = keptScript;
     }
-    int worst = 0;
+    int worst = 0, wx = 0, wy = 0;
     double sum = 0;
     long n = 0, changed = 0;
     for (int y = 220; y < 380; ++y)
@@ -795,13 +798,17 @@ TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
         const int dv[4] = {a.r * a.a / 255 - g.r * g.a / 255, a.g * a.a / 255 - g.g * g.a / 255,
                            a.b * a.a / 255 - g.b * g.a / 255, a.a - g.a};
         for (int v : dv) {
-          worst = std::max(worst, std::abs(v));
+          if (std::abs(v) > worst) worst = std::abs(v), wx = x, wy = y;
           sum += std::abs(v);
           ++n;
         }
       }
     EXPECT_GT(changed, 1000) << "the stroke is missing";
-    EXPECT_LE(worst, r.worst);
+    const _rgba wa = _rgba::fromPacked(doc[1].getPixelFromLayer(wx, wy, doc[1].currentLayer));
+    const _rgba wg = _rgba::fromPacked(doc[2].getPixelFromLayer(wx, wy, doc[2].currentLayer));
+    EXPECT_LE(worst, r.worst) << "at " << wx << " " << wy << ": CPU " << int(wa.r) << " "
+                              << int(wa.g) << " " << int(wa.b) << " " << int(wa.a) << ", GPU "
+                              << int(wg.r) << " " << int(wg.g) << " " << int(wg.b) << " " << int(wg.a);
     EXPECT_LT(sum / double(n), r.mean);
   }
   setenv("HOME", keptHome.c_str(), 1);
