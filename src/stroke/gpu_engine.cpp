@@ -340,9 +340,6 @@ bool _mshaders::dabsDrawable(const _brush& b) {
     if (colourForm) return false;
   }
   if (b.gradientMode != -1 && labDocument) return false;
-  // A form's gradient across the dab's angle lands up to 8 levels off the
-  // CPU's over the dab's body; it stays on the CPU. The radial one agrees.
-  if (b.tipKind == 2 && b.gradientMode == 1) return false;
   if (b.hardnessNoise && (b.tipKind != 1 || b.hardnessCurveOn)) return false;
   if (b.cloneMode) return false;
   // A partner, masking or painting, is drawn by the same programs when its

@@ -403,6 +403,9 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
       {"colour form", 70, 1, 255, 1, false, false, 150, 300, 650, 250, false, 2, -20, 1},
       {"gradient across the dab", 60, 0.7f, 255, 1, false, false, 120, 200, 700, 420, false, 0,
        25, 1, 1},
+      // Measured from the first column inside the canvas.
+      {"gradient across the dab, off the left edge", 60, 0.7f, 255, 1, false, false, 10, 180, 400,
+       320, false, 0, 25, 1, 1},
       {"radial gradient, transparency 0.6", 70, 0.5f, 230, 0.6f, false, false, 150, 300, 650,
        250, false, 0, 0, 1, 0},
       {"hardness noise", 60, 0.6f, 255, 0.8f, false, false, 120, 200, 700, 420, false, 0, 0, 1,
@@ -448,6 +451,19 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
     cases.push_back(c);
     c.what = "grey form turned 30 degrees, squeezed 0.5, radial gradient";
     c.form = 1, c.angle = 30, c.squeeze = 0.5f;
+    cases.push_back(c);
+    // Across the dab the gradient is measured from the box of the dab's
+    // whole pixel, not from where the form's fraction puts it, and from the
+    // first column inside the canvas: the last stroke starts off its left
+    // edge.
+    c.what = "grey form turned 30 degrees, squeezed 0.5, gradient across the dab";
+    c.gradient = 1;
+    cases.push_back(c);
+    c = formRow("colour form, gradient across the dab", 0, 0, 1, 0.5f, 0.5f, 0.5f);
+    c.gradient = 1;
+    cases.push_back(c);
+    c.what = "colour form, gradient across the dab, off the left edge";
+    c.x1 = 12, c.y1 = 180, c.x2 = 400, c.y2 = 320;
     cases.push_back(c);
   }
   {
@@ -588,7 +604,7 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
          b.gradientMode = 0;
          b.tipKind = 2;
        }},
-      {"gradient of a form across the dab", false,
+      {"gradient of a form across the dab", true,
        [](_brush& b) {
          b.gradientMode = 1;
          b.tipKind = 2;

@@ -50,6 +50,10 @@ uniform int brform_dohue, brform_dosat, brform_dobri, brform_somehsbFl;
 uniform int brush_formsdvig_affectgrads;  // the form's centre offset moves its gradient too
 uniform float brush_formsdvig_rad;         // the offset's distance
 uniform vec2 form_gradshift;          // whole pixels the form's centre offset moves its gradient
+// A form's gradient is measured from the box of the dab's whole pixel:
+// its corner pixel, and one less the corner's fraction.
+uniform vec2 form_gradorigin;
+uniform vec2 form_gradcorner;
 uniform float cosm, sinm;             // the form's turn
 uniform float brush_squeezex, brush_squeezey;  // 1 / squeeze
 uniform float cosm2, sinm2;           // the dab's own turn, plus half a turn
@@ -611,13 +615,11 @@ vec3 formColoured(vec3 C, vec3 fc, vec2 P) {
   return blendBytes(brush_brformcolor_blmode, src, dst, kk, 1.0 - kk, P);
 }
 
-// The gradient position of a form dab's pixel P, the dab centred at c:
-// radial from the bitmap's centre, or across the dab at its angle from the
-// bitmap's corner.
-float formGradientAt(vec2 P, vec2 c) {
-  float F = float(max(int(sz), 10));
-  vec2 origin = vec2(ivec2(trunc(c) - floor(F * 0.5)));
-  vec2 cell = P - origin;
+// The gradient position of a form dab's pixel P: radial from the
+// bitmap's centre, or across the dab at its angle from the bitmap's
+// corner, both in the box of the dab's whole pixel.
+float formGradientAt(vec2 P) {
+  vec2 cell = P - form_gradorigin;
   float Rg = sz * 0.5;
   if (brush_grad_usesingle == 0) {
     float Z = 0.35 * sz;
@@ -625,9 +627,8 @@ float formGradientAt(vec2 P, vec2 c) {
     vec2 g = vec2(Rg) - form_gradshift - cell;
     return dot(g, g) / (Z * Z);
   }
-  vec2 corner = c - floor(F * 0.5);
-  vec2 e = vec2(1.0) - (corner - trunc(corner));
-  vec2 q = cell - max(vec2(0.0), -origin) + e;
+  // Counted from the first column and row inside the canvas.
+  vec2 q = cell - max(vec2(0.0), -form_gradorigin) + form_gradcorner;
   // cosm2 and sinm2 carry half a turn more than the dab's angle.
   float cs = -cosm2, sn = -sinm2;
   return abs(Rg - (cs * (Rg - q.x) - sn * (Rg - q.y)) - Rg * 0.25) / (Rg * 1.4);
@@ -657,7 +658,7 @@ void formDab(ivec2 t, vec4 old) {
   if (form_bpp == 4) C = formColoured(C, fc, P);
   bool gradient = brush_grad_usesingle >= 0;
   if (gradient) {
-    vec4 G = gradientAt(formGradientAt(P, c));
+    vec4 G = gradientAt(formGradientAt(P));
     float gm = brush_grad_cur;
     C = 255.0 * G.rgb * gm + C * (1.0 - gm);
     op *= G.a;
@@ -775,8 +776,9 @@ void main() {
       if (brush_grad_usesingle == 0) {
         gt = d2 / rr;
       } else {
-        // Across the dab at its angle, from the dab box's own corner.
-        float k0 = float(int(-R - 3.0));
+        // Across the dab at its angle, from the dab box's own corner, or
+        // from the first column and row inside the canvas.
+        vec2 k0 = max(vec2(float(int(-R - 3.0))), -trunc(centre));
         vec2 q = vec2(R) - (pixel + 1.0 - centre - k0);
         gt = abs(R - (-cosm2 * q.x + sinm2 * q.y)) / sz;
       }
