@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -52,6 +53,7 @@ struct _strokecase {
   float formAmount = 1, hue = 0.5f, sat = 0.5f, bri = 0.5f;
   bool painting = false;  // a double brush whose narrower partner paints beside it
   int blendMode = 0;      // the brush's blend mode, by which the stroke merges into the layer
+  int colourMode = 0;     // the document's: 1 Lab
 };
 
 // The library texture of the textured cases: 96 x 64 (its rows need an
@@ -473,6 +475,33 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
     c.painting = true;
     cases.push_back(c);
   }
+  // In a Lab document the gradient's colours and a colour form's go
+  // through the RGB-to-Lab table before they are mixed, and the form's
+  // colour is laid over the dab colour by the Lab variants of the modes.
+  {
+    _strokecase c{"radial gradient, transparency 0.6, Lab document", 70, 0.5f, 230, 0.6f, false,
+                  false, 150, 300, 650, 250, false, 0, 0, 1, 0};
+    c.colourMode = 1;
+    cases.push_back(c);
+    c = {"gradient across the dab, Lab document", 60, 0.7f, 255, 1, false, false, 120, 200, 700,
+         420, false, 0, 25, 1, 1};
+    c.colourMode = 1;
+    cases.push_back(c);
+    for (const auto& [what, mode, blend, hue] :
+         {std::tuple{"colour form, Lab document", 0, 0, 0.5f},
+          std::tuple{"colour form, hue turned 0.7, Lab document", 0, 0, 0.7f},
+          std::tuple{"colour form, gradient by darkness, multiplied, Lab document", 2, 3, 0.5f},
+          std::tuple{"colour form, second colour, screen, Lab document", 1, 8, 0.5f},
+          std::tuple{"colour form, lighter colour, Lab document", 0, 11, 0.5f}}) {
+      c = formRow(what, mode, blend, 0.8f, hue, 0.5f, 0.5f);
+      c.colourMode = 1;
+      cases.push_back(c);
+    }
+    c = formRow("grey form turned 30 degrees, gradient across the dab, Lab document", 0, 0, 1,
+                0.5f, 0.5f, 0.5f);
+    c.form = 1, c.angle = 30, c.squeeze = 0.5f, c.gradient = 1, c.colourMode = 1;
+    cases.push_back(c);
+  }
   // The stroke merged into the painted layer by three other blend modes
   // than normal, over the half-opaque blue square and the white band.
   for (int mode : {3, 8, 12, 25}) {
@@ -486,6 +515,7 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
     if (c.texMode) lendTexture(c.texChannels, int(&c - cases.data()) + 1);
     for (int k : {1, 2}) {
       open(k, k == 2, c.big);
+      doc[k].colorMode = c.colourMode;
       setBrush(c);
       if (k == 2) {
         shad.cheackSupportFunc();
@@ -525,6 +555,7 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
     else
       agree(c.what, x1, y1, x2, y2, c.form != 0 && c.size < 128);
     dropTexture();
+    for (int k : {1, 2}) doc[k].colorMode = 0;
     // Both stroke buffers are empty again.
     for (int k : {1, 2}) {
       const uint16_t* s = doc[k].ldataf + (size_t(y1 + 40) * size_t(W) + size_t(x1 + 40)) * 4;
@@ -604,6 +635,17 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
          b.gradientMode = 0;
          b.tipKind = 2;
        }},
+      {"gradient in a Lab document", true,
+       [](_brush& b) {
+         b.gradientMode = 1;
+         doc[2].colorMode = 1;
+       }},
+      {"colour form in a Lab document", true,
+       [](_brush& b) {
+         b.tipKind = 2;
+         b.formIndex = 0;
+         doc[2].colorMode = 1;
+       }},
       {"gradient of a form across the dab", true,
        [](_brush& b) {
          b.gradientMode = 1;
@@ -670,6 +712,7 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
     b.gradientMode = -1;
     brushf[1].gradientMode = -1;
     brushf[1].doubleOn = kDoubleOff;
+    doc[2].colorMode = 0;
   };
   for (const _kind& k : kinds) {
     _brush& b = brushf[0];
