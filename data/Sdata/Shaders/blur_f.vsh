@@ -96,14 +96,14 @@ void gatherRow() {
     x0 = int(texelFetch(cellTexture, ivec2(0), 0).x);
     x1 = int(texelFetch(cellTexture, ivec2(quads - 1, 0), 0).y);
   }
+  bool sums = o.x < quads || o.x == 2 * quads;
   vec4 sum = vec4(0.0);
   float count = 0.0;
   for (int x = x0; x < x1; ++x) {
     if (!picked(ivec2(x, o.y))) continue;
-    sum += texelFetch(blendTexture, ivec2(x, o.y), 0);
+    if (sums) sum += texelFetch(blendTexture, ivec2(x, o.y), 0);
     count += 1.0;
   }
-  bool sums = o.x < quads || o.x == 2 * quads;
   fragColor = sums ? sum : vec4(count, 0.0, 0.0, 0.0);
 }
 
