@@ -49,9 +49,10 @@ struct _gpublendpart {
   int vx, vy, vw, vh;
 };
 
-// The passes of one blur dab: the box side D, the pass widths, the
-// shrinking passes they run (none for a brush of size below 3 or blur at
-// most 0.1) and the side of the picture they leave.
+// The pass widths of one blur dab: the box side D, the widths, the
+// shrinking passes they describe (none for a brush of size below 3 or blur
+// at most 0.1) and the side of the picture those would leave. The blur dab
+// itself gathers its grid from the whole grab.
 struct _gpublurplan {
   int side = 0;
   std::vector<int> widths;
