@@ -66,10 +66,12 @@ void _blur::calculateCurquadBlend(float x, float y, float size) {
     curQuad = 0;
     return;
   }
+  curQuad = n * cellFor(y, size, n) + cellFor(x, size, n);
+}
+
+int32_t _blur::cellFor(float v, float size, int32_t n) {
   // A pixel on the far edge of the square belongs to the last quad.
-  const int row = clampi(int(std::floor((y / size) * float(n))), 0, n - 1);
-  const int col = clampi(int(std::floor(float(n) * (x / size))), 0, n - 1);
-  curQuad = n * row + col;
+  return clampi(int(std::floor((v / size) * float(n))), 0, n - 1);
 }
 
 void _blur::calculateCurquadPut(float x, float y, float size) {

@@ -43,6 +43,9 @@ class _blur {
   static int32_t sideFor(float blur, float size);
   // Makes the quad of dab-square pixel (x, y) current for gathering.
   void calculateCurquadBlend(float x, float y, float size);
+  // The column (or row) of an n x n grid over a square of side `size` that
+  // gathers the pixel at distance v from the square's corner.
+  static int32_t cellFor(float v, float size, int32_t n);
   // Turns the gathered sums into the dab's quad colours; `colour` is the
   // dab's own colour (0..255 channels, alpha a weight).
   void calculateAfter(_rgbaf colour);

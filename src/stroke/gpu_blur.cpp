@@ -1,12 +1,14 @@
-// The GPU blur dab: the canvas grabbed under the dab is shrunk by the blur's
-// pass widths, then "blur" scales it back up to the dab box, mixed with the
-// previous dab's picture, into the stroke engine's current blur texture,
-// which the dab program paints from.
+// The GPU blur dab: the canvas grabbed under the dab is gathered into the
+// cells of the CPU's blur grid, each quad mixed with the previous dab's,
+// then "blur" interpolates the quads over the dab box into the stroke
+// engine's current blur texture, which the dab program paints from.
 #include <GL/glew.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
+#include <vector>
 
 #include "brush/brush.h"
 #include "brush/brush_globals.h"
@@ -20,9 +22,6 @@
 #include "stroke/stroke_globals.h"
 
 namespace {
-
-// The most texels a side the grid pass gathers into one quad.
-constexpr int kQuadReach = 8;
 
 // A brush that keeps its dirt keeps what it smeared across strokes.
 bool keepsDirt(const _brush& b) { return b.dirty != 0; }
@@ -47,19 +46,18 @@ uint32_t _mshaders::currentBlurTexture(int engine) const {
   return blurTextures[2 * k + (index & 1)];
 }
 
-bool _mshaders::makeBlurShrinkTexture() {
-  // The first shrinking level is at most half the dab box and one texel;
-  // every later level is smaller still.
-  const int side = workSize / 2 + 2;
-  if (blurShrinkTexture && blurShrinkSide == side && glIsTexture(blurShrinkTexture)) return true;
-  if (blurShrinkTexture) glDeleteTextures(1, &blurShrinkTexture);
-  blurShrinkTexture = 0;
-  blurShrinkSide = 0;
-  if (workSize <= 0) return false;
+bool _mshaders::makeBlurRowTexture(int w, int h) {
+  // Grown to the largest dab so far, never shrunk.
+  if (blurRowTexture && blurRowW >= w && blurRowH >= h && glIsTexture(blurRowTexture)) return true;
+  w = std::max(w, blurRowW);
+  h = std::max(h, blurRowH);
+  myDeleteTexture(blurRowTexture);
+  blurRowW = blurRowH = 0;
+  if (w <= 0 || h <= 0 || w > workSize * 2 + 2 || h > workSize) return false;
   glActiveTexture(GL_TEXTURE0);
-  makeEmptyTexture(blurShrinkTexture, GL_RGBA16, side, side, GL_CLAMP_TO_BORDER, GL_NEAREST,
-                   GL_NEAREST);
-  blurShrinkSide = side;
+  makeEmptyTexture(blurRowTexture, GL_RGBA32F, w, h, GL_CLAMP_TO_EDGE, GL_NEAREST, GL_NEAREST);
+  blurRowW = w;
+  blurRowH = h;
   return true;
 }
 
@@ -78,7 +76,7 @@ bool _mshaders::makeBlurQuadTextures() {
     uint32_t& t = i < 4 ? blurQuadTextures[i] : blurReservoirTextures[i - 4];
     // A reservoir holds what the brush carries and its brush colour.
     const int w = i < 4 ? side : 2;
-    makeEmptyTexture(t, GL_RGBA16F, w, w, GL_CLAMP_TO_EDGE, GL_NEAREST, GL_NEAREST);
+    makeEmptyTexture(t, GL_RGBA32F, w, w, GL_CLAMP_TO_EDGE, GL_NEAREST, GL_NEAREST);
   }
   blurQuadSide = side;
   return true;
@@ -127,8 +125,6 @@ void _mshaders::blurCircle(float x, float y, int size) {
   if (!blend || !target || !previous) return;
   const int D = size;
 
-  // Made before any unit is bound for the passes.
-  const bool texturesOk = makeBlurQuadTextures();
   if (g_frameBuffer == 0) glGenFramebuffers(1, &g_frameBuffer);
   glBindFramebuffer(GL_FRAMEBUFFER, g_frameBuffer);
   glDisable(GL_BLEND);
@@ -137,58 +133,115 @@ void _mshaders::blurCircle(float x, float y, int size) {
   glEnableVertexAttribArray(quadAttrib);
   glVertexAttribPointer(quadAttrib, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
 
-  // Shrinking, in the blur program's first mode. Each level is read from
-  // one texture and written into the other, never into the one it samples:
-  // the blend texture and a scratch texture take turns, and `picture` ends
-  // as the one holding the last level. A level's texels average only what
-  // the level before holds, so its last, partial texel is a true mean too.
   const GLuint p = progBlur;
   auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
   glUseProgram(p);
-  glUniform1i(u("blendTexture"), 4);
-  uint32_t picture = blend;
-  float m = float(D);
-  int steps[5] = {};
-  int count = 0;
-  getStepsForBlur(&count, steps);
-  // A form's quad that picks up nothing under it forgets what it carried,
-  // and whether it does turns on single pixels at its edge: a texel of the
-  // shrunk picture that straddles two quads lends each a share of its
-  // paint, so a quad the CPU finds empty would keep its paint. Quads the
-  // grid pass can gather pixel by pixel (it reads at most 8 texels a side
-  // of one) are gathered from the whole grab.
+  // The cells of the CPU's blur grid over the grab: for each column and
+  // row of quads, the grab's columns and rows whose pixels it gathers,
+  // measured as the CPU measures them, less those outside the canvas.
   const int formSpan = std::max(int(b.size.val2), 10) + 3;
-  const int formQuads = form ? _blur::sideFor(b.blur.val2, float(formSpan - 3)) : 0;
-  const bool wholeGrab =
-      formQuads > 0 && std::ceil(float(formSpan) / float(formQuads)) <= float(kQuadReach);
-  if (!wholeGrab && b.size.val2 >= 3 && count > 0 && b.blur.val2 > 0.1f && makeBlurShrinkTexture()) {
-    uint32_t other = blurShrinkTexture;
-    int o = D, inside = D;
-    glUniform1i(u("flag"), 0);
-    for (int i = 0; i < count; ++i) {
-      const int w = steps[i];
-      o /= w;
-      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, other, 0);
-      glViewport(0, 0, o + 1, o + 1);
-      glActiveTexture(GL_TEXTURE4);
-      glBindTexture(GL_TEXTURE_2D, picture);
-      glUniform1i(u("step"), w);
-      glUniform1i(u("inside"), inside);
-      glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-      barrier();
-      std::swap(picture, other);
-      m /= float(w);
-      inside = (inside + w - 1) / w;
+  const int grabSide = form ? D : D + 1;
+  int quads = 0;
+  int originX = 0, originY = 0;  // the grab's texel 0 in document pixels
+  float discFx = 0, discFy = 0, discReach = 0;
+  int discKx = 0, discKy = 0;
+  // The grab texel t lies at v(t) on the grid's span.
+  std::function<float(int, int)> along;
+  float gridSpan = 0;
+  if (form) {
+    quads = _blur::sideFor(b.blur.val2, float(formSpan - 3));
+    gridSpan = float(formSpan);
+    originX = formBlurX, originY = formBlurY;
+    const float gx = formBlurGridX, gy = formBlurGridY;
+    along = [gx, gy](int t, int axis) { return (axis ? gy : gx) + float(t); };
+  } else {
+    // The dab's centre as the grab had it, so that the fractions are the
+    // CPU's to the last bit.
+    const float h2 = 0.5f * b.size.val2 + 2;
+    float cxd = x + h2, cyd = y + h2;
+    if (float(blendDabX) - h2 == x && float(blendDabY) - h2 == y)
+      cxd = float(blendDabX), cyd = float(blendDabY);
+    const float size = b.size.val2 < 2 ? 2 : b.size.val2;
+    const float half = b.size.val2 < 2 ? 4 : size / 2 + 3;
+    quads = _blur::sideFor(b.blur.val2, size);
+    gridSpan = 2 * half;
+    originX = int(std::floor(x)), originY = int(std::floor(y));
+    const int ix = int(cxd), iy = int(cyd);
+    discFx = cxd - float(ix), discFy = cyd - float(iy);
+    discKx = originX - ix, discKy = originY - iy;
+    float er = size / 2;
+    if (dilurfl && size >= 100) er += 2;
+    discReach = (er + 2) * (er + 2);
+    const float fx = discFx, fy = discFy;
+    const int kx0 = discKx, ky0 = discKy;
+    along = [fx, fy, kx0, ky0, half](int t, int axis) {
+      const float d = float((axis ? ky0 : kx0) + t) + 1 - (axis ? fy : fx);
+      return d + half;
+    };
+  }
+  const bool texturesOk = makeBlurQuadTextures();
+  const bool gridOk = quads > 0 && texturesOk && quads <= blurQuadSide &&
+                      makeBlurRowTexture(2 * quads + 2, grabSide);
+  if (gridOk) {
+    // Without a canvas (a grab put straight into the blend texture) the
+    // whole grab counts.
+    const bool canvas = doc && doc[cd].canvas.width > 0 && doc[cd].canvas.height > 0;
+    const int W = canvas ? doc[cd].canvas.width : originX + grabSide;
+    const int H = canvas ? doc[cd].canvas.height : originY + grabSide;
+    std::vector<float> cells(size_t(quads) * 4, 0.f);
+    for (int axis = 0; axis < 2; ++axis) {
+      const int origin = axis ? originY : originX, limit = axis ? H : W;
+      const int first = std::max(0, -origin), end = std::min(grabSide, limit - origin);
+      int q = -1;
+      for (int t = first; t < end; ++t) {
+        const int c = _blur::cellFor(along(t, axis), gridSpan, quads);
+        while (q < c) {
+          ++q;
+          cells[size_t(q) * 4 + size_t(2 * axis)] = float(t);
+          cells[size_t(q) * 4 + size_t(2 * axis) + 1] = float(t);
+        }
+        cells[size_t(c) * 4 + size_t(2 * axis) + 1] = float(t + 1);
+      }
+      // Quads past the last gathered texel gather nothing.
+      const float last = q >= 0 ? cells[size_t(q) * 4 + size_t(2 * axis) + 1] : 0.f;
+      for (int k = q + 1; k < quads; ++k)
+        cells[size_t(k) * 4 + size_t(2 * axis)] = cells[size_t(k) * 4 + size_t(2 * axis) + 1] = last;
     }
+    glActiveTexture(GL_TEXTURE2);
+    if (!glIsTexture(blurCellTexture)) {
+      blurCellTexture = 0;
+      glGenTextures(1, &blurCellTexture);
+    }
+    glBindTexture(GL_TEXTURE_2D, blurCellTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, quads, 1, 0, GL_RGBA, GL_FLOAT, cells.data());
+    glUniform1i(u("cellTexture"), 2);
+    glUniform1i(u("quads"), quads);
+    glUniform1i(u("disc"), form ? 0 : 1);
+    glUniform2i(u("discbase"), discKx, discKy);
+    glUniform2f(u("discfrac"), discFx, discFy);
+    glUniform1f(u("discreach"), discReach);
+    // Each grab row's sums per column of quads, and its counts.
+    glActiveTexture(GL_TEXTURE4);
+    glBindTexture(GL_TEXTURE_2D, blend);
+    glUniform1i(u("blendTexture"), 4);
+    glUniform1i(u("flag"), 4);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, blurRowTexture, 0);
+    glViewport(0, 0, 2 * quads + 2, grabSide);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    barrier();
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, blurRowTexture);
+    glUniform1i(u("rowTexture"), 1);
   }
 
   // The blur grid's quads, then the blurred picture.
   glActiveTexture(GL_TEXTURE3);
   glBindTexture(GL_TEXTURE_2D, previous);
   glUniform1i(u("blurTexture"), 3);
-  glActiveTexture(GL_TEXTURE4);
-  glBindTexture(GL_TEXTURE_2D, picture);
-  glUniform1i(u("blendTexture"), 4);
 
   _blur& grid = mazok[k].blur;
   float dirtStrength = 2.0f;
@@ -208,7 +261,6 @@ void _mshaders::blurCircle(float x, float y, int size) {
   glUniform1i(u("loaded"), b.pickUp && grid.firstDab ? 1 : 0);
 
   int32_t& lastSide = k ? partnerBlurSteps : blurSteps;
-  glUniform1f(u("size"), m);
   glUniform1f(u("putw"), float(D));
   glUniform1f(u("oldputw"), float(lastSide == -1 ? D : lastSide));
   lastSide = D;
@@ -225,20 +277,13 @@ void _mshaders::blurCircle(float x, float y, int size) {
   uint8_t& restart = k ? partnerBlurRestart : blurRestart;
   glUniform1i(u("thst"), restart ? 1 : 0);
   restart = 0;
-  // The blur grid of the CPU's blur dab. A round one, over the box whose
-  // corner is (x, y), gathers the pick-up disc into its quads. A form's
-  // spans its pick-up box and three pixels more, the box's pixels lying
-  // on it by the CPU's fraction of the box corner; the dab program reads
-  // the picture over its own, larger box.
-  int quads = 0, viewport = D;
+  // Where the dab program's box lies on the grid: a round dab's box is the
+  // grab's; a form's spans its pick-up box and three pixels more, the
+  // box's pixels lying on it by the CPU's fraction of the box corner, and
+  // the dab program reads the picture over its own, larger box.
+  int viewport = D;
+  glUniform1f(u("span"), gridSpan);
   if (form) {
-    const float span = float(formSpan);
-    quads = formQuads;
-    const float gx = formBlurGridX, gy = formBlurGridY;
-    glUniform1f(u("span"), span);
-    glUniform2f(u("centre"), 1 + span / 2 - gx, 1 + span / 2 - gy);
-    glUniform1f(u("reach"), 0);
-    glUniform1i(u("boxside"), D);
     // The dab program's box corner; the CPU puts the grid at the dab's
     // whole pixel.
     float px = float(blendDabX), py = float(blendDabY);
@@ -248,22 +293,14 @@ void _mshaders::blurCircle(float x, float y, int size) {
                 std::floor(py - h) - float(formBlurY));
     viewport = std::min(int(dabBoxSize(b, b.size.val2)) + 6, workSize);
   } else {
-    const float side = b.size.val2 < 2 ? 2 : b.size.val2;
-    const float half = b.size.val2 < 2 ? 4 : side / 2 + 3;
-    const float dabX = x + 0.5f * b.size.val2 + 2, dabY = y + 0.5f * b.size.val2 + 2;
-    quads = _blur::sideFor(b.blur.val2, side);
-    const float cx = dabX - std::floor(x), cy = dabY - std::floor(y);
-    glUniform1f(u("span"), 2 * half);
-    glUniform2f(u("centre"), cx, cy);
-    glUniform1f(u("reach"), side / 2 + 2);
-    glUniform1i(u("boxside"), 0);
-    glUniform2f(u("putat"), 1 - cx + half, 1 - cy + half);
+    // Box pixel t lies at t + 1 - fraction + the grab's offset from the
+    // dab's whole pixel, and half the span on.
+    glUniform2f(u("putat"), along(0, 0), along(0, 1));
   }
   glUniform1i(u("quads"), quads);
   const bool past = mazok[k].pointsDrawn > 1;
   glUniform1i(u("past"), past ? 1 : 0);
   int32_t& lastQuads = blurQuadsLast[k];
-  const bool gridOk = quads > 0 && texturesOk && quads <= blurQuadSide;
   // The brush's load lasts through the stroke's first points, and until a
   // dab has a grid to take it up.
   if (past && gridOk) grid.firstDab = 0;

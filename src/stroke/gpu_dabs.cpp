@@ -77,6 +77,7 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
   uint32_t formGrey = 0, formColour = 0;
   int formBpp = 1;
   float gradShiftX = 0, gradShiftY = 0;
+  float gradOriginX = 0, gradOriginY = 0, gradCornerX = 1, gradCornerY = 1;
   if (form) {
     formIndex = formOf(b);
     if (formIndex < 0) return;
@@ -90,13 +91,21 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
     formGrey = formTextures[size_t(formIndex)];
     formColour = formColorTextures[size_t(formIndex)];
     formBpp = f.channels == 4 && formColour ? 4 : 1;
-    const float x0 = x, y0 = y;
-    b.formsdvig.calculate(x, y);
-    // The CPU form dab moves its gradient by the offset in whole pixels.
+    // The CPU form dab is handed the dab's whole pixel (its shifted bitmap
+    // holds the fraction) and measures its gradient from that pixel's box:
+    // the gradient does not follow the fraction as the form does.
+    float wx = std::trunc(x), wy = std::trunc(y);
+    b.formsdvig.calculate(wx, wy);
+    // It moves its gradient by the offset in whole pixels.
     if (b.formsdvig.affectGradients) {
-      gradShiftX = -float(int(float(int(x0)) - x));
-      gradShiftY = -float(int(float(int(y0)) - y));
+      gradShiftX = -float(int(std::trunc(x) - wx));
+      gradShiftY = -float(int(std::trunc(y) - wy));
     }
+    const float half = float(std::max(int(b.size.val2), 10) / 2);
+    const float bx = wx - half, by = wy - half;
+    gradOriginX = float(int(bx)), gradOriginY = float(int(by));
+    gradCornerX = 1 - (bx - float(int(bx))), gradCornerY = 1 - (by - float(int(by)));
+    b.formsdvig.calculate(x, y);
   }
   const float s = b.size.val2;
   const float h = 0.5f * dabBoxSize(b, s) + 2;
@@ -294,6 +303,8 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
       glUniform1i(u("brform_dobri"), doBri ? 1 : 0);
       glUniform1i(u("brform_somehsbFl"), hsb ? 1 : 0);
       glUniform2f(u("form_gradshift"), gradShiftX, gradShiftY);
+      glUniform2f(u("form_gradorigin"), gradOriginX, gradOriginY);
+      glUniform2f(u("form_gradcorner"), gradCornerX, gradCornerY);
       glUniform1i(u("form_subpixel"), b.jitter.val2 < 2 ? 1 : 0);
     }
     // A blurring brush paints the picture its blur passes left; one of all

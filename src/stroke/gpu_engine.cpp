@@ -248,8 +248,9 @@ void _mshaders::deleteWorkTextures() {
   for (uint32_t& t : mixLevels) myDeleteTexture(t);
   mixLevelSide = 0;
   mixedColourReady = 0;
-  myDeleteTexture(blurShrinkTexture);
-  blurShrinkSide = 0;
+  myDeleteTexture(blurRowTexture);
+  blurRowW = blurRowH = 0;
+  myDeleteTexture(blurCellTexture);
   for (uint32_t& t : blurQuadTextures) myDeleteTexture(t);
   for (uint32_t& t : blurReservoirTextures) myDeleteTexture(t);
   blurQuadSide = 0;
@@ -323,25 +324,14 @@ bool _mshaders::unsupportedFor(const _brush& b) const {
 }
 
 bool _mshaders::dabsDrawable(const _brush& b) {
-  // Round and form dabs with every colour way of a form, gradients,
-  // hardness noise, colour pick-up, brush and paper textures, and bristles,
-  // each of them mixing colours or blurring, with the layer or not. A Lab
-  // document's colour conversions of form colours and gradients are the
-  // CPU's.
+  // Round and form dabs with every colour way of a form, gradients (in
+  // RGB and Lab documents), hardness noise, colour pick-up, brush and paper
+  // textures, and bristles, each of them mixing colours or blurring, with
+  // the layer or not.
   if (b.tipKind != 1 && b.tipKind != 2) return false;
   // Bristles pick up and mix colour in their own program; a partner must
   // be one the dab programs paint.
   if (b.isBristle && !b.doubleOn) return true;
-  const bool labDocument = doc && doc[cd].isColorModeLAB();
-  if (b.tipKind == 2 && labDocument) {
-    const bool colourForm = b.formIndex >= 0 && b.formIndex < int(brformf.size()) &&
-                            brformf[size_t(b.formIndex)].channels == 4;
-    if (colourForm) return false;
-  }
-  if (b.gradientMode != -1 && labDocument) return false;
-  // A form's gradient across the dab's angle lands up to 8 levels off the
-  // CPU's over the dab's body; it stays on the CPU. The radial one agrees.
-  if (b.tipKind == 2 && b.gradientMode == 1) return false;
   if (b.hardnessNoise && (b.tipKind != 1 || b.hardnessCurveOn)) return false;
   if (b.cloneMode) return false;
   // A partner, masking or painting, is drawn by the same programs when its

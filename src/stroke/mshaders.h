@@ -49,9 +49,10 @@ struct _gpublendpart {
   int vx, vy, vw, vh;
 };
 
-// The passes of one blur dab: the box side D, the pass widths, the
-// shrinking passes they run (none for a brush of size below 3 or blur at
-// most 0.1) and the side of the picture they leave.
+// The pass widths of one blur dab: the box side D, the widths, the
+// shrinking passes they describe (none for a brush of size below 3 or blur
+// at most 0.1) and the side of the picture those would leave. The blur dab
+// itself gathers its grid from the whole grab.
 struct _gpublurplan {
   int side = 0;
   std::vector<int> widths;
@@ -516,10 +517,12 @@ class _mshaders {
   // Raised by the dab dispatch on the dabs at which the brush's carried
   // colour is reset to the main colour.
   uint8_t cleanBrushDab = 0;
-  // Where the shrinking passes write the levels they do not write into the
-  // blend texture; made on the first blur dab.
-  uint32_t blurShrinkTexture = 0;
-  int32_t blurShrinkSide = 0;
+  // The blur grid's gathering: each grab row's sums per column of quads
+  // (RGBA32F, grown to the largest dab), and the grab's columns and rows
+  // each column and row of quads gathers (one texel a quad).
+  uint32_t blurRowTexture = 0;
+  int32_t blurRowW = 0, blurRowH = 0;
+  uint32_t blurCellTexture = 0;
   // The blur grid's quads, per engine two in turn like its blur textures
   // (the current dab's and the previous one's), and the previous dab's
   // quads per side (0 none); made on the first blur dab.
@@ -537,8 +540,8 @@ class _mshaders {
   void prepareBlur();
   // The blur texture the dab program of stroke engine `engine` paints from.
   uint32_t currentBlurTexture(int engine) const;
-  // Makes the scratch texture of the shrinking passes for the work size.
-  bool makeBlurShrinkTexture();
+  // Makes the row texture of the grid's gathering at least w x h.
+  bool makeBlurRowTexture(int w, int h);
   // The box a form's blurring dab at (x, y) picks up from: every cell of
   // its square (formPickCells side x side, all 255; formPickCount those in
   // the canvas), its corner in (ox, oy). Returns the side.

@@ -1,4 +1,4 @@
-// GPU blur dabs: the shrinking and blur passes over a picture put straight
+// GPU blur dabs: the gathering and blur passes over a picture put straight
 // into the blend texture (as the grab under a dab leaves it), checked
 // against the CPU blur grid, the state the passes carry from dab to dab and
 // stroke to stroke, and the stroke-start preparation.
@@ -151,8 +151,9 @@ TEST_F(GpuBlur, AnEdgeIsBlurredAsTheCpuGridBlursIt) {
   struct Case {
     float blur, size;
   };
-  // Two to five shrinking passes, and none (blur 0.5: a reach of 1).
-  const Case cases[] = {{0.98f, 42}, {0.95f, 96}, {0.99f, 146}, {0.5f, 90}};
+  // Quads of one to 37 pixels, and blur widths of two to five passes or
+  // none (blur 0.5: a reach of 1).
+  const Case cases[] = {{0.98f, 42}, {0.95f, 96}, {0.99f, 146}, {0.5f, 90}, {0.9f, 33}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "blur " << c.blur << " size " << c.size);
     setBrush(c.blur, c.size);
@@ -173,12 +174,11 @@ TEST_F(GpuBlur, AnEdgeIsBlurredAsTheCpuGridBlursIt) {
         ++inside;
         ASSERT_NEAR(gpu[i].a, 1, 0.01) << i;
       }
-    // Without shrinking passes the two agree to half a level. With them the
-    // GPU gathers the grid from the shrunk picture, whose texels are the
-    // pass widths' product wide and do not fall on the CPU's quad borders:
-    // the whole disc lands about 3 levels off, 8 at the worst pixel.
-    EXPECT_LE(worst, c.blur > 0.9f ? 10 : 1) << "worst";
-    EXPECT_LT(sum / float(inside), c.blur > 0.9f ? 3.5f : 0.2f) << "mean";
+    // The GPU gathers the very pixels each CPU quad gathers; the CPU rounds
+    // the colour it paints to a whole level, the GPU keeps it: half a level
+    // apart (and a sliver for the 16-bit texels).
+    EXPECT_LE(worst, 0.51f) << "worst";
+    EXPECT_LT(sum / float(inside), 0.3f) << "mean";
     // The edge is spread over more than the one pixel it had.
     const int row = D / 2;
     int between = 0;
@@ -241,7 +241,6 @@ TEST_F(GpuBlur, PassUniformsAndTheCarriedBoxSide) {
   EXPECT_EQ(uniformI("thst"), 1);
   EXPECT_FLOAT_EQ(uniformF("putw"), 46);
   EXPECT_FLOAT_EQ(uniformF("oldputw"), 46);
-  EXPECT_FLOAT_EQ(uniformF("size"), 46.f / 2 / 7);
   EXPECT_EQ(shad.blurRestart, 0);
   EXPECT_EQ(shad.blurSteps, 46);
   // A bigger second dab carries the first one's side.
@@ -251,14 +250,8 @@ TEST_F(GpuBlur, PassUniformsAndTheCarriedBoxSide) {
   EXPECT_EQ(uniformI("thst"), 0);
   EXPECT_FLOAT_EQ(uniformF("oldputw"), 46);
   EXPECT_FLOAT_EQ(uniformF("putw"), 64);
-  // Blur 0.5 at size 90 runs no shrinking pass: the picture keeps its side.
   setBrush(0.5f, 90);
-  const uint32_t scratch = shad.blurShrinkTexture;
-  shad.blurShrinkTexture = 0;
   shad.blurCircle(0, 0, 94);
-  EXPECT_FLOAT_EQ(uniformF("size"), 94);
-  EXPECT_EQ(shad.blurShrinkTexture, 0u);
-  shad.blurShrinkTexture = scratch;
   // The partner's engine keeps its own textures and state.
   cm = 1;
   shad.blurCircle(0, 0, 94);
@@ -527,7 +520,7 @@ struct GpuBlurStrokeTest : GpuStrokeTestBase {
 
 TEST_F(GpuBlurStrokeTest, BlurStrokesAcrossAnEdgeAgreeWithTheCpu) {
   const _blurcase cases[] = {
-      {"strong blur, shrinking passes", 0.95f, 0, 0.5f, 30},
+      {"strong blur", 0.95f, 0, 0.5f, 30},
       {"blur 0.78", 0.78f, 0, 0.5f, 30},
       {"blur 0.5", 0.5f, 0, 0.5f, 30},
       {"colour amount 0.5", 0.78f, 0.5f, 0.5f, 30},
@@ -549,8 +542,13 @@ TEST_F(GpuBlurStrokeTest, BlurStrokesAcrossAnEdgeAgreeWithTheCpu) {
     int worst = 0;
     double mean = 0;
     differ(1, 2, worst, mean);
-    EXPECT_LE(worst, 16);
-    EXPECT_LT(mean, 4);
+    // Each dab's grid gathers the CPU's pixels, and its colour is the
+    // CPU's but for the CPU's rounding to a whole level; each dab picks up
+    // what the dabs before it painted, so that rounding is carried on and
+    // adds up along the stroke where it crosses the edge: up to 9 levels
+    // at single pixels, hundredths of a level over the picture.
+    EXPECT_LE(worst, 12);
+    EXPECT_LT(mean, 0.1);
   }
   // Two GPU runs of one stroke give the same pixels.
   paint(1, true, cases[1]);
@@ -569,11 +567,13 @@ TEST_F(GpuBlurStrokeTest, FormBlurStrokesAcrossAnEdgeAgreeWithTheCpu) {
     _blurcase blur;
     int form;  // 0 grey, 1 colour
     float angle, squeeze;
-    int worst = 16;
+    // As the round strokes', and the form's coverage at its faint rim a
+    // step apart now and then.
+    int worst = 8;
   };
   const _formcase cases[] = {
       {{"form, blur 0.78", 0.78f, 0, 0.5f, 40}, 0, 0, 1},
-      {{"form, strong blur, shrinking passes", 0.95f, 0, 0.5f, 40}, 0, 0, 1},
+      {{"form, strong blur", 0.95f, 0, 0.5f, 40}, 0, 0, 1},
       {{"form turned 40 degrees, squeezed 0.6", 0.78f, 0, 0.5f, 36}, 0, 40, 0.6f},
       // Its quads are a pixel or two wide, and a quad that picks up nothing
       // forgets its paint: one faint pixel on the rim of an earlier dab,
@@ -611,7 +611,7 @@ TEST_F(GpuBlurStrokeTest, FormBlurStrokesAcrossAnEdgeAgreeWithTheCpu) {
     double mean = 0;
     differ(1, 2, worst, mean);
     EXPECT_LE(worst, c.worst);
-    EXPECT_LT(mean, 4);
+    EXPECT_LT(mean, 0.1);
   }
   // Two GPU runs of one stroke give the same pixels.
   paintForm(1, true, cases[2]);

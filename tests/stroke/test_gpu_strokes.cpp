@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -52,6 +53,7 @@ struct _strokecase {
   float formAmount = 1, hue = 0.5f, sat = 0.5f, bri = 0.5f;
   bool painting = false;  // a double brush whose narrower partner paints beside it
   int blendMode = 0;      // the brush's blend mode, by which the stroke merges into the layer
+  int colourMode = 0;     // the document's: 1 Lab
 };
 
 // The library texture of the textured cases: 96 x 64 (its rows need an
@@ -403,6 +405,9 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
       {"colour form", 70, 1, 255, 1, false, false, 150, 300, 650, 250, false, 2, -20, 1},
       {"gradient across the dab", 60, 0.7f, 255, 1, false, false, 120, 200, 700, 420, false, 0,
        25, 1, 1},
+      // Measured from the first column inside the canvas.
+      {"gradient across the dab, off the left edge", 60, 0.7f, 255, 1, false, false, 10, 180, 400,
+       320, false, 0, 25, 1, 1},
       {"radial gradient, transparency 0.6", 70, 0.5f, 230, 0.6f, false, false, 150, 300, 650,
        250, false, 0, 0, 1, 0},
       {"hardness noise", 60, 0.6f, 255, 0.8f, false, false, 120, 200, 700, 420, false, 0, 0, 1,
@@ -449,12 +454,52 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
     c.what = "grey form turned 30 degrees, squeezed 0.5, radial gradient";
     c.form = 1, c.angle = 30, c.squeeze = 0.5f;
     cases.push_back(c);
+    // Across the dab the gradient is measured from the box of the dab's
+    // whole pixel, not from where the form's fraction puts it, and from the
+    // first column inside the canvas: the last stroke starts off its left
+    // edge.
+    c.what = "grey form turned 30 degrees, squeezed 0.5, gradient across the dab";
+    c.gradient = 1;
+    cases.push_back(c);
+    c = formRow("colour form, gradient across the dab", 0, 0, 1, 0.5f, 0.5f, 0.5f);
+    c.gradient = 1;
+    cases.push_back(c);
+    c.what = "colour form, gradient across the dab, off the left edge";
+    c.x1 = 12, c.y1 = 180, c.x2 = 400, c.y2 = 320;
+    cases.push_back(c);
   }
   {
     // The partner paints its own narrower blue stroke beside the main one.
     _strokecase c{"double brush, the partner painting", 60, 0.8f, 255, 0.9f, false, false, 120,
                   200, 700, 420, false};
     c.painting = true;
+    cases.push_back(c);
+  }
+  // In a Lab document the gradient's colours and a colour form's go
+  // through the RGB-to-Lab table before they are mixed, and the form's
+  // colour is laid over the dab colour by the Lab variants of the modes.
+  {
+    _strokecase c{"radial gradient, transparency 0.6, Lab document", 70, 0.5f, 230, 0.6f, false,
+                  false, 150, 300, 650, 250, false, 0, 0, 1, 0};
+    c.colourMode = 1;
+    cases.push_back(c);
+    c = {"gradient across the dab, Lab document", 60, 0.7f, 255, 1, false, false, 120, 200, 700,
+         420, false, 0, 25, 1, 1};
+    c.colourMode = 1;
+    cases.push_back(c);
+    for (const auto& [what, mode, blend, hue] :
+         {std::tuple{"colour form, Lab document", 0, 0, 0.5f},
+          std::tuple{"colour form, hue turned 0.7, Lab document", 0, 0, 0.7f},
+          std::tuple{"colour form, gradient by darkness, multiplied, Lab document", 2, 3, 0.5f},
+          std::tuple{"colour form, second colour, screen, Lab document", 1, 8, 0.5f},
+          std::tuple{"colour form, lighter colour, Lab document", 0, 11, 0.5f}}) {
+      c = formRow(what, mode, blend, 0.8f, hue, 0.5f, 0.5f);
+      c.colourMode = 1;
+      cases.push_back(c);
+    }
+    c = formRow("grey form turned 30 degrees, gradient across the dab, Lab document", 0, 0, 1,
+                0.5f, 0.5f, 0.5f);
+    c.form = 1, c.angle = 30, c.squeeze = 0.5f, c.gradient = 1, c.colourMode = 1;
     cases.push_back(c);
   }
   // The stroke merged into the painted layer by three other blend modes
@@ -470,6 +515,7 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
     if (c.texMode) lendTexture(c.texChannels, int(&c - cases.data()) + 1);
     for (int k : {1, 2}) {
       open(k, k == 2, c.big);
+      doc[k].colorMode = c.colourMode;
       setBrush(c);
       if (k == 2) {
         shad.cheackSupportFunc();
@@ -509,6 +555,7 @@ TEST_F(GpuStrokeTest, StrokesMergeAsTheCpuPaintsThem) {
     else
       agree(c.what, x1, y1, x2, y2, c.form != 0 && c.size < 128);
     dropTexture();
+    for (int k : {1, 2}) doc[k].colorMode = 0;
     // Both stroke buffers are empty again.
     for (int k : {1, 2}) {
       const uint16_t* s = doc[k].ldataf + (size_t(y1 + 40) * size_t(W) + size_t(x1 + 40)) * 4;
@@ -588,7 +635,18 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
          b.gradientMode = 0;
          b.tipKind = 2;
        }},
-      {"gradient of a form across the dab", false,
+      {"gradient in a Lab document", true,
+       [](_brush& b) {
+         b.gradientMode = 1;
+         doc[2].colorMode = 1;
+       }},
+      {"colour form in a Lab document", true,
+       [](_brush& b) {
+         b.tipKind = 2;
+         b.formIndex = 0;
+         doc[2].colorMode = 1;
+       }},
+      {"gradient of a form across the dab", true,
        [](_brush& b) {
          b.gradientMode = 1;
          b.tipKind = 2;
@@ -654,6 +712,7 @@ TEST_F(GpuStrokeTest, BrushesTheDabProgramsDoNotPaintStayOnTheCpu) {
     b.gradientMode = -1;
     brushf[1].gradientMode = -1;
     brushf[1].doubleOn = kDoubleOff;
+    doc[2].colorMode = 0;
   };
   for (const _kind& k : kinds) {
     _brush& b = brushf[0];
@@ -728,9 +787,12 @@ TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
   //   coverage below which a dab writes nothing (3 of 255): a few levels;
   // - the chalk form's grain steps from 0 to 255 within a pixel: a pixel on
   //   a step takes the other side's value, single pixels up to 64 off;
-  // - blur: the GPU gathers the blur quads from its picture shrunk by the
-  //   blur's pass widths, whose texels do not fall on the CPU's quad
-  //   borders: single pixels along the square's edge up to 32 off.
+  // - blur: the GPU's blur grid gathers the very pixels of the CPU's
+  //   quads, and the colour it paints from them is the CPU's but for the
+  //   CPU's rounding to a whole level (half a level, in float on the GPU);
+  //   the brush paints with a soft round tip form, so what remains is the
+  //   form's few levels at the faint rim, as the smudge brush's with the
+  //   same form and no blur: 8.
   struct _row {
     const char* file;
     const char* name;
@@ -743,7 +805,7 @@ TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
       {"Inking/100101", "Inking pen", 3, 0.5},       {"Inking/100102", "Fine liner", 3, 0.5},
       {"Inking/100103", "Brush pen", 8, 0.5},        {"Painting/100201", "Hard round", 3, 0.5},
       {"Painting/100202", "Soft round", 8, 0.5},     {"Painting/100203", "Airbrush", 8, 0.5},
-      {"Painting/100205", "Colour mixing", 3, 0.5},  {"Blending/100301", "Blur", 32, 0.5},
+      {"Painting/100205", "Colour mixing", 3, 0.5},  {"Blending/100301", "Blur", 8, 0.5},
       {"Blending/100302", "Smudge", 8, 0.5},         {"Blending/100303", "Soft eraser", 8, 0.5},
   };
   for (const _row& r : rows) {
@@ -783,7 +845,7 @@ TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
       stroke({r.name, 40, 1, 255, 1, false, false, 150, 300, 700, 300, false});
       script = keptScript;
     }
-    int worst = 0;
+    int worst = 0, wx = 0, wy = 0;
     double sum = 0;
     long n = 0, changed = 0;
     for (int y = 220; y < 380; ++y)
@@ -795,13 +857,17 @@ TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
         const int dv[4] = {a.r * a.a / 255 - g.r * g.a / 255, a.g * a.a / 255 - g.g * g.a / 255,
                            a.b * a.a / 255 - g.b * g.a / 255, a.a - g.a};
         for (int v : dv) {
-          worst = std::max(worst, std::abs(v));
+          if (std::abs(v) > worst) worst = std::abs(v), wx = x, wy = y;
           sum += std::abs(v);
           ++n;
         }
       }
     EXPECT_GT(changed, 1000) << "the stroke is missing";
-    EXPECT_LE(worst, r.worst);
+    const _rgba wa = _rgba::fromPacked(doc[1].getPixelFromLayer(wx, wy, doc[1].currentLayer));
+    const _rgba wg = _rgba::fromPacked(doc[2].getPixelFromLayer(wx, wy, doc[2].currentLayer));
+    EXPECT_LE(worst, r.worst) << "at " << wx << " " << wy << ": CPU " << int(wa.r) << " "
+                              << int(wa.g) << " " << int(wa.b) << " " << int(wa.a) << ", GPU "
+                              << int(wg.r) << " " << int(wg.g) << " " << int(wg.b) << " " << int(wg.a);
     EXPECT_LT(sum / double(n), r.mean);
   }
   setenv("HOME", keptHome.c_str(), 1);

@@ -1,27 +1,25 @@
 #version 150
-// The blur dab's passes. "flag" 0 shrinks the canvas grabbed under the dab:
-// each texel the mean of the step x step texels of the level before it
-// that lie inside its first "inside" texels per side (the level is read
-// from "blendTexture", never the texture written). "flag" 3 forms, in one
-// texel, what the brush holds over the whole dab, carried on from the
-// previous dab by the hale. "flag" 2 gathers the shrunk canvas into the
-// blur grid's quads, each mixed with the quad the previous dab left at the
-// same place of its grid by the hale and with the dab's own colour. "flag"
-// 1 draws the dab's picture over the dab box into the stroke engine's
-// current blur texture: the quads interpolated, as the CPU blur grid
-// paints between its quads. The dab program paints from it. Its colours
-// are straight (not premultiplied), 0..1.
+// The blur dab's passes. "flag" 4 gathers the canvas grabbed under the dab
+// into the blur grid's cells, a row at a time: for each row of the grab,
+// the sums of the grab's columns that each column of quads gathers (and,
+// past them, the counts of the pixels summed, then the whole row's sum and
+// count). "flag" 3 forms, in one texel, what the brush holds over the
+// whole dab, carried on from the previous dab by the hale. "flag" 2 sums
+// those rows into the blur grid's quads, each mixed with the quad the
+// previous dab left at the same place of its grid by the hale and with
+// the dab's own colour. "flag" 1 draws the dab's picture over the dab box
+// into the stroke engine's current blur texture: the quads interpolated,
+// as the CPU blur grid paints between its quads. The dab program paints
+// from it. Its colours are straight (not premultiplied), 0..1.
 in vec2 texCoords;
 out vec4 fragColor;
 
-// The shrunk canvas at the texture's origin, size x size texels, each the
+// The canvas grabbed under the dab at the texture's origin, each texel the
 // colour under the dab times its weight, with the weight in alpha.
 uniform sampler2D blendTexture;
 // The previous dab's picture, oldputw x oldputw texels.
 uniform sampler2D blurTexture;
 uniform int flag;
-uniform int step, inside;
-uniform float size;     // side of the shrunk picture
 uniform float putw;     // side of this dab's box
 uniform float oldputw;  // side of the previous dab's box
 uniform float texsize;
@@ -42,24 +40,26 @@ uniform int fillWhileFl;                // the brush is refilled with the main c
 uniform int loaded;
 uniform int thst;                       // the stroke's first blur dab
 
-int n;        // texels of the shrunk picture per side; the last may be partial
-float tex;    // pixels per texel of the picture
-
-// The blur grid: `quads` x `quads` squares over the dab's `span`, centred on
-// the dab, each gathering the picture's texels whose middle falls in it,
-// as the CPU blur grid gathers the pixels under the dab. Quads of this
-// size, not the picture's texels, carry the paint on from dab to dab: a
-// quad that picked up any paint at all carries what the brush holds
-// across its whole width.
+// The blur grid: `quads` x `quads` squares over the dab's `span`, as the
+// CPU blur grid lies over the dab. Quads of this size carry the paint on
+// from dab to dab: a quad that picked up any paint at all carries what the
+// brush holds across its whole width.
 uniform int quads;
 uniform float span;
-uniform vec2 centre;   // the dab centre from the box corner, in pixels
-uniform float reach;   // the radius of the pick-up disc
-// A form picks up from the whole square of its box instead of a disc
-// (boxside its side, 0 for a disc), and its grid starts at the box corner
-// less the CPU's fraction of it, so that box pixel p lies at p + 1 -
-// centre + span / 2 of the grid.
-uniform int boxside;
+// The grab's columns [x, y) and rows [z, w) that quad column (row) i
+// gathers, in texel i: the CPU's own cells, less the pixels outside the
+// canvas.
+uniform sampler2D cellTexture;
+// Each grab row's sums per column of quads (texels 0 .. quads - 1), its
+// counts (quads .. 2 quads - 1, in red) and the row's whole sum and count.
+uniform sampler2D rowTexture;
+// A round dab gathers only its pick-up disc: grab texel t is box offset
+// t + discbase from the dab's whole pixel, and lies in the disc when
+// (offset + 1 - discfrac) squared is below discreach, as the CPU has it.
+uniform int disc;
+uniform ivec2 discbase;
+uniform vec2 discfrac;
+uniform float discreach;
 // Where texel t of the dab's picture lies on the grid: t + putat. The
 // picture covers the dab program's box, which for a form starts before
 // the pick-up box.
@@ -77,24 +77,34 @@ uniform int oldquads;
 uniform sampler2D reservoirTexture;
 uniform sampler2D lastReservoir;
 
-// The share of texel k's pixels inside the pick-up disc: the grab left
-// the pixels outside it empty, and a mean alpha counts only the pixels
-// picked up from. A texel of one pixel is in or out as its pixel is.
-float coverage(ivec2 k) {
-  // The shrinking passes average only the box's pixels, so every texel
-  // of the picture is a mean over picked-up pixels.
-  if (boxside > 0) return 1.0;
-  if (tex <= 1.0) {
-    vec2 d = vec2(k) + 1.0 - centre;
-    return dot(d, d) < reach * reach ? 1.0 : 0.0;
+bool picked(ivec2 t) {
+  if (disc == 0) return true;
+  vec2 d = vec2(t + discbase) + 1.0 - discfrac;
+  return d.x * d.x + d.y * d.y < discreach;
+}
+
+// Flag 4: texel (c, y) of the row texture.
+void gatherRow() {
+  ivec2 o = ivec2(floor(gl_FragCoord.xy));
+  int j = o.x < quads ? o.x : o.x - quads;
+  int x0, x1;
+  if (j < quads) {
+    vec4 cx = texelFetch(cellTexture, ivec2(j, 0), 0);
+    x0 = int(cx.x);
+    x1 = int(cx.y);
+  } else {
+    x0 = int(texelFetch(cellTexture, ivec2(0), 0).x);
+    x1 = int(texelFetch(cellTexture, ivec2(quads - 1, 0), 0).y);
   }
-  float inside = 0.0;
-  for (int j = 0; j < 4; ++j)
-    for (int i = 0; i < 4; ++i) {
-      vec2 d = vec2(k) * tex + (vec2(i, j) + 0.5) * tex * 0.25 - 0.5 + 1.0 - centre;
-      if (dot(d, d) < reach * reach) inside += 1.0;
-    }
-  return inside / 16.0;
+  bool sums = o.x < quads || o.x == 2 * quads;
+  vec4 sum = vec4(0.0);
+  float count = 0.0;
+  for (int x = x0; x < x1; ++x) {
+    if (!picked(ivec2(x, o.y))) continue;
+    if (sums) sum += texelFetch(blendTexture, ivec2(x, o.y), 0);
+    count += 1.0;
+  }
+  fragColor = sums ? sum : vec4(count, 0.0, 0.0, 0.0);
 }
 
 // The mean of the picture under the pick-up disc mixed into what the
@@ -102,13 +112,12 @@ float coverage(ivec2 k) {
 vec4 reservoir() {
   vec4 sum = vec4(0.0);
   float count = 0.0;
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      float c = coverage(ivec2(x, y));
-      if (c == 0.0) continue;
-      sum += texelFetch(blendTexture, ivec2(x, y), 0);
-      count += c;
-    }
+  int y0 = int(texelFetch(cellTexture, ivec2(0), 0).z);
+  int y1 = int(texelFetch(cellTexture, ivec2(quads - 1, 0), 0).w);
+  for (int y = y0; y < y1; ++y) {
+    sum += texelFetch(rowTexture, ivec2(2 * quads, y), 0);
+    count += texelFetch(rowTexture, ivec2(2 * quads + 1, y), 0).r;
+  }
   vec4 held = texelFetch(reservoirTexture, ivec2(0), 0);
   bool valid = held.a >= 0.0 && (thst == 0 || brush_dirty == 1);
   if (count == 0.0) return vec4(held.rgb, -1.0);
@@ -157,37 +166,23 @@ struct Quad {
 
 float quadSide() { return span / float(quads); }
 
-// Where texel p of the dab's picture lies on the grid, in quads.
-vec2 quadPos(vec2 p) { return (p + putat) / quadSide(); }
+// Where texel p of the dab's picture lies on the grid, in quads, measured
+// as the CPU measures it.
+vec2 quadPos(vec2 p) { return ((p + putat) / span) * float(quads); }
 
 Quad quadAt(ivec2 j) {
   Quad q;
   q.valid = false;
   q.c = vec4(0.0);
   if (j.x < 0 || j.y < 0 || j.x >= quads || j.y >= quads) return q;
-  // Box pixels [lo, hi) of the quad, and the texels whose middle lies there.
-  vec2 lo = vec2(j) * quadSide() - 1.0 + centre - span * 0.5;
-  vec2 hi = lo + quadSide();
-  // A texel of several pixels adds the share of it that the quad covers.
-  bool whole = tex <= 1.0;
-  ivec2 k0 = max(ivec2(whole ? ceil(lo) : floor((lo + 0.5) / tex)), ivec2(0));
-  ivec2 k1 = min(ivec2(whole ? ceil(hi) : floor((hi + 0.5) / tex) + 1.0), ivec2(n));
-  k1 = min(k1, k0 + ivec2(8));
+  // The grab rows of the quad's row, each row's sum over its columns.
+  vec2 rows = texelFetch(cellTexture, ivec2(j.y, 0), 0).zw;
   vec4 sum = vec4(0.0);
   float count = 0.0;
-  for (int y = k0.y; y < k1.y; ++y)
-    for (int x = k0.x; x < k1.x; ++x) {
-      float c = coverage(ivec2(x, y));
-      if (c == 0.0) continue;
-      float w = 1.0;
-      if (!whole) {
-        vec2 a = max(lo, vec2(x, y) * tex - 0.5), b = min(hi, (vec2(x, y) + 1.0) * tex - 0.5);
-        vec2 o = max(b - a, vec2(0.0)) / tex;
-        w = o.x * o.y;
-      }
-      sum += texelFetch(blendTexture, ivec2(x, y), 0) * w;
-      count += c * w;
-    }
+  for (int y = int(rows.x); y < int(rows.y); ++y) {
+    sum += texelFetch(rowTexture, ivec2(j.x, y), 0);
+    count += texelFetch(rowTexture, ivec2(quads + j.x, y), 0).r;
+  }
   // The mean colour, weighted by alpha, and the mean alpha of the pixels
   // picked up from.
   float m = count > 0.0 ? min(sum.a / count, 1.0) : 0.0;
@@ -288,31 +283,15 @@ vec4 rowMix(Quad l, Quad c, Quad r, float fx) {
   return (lc * (1.0 - fx) + rc * fx + cc) * 0.5;
 }
 
-void shrink() {
-  ivec2 base = ivec2(floor(gl_FragCoord.xy)) * step;
-  vec4 sum = vec4(0.0);
-  float count = 0.0;
-  for (int j = 0; j < step; ++j)
-    for (int i = 0; i < step; ++i) {
-      ivec2 p = base + ivec2(i, j);
-      if (p.x >= inside || p.y >= inside) continue;
-      sum += texelFetch(blendTexture, p, 0);
-      count += 1.0;
-    }
-  fragColor = count > 0.0 ? sum / count : vec4(0.0);
-}
-
 void main() {
-  if (flag == 0) {
-    shrink();
+  if (flag == 4) {
+    gatherRow();
     return;
   }
   if (fillWhileFl == 1) {
     fragColor = vec4(maincolor.rgb, 1.0);
     return;
   }
-  n = max(int(ceil(size - 0.001)), 1);
-  tex = putw / size;
   if (flag == 3) {
     fragColor = gl_FragCoord.x < 1.0 ? reservoir() : brushNow();
     return;

@@ -50,6 +50,10 @@ uniform int brform_dohue, brform_dosat, brform_dobri, brform_somehsbFl;
 uniform int brush_formsdvig_affectgrads;  // the form's centre offset moves its gradient too
 uniform float brush_formsdvig_rad;         // the offset's distance
 uniform vec2 form_gradshift;          // whole pixels the form's centre offset moves its gradient
+// A form's gradient is measured from the box of the dab's whole pixel:
+// its corner pixel, and one less the corner's fraction.
+uniform vec2 form_gradorigin;
+uniform vec2 form_gradcorner;
 uniform float cosm, sinm;             // the form's turn
 uniform float brush_squeezex, brush_squeezey;  // 1 / squeeze
 uniform float cosm2, sinm2;           // the dab's own turn, plus half a turn
@@ -423,6 +427,18 @@ float idiv(float p, float q) { return float(int(p) / int(q)); }
 
 float channel(int M, int C, float s, float d, float a, float b) {
   if (M == 2) return s < d ? mixT(s, d, a, b) : d;
+  // A Lab document's own multiply, screen, linear burn and dodge, for a
+  // byte source.
+  bool lab = colormode == 1 || colormode == 2;
+  if ((M == 3 || M == 8) && lab && C == 1) return mixT(min(255.0, floor(s * d / 128.0)), d, a, b);
+  if ((M == 3 || M == 8) && lab && C == 2) {
+    float t = (255.0 - s) * (255.0 - d) / 128.0;
+    if (M == 8) t = floor(t);
+    return T((t > 255.0 ? 0.0 : 255.0 - t) * a + d * b);
+  }
+  if (M == 5 && lab && C == 0) return mixT(min(s, d), d, a, b);
+  if (M == 10 && lab && C == 0) return T255(d * b + s * a);
+  if ((M == 5 || M == 10) && lab) return mixT(clamp(s + d - 128.0, 0.0, 255.0), d, a, b);
   if (M == 3) return T(d * b + a * (s * d * K));
   if (M == 4) {
     float k = T(s * a + 255.0 * b);
@@ -520,7 +536,8 @@ vec3 blendBytes(int M, vec3 s, vec3 d, float a, float b, vec2 t) {
   if (M == 1) return a > fract(sin(dot(t, vec2(12.9898, 78.233))) * 43758.5453) ? s : d;
   if (M < 0 || M > 26) return d;
   if (M == 6 || M == 11) {
-    bool take = M == 6 ? lumOf(d) > lumOf(s) : lumOf(d) < lumOf(s);
+    bool take = colormode == 1 || colormode == 2 ? (M == 6 ? s.r < d.r : d.r < s.r)
+                : (M == 6 ? lumOf(d) > lumOf(s) : lumOf(d) < lumOf(s));
     return take ? vec3(mixT(s.r, d.r, a, b), mixT(s.g, d.g, a, b), mixT(s.b, d.b, a, b)) : d;
   }
   if (M >= 23) {
@@ -585,6 +602,37 @@ vec3 shiftedHsb(vec3 c) {
   return floor(clamp(r, 0.0, 255.0));
 }
 
+// ---- Lab documents ----
+
+bool labDocument() { return colormode == 1 || colormode == 2; }
+
+// The program's RGB-to-Lab table, computed: sRGB bytes decoded, taken
+// through XYZ to Lab, each component rounded to a byte.
+float srgbDecode(float c) { return c > 0.04045 ? pow((c + 0.055) / 1.055, 2.4) : c / 12.92; }
+float labF(float v) {
+  if (!(v > 0.0)) return 16.0 / 116.0;
+  // The threshold on the input: 0.008856 ^ 1.5.
+  if (v > 0.0008334056) return pow(v, 0.333333 / 1.5);
+  return 7.787 * pow(v, 1.0 / 1.5) + 16.0 / 116.0;
+}
+float labByte(float v) { return v > 0.0 ? (v >= 255.0 ? 255.0 : floor(v + 0.5)) : 0.0; }
+vec3 rgbToLab(vec3 bytes) {
+  vec3 c = bytes / 255.0;
+  float R = srgbDecode(c.r), G = srgbDecode(c.g), B = srgbDecode(c.b);
+  float x = (0.4124 * R + 0.3576 * G + 0.1805 * B) / 0.95047;
+  float y = 0.2126 * R + 0.7152 * G + 0.0722 * B;
+  float z = (0.0193 * R + 0.1192 * G + 0.9505 * B) / 1.08883;
+  float fx = labF(x), fy = labF(y), fz = labF(z);
+  return vec3(labByte(2.55 * (116.0 * fy - 16.0)), labByte(500.0 * (fx - fy) + 128.0),
+              labByte(200.0 * (fy - fz) + 128.0));
+}
+// A gradient colour (0..1) as a Lab document paints it: its bytes, cut,
+// through the table.
+vec4 labGradient(vec4 G) {
+  if (!labDocument()) return G;
+  return vec4(rgbToLab(floor(clamp(G.rgb * 255.0, 0.0, 255.0))) / 255.0, G.a);
+}
+
 vec4 gradientAt(float t);
 
 // The dab colour C with a colour form's colour fc (bytes) in it.
@@ -597,6 +645,7 @@ vec3 formColoured(vec3 C, vec3 fc, vec2 P) {
   float L = (0.299 * fc.r + 0.587 * fc.g + 0.114 * fc.b) / 255.0;
   if (brush_brformcolor_mode == 0) {
     if (brform_somehsbFl != 0) src = shiftedHsb(fc);
+    if (labDocument()) src = rgbToLab(src);
   } else if (brush_brformcolor_mode == 1) {
     // The darker the form pixel, the more of the second colour.
     kk = (1.0 - L) * k;
@@ -604,6 +653,7 @@ vec3 formColoured(vec3 C, vec3 fc, vec2 P) {
   } else if (brush_brformcolor_mode == 2) {
     vec4 G = gradientAt(1.0 - L);
     src = floor(clamp(G.rgb * 255.0, 0.0, 255.0));
+    if (labDocument()) src = rgbToLab(src);
     kk = G.a * k;
   } else {
     return dst;
@@ -611,13 +661,11 @@ vec3 formColoured(vec3 C, vec3 fc, vec2 P) {
   return blendBytes(brush_brformcolor_blmode, src, dst, kk, 1.0 - kk, P);
 }
 
-// The gradient position of a form dab's pixel P, the dab centred at c:
-// radial from the bitmap's centre, or across the dab at its angle from the
-// bitmap's corner.
-float formGradientAt(vec2 P, vec2 c) {
-  float F = float(max(int(sz), 10));
-  vec2 origin = vec2(ivec2(trunc(c) - floor(F * 0.5)));
-  vec2 cell = P - origin;
+// The gradient position of a form dab's pixel P: radial from the
+// bitmap's centre, or across the dab at its angle from the bitmap's
+// corner, both in the box of the dab's whole pixel.
+float formGradientAt(vec2 P) {
+  vec2 cell = P - form_gradorigin;
   float Rg = sz * 0.5;
   if (brush_grad_usesingle == 0) {
     float Z = 0.35 * sz;
@@ -625,9 +673,8 @@ float formGradientAt(vec2 P, vec2 c) {
     vec2 g = vec2(Rg) - form_gradshift - cell;
     return dot(g, g) / (Z * Z);
   }
-  vec2 corner = c - floor(F * 0.5);
-  vec2 e = vec2(1.0) - (corner - trunc(corner));
-  vec2 q = cell - max(vec2(0.0), -origin) + e;
+  // Counted from the first column and row inside the canvas.
+  vec2 q = cell - max(vec2(0.0), -form_gradorigin) + form_gradcorner;
   // cosm2 and sinm2 carry half a turn more than the dab's angle.
   float cs = -cosm2, sn = -sinm2;
   return abs(Rg - (cs * (Rg - q.x) - sn * (Rg - q.y)) - Rg * 0.25) / (Rg * 1.4);
@@ -657,7 +704,7 @@ void formDab(ivec2 t, vec4 old) {
   if (form_bpp == 4) C = formColoured(C, fc, P);
   bool gradient = brush_grad_usesingle >= 0;
   if (gradient) {
-    vec4 G = gradientAt(formGradientAt(P, c));
+    vec4 G = labGradient(gradientAt(formGradientAt(P)));
     float gm = brush_grad_cur;
     C = 255.0 * G.rgb * gm + C * (1.0 - gm);
     op *= G.a;
@@ -775,12 +822,13 @@ void main() {
       if (brush_grad_usesingle == 0) {
         gt = d2 / rr;
       } else {
-        // Across the dab at its angle, from the dab box's own corner.
-        float k0 = float(int(-R - 3.0));
+        // Across the dab at its angle, from the dab box's own corner, or
+        // from the first column and row inside the canvas.
+        vec2 k0 = max(vec2(float(int(-R - 3.0))), -trunc(centre));
         vec2 q = vec2(R) - (pixel + 1.0 - centre - k0);
         gt = abs(R - (-cosm2 * q.x + sinm2 * q.y)) / sz;
       }
-      vec4 G = gradientAt(gt);
+      vec4 G = labGradient(gradientAt(gt));
       float gm = brush_grad_cur;
       C = 255.0 * G.rgb * gm + C * (1.0 - gm);
       op *= G.a;
