@@ -10,15 +10,15 @@
 # script is saved and played onto a canvas it makes ("create canvas"),
 # which is saved as cpu.cvd, and once more onto a second made canvas,
 # cpu2.cvd: where the two CPU replays differ, the replay itself does not
-# repeat the stroke, and the GPU's difference says nothing. The second start paints on the GPU (the
-# preference on and the permission for Mesa's software renderer): it opens
+# repeat the stroke, and the GPU's difference says nothing. The second
+# start paints on the GPU (the preference on, small brushes not kept on the
+# CPU, and the permission for Mesa's software renderer): it opens
 # the same script, plays it onto a made canvas the same way and saves
 # gpu.cvd. Both files go through the native reader, and per band the
 # layers' pixels, colours weighted by their alpha, are compared as the
 # in-process table of tests/stroke/test_gpu_strokes.cpp compares them:
 # the worst channel and the mean over the band. The script fails when a
-# brush of that table differs beyond the table's bounds; the brushes the
-# table has no row for are printed and reported, not judged.
+# brush differs beyond the table's bounds.
 # The replay feeds both starts the same points and the same recorded random
 # seeds, so that the two engines get the same input.
 # Usage: e2e_gpu_replay.sh <path-to-corvendale> <data-dir>
@@ -36,32 +36,43 @@ use_display 1920x1080
 # (GpuStrokeTest.TheDefaultBrushesAgree) states them and for its reasons:
 # the worst alpha-weighted channel and the mean over the stroke's reach.
 # Round tips: the round dab is the CPU's to a level (3); forms: a form
-# shrunk to the dab is averaged by the CPU and sampled by the GPU, so a
-# faint rim pixel takes one dab more or fewer (8); the chalk grain steps
-# from 0 to 255 within a pixel (64); blur: the GPU gathers its quads from a
-# shrunk picture whose texels miss the CPU's quad borders (32). The mean
-# bound is 0.5, the chalk's 0.6. "-" marks a brush without a row there.
-# Columns: category button, row in its list, name, worst, mean. The
-# double brush comes first: its row, the list's sixth, shows only until the
-# strip of recent brushes takes its place after the first stroke.
+# shrunk to the dab is averaged by the CPU into bytes and sampled by the GPU
+# in floats, so a faint rim pixel takes one dab more or fewer (8), and a
+# dab's alpha differs by up to its opacity of a level under each of the
+# 1 / spacing dabs over a pixel (opacity / spacing); the chalk grain steps
+# from 0 to 255 within a pixel (64), also in the mask the chalk mask's
+# partner lays; blur: the GPU gathers its quads from a shrunk picture whose
+# texels miss the CPU's quad borders (32); a brush texture: the GPU samples
+# the library picture where the CPU reads its copy scaled to the brush, so a
+# pixel takes up to the copy's largest step between neighbouring texels
+# times the brush's opacity (paper grain 43, canvas 109, chalk grain 204).
+# A row takes the largest of its reasons'. The mean bound is 0.5, the
+# chalk's 0.6. The bristle brush compares as a cloud ("cloud"): the GPU
+# places bristles of its own, so no pixel need agree; the footprints (the
+# pixels the stroke moved off the picture under it) overlap by at least
+# cloud_overlap of their union and their mean colours lie within
+# cloud_colour levels (a bristle's own shade is up to half lighter or
+# darker; the mean of a thousand spreads by 2.3 levels).
+# Columns: category button, row in its list, name, worst, mean.
 brushes="
-2 5 Chalk_mask - -
-0 0 Pencil 8 0.5
-0 1 Soft_pencil 8 0.5
-0 2 Textured_chalk 64 0.6
+2 5 Chalk_mask 64 0.6
+0 0 Pencil 37 0.5
+0 1 Soft_pencil 26 0.5
+0 2 Textured_chalk 164 0.6
 0 3 Eraser_sharp 3 0.5
 1 0 Inking_pen 3 0.5
 1 1 Fine_liner 3 0.5
-1 2 Brush_pen 8 0.5
+1 2 Brush_pen 24 0.5
 2 0 Hard_round 3 0.5
-2 1 Soft_round 8 0.5
+2 1 Soft_round 10 0.5
 2 2 Airbrush 8 0.5
-2 3 Bristle_brush - -
-2 4 Colour_mixing 3 0.5
+2 3 Bristle_brush cloud cloud
+2 4 Colour_mixing 99 0.5
 3 0 Blur 32 0.5
-3 1 Smudge 8 0.5
-3 2 Soft_eraser 8 0.5
+3 1 Smudge 20 0.5
+3 2 Soft_eraser 9 0.5
 "
+cloud_overlap=0.8 cloud_colour=9
 W=1600 H=1600
 # Save Ctrl+S, new document Ctrl+N, Script panel F8, rectangle selection
 # F10, fill F11, deselect Ctrl+D, brush tool F12, black and white colours F9.
@@ -75,17 +86,34 @@ tall_row=523
 record_x=323 stop_x=346 play_x=369 rewind_x=438 open_x=486 save_x=509
 create_x=320 create_y=371
 bar_x=485 bar_y=341 bar_full="255 193 136"
-# The Brushes panel at the top of the left dock column: its category
-# buttons along y 103, its rows 44 apart from y 165; its bottom edge at
-# y 316, dragged down to show the six rows of the longest category; from
-# the first stroke on the strip of recent brushes under the list hides the
-# sixth. The current row ends in a light orange bar at x 283.
+# The Brushes panel in the left dock column under the Brush panel, down to
+# the screen's bottom, with room for the six rows of the longest category.
+# The Brush panel above it is as high as the current brush's sections, so
+# the Brushes panel's caption is found in each screenshot: the second place
+# down the column's x 60 where the column's background (47 51 51) meets a
+# caption (58 62 62). Its category buttons lie 35 under the caption's top,
+# its rows 43 apart from 97 under it. The current row ends in a light
+# orange bar at x 283.
 category_x=(64 101 138 175)
-row_y() { echo $((165 + 44 * $1)); }
+brushes_top() {  # name
+  convert "$work/$1.png" -crop 1x900+60+60 +repage -depth 8 txt:- |
+    sed -n 's/^0,\([0-9]*\): (\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3 \4/p' |
+    awk 'p == "47 51 51" && $2 " " $3 " " $4 == "58 62 62" && ++n == 2 { print $1 + 60; exit }
+         { p = $2 " " $3 " " $4 }'
+}
+row_y() { echo $((97 + $1 + 43 * $2)); }  # caption top, row
 marked() {  # name row
-  local r g b
-  read -r r g b <<<"$(pixel "$1" 283 "$(row_y "$2")")"
+  local r g b top
+  top=$(brushes_top "$1")
+  [ -n "$top" ] || return 1
+  read -r r g b <<<"$(pixel "$1" 283 "$(row_y "$top" "$2")")"
   [ "$r" -ge 230 ] && [ "$g" -ge 150 ] && [ "$g" -le 225 ] && [ "$b" -le 170 ]
+}
+# Sets top: the caption's top in a fresh screenshot.
+brushes_now() {  # name
+  shot "$1"
+  top=$(brushes_top "$1")
+  [ -n "$top" ] || fail "no Brushes panel caption in $1.png"
 }
 click() { xdotool mousemove "$1" "$2"; sleep 0.2; xdotool click 1; }
 ae() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 | cut -d' ' -f1; }
@@ -119,10 +147,13 @@ save_document() {  # path
 }
 
 # A home with the default library and GPU painting on (1) or off (0).
+# With GPU painting on, brushes smaller than 40 paint on the GPU too: by
+# default they stay on the CPU, and their comparison would compare the CPU
+# with itself.
 make_home() {  # folder, 1|0
   mkdir -p "$1/Corvendale"
   cp -r "$library" "$1/Corvendale/Brush"
-  CV_GPU_PAINT_HOME="$1" CV_GPU_PAINT="$2" "$strokes" \
+  CV_GPU_PAINT_HOME="$1" CV_GPU_PAINT="$2" CV_GPU_SMALL_ON_CPU=$((1 - $2)) "$strokes" \
     --gtest_filter='GpuPaintingPreference.*' >"$work/helper.log" 2>&1 ||
     { cat "$work/helper.log"; fail "could not write the preferences"; }
   # shellcheck disable=SC2086
@@ -135,14 +166,6 @@ start() {  # home, extra env...
   wait_window || fail "the window never came up"
   xset r off
   wait_canvas || fail "no white canvas after the splash"
-  away
-  # Four more rows of the Brushes panel.
-  xdotool mousemove 160 316
-  sleep 0.3
-  xdotool mousedown 1
-  for i in 1 2 3 4 5; do xdotool mousemove 160 $((316 + 40 * i)); sleep 0.1; done
-  sleep 0.2
-  xdotool mouseup 1
   away
 }
 
@@ -245,16 +268,15 @@ until_shot filled filled filled || fail "no black rectangle: $(pixel filled "$(s
 k=0
 while read -r cat row name _; do
   [ -n "$cat" ] || continue
-  click "${category_x[cat]}" 103
-  sleep 0.5
-  click 160 "$(row_y "$row")"
+  brushes_now "list$k"
+  click "${category_x[cat]}" $((top + 35))
   sleep 0.5
   away
-  # The sixth row's click makes its brush current, whose settings then take
-  # more of the column and push the list's bottom over that row.
-  if [ "$row" -lt 5 ]; then
-    until_shot "brush$k" marked "brush$k" "$row" || fail "the ${name//_/ } row did not become current"
-  fi
+  brushes_now "category$k"
+  click 160 "$(row_y "$top" "$row")"
+  sleep 0.5
+  away
+  until_shot "brush$k" marked "brush$k" "$row" || fail "the ${name//_/ } row did not become current"
   curved_stroke "$k"
   until_shot "stroke$k" settled "stroke$k" "$canvas_area" || fail "the canvas kept changing after the ${name//_/ } stroke"
   k=$((k + 1))
@@ -310,10 +332,11 @@ dump cpu
 dump cpu2
 dump gpu
 [ -n "${KEEP_SHOTS:-}" ] && cp "$work"/*.cvd "$work"/*.cvnscript "$KEEP_SHOTS"/
-python3 - "$W" "$H" "$work/cpu.rgba" "$work/gpu.rgba" "$work/recorded.rgba" "$work/cpu2.rgba" <<PY || fail "a brush's GPU stroke differs from its CPU stroke beyond the bound"
+python3 - "$W" "$H" "$work/cpu.rgba" "$work/gpu.rgba" "$work/recorded.rgba" "$work/cpu2.rgba" "$cloud_overlap" "$cloud_colour" <<PY || fail "a brush's GPU stroke differs from its CPU stroke beyond the bound, or a CPU replay from the recording"
 import sys
 W, H = int(sys.argv[1]), int(sys.argv[2])
 cpu, gpu, recorded, cpu2 = (open(p, 'rb').read() for p in sys.argv[3:7])
+cloud_overlap, cloud_colour = float(sys.argv[7]), float(sys.argv[8])
 assert len(cpu) == len(gpu) and len(cpu) % (W * H * 4) == 0, (len(cpu), len(gpu))
 layers = len(cpu) // (W * H * 4)
 brushes = [line.split() for line in """$brushes""".strip().splitlines()]
@@ -339,6 +362,32 @@ def band(a, b, x1, y1, x2, y2):
                 total += d
                 n += 4
     return worst, total / n
+def clouds(a, b, x1, y1, x2, y2):
+    """The footprints' overlap (pixels in both against pixels in either) and
+    the worst difference of their mean colours. A pixel is in a footprint
+    where its alpha-weighted colours and alpha lie more than 24 levels in
+    all off the picture under the strokes: black over the rectangle, bare
+    beside it."""
+    both = either = 0
+    n = [0, 0]
+    sums = [[0, 0, 0], [0, 0, 0]]
+    for y in range(y1, y2):
+        for x in range(x1, x2):
+            ua = 255 if 350 <= x < 1250 else 0
+            i = (y * W + x) * 4
+            inside = []
+            for e, buf in enumerate((a, b)):
+                p = buf[i:i + 4]
+                off = sum(p[c] * p[3] // 255 for c in range(3)) + abs(p[3] - ua)
+                inside.append(off > 24)
+                if off > 24:
+                    n[e] += 1
+                    for c in range(3):
+                        sums[e][c] += p[c]
+            both += inside[0] and inside[1]
+            either += inside[0] or inside[1]
+    colour = max(abs(sums[0][c] / max(n[0], 1) - sums[1][c] / max(n[1], 1)) for c in range(3))
+    return both / max(either, 1), colour, n
 ok = True
 for k, (cat, row, name, bound_worst, bound_mean) in enumerate(brushes):
     name = name.replace('_', ' ')
@@ -350,14 +399,24 @@ for k, (cat, row, name, bound_worst, bound_mean) in enumerate(brushes):
     rworst, rmean = band(recorded, cpu, *rect)
     cworst, cmean = band(cpu2, cpu, *rect)
     line = f"{name}: GPU against CPU worst {worst}, mean {mean:.3f}"
-    if bound_worst == '-':
-        line += " (no bound: the in-process table has no row for it)"
+    if bound_worst == 'cloud':
+        overlap, colour, n = clouds(cpu, gpu, *rect)
+        within = overlap >= cloud_overlap and colour <= cloud_colour and min(n) > 1000
+        line += (f"; as clouds: footprints of {n[0]} and {n[1]} pixels overlapping by {overlap:.3f}, "
+                 f"mean colours {colour:.2f} apart (bound {cloud_overlap}, {cloud_colour}): "
+                 f"{'within' if within else 'BEYOND'}")
+        ok = ok and within
     else:
         within = worst <= int(bound_worst) and mean < float(bound_mean)
         line += f" (bound {bound_worst}, {bound_mean}): {'within' if within else 'BEYOND'}"
         ok = ok and within
     line += f"; the two CPU replays worst {cworst}, mean {cmean:.3f}"
     line += f"; the recorded strokes against the CPU replay worst {rworst}, mean {rmean:.3f}"
+    # A replay paints what was painted: the same pixels as the recording and
+    # as the other replay.
+    if cworst or rworst:
+        line += ": the CPU replay does NOT repeat the recorded stroke"
+        ok = False
     print(line)
 sys.exit(0 if ok else 1)
 PY

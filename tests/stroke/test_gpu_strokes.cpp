@@ -729,9 +729,15 @@ TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
   // The bounds, colours weighted by their alpha: the worst channel and the
   // mean over the stroke's reach; a row takes the largest of its reasons'.
   // - round tips: the round dab is the CPU's to a level;
-  // - forms: a form shrunk to the dab is averaged by the CPU and sampled by
-  //   the GPU, so a faint rim pixel takes one dab more or fewer at the
-  //   coverage below which a dab writes nothing (3 of 255): a few levels;
+  // - forms: a form shrunk to the dab is averaged by the CPU into a byte a
+  //   pixel and sampled by the GPU in floats, so a faint rim pixel takes one
+  //   dab more or fewer at the coverage below which a dab writes nothing (3
+  //   of 255): 8 levels; and a dab's coverage differs by up to a level, its
+  //   alpha by up to its opacity of a level, and a pixel lies under 1 /
+  //   spacing dabs (the spacing a share of the size): up to opacity /
+  //   spacing levels (the soft round's 0.6 / 0.06, 10; the airbrush's 4;
+  //   the soft eraser's 9; the smudge's 20; the brush pen's 24; the
+  //   pencils' 11 and 8);
   // - the chalk form's grain steps from 0 to 255 within a pixel: a pixel on
   //   a step takes the other side's value, single pixels up to 64 off; the
   //   chalk mask's partner lays that grain as the mask of its round stroke;
@@ -763,11 +769,11 @@ TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
       {"Sketching/100001", "Pencil", 37, 0.5},       {"Sketching/100002", "Soft pencil", 26, 0.5},
       {"Sketching/100003", "Textured chalk", 164, 0.6}, {"Sketching/100004", "Eraser sharp", 3, 0.5},
       {"Inking/100101", "Inking pen", 3, 0.5},       {"Inking/100102", "Fine liner", 3, 0.5},
-      {"Inking/100103", "Brush pen", 8, 0.5},        {"Painting/100201", "Hard round", 3, 0.5},
-      {"Painting/100202", "Soft round", 8, 0.5},     {"Painting/100203", "Airbrush", 8, 0.5},
+      {"Inking/100103", "Brush pen", 24, 0.5},       {"Painting/100201", "Hard round", 3, 0.5},
+      {"Painting/100202", "Soft round", 10, 0.5},    {"Painting/100203", "Airbrush", 8, 0.5},
       {"Painting/100204", "Bristle brush", 0, 0, nullptr, true},
       {"Painting/100205", "Colour mixing", 99, 0.5}, {"Blending/100301", "Blur", 32, 0.5},
-      {"Blending/100302", "Smudge", 8, 0.5},         {"Blending/100303", "Soft eraser", 8, 0.5},
+      {"Blending/100302", "Smudge", 20, 0.5},        {"Blending/100303", "Soft eraser", 9, 0.5},
       {"Painting/100206", "Chalk mask", 64, 0.6, "Painting/Dbl/100206"},
   };
   const double kCloudOverlap = 0.8, kCloudColour = 9;
