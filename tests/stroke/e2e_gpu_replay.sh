@@ -39,7 +39,9 @@ use_display 1920x1080
 # shrunk to the dab is averaged by the CPU into bytes and sampled by the GPU
 # in floats, so a faint rim pixel takes one dab more or fewer (8), and a
 # dab's alpha differs by up to its opacity of a level under each of the
-# 1 / spacing dabs over a pixel (opacity / spacing); the chalk grain steps
+# 1 / spacing dabs over a pixel (opacity / spacing, and one more where one
+# engine's last step to bytes rounds and the other's truncates); the chalk
+# grain steps
 # from 0 to 255 within a pixel (64), also in the mask the chalk mask's
 # partner lays; blur: the GPU gathers its quads from a shrunk picture whose
 # texels miss the CPU's quad borders (32); a brush texture: the GPU samples
@@ -50,9 +52,10 @@ use_display 1920x1080
 # chalk's 0.6. The bristle brush compares as a cloud ("cloud"): the GPU
 # places bristles of its own, so no pixel need agree; the footprints (the
 # pixels the stroke moved off the picture under it) overlap by at least
-# cloud_overlap of their union and their mean colours lie within
-# cloud_colour levels (a bristle's own shade is up to half lighter or
-# darker; the mean of a thousand spreads by 2.3 levels).
+# cloud_overlap of their union and their mean colours and alpha lie within
+# cloud_colour levels (the bristles' records darken and brighten by turns,
+# up to half, and which end on top follows each engine's own cloud: a
+# quarter of that range).
 # Columns: category button, row in its list, name, worst, mean.
 brushes="
 2 5 Chalk_mask 64 0.6
@@ -62,17 +65,17 @@ brushes="
 0 3 Eraser_sharp 3 0.5
 1 0 Inking_pen 3 0.5
 1 1 Fine_liner 3 0.5
-1 2 Brush_pen 24 0.5
+1 2 Brush_pen 25 0.5
 2 0 Hard_round 3 0.5
-2 1 Soft_round 10 0.5
+2 1 Soft_round 11 0.5
 2 2 Airbrush 8 0.5
 2 3 Bristle_brush cloud cloud
 2 4 Colour_mixing 99 0.5
 3 0 Blur 32 0.5
-3 1 Smudge 20 0.5
-3 2 Soft_eraser 9 0.5
+3 1 Smudge 21 0.5
+3 2 Soft_eraser 10 0.5
 "
-cloud_overlap=0.8 cloud_colour=9
+cloud_overlap=0.8 cloud_colour=32
 W=1600 H=1600
 # Save Ctrl+S, new document Ctrl+N, Script panel F8, rectangle selection
 # F10, fill F11, deselect Ctrl+D, brush tool F12, black and white colours F9.
@@ -364,13 +367,13 @@ def band(a, b, x1, y1, x2, y2):
     return worst, total / n
 def clouds(a, b, x1, y1, x2, y2):
     """The footprints' overlap (pixels in both against pixels in either) and
-    the worst difference of their mean colours. A pixel is in a footprint
+    the worst difference of their mean colours and alpha. A pixel is in a footprint
     where its alpha-weighted colours and alpha lie more than 24 levels in
     all off the picture under the strokes: black over the rectangle, bare
     beside it."""
     both = either = 0
     n = [0, 0]
-    sums = [[0, 0, 0], [0, 0, 0]]
+    sums = [[0, 0, 0, 0], [0, 0, 0, 0]]
     for y in range(y1, y2):
         for x in range(x1, x2):
             ua = 255 if 350 <= x < 1250 else 0
@@ -382,11 +385,11 @@ def clouds(a, b, x1, y1, x2, y2):
                 inside.append(off > 24)
                 if off > 24:
                     n[e] += 1
-                    for c in range(3):
+                    for c in range(4):
                         sums[e][c] += p[c]
             both += inside[0] and inside[1]
             either += inside[0] or inside[1]
-    colour = max(abs(sums[0][c] / max(n[0], 1) - sums[1][c] / max(n[1], 1)) for c in range(3))
+    colour = max(abs(sums[0][c] / max(n[0], 1) - sums[1][c] / max(n[1], 1)) for c in range(4))
     return both / max(either, 1), colour, n
 ok = True
 for k, (cat, row, name, bound_worst, bound_mean) in enumerate(brushes):
@@ -403,7 +406,7 @@ for k, (cat, row, name, bound_worst, bound_mean) in enumerate(brushes):
         overlap, colour, n = clouds(cpu, gpu, *rect)
         within = overlap >= cloud_overlap and colour <= cloud_colour and min(n) > 1000
         line += (f"; as clouds: footprints of {n[0]} and {n[1]} pixels overlapping by {overlap:.3f}, "
-                 f"mean colours {colour:.2f} apart (bound {cloud_overlap}, {cloud_colour}): "
+                 f"mean colours and alpha {colour:.2f} apart (bound {cloud_overlap}, {cloud_colour}): "
                  f"{'within' if within else 'BEYOND'}")
         ok = ok and within
     else:

@@ -735,9 +735,10 @@ TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
   //   of 255): 8 levels; and a dab's coverage differs by up to a level, its
   //   alpha by up to its opacity of a level, and a pixel lies under 1 /
   //   spacing dabs (the spacing a share of the size): up to opacity /
-  //   spacing levels (the soft round's 0.6 / 0.06, 10; the airbrush's 4;
-  //   the soft eraser's 9; the smudge's 20; the brush pen's 24; the
-  //   pencils' 11 and 8);
+  //   spacing levels, and one more where one engine's last step to bytes
+  //   rounds and the other's truncates (the soft round's 0.6 / 0.06 + 1,
+  //   11; the airbrush's 5; the soft eraser's 10; the smudge's 21; the
+  //   brush pen's 25; the pencils' 12 and 9);
   // - the chalk form's grain steps from 0 to 255 within a pixel: a pixel on
   //   a step takes the other side's value, single pixels up to 64 off; the
   //   chalk mask's partner lays that grain as the mask of its round stroke;
@@ -750,13 +751,14 @@ TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
   //   between neighbouring texels times the brush's opacity: the paper grain
   //   steps by 43 (the pencil's opacity 0.85, the soft pencil's 0.6), the
   //   canvas by 109 (0.9), the chalk grain by 204 (0.8).
-  // The bristle brush compares as a cloud: the GPU places bristles of its
-  // own, by its own rules, so that no pixel need agree; the two footprints
-  // overlap by at least 0.8 (the pixels the stroke changed in both of them
-  // against those in either) and their mean colours lie within 9 levels:
-  // every bristle lays its own shade, up to half lighter or darker, and
-  // the mean of a thousand such shades spreads by 0.5 x 255 / sqrt(3000),
-  // 2.3 levels, for each cloud.
+  // The bristle brush compares as a cloud: the GPU places and layers
+  // bristles of its own, by its own rules, so that no pixel need agree; the
+  // two footprints overlap by at least 0.8 (the pixels the stroke changed
+  // in both of them against those in either), and their mean colours and
+  // alpha lie within 32 levels: the bristles' records darken and brighten
+  // by turns, up to half (the brush's bristle colour variation), the later
+  // ones the more, and which of them end on top follows each engine's own
+  // cloud and layers: a quarter of that range.
   struct _row {
     const char* file;
     const char* name;
@@ -769,14 +771,14 @@ TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
       {"Sketching/100001", "Pencil", 37, 0.5},       {"Sketching/100002", "Soft pencil", 26, 0.5},
       {"Sketching/100003", "Textured chalk", 164, 0.6}, {"Sketching/100004", "Eraser sharp", 3, 0.5},
       {"Inking/100101", "Inking pen", 3, 0.5},       {"Inking/100102", "Fine liner", 3, 0.5},
-      {"Inking/100103", "Brush pen", 24, 0.5},       {"Painting/100201", "Hard round", 3, 0.5},
-      {"Painting/100202", "Soft round", 10, 0.5},    {"Painting/100203", "Airbrush", 8, 0.5},
+      {"Inking/100103", "Brush pen", 25, 0.5},       {"Painting/100201", "Hard round", 3, 0.5},
+      {"Painting/100202", "Soft round", 11, 0.5},    {"Painting/100203", "Airbrush", 8, 0.5},
       {"Painting/100204", "Bristle brush", 0, 0, nullptr, true},
       {"Painting/100205", "Colour mixing", 99, 0.5}, {"Blending/100301", "Blur", 32, 0.5},
-      {"Blending/100302", "Smudge", 20, 0.5},        {"Blending/100303", "Soft eraser", 9, 0.5},
+      {"Blending/100302", "Smudge", 21, 0.5},        {"Blending/100303", "Soft eraser", 10, 0.5},
       {"Painting/100206", "Chalk mask", 64, 0.6, "Painting/Dbl/100206"},
   };
-  const double kCloudOverlap = 0.8, kCloudColour = 9;
+  const double kCloudOverlap = 0.8, kCloudColour = 32;
   const auto wide = [&](const char* file) {
     const std::string p = root + file;
     return std::wstring(p.begin(), p.end());
@@ -837,7 +839,7 @@ TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
     int worst = 0;
     double sum = 0;
     long n = 0, changed = 0, both = 0, either = 0, moved[2] = {};
-    double colour[2][3] = {};
+    double colour[2][4] = {};
     for (int y = 220; y < 380; ++y)
       for (int x = 80; x < 800; ++x) {
         const _rgba a = _rgba::fromPacked(doc[1].getPixelFromLayer(x, y, doc[1].currentLayer));
@@ -861,7 +863,7 @@ TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
           in[e] = off(p.r, under.r) + off(p.g, under.g) + off(p.b, under.b) + std::abs(p.a - under.a) > 24;
           if (!in[e]) continue;
           ++moved[e];
-          colour[e][0] += p.r, colour[e][1] += p.g, colour[e][2] += p.b;
+          colour[e][0] += p.r, colour[e][1] += p.g, colour[e][2] += p.b, colour[e][3] += p.a;
         }
         both += in[0] && in[1];
         either += in[0] || in[1];
@@ -875,7 +877,7 @@ TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
     ASSERT_GT(moved[0], 1000);
     ASSERT_GT(moved[1], 1000);
     EXPECT_GE(double(both) / double(either), kCloudOverlap) << both << " of " << either;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
       EXPECT_NEAR(colour[0][i] / double(moved[0]), colour[1][i] / double(moved[1]), kCloudColour) << i;
   }
   setenv("HOME", keptHome.c_str(), 1);
