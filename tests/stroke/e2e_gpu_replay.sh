@@ -38,10 +38,11 @@ use_display 1920x1080
 # Round tips: the round dab is the CPU's to a level (3); forms: a form
 # shrunk to the dab is averaged by the CPU into bytes and sampled by the GPU
 # in floats, so a faint rim pixel takes one dab more or fewer (8), and a
-# dab's alpha differs by up to its opacity of a level under each of the
-# 1 / spacing dabs over a pixel (opacity / spacing, and one more where one
-# engine's last step to bytes rounds and the other's truncates); the chalk
-# grain steps
+# dab's coverage differs by up to a level where the CPU truncates and up to
+# another where the GPU samples between the form's texels, under each of
+# the 1 / spacing dabs over a pixel (2 x opacity / spacing, and one more
+# where one engine's last step to bytes rounds and the other's truncates);
+# the chalk grain steps
 # from 0 to 255 within a pixel (64), also in the mask the chalk mask's
 # partner lays; blur: the GPU gathers its quads from a shrunk picture whose
 # texels miss the CPU's quad borders (32); a brush texture: the GPU samples
@@ -65,15 +66,15 @@ brushes="
 0 3 Eraser_sharp 3 0.5
 1 0 Inking_pen 3 0.5
 1 1 Fine_liner 3 0.5
-1 2 Brush_pen 25 0.5
+1 2 Brush_pen 49 0.5
 2 0 Hard_round 3 0.5
-2 1 Soft_round 11 0.5
-2 2 Airbrush 8 0.5
+2 1 Soft_round 21 0.5
+2 2 Airbrush 9 0.5
 2 3 Bristle_brush cloud cloud
 2 4 Colour_mixing 99 0.5
 3 0 Blur 32 0.5
-3 1 Smudge 21 0.5
-3 2 Soft_eraser 10 0.5
+3 1 Smudge 41 0.5
+3 2 Soft_eraser 18 0.5
 "
 cloud_overlap=0.8 cloud_colour=32
 W=1600 H=1600

@@ -732,13 +732,15 @@ TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
   // - forms: a form shrunk to the dab is averaged by the CPU into a byte a
   //   pixel and sampled by the GPU in floats, so a faint rim pixel takes one
   //   dab more or fewer at the coverage below which a dab writes nothing (3
-  //   of 255): 8 levels; and a dab's coverage differs by up to a level, its
-  //   alpha by up to its opacity of a level, and a pixel lies under 1 /
-  //   spacing dabs (the spacing a share of the size): up to opacity /
-  //   spacing levels, and one more where one engine's last step to bytes
-  //   rounds and the other's truncates (the soft round's 0.6 / 0.06 + 1,
-  //   11; the airbrush's 5; the soft eraser's 10; the smudge's 21; the
-  //   brush pen's 25; the pencils' 12 and 9);
+  //   of 255): 8 levels; and a dab's coverage differs by up to a level
+  //   where the CPU truncates its average to a byte and by up to another
+  //   where the GPU's sample between the form's texels falls off that
+  //   average, its alpha by up to twice its opacity of a level, and a pixel
+  //   lies under 1 / spacing dabs (the spacing a share of the size): up to
+  //   2 x opacity / spacing levels, and one more where one engine's last
+  //   step to bytes rounds and the other's truncates (the soft round's 2 x
+  //   0.6 / 0.06 + 1, 21; the airbrush's 9; the soft eraser's 18; the
+  //   smudge's 41; the brush pen's 49; the pencils' 23 and 16);
   // - the chalk form's grain steps from 0 to 255 within a pixel: a pixel on
   //   a step takes the other side's value, single pixels up to 64 off; the
   //   chalk mask's partner lays that grain as the mask of its round stroke;
@@ -771,11 +773,11 @@ TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
       {"Sketching/100001", "Pencil", 37, 0.5},       {"Sketching/100002", "Soft pencil", 26, 0.5},
       {"Sketching/100003", "Textured chalk", 164, 0.6}, {"Sketching/100004", "Eraser sharp", 3, 0.5},
       {"Inking/100101", "Inking pen", 3, 0.5},       {"Inking/100102", "Fine liner", 3, 0.5},
-      {"Inking/100103", "Brush pen", 25, 0.5},       {"Painting/100201", "Hard round", 3, 0.5},
-      {"Painting/100202", "Soft round", 11, 0.5},    {"Painting/100203", "Airbrush", 8, 0.5},
+      {"Inking/100103", "Brush pen", 49, 0.5},       {"Painting/100201", "Hard round", 3, 0.5},
+      {"Painting/100202", "Soft round", 21, 0.5},    {"Painting/100203", "Airbrush", 9, 0.5},
       {"Painting/100204", "Bristle brush", 0, 0, nullptr, true},
       {"Painting/100205", "Colour mixing", 99, 0.5}, {"Blending/100301", "Blur", 32, 0.5},
-      {"Blending/100302", "Smudge", 21, 0.5},        {"Blending/100303", "Soft eraser", 10, 0.5},
+      {"Blending/100302", "Smudge", 41, 0.5},        {"Blending/100303", "Soft eraser", 18, 0.5},
       {"Painting/100206", "Chalk mask", 64, 0.6, "Painting/Dbl/100206"},
   };
   const double kCloudOverlap = 0.8, kCloudColour = 32;
