@@ -173,9 +173,12 @@ void timelapseFrameAfterStroke(_DOCUMENT& d) {
 }  // namespace
 
 void connectStroke() {
-  // After an undo, a canvas-mixing brush may hold a colour the script never recorded.
+  // After an undo, a canvas-mixing brush may hold a colour the script never
+  // recorded; a brush new to the script is kept as it starts the stroke.
   strokehooks.colourBeforeStroke = [] {
-    if (script) script->colorAfterCtrlz();
+    if (!script) return;
+    script->colorAfterCtrlz();
+    script->keepBrushesAtPress();
   };
   strokehooks.holdTabletView = [](const _DOCUMENT& d) {
     const _tabletview now{d.canvas.scale, d.canvas.posx, d.canvas.posy, d.canvas.angle, d.mirrorView};

@@ -126,6 +126,15 @@ class _script {
   _guides guides;
   int32_t guidesMode = -1;
   _mirror mirror;
+  // A brush new to the script, and its partner, as the stroke being recorded
+  // found them at its press (index -1: none kept). The stroke is written
+  // when it ends, and by then it has changed the brush: a colour-mixing
+  // brush holds the paint it picked up on its way.
+  struct _brushatpress {
+    int32_t index = -1;
+    _brushsettings settings;
+  };
+  _brushatpress atPress[2];
   std::vector<int32_t> iargs = std::vector<int32_t>(10, 0);
   std::vector<float> fargs = std::vector<float>(10, 0.0f);
 
@@ -146,6 +155,10 @@ class _script {
   void addRecord_Stroke();
   void addTmpStroke();
   void colorAfterCtrlz();
+  // At the press of every brush stroke while recording: keeps the brush and
+  // its partner as they start the stroke when the script has no copy of
+  // them yet, so that a replay starts the stroke with the same paint.
+  void keepBrushesAtPress();
   // The seed the stroke being replayed was recorded with.
   int32_t strokeSeedToReplay() const;
 
@@ -256,5 +269,6 @@ class _script {
   bool validSlot(int s) const { return s >= 0 && s < int(brushes.size()) && s < int(sbrushes.size()) &&
                                        s < int(refBrushes.size()) && s < int(savedBrushes.size()); }
   bool libraryIndex(int s, int& index) const;
+  _brush startingCopy(int index) const;
   void ensureSavedFlags();
 };

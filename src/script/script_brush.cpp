@@ -223,9 +223,7 @@ _brush settingsCopy(const _brush& from) {
   return b;
 }
 
-void takeSettings(_brush& to, const _brush& from) {
-  static_cast<_brushsettings&>(to) = static_cast<const _brushsettings&>(from);
-}
+void takeSettings(_brush& to, const _brushsettings& from) { static_cast<_brushsettings&>(to) = from; }
 
 // ---- Dynamics controls: 22 recorded settings ----
 
@@ -327,6 +325,15 @@ bool finite(float v) { return std::isfinite(v); }
 
 }  // namespace
 
+// The copy a brush new to the script is recorded with: the brush as the
+// stroke found it at its press, when that was kept.
+_brush _script::startingCopy(int index) const {
+  _brush b = settingsCopy(brushf[size_t(index)]);
+  for (const _brushatpress& k : atPress)
+    if (k.index == index) takeSettings(b, k.settings);
+  return b;
+}
+
 bool _script::libraryIndex(int s, int& index) const {
   if (s < 0 || s >= int(brushes.size())) return false;
   index = brushes[size_t(s)];
@@ -352,11 +359,11 @@ void _script::addRecord_BrushChange() {
   if (isNew) {
     brushes.push_back(currentBrush);
     slot = int(brushes.size()) - 1;
-    _brush a = settingsCopy(*current);
+    _brush a = startingCopy(currentBrush);
     const int partner = current->partner;
     if (current->doubleOn && partner >= 0 && partner < int(brushf.size())) {
       brushes.push_back(partner);
-      _brush b = settingsCopy(brushf[size_t(partner)]);
+      _brush b = startingCopy(partner);
       for (auto* list : {&sbrushes, &refBrushes, &savedBrushes}) {
         list->push_back(a);
         list->push_back(b);

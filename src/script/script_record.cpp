@@ -104,6 +104,7 @@ void _script::init() {
   restoreAtEnd = false;
   tmpPoints.clear();
   fillMarks.clear();
+  for (_brushatpress& k : atPress) k.index = -1;
   docsets.clear();
   iargs.assign(10, 0);
   fargs.assign(10, 0.0f);
@@ -304,6 +305,20 @@ void _script::colorAfterCtrlz() {
   }
   setBrushColor(float(int(maincolor.r)), float(int(maincolor.g)), float(int(maincolor.b)));
   addRecord(kActionMainColour);
+}
+
+void _script::keepBrushesAtPress() {
+  for (_brushatpress& k : atPress) k.index = -1;
+  if (mode != 3 || currentBrush < 0 || currentBrush >= int(brushf.size())) return;
+  const _brush& b = brushf[size_t(currentBrush)];
+  const bool partner = b.doubleOn && b.partner >= 0 && b.partner < int(brushf.size());
+  const int32_t indices[2] = {currentBrush, partner ? b.partner : -1};
+  for (int k = 0; k < 2; ++k) {
+    const int32_t i = indices[k];
+    if (i < 0 || std::find(brushes.begin(), brushes.end(), i) != brushes.end()) continue;
+    atPress[k].index = i;
+    atPress[k].settings = brushf[size_t(i)];
+  }
 }
 
 int32_t _script::strokeSeedToReplay() const {

@@ -317,7 +317,9 @@ bool _mshaders::unsupportedFor(const _brush& b) const {
     return true;
   if (adjustmentActive && adjustmentActive()) return true;
   const bool pickPending = this->pickPending();
-  if (opt.gpuSmall && b.size.val < kSmallBrushSize && !pickPending) return true;
+  // A small brush mixing with the layer stays on the GPU, whose stroke
+  // textures it mixes in.
+  if (opt.gpuSmall && b.size.val < kSmallBrushSize && !b.ownBlend && !pickPending) return true;
   if (!b.gpuFl) return true;
   if (!dabsDrawable(b)) return true;
   return gpuPaused != 0;

@@ -7,6 +7,7 @@
 
 #include "spine_fixture.h"
 
+#include "app/documents.h"
 #include "app/keyboard.h"
 #include "app/mouse_dispatch.h"
 #include "brush/brush_globals.h"
@@ -152,6 +153,64 @@ TEST_F(ScriptSpineTest, TheEndOfPlaybackHandsThePointerToTheScriptPanel) {
   MyIdle();
   EXPECT_EQ(script->mode, 1);
   EXPECT_EQ(tool, kToolBrush);
+}
+
+// A colour-mixing brush carries the paint it picks up from dab to dab and
+// ends its stroke loaded with it; the stroke is recorded only then. Its
+// replay must start with the paint the brush had at the press: here none,
+// so that it starts with the black it is pressed on, then drags it onto
+// the bare layer, as the recorded stroke did.
+TEST_F(ScriptSpineTest, AColourMixingStrokeReplaysWithThePaintItStartedWith) {
+  const auto pick = [](const wchar_t* name) {
+    for (int i = 0; i < numberOfBrushes; i++)
+      if (brushf[size_t(i)].name == name) selectCurrentBrush(i);
+    ASSERT_EQ(brushf[size_t(currentBrush)].name, name);
+    brushf[size_t(currentBrush)].stab.strength.val = 0;
+  };
+  const auto layer = [](const _DOCUMENT& d) {
+    std::vector<uint32_t> px;
+    for (int y = 0; y < d.canvas.height; y += 2)
+      for (int x = 0; x < d.canvas.width; x += 2) px.push_back(d.getPixelFromLayer(x, y, d.currentLayer));
+    return px;
+  };
+  const int kept = cd;
+  ASSERT_TRUE(newDocumentOfSize(800, 600, L"Mixing"));
+  const int recorded = cd;
+  doc[cd].canvas.centerCanvas100();
+  keyb.runCommand(kHkBlackWhiteColours);
+  ASSERT_EQ(maincolor.r + maincolor.g + maincolor.b, 0);
+  scriptpanel::record();
+  ASSERT_EQ(script->mode, 3);
+  drag(560, 500, 760, 500);
+  // White, so that the mixing stroke's own paint shows beside what it drags.
+  keyb.runCommand(kHkSwapColours);
+  pick(L"Colour mixing");
+  drag(600, 500, 1000, 500);
+  for (int i = 0; i < 3000 && strokeBusy(); i++) MyIdle();
+  scriptpanel::stop();
+  ASSERT_TRUE(script->present);
+  const std::vector<uint32_t> live = layer(doc[recorded]);
+
+  script->makeCanvas = true;
+  brushToolOnBareCanvas();
+  int toolAtEnd = -1;
+  ASSERT_LT(playToEnd(toolAtEnd), 20000);
+  const int replay = cd;
+  ASSERT_NE(replay, recorded) << "the replay made no canvas";
+  const std::vector<uint32_t> replayed = layer(doc[replay]);
+  ASSERT_EQ(replayed.size(), live.size());
+  int worst = 0, painted = 0;
+  for (size_t i = 0; i < live.size(); i++) {
+    const _rgba a = _rgba::fromPacked(live[i]), b = _rgba::fromPacked(replayed[i]);
+    painted += a.a != 0;
+    worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+  }
+  EXPECT_GT(painted, 1000);
+  EXPECT_EQ(worst, 0) << "the replayed strokes differ from the recorded ones";
+  script->makeCanvas = false;
+  doc[replay].deleteDoc();
+  doc[recorded].deleteDoc();
+  cd = kept;
 }
 
 TEST_F(ScriptSpineTest, AStrokeRecordsTheDabToggleAndItsReplaySetsItAgain) {

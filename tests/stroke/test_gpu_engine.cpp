@@ -133,6 +133,12 @@ TEST_F(GpuTest, SupportCheckTable) {
          pick = true;
        },
        false},
+      {"size 39.9, mixing with the layer",
+       [](_brush& b, bool&) {
+         b.size.val = 39.9f;
+         b.ownBlend = 1;
+       },
+       false},
       {"size 39.9, small brushes allowed",
        [](_brush& b, bool&) {
          b.size.val = 39.9f;

@@ -760,10 +760,9 @@ TEST_F(GpuStrokeTest, TheDefaultHardRoundAgrees) {
   agree(c.what, 100, 250, 760, 350);
 }
 
-// Every default brush of the library but two, with the library's tip forms
-// and without its textures, painted along one line over the picture of the
-// table above by both engines. The bristle brush has its own comparison
-// (GpuBristleStroke), the chalk mask's masking partner the table's row.
+// Every default brush of the library, with the library's tip forms and
+// without its textures, painted along one line over the picture of the
+// table above by both engines.
 TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
   const std::string library = cvtest::buildDir() + "/tools/default_library/home/Corvendale/Brush/";
   const std::string root = library + "Settings/";
@@ -775,51 +774,86 @@ TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
   const fs::path home = fs::temp_directory_path() / ("cv-default-brushes-" + std::to_string(::getpid()));
   fs::create_directories(home / "Corvendale" / "Brush");
   fs::copy(library + "Brforms", home / "Corvendale" / "Brush" / "Brforms", fs::copy_options::recursive);
+  fs::copy(library + "Textures", home / "Corvendale" / "Brush" / "Textures", fs::copy_options::recursive);
   setenv("HOME", home.c_str(), 1);
   ASSERT_TRUE(GETProfilePath());
   prepareBrforms();
   ASSERT_GT(numberOfBrforms, 0);
+  // And the library's textures, which the CPU dabs read scaled to the brush.
+  prepareTextures();
+  ASSERT_GT(numberOfTextures, 0);
+  savedIrf = irf;
+  brushAntialiasing = 1;
+  irf = &iface;
   // The bounds, colours weighted by their alpha: the worst channel and the
-  // mean over the stroke's reach.
+  // mean over the stroke's reach; a row takes the largest of its reasons'.
   // - round tips: the round dab is the CPU's to a level;
-  // - forms: a form shrunk to the dab is averaged by the CPU and sampled by
-  //   the GPU, so a faint rim pixel takes one dab more or fewer at the
-  //   coverage below which a dab writes nothing (3 of 255): a few levels;
+  // - forms: a form shrunk to the dab is averaged by the CPU into a byte a
+  //   pixel and sampled by the GPU in floats, so a faint rim pixel takes one
+  //   dab more or fewer at the coverage below which a dab writes nothing (3
+  //   of 255): 8 levels; and a dab's coverage differs by up to a level
+  //   where the CPU truncates its average to a byte and by up to another
+  //   where the GPU's sample between the form's texels falls off that
+  //   average, its alpha by up to twice its opacity of a level, and a pixel
+  //   lies under 1 / spacing dabs (the spacing a share of the size): up to
+  //   2 x opacity / spacing levels, and one more where one engine's last
+  //   step to bytes rounds and the other's truncates (the soft round's 2 x
+  //   0.6 / 0.06 + 1, 21; the airbrush's 9; the soft eraser's 18; the
+  //   smudge's 41; the brush pen's 49; the pencils' 23 and 16);
   // - the chalk form's grain steps from 0 to 255 within a pixel: a pixel on
-  //   a step takes the other side's value, single pixels up to 64 off;
+  //   a step takes the other side's value, single pixels up to 64 off; the
+  //   chalk mask's partner lays that grain as the mask of its round stroke;
   // - blur: the GPU's blur grid gathers the very pixels of the CPU's
   //   quads, and the colour it paints from them is the CPU's but for the
   //   CPU's rounding to a whole level (half a level, in float on the GPU);
   //   the brush paints with a soft round tip form, so what remains is the
   //   form's few levels at the faint rim, as the smudge brush's with the
-  //   same form and no blur: 8.
+  //   same form and no blur: 8;
+  // - a brush texture: the GPU samples the library picture where the CPU
+  //   reads the copy scaled to the brush's texture scale (100 x 100 texels
+  //   for these brushes), so a pixel may take up to the copy's largest step
+  //   between neighbouring texels times the brush's opacity: the paper grain
+  //   steps by 43 (the pencil's opacity 0.85, the soft pencil's 0.6), the
+  //   canvas by 109 (0.9), the chalk grain by 204 (0.8).
+  // The bristle brush compares as a cloud: the GPU places and layers
+  // bristles of its own, by its own rules, so that no pixel need agree; the
+  // two footprints overlap by at least 0.8 (the pixels the stroke changed
+  // in both of them against those in either), and their mean colours and
+  // alpha lie within 32 levels: the bristles' records darken and brighten
+  // by turns, up to half (the brush's bristle colour variation), the later
+  // ones the more, and which of them end on top follows each engine's own
+  // cloud and layers: a quarter of that range.
   struct _row {
     const char* file;
     const char* name;
     int worst;
     double mean;
+    const char* partner = nullptr;  // a double brush's partner
+    bool cloud = false;
   };
   const _row rows[] = {
-      {"Sketching/100001", "Pencil", 8, 0.5},        {"Sketching/100002", "Soft pencil", 8, 0.5},
-      {"Sketching/100003", "Textured chalk", 64, 0.6}, {"Sketching/100004", "Eraser sharp", 3, 0.5},
+      {"Sketching/100001", "Pencil", 37, 0.5},       {"Sketching/100002", "Soft pencil", 26, 0.5},
+      {"Sketching/100003", "Textured chalk", 164, 0.6}, {"Sketching/100004", "Eraser sharp", 3, 0.5},
       {"Inking/100101", "Inking pen", 3, 0.5},       {"Inking/100102", "Fine liner", 3, 0.5},
-      {"Inking/100103", "Brush pen", 8, 0.5},        {"Painting/100201", "Hard round", 3, 0.5},
-      {"Painting/100202", "Soft round", 8, 0.5},     {"Painting/100203", "Airbrush", 8, 0.5},
-      {"Painting/100205", "Colour mixing", 3, 0.5},  {"Blending/100301", "Blur", 8, 0.5},
-      {"Blending/100302", "Smudge", 8, 0.5},         {"Blending/100303", "Soft eraser", 8, 0.5},
+      {"Inking/100103", "Brush pen", 49, 0.5},       {"Painting/100201", "Hard round", 3, 0.5},
+      {"Painting/100202", "Soft round", 21, 0.5},    {"Painting/100203", "Airbrush", 9, 0.5},
+      {"Painting/100204", "Bristle brush", 0, 0, nullptr, true},
+      {"Painting/100205", "Colour mixing", 99, 0.5}, {"Blending/100301", "Blur", 8, 0.5},
+      {"Blending/100302", "Smudge", 41, 0.5},        {"Blending/100303", "Soft eraser", 18, 0.5},
+      {"Painting/100206", "Chalk mask", 64, 0.6, "Painting/Dbl/100206"},
+  };
+  const double kCloudOverlap = 0.8, kCloudColour = 32;
+  const auto wide = [&](const char* file) {
+    const std::string p = root + file;
+    return std::wstring(p.begin(), p.end());
   };
   for (const _row& r : rows) {
     SCOPED_TRACE(r.name);
-    const std::wstring settings = [&] {
-      const std::string p = root + r.file;
-      return std::wstring(p.begin(), p.end());
-    }();
     for (int k : {1, 2}) {
       open(k, k == 2);
       _brush& b = brushf[0];
-      ASSERT_EQ(b.loadBrush((settings + L".dat").c_str()), 1);
-      ASSERT_EQ(b.loadBrushCtrl((settings + L".cdat").c_str()), 1);
-      b.textureOn = 0;
+      ASSERT_EQ(b.loadBrush((wide(r.file) + L".dat").c_str()), 1);
+      ASSERT_EQ(b.loadBrushCtrl((wide(r.file) + L".cdat").c_str()), 1);
       b.usePaperTexture = 0;
       b.brushColor = {255, 90, 0, 1};
       b.reservoirValid = 0;
@@ -827,27 +861,49 @@ TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
       // The stabiliser follows the clock; the comparison wants the same points.
       b.stab.strength.val = 0;
       b.stab.finishToRelease = 0;
-      // The brush's form, as taking the brush from the list makes it current.
-      if (b.formIndex >= 0 && b.formIndex < numberOfBrforms) brform = &brformf[size_t(b.formIndex)];
-      for (_mazok& e : mazok) e.formCacheSize = -1;
-      if (k == 2) {
-        shad.cheackSupportFunc();
-        ASSERT_TRUE(shad.Enable(1));
-        shad.createCircleFadeTexture(0);
+      if (r.partner) {
+        _brush& p = brushf[1];
+        ASSERT_EQ(p.loadBrush((wide(r.partner) + L".dat").c_str()), 1);
+        ASSERT_EQ(p.loadBrushCtrl((wide(r.partner) + L".cdat").c_str()), 1);
+        ASSERT_TRUE(b.doubleOn);
+        b.partner = b.partnerCopy = 1;
+        p.mainBrush = 0;
+        p.stab.strength.val = 0;
+        p.stab.finishToRelease = 0;
       }
+      // The brush's form, as taking the brush from the list makes it current.
+      // The strokes here share one current form: a round brush's partner
+      // with a tip form has it.
+      const _brush& formed = r.partner && b.tipKind != 2 ? brushf[1] : b;
+      if (formed.formIndex >= 0 && formed.formIndex < numberOfBrforms) brform = &brformf[size_t(formed.formIndex)];
+      for (_mazok& e : mazok) e.formCacheSize = -1;
       // The stroke's random values from its points' seeds, as a replay
       // takes them: outside a replay each stroke draws its seed modulo the
-      // clock's seconds, and strokes a second apart scatter their dabs apart.
+      // clock's seconds, and strokes a second apart scatter their dabs
+      // apart. A replay places the bristles from the seed it recorded.
       _script replay;
       replay.mode = 0;
       _script* keptScript = script;
       script = &replay;
+      if (k == 2) {
+        shad.cheackSupportFunc();
+        ASSERT_TRUE(shad.Enable(r.cloud ? 2 : 1));
+        shad.createCircleFadeTexture(0);
+      }
+      // Its texture, as taking the brush from the list scales it.
+      brush = &b;
+      if (b.textureOn) scaleTexture(int(b.textureScale.val), b.textureIndex);
+      if (r.cloud) {
+        b.bristleSeed = 4711;
+        b.genVors();
+      }
       stroke({r.name, 40, 1, 255, 1, false, false, 150, 300, 700, 300, false});
       script = keptScript;
     }
     int worst = 0, wx = 0, wy = 0;
     double sum = 0;
-    long n = 0, changed = 0;
+    long n = 0, changed = 0, both = 0, either = 0, moved[2] = {};
+    double colour[2][4] = {};
     for (int y = 220; y < 380; ++y)
       for (int x = 80; x < 800; ++x) {
         const _rgba a = _rgba::fromPacked(doc[1].getPixelFromLayer(x, y, doc[1].currentLayer));
@@ -861,14 +917,36 @@ TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
           sum += std::abs(v);
           ++n;
         }
+        // The footprints: pixels whose colours weighted by their alpha, and
+        // alpha, lie off the picture under them by more than a few levels.
+        const _rgba under = square ? _rgba{20, 60, 230, 128} : _rgba{0, 0, 0, 0};
+        bool in[2];
+        for (int e = 0; e < 2; ++e) {
+          const _rgba& p = e ? g : a;
+          const auto off = [&](int c, int u) { return std::abs(c * p.a / 255 - u * under.a / 255); };
+          in[e] = off(p.r, under.r) + off(p.g, under.g) + off(p.b, under.b) + std::abs(p.a - under.a) > 24;
+          if (!in[e]) continue;
+          ++moved[e];
+          colour[e][0] += p.r, colour[e][1] += p.g, colour[e][2] += p.b, colour[e][3] += p.a;
+        }
+        both += in[0] && in[1];
+        either += in[0] || in[1];
       }
     EXPECT_GT(changed, 1000) << "the stroke is missing";
-    const _rgba wa = _rgba::fromPacked(doc[1].getPixelFromLayer(wx, wy, doc[1].currentLayer));
-    const _rgba wg = _rgba::fromPacked(doc[2].getPixelFromLayer(wx, wy, doc[2].currentLayer));
-    EXPECT_LE(worst, r.worst) << "at " << wx << " " << wy << ": CPU " << int(wa.r) << " "
-                              << int(wa.g) << " " << int(wa.b) << " " << int(wa.a) << ", GPU "
-                              << int(wg.r) << " " << int(wg.g) << " " << int(wg.b) << " " << int(wg.a);
-    EXPECT_LT(sum / double(n), r.mean);
+    if (!r.cloud) {
+      const _rgba wa = _rgba::fromPacked(doc[1].getPixelFromLayer(wx, wy, doc[1].currentLayer));
+      const _rgba wg = _rgba::fromPacked(doc[2].getPixelFromLayer(wx, wy, doc[2].currentLayer));
+      EXPECT_LE(worst, r.worst) << "at " << wx << " " << wy << ": CPU " << int(wa.r) << " "
+                                << int(wa.g) << " " << int(wa.b) << " " << int(wa.a) << ", GPU "
+                                << int(wg.r) << " " << int(wg.g) << " " << int(wg.b) << " " << int(wg.a);
+      EXPECT_LT(sum / double(n), r.mean);
+      continue;
+    }
+    ASSERT_GT(moved[0], 1000);
+    ASSERT_GT(moved[1], 1000);
+    EXPECT_GE(double(both) / double(either), kCloudOverlap) << both << " of " << either;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_NEAR(colour[0][i] / double(moved[0]), colour[1][i] / double(moved[1]), kCloudColour) << i;
   }
   setenv("HOME", keptHome.c_str(), 1);
   GETProfilePath();
@@ -881,12 +959,15 @@ TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
 TEST(GpuPaintingPreference, WrittenForTheEndToEndScript) {
   const char* home = std::getenv("CV_GPU_PAINT_HOME");
   const char* on = std::getenv("CV_GPU_PAINT");
+  // CV_GPU_SMALL_ON_CPU 0: brushes smaller than 40 paint on the GPU too.
+  const char* small = std::getenv("CV_GPU_SMALL_ON_CPU");
   if (!home || !on) GTEST_SKIP() << "only for the end-to-end script";
   setenv("HOME", home, 1);
   ASSERT_TRUE(GETProfilePath());
   std::filesystem::create_directories(std::filesystem::path(home) / "Corvendale" / "Data");
   _options o;
   o.gpuPaint = on[0] == '1' ? 1 : 0;
+  if (small) o.gpuSmall = small[0] == '1' ? 1 : 0;
   o.saveOptions();
   ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(home) / "Corvendale" / "Data" / "opt.dat"));
 }
