@@ -46,7 +46,7 @@ use_display 1920x1080
 # from 0 to 255 within a pixel (64), also in the mask the chalk mask's
 # partner lays; blur: the GPU gathers the very pixels of the CPU's quads
 # and differs by the CPU's rounding to a level, so what remains is its soft
-# round form's faint rim (8); a brush texture: the GPU samples
+# round form's, as above (29); a brush texture: the GPU samples
 # the library picture where the CPU reads its copy scaled to the brush, so a
 # pixel takes up to the copy's largest step between neighbouring texels
 # times the brush's opacity (paper grain 43, canvas 109, chalk grain 204).
@@ -73,7 +73,7 @@ brushes="
 2 2 Airbrush 9 0.5
 2 3 Bristle_brush cloud cloud
 2 4 Colour_mixing 99 0.5
-3 0 Blur 8 0.5
+3 0 Blur 29 0.5
 3 1 Smudge 41 0.5
 3 2 Soft_eraser 18 0.5
 "

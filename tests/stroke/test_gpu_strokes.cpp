@@ -806,9 +806,8 @@ TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
   // - blur: the GPU's blur grid gathers the very pixels of the CPU's
   //   quads, and the colour it paints from them is the CPU's but for the
   //   CPU's rounding to a whole level (half a level, in float on the GPU);
-  //   the brush paints with a soft round tip form, so what remains is the
-  //   form's few levels at the faint rim, as the smudge brush's with the
-  //   same form and no blur: 8;
+  //   the brush paints with a soft round tip form, whose reason above
+  //   gives the row 2 x 0.7 / 0.05 + 1, 29;
   // - a brush texture: the GPU samples the library picture where the CPU
   //   reads the copy scaled to the brush's texture scale (100 x 100 texels
   //   for these brushes), so a pixel may take up to the copy's largest step
@@ -838,7 +837,7 @@ TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
       {"Inking/100103", "Brush pen", 49, 0.5},       {"Painting/100201", "Hard round", 3, 0.5},
       {"Painting/100202", "Soft round", 21, 0.5},    {"Painting/100203", "Airbrush", 9, 0.5},
       {"Painting/100204", "Bristle brush", 0, 0, nullptr, true},
-      {"Painting/100205", "Colour mixing", 99, 0.5}, {"Blending/100301", "Blur", 8, 0.5},
+      {"Painting/100205", "Colour mixing", 99, 0.5}, {"Blending/100301", "Blur", 29, 0.5},
       {"Blending/100302", "Smudge", 41, 0.5},        {"Blending/100303", "Soft eraser", 18, 0.5},
       {"Painting/100206", "Chalk mask", 64, 0.6, "Painting/Dbl/100206"},
   };
