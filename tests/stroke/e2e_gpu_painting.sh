@@ -144,10 +144,21 @@ echo "The bristle brush paints with GPU painting on"
 # along the top edge of a "Hard round" band: each carries the band's paint
 # over a stretch of it. A brush that lost its stroke, or painted its main
 # colour flat instead of picking up, changes too few pixels or none.
+# The band looking settled is no proof that the second stroke is done: on a
+# busy machine its frames may come more than a second apart. Screenshots
+# are taken until the count is reached, for up to 30 seconds.
+smeared() {  # name, least changed pixels
+  [ "$(changed_pixels "$1" "$1-under")" -ge "$2" ]
+}
 mixing_row() {  # name, second brush, least changed pixels
-  local n
+  local n i
   paint "gpu-$1" 1 100201 1300 0 0.1 "$2"
   grep -q "GPU painting on" "$work/err" || fail "GPU painting did not come on"
+  for i in $(seq 60); do
+    smeared "gpu-$1" "$3" && break
+    sleep 0.5
+    shot "gpu-$1"
+  done
   n=$(changed_pixels "gpu-$1" "gpu-$1-under")
   [ "$n" -ge "$3" ] || fail "the $1 brush changed only $n pixels of the band"
   echo "The $1 brush smears the band with GPU painting on: $n pixels changed"
