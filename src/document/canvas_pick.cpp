@@ -98,19 +98,55 @@ void pickBristleColours(float x, float y) {
 }
 
 // While the GPU engine draws the canvas straight from its tiles the
-// composite lags behind the screen: the colour under the pointer is read
-// back from the window. False without a context.
-bool readWindowPixel(uint8_t* c) {
-  if (!glXGetCurrentContext()) return false;
-  const int x = int(mousex), y = WindowHeight - 1 - int(mousey);
+// composite lags behind the screen: the colour under the pointer is drawn
+// again from the tiles, into a framebuffer of one pixel, with the view moved
+// so that the pointer's pixel lands on it. The window itself is not read:
+// it holds the overlays the last frame drew at the pointer (the cursor, the
+// brush outline), and a click that comes before the next frame would pick
+// those. False without a context or when the tiles do not show this canvas.
+bool drawCanvasPixel(_canvas& view, uint8_t* c) {
+  // The tiles show the current document.
+  if (!glXGetCurrentContext() || !doc || &view != &doc[cd].canvas) return false;
+  const int x = int(mousex), y = int(mousey);
   if (x < 0 || y < 0 || x >= WindowWidth || y >= WindowHeight) return false;
+  static GLuint framebuffer = 0, texture = 0;
+  if (framebuffer == 0) {
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  }
   GLint bound = 0;
-  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &bound);
-  if (bound != 0) glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  // The tiles are placed from the whole-pixel view position: moved by whole
+  // pixels, window pixel (x, y) becomes the bottom left one, the only pixel
+  // the framebuffer has.
+  const float keptX = view.posx, keptY = view.posy;
+  view.posx = float(int(keptX) - x);
+  view.posy = float(int(keptY) + (WindowHeight - 1 - y));
+  const bool drawn = shad.renderCanvasTo(framebuffer);
+  view.posx = keptX, view.posy = keptY;
   uint8_t px[4] = {c[0], c[1], c[2], 255};
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-  if (bound != 0) glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(bound));
+  if (drawn) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glPopAttrib();
+  if (!drawn) return false;
   c[0] = px[0], c[1] = px[1], c[2] = px[2];
   return true;
 }
@@ -167,7 +203,7 @@ void _canvas::pickColor() {
       fromComposite = false;
     }
   }
-  if (fromComposite && shad.Enable(0) && shad.directCanvas) readWindowPixel(c);
+  if (fromComposite && shad.Enable(0) && shad.directCanvas) drawCanvasPixel(*this, c);
   if (layerOnly && l.isMask) c[0] = c[1] = c[2] = uint8_t(getBufGammacor(c));
   if (canvasslots.colourPicked) {
     canvasslots.colourPicked(c[0], c[1], c[2]);

@@ -64,10 +64,22 @@ button52=32x32+$((kalei_x - 16))+25
 same panel before "$button52" && fail "the kaleidoscope button is not lit"
 # The panel's close button, 16 px in from the right end of its caption
 # (the panel widens for its captions): where the caption's colour ends on
-# a row above its glyphs.
+# a row above its glyphs. The panel grows open over a few frames, which
+# come slowly on a busy machine: the caption is measured once two
+# screenshots in a row show the panel alike.
 left=$((kalei_x - 16))
-width=$(convert "$work/panel.png" -crop "500x1+$left+65" -depth 8 txt:- | grep -v '^#' |
-  awk '{ c = $3; if (NR == 1) ref = c; else if (c != ref) { print NR - 1; exit } }')
+caption_width() {  # name
+  convert "$work/$1.png" -crop "500x1+$left+65" -depth 8 txt:- | grep -v '^#' |
+    awk '{ c = $3; if (NR == 1) ref = c; else if (c != ref) { print NR - 1; exit } }'
+}
+opened() {  # name
+  local r=1
+  [ -f "$work/$1-before.png" ] && same "$1" "$1-before" "500x190+$left+60" && r=0
+  cp "$work/$1.png" "$work/$1-before.png"
+  return $r
+}
+until_shot panel opened panel || fail "the kaleidoscope panel never came to rest"
+width=$(caption_width panel)
 [ -n "$width" ] || fail "the panel's caption has no end"
 echo "panel width $width"
 xdotool mousemove $((left + width - 16)) 74

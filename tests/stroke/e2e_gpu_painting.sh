@@ -94,16 +94,22 @@ paint() {  # name, 1|0, brush, end, seconds held before the first move, between 
 
 # The navigator's picture and the first layer's thumbnail (right column of
 # the default layout) show the stroke once the pen is lifted: some of their
-# pixels changed since the screenshot of the blank canvas.
+# pixels changed since the screenshot of the blank canvas. The panels draw
+# again after the stroke is merged, which on a busy machine comes a frame
+# or more after the band looks settled: screenshots are taken until both
+# show it, for up to 20 seconds.
 NAVIGATOR=270x175+1635+395
 THUMBNAIL=36x20+1661+761
+panel_changes() {  # name, geometry
+  compare -fuzz 2% -metric AE "$work/$1-panels.png[$2]" "$work/$1-blank.png[$2]" null: 2>&1 | sed 's/ .*//'
+}
+panels_changed() {  # name-panels
+  local name=${1%-panels}
+  [ "$(panel_changes "$name" $NAVIGATOR)" -ge 40 ] && [ "$(panel_changes "$name" $THUMBNAIL)" -ge 5 ]
+}
 panels_show() {  # name
-  local r n
-  for r in "navigator $NAVIGATOR 40" "thumbnail $THUMBNAIL 5"; do
-    set -- "$1" $r
-    n=$(compare -fuzz 2% -metric AE "$work/$1.png[$3]" "$work/$1-blank.png[$3]" null: 2>&1 | sed 's/ .*//')
-    [ "$n" -ge "$4" ] || fail "the $2 does not show the stroke in $1: $n pixels changed"
-  done
+  until_shot "$1-panels" panels_changed "$1-panels" ||
+    fail "the panels do not show the stroke in $1: $(panel_changes "$1" $NAVIGATOR) pixels of the navigator changed, $(panel_changes "$1" $THUMBNAIL) of the thumbnail"
 }
 
 # The number of pixels in the region 700x200+650+500 that differ by more
@@ -115,14 +121,14 @@ changed_pixels() {  # name, ref
 
 paint gpu 1 100201 1300 0 0.1
 grep -q "GPU painting on" "$work/err" || fail "GPU painting did not come on"
+panels_show gpu
 paint cpu 0 100201 1300 0 0.1
 grep -q "GPU painting on" "$work/err" && fail "GPU painting came on though the preferences said off"
+panels_show cpu
 # The stroke is there, in both: its middle painted, the canvas above it white.
 is_painted gpu 1000 600 && is_painted cpu 1000 600 || fail "a stroke is missing"
 is_white gpu 1000 530 && is_white cpu 1000 530 || fail "paint above the stroke"
 echo "The hard round brush paints with GPU painting on and off"
-panels_show gpu
-panels_show cpu
 echo "The navigator and the layer thumbnail show the stroke with GPU painting on and off"
 
 # The bristle brush's size follows the pressure, which the stabiliser ramps
@@ -138,10 +144,21 @@ echo "The bristle brush paints with GPU painting on"
 # along the top edge of a "Hard round" band: each carries the band's paint
 # over a stretch of it. A brush that lost its stroke, or painted its main
 # colour flat instead of picking up, changes too few pixels or none.
+# The band looking settled is no proof that the second stroke is done: on a
+# busy machine its frames may come more than a second apart. Screenshots
+# are taken until the count is reached, for up to 30 seconds.
+smeared() {  # name, least changed pixels
+  [ "$(changed_pixels "$1" "$1-under")" -ge "$2" ]
+}
 mixing_row() {  # name, second brush, least changed pixels
-  local n
+  local n i
   paint "gpu-$1" 1 100201 1300 0 0.1 "$2"
   grep -q "GPU painting on" "$work/err" || fail "GPU painting did not come on"
+  for i in $(seq 60); do
+    smeared "gpu-$1" "$3" && break
+    sleep 0.5
+    shot "gpu-$1"
+  done
   n=$(changed_pixels "gpu-$1" "gpu-$1-under")
   [ "$n" -ge "$3" ] || fail "the $1 brush changed only $n pixels of the band"
   echo "The $1 brush smears the band with GPU painting on: $n pixels changed"
