@@ -137,6 +137,7 @@ struct GpuBrushTexture : GpuTest {
     doc[1].init(64, 64, 1);
   }
   void TearDown() override {
+    freeBrushTextures();  // the CPU's prepared copies made here
     for (_texture& t : texturef) t.destructor();
     texturef.clear();
     numberOfTextures = 0;
