@@ -312,7 +312,6 @@ void _mshaders::drawShader_Vors(float x, float y) {
   std::vector<uint32_t>& targets = maskTarget ? maskTextures : strokeTextures;
   const GLenum targetFormat = maskTarget ? GL_R16 : GL_RGBA16;
   const uint32_t dummy = dummyImages[maskTarget ? 1 : 0];
-  const GLint texWrap = b.textureMirror ? GL_MIRRORED_REPEAT : GL_REPEAT;
 
   // Point marks run in four passes by pixel parity, so that no two
   // bristles of one dispatch write or read the same pixel (the dab is then
@@ -356,17 +355,9 @@ void _mshaders::drawShader_Vors(float x, float y) {
       glActiveTexture(GL_TEXTURE5);
       glBindTexture(GL_TEXTURE_2D, texOn ? brushTextures[2 * engine] : 0);
       glUniform1i(u("brtexTexture"), 5);
-      if (texOn) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, texWrap);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, texWrap);
-      }
       glActiveTexture(GL_TEXTURE2);
       glBindTexture(GL_TEXTURE_2D, texOn && texBpp > 2 ? brushTextures[2 * engine + 1] : 0);
       glUniform1i(u("brtexTextureRGBA"), 2);
-      if (texOn && texBpp > 2) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, texWrap);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, texWrap);
-      }
       glActiveTexture(GL_TEXTURE6);
       glBindTexture(GL_TEXTURE_2D, paperOn ? paperTexture : 0);
       glUniform1i(u("dcdtexTexture"), 6);

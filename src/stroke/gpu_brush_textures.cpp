@@ -105,50 +105,38 @@ void _mshaders::createBrushTexture(int k) {
   const int index = b.textureIndex;
   if (index < 0 || index >= numberOfTextures || index >= int(texturef.size())) return;
   _texture& t = texturef[size_t(index)];
-  const int colourMode = doc ? doc[cd].colorMode : 0;
-  const float brightness = b.textureBrightness.val, contrast = b.textureContrast.val;
-  const uint8_t invert = b.textureScalerOpt ? 1 : 0;
-  int32_t& keyTexture = k ? partnerTexKeyTexture : texKeyTexture;
-  int32_t& keyId = k ? partnerTexKeyId : texKeyId;
-  int32_t& keyColorMode = k ? partnerTexKeyColorMode : texKeyColorMode;
-  float& keyBrightness = k ? partnerTexKeyBrightness : texKeyBrightness;
-  float& keyContrast = k ? partnerTexKeyContrast : texKeyContrast;
-  uint8_t& keyInvert = k ? partnerTexKeyInvert : texKeyInvert;
-  if (brushTextures[2 * k] && keyTexture == index && keyId == t.id && keyColorMode == colourMode &&
-      keyBrightness == brightness && keyContrast == contrast && keyInvert == invert)
-    return;
   // A texture the library has not decoded yet is decoded here.
   if (!t.grey) t.loadData(t.fullPath);
   if (!t.grey || t.width < 1 || t.height < 1) return;
+  // The copy at the size the dab paints it, as the CPU's dabs read it.
+  const float side = b.textureRandomSize ? b.textureScale.val2 : b.textureScale.val;
+  int width = 1, height = 1;
+  t.getTextureWidthHeightByScale(std::clamp(int(side), 1, 4096), width, height);
+  const int colourMode = doc ? doc[cd].colorMode : 0;
+  const float brightness = b.textureBrightness.val, contrast = b.textureContrast.val;
+  const uint8_t invert = b.textureScalerOpt ? 1 : 0, mirror = b.textureMirror ? 1 : 0;
+  _brushtexkey& key = k ? partnerTexKey : texKey;
+  const _brushtexkey now{index, t.id, colourMode, width, height,
+                         brightness, contrast, invert, mirror};
+  if (brushTextures[2 * k] && key == now) return;
+  // The copy is drawn by the very scaling that makes the CPU's, straight
+  // into the texture the dab shaders fetch texel by texel.
   const float bri = float(myround(brightness) - 100) / 100;
   const float con = float(myround(contrast) - 100) / 100;
-  const bool lab = doc && doc[cd].isColorModeLAB();
-  const GLint wrap = b.textureMirror ? GL_MIRRORED_REPEAT : GL_REPEAT;
-  auto upload = [&](uint32_t& tex, int channels) {
+  auto scaled = [&](uint32_t& tex, int channels) {
+    if (scaleTextureGL(index, width, height, nullptr, bri, con, invert != 0, 0, mirror != 0,
+                       channels, &tex))
+      return true;
     myDeleteTexture(tex);
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    setFilters(GL_TEXTURE_2D, wrap, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
-    const std::vector<uint8_t> pixels = tonedTexturePixels(t, channels, invert != 0, bri, con, lab);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, textureUnpackAlignment(t.width, t.height));
-    glTexImage2D(GL_TEXTURE_2D, 0, textureInternalFormat(channels), t.width, t.height, 0,
-                 texturePixelFormat(channels), GL_UNSIGNED_BYTE, pixels.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glGenerateMipmap(GL_TEXTURE_2D);
+    return false;
   };
-  upload(brushTextures[2 * k], 1);
-  if (t.channels > 2 && t.channels <= 4 && t.colour)
-    upload(brushTextures[2 * k + 1], t.channels);
-  else
+  key.texture = -1;
+  if (!scaled(brushTextures[2 * k], 1)) return;
+  const bool colour = t.channels > 2 && t.channels <= 4 && t.colour;
+  if (!colour || !scaled(brushTextures[2 * k + 1], t.channels))
     myDeleteTexture(brushTextures[2 * k + 1]);
-  glBindTexture(GL_TEXTURE_2D, 0);
   ++brushTexUploads;
-  keyTexture = index;
-  keyId = t.id;
-  keyColorMode = colourMode;
-  keyBrightness = brightness;
-  keyContrast = contrast;
-  keyInvert = invert;
+  key = now;
 }
 
 void _mshaders::createDcdtexTexture() {

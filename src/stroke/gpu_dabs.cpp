@@ -245,21 +245,12 @@ void _mshaders::drawShader_Circle(float x, float y, _rgbaf color) {
     glUniform1i(u("brush_grad_usesingle"), gradient ? b.gradientMode : -1);
     glUniform1f(u("brush_grad_cur"), b.gradientPos.val2);
     glUniform1i(u("brush_hardness_noise"), noise ? 1 : 0);
-    const GLint texWrap = b.textureMirror ? GL_MIRRORED_REPEAT : GL_REPEAT;
     glActiveTexture(GL_TEXTURE6);
     glBindTexture(GL_TEXTURE_2D, texOn ? brushTextures[2 * engine] : 0);
     glUniform1i(u("brtexTexture"), 6);
-    if (texOn) {
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, texWrap);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, texWrap);
-    }
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, texOn && texBpp > 2 ? brushTextures[2 * engine + 1] : 0);
     glUniform1i(u("brtexTextureRGBA"), 2);
-    if (texOn && texBpp > 2) {
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, texWrap);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, texWrap);
-    }
     glUniform1i(u("brush_enabletexture"), texOn ? 1 : 0);
     glUniform1i(u("brush_texture_sizex"), texOn ? texW : 1);
     glUniform1i(u("brush_texture_sizey"), texOn ? texH : 1);

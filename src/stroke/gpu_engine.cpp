@@ -278,7 +278,7 @@ void _mshaders::destroy() {
   for (uint32_t& t : brushTextures) myDeleteTexture(t);
   myDeleteTexture(paperTexture);
   for (uint32_t& t : dummyImages) myDeleteTexture(t);
-  texKeyTexture = partnerTexKeyTexture = -1;
+  texKey.texture = partnerTexKey.texture = -1;
   bristleStride = bristleTexSize = 0;
 }
 

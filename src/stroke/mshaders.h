@@ -92,15 +92,15 @@ class _mshaders {
  public:
   static constexpr int kTileSide = 1024;
 
-  // ---- Cache keys of the brush texture uploads ----
-  int32_t texKeyTexture = -1, texKeyId = 0;  // library index and id
-  int32_t partnerTexKeyTexture = -1, partnerTexKeyId = 0;
-  int32_t texKeyColorMode = 0;
-  float texKeyBrightness = 0, texKeyContrast = 0;
-  uint8_t texKeyInvert = 0;
-  int32_t partnerTexKeyColorMode = 0;
-  float partnerTexKeyBrightness = 0, partnerTexKeyContrast = 0;
-  uint8_t partnerTexKeyInvert = 0;
+  // ---- Cache keys of the brush texture copies (the brush's, its partner's) ----
+  struct _brushtexkey {
+    int32_t texture = -1, id = 0;  // library index and id
+    int32_t colorMode = 0, width = 0, height = 0;
+    float brightness = 0, contrast = 0;
+    uint8_t invert = 0, mirror = 0;
+    bool operator==(const _brushtexkey&) const = default;
+  };
+  _brushtexkey texKey, partnerTexKey;
 
   // ---- Flags ----
   uint8_t strokeTexturesClear = 1;  // every stroke texture is transparent
@@ -397,15 +397,16 @@ class _mshaders {
   // stop's value, position and kind, then each stop's colour, stops in
   // position order from stop 0.
   static void packGradient(const _gradientmini& g, float out[kGradientTexels * 4]);
-  // Grey and colour brush textures of the brush, then of its partner, as
-  // the library holds them, toned, inverted and in Lab as the brush asks.
+  // Grey and colour brush textures of the brush, then of its partner: the
+  // library texture scaled to the brush's texture scale, toned, inverted,
+  // mirrored and in Lab as the CPU's prepared copy is made, texel for texel.
   uint32_t brushTextures[4] = {};
-  int32_t brushTexUploads = 0;  // uploads so far (a running count)
+  int32_t brushTexUploads = 0;  // copies made so far (a running count)
   // The document's paper as its brush-toned bytes, one texel per pixel.
   uint32_t paperTexture = 0;
-  // Uploads the brush texture of stroke engine k (0 the brush, 1 its
-  // partner) unless the upload held already matches its texture, tones,
-  // invert flag and the document's colour mode.
+  // Makes the brush texture of stroke engine k (0 the brush, 1 its
+  // partner) unless the copy held already matches its texture, scaled size,
+  // tones, invert and mirror flags and the document's colour mode.
   void createBrushTexture(int k);
   // Uploads the current document's paper bytes toned for the current brush
   // unless they are the ones held.

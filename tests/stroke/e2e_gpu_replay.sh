@@ -46,10 +46,8 @@ use_display 1920x1080
 # from 0 to 255 within a pixel (64), also in the mask the chalk mask's
 # partner lays; blur: the GPU gathers the very pixels of the CPU's quads
 # and differs by the CPU's rounding to a level, so what remains is its soft
-# round form's, as above (29); a brush texture: the GPU samples
-# the library picture where the CPU reads its copy scaled to the brush, so a
-# pixel takes up to the copy's largest step between neighbouring texels
-# times the brush's opacity (paper grain 43, canvas 109, chalk grain 204).
+# round form's, as above (29); a brush texture adds nothing: both engines
+# read the same copy scaled to the brush, texel for texel, at the same texel.
 # A row takes the largest of its reasons'. The mean bound is 0.5, the
 # chalk's 0.6. The bristle brush compares as a cloud ("cloud"): the GPU
 # places bristles of its own, so no pixel need agree; the footprints (the
@@ -61,9 +59,9 @@ use_display 1920x1080
 # Columns: category button, row in its list, name, worst, mean.
 brushes="
 2 5 Chalk_mask 64 0.6
-0 0 Pencil 37 0.5
-0 1 Soft_pencil 26 0.5
-0 2 Textured_chalk 164 0.6
+0 0 Pencil 23 0.5
+0 1 Soft_pencil 16 0.5
+0 2 Textured_chalk 64 0.6
 0 3 Eraser_sharp 3 0.5
 1 0 Inking_pen 3 0.5
 1 1 Fine_liner 3 0.5
@@ -72,7 +70,7 @@ brushes="
 2 1 Soft_round 21 0.5
 2 2 Airbrush 9 0.5
 2 3 Bristle_brush cloud cloud
-2 4 Colour_mixing 99 0.5
+2 4 Colour_mixing 3 0.5
 3 0 Blur 29 0.5
 3 1 Smudge 41 0.5
 3 2 Soft_eraser 18 0.5

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "brush/bristles.h"
@@ -136,6 +137,7 @@ struct GpuBrushTexture : GpuTest {
     doc[1].init(64, 64, 1);
   }
   void TearDown() override {
+    freeBrushTextures();  // the CPU's prepared copies made here
     for (_texture& t : texturef) t.destructor();
     texturef.clear();
     numberOfTextures = 0;
@@ -145,15 +147,24 @@ struct GpuBrushTexture : GpuTest {
 
 }  // namespace
 
-TEST_F(GpuBrushTexture, UploadsFollowTheCacheKey) {
-  _texture& t = texturef[0];
-  shad.createBrushTexture(0);
+// The GPU's brush texture is the CPU's prepared copy byte for byte (grey
+// and colour), made again whenever anything the copy depends on changes.
+TEST_F(GpuBrushTexture, TheCopyIsTheCpusScaledCopyAndFollowsItsKey) {
+  // The copy's bytes of GPU engine 0 and of the CPU's engine 0, 60 x 38
+  // for the 100 x 64 picture at scale 60 (61 x 39 at 61).
+  const auto same = [](int w, int h) {
+    EXPECT_EQ(level0(shad.brushTextures[0], w, h, 1),
+              std::vector<uint8_t>(brushTexGrey[0], brushTexGrey[0] + w * h));
+    ASSERT_NE(brushTexColour[0], nullptr);
+    EXPECT_EQ(level0(shad.brushTextures[1], w, h, 3),
+              std::vector<uint8_t>(brushTexColour[0], brushTexColour[0] + w * h * 3));
+  };
+  cm = 0;
+  brush->textureScale = {60, 60, 1, 4096};
+  scaleTexture(60, 0);
   ASSERT_NE(shad.brushTextures[0], 0u);
   ASSERT_NE(shad.brushTextures[1], 0u);
-  // A 100 x 64 picture goes up at alignment 1: level 0 is the picture.
-  EXPECT_EQ(level0(shad.brushTextures[0], 100, 64, 1), std::vector<uint8_t>(t.grey, t.grey + 6400));
-  EXPECT_EQ(level0(shad.brushTextures[1], 100, 64, 3),
-            std::vector<uint8_t>(t.colour, t.colour + 6400 * 3));
+  same(60, 38);
   const int uploads = shad.brushTexUploads;
   shad.createBrushTexture(0);  // nothing changed
   EXPECT_EQ(shad.brushTexUploads, uploads);
@@ -165,25 +176,26 @@ TEST_F(GpuBrushTexture, UploadsFollowTheCacheKey) {
       {"brightness 100 to 101", [](_brush& b) { b.textureBrightness.val = 101; }},
       {"contrast", [](_brush& b) { b.textureContrast.val = 130; }},
       {"invert", [](_brush& b) { b.textureScalerOpt = 1; }},
+      {"mirror", [](_brush& b) { b.textureMirror = 1; }},
       {"the document to Lab", [](_brush&) { doc[1].colorMode = 1; }},
+      {"scale 60 to 61", [](_brush& b) { b.textureScale.val = 61; }},
   };
   for (const Change& c : changes) {
     c.apply(*brush);
     shad.createBrushTexture(0);
     EXPECT_EQ(shad.brushTexUploads, uploads + int(&c - changes) + 1) << c.what;
   }
-  // In Lab the colour channels went up converted, inverted and toned as the
-  // CPU's scaled copy is made.
-  const std::vector<uint8_t> lab = tonedTexturePixels(t, 3, true, 0.01f, 0.3f, true);
-  EXPECT_EQ(level0(shad.brushTextures[1], 100, 64, 3), lab);
-  EXPECT_NE(lab, tonedTexturePixels(t, 3, true, 0.01f, 0.3f, false));
+  // The CPU's copy with all of them is the one the GPU made already.
+  scaleTexture(61, 0);
+  EXPECT_EQ(shad.brushTexUploads, uploads + int(std::size(changes)));
+  same(61, 39);
 
   // A one-channel texture leaves no colour texture behind; the partner has
   // no texture while the brush is no double brush.
   brush->textureIndex = 1;
   shad.createBrushTexture(0);
   EXPECT_EQ(shad.brushTextures[1], 0u);
-  EXPECT_EQ(level0(shad.brushTextures[0], 128, 256, 1).size(), 128u * 256u);
+  EXPECT_NE(shad.brushTextures[0], 0u);
   shad.createBrushTexture(1);
   EXPECT_EQ(shad.brushTextures[2], 0u);
 }

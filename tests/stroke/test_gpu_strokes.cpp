@@ -57,8 +57,9 @@ struct _strokecase {
 };
 
 // The library texture of the textured cases: 96 x 64 (its rows need an
-// unpack alignment of 1), smooth enough that the GPU's sampling of the
-// library picture and the CPU's scaled copy meet, different in every row.
+// unpack alignment of 1), different in every row, its waves under a fine
+// checker that steps by 80 between neighbouring texels, so that an engine
+// reading a texel other than the other engine's shows.
 void makeTexture(_texture& t, int channels, int id) {
   t.width = 96, t.height = 64, t.channels = channels;
   t.id = id;
@@ -70,7 +71,8 @@ void makeTexture(_texture& t, int channels, int id) {
   for (int y = 0; y < t.height; ++y)
     for (int x = 0; x < t.width; ++x) {
       const size_t i = size_t(y) * size_t(t.width) + size_t(x);
-      const float v = 128 + 110 * std::sin(x / 9.f) * std::cos(y / 7.f + x / 31.f);
+      const float v = 128 + 80 * std::sin(x / 9.f) * std::cos(y / 7.f + x / 31.f) +
+                      ((x + y) % 2 ? 40.f : -40.f);
       t.grey[i] = uint8_t(v);
       sum += t.grey[i];
       if (!t.colour) continue;
@@ -761,8 +763,8 @@ TEST_F(GpuStrokeTest, TheDefaultHardRoundAgrees) {
 }
 
 // Every default brush of the library, with the library's tip forms and
-// without its textures, painted along one line over the picture of the
-// table above by both engines.
+// textures, painted along one line over the picture of the table above by
+// both engines.
 TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
   const std::string library = cvtest::buildDir() + "/tools/default_library/home/Corvendale/Brush/";
   const std::string root = library + "Settings/";
@@ -808,12 +810,11 @@ TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
   //   CPU's rounding to a whole level (half a level, in float on the GPU);
   //   the brush paints with a soft round tip form, whose reason above
   //   gives the row 2 x 0.7 / 0.05 + 1, 29;
-  // - a brush texture: the GPU samples the library picture where the CPU
-  //   reads the copy scaled to the brush's texture scale (100 x 100 texels
-  //   for these brushes), so a pixel may take up to the copy's largest step
-  //   between neighbouring texels times the brush's opacity: the paper grain
-  //   steps by 43 (the pencil's opacity 0.85, the soft pencil's 0.6), the
-  //   canvas by 109 (0.9), the chalk grain by 204 (0.8).
+  // - a brush texture adds nothing: both engines read the same copy of the
+  //   library picture scaled to the brush's texture scale, texel for texel,
+  //   at the same texel of a pixel, so the pencils keep their forms' 23 and
+  //   16, the textured chalk its grain's 64 and the colour mixing brush its
+  //   round tip's 3.
   // The bristle brush compares as a cloud: the GPU places and layers
   // bristles of its own, by its own rules, so that no pixel need agree; the
   // two footprints overlap by at least 0.8 (the pixels the stroke changed
@@ -831,13 +832,13 @@ TEST_F(GpuStrokeTest, TheDefaultBrushesAgree) {
     bool cloud = false;
   };
   const _row rows[] = {
-      {"Sketching/100001", "Pencil", 37, 0.5},       {"Sketching/100002", "Soft pencil", 26, 0.5},
-      {"Sketching/100003", "Textured chalk", 164, 0.6}, {"Sketching/100004", "Eraser sharp", 3, 0.5},
+      {"Sketching/100001", "Pencil", 23, 0.5},       {"Sketching/100002", "Soft pencil", 16, 0.5},
+      {"Sketching/100003", "Textured chalk", 64, 0.6}, {"Sketching/100004", "Eraser sharp", 3, 0.5},
       {"Inking/100101", "Inking pen", 3, 0.5},       {"Inking/100102", "Fine liner", 3, 0.5},
       {"Inking/100103", "Brush pen", 49, 0.5},       {"Painting/100201", "Hard round", 3, 0.5},
       {"Painting/100202", "Soft round", 21, 0.5},    {"Painting/100203", "Airbrush", 9, 0.5},
       {"Painting/100204", "Bristle brush", 0, 0, nullptr, true},
-      {"Painting/100205", "Colour mixing", 99, 0.5}, {"Blending/100301", "Blur", 29, 0.5},
+      {"Painting/100205", "Colour mixing", 3, 0.5},  {"Blending/100301", "Blur", 29, 0.5},
       {"Blending/100302", "Smudge", 41, 0.5},        {"Blending/100303", "Soft eraser", 18, 0.5},
       {"Painting/100206", "Chalk mask", 64, 0.6, "Painting/Dbl/100206"},
   };

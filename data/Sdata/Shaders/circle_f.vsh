@@ -63,8 +63,8 @@ uniform float brush_grad_cur;         // how much of the gradient's colour
 uniform int brush_hardness_noise;
 uniform float random_seed;
 uniform int colormode;                // 1 and 2: a Lab document
-// The brush texture as the library holds it, read at the texel centres of
-// its copy scaled to brush_texture_size, as the CPU's scaled copy is made.
+// The brush texture scaled to brush_texture_size: the CPU's copy, texel for
+// texel, read unfiltered at the texel the CPU reads.
 uniform int brush_enabletexture;
 uniform sampler2D brtexTexture;
 uniform sampler2D brtexTextureRGBA;
@@ -126,13 +126,8 @@ ivec2 repeatTexel(ivec2 p, ivec2 off, ivec2 size, bool mirrored) {
   return t;
 }
 
-// The scaled copy's byte values at texel ti: the library picture read with
-// the steps between the copy's texels, so the level of detail is chosen as
-// when the copy is drawn.
-vec4 scaledTexel(sampler2D s, ivec2 ti, vec2 size) {
-  return floor(textureGrad(s, (vec2(ti) + 0.5) / size, vec2(1.0 / size.x, 0.0),
-                           vec2(0.0, 1.0 / size.y)) * 255.0 + 0.5);
-}
+// The scaled copy's byte values at texel ti.
+vec4 scaledTexel(sampler2D s, ivec2 ti) { return floor(texelFetch(s, ti, 0) * 255.0 + 0.5); }
 
 bool textureColours() { return brush_enabletexture != 0 && brush_texAffect_col != 0; }
 
@@ -142,7 +137,7 @@ void applyTextures(ivec2 P, inout vec3 C, inout float op) {
   if (brush_enabletexture != 0) {
     ivec2 size = ivec2(max(brush_texture_sizex, 1), max(brush_texture_sizey, 1));
     ivec2 ti = repeatTexel(P, ivec2(brush_texoffsetx, brush_texoffsety), size, brush_texmirror != 0);
-    float tv = scaledTexel(brtexTexture, ti, vec2(size)).r / 255.0;
+    float tv = scaledTexel(brtexTexture, ti).r / 255.0;
     float k = brush_texeffect_cur;
     bool lab = colormode == 1 || colormode == 2;
     float ta = 1.0;
@@ -152,7 +147,7 @@ void applyTextures(ivec2 P, inout vec3 C, inout float op) {
         if (!lab) C = C * (1.0 - k) + tv * C * k;
         else C.r = C.r * (1.0 - k) + tv * C.r * k;
       } else {
-        vec4 T = scaledTexel(brtexTextureRGBA, ti, vec2(size));
+        vec4 T = scaledTexel(brtexTextureRGBA, ti);
         vec3 texel = T.rgb;
         if (brtex_bpp == 4) {
           ta = T.a / 255.0;

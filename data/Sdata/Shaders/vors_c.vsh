@@ -143,17 +143,14 @@ ivec2 repeatTexel(ivec2 p, ivec2 off, ivec2 size, bool mirrored) {
   return t;
 }
 
-vec4 scaledTexel(sampler2D s, ivec2 ti, vec2 size) {
-  return floor(textureGrad(s, (vec2(ti) + 0.5) / size, vec2(1.0 / size.x, 0.0),
-                           vec2(0.0, 1.0 / size.y)) * 255.0 + 0.5);
-}
+vec4 scaledTexel(sampler2D s, ivec2 ti) { return floor(texelFetch(s, ti, 0) * 255.0 + 0.5); }
 
 ivec2 texSize() { return ivec2(max(brush_texture_sizex, 1), max(brush_texture_sizey, 1)); }
 
 float greyTexel(ivec2 P) {
   ivec2 size = texSize();
   ivec2 ti = repeatTexel(P, ivec2(brush_texoffsetx, brush_texoffsety), size, brush_texmirror != 0);
-  return scaledTexel(brtexTexture, ti, vec2(size)).r / 255.0;
+  return scaledTexel(brtexTexture, ti).r / 255.0;
 }
 
 bool lab() { return dcd_colormode == 1 || dcd_colormode == 2; }
@@ -162,7 +159,7 @@ void applyTextures(ivec2 P, inout vec3 C, inout float op) {
   if (brush_enabletexture != 0) {
     ivec2 size = texSize();
     ivec2 ti = repeatTexel(P, ivec2(brush_texoffsetx, brush_texoffsety), size, brush_texmirror != 0);
-    float tv = scaledTexel(brtexTexture, ti, vec2(size)).r / 255.0;
+    float tv = scaledTexel(brtexTexture, ti).r / 255.0;
     float k = brush_texeffect_cur;
     float ta = 1.0;
     bool alphaTex = brush_texAffect_col != 0 && brtex_bpp == 4;
@@ -171,7 +168,7 @@ void applyTextures(ivec2 P, inout vec3 C, inout float op) {
         if (!lab()) C = C * (1.0 - k) + tv * C * k;
         else C.r = C.r * (1.0 - k) + tv * C.r * k;
       } else {
-        vec4 T = scaledTexel(brtexTextureRGBA, ti, vec2(size));
+        vec4 T = scaledTexel(brtexTextureRGBA, ti);
         vec3 texel = T.rgb;
         if (brtex_bpp == 4) {
           ta = T.a / 255.0;
