@@ -52,14 +52,21 @@ press_button "$ruler_x"   # off again
 along() { painted_near "$1" $((cx - 60)) $((cy + 150)) && painted_near "$1" $((cx + 20)) $((cy + 150)); }
 until_shot along along along || fail "the stroke does not follow the ruler"
 painted_near along $((cx + 20)) $((cy + 210)) && fail "the stroke left the ruler's direction"
-
-# ---- Kaleidoscope: the panel under its button; closing it switches it off -----------
-shot before
-press_button "$kalei_x"
-until_changed panel before 200x180+$((kalei_x - 16))+70 || fail "no kaleidoscope panel under its button"
 same() {  # name ref geometry
   [ "$(compare -metric AE "$work/$1.png[$3]" "$work/$2.png[$3]" null: 2>&1)" = 0 ]
 }
+# The second click on the ruler's button is taken once the stroke's last
+# points are drawn, so the stroke may show while the bar still has the
+# ruler's own row and the pointer on its button: the picture the
+# kaleidoscope is compared with is taken once the brush row, from the
+# symmetry button to the kaleidoscope's, looks as it did at the start.
+brush_row=$((kalei_x + 16 - (symmetry_x - 16)))x32+$((symmetry_x - 16))+25
+row_back() { same "$1" page "$brush_row"; }
+until_shot before row_back before || fail "the ruler's button did not switch it off"
+
+# ---- Kaleidoscope: the panel under its button; closing it switches it off -----------
+press_button "$kalei_x"
+until_changed panel before 200x180+$((kalei_x - 16))+70 || fail "no kaleidoscope panel under its button"
 button52=32x32+$((kalei_x - 16))+25
 same panel before "$button52" && fail "the kaleidoscope button is not lit"
 # The panel's close button, 16 px in from the right end of its caption
