@@ -73,15 +73,18 @@ same panel before "$button52" && fail "the kaleidoscope button is not lit"
 # (the panel widens for its captions): where the caption's colour ends on
 # a row above its glyphs. The panel grows open over a few frames, which
 # come slowly on a busy machine: the caption is measured once two
-# screenshots in a row show the panel alike.
+# screenshots in a row show the panel alike with a caption at least as
+# wide as the panel's least width, 200.
 left=$((kalei_x - 16))
 caption_width() {  # name
   convert "$work/$1.png" -crop "500x1+$left+65" -depth 8 txt:- | grep -v '^#' |
     awk '{ c = $3; if (NR == 1) ref = c; else if (c != ref) { print NR - 1; exit } }'
 }
 opened() {  # name
-  local r=1
-  [ -f "$work/$1-before.png" ] && same "$1" "$1-before" "500x190+$left+60" && r=0
+  local r=1 w
+  w=$(caption_width "$1")
+  [ -f "$work/$1-before.png" ] && same "$1" "$1-before" "500x190+$left+60" &&
+    [ "${w:-0}" -ge 200 ] && r=0
   cp "$work/$1.png" "$work/$1-before.png"
   return $r
 }
