@@ -89,6 +89,12 @@ double lastInputAt = secondsNow();
 bool restingNow = false;
 bool restAnimates = true;
 bool tipShownInFrame = false;  // whether the last frame drew a tip
+// The canvas's textures took a change that no frame has shown yet. The
+// upload clears the document's flag, and a slow upload can outlast the
+// pause after which the program rests: a hot key that switches the
+// display, or a merge that ends after the input went quiet, would wait for
+// the next input to be seen.
+bool canvasOwed = false;
 
 }  // namespace
 
@@ -265,6 +271,7 @@ void drawFrame() {
   timer[0] = 0;
   tipShownInFrame = tooltips.showing();
   menuBarOwed = false;
+  canvasOwed = false;
   CalculateFrameRate();
   framesDrawn++;
   if (opt.swapThread) {
@@ -319,8 +326,10 @@ void MyIdle() {
       d.needUpload.store(0);
       d.splitUnderLayer();
     }
-    if (d.needUpload.load() && aftcor != 2 && d.canvas.strokeopt.needToDrawSubImage())
+    if (d.needUpload.load() && aftcor != 2 && d.canvas.strokeopt.needToDrawSubImage()) {
       d.canvas.drawSubImage();
+      canvasOwed = true;
+    }
     myclone.renderPreview();
   } catch (...) {
     mtry.myCatch("ERROR");
@@ -336,6 +345,7 @@ void MyIdle() {
   restingNow = resting();
   restAnimates = !restingNow || restAnimationRuns();
   if (restingNow && wnd && menuBarChangedAtRest()) restAnimates = true;
+  if (canvasOwed) restAnimates = true;
   if (!restAnimates) {
     // Nothing to show: the turn's clocks run on without a frame.
     autosave.calculate(autosaveIdle());

@@ -52,29 +52,39 @@ press_button "$ruler_x"   # off again
 along() { painted_near "$1" $((cx - 60)) $((cy + 150)) && painted_near "$1" $((cx + 20)) $((cy + 150)); }
 until_shot along along along || fail "the stroke does not follow the ruler"
 painted_near along $((cx + 20)) $((cy + 210)) && fail "the stroke left the ruler's direction"
-
-# ---- Kaleidoscope: the panel under its button; closing it switches it off -----------
-shot before
-press_button "$kalei_x"
-until_changed panel before 200x180+$((kalei_x - 16))+70 || fail "no kaleidoscope panel under its button"
 same() {  # name ref geometry
   [ "$(compare -metric AE "$work/$1.png[$3]" "$work/$2.png[$3]" null: 2>&1)" = 0 ]
 }
+# The second click on the ruler's button is taken once the stroke's last
+# points are drawn, so the stroke may show while the bar still has the
+# ruler's own row and the pointer on its button: the picture the
+# kaleidoscope is compared with is taken once the brush row, from the
+# symmetry button to the kaleidoscope's, looks as it did at the start.
+brush_row=$((kalei_x + 16 - (symmetry_x - 16)))x32+$((symmetry_x - 16))+25
+row_back() { same "$1" page "$brush_row"; }
+until_shot before row_back before || fail "the ruler's button did not switch it off"
+
+# ---- Kaleidoscope: the panel under its button; closing it switches it off -----------
+press_button "$kalei_x"
+until_changed panel before 200x180+$((kalei_x - 16))+70 || fail "no kaleidoscope panel under its button"
 button52=32x32+$((kalei_x - 16))+25
 same panel before "$button52" && fail "the kaleidoscope button is not lit"
 # The panel's close button, 16 px in from the right end of its caption
 # (the panel widens for its captions): where the caption's colour ends on
 # a row above its glyphs. The panel grows open over a few frames, which
 # come slowly on a busy machine: the caption is measured once two
-# screenshots in a row show the panel alike.
+# screenshots in a row show the panel alike with a caption at least as
+# wide as the panel's least width, 200.
 left=$((kalei_x - 16))
 caption_width() {  # name
   convert "$work/$1.png" -crop "500x1+$left+65" -depth 8 txt:- | grep -v '^#' |
     awk '{ c = $3; if (NR == 1) ref = c; else if (c != ref) { print NR - 1; exit } }'
 }
 opened() {  # name
-  local r=1
-  [ -f "$work/$1-before.png" ] && same "$1" "$1-before" "500x190+$left+60" && r=0
+  local r=1 w
+  w=$(caption_width "$1")
+  [ -f "$work/$1-before.png" ] && same "$1" "$1-before" "500x190+$left+60" &&
+    [ "${w:-0}" -ge 200 ] && r=0
   cp "$work/$1.png" "$work/$1-before.png"
   return $r
 }

@@ -203,6 +203,33 @@ TEST_F(SpineTurnsTest, AtRestFramesComeOnlyWhileSomethingMoves) {
   noteInput();
 }
 
+// A change of the canvas uploaded in a turn that draws no frame (the frame
+// clock not due yet) is drawn by a later turn though the input has gone
+// quiet meanwhile, as after a slow upload: the display does not keep the
+// old picture until the next input.
+TEST_F(SpineTurnsTest, ACanvasChangeUploadedWithoutAFrameIsDrawnAtRest) {
+  autosave.callCount = _autosave::kRecoveryFrame + 1;
+  for (int i = 0; i < kWindowCount; ++i) wnd[i].dirty = 0, wnd[i].animating = 0;
+  _DOCUMENT& d = doc[cd];
+  noteInput();
+  d.refresh();
+  refreshrate = 1e-6f;  // the turn uploads but draws no frame
+  const int before = framesDrawn;
+  MyIdle();
+  ASSERT_EQ(d.needUpload.load(), 0) << "the turn uploaded the change";
+  ASSERT_EQ(framesDrawn, before);
+  std::this_thread::sleep_for(std::chrono::milliseconds(int(kRestAfterSeconds * 1000) + 50));
+  refreshrate = 1e9f;
+  timer[0] = 1;
+  MyIdle();
+  EXPECT_TRUE(resting());
+  EXPECT_EQ(framesDrawn, before + 1) << "the uploaded change is drawn";
+  timer[0] = 1;
+  MyIdle();
+  EXPECT_EQ(framesDrawn, before + 1) << "once";
+  noteInput();
+}
+
 // A stroke merged after the input went quiet puts its brush in the recent
 // strip: the brushes panel is drawn again though the program rests.
 TEST_F(SpineTurnsTest, AStrokeMergedAtRestRedrawsTheRecentStrip) {
