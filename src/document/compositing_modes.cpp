@@ -105,10 +105,17 @@ CV_INLINE bool anySet(I v) {
 // std::max and std::min on float lanes, with their choice between equals:
 // the processor's maximum and minimum of (y, x), which take the second
 // operand unless the first is greater (smaller), in one instruction where
-// the compiler would compare and blend.
+// the compiler would compare and blend. Clang asks a builtin's target of
+// the function it is written in, not of the run it is inlined into, so its
+// builds (the fuzz targets) take the plain forms, which choose alike.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__clang__)
+#define CV_LANE_BUILTINS 1
+#else
+#define CV_LANE_BUILTINS 0
+#endif
 template <class F>
 CV_INLINE F maxOf(F x, F y) {
-#if defined(__x86_64__) || defined(__i386__)
+#if CV_LANE_BUILTINS
   if constexpr (sizeof(F) == 32) return __builtin_ia32_maxps256(y, x);
   if constexpr (sizeof(F) == 16) return __builtin_ia32_maxps(y, x);
 #endif
@@ -116,7 +123,7 @@ CV_INLINE F maxOf(F x, F y) {
 }
 template <class F>
 CV_INLINE F minOf(F x, F y) {
-#if defined(__x86_64__) || defined(__i386__)
+#if CV_LANE_BUILTINS
   if constexpr (sizeof(F) == 32) return __builtin_ia32_minps256(y, x);
   if constexpr (sizeof(F) == 16) return __builtin_ia32_minps(y, x);
 #endif
@@ -178,7 +185,7 @@ const double* softLightTable() {
 template <int N>
 CV_INLINE typename _lanes<N>::D lookUp(const double* table, typename _lanes<N>::I index) {
   CV_LANES;
-#if defined(__x86_64__) || defined(__i386__)
+#if CV_LANE_BUILTINS
   if constexpr (N == 8) {
     typedef double D4 __attribute__((vector_size(32)));
     typedef int32_t I4 __attribute__((vector_size(16)));
