@@ -224,6 +224,39 @@ void _mshaders::blurCircle(float x, float y, int size) {
     glUniform2i(u("discbase"), discKx, discKy);
     glUniform2f(u("discfrac"), discFx, discFy);
     glUniform1f(u("discreach"), discReach);
+    // A selection keeps pixels out of the count: mixing with the layer,
+    // those not selected at all; picking up the whole picture, those not
+    // wholly selected. Otherwise an unselected pixel counts, as an empty
+    // layer, which the grab already holds.
+    const _DOCUMENT* sd = canvas ? &doc[cd] : nullptr;
+    const bool dropped = sd && sd->selectionActive && sd->selection && (dilurfl || b.pickUp);
+    if (dropped) {
+      const uint8_t least = dilurfl ? 1 : 255;
+      blurCountCells.assign(size_t(grabSide) * size_t(grabSide), 0);
+      const int x0 = std::max(0, -originX), x1 = std::min(grabSide, W - originX);
+      const int y0 = std::max(0, -originY), y1 = std::min(grabSide, H - originY);
+      for (int ty = y0; ty < y1; ++ty) {
+        const uint8_t* sel = sd->selection + size_t(originY + ty) * size_t(W) + size_t(originX);
+        uint8_t* out = &blurCountCells[size_t(ty) * size_t(grabSide)];
+        for (int tx = x0; tx < x1; ++tx) out[tx] = sel[tx] >= least ? 255 : 0;
+      }
+      glActiveTexture(GL_TEXTURE8);
+      if (!glIsTexture(blurCountTexture)) {
+        blurCountTexture = 0;
+        glGenTextures(1, &blurCountTexture);
+      }
+      glBindTexture(GL_TEXTURE_2D, blurCountTexture);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, grabSide, grabSide, 0, GL_RED, GL_UNSIGNED_BYTE,
+                   blurCountCells.data());
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+      glUniform1i(u("countTexture"), 8);
+    }
+    glUniform1i(u("countmask"), dropped ? 1 : 0);
     // Each grab row's sums per column of quads, and its counts.
     glActiveTexture(GL_TEXTURE4);
     glBindTexture(GL_TEXTURE_2D, blend);

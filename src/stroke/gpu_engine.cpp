@@ -251,6 +251,7 @@ void _mshaders::deleteWorkTextures() {
   myDeleteTexture(blurRowTexture);
   blurRowW = blurRowH = 0;
   myDeleteTexture(blurCellTexture);
+  myDeleteTexture(blurCountTexture);
   for (uint32_t& t : blurQuadTextures) myDeleteTexture(t);
   for (uint32_t& t : blurReservoirTextures) myDeleteTexture(t);
   blurQuadSide = 0;

@@ -524,6 +524,10 @@ class _mshaders {
   uint32_t blurRowTexture = 0;
   int32_t blurRowW = 0, blurRowH = 0;
   uint32_t blurCellTexture = 0;
+  // The grab's pixels that a blur dab counts where a selection passes over
+  // some (grabSide x grabSide, 255 counted), as an R8 texture.
+  std::vector<uint8_t> blurCountCells;
+  uint32_t blurCountTexture = 0;
   // The blur grid's quads, per engine two in turn like its blur textures
   // (the current dab's and the previous one's), and the previous dab's
   // quads per side (0 none); made on the first blur dab.

@@ -420,6 +420,7 @@ struct _blurcase {
   int pickUp = 0;  // the brush picks up the whole picture
   int withLayer = 0;  // the brush mixes with the layer
   float blending = -1;  // below 0: as the brush has it
+  int selection = 0;  // a selection across the stroke's way
 };
 
 // Strokes of blurring brushes with GPU painting on and off, merged into
@@ -427,9 +428,18 @@ struct _blurcase {
 struct GpuBlurStrokeTest : GpuStrokeTestBase {
   static constexpr int W = 240, H = 160;
 
-  // Black on the left, white on the right, the canvas empty along the bottom.
-  void open(int k, bool gpu) {
+  // Black on the left, white on the right, the canvas empty along the
+  // bottom; with a selection, every fifth column unselected and the one
+  // after it half selected.
+  void open(int k, bool gpu, bool selection = false) {
     _layer& l = freshDocument(k, W, H);
+    if (selection) {
+      d().selection = new uint8_t[size_t(W) * H];
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+          d().selection[size_t(y) * W + x] = x % 5 == 0 ? 0 : x % 5 == 1 ? 128 : 255;
+      d().selectionActive = 1;
+    }
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x) {
         uint8_t* p = pixelForWrite(l, x, y);
@@ -441,6 +451,7 @@ struct GpuBlurStrokeTest : GpuStrokeTestBase {
     if (gpu) {
       shad.docInit();
       shad.copyLayerToTextures(&l, -1, 0, 0, 0);
+      if (selection) shad.copyMdatToTextures(-1, 0, 0, 0);
       shad.cheackSupportFunc();
       ASSERT_TRUE(shad.Enable(1));
     }
@@ -486,7 +497,7 @@ struct GpuBlurStrokeTest : GpuStrokeTestBase {
 
   void paint(int k, bool gpu, const _blurcase& c) {
     setBrush(c);
-    open(k, gpu);
+    open(k, gpu, c.selection != 0);
     const int passes = shad.dabPassCount;
     stroke();
     if (gpu) {
@@ -534,6 +545,13 @@ TEST_F(GpuBlurStrokeTest, BlurStrokesAcrossAnEdgeAgreeWithTheCpu) {
       {"colour amount 0.5, picking up the whole picture", 0.78f, 0.5f, 0.5f, 30, 1},
       // Blurring in the layer's own pixels.
       {"mixing with the layer", 0.78f, 0, 0.5f, 30, 0, 1},
+      // Across a selection's edge: outside it the layer counts as empty,
+      // a brush that picks up the whole picture passes over what is not
+      // wholly selected, and one mixing with the layer over what is not
+      // selected at all.
+      {"across a selection", 0.78f, 0, 0.5f, 30, 0, 0, -1, 1},
+      {"across a selection, picking up the whole picture", 0.78f, 0, 0.5f, 30, 1, 0, -1, 1},
+      {"across a selection, mixing with the layer", 0.78f, 0, 0.5f, 30, 0, 1, -1, 1},
   };
   for (const _blurcase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -589,13 +607,16 @@ TEST_F(GpuBlurStrokeTest, FormBlurStrokesAcrossAnEdgeAgreeWithTheCpu) {
       // with the layer.
       {{"form mixing with the layer, blending 0.78, a long smear", 0.525f, 0, 0.048f, 60, 0, 1, 0.78f}, 0, 0, 1},
       {{"form, colour amount 0.5, picking up the whole picture", 0.5f, 0.5f, 0.78f, 30, 1}, 0, 0, 1},
+      {{"form across a selection", 0.78f, 0, 0.5f, 40, 0, 0, -1, 1}, 0, 0, 1},
+      {{"form across a selection, picking up the whole picture", 0.78f, 0, 0.5f, 40, 1, 0, -1, 1}, 0, 0, 1},
+      {{"form across a selection, mixing with the layer", 0.78f, 0, 0.5f, 40, 0, 1, -1, 1}, 0, 0, 1},
   };
   const gputest::ScopedForms forms(2, [](_brform& f, int k) { gputest::ellipseForm(f, k == 1, 22, 14); });
   const auto paintForm = [&](int k, bool gpu, const _formcase& c) {
     setBrush(c.blur);
     _brush& b = brushf[0];
     gputest::useForm(b, c.form, c.angle, c.squeeze);
-    open(k, gpu);
+    open(k, gpu, c.blur.selection != 0);
     if (gpu) shad.createBrformsTextures(true);
     const int passes = shad.dabPassCount;
     stroke();

@@ -5,11 +5,11 @@
 // past them, the counts of the pixels summed, then the whole row's sum and
 // count). "flag" 3 forms, in one texel, what the brush holds over the
 // whole dab, carried on from the previous dab by the hale. "flag" 2 sums
-// those rows into the blur grid's quads, each mixed with the quad the
-// previous dab left at the same place of its grid by the hale and with
-// the dab's own colour. "flag" 1 draws the dab's picture over the dab box
-// into the stroke engine's current blur texture: the quads interpolated,
-// as the CPU blur grid paints between its quads. The dab program paints
+// those rows into the blur grid's quads, each mixed with what the quad the
+// previous dab left at the same place of its grid carried, by the hale.
+// "flag" 1 draws the dab's picture over the dab box into the stroke
+// engine's current blur texture: the quads with the dab's own colour mixed
+// in, interpolated as the CPU blur grid paints between its quads. The dab program paints
 // from it. Its colours are straight (not premultiplied), 0..1.
 in vec2 texCoords;
 out vec4 fragColor;
@@ -60,13 +60,18 @@ uniform int disc;
 uniform ivec2 discbase;
 uniform vec2 discfrac;
 uniform float discreach;
+// Where "countmask" is 1, the grab texels that count are those "countTexture"
+// holds at 1: a selection keeps the others out.
+uniform int countmask;
+uniform sampler2D countTexture;
 // Where texel t of the dab's picture lies on the grid: t + putat. The
 // picture covers the dab program's box, which for a form starts before
 // the pick-up box.
 uniform vec2 putat;
 uniform int past;      // the stroke is past its first points: the brush carries paint
-// The previous dab's quads, oldquads per side (0 none): colour and alpha,
-// the alpha -1 where a quad lay outside the dab and held nothing.
+// The previous dab's quads, oldquads per side (0 none): the colour and
+// alpha each carries on, before its dab's colour was mixed in, the alpha
+// -1 where a quad lay outside the dab and held nothing.
 uniform sampler2D quadTexture;
 uniform int oldquads;
 
@@ -101,6 +106,7 @@ void gatherRow() {
   float count = 0.0;
   for (int x = x0; x < x1; ++x) {
     if (!picked(ivec2(x, o.y))) continue;
+    if (countmask == 1 && texelFetch(countTexture, ivec2(x, o.y), 0).r < 0.5) continue;
     if (sums) sum += texelFetch(blendTexture, ivec2(x, o.y), 0);
     count += 1.0;
   }
@@ -208,6 +214,8 @@ Quad quadAt(ivec2 j) {
       // The previous dab's quad at the same place of its grid.
       vec2 at = clamp(floor(vec2(j) * float(oldquads) / float(quads) + 0.5), vec2(0.0),
                       vec2(float(oldquads - 1)));
+      // It holds what that quad carried on, before its dab's colour was
+      // mixed in.
       carried = texelFetch(quadTexture, ivec2(at), 0);
       carried.a = max(carried.a, 0.0);
     } else {
@@ -216,15 +224,15 @@ Quad quadAt(ivec2 j) {
       vec2 mid = (vec2(j) + 0.5) * quadSide() - putat;
       vec2 at = clamp(floor((mid + 0.5) / putw * oldputw), vec2(0.0), vec2(max(oldputw - 1.0, 0.0)));
       carried = texelFetch(blurTexture, ivec2(at), 0);
-    }
-    // The picture holds the paint with the brush colour mixed in by the
-    // colour amount; the brush carries the paint as it was before.
-    float L = brush_coloramount_cur;
-    vec4 lc = lastBrushColour();
-    if (L < 0.999) {
-      carried.a = clamp((carried.a - L * lc.a) / (1.0 - L), 0.0, 1.0);
-      if (lc.a > 0.001)
-        carried.rgb = clamp((carried.rgb - lc.rgb * L) / (1.0 - L), 0.0, 1.0);
+      // The picture holds the paint with the brush colour mixed in by the
+      // colour amount; the brush carries the paint as it was before.
+      float L = brush_coloramount_cur;
+      vec4 lc = lastBrushColour();
+      if (L < 0.999) {
+        carried.a = clamp((carried.a - L * lc.a) / (1.0 - L), 0.0, 1.0);
+        if (lc.a > 0.001)
+          carried.rgb = clamp((carried.rgb - lc.rgb * L) / (1.0 - L), 0.0, 1.0);
+      }
     }
     carriedValid = true;
     if (brush_dirtystrength_cur <= 1.0)
@@ -242,11 +250,21 @@ Quad quadAt(ivec2 j) {
   else
     colour = colour * h + (F < 0.001 ? colour : carried.rgb) * (1.0 - h);
   float a = (1.0 - h) * F + m * h;
+  if (a != 0.0) q.valid = true;
+  // What the quad carries on to the next dab; its dab's colour is mixed in
+  // where the picture is drawn.
+  q.c = vec4(colour, a);
+  return q;
+}
 
+// The quad's paint with the dab's own colour mixed in, and the brush colour
+// by the colour amount.
+vec4 withDabColour(vec4 c) {
   float L = brush_coloramount_cur;
   vec4 k = dabColour();
+  vec3 colour = c.rgb;
+  float a = c.a;
   if (a != 0.0) {
-    q.valid = true;
     colour = ((k.rgb * k.a + colour * a) / (a + k.a)) * (1.0 - a) + colour * a;
     vec4 bc = brushColour();
     if (bc.a > 0.001) colour = colour * (1.0 - L) + bc.rgb * L;
@@ -255,8 +273,7 @@ Quad quadAt(ivec2 j) {
     colour = k.rgb;
     a = L * k.a;
   }
-  q.c = vec4(clamp(colour, 0.0, 1.0), clamp(a, 0.0, 1.0));
-  return q;
+  return vec4(clamp(colour, 0.0, 1.0), clamp(a, 0.0, 1.0));
 }
 
 // The row through quad c of the 3 x 3 block g around the pixel's quad:
@@ -273,7 +290,7 @@ Quad stored(ivec2 j) {
   if (j.x < 0 || j.y < 0 || j.x >= quads || j.y >= quads) return q;
   vec4 t = texelFetch(quadTexture, j, 0);
   q.valid = t.a >= 0.0;
-  q.c = vec4(t.rgb, max(t.a, 0.0));
+  q.c = withDabColour(vec4(t.rgb, max(t.a, 0.0)));
   return q;
 }
 vec4 rowMix(Quad l, Quad c, Quad r, float fx) {
