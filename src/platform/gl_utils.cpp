@@ -43,3 +43,20 @@ void makeEmptyTexture(uint32_t& name, int internalFormat, int w, int h, int wrap
   glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glBindTexture(GL_TEXTURE_2D, 0);
 }
+
+void sendTableTexture(uint32_t& name, int unit, int internalFormat, int w, int h, int format, int type,
+                      const void* data, int alignment) {
+  glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+  if (!glIsTexture(name)) {
+    name = 0;
+    glGenTextures(1, &name);
+  }
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+  glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, w, h, 0, GLenum(format), GLenum(type), data);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}

@@ -17,3 +17,9 @@ void myDeleteTexture(uint32_t& name);
 // filters given, into name; no texture is left bound.
 void makeEmptyTexture(uint32_t& name, int internalFormat, int w, int h, int wrap, int minFilter,
                       int magFilter);
+// Sends a w x h table of values (format and type as glTexImage2D takes them,
+// rows aligned to `alignment` bytes) to the texture the variable names,
+// made first when it is none, read texel for texel (nearest, clamped), and
+// leaves it bound on texture unit `unit`.
+void sendTableTexture(uint32_t& name, int unit, int internalFormat, int w, int h, int format, int type,
+                      const void* data, int alignment = 4);

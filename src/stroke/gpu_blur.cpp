@@ -207,17 +207,7 @@ void _mshaders::blurCircle(float x, float y, int size) {
       for (int k = q + 1; k < quads; ++k)
         cells[size_t(k) * 4 + size_t(2 * axis)] = cells[size_t(k) * 4 + size_t(2 * axis) + 1] = last;
     }
-    glActiveTexture(GL_TEXTURE2);
-    if (!glIsTexture(blurCellTexture)) {
-      blurCellTexture = 0;
-      glGenTextures(1, &blurCellTexture);
-    }
-    glBindTexture(GL_TEXTURE_2D, blurCellTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, quads, 1, 0, GL_RGBA, GL_FLOAT, cells.data());
+    sendTableTexture(blurCellTexture, 2, GL_RGBA32F, quads, 1, GL_RGBA, GL_FLOAT, cells.data());
     glUniform1i(u("cellTexture"), 2);
     glUniform1i(u("quads"), quads);
     glUniform1i(u("disc"), form ? 0 : 1);
@@ -240,20 +230,8 @@ void _mshaders::blurCircle(float x, float y, int size) {
         uint8_t* out = &blurCountCells[size_t(ty) * size_t(grabSide)];
         for (int tx = x0; tx < x1; ++tx) out[tx] = sel[tx] >= least ? 255 : 0;
       }
-      glActiveTexture(GL_TEXTURE8);
-      if (!glIsTexture(blurCountTexture)) {
-        blurCountTexture = 0;
-        glGenTextures(1, &blurCountTexture);
-      }
-      glBindTexture(GL_TEXTURE_2D, blurCountTexture);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, grabSide, grabSide, 0, GL_RED, GL_UNSIGNED_BYTE,
-                   blurCountCells.data());
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+      sendTableTexture(blurCountTexture, 8, GL_R8, grabSide, grabSide, GL_RED, GL_UNSIGNED_BYTE,
+                       blurCountCells.data(), 1);
       glUniform1i(u("countTexture"), 8);
     }
     glUniform1i(u("countmask"), dropped ? 1 : 0);

@@ -228,20 +228,8 @@ void _mshaders::drawShader_blendCircle(float x, float y) {
   const GLuint p = progBlendgrab;
   auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
   if (formPick) {
-    glActiveTexture(GL_TEXTURE7);
-    if (!glIsTexture(formPickTexture)) {
-      formPickTexture = 0;
-      glGenTextures(1, &formPickTexture);
-    }
-    glBindTexture(GL_TEXTURE_2D, formPickTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, maskSide, maskSide, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 formPickCells.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    sendTableTexture(formPickTexture, 7, GL_R8, maskSide, maskSide, GL_RED, GL_UNSIGNED_BYTE,
+                     formPickCells.data(), 1);
     glUniform1i(u("pickmask"), 7);
   }
   glUniform1i(u("maskside"), maskSide);
