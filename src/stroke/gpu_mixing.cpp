@@ -14,6 +14,7 @@
 #include "brush/tip_forms.h"
 #include "document/document.h"
 #include "document/document_globals.h"
+#include "document/layer.h"
 #include "foundation/foundation_globals.h"
 #include "platform/gl_utils.h"
 #include "platform/platform_globals.h"
@@ -234,6 +235,12 @@ void _mshaders::drawShader_blendCircle(float x, float y) {
   }
   glUniform1i(u("maskside"), maskSide);
   glUniform2f(u("maskorigin"), float(maskX), float(maskY));
+  // Outside the selection the CPU pick-up takes a mask's background at
+  // full alpha and any other layer as empty.
+  const bool onMask = d.layers && d.currentLayer >= 0 && d.currentLayer < kLayerSlots &&
+                      d.layers[d.currentLayer].isMask;
+  const float background = onMask && !d.layers[d.currentLayer].maskBlack ? 1.f : 0.f;
+  glUniform4f(u("outsidelayer"), background, background, background, onMask ? 1.f : 0.f);
   const int images = (currentBrush >= 0 && size_t(currentBrush) < brushf.size() &&
                       brushf[size_t(currentBrush)].doubleOn && &b != &brushf[size_t(currentBrush)])
                          ? 1

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "document/layer_actions.h"
 #include "gpu_fixture.h"
 #include "stroke/blur_accumulator.h"
 #include "stroke/colour_mixing.h"
@@ -421,6 +422,7 @@ struct _blurcase {
   int withLayer = 0;  // the brush mixes with the layer
   float blending = -1;  // below 0: as the brush has it
   int selection = 0;  // a selection across the stroke's way
+  int mask = 0;  // the stroke paints on a mask of the layer: 1 on white, 2 on black
 };
 
 // Strokes of blurring brushes with GPU painting on and off, merged into
@@ -430,27 +432,43 @@ struct GpuBlurStrokeTest : GpuStrokeTestBase {
 
   // Black on the left, white on the right, the canvas empty along the
   // bottom; with a selection, every fifth column unselected and the one
-  // after it half selected.
-  void open(int k, bool gpu, bool selection = false) {
-    _layer& l = freshDocument(k, W, H);
-    if (selection) {
+  // after it half selected. A mask added to that layer (the mask command
+  // makes a white one, or a black one from an active selection) is dark
+  // grey on the left and light grey on the right.
+  void open(int k, bool gpu, bool selection = false, int mask = 0) {
+    _layer* l = &freshDocument(k, W, H);
+    const auto select = [&] {
       d().selection = new uint8_t[size_t(W) * H];
       for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
           d().selection[size_t(y) * W + x] = x % 5 == 0 ? 0 : x % 5 == 1 ? 128 : 255;
       d().selectionActive = 1;
-    }
+    };
+    if (selection && mask != 1) select();
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x) {
-        uint8_t* p = pixelForWrite(l, x, y);
+        uint8_t* p = pixelForWrite(*l, x, y);
         const uint8_t v = x < W / 2 ? 0 : 255;
         p[0] = p[1] = p[2] = v;
         p[3] = y >= 110 ? 0 : 255;
       }
+    if (mask) {
+      newMaskLayer();
+      l = &layer();
+      ASSERT_TRUE(l->isMask);
+      ASSERT_EQ(l->maskBlack, mask == 2);
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+          uint8_t* p = pixelForWrite(*l, x, y);
+          p[0] = p[1] = p[2] = x < W / 2 ? 60 : 190;
+          p[3] = 255;
+        }
+    }
+    if (selection && mask == 1) select();
     shad.gpuOn = gpu ? 1 : 0;
     if (gpu) {
       shad.docInit();
-      shad.copyLayerToTextures(&l, -1, 0, 0, 0);
+      shad.copyLayerToTextures(l, -1, 0, 0, 0);
       if (selection) shad.copyMdatToTextures(-1, 0, 0, 0);
       shad.cheackSupportFunc();
       ASSERT_TRUE(shad.Enable(1));
@@ -497,7 +515,7 @@ struct GpuBlurStrokeTest : GpuStrokeTestBase {
 
   void paint(int k, bool gpu, const _blurcase& c) {
     setBrush(c);
-    open(k, gpu, c.selection != 0);
+    open(k, gpu, c.selection != 0, c.mask);
     const int passes = shad.dabPassCount;
     stroke();
     if (gpu) {
@@ -552,6 +570,10 @@ TEST_F(GpuBlurStrokeTest, BlurStrokesAcrossAnEdgeAgreeWithTheCpu) {
       {"across a selection", 0.78f, 0, 0.5f, 30, 0, 0, -1, 1},
       {"across a selection, picking up the whole picture", 0.78f, 0, 0.5f, 30, 1, 0, -1, 1},
       {"across a selection, mixing with the layer", 0.78f, 0, 0.5f, 30, 0, 1, -1, 1},
+      // On a mask, outside the selection counts as the mask's background,
+      // wholly there.
+      {"across a selection on a white mask", 0.78f, 0, 0.5f, 30, 0, 0, -1, 1, 1},
+      {"across a selection on a black mask", 0.78f, 0, 0.5f, 30, 0, 0, -1, 1, 2},
   };
   for (const _blurcase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "brush/main_colour.h"
+#include "document/layer_actions.h"
 #include "stroke/colour_mixing.h"
 #include "gpu_fixture.h"
 #include "stroke/mazok.h"
@@ -172,32 +173,52 @@ struct _mixcase {
   bool empty = false;  // an empty layer: the brush loads up transparency
   bool withLayer = false;  // the brush mixes with the layer's own pixels
   bool selection = false;  // a selection fading in across the stroke, none in its top rows
+  int mask = 0;  // the stroke paints on a mask of the layer: 1 on white, 2 on black
+  int worst = 12;  // the bounds of the difference: the worst channel and the mean
+  double mean = 3;
 };
 
 struct GpuMixingStrokeTest : GpuStrokeTestBase {
   static constexpr int W = 300, H = 200;
 
   // Document k: red on the left, blue on the right (or red all over), a
-  // half-transparent band along the bottom.
-  void open(int k, bool gpu, bool uniformRed, bool empty = false, bool selection = false) {
-    _layer& l = freshDocument(k, W, H);
-    if (selection) {
+  // half-transparent band along the bottom. A mask added to that layer
+  // (the mask command makes a white one, or a black one from an active
+  // selection) is dark grey on the left and light grey on the right: its
+  // background shows only where the mixing takes it.
+  void open(int k, bool gpu, bool uniformRed, bool empty = false, bool selection = false, int mask = 0) {
+    _layer* l = &freshDocument(k, W, H);
+    const auto select = [&] {
       d().selection = new uint8_t[size_t(W) * H];
       for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) d().selection[size_t(y) * W + x] = y < 118 ? 0 : uint8_t(std::min(255, x));
       d().selectionActive = 1;
-    }
+    };
+    if (selection && mask != 1) select();
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x) {
         const bool red = uniformRed || x < 150;
-        uint8_t* p = pixelForWrite(l, x, y);
+        uint8_t* p = pixelForWrite(*l, x, y);
         p[0] = red ? 230 : 20, p[1] = red ? 20 : 40, p[2] = red ? 10 : 220;
         p[3] = empty ? 0 : y >= 150 ? 140 : 255;
       }
+    if (mask) {
+      newMaskLayer();
+      l = &layer();
+      ASSERT_TRUE(l->isMask);
+      ASSERT_EQ(l->maskBlack, mask == 2);
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+          uint8_t* p = pixelForWrite(*l, x, y);
+          p[0] = p[1] = p[2] = x < 150 ? 70 : 180;
+          p[3] = 255;
+        }
+    }
+    if (selection && mask == 1) select();
     shad.gpuOn = gpu ? 1 : 0;
     if (gpu) {
       shad.docInit();
-      shad.copyLayerToTextures(&l, -1, 0, 0, 0);
+      shad.copyLayerToTextures(l, -1, 0, 0, 0);
       if (selection) shad.copyMdatToTextures(-1, 0, 0, 0);
       shad.cheackSupportFunc();
       ASSERT_TRUE(shad.Enable(1));
@@ -242,7 +263,7 @@ struct GpuMixingStrokeTest : GpuStrokeTestBase {
 
   void paint(int k, bool gpu, const _mixcase& c) {
     setBrush(c);
-    open(k, gpu, c.uniformRed, c.empty, c.selection);
+    open(k, gpu, c.uniformRed, c.empty, c.selection, c.mask);
     const int calcs = shad.mixCalcCount, passes = shad.dabPassCount;
     stroke();
     // The GPU painted the dabs and mixed their colours.
@@ -285,6 +306,18 @@ TEST_F(GpuMixingStrokeTest, MixingStrokesAgreeWithTheCpu) {
       {"mix with layer", 0.5f, 0.3f, false, false, false, true},
       {"mix with layer, colour amount 0", 0, 0.2f, false, false, false, true},
       {"mix with layer under a partial selection", 0.3f, 0.2f, false, false, false, true, true},
+      // The rows below pick up what the CPU picks up: their dab colours
+      // agree to hundredths of a level, as one dab's do. A merged pixel is
+      // rounded to a byte on each side, so one whose colour lies at a half
+      // may come out a level apart, and a dab that picks up such a pixel
+      // may carry it one level further: 2 at worst, at few pixels.
+      //
+      // Outside the selection a mask counts as its background, wholly
+      // there; picking up the whole picture passes over those pixels.
+      {"on a white mask under a partial selection", 0.3f, 0.2f, false, false, false, false, true, 1, 2, 0.05},
+      {"on a black mask under a partial selection", 0.3f, 0.2f, false, false, false, false, true, 2, 2, 0.05},
+      {"picking up the whole picture on a mask under a partial selection", 0.4f, 0.3f, true, false,
+       false, false, true, 1, 2, 0.05},
   };
   for (const _mixcase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -293,8 +326,8 @@ TEST_F(GpuMixingStrokeTest, MixingStrokesAgreeWithTheCpu) {
     int worst = 0;
     double mean = 0;
     differ(1, 2, worst, mean);
-    EXPECT_LE(worst, 12);
-    EXPECT_LT(mean, 3);
+    EXPECT_LE(worst, c.worst);
+    EXPECT_LT(mean, c.mean);
     // The stroke painted: the path's middle left pure red and pure blue.
     const _rgba mid = _rgba::fromPacked(doc[2].getPixelFromLayer(150, 128, doc[2].currentLayer));
     if (c.colorAmount < 1) {

@@ -16,6 +16,7 @@ uniform sampler2D layTexture;    // the tile's layer
 uniform sampler2D underTexture;  // the tile's picture below the layer
 uniform sampler2D selectTexture;
 uniform int dcd_select;
+uniform vec4 outsidelayer;       // the layer outside the selection: nothing, or a mask's background
 uniform float texsize;
 uniform float texposx, texposy;  // the tile's corner in document pixels
 uniform float docc_width, docc_height;
@@ -67,8 +68,10 @@ void main() {
     fragColor = vec4(c, 1.0);
     return;
   }
-  // Outside the selection the layer counts as empty.
-  float La = outside ? 0.0 : l.a;
+  // Outside the selection the layer counts as empty: a mask as its
+  // background, wholly there.
+  if (outside) l = outsidelayer;
+  float La = l.a;
   float U = As + La - As * La;
   if (U < 0.001) return;
   fragColor = vec4(l.rgb * La * (1.0 - As) + s.rgb * As, U);
