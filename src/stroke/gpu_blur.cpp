@@ -110,12 +110,13 @@ int _mshaders::formBlurBox(float x, float y, int& ox, int& oy) {
   return side;
 }
 
-void _mshaders::blurCircle(float x, float y, int size) {
+void _mshaders::blurCircle(float x, float y, int size, int grabMargin) {
   if (!Enable(0) || !brush || !progBlur || size <= 0) return;
   _brush& b = *brush;
   // A form's dab was grabbed over its pick-up box, which is its box side.
   const bool form = b.tipKind == 2 && formBlurSide > 0;
   if (form) size = formBlurSide;
+  const int margin = form ? 0 : grabMargin;
   const int k = cm == 1 ? 1 : 0;
   const uint32_t blend = k ? partnerBlendTexture : blendTexture;
   uint8_t& index = k ? partnerBlurPingPong : blurPingPong;
@@ -140,7 +141,7 @@ void _mshaders::blurCircle(float x, float y, int size) {
   // row of quads, the grab's columns and rows whose pixels it gathers,
   // measured as the CPU measures them, less those outside the canvas.
   const int formSpan = std::max(int(b.size.val2), 10) + 3;
-  const int grabSide = form ? D : D + 1;
+  const int grabSide = form ? D : D + 1 + 2 * margin;
   int quads = 0;
   int originX = 0, originY = 0;  // the grab's texel 0 in document pixels
   float discFx = 0, discFy = 0, discReach = 0;
@@ -165,7 +166,7 @@ void _mshaders::blurCircle(float x, float y, int size) {
     const float half = b.size.val2 < 2 ? 4 : size / 2 + 3;
     quads = _blur::sideFor(b.blur.val2, size);
     gridSpan = 2 * half;
-    originX = int(std::floor(x)), originY = int(std::floor(y));
+    originX = int(std::floor(x)) - margin, originY = int(std::floor(y)) - margin;
     const int ix = int(cxd), iy = int(cyd);
     discFx = cxd - float(ix), discFy = cyd - float(iy);
     discKx = originX - ix, discKy = originY - iy;
@@ -304,9 +305,9 @@ void _mshaders::blurCircle(float x, float y, int size) {
                 std::floor(py - h) - float(formBlurY));
     viewport = std::min(int(dabBoxSize(b, b.size.val2)) + 6, workSize);
   } else {
-    // Box pixel t lies at t + 1 - fraction + the grab's offset from the
-    // dab's whole pixel, and half the span on.
-    glUniform2f(u("putat"), along(0, 0), along(0, 1));
+    // Box pixel t is grab texel t + margin, which lies at that texel's
+    // offset from the dab's whole pixel + 1 - fraction, and half the span on.
+    glUniform2f(u("putat"), along(margin, 0), along(margin, 1));
   }
   glUniform1i(u("quads"), quads);
   const bool past = mazok[k].pointsDrawn > 1;

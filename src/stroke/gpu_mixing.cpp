@@ -178,14 +178,19 @@ void _mshaders::drawShader_blendCircle(float x, float y) {
     Y = float(maskY);
     D = maskSide - 1;
   }
-  // The grab square reaches one texel past the box, and stays below the
+  // Mixing with the layer, a large round dab picks up two pixels further:
+  // its disc is that of a dab four pixels larger, and so is the square it
+  // is grabbed over, around the same box.
+  const int grow = !formPick && dilurfl && s >= 100 ? 2 : 0;
+  const float discSize = s + float(2 * grow);
+  const float GX = X - float(grow), GY = Y - float(grow);
+  const int GD = D + 2 * grow;
+  // The grab square reaches one texel past that box, and stays below the
   // state row.
-  const int G = D + 1;
+  const int G = GD + 1;
   if (D <= 0 || G >= workSize - 1) return;
   const int engine = cm == 1 ? 1 : 0;
   const uint32_t target = engine ? partnerBlendTexture : blendTexture;
-  // Mixing with the layer, a large round dab picks up two pixels further.
-  const float discSize = dilurfl && s >= 100 ? s + 4 : s;
   mixCount = formPick ? formPickCount : pickDiscCount(x, y, discSize, d.canvas.width, d.canvas.height);
   if (dilurfl && d.selectionActive && d.selection) {
     if (!formPick) {
@@ -254,7 +259,7 @@ void _mshaders::drawShader_blendCircle(float x, float y) {
   float qx = squeezeFactor(b.squeeze.val2), qy = squeezeFactor(b.squeeze2.val2);
   if (b.formsdvig.flipX) qx = -qx;
   if (b.formsdvig.flipY) qy = -qy;
-  for (const _gpublendpart& part : blendParts(X, Y, D, tileCols, tileRows)) {
+  for (const _gpublendpart& part : blendParts(GX, GY, GD, tileCols, tileRows)) {
     const size_t tile = size_t(part.row * tileCols + part.col);
     // Each pass covers the whole square and keeps to its own tile's texels,
     // so the parts meet without a gap or an overlap wherever the box's
@@ -264,13 +269,13 @@ void _mshaders::drawShader_blendCircle(float x, float y) {
     glUniform1f(u("maxbrushsize"), float(workSize));
     glUniform1f(u("XX"), part.ox);
     glUniform1f(u("YY"), part.oy);
-    glUniform1f(u("X1"), X);
-    glUniform1f(u("Y1"), Y);
+    glUniform1f(u("X1"), GX);
+    glUniform1f(u("Y1"), GY);
     glUniform1f(u("dabx"), x);
     glUniform1f(u("daby"), y);
     glUniform1i(u("border"), 2);
     glUniform1f(u("brush_size"), s);
-    glUniform1i(u("size"), D);
+    glUniform1i(u("size"), GD);
     glUniform1i(u("vx"), part.vx);
     glUniform1i(u("vy"), part.vy);
     glUniform1i(u("vw"), part.vw);
@@ -291,7 +296,8 @@ void _mshaders::drawShader_blendCircle(float x, float y) {
   barrier();
 
   // An area pick fills the work textures once, for the first blurring dab.
-  if (pickPending && pickCount <= 0 && b.blur.val2 < 0.99f) {
+  const bool seeded = pickPending && pickCount <= 0 && b.blur.val2 < 0.99f;
+  if (seeded) {
     for (uint32_t t : {blendTexture, partnerBlendTexture, blurTextures[0], blurTextures[1],
                        blurTextures[2], blurTextures[3]})
       copyPickareaToBlendtex(D, t);
@@ -300,10 +306,12 @@ void _mshaders::drawShader_blendCircle(float x, float y) {
     for (_mazok& e : mazok) e.blur.firstDab = 0;
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
   }
+  // The blur passes lay their picture over the dab box, inside the grab;
+  // an area pick's picture put in place of the grab lies at the box.
   if (b.blur.val2 < 0.99f)
-    blurCircle(X, Y, D);
+    blurCircle(X, Y, D, seeded ? 0 : grow);
   else
-    blendColorCalc(D);
+    blendColorCalc(GD);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glActiveTexture(GL_TEXTURE0);
 }

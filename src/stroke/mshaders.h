@@ -537,9 +537,10 @@ class _mshaders {
   int32_t blurQuadSide = 0;
   int32_t blurQuadsLast[2] = {0, 0};
   bool makeBlurQuadTextures();
-  // The blur passes of one dab of box side size, after the canvas under it
-  // was grabbed into the engine's blend texture (x and y are not used).
-  void blurCircle(float x, float y, int size);
+  // The blur passes of one dab of box side size, its corner at (x, y),
+  // after the canvas under it was grabbed into the engine's blend texture
+  // over that box grown by grabMargin on every side (a round dab's).
+  void blurCircle(float x, float y, int size, int grabMargin = 0);
   // At stroke start: the blur textures of the brush and its partner are
   // cleared unless the brush keeps its dirt, and their next dab starts afresh.
   void prepareBlur();

@@ -574,6 +574,9 @@ TEST_F(GpuBlurStrokeTest, BlurStrokesAcrossAnEdgeAgreeWithTheCpu) {
       // wholly there.
       {"across a selection on a white mask", 0.78f, 0, 0.5f, 30, 0, 0, -1, 1, 1},
       {"across a selection on a black mask", 0.78f, 0, 0.5f, 30, 0, 0, -1, 1, 2},
+      // From size 100 a dab mixing with the layer gathers two pixels past
+      // its box on every side; its picture still lies over the box.
+      {"mixing with the layer, size 110", 0.78f, 0, 0.5f, 110, 0, 1},
   };
   for (const _blurcase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -71,6 +71,7 @@ TEST_F(GpuMixingTest, OneDabPicksUpWhatTheCpuPicksUp) {
     float x, y, size;
     bool pickUnder;
     size_t reductions;  // passes the mixing runs
+    bool withLayer = false;  // the dab mixes with the layer's own pixels
   };
   const _case cases[] = {
       {"box of 16 inside a tile: no reduction", 150, 100, 12, false, 0},
@@ -79,16 +80,33 @@ TEST_F(GpuMixingTest, OneDabPicksUpWhatTheCpuPicksUp) {
       {"box of 404 over four tiles", 1020, 1030, 400, false, 3},
       {"picking up the whole picture", 1030, 1030, 60, true, 1},
       {"half outside the canvas", 6, 1095, 40, false, 1},
+      // From size 100 a dab mixing with the layer picks up two pixels past
+      // its box on every side; a grab without them lowers the alpha.
+      {"mixing with the layer, size 100", 300.5f, 300.5f, 100, false, 2, true},
+      {"mixing with the layer, size 151 off a pixel's centre", 400.3f, 400.7f, 151, false, 2, true},
+      {"mixing with the layer, size 120 past the left edge", 60, 1040, 120, false, 2, true},
   };
   rampLayer(1100, 1100);
   for (const _case& c : cases) {
     SCOPED_TRACE(c.what);
     pickingBrush(*brush, c.size);
     brush->pickUp = c.pickUnder ? 1 : 0;
+    brush->ownBlend = c.withLayer ? 1 : 0;
+    // As a pen-down decides it: mixing with the layer, the GPU stroke
+    // textures start as the layer, as the CPU's untouched stroke buffer
+    // reads.
+    dilurfl = directMixing();
+    if (dilurfl) shad.copyLaytexturesToMtextures();
     const _rgbaf want = cpuPick(c.x, c.y);
     shad.clearTexture(&shad.blendTexture);
     shad.drawShader_blendCircle(c.x, c.y);
     const _rgbaf got = gpuDabColour();
+    // The next case starts from clean stroke buffers.
+    if (dilurfl) {
+      shad.clearShaderTexture();
+      doc[cd].clearLdataf();
+      dilurfl = 0;
+    }
     EXPECT_EQ(shad.lastReductions.size(), c.reductions);
     // The largest box reduces its first level from every second texel.
     const float tolerance = c.size >= 400 ? 1.5f : 0.3f;
@@ -176,6 +194,7 @@ struct _mixcase {
   int mask = 0;  // the stroke paints on a mask of the layer: 1 on white, 2 on black
   int worst = 12;  // the bounds of the difference: the worst channel and the mean
   double mean = 3;
+  float size = 26;
 };
 
 struct GpuMixingStrokeTest : GpuStrokeTestBase {
@@ -228,7 +247,7 @@ struct GpuMixingStrokeTest : GpuStrokeTestBase {
   void setBrush(const _mixcase& c) {
     _brush& b = brushf[0];
     plainBrush(b);
-    b.size = {26, 26, 0, 1000};
+    b.size = {c.size, c.size, 0, 1000};
     b.hardness = {0.6f, 0.6f, 0, 1};
     b.spacing = {4, 4, 0, 5000};
     b.colorAmount = {c.colorAmount, c.colorAmount, 0, 1};
@@ -318,6 +337,9 @@ TEST_F(GpuMixingStrokeTest, MixingStrokesAgreeWithTheCpu) {
       {"on a black mask under a partial selection", 0.3f, 0.2f, false, false, false, false, true, 2, 2, 0.05},
       {"picking up the whole picture on a mask under a partial selection", 0.4f, 0.3f, true, false,
        false, false, true, 1, 2, 0.05},
+      // From size 100 a dab mixing with the layer picks up two pixels past
+      // its box on every side.
+      {"mix with layer, size 110", 0.3f, 0.2f, false, false, false, true, false, 0, 2, 0.05, 110},
   };
   for (const _mixcase& c : cases) {
     SCOPED_TRACE(c.what);
