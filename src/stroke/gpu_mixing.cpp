@@ -82,6 +82,17 @@ int unselectedInDisc(const _DOCUMENT& d, float x, float y, float size) {
   return count;
 }
 
+// The layer outside the selection as program p's "outsidelayer": the CPU
+// pick-up takes a mask's background there at full alpha, and any other
+// layer as empty.
+void sendOutsideLayer(GLuint p, const _DOCUMENT& d) {
+  const bool onMask = d.layers && d.currentLayer >= 0 && d.currentLayer < kLayerSlots &&
+                      d.layers[d.currentLayer].isMask;
+  const float background = onMask && !d.layers[d.currentLayer].maskBlack ? 1.f : 0.f;
+  glUniform4f(glGetUniformLocation(p, "outsidelayer"), background, background, background,
+              onMask ? 1.f : 0.f);
+}
+
 }  // namespace
 
 bool pickAreaStateOfShad() { return shad.pickAreaState != 0; }
@@ -240,12 +251,7 @@ void _mshaders::drawShader_blendCircle(float x, float y) {
   }
   glUniform1i(u("maskside"), maskSide);
   glUniform2f(u("maskorigin"), float(maskX), float(maskY));
-  // Outside the selection the CPU pick-up takes a mask's background at
-  // full alpha and any other layer as empty.
-  const bool onMask = d.layers && d.currentLayer >= 0 && d.currentLayer < kLayerSlots &&
-                      d.layers[d.currentLayer].isMask;
-  const float background = onMask && !d.layers[d.currentLayer].maskBlack ? 1.f : 0.f;
-  glUniform4f(u("outsidelayer"), background, background, background, onMask ? 1.f : 0.f);
+  sendOutsideLayer(p, d);
   const int images = (currentBrush >= 0 && size_t(currentBrush) < brushf.size() &&
                       brushf[size_t(currentBrush)].doubleOn && &b != &brushf[size_t(currentBrush)])
                          ? 1
@@ -588,6 +594,7 @@ void _mshaders::pickarea(float x, float y) {
     glUniform1i(u("brush_pickunder"), b.pickUp ? 1 : 0);
     glUniform1f(u("brush_transparency_cur"), b.blending.val);
     glUniform1i(u("dilurfl"), direct);
+    sendOutsideLayer(p, d);
     glUniform4f(u("brush_curcolor"), maincolor.r / 255, maincolor.g / 255, maincolor.b / 255,
                 maincolor.a / 255);
     glUniform4f(u("brush_dirtycolor"), b.dirtColor.r / 255, b.dirtColor.g / 255,

@@ -378,30 +378,54 @@ TEST_F(GpuMixingStrokeTest, PickingUpRedPaintsRedAndRepeats) {
 }
 
 TEST_F(GpuMixingStrokeTest, TheBrushTakesUpAnAreaPickAsACpuBrushLoadedWithItsColour) {
-  // Picked in the blue, the stroke starts blue and turns red as the brush
-  // picks up there: as a CPU brush whose reservoir holds that blue.
+  // The stroke starts in the colour picked and turns to what the brush
+  // picks up on its way: as a CPU brush whose reservoir holds the colour
+  // its own pick-up finds over the picked area.
+  struct _pickcase {
+    const char* what;
+    float x, y;  // the pick
+    _rgbaf loaded;  // what the CPU pick-up finds there, all one colour
+    int mask = 0;  // as in the mixing rows, with their selection
+    int worst = 12;  // the bounds of the difference: the worst channel and the mean
+    double mean = 3;
+  };
+  const _pickcase cases[] = {
+      {"picked in the blue", 250, 60, {20, 40, 220, 1}},
+      // On a mask a pixel not wholly selected is the mask's background,
+      // wholly there, to the pick as to a dab; the strokes pick up what the
+      // CPU picks up, as the mask rows of the mixing table do: 2 and 0.05.
+      // Centred on the selection's top edge where the mask's light grey is
+      // wholly selected, the pick is half white, half grey.
+      {"picked across the selection's edge on a white mask", 270, 118, {217.5f, 217.5f, 217.5f, 1}, 1, 2,
+       0.05},
+      {"picked where a black mask is partly selected", 200, 170, {0, 0, 0, 1}, 2, 2, 0.05},
+  };
   const _mixcase c{"colour amount 0, hale 0.2", 0, 0.2f, false, false};
-  setBrush(c);
-  brushf[0].reservoirColor = {20, 40, 220, 1};
-  brushf[0].reservoirValid = 1;
-  open(1, false, false);
-  stroke();
-
-  setBrush(c);
-  open(2, true, false);
-  const int taken = shad.takeUpCount;
-  d().canvas.pickAreaColor(250, 60);
-  EXPECT_TRUE(shad.pickPending());
-  stroke();
-  EXPECT_EQ(shad.takeUpCount, taken + 1);
-  int worst = 0;
+  int worst = 0, taken = 0;
   double mean = 0;
-  differ(1, 2, worst, mean);
-  EXPECT_LE(worst, 12);
-  EXPECT_LT(mean, 3);
-  const _rgba start = _rgba::fromPacked(doc[2].getPixelFromLayer(66, 121, doc[2].currentLayer));
-  EXPECT_GT(start.b, 120);
-  EXPECT_LT(start.r, 120);
+  for (const _pickcase& p : cases) {
+    SCOPED_TRACE(p.what);
+    setBrush(c);
+    brushf[0].reservoirColor = p.loaded;
+    brushf[0].reservoirValid = 1;
+    open(1, false, false, false, p.mask != 0, p.mask);
+    stroke();
+
+    setBrush(c);
+    open(2, true, false, false, p.mask != 0, p.mask);
+    taken = shad.takeUpCount;
+    d().canvas.pickAreaColor(p.x, p.y);
+    EXPECT_TRUE(shad.pickPending());
+    stroke();
+    EXPECT_EQ(shad.takeUpCount, taken + 1);
+    differ(1, 2, worst, mean);
+    EXPECT_LE(worst, p.worst);
+    EXPECT_LT(mean, p.mean);
+    if (p.mask) continue;
+    const _rgba start = _rgba::fromPacked(doc[2].getPixelFromLayer(66, 121, doc[2].currentLayer));
+    EXPECT_GT(start.b, 120);
+    EXPECT_LT(start.r, 120);
+  }
 
   // Taken up once: the next stroke mixes from the canvas alone, as a CPU
   // brush with an empty reservoir; a flat colour ends the pick.

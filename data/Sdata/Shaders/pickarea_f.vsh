@@ -14,6 +14,7 @@ uniform sampler2D layTexture;
 uniform sampler2D underTexture;
 uniform sampler2D selectTexture;
 uniform int dcd_select;
+uniform vec4 outsidelayer;  // the layer outside the selection: nothing, or a mask's background
 uniform float texsize;
 uniform float texposx, texposy;
 uniform float docc_width, docc_height;
@@ -55,9 +56,16 @@ void main() {
   if (k <= 0.0) return;
   if (P.x < 0.0 || P.y < 0.0 || P.x >= docc_width || P.y >= docc_height) return;
   ivec2 tt = ivec2(t);
-  if (dcd_select != 0 && texelFetch(selectTexture, tt, 0).r < 0.5) return;
   vec4 s = texelFetch(mTexture, tt, 0);
   vec4 l = texelFetch(layTexture, tt, 0);
+  // Outside the selection nothing is picked, but on a mask a dab's own
+  // pick-up takes every pixel not wholly selected as the mask's
+  // background, wholly there (a mask is never mixed with directly).
+  float sel = dcd_select != 0 ? texelFetch(selectTexture, tt, 0).r : 1.0;
+  if (outsidelayer.a > 0.0 && brush_pickunder == 0 && dilurfl == 0 && sel < 0.999)
+    l = outsidelayer;
+  else if (sel < 0.5)
+    return;
   vec3 c;
   float w;
   if (dilurfl != 0) {
