@@ -252,7 +252,7 @@ TEST_F(Blur, LeavesTheLayerOutsideItsAreaAsItWas) {
           changed += !same;
       }
     }
-    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(outside, 0);  // no tolerance: the filter never writes these pixels
     EXPECT_GT(changed, 0);
     undoOnce();
     EXPECT_TRUE(snapshot() == before);
