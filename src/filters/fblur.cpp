@@ -9,6 +9,7 @@
 #include "document/document.h"
 #include "document/document_globals.h"
 #include "document/layer.h"
+#include "document/tile_pool.h"
 #include "filters/adjust_frame.h"
 #include "filters/stack_blur.h"
 #include "foundation/change.h"
@@ -25,14 +26,6 @@ using namespace tilegrid;
 namespace {
 
 constexpr double kBy255 = 0.0039215686;
-
-// The pixel bytes of a canvas pixel, or null where the layer has no tile.
-inline uint8_t* layerPixel(_layer& l, int64_t x, int64_t y) {
-  const int64_t gx = x + l.offsetX, gy = y + l.offsetY;
-  if (gx < 0 || gy < 0 || gx >= gridPixels || gy >= gridPixels) return nullptr;
-  uint8_t* t = l.tiles[slotOf(int(gx >> tileShift), int(gy >> tileShift))].pixels;
-  return t ? t + ((gy & tileMask) * tileSize + (gx & tileMask)) * 4 : nullptr;
-}
 
 // What an empty tile of a mask reads as.
 void emptyValue(const _DOCUMENT& d, const _layer& l, uint8_t* out) {
@@ -93,47 +86,85 @@ bool _fblur::start() {
     MessageBoxW(0, L"Empty area", L"Notice", 0);
     return false;
   }
-  const size_t bytes = size_t(width()) * size_t(height()) * 4;
+  emptyValue(d, l, emptyPixel);
+  savedtiles.allocate();
+  // Every application writes every pixel of the area. With the preview on
+  // one follows at once, so a tile wholly inside the area keeps its pixels
+  // as the copy (for cancelling, and as the undo step's state before) and
+  // the layer gets a new tile for the result: nothing is copied. Any other
+  // tile is copied, as the layer shows it until then.
+  const _slotrange r = tileSlotsMeeting(l, x1, y1, x2, y2);
+  bool saved = true;
   try {
-    // Every byte of both is written before it is read.
-    source.resize(bytes);
-    work.resize(bytes);
+    for (int row = r.r1; row <= r.r2 && saved; ++row)
+      for (int c = r.c1; c <= r.c2 && saved; ++c) {
+        const int s = slotOf(c, row);
+        _layertile& t = l.tiles[s];
+        if (!t.pixels) continue;
+        const int64_t tx = int64_t(c) * tileSize - l.offsetX, ty = int64_t(row) * tileSize - l.offsetY;
+        if (!(preview && tx >= x1 && ty >= y1 && tx + tileSize <= x2 && ty + tileSize <= y2)) {
+          saved = savedtiles.save(s, t.pixels, t.full);
+          continue;
+        }
+        uint8_t* fresh = newTile(l.tilePool, false);
+        saved = savedtiles.adopt(s, t.pixels, t.full);
+        if (saved)
+          t.pixels = fresh;
+        else
+          freeTile(l.tilePool, fresh);
+      }
   } catch (const std::bad_alloc&) {
+    saved = false;
+  }
+  if (!saved || (!blursIntoTiles() && !makeBuffers())) {
+    restoreCopies(l, savedtiles, r, false);
     release();
     MessageBoxW(0, L"Not enough memory", L"Notice", 0);
     return false;
-  }
-  savedtiles.allocate();
-  const _slotrange r = tileSlotsMeeting(l, x1, y1, x2, y2);
-  for (int row = r.r1; row <= r.r2; ++row)
-    for (int c = r.c1; c <= r.c2; ++c) {
-      const _layertile& t = l.tiles[slotOf(c, row)];
-      if (t.pixels) savedtiles.save(slotOf(c, row), t.pixels, t.full);
-    }
-  uint8_t empty4[4];
-  emptyValue(d, l, empty4);
-  const int64_t w = width();
-  for (int64_t i = 0; i < height(); ++i) {
-    const int64_t gy = y1 + i + l.offsetY;
-    uint8_t* out = &source[size_t(i * w) * 4];
-    // The row in runs of one tile each: copied where the tile exists, the
-    // empty value where it does not.
-    for (int64_t j = 0; j < w;) {
-      const int64_t gx = x1 + j + l.offsetX;
-      const int64_t run = std::min<int64_t>(w - j, tileSize - (gx & tileMask));
-      const uint8_t* t = l.tiles[slotOf(int(gx >> tileShift), int(gy >> tileShift))].pixels;
-      if (t) {
-        std::memcpy(out + j * 4, t + ((gy & tileMask) * tileSize + (gx & tileMask)) * 4, size_t(run) * 4);
-      } else {
-        for (int64_t k = 0; k < run; ++k) std::memcpy(out + (j + k) * 4, empty4, 4);
-      }
-      j += run;
-    }
   }
   applied = false;
   active = 1;
   if (preview) set();
   return true;
+}
+
+bool _fblur::blursIntoTiles() const {
+  const _DOCUMENT& d = doc[cd];
+  return mode == 0 && !(d.selection && d.selectionActive);
+}
+
+bool _fblur::makeBuffers() {
+  const size_t bytes = size_t(width()) * size_t(height()) * 4;
+  if (source.size() == bytes && work.size() == bytes) return true;
+  try {
+    // Every byte of both is written before it is read.
+    source.resize(bytes);
+    work.resize(bytes);
+  } catch (const std::bad_alloc&) {
+    _filterbytes().swap(source);
+    _filterbytes().swap(work);
+    return false;
+  }
+  _layer& l = doc[cd].layers[doc[cd].currentLayer];
+  for (int64_t i = 0; i < height(); ++i) originalRow(l, i, &source[size_t(i * width()) * 4]);
+  return true;
+}
+
+void _fblur::originalRow(const _layer& l, int64_t i, uint8_t* out) const {
+  const int64_t w = width(), gy = y1 + i + l.offsetY;
+  // In runs of one tile each: copied where the tile existed, the empty value
+  // where it did not.
+  for (int64_t j = 0; j < w;) {
+    const int64_t gx = x1 + j + l.offsetX;
+    const int64_t run = std::min<int64_t>(w - j, tileSize - (gx & tileMask));
+    const uint8_t* t = savedtiles.get(slotOf(int(gx >> tileShift), int(gy >> tileShift)));
+    if (t) {
+      std::memcpy(out + j * 4, t + ((gy & tileMask) * tileSize + (gx & tileMask)) * 4, size_t(run) * 4);
+    } else {
+      for (int64_t k = 0; k < run; ++k) std::memcpy(out + (j + k) * 4, emptyPixel, 4);
+    }
+    j += run;
+  }
 }
 
 // ======== Applying ===============================================================
@@ -145,16 +176,24 @@ void _fblur::set() {
   // of the last slider release): computing it again would give the same
   // bytes.
   if (!(applied && appliedRadius == r && appliedMode == mode)) {
-    const unsigned w = unsigned(width()), h = unsigned(height());
-    // The blur reads the source and writes every byte of the result; the
-    // sharpen leaves alpha to be copied first, as does any other mode.
-    if (mode == 0) {
-      stackblurJob(source.data(), work.data(), w, h, unsigned(r));
+    if (blursIntoTiles()) {
+      blurIntoTiles(unsigned(r));
     } else {
-      work = source;
-      if (mode == 1 && r > 0 && w && h) makeSharpen(source.data(), work.data(), int(w), int(h), r);
+      if (!makeBuffers()) {
+        MessageBoxW(0, L"Not enough memory", L"Notice", 0);
+        return;
+      }
+      const unsigned w = unsigned(width()), h = unsigned(height());
+      // The blur reads the source and writes every byte of the result; the
+      // sharpen leaves alpha to be copied first, as does any other mode.
+      if (mode == 0) {
+        stackblurJob(source.data(), work.data(), w, h, unsigned(r));
+      } else {
+        work = source;
+        if (mode == 1 && r > 0 && w && h) makeSharpen(source.data(), work.data(), int(w), int(h), r);
+      }
+      confirmSetToLayer();
     }
-    confirmSetToLayer();
     applied = true;
     appliedRadius = r;
     appliedMode = mode;
@@ -163,6 +202,49 @@ void _fblur::set() {
   const int64_t W = d.canvas.width, H = d.canvas.height;
   d.refreshRect(int(std::clamp<int64_t>(x1, 0, W)), int(std::clamp<int64_t>(y1, 0, H)),
                 int(std::clamp<int64_t>(x2, 0, W)), int(std::clamp<int64_t>(y2, 0, H)));
+}
+
+void _fblur::blurIntoTiles(unsigned r) {
+  _DOCUMENT& d = doc[cd];
+  _layer& l = d.layers[d.currentLayer];
+  const int64_t w = width(), h = height();
+  _stackblurlines blur(r);
+  // The rows, from the tiles as they were (the layer's own may hold an
+  // earlier preview) into the layer's tiles, through one row each way.
+  _filterbytes in(size_t(w) * 4), out(size_t(w) * 4);
+  for (int64_t i = 0; i < h; ++i) {
+    originalRow(l, i, in.data());
+    blur.rgba(in.data(), out.data(), unsigned(w), 4);
+    const int64_t gy = y1 + i + l.offsetY;
+    for (int64_t j = 0; j < w;) {
+      const int64_t gx = x1 + j + l.offsetX;
+      const int64_t run = std::min<int64_t>(w - j, tileSize - (gx & tileMask));
+      uint8_t* t = l.tileForWrite(int(gx >> tileShift), int(gy >> tileShift));
+      std::memcpy(t + ((gy & tileMask) * tileSize + (gx & tileMask)) * 4, out.data() + j * 4, size_t(run) * 4);
+      j += run;
+    }
+  }
+  // The columns in strips a cache line wide, each inside one tile column.
+  // Down the tiles a column's pixels lie a tile row apart and change tile
+  // every 128 rows; a strip is copied out row by row, its columns blurred
+  // side by side there and copied back.
+  constexpr int64_t kStrip = 16;
+  _filterbytes strip(size_t(h) * kStrip * 4);
+  for (int64_t j = 0; j < w;) {
+    const int64_t gx = x1 + j + l.offsetX;
+    const int64_t n = std::min<int64_t>(w - j, kStrip - (gx & (kStrip - 1)));
+    const int column = int(gx >> tileShift);
+    const int64_t at = (gx & tileMask) * 4;
+    auto rowOf = [&](int64_t i) {
+      const int64_t gy = y1 + i + l.offsetY;
+      return l.tiles[slotOf(column, int(gy >> tileShift))].pixels + (gy & tileMask) * tileSize * 4 + at;
+    };
+    for (int64_t i = 0; i < h; ++i) std::memcpy(&strip[size_t(i * kStrip) * 4], rowOf(i), size_t(n) * 4);
+    for (int64_t k = 0; k < n; ++k) blur.rgba(&strip[size_t(k) * 4], &strip[size_t(k) * 4], unsigned(h), kStrip * 4);
+    for (int64_t i = 0; i < h; ++i) std::memcpy(rowOf(i), &strip[size_t(i * kStrip) * 4], size_t(n) * 4);
+    j += n;
+  }
+  l.optSetFullBox();
 }
 
 void _fblur::confirmSetToLayer() {

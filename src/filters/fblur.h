@@ -1,8 +1,10 @@
-// Blur and sharpen of the current layer. Opening copies the affected area
-// (the layer's content widened by the largest radius, limited by the
-// selection) into one contiguous RGBA buffer; every application filters a
-// copy of it and writes it back, blended by the selection, creating the
-// tiles a blur spreads into.
+// Blur and sharpen of the current layer over the affected area (the layer's
+// content widened by the largest radius, limited by the selection). Opening
+// keeps the area's tiles as they were; every application filters them into
+// the layer, creating the tiles a blur spreads into. A plain blur runs its
+// rows and columns over the tiles themselves; the sharpen and a blur
+// blended by the selection work on the area copied into one contiguous
+// RGBA buffer.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -12,6 +14,8 @@
 
 #include "filters/tile_copies.h"
 #include "foundation/types.h"
+
+class _layer;
 
 // An allocator whose vectors leave new bytes as they are when they grow: the
 // filter's buffers are written in full right after they are made.
@@ -41,7 +45,9 @@ class _fblur {
   int maxradius = 150;  // the radius at amount 1, and the divisor of the sharpen strength
   // Affected canvas rectangle, x2 and y2 exclusive.
   int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  _filterbytes source, work;  // (x2 - x1) x (y2 - y1) x 4
+  // (x2 - x1) x (y2 - y1) x 4, the area as it was and the result; empty
+  // while the blur runs over the tiles.
+  _filterbytes source, work;
   int32_t mode = 0;                   // 0 blur, 1 sharpen
   _tilecopies savedtiles;
 
@@ -70,6 +76,16 @@ class _fblur {
  private:
   void restore(bool recomputeFull);
   void release();
+  // Whether set() blurs over the layer's tiles, with no area buffers.
+  bool blursIntoTiles() const;
+  // The area buffers, the source filled; false when the memory could not
+  // be had (none are kept then).
+  bool makeBuffers();
+  // Row i of the area as it was at opening, from the kept tiles.
+  void originalRow(const _layer& l, int64_t i, uint8_t* out) const;
+  void blurIntoTiles(unsigned r);
+
+  uint8_t emptyPixel[4] = {};  // what the area reads where the layer had no tile
 
   // Whether the layer shows the result of `appliedRadius` and `appliedMode`,
   // so that committing after the preview does not filter the area again.

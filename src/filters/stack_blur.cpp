@@ -144,6 +144,13 @@ void stackblurRGBA(const uint8_t* src, uint8_t* dst, unsigned w, unsigned h, uns
   stackblur::blur<4>(src, dst, w, h, r);
 }
 
+_stackblurlines::_stackblurlines(unsigned radius)
+    : r(std::min<unsigned>(radius, stackblur::kMaxRadius)), stack(size_t(2 * r + 1) * 4) {}
+
+void _stackblurlines::rgba(const uint8_t* in, uint8_t* out, unsigned n, size_t step) {
+  if (in && out && n) stackblur::blurLine<4>(in, out, n, step, r, stack.data());
+}
+
 void stackblurOneChannel(uint8_t* buf, unsigned w, unsigned h, unsigned r) {
   if (r == 0) return;
   stackblur::blur<1>(buf, buf, w, h, r);

@@ -7,7 +7,9 @@
 // end pixel. One implementation serves both the RGBA filters (premultiplied
 // by alpha) and one-channel masks.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace stackblur {
 
@@ -27,5 +29,20 @@ void stackblurRGBA(uint8_t* buf, unsigned w, unsigned h, unsigned r);
 // The same from src into dst (w x h RGBA each, src unchanged): the blur of a
 // copy without making the copy first.
 void stackblurRGBA(const uint8_t* src, uint8_t* dst, unsigned w, unsigned h, unsigned r);
+// The lines of stackblurRGBA one at a time, for pictures that do not lie in
+// one buffer (a layer's tiles): blurring every row and then every column
+// with one gives the bytes stackblurRGBA gives.
+class _stackblurlines {
+ public:
+  // Radius r, limited to 254.
+  explicit _stackblurlines(unsigned r);
+  // n RGBA pixels whose starts lie `step` bytes apart, from in into out (in
+  // may be out: the line is blurred in place).
+  void rgba(const uint8_t* in, uint8_t* out, unsigned n, size_t step);
+
+ private:
+  unsigned r;
+  std::vector<uint32_t> stack;  // the window's 2r + 1 pixels
+};
 // The same on a w x h buffer of one byte per pixel; radius 0 changes nothing.
 void stackblurOneChannel(uint8_t* buf, unsigned w, unsigned h, unsigned r);

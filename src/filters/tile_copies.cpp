@@ -27,9 +27,31 @@ bool _tilecopies::save(int slot, const uint8_t* bytes, uint8_t full) {
   return true;
 }
 
+bool _tilecopies::adopt(int slot, uint8_t* pixels, uint8_t full) {
+  if (!slots || slot < 0 || slot >= gridSlots || !pixels || slots[slot].pixels) return false;
+  try {
+    order.push_back(slot);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  slots[slot].pixels = pixels;
+  slots[slot].full = full;
+  return true;
+}
+
+uint8_t* _tilecopies::take(int slot) {
+  uint8_t* p = get(slot);
+  if (p) slots[slot] = _copy();
+  return p;
+}
+
 void _tilecopies::freeAll() {
+  // A slot given a copy again after its first was taken is listed twice.
   if (slots)
-    for (int32_t s : order) delete[] slots[s].pixels;
+    for (int32_t s : order) {
+      delete[] slots[s].pixels;
+      slots[s].pixels = nullptr;
+    }
   order.clear();
   slots.reset();
 }
@@ -66,7 +88,7 @@ void restoreCopies(_layer& l, const _tilecopies& copies, const _slotrange& range
   if (!l.tiles) return;
   for (int32_t s : copies.saved()) {
     const int c = s & (gridTiles - 1), row = s >> gridShift;
-    if (c < range.c1 || c > range.c2 || row < range.r1 || row > range.r2) continue;
+    if (c < range.c1 || c > range.c2 || row < range.r1 || row > range.r2 || !copies.get(s)) continue;
     _layertile& t = l.tiles[s];
     if (!t.pixels) {
       t.pixels = new uint8_t[tileBytes];
@@ -88,22 +110,17 @@ void restoreCopies(_layer& l, const _tilecopies& copies, const _slotrange& range
     }
 }
 
-void recordCopiesAsUndo(_DOCUMENT& d, const _tilecopies& copies, const std::vector<int32_t>& slots,
-                        _rectd rect) {
+void recordCopiesAsUndo(_DOCUMENT& d, _tilecopies& copies, const std::vector<int32_t>& slots, _rectd rect) {
   if (!d.layers || d.currentLayer < 0) return;
   _layer& l = d.layers[d.currentLayer];
   if (!l.tiles) return;
   d.ctrlz.makeBuf(rect.x1, rect.y1, rect.x2, rect.y2, kUndoPixels);
   for (int32_t s : slots) {
     if (s < 0 || s >= gridSlots) continue;
-    // The history copies the layer's tile as the before-image: lend it the
-    // copy taken at opening for that moment.
-    _layertile& t = l.tiles[s];
-    const _layertile now = t;
-    t.pixels = const_cast<uint8_t*>(copies.get(s));
-    t.full = copies.fullOf(s);
-    d.ctrlz.addBuf(s, true);
-    t = now;
+    // The copy taken at opening is the before-image as it stands: the step
+    // keeps it instead of a copy of it.
+    const uint8_t full = copies.fullOf(s);
+    d.ctrlz.addBufBeforeTaking(s, copies.take(s), full);
     d.ctrlz.addBuf(s, false);
   }
 }

@@ -30,10 +30,18 @@ class _tilecopies {
   // Copies `bytes` (tilegrid::tileBytes of them) into slot; false when the
   // memory could not be had (the slot stays empty).
   bool save(int slot, const uint8_t* bytes, uint8_t full);
+  // Keeps `pixels` itself as the copy of slot, which must have none: a tile
+  // block as newTile (document/tile_pool.h) makes them, owned from here on.
+  // False when the table could not take it (pixels stay the caller's).
+  bool adopt(int slot, uint8_t* pixels, uint8_t full);
+  // Gives up the copy of slot to the caller (null when there is none); the
+  // slot holds no copy afterwards.
+  uint8_t* take(int slot);
   const uint8_t* get(int slot) const { return slots && slot >= 0 && slot < tilegrid::gridSlots ? slots[slot].pixels : nullptr; }
   uint8_t* get(int slot) { return slots && slot >= 0 && slot < tilegrid::gridSlots ? slots[slot].pixels : nullptr; }
   uint8_t fullOf(int slot) const { return get(slot) ? slots[slot].full : 0; }
-  // The slots holding a copy, in slot order.
+  // The slots given a copy, in the order they were given one; a slot whose
+  // copy was taken stays listed without one.
   const std::vector<int32_t>& saved() const { return order; }
   // Frees every copy and the table.
   void freeAll();
@@ -63,6 +71,6 @@ void restoreCopies(_layer& l, const _tilecopies& copies, const _slotrange& range
 
 // Records the change of the current layer's slots from their copies (none:
 // the slot was empty) to their present tiles as one `kUndoPixels` undo step over
-// rect. The present tiles are untouched.
-void recordCopiesAsUndo(_DOCUMENT& d, const _tilecopies& copies, const std::vector<int32_t>& slots,
-                        _rectd rect);
+// rect. The present tiles are untouched; the step takes the copies over as
+// its states before, so the slots hold no copies afterwards.
+void recordCopiesAsUndo(_DOCUMENT& d, _tilecopies& copies, const std::vector<int32_t>& slots, _rectd rect);

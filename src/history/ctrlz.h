@@ -156,6 +156,11 @@ class _ctrlz {
   // caller then adds each tile it is about to change and again after.
   void makeBuf(int x1, int y1, int x2, int y2, int kind);
   void addBuf(int tile, bool before);
+  // The state before of `tile` as addBuf takes it, given as a copy the
+  // record keeps instead of copying the layer's tile (null: the tile did not
+  // exist). The copy is a tile block as newTile makes them; one the record
+  // does not keep is freed.
+  void addBufBeforeTaking(int tile, uint8_t* pixels, uint8_t full);
   void addBufBefore(int tile) { addBuf(tile, true); }
   void addBufAfter(int tile) { addBuf(tile, false); }
   void removeBuf(int step, bool back);
@@ -221,6 +226,9 @@ class _ctrlz {
   void quickMaskStep(bool entering);
   bool newLayerOpen = false;  // newLayer_before was allowed; newLayer_after completes it
 
+  // The entry of `tile` in the open one-layer record, made when it has
+  // none; -1 when the record cannot hold it.
+  int listedEntry(int tile);
   void resetCounters();
   // Frees tile copies of `row` from entry `from` on; with a limit, stops
   // after about copiesPerTurn given back to the system and returns the next

@@ -70,37 +70,53 @@ void _ctrlz::makeBuf(int x1, int y1, int x2, int y2, int kind) {
   ++pos;
 }
 
-void _ctrlz::addBuf(int tile, bool before) {
+int _ctrlz::listedEntry(int tile) {
   _DOCUMENT* d = document();
-  if (!bufs || pos < 1 || !d || tile < 0 || tile >= gridSlots) return;
+  if (!bufs || pos < 1 || !d || tile < 0 || tile >= gridSlots) return -1;
   _ctrlzbuf& b = bufs[pos - 1];
   if (stepKind(b.kind).layout != _tilelayout::listed || b.capacity <= 0 || !b.tiles ||
       !b.tiles2 || !b.list || !b.bytes || !openLayer(*d, d->currentLayer))
-    return;
-  const _layertile& src = d->layers[d->currentLayer].tiles[tile];
+    return -1;
   const auto found = b.entries.find(tile);
-  int e = found != b.entries.end() && found->second < b.count && b.list[found->second] == tile
-              ? found->second
-              : -1;
+  if (found != b.entries.end() && found->second < b.count && b.list[found->second] == tile) return found->second;
+  growEntries(b);
+  if (b.count >= b.capacity) return -1;
+  const int e = b.count++;
+  b.list[e] = tile;
+  b.bytes[e] = 0;
+  b.entries[tile] = e;
+  return e;
+}
+
+void _ctrlz::addBuf(int tile, bool before) {
+  const int e = listedEntry(tile);
+  if (e < 0) return;
+  _DOCUMENT* d = document();
+  _ctrlzbuf& b = bufs[pos - 1];
   // A tile offered twice keeps its first state before the change; a second
   // state after replaces the first.
-  if (before && e >= 0 && b.tiles[e].pixels) return;
-  if (e < 0) {
-    growEntries(b);
-    if (b.count >= b.capacity) return;
-    e = b.count++;
-    b.list[e] = tile;
-    b.bytes[e] = 0;
-    b.entries[tile] = e;
-  }
+  if (before && b.tiles[e].pixels) return;
   _tile& entry = before ? b.tiles[e] : b.tiles2[e];
   if (!before) {
     freeTile(&d->tilePool, entry.pixels);
     entry = _tile();
   }
-  copyTile(src, entry, &d->tilePool);
+  copyTile(d->layers[d->currentLayer].tiles[tile], entry, &d->tilePool);
   // Undo and redo restore the tiles whose state before was taken.
   if (before) b.bytes[e] = 1;
+}
+
+void _ctrlz::addBufBeforeTaking(int tile, uint8_t* pixels, uint8_t full) {
+  const int e = listedEntry(tile);
+  _DOCUMENT* d = document();
+  if (e < 0 || bufs[pos - 1].tiles[e].pixels) {
+    freeTile(d ? &d->tilePool : nullptr, pixels);
+    return;
+  }
+  _ctrlzbuf& b = bufs[pos - 1];
+  b.tiles[e].pixels = pixels;
+  b.tiles[e].full = pixels ? full : 0;
+  b.bytes[e] = 1;
 }
 
 void _ctrlz::removeBuf(int step, bool back) {

@@ -201,6 +201,66 @@ TEST_F(Blur, CommitsTheBlurOfTheAreaWhicheverWayItGetsThere) {
   }
 }
 
+// Only the area changes. Its tiles are cut by the canvas edge (where the
+// area of a layer in place ends) and by the reach of a selection; noise
+// past those edges keeps its bytes, with the preview on (the tiles wholly
+// inside the area take the result in new tiles) and off, and undo brings
+// back every tile.
+TEST_F(Blur, LeavesTheLayerOutsideItsAreaAsItWas) {
+  const struct {
+    bool preview, selection;
+  } cases[] = {{true, false}, {false, false}, {true, true}, {false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "preview " << c.preview << " selection " << c.selection);
+    open(300, 600);
+    // Tiles 3 columns by 5 rows from the canvas corner: past its right and
+    // bottom edges.
+    std::mt19937 rng(11);
+    const int tx = int(layer().offsetX >> tilegrid::tileShift), ty = int(layer().offsetY >> tilegrid::tileShift);
+    for (int row = 0; row < 5; ++row)
+      for (int col = 0; col < 3; ++col) {
+        uint8_t* t = layer().tileForWrite(tx + col, ty + row);
+        for (int i = 0; i < tilegrid::tileBytes; ++i) t[i] = uint8_t(rng());
+      }
+    if (c.selection) {
+      // Reaches 150 pixels around it: x 0 to 210, y 250 to 590.
+      std::vector<uint8_t> m(300 * 600, 0);
+      for (int y = 400; y < 440; ++y) std::fill_n(&m[size_t(y) * 300 + 20], 40, uint8_t(255));
+      setMask(m);
+    }
+    const _tilesnap before = snapshot();
+    fblur.mode = 0;
+    fblur.amount.val = 0.1f;
+    fblur.preview = c.preview;
+    ASSERT_TRUE(fblur.start());
+    const int64_t x1 = fblur.x1, y1 = fblur.y1, x2 = fblur.x2, y2 = fblur.y2;
+    fblur.finish();
+    fblur.preview = 1;
+    const _tilesnap after = snapshot();
+    ASSERT_EQ(after.size(), before.size());
+    int outside = 0, changed = 0;
+    for (const auto& [slot, bytes] : before) {
+      const uint8_t* now = after.at(slot).data();
+      const int64_t cx = int64_t(slot & (tilegrid::gridTiles - 1)) * 128 - layer().offsetX;
+      const int64_t cy = int64_t(slot >> tilegrid::gridShift) * 128 - layer().offsetY;
+      for (int i = 0; i < tilegrid::tilePixels; ++i) {
+        const int64_t x = cx + i % 128, y = cy + i / 128;
+        const bool same = std::memcmp(now + i * 4, bytes.data() + i * 4, 4) == 0;
+        if (x < x1 || x >= x2 || y < y1 || y >= y2)
+          outside += !same;
+        else
+          changed += !same;
+      }
+    }
+    EXPECT_EQ(outside, 0);  // no tolerance: the filter never writes these pixels
+    EXPECT_GT(changed, 0);
+    undoOnce();
+    EXPECT_TRUE(snapshot() == before);
+    delete[] doc;
+    doc = nullptr;
+  }
+}
+
 TEST_F(Blur, OpeningWithoutPreviewLeavesTheLayer) {
   open(200, 200);
   paint(20, 20, 60, 60, {1, 2, 3, 255});

@@ -2,6 +2,7 @@
 #include "history_fixture.h"
 
 #include "history/undo_internal.h"
+#include "tile_allocations.h"
 
 using namespace tilegrid;
 
@@ -62,6 +63,45 @@ TEST_F(HistoryTest, PixelStepKeepsEachTouchedTileOnceWhateverTheOrder) {
   for (int t : tiles) expected.at(t) = red.at(t);
   expected.at(tiles[5]) = after.at(tiles[5]);
   EXPECT_EQ(snapshot(layer(0)), expected);
+}
+
+// States before handed over as copies, as a filter that kept the tiles it
+// changed gives them: the step keeps those very blocks and copies only the
+// states after; undo brings back their bytes and the tiles that did not
+// exist, redo the change. A second state before of a tile, and one for a
+// tile the step cannot hold, are let go.
+TEST_F(HistoryTest, StatesBeforeHandedOverAreKeptNotCopied) {
+  _DOCUMENT& D = open(512, 256, 1);
+  paintRect(layer(0), 0, 0, 256, 256, kHalfBlue);
+  const auto before = snapshot(layer(0));
+  const std::vector<int> tiles = tilesOf(layer(0), 0, 0, 512, 256);
+  ASSERT_EQ(tiles.size(), 8u);  // the left four exist, the right four do not
+  std::vector<uint8_t*> copies;
+  for (int t : tiles) {
+    const uint8_t* p = layer(0).tiles[t].pixels;
+    copies.push_back(p ? new uint8_t[tileBytes] : nullptr);
+    if (p) std::memcpy(copies.back(), p, tileBytes);
+  }
+  paintRect(layer(0), 0, 0, 512, 256, kOpaqueRed);
+  const auto after = snapshot(layer(0));
+  auto held = [&D] { return liveTileBlocks() - int64_t(D.tilePool.kept()); };
+
+  D.ctrlz.makeBuf(0, 0, 512, 256, 0);
+  const int64_t start = held();
+  for (size_t i = 0; i < tiles.size(); ++i) D.ctrlz.addBufBeforeTaking(tiles[i], copies[i], 0);
+  D.ctrlz.addBufBeforeTaking(tiles[0], new uint8_t[tileBytes](), 0);
+  D.ctrlz.addBufBeforeTaking(-1, new uint8_t[tileBytes](), 0);
+  EXPECT_EQ(held(), start);
+  for (int t : tiles) D.ctrlz.addBuf(t, false);
+  EXPECT_EQ(held(), start + 8);  // the states after
+  const _ctrlzbuf& b = h().bufs[h().pos - 1];
+  ASSERT_EQ(b.count, 8);
+  for (int e = 0; e < b.count; ++e) EXPECT_EQ(b.tiles[e].pixels, copies[size_t(e)]) << e;
+
+  undoOnce();
+  EXPECT_EQ(snapshot(layer(0)), before);
+  redoOnce();
+  EXPECT_EQ(snapshot(layer(0)), after);
 }
 
 TEST_F(HistoryTest, StrokeOverPaintUndoesToThePaintBefore) {
