@@ -4,6 +4,7 @@
 // or eight pixels. Internal to the dab files of the stroke engine.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "stroke/dab_internal.h"
 #include "stroke/dab_stage.h"
@@ -22,6 +23,10 @@ struct _mixfour {
   __m128i fast[3];  // the plain colour, as the pack wants it
   __m128i opaque;   // two pixels of the plain colour at full alpha
   __m128i colour;   // the same pixels with alpha 0
+  __m128 pixel257;  // one pixel of the colour times 257, 65535 for alpha
+  // One pixel of `opaque` as one number: most fours of a new colour differ
+  // from it in their first pixel.
+  uint64_t opaqueBits;
   // Whether the mix leaves a pixel of `opaque` as it is at any opacity, as
   // for the eight-pixel mix.
   bool settles;
@@ -37,11 +42,14 @@ struct _mixfour {
                            int16_t(f[2]), int16_t(f[1]), int16_t(f[0]));
     colour = _mm_set_epi16(0, int16_t(f[2]), int16_t(f[1]), int16_t(f[0]), 0, int16_t(f[2]), int16_t(f[1]),
                            int16_t(f[0]));
+    pixel257 = _mm_setr_ps(k.C257[0], k.C257[1], k.C257[2], 65535.0f);
+    opaqueBits = uint64_t(f[0]) | uint64_t(f[1]) << 16 | uint64_t(f[2]) << 32 | uint64_t(0xffff) << 48;
   }
   // The mix's constants, loaded once per dab rather than per group.
   __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f), top = _mm_set1_ps(65535.0f);
   __m128 unit = _mm_set1_ps(kUnit), faint = _mm_set1_ps(0.0001f), opaqueAt = _mm_set1_ps(0.999f);
   __m128i bias = _mm_set1_epi32(32768), flip = _mm_set1_epi16(int16_t(0x8000)), fullAlpha = _mm_set1_epi32(65535);
+  __m128i fullWords = _mm_set1_epi16(-1);  // every bit of every 16-bit value
 };
 
 // The mix of four pixels below: kAnyFull when some lane is opaque, kAnyKeep
@@ -130,6 +138,36 @@ inline void mixFourAlpha(const _mixfour& m4, __m128 op, uint16_t* p) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), _mm_or_si128(m4.colour, _mm_unpackhi_epi32(zero, shifted)));
 }
 
+// mixFourLanes<false, false, true> for four pixels lo, hi (two each) in the
+// order they lie: each pixel's four channels in one vector, so nothing is
+// moved between pixels but each pixel's weight. The alpha lane moves
+// towards 65535 from 65535, which gives back the full alpha the other mix
+// writes; the colour lanes take the same operations as there.
+__attribute__((always_inline)) inline void mixFourOpaque(const _mixfour& m4, __m128 op, __m128i lo, __m128i hi,
+                                                         uint16_t* p) {
+  const __m128 one = m4.one;
+  const __m128 S = _mm_sub_ps(_mm_add_ps(one, op), op);
+  const __m128 wNew = _mm_mul_ps(op, _mm_div_ps(one, S));
+  const __m128i zero = _mm_setzero_si128(), w = _mm_castps_si128(wNew);
+  const auto pixel = [&](__m128i px, int lane) {
+    const __m128 old = _mm_cvtepi32_ps(px);
+    const __m128 wl = _mm_castsi128_ps(lane == 0   ? _mm_shuffle_epi32(w, 0x00)
+                                       : lane == 1 ? _mm_shuffle_epi32(w, 0x55)
+                                       : lane == 2 ? _mm_shuffle_epi32(w, 0xaa)
+                                                   : _mm_shuffle_epi32(w, 0xff));
+    const __m128 m = _mm_add_ps(_mm_add_ps(old, _mm_mul_ps(_mm_sub_ps(m4.pixel257, old), wl)), m4.half);
+    return _mm_sub_epi32(_mm_cvttps_epi32(m), m4.bias);
+  };
+  const __m128i v0 = pixel(_mm_unpacklo_epi16(lo, zero), 0), v1 = pixel(_mm_unpackhi_epi16(lo, zero), 1);
+  const __m128i v2 = pixel(_mm_unpacklo_epi16(hi, zero), 2), v3 = pixel(_mm_unpackhi_epi16(hi, zero), 3);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_xor_si128(_mm_packs_epi32(v0, v1), m4.flip));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), _mm_xor_si128(_mm_packs_epi32(v2, v3), m4.flip));
+}
+
+// kInOrder: fours whose lanes are all mixed over paint of full alpha take
+// mixFourOpaque, worth its test where most fours do (the rows of a big dab
+// over old paint), not in the rim of a small one.
+template <bool kInOrder = false>
 __attribute__((always_inline)) inline void mixFour(const _mixfour& m4, __m128 op, uint16_t* p) {
   // Nothing to write: the ends of a row beyond the reach.
   const __m128 faint = _mm_cmple_ps(op, m4.faint);
@@ -143,30 +181,35 @@ __attribute__((always_inline)) inline void mixFour(const _mixfour& m4, __m128 op
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), m4.opaque);
     return;
   }
-  const __m128i zero = _mm_setzero_si128();
   const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128 none = _mm_setzero_ps();
+  // Every lane mixed: over old paint of full alpha (the alphas of pixels 0
+  // and 2, 1 and 3 together have all their bits set) in pixel order.
+  const bool mixedAll = (faintLanes | fullLanes) == 0;
+  if (kInOrder && mixedAll &&
+      (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(lo, hi), m4.fullWords)) & 0xc0c0) == 0xc0c0) {
+    mixFourOpaque(m4, op, lo, hi, p);
+    return;
+  }
   // Split the four RGBA pixels into one vector per channel.
   const __m128i t0 = _mm_unpacklo_epi16(lo, hi), t1 = _mm_unpackhi_epi16(lo, hi);
   const __m128i rg = _mm_unpacklo_epi16(t0, t1), ba = _mm_unpackhi_epi16(t0, t1);
   const __m128 old[3] = {_mm_cvtepi32_ps(_mm_unpacklo_epi16(rg, zero)), _mm_cvtepi32_ps(_mm_unpackhi_epi16(rg, zero)),
                          _mm_cvtepi32_ps(_mm_unpacklo_epi16(ba, zero))};
   const __m128i a32 = _mm_unpackhi_epi16(ba, zero);
+  if (mixedAll) {
+    mixFourLanes<false, false, false>(m4, op, none, none, old, a32, p);
+    return;
+  }
   // A lane keeps its pixel when faint or when nothing is there to mix, and
   // S = 0 only where op and A are both 0: the faint lanes are the kept ones.
   if (faintLanes == 0) {
-    const __m128 none = _mm_setzero_ps();
-    const bool opaqueOld = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a32, m4.fullAlpha))) == 15;
-    if (opaqueOld) {
-      if (fullLanes == 0)
-        mixFourLanes<false, false, true>(m4, op, none, none, old, a32, p);
-      else
-        mixFourLanes<true, false, true>(m4, op, full, none, old, a32, p);
-    } else if (fullLanes == 0) {
-      mixFourLanes<false, false, false>(m4, op, none, none, old, a32, p);
-    } else {
+    if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a32, m4.fullAlpha))) == 15)
+      mixFourLanes<true, false, true>(m4, op, full, none, old, a32, p);
+    else
       mixFourLanes<true, false, false>(m4, op, full, none, old, a32, p);
-    }
     return;
   }
   if (fullLanes == 0)
@@ -174,7 +217,10 @@ __attribute__((always_inline)) inline void mixFour(const _mixfour& m4, __m128 op
   else
     mixFourLanes<true, true, false>(m4, op, full, faint, old, a32, p);
 }
-__attribute__((always_inline)) inline void mixFour(const _mixfour& m4, const float* opIn, uint16_t* p) { mixFour(m4, _mm_loadu_ps(opIn), p); }
+template <bool kInOrder = false>
+__attribute__((always_inline)) inline void mixFour(const _mixfour& m4, const float* opIn, uint16_t* p) {
+  mixFour<kInOrder>(m4, _mm_loadu_ps(opIn), p);
+}
 
 // Which 16-bit values of the four pixels from p match the dab's colour at
 // full alpha (pixels 0 and 2, 1 and 3 together), a byte mask; 0 where the
@@ -195,6 +241,9 @@ inline bool sameColourMatch(int match) { return (match & 0x3f3f) == 0x3f3f; }
 // where the mix cannot change them.
 inline bool settledFour(const _mixfour& m4, const uint16_t* p) {
   if (!m4.settles) return false;
+  uint64_t first;
+  std::memcpy(&first, p, sizeof first);
+  if (first != m4.opaqueBits) return false;
   const __m128i* q = reinterpret_cast<const __m128i*>(p);
   const __m128i same = _mm_and_si128(_mm_cmpeq_epi16(_mm_loadu_si128(q), m4.opaque),
                                      _mm_cmpeq_epi16(_mm_loadu_si128(q + 1), m4.opaque));

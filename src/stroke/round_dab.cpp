@@ -507,7 +507,7 @@ class _fusedfours {
         invC0_(_mm_set1_ps(soft.invC0)), h0_(_mm_set1_ps(soft.h0)), invSoft_(_mm_set1_ps(soft.invSoft)),
         k_(_mm_set1_ps(kNegEdgeK)), beyond_(_mm_set1_ps(-1.0f)), absMask_(_mm_castsi128_ps(_mm_set1_epi32(0x7fffffff))),
         hi_(_mm_set1_ps(0.999f)), hiNear_(_mm_set1_ps(1e-5f)), lo_(_mm_set1_ps(0.0001f)), loNear_(_mm_set1_ps(1e-8f)),
-        dabOpacity_(dabOpacity), aa_(aa), checkEdge_(checkEdge) {}
+        dabOpacity_(dabOpacity), aa_(aa), checkEdge_(checkEdge), opaqueCore_(dabOpacity >= 0.999f) {}
   // Fours from column s to s + 4 n of the row whose squared column
   // distances are dxs and whose pixels start at row. Columns [ca, cb) lie
   // in the hard core, where the edge is exactly 1; columns outside the
@@ -526,13 +526,20 @@ class _fusedfours {
       c1 = std::min(e, s + ((cb - s) & ~3));
       if (c0 >= c1) c0 = c1 = e;
     }
-    // A four the mix cannot change is marked as beyond the reach.
-    for (int i = s; i < c0; i += 4)
-      _mm_storeu_ps(ops + i, settledFour(m4_, row + 4 * i) ? beyond_ : opOf(dxs + i, vdy2, dy2, false));
-    for (int i = c0; i < c1; i += 4) _mm_storeu_ps(ops + i, settledFour(m4_, row + 4 * i) ? beyond_ : op_);
-    for (int i = c1; i < e; i += 4)
-      _mm_storeu_ps(ops + i, settledFour(m4_, row + 4 * i) ? beyond_ : opOf(dxs + i, vdy2, dy2, false));
-    for (int i = s; i < e; i += 4) mixFour(m4_, ops + i, row + 4 * i);
+    edgeFours(dxs, vdy2, dy2, s, c0, c1, e, row, ops);
+    if (!opaqueCore_) {
+      for (int i = c0; i < c1; i += 4) _mm_storeu_ps(ops + i, settledFour(m4_, row + 4 * i) ? beyond_ : op_);
+      for (int i = s; i < e; i += 4) mixFour<true>(m4_, ops + i, row + 4 * i);
+      return;
+    }
+    // At an opaque dab's opacity the core's fours are opaque whatever they
+    // held, as the mix would write them.
+    for (int i = s; i < c0; i += 4) mixFour<true>(m4_, ops + i, row + 4 * i);
+    for (int i = c0; i < c1; i += 4) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * i), m4_.opaque);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * i + 8), m4_.opaque);
+    }
+    for (int i = c1; i < e; i += 4) mixFour<true>(m4_, ops + i, row + 4 * i);
   }
   // All rows ky0..ky1 - 1 of a dab at most sixteen columns wide whose fours
   // all fit in its canvas rows (padded columns from its first, `base`, rows
@@ -594,7 +601,21 @@ class _fusedfours {
   void draw(_fourbatch& b) const {
     const int n = b.n;
     b.n = 0;
-    for (int g = 0; g < n; ++g) {
+    // Two fours at a time through the edge, as the rows take them.
+    int g = 0;
+    if (aa_)
+      for (; g + 2 <= n; g += 2) {
+        const __m128 d2[2] = {_mm_load_ps(b.d2s[g]), _mm_load_ps(b.d2s[g + 1])};
+        __m128 out[2];
+        const bool near = edgeTwo(d2, out);
+        _mm_store_ps(b.ops[g], out[0]);
+        _mm_store_ps(b.ops[g + 1], out[1]);
+        if (!near) continue;
+        for (int h = g; h < g + 2; ++h)
+          for (int j = 0; j < 4; ++j)
+            if (nearThreshold(b.ops[h][j])) b.ops[h][j] = dabOpacity_ * builtinEdge(b.d2s[h][j], soft_.c0, soft_.h0);
+      }
+    for (; g < n; ++g) {
       const __m128 d2 = _mm_load_ps(b.d2s[g]);
       _mm_store_ps(b.ops[g], aa_ ? edgeOf(d2, b.d2s[g], nullptr, 0) : choose(_mm_cmplt_ps(d2, rr_), op_, beyond_));
     }
@@ -604,6 +625,82 @@ class _fusedfours {
       else
         mixFour(m4_, _mm_load_ps(b.ops[g]), b.at[g]);
     }
+  }
+  // The opacities of the row's fours from s to e but the core's [c0, c1)
+  // into ops, a four the mix cannot change marked as beyond the reach. The
+  // fours go through the edge two at a time, their steps side by side: each
+  // is one long chain of dependent steps, and the processor overlaps two
+  // chains only as far as its window holds both.
+  __attribute__((always_inline)) void edgeFours(const float* dxs, __m128 vdy2, float dy2, int s, int c0, int c1,
+                                                int e, const uint16_t* row, float* ops) const {
+    const auto next = [&](int i) { return i + 4 == c0 ? c1 : i + 4; };
+    const int first = s == c0 ? c1 : s;
+    if (!aa_) {
+      for (int i = first; i < e; i = next(i))
+        _mm_storeu_ps(ops + i, settledFour(m4_, row + 4 * i) ? beyond_ : opOf(dxs + i, vdy2, dy2, false));
+      return;
+    }
+    int held = -1;
+    for (int i = first; i < e; i = next(i)) {
+      if (settledFour(m4_, row + 4 * i)) {
+        _mm_storeu_ps(ops + i, beyond_);
+      } else if (held < 0) {
+        held = i;
+      } else {
+        edgePair(dxs, held, i, vdy2, dy2, ops);
+        held = -1;
+      }
+    }
+    if (held >= 0) _mm_storeu_ps(ops + held, opOf(dxs + held, vdy2, dy2, false));
+  }
+  // edgeOf's opacities, before the threshold check, of the two fours at
+  // squared distances d2[0] and d2[1] into out: the same operations, those
+  // of the two fours side by side. True where some lane may lie next to a
+  // threshold.
+  __attribute__((always_inline)) bool edgeTwo(const __m128 d2[2], __m128 out[2]) const {
+    const _expfour& k = exp_;
+    __m128 in[2], x[2];
+    for (int j = 0; j < 2; ++j) in[j] = _mm_cmplt_ps(d2[j], rr_);
+    for (int j = 0; j < 2; ++j) x[j] = _mm_mul_ps(_mm_sqrt_ps(d2[j]), invC0_);
+    for (int j = 0; j < 2; ++j) x[j] = _mm_mul_ps(_mm_max_ps(_mm_sub_ps(x[j], h0_), _mm_setzero_ps()), invSoft_);
+    for (int j = 0; j < 2; ++j) x[j] = _mm_max_ps(_mm_mul_ps(_mm_mul_ps(x[j], x[j]), k_), k.floor);
+    // expNeg4, step for step.
+    __m128i n[2];
+    __m128 r[2], r2[2], p[2];
+    for (int j = 0; j < 2; ++j) n[j] = _mm_cvttps_epi32(_mm_sub_ps(_mm_mul_ps(x[j], k.log2e), k.half));
+    for (int j = 0; j < 2; ++j) {
+      const __m128 fn = _mm_cvtepi32_ps(n[j]);
+      r[j] = _mm_sub_ps(_mm_sub_ps(x[j], _mm_mul_ps(fn, k.ln2Hi)), _mm_mul_ps(fn, k.ln2Lo));
+    }
+    for (int j = 0; j < 2; ++j) r2[j] = _mm_mul_ps(r[j], r[j]);
+    const auto lin = [&](int i, int j) { return _mm_add_ps(_mm_mul_ps(k.p[i], r[j]), k.p[i + 1]); };
+    for (int j = 0; j < 2; ++j)
+      p[j] = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(lin(0, j), r2[j]), lin(2, j)), r2[j]), lin(4, j));
+    for (int j = 0; j < 2; ++j) {
+      const __m128 e = _mm_add_ps(_mm_add_ps(_mm_mul_ps(p[j], r2[j]), r[j]), k.one);
+      const __m128i bits = _mm_slli_epi32(_mm_add_epi32(n[j], k.bias), 23);
+      out[j] = choose(in[j], _mm_mul_ps(op_, _mm_mul_ps(e, _mm_castsi128_ps(bits))), beyond_);
+    }
+    if (!checkEdge_) return false;
+    const auto near = [&](__m128 o) {
+      return _mm_or_ps(_mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(o, hi_), absMask_), hiNear_),
+                       _mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(o, lo_), absMask_), loNear_));
+    };
+    return _mm_movemask_ps(_mm_or_ps(near(out[0]), near(out[1]))) != 0;
+  }
+  // edgeOf for the fours of a row from columns i0 and i1 into ops, two at a
+  // time.
+  __attribute__((always_inline)) void edgePair(const float* dxs, int i0, int i1, __m128 vdy2, float dy2,
+                                               float* ops) const {
+    const int at[2] = {i0, i1};
+    const __m128 d2[2] = {_mm_add_ps(_mm_loadu_ps(dxs + i0), vdy2), _mm_add_ps(_mm_loadu_ps(dxs + i1), vdy2)};
+    __m128 out[2];
+    const bool near = edgeTwo(d2, out);
+    for (int j = 0; j < 2; ++j) _mm_storeu_ps(ops + at[j], out[j]);
+    if (!near) return;
+    for (int j = 0; j < 2; ++j)
+      for (int c = at[j]; c < at[j] + 4; ++c)
+        if (nearThreshold(ops[c])) ops[c] = dabOpacity_ * builtinEdge(dxs[c] + dy2, soft_.c0, soft_.h0);
   }
   __m128 opOf(const float* dx, __m128 vdy2, float dy2, bool core) const {
     const __m128 d2 = _mm_add_ps(_mm_loadu_ps(dx), vdy2);
@@ -638,6 +735,7 @@ class _fusedfours {
   _expfour exp_;
   float dabOpacity_;
   bool aa_, checkEdge_;
+  bool opaqueCore_;  // the dab's opacity counts as opaque: so does its core
 };
 #endif
 

@@ -364,4 +364,66 @@ TEST_F(RoundDabFast, PlainPathsPaintTheBytesOfTheGeneralLoop) {
   setDabWideLanes(savedWide);
 }
 
+// The four-pixel rows over paint of full alpha, where every pixel is mixed
+// whole: rows of many fours, each pair of fours through the edge together,
+// the core written as opaque, fours of the dab's own colour passed over.
+// Dabs of many sizes and opacities, each over the ones before on a canvas
+// opaque throughout, against the general loop.
+TEST_F(RoundDabFast, FourPixelRowsOverOpaquePaintPaintTheBytesOfTheGeneralLoop) {
+  struct Case {
+    float x, y, size, hardness, opacity;
+    float C[3];
+  };
+  const Case cases[] = {
+      {60.3f, 70.6f, 50, 0.5f, 255, {200, 40, 90}},
+      {75.9f, 66.2f, 50, 0.5f, 255, {30, 160, 220}},
+      // Over its own colour's core: the fours the mix cannot change.
+      {66.1f, 72.8f, 50, 0.5f, 255, {200, 40, 90}},
+      {100.5f, 100.5f, 120, 0.8f, 255, {250, 210, 20}},
+      {90.2f, 110.7f, 77, 0.2f, 140, {5, 250, 125}},
+      {120.7f, 95.4f, 61, 0.9f, 254.8f, {1, 2, 3}},
+      {80.4f, 130.1f, 33, 0, 30, {128, 64, 32}},
+      {110.6f, 60.3f, 23, 0.5f, 3, {90, 10, 200}},
+      {70.8f, 120.9f, 17, 0.7f, 255, {255, 255, 255}},
+      {130.2f, 130.3f, 9.5f, 0.5f, 255, {12.5f, 99.3f, 254.9f}},
+  };
+  constexpr int kW = 200, kH = 200;
+  openDocument(kW, kH);
+  b.hardnessCurveOn = 0;
+  b.blending.val2 = 1;
+  brushAntialiasing = 1;
+  uint16_t* buf = d().ldataf;
+  const size_t n = size_t(kW) * kH * 4;
+  uint32_t seed = 31337;
+  for (size_t i = 0; i < n; i += 4) {
+    for (int c = 0; c < 3; ++c) {
+      seed = seed * 1664525u + 1013904223u;
+      buf[i + size_t(c)] = uint16_t(seed >> 16);
+    }
+    buf[i + 3] = 65535;
+  }
+  const std::vector<uint16_t> start(buf, buf + n);
+  const bool savedWide = dabWideLanes();
+  setDabWideLanes(false);
+  std::vector<uint16_t> painted[2];
+  for (int general = 0; general < 2; ++general) {
+    seaml.on = general;
+    std::copy(start.begin(), start.end(), buf);
+    for (const Case& c : cases) {
+      b.size.val2 = c.size;
+      b.hardness.val2 = c.hardness;
+      b.opacity.val2 = c.opacity;
+      layer().putCircle(c.x, c.y, c.C[0], c.C[1], c.C[2], 1);
+    }
+    painted[general].assign(buf, buf + n);
+  }
+  seaml.on = 0;
+  setDabWideLanes(savedWide);
+  ASSERT_NE(painted[1], start);
+  const auto diff = std::mismatch(painted[1].begin(), painted[1].end(), painted[0].begin());
+  EXPECT_TRUE(diff.first == painted[1].end())
+      << "first difference at pixel " << (diff.first - painted[1].begin()) / 4 % kW << ","
+      << (diff.first - painted[1].begin()) / 4 / kW << " channel " << (diff.first - painted[1].begin()) % 4;
+}
+
 }  // namespace
