@@ -204,13 +204,19 @@ struct GpuMixingStrokeTest : GpuStrokeTestBase {
   // half-transparent band along the bottom. A mask added to that layer
   // (the mask command makes a white one, or a black one from an active
   // selection) is dark grey on the left and light grey on the right: its
-  // background shows only where the mixing takes it.
-  void open(int k, bool gpu, bool uniformRed, bool empty = false, bool selection = false, int mask = 0) {
+  // background shows only where the mixing takes it. The selection fades
+  // in across the stroke, none in its top rows, or with a feather, is that
+  // deep in the top rows and whole below.
+  void open(int k, bool gpu, bool uniformRed, bool empty = false, bool selection = false, int mask = 0,
+            uint8_t feather = 0) {
     _layer* l = &freshDocument(k, W, H);
     const auto select = [&] {
       d().selection = new uint8_t[size_t(W) * H];
       for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) d().selection[size_t(y) * W + x] = y < 118 ? 0 : uint8_t(std::min(255, x));
+        for (int x = 0; x < W; ++x) {
+          const uint8_t fading = y < 118 ? 0 : uint8_t(std::min(255, x));
+          d().selection[size_t(y) * W + x] = feather ? (y < 118 ? feather : 255) : fading;
+        }
       d().selectionActive = 1;
     };
     if (selection && mask != 1) select();
@@ -388,6 +394,8 @@ TEST_F(GpuMixingStrokeTest, TheBrushTakesUpAnAreaPickAsACpuBrushLoadedWithItsCol
     int mask = 0;  // as in the mixing rows, with their selection
     int worst = 12;  // the bounds of the difference: the worst channel and the mean
     double mean = 3;
+    bool pickUnder = false, withLayer = false;
+    uint8_t feather = 0;  // a plain layer under a selection this deep in the top rows, whole below
   };
   const _pickcase cases[] = {
       {"picked in the blue", 250, 60, {20, 40, 220, 1}},
@@ -399,20 +407,39 @@ TEST_F(GpuMixingStrokeTest, TheBrushTakesUpAnAreaPickAsACpuBrushLoadedWithItsCol
       {"picked across the selection's edge on a white mask", 270, 118, {217.5f, 217.5f, 217.5f, 1}, 1, 2,
        0.05},
       {"picked where a black mask is partly selected", 200, 170, {0, 0, 0, 1}, 2, 2, 0.05},
+      // A partly selected pixel is to the pick what it is to a dab's
+      // pick-up; these strokes too pick up what the CPU picks up, and keep
+      // to the mask rows' 2 and 0.05. Mixing with the layer, only an
+      // unselected pixel is passed over: the blue under a selection 100
+      // deep is picked.
+      {"mixing with the layer, picked in the blue selected under half", 250, 60, {20, 40, 220, 1}, 0, 2,
+       0.05, false, true, 100},
+      // Picking up the whole picture passes over every pixel not wholly
+      // selected: nothing is picked (alpha 0: the CPU brush starts empty).
+      {"picking up the whole picture, picked in the blue selected over half", 250, 60, {0, 0, 0, 0}, 0, 2,
+       0.05, true, false, 200},
+      // Otherwise the layer there counts as empty, and where nothing is
+      // picked up the brush's own colour shows: its main colour.
+      {"picked in the blue selected over half", 250, 60, {40, 200, 60, 1}, 0, 2, 0.05, false, false, 200},
+      // Centred on the feather's lower edge the pick is half the brush's
+      // colour, half the wholly selected blue.
+      {"picked across the edge of a selection under half", 250, 118, {30, 120, 140, 1}, 0, 2, 0.05, false,
+       false, 100},
   };
-  const _mixcase c{"colour amount 0, hale 0.2", 0, 0.2f, false, false};
   int worst = 0, taken = 0;
   double mean = 0;
   for (const _pickcase& p : cases) {
     SCOPED_TRACE(p.what);
+    const _mixcase c{"colour amount 0, hale 0.2", 0, 0.2f, p.pickUnder, false, false, p.withLayer};
+    const bool selection = p.mask != 0 || p.feather != 0;
     setBrush(c);
     brushf[0].reservoirColor = p.loaded;
-    brushf[0].reservoirValid = 1;
-    open(1, false, false, false, p.mask != 0, p.mask);
+    brushf[0].reservoirValid = p.loaded.a > 0 ? 1 : 0;
+    open(1, false, false, false, selection, p.mask, p.feather);
     stroke();
 
     setBrush(c);
-    open(2, true, false, false, p.mask != 0, p.mask);
+    open(2, true, false, false, selection, p.mask, p.feather);
     taken = shad.takeUpCount;
     d().canvas.pickAreaColor(p.x, p.y);
     EXPECT_TRUE(shad.pickPending());
@@ -421,7 +448,7 @@ TEST_F(GpuMixingStrokeTest, TheBrushTakesUpAnAreaPickAsACpuBrushLoadedWithItsCol
     differ(1, 2, worst, mean);
     EXPECT_LE(worst, p.worst);
     EXPECT_LT(mean, p.mean);
-    if (p.mask) continue;
+    if (p.mask || p.feather) continue;
     const _rgba start = _rgba::fromPacked(doc[2].getPixelFromLayer(66, 121, doc[2].currentLayer));
     EXPECT_GT(start.b, 120);
     EXPECT_LT(start.r, 120);
@@ -429,6 +456,7 @@ TEST_F(GpuMixingStrokeTest, TheBrushTakesUpAnAreaPickAsACpuBrushLoadedWithItsCol
 
   // Taken up once: the next stroke mixes from the canvas alone, as a CPU
   // brush with an empty reservoir; a flat colour ends the pick.
+  const _mixcase c{"colour amount 0, hale 0.2", 0, 0.2f, false, false};
   setBrush(c);
   open(1, false, false);
   stroke();

@@ -58,14 +58,17 @@ void main() {
   ivec2 tt = ivec2(t);
   vec4 s = texelFetch(mTexture, tt, 0);
   vec4 l = texelFetch(layTexture, tt, 0);
-  // Outside the selection nothing is picked, but on a mask a dab's own
-  // pick-up takes every pixel not wholly selected as the mask's
-  // background, wholly there (a mask is never mixed with directly).
+  // A pixel not wholly selected is to the pick what it is to a dab's
+  // pick-up: mixing with the layer only an unselected one is passed over,
+  // picking up the whole picture every one is, and otherwise the layer
+  // there counts as empty (a mask as its background, wholly there).
   float sel = dcd_select != 0 ? texelFetch(selectTexture, tt, 0).r : 1.0;
-  if (outsidelayer.a > 0.0 && brush_pickunder == 0 && dilurfl == 0 && sel < 0.999)
+  if (dilurfl != 0) {
+    if (sel < 0.001) return;
+  } else if (sel < 0.999) {
+    if (brush_pickunder != 0) return;
     l = outsidelayer;
-  else if (sel < 0.5)
-    return;
+  }
   vec3 c;
   float w;
   if (dilurfl != 0) {
