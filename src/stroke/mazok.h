@@ -242,6 +242,8 @@ class _mazok {
  private:
   // The engine whose points a `syncAll` partner follows.
   _mazok& pathEngine();
+  // bezierDraw's segment, with the trail's line already pushed.
+  void walkSegment(_layer& layer);
   void emitPoint(_mazpoints& run, double x, double y, float pressure, const _point& from);
   // Where the previous dab of a half-drawn segment lies, so that the
   // segment resumes from it.

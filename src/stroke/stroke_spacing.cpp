@@ -39,11 +39,16 @@ bool scriptPlaying() { return script && script->mode == 0; }
 
 }  // namespace
 
+void _mazok::bezierDraw(_layer& layer) {
+  if (!brush || pointsDrawn + 1 >= pointsReady) return;
+  // The trail's line from a literal: pushed and taken off without counting
+  // its length, searching it or asking for the exception count.
+  _trail::around("bezierDraw", [&] { walkSegment(layer); });
+}
+
 // Flattened: the dirty rectangles of every dab and the curve's helpers are
 // worked out in the sample loop itself.
-[[gnu::flatten]] void _mazok::bezierDraw(_layer& layer) {
-  if (!brush || pointsDrawn + 1 >= pointsReady) return;
-  _trail trail("bezierDraw");
+[[gnu::flatten]] void _mazok::walkSegment(_layer& layer) {
   if (scriptPlaying() && pointsReady <= 2) {
     ++pointsDrawn;
     return;
