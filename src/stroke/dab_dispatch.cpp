@@ -3,6 +3,7 @@
 // blur brushes, the dab operation of the brush kind, and the brush colour
 // put back for the next dab.
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "aids/mirror.h"
@@ -24,7 +25,12 @@
 
 namespace {
 
-float roundAway(float v) { return v < 0 ? -std::floor(-v + 0.5f) : std::floor(v + 0.5f); }
+// std::floor of a w that is at least 0.5, a NaN or infinite: from 2^23 on
+// every float is whole, below it truncation is the floor. Without SSE4.1
+// the library's floor costs a dozen instructions more.
+float floorFromHalf(float w) { return w < 8388608.f ? float(int32_t(w)) : w; }
+
+float roundAway(float v) { return v < 0 ? -floorFromHalf(-v + 0.5f) : floorFromHalf(v + 0.5f); }
 
 // Dabs of the current hold of the fill-while-drawing key.
 int32_t fillWhileCount = 0;
@@ -119,8 +125,10 @@ void _mazok::drawTo(float x, float y, _layer& layer) {
     }
 
     _rgbaf colour = b.brushColor;
-    _brush* main = strokeMainBrush();
-    const bool fullDab = cm == 0 || (main && strokeSyncColor(*main));
+    const bool fullDab = cm == 0 || [] {
+      const _brush* main = strokeMainBrush();
+      return main && strokeSyncColor(*main);
+    }();
     if (fullDab) {
       if (pointsDrawn <= 3) fillWhileCount = 0;
       if (fillWhileDrawing(b, cpuBristles)) colour = b.brushColor;

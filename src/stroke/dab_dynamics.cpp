@@ -49,6 +49,8 @@ static_assert(offsetof(_control, usePressure) == offsetof(_control, off) + 1 &&
 
 uint32_t strokePlainControls(const _brushsettings& b) {
   uint32_t plain = 0;
+  // Written out control by control: the list is made for every segment.
+#pragma GCC unroll 32
   for (int k = 0; k < kControls; ++k) {
     const _control& c = b.ctrl[k];
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&c) + offsetof(_control, off);

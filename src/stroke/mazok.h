@@ -179,24 +179,47 @@ class _mazok {
   // is then looked at dab by dab.
   uint32_t plainControls = 0;
   const _brush* plainFor = nullptr;
+  // While Calculates runs: plainControls when the painting brush is
+  // `plainFor`, else zero.
+  uint32_t dabPlain = 0;
 
   // ---- Per-dab quantities (dab_quantities.cpp) ----
   void Calculates(float dist, float segLen, int n);
+  // Every quantity of the dab in turn; kPlain when every factor is 1.
+  template <bool kPlain>
+  void dabQuantities(float dist, float segLen, int n);
+  // Each quantity alone, in the order dabQuantities runs them.
+  template <bool kPlain>
   void calculateSize(float dist, float segLen, int n);
+  template <bool kPlain>
   void calculateOpacity(float dist, float segLen, int n);
+  template <bool kPlain>
   void calculateFeature(float dist, float segLen, int n);
+  template <bool kPlain>
   void calculateJitter(float dist, float segLen, int n);
+  template <bool kPlain>
   float calculateAngle(float dist, float segLen, int n);
+  template <bool kPlain>
   void calculateColor(float dist, float segLen, int n);
+  template <bool kPlain>
   void calculateTexture(float dist, float segLen, int n);
+  template <bool kPlain>
   void calculateSqueeze(float dist, float segLen, int n);
+  template <bool kPlain>
   void calculateHale(float dist, float segLen, int n);
+  template <bool kPlain>
   void calculateSpacing(float dist, float segLen, int n);
+  template <bool kPlain>
   void calculateStabilizer(float dist, float segLen, int n);
+  template <bool kPlain>
   void calculateBlur(float dist, float segLen, int n);
+  template <bool kPlain>
   void calculateColorAmount(float dist, float segLen, int n);
+  template <bool kPlain>
   void calculatePack(float dist, float segLen, int n);
+  template <bool kPlain>
   void calculateVorssize(float dist, float segLen, int n);
+  template <bool kPlain>
   void calculateBrformcolor(float dist, float segLen, int n);
 
   // ---- Dab dispatch (dab_dispatch.cpp) ----
@@ -219,6 +242,8 @@ class _mazok {
  private:
   // The engine whose points a `syncAll` partner follows.
   _mazok& pathEngine();
+  // bezierDraw's segment, with the trail's line already pushed.
+  void walkSegment(_layer& layer);
   void emitPoint(_mazpoints& run, double x, double y, float pressure, const _point& from);
   // Where the previous dab of a half-drawn segment lies, so that the
   // segment resumes from it.

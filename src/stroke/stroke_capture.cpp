@@ -115,15 +115,16 @@ bool _mazok::strokeEndDue(bool isPartner, bool partnerDotDrawn) const {
 
 void _mazok::startDraw() {
   if (!doc || cd < 0) return;
-  _trail trail("startDraw");
-  _DOCUMENT& d = doc[cd];
-  if (!d.layers || d.currentLayer < 0 || d.currentLayer >= kLayerSlots) return;
-  _brush* main = strokeMainBrush();
-  const bool joined = main && main->doubleOn && strokeSyncColor(*main);
-  if (seaml.on && !segmentOpen && !(joined && mazok[1 - (this == &mazok[1])].segmentOpen))
-    seaml.resetRect();
-  bezierDraw(d.layers[d.currentLayer]);
-  shad.afterDabs(false);
+  _trail::around("startDraw", [&] {
+    _DOCUMENT& d = doc[cd];
+    if (!d.layers || d.currentLayer < 0 || d.currentLayer >= kLayerSlots) return;
+    _brush* main = strokeMainBrush();
+    const bool joined = main && main->doubleOn && strokeSyncColor(*main);
+    if (seaml.on && !segmentOpen && !(joined && mazok[1 - (this == &mazok[1])].segmentOpen))
+      seaml.resetRect();
+    bezierDraw(d.layers[d.currentLayer]);
+    shad.afterDabs(false);
+  });
 }
 
 void _mazok::drawForTurn(double budget) {

@@ -23,7 +23,7 @@ struct _randstate {
 };
 
 // 16807^(i - 1) modulo 2^31 - 1 for i = 1..30: word i of the seeded state
-// is word 1 times this, so the words need not be made one after another.
+// is word 1 times this, so a run of words can start anywhere.
 constexpr int64_t kModulus = 2147483647;
 struct _powers {
   uint64_t v[kDegree];
@@ -52,26 +52,40 @@ void fill(_randstate& s, unsigned seed) {
   w = 16807 * w % kModulus;
   if (w < 0) w += kModulus;
   x[1] = uint32_t(w);
-  for (int i = 2; i < kDegree; ++i) {
-    const uint64_t p = kPowers.v[i] * uint64_t(w);
-    uint64_t r = (p & uint64_t(kModulus)) + (p >> 31);
-    r = (r & uint64_t(kModulus)) + (r >> 31);
-    if (r >= uint64_t(kModulus)) r -= uint64_t(kModulus);
-    x[i] = uint32_t(r);
+  // Words 2..30 in three runs side by side, from words 1, 12 and 22: the
+  // next word of a run is 16807 times the last, whose product below 2^46
+  // folds to the residue in one step (2^31 is 1 modulo 2^31 - 1).
+  auto fold = [](uint64_t p) {
+    const uint64_t r = (p & uint64_t(kModulus)) + (p >> 31);
+    return r >= uint64_t(kModulus) ? r - uint64_t(kModulus) : r;
+  };
+  auto start = [&](int i) { return uint32_t(fold(fold(kPowers.v[i] * uint64_t(w)))); };
+  x[2] = uint32_t(fold(16807 * uint64_t(x[1])));
+  x[12] = start(12);
+  x[22] = start(22);
+  // The third run's last step makes a word 31 that is set again below.
+  for (int i = 3; i < 12; ++i) {
+    x[i] = uint32_t(fold(16807 * uint64_t(x[i - 1])));
+    x[i + 10] = uint32_t(fold(16807 * uint64_t(x[i + 9])));
+    x[i + 20] = uint32_t(fold(16807 * uint64_t(x[i + 19])));
   }
   x[31] = x[0], x[32] = x[1], x[33] = x[2];
-  // The 310 numbers srand throws away, in three running sums.
-  uint32_t a = x[31], b = x[32], c = x[33];
+  // The 310 numbers srand throws away, in three running sums side by side
+  // in the first three lanes of a vector: each step adds x[n - 31..n - 29]
+  // and stores x[n..n + 2]. The fourth lane sums along unused; its word,
+  // x[n + 3], is written again by the next step.
+  using _lanes = uint32_t __attribute__((vector_size(16)));
+  x[34] = 0;
+  _lanes sums;
+  std::memcpy(&sums, x + 31, sizeof sums);
 #pragma GCC unroll 4
   for (int n = 34; n < 343; n += 3) {
-    a += x[n - 31];
-    x[n] = a;
-    b += x[n - 30];
-    x[n + 1] = b;
-    c += x[n - 29];
-    x[n + 2] = c;
+    _lanes add;
+    std::memcpy(&add, x + n - 31, sizeof add);
+    sums += add;
+    std::memcpy(x + n, &sums, sizeof sums);
   }
-  x[343] = a + x[312];
+  x[343] = sums[0] + x[312];
   // The last 31 numbers are the state, each at its place in the ring (313
   // is 3 modulo 31); the read position is back at 0 and the write position
   // at 3.

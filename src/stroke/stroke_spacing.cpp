@@ -41,7 +41,14 @@ bool scriptPlaying() { return script && script->mode == 0; }
 
 void _mazok::bezierDraw(_layer& layer) {
   if (!brush || pointsDrawn + 1 >= pointsReady) return;
-  _trail trail("bezierDraw");
+  // The trail's line from a literal: pushed and taken off without counting
+  // its length, searching it or asking for the exception count.
+  _trail::around("bezierDraw", [&] { walkSegment(layer); });
+}
+
+// Flattened: the dirty rectangles of every dab and the curve's helpers are
+// worked out in the sample loop itself.
+[[gnu::flatten]] void _mazok::walkSegment(_layer& layer) {
   if (scriptPlaying() && pointsReady <= 2) {
     ++pointsDrawn;
     return;
@@ -131,10 +138,15 @@ void _mazok::bezierDraw(_layer& layer) {
 
   const int n = int(d01) + 10;
   // The curve moves at most `reach` from one sample to the next: its speed
-  // never exceeds three times the longest leg of its control polygon.
-  const double legs[3] = {std::hypot(C1.x - C0.x, C1.y - C0.y), std::hypot(C2.x - C1.x, C2.y - C1.y),
-                          std::hypot(C3.x - C2.x, C3.y - C2.y)};
-  const double reach = 3 * std::max({legs[0], legs[1], legs[2]}) / n;
+  // never exceeds three times the longest leg of its control polygon. The
+  // legs only bound the samples passed over, so the plain root of the
+  // squares does (it is within a few parts in 10^16 of hypot, far inside
+  // the margins below).
+  auto leg = [](const _vec2d& a, const _vec2d& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    return dx * dx + dy * dy;
+  };
+  const double reach = 3 * std::sqrt(std::max({leg(C0, C1), leg(C1, C2), leg(C2, C3)})) / n;
   // Samples passed over are counted by multiplying: the margin below is far
   // wider than the rounding of the product.
   const double perReach = reach > 0 ? 1 / reach : 0;

@@ -1,6 +1,8 @@
 // Per-dab dynamics and quantities, the seed replay of random dabs, and the
 // blur accumulator's grid.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -20,6 +22,10 @@ constexpr uint64_t kDabDigest = 12405522508987839303ull, kPixelDigest = 30494362
 constexpr size_t kDrivenDabCount = 166;
 constexpr uint64_t kDrivenDabDigest = 12918129636253469913ull, kDrivenLastDigest = 15674005764996280413ull,
                    kDrivenPixelDigest = 7863477952179474733ull;
+// The same for PlainControlsDrawTheDabsAndPixelsTheyAlwaysDrew.
+constexpr size_t kPlainDabCount = 291;
+constexpr uint64_t kPlainDabDigest = 17157374469321762339ull, kPlainLastDigest = 57421593189994657ull,
+                   kPlainPixelDigest = 12006054590590210454ull;
 
 struct DynamicsTest : StrokeTest {
   // A two-point segment of pressure p for the dynamics to read.
@@ -30,6 +36,27 @@ struct DynamicsTest : StrokeTest {
     e.points[2] = _point{20, 10, p};
     e.pointsDrawn = 0;
     e.pointsReady = 2;
+  }
+  static uint64_t fnv(const void* data, size_t bytes, uint64_t h = 14695981039346656037ull) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+  }
+  // FNV-1a of the recorded dabs' positions, sizes and opacities.
+  uint64_t dabDigest() const {
+    uint64_t h = fnv(nullptr, 0);
+    for (const _dabrecord& r : dabs) {
+      const float v[4] = {r.x, r.y, r.size, r.opacity};
+      h = fnv(v, sizeof v, h);
+    }
+    return h;
+  }
+  // FNV-1a of the stroke buffer, empty pixels counted as the marker value.
+  uint64_t pixelDigest() {
+    std::vector<uint16_t> pixels(d().ldataf, d().ldataf + size_t(d().canvas.width) * size_t(d().canvas.height) * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4)
+      if (isUntouched(&pixels[i])) std::copy(kUntouched, kUntouched + 4, &pixels[i]);
+    return fnv(pixels.data(), pixels.size() * 2);
   }
 };
 
@@ -356,6 +383,57 @@ TEST_F(DynamicsTest, DrivenControlsDrawTheDabsAndPixelsTheyAlwaysDrew) {
   EXPECT_EQ(dabDigest, kDrivenDabDigest);
   EXPECT_EQ(lastDigest, kDrivenLastDigest);
   EXPECT_EQ(pixelDigest, kDrivenPixelDigest);
+}
+
+// A stroke of a brush none of whose controls has a source (one switched off
+// with a source), its quantities set away from their defaults: a few
+// jittered dabs a step, a turned hue beside saturation and brightness shifts
+// that only a source would apply, a turned view, a spacing that follows the
+// size, a mixing colour amount. Replayed from stored seeds, its dabs, its stroke
+// pixels and its last dab's quantities are the ones the engine drew when it
+// looked at every control for every dab (the digests were taken from that
+// engine).
+TEST_F(DynamicsTest, PlainControlsDrawTheDabsAndPixelsTheyAlwaysDrew) {
+  _brush& b = brushf[0];
+  b.size = {14, 14, 3, 1000};
+  b.opacity = {1, 200, 0.3f, 1};
+  b.hale = {0.7f, 0.7f, 0.1f, 1};
+  b.blending = {0.8f, 0.8f, 0.2f, 1};
+  b.colorAmount = {0.6f, 0.6f, 0, 1};
+  b.ctrl[2].off = 1;
+  b.ctrl[2].usePressure = 1;
+  b.hueShift = {0.7f, 0.7f, 0.2f, 1};
+  b.saturationShift = {0.2f, 0.2f, 0.1f, 1};  // no source: left alone
+  b.brightnessShift = {0.3f, 0.3f, 0.1f, 1};  // likewise
+  b.squeeze = {0.6f, 0.6f, 0.1f, 1};
+  b.angle = {30, 30, 0, 360};
+  b.feature = {0.4f, 0.4f, 0, 1};
+  b.spacingAbsolute = 0;
+  b.spacing = {60, 60, 2, 5000};
+  b.jitter = {6, 6, 0, 1000};
+  b.jitterBySize = 0;
+  b.jitterRandomDirection = 1;
+  b.jitterCount = {2, 2, 1, 10};
+  d().canvas.angle = 15;  // turns the dab of a brush whose angle follows nothing
+  _mazok& e = mazok[0];
+  int n = 0;
+  for (; n <= 16; ++n) e.points[n] = _point{40 + 12.0 * n, 90 + 40 * std::cos(n / 3.0), 0.7f};
+  e.points[n] = e.points[n - 1];
+  e.points[n + 1] = e.points[n - 1];
+  for (int i = 0; i <= n + 1; ++i) e.points[i].seed = int32_t(i * 48271 + 11) * (i % 2 == 1 ? -1 : 1);
+  e.resetAfterStroke();
+  e.pointsReady = n + 1;
+  aftcor = 2;
+  for (int i = 0; i < 500 && e.pointsDrawn < e.pointsReady - 2; ++i) e.startDraw();
+  aftcor = 0;
+  const float last[] = {b.angle.val2,       b.hale.val2,         b.blending.val2,     b.feature.val2,
+                        b.squeeze.val2,     b.jitterCount.val2,  b.colorAmount.val2,  b.spacing.val2,
+                        b.opacity.val2,     b.hueShift.val2,     b.jitterOffset[0],   b.jitterOffset[1],
+                        b.brushColor.r,     b.brushColor.g,      b.brushColor.b,      b.stab.followFactor};
+  EXPECT_EQ(dabs.size(), kPlainDabCount);
+  EXPECT_EQ(dabDigest(), kPlainDabDigest);
+  EXPECT_EQ(fnv(last, sizeof last), kPlainLastDigest);
+  EXPECT_EQ(pixelDigest(), kPlainPixelDigest);
 }
 
 TEST_F(DynamicsTest, CoincidingPathPointsDrawNoNaN) {
