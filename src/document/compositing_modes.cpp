@@ -11,7 +11,10 @@
 // divisions become float divisions whose quotients truncate to the same
 // integers. Where the blend branches, both sides are computed and the lane
 // picks its result, so a run has no branch on the pixel; soft light looks
-// its value before the mix up in a table of the byte pairs. One source of
+// its value before the mix up in a table of the byte pairs. Hard light
+// mixes in float, which truncates as the double lanes do wherever the
+// value lies clear of an integer, and goes over a step in double where a
+// lane's does not. One source of
 // lanes serves both steps: the lane count is a template argument, and the
 // eight-pixel runs are compiled for AVX2 (without FMA: a fused multiply-add
 // rounds once where the blend rounds twice). Dissolve draws the library
@@ -425,9 +428,51 @@ constexpr bool wholePixel(int m) { return m == 6 || m == 11 || (m >= 23 && m <= 
 
 // ---- The step --------------------------------------------------------------
 
+// Hard light in float for the pixels sv over dv with weights a, and the
+// lanes whose bytes may differ from the double lanes' in `unsure`. Where
+// the source byte is 128 or more, hi = 255 - 2(255 - s)(255 - d) K is
+// 255 - lo of the flipped bytes 255 - s and 255 - d, and the mix
+// d x b + hi x a is 255 less the mix of the flipped ones; so each channel
+// mixes lo of its own or of its flipped bytes, v = d' + a (2 s'd' K - d'),
+// and the high side takes 255 - v. For 0 <= a <= 1 this lies within 8e-5
+// of the double result (2^-23 relative from the product with K, 2^-17
+// from each of the four roundings of values below 256, and d x b taken as
+// d (1 - a) against float(d x float(1 - a)): 2 x 7.6e-6). So where no
+// integer lies within 2^-12 of v it truncates as the double result does;
+// below 1 both give 0. A lane with a = 0 gives the backdrop on both sides.
+template <int N>
+CV_INLINE typename _lanes<N>::I hardLightFloat(typename _lanes<N>::I sv, typename _lanes<N>::I dv,
+                                               typename _lanes<N>::F a, typename _lanes<N>::I& unsure) {
+  CV_LANES;
+  const I f255 = I(splat<F>(255.f)), sign = splat<I>(0x7fffffff);
+  const F margin = splat<F>(0x1p-12f);
+  const I high = (sv >> 7) & 0x010101;
+  const I flip = (high << 8) - high;  // 255 in each byte of a source of 128 or more
+  const I sp = sv ^ flip, dp = dv ^ flip;
+  I out = dv & int32_t(0xff000000u);
+  unsure = splat<I>(0);
+  for (int c = 0; c < 3; ++c) {
+    const F s1 = cvt<F>((sp >> (8 * c)) & 255), d1 = cvt<F>((dp >> (8 * c)) & 255);
+    const F lo = s1 * d1 * float(2 * K);
+    const F mixed = d1 + a * (lo - d1);
+    const F top = F((flip << (24 - 8 * c)) >> 31 & f255);  // 255 on the high side, else 0
+    const F v = F(I(top - mixed) & sign) + margin;  // |top - mixed|, exact in float
+    const I r = cvt<I>(v);
+    unsure |= (v - cvt<F>(r) < 2 * margin) & (r > 0);
+    out |= (r & 255) << (8 * c);
+  }
+  unsure &= a != 0;
+  return out;
+}
+
+template <int M>
+void exactStep(const uint8_t* src, uint8_t* dst, float f, _lanes<4>);
+template <int M>
+CV_EIGHT_TARGET void exactStep(const uint8_t* src, uint8_t* dst, float f, _lanes<8>);
+
 // N pixels of src over dst with mode M; the target's alpha stays.
 template <int M, int N>
-CV_INLINE void step(const uint8_t* src, uint8_t* dst, float f) {
+CV_INLINE void step(const uint8_t* src, uint8_t* dst, float f, [[maybe_unused]] bool estimate) {
   CV_LANES;
   I sv, dv;
   std::memcpy(&sv, src, sizeof sv);
@@ -438,6 +483,21 @@ CV_INLINE void step(const uint8_t* src, uint8_t* dst, float f) {
   if (!anySet(sv & alphaMask)) return;
   _weights<N> w;
   w.a = cvt<F>((sv >> 24) & 255) * f;
+  if constexpr (M == 14) {
+    // Hard light in float where every weight of the run is in 0..1; a step
+    // with a lane that may truncate otherwise goes again in double, out of
+    // line, so the float step keeps its values in registers.
+    if (estimate) {
+      I unsure;
+      const I out = hardLightFloat<N>(sv, dv, w.a, unsure);
+      if (anySet(unsure)) {
+        exactStep<M>(src, dst, f, _lanes<N>{});
+        return;
+      }
+      std::memcpy(dst, &out, sizeof out);
+      return;
+    }
+  }
   w.b = 1 - w.a;
   w.A = cvt<D>(w.a);
   _channel<N> ch[3];
@@ -458,16 +518,29 @@ CV_INLINE void step(const uint8_t* src, uint8_t* dst, float f) {
   std::memcpy(dst, &out, sizeof out);
 }
 
+// A step in double precision all through, for the steps whose float
+// estimate may round otherwise: out of line, as it is seldom taken.
+template <int M>
+[[gnu::noinline]] void exactStep(const uint8_t* src, uint8_t* dst, float f, _lanes<4>) {
+  step<M, 4>(src, dst, f, false);
+}
+template <int M>
+[[gnu::noinline]] CV_EIGHT_TARGET void exactStep(const uint8_t* src, uint8_t* dst, float f, _lanes<8>) {
+  step<M, 8>(src, dst, f, false);
+}
+
 template <int M, int N>
 CV_INLINE void runOf(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, float f) {
+  // Every weight a = alpha x f lies in 0..1 (NaN fails the test).
+  const bool estimate = f >= 0 && 255.f * f <= 1;
   int i = 0;
-  for (; i + N <= n; i += N) step<M, N>(src + 4 * i, dst + 4 * i, f);
+  for (; i + N <= n; i += N) step<M, N>(src + 4 * i, dst + 4 * i, f, estimate);
   if (i < n) {  // the last pixels through a padded step
     uint8_t s[4 * N] = {}, d[4 * N] = {};
     const size_t bytes = size_t(n - i) * 4;
     std::memcpy(s, src + 4 * i, bytes);
     std::memcpy(d, dst + 4 * i, bytes);
-    step<M, N>(s, d, f);
+    step<M, N>(s, d, f, estimate);
     std::memcpy(dst + 4 * i, d, bytes);
   }
 }
