@@ -87,24 +87,6 @@ CV_INLINE V splat(S v) {
   return V{} + v;
 }
 
-// Whether any lane holds a bit.
-template <class I>
-CV_INLINE bool anySet(I v) {
-#if defined(__SSE2__)
-  __m128i acc = _mm_setzero_si128();
-  for (size_t i = 0; i < sizeof(I) / 16; ++i) {
-    __m128i part;
-    std::memcpy(&part, reinterpret_cast<const char*>(&v) + 16 * i, 16);
-    acc = _mm_or_si128(acc, part);
-  }
-  return _mm_movemask_epi8(_mm_cmpeq_epi32(acc, _mm_setzero_si128())) != 0xffff;
-#else
-  for (size_t i = 0; i < sizeof(I) / sizeof(v[0]); ++i)
-    if (v[i]) return true;
-  return false;
-#endif
-}
-
 // std::max and std::min on float lanes, with their choice between equals:
 // the processor's maximum and minimum of (y, x), which take the second
 // operand unless the first is greater (smaller), in one instruction where
@@ -131,6 +113,31 @@ CV_INLINE F minOf(F x, F y) {
   if constexpr (sizeof(F) == 16) return __builtin_ia32_minps(y, x);
 #endif
   return y < x ? y : x;
+}
+
+// Whether any lane holds a bit: one test of the whole register on the
+// eight-pixel step (gcc; clang takes the four-lane form twice).
+template <class I>
+CV_INLINE bool anySet(I v) {
+#if CV_LANE_BUILTINS
+  if constexpr (sizeof(I) == 32) {
+    typedef long long Q __attribute__((vector_size(32)));
+    return !__builtin_ia32_ptestz256(Q(v), Q(v));
+  }
+#endif
+#if defined(__SSE2__)
+  __m128i acc = _mm_setzero_si128();
+  for (size_t i = 0; i < sizeof(I) / 16; ++i) {
+    __m128i part;
+    std::memcpy(&part, reinterpret_cast<const char*>(&v) + 16 * i, 16);
+    acc = _mm_or_si128(acc, part);
+  }
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(acc, _mm_setzero_si128())) != 0xffff;
+#else
+  for (size_t i = 0; i < sizeof(I) / sizeof(v[0]); ++i)
+    if (v[i]) return true;
+  return false;
+#endif
 }
 
 // One channel of the pixels of a step: source and backdrop as integers and
