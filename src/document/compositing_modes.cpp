@@ -466,7 +466,7 @@ CV_INLINE typename _lanes<N>::I hardLightFloat(typename _lanes<N>::I sv, typenam
     const F v = F(I(top - mixed) & sign) + margin;  // |top - mixed|, exact in float
     const I r = cvt<I>(v);
     unsure |= (v - cvt<F>(r) < 2 * margin) & (r > 0);
-    out |= (r & 255) << (8 * c);
+    out |= r << (8 * c);  // 0..255: v stays below 256
   }
   unsure &= a != 0;
   return out;
@@ -479,7 +479,7 @@ CV_EIGHT_TARGET void exactStep(const uint8_t* src, uint8_t* dst, float f, _lanes
 
 // N pixels of src over dst with mode M; the target's alpha stays.
 template <int M, int N>
-CV_INLINE void step(const uint8_t* src, uint8_t* dst, float f, [[maybe_unused]] bool estimate) {
+CV_INLINE void step(const uint8_t* src, uint8_t* dst, float f) {
   CV_LANES;
   I sv, dv;
   std::memcpy(&sv, src, sizeof sv);
@@ -490,21 +490,6 @@ CV_INLINE void step(const uint8_t* src, uint8_t* dst, float f, [[maybe_unused]] 
   if (!anySet(sv & alphaMask)) return;
   _weights<N> w;
   w.a = cvt<F>((sv >> 24) & 255) * f;
-  if constexpr (M == 14) {
-    // Hard light in float where every weight of the run is in 0..1; a step
-    // with a lane that may truncate otherwise goes again in double, out of
-    // line, so the float step keeps its values in registers.
-    if (estimate) {
-      I unsure;
-      const I out = hardLightFloat<N>(sv, dv, w.a, unsure);
-      if (anySet(unsure)) {
-        exactStep<M>(src, dst, f, _lanes<N>{});
-        return;
-      }
-      std::memcpy(dst, &out, sizeof out);
-      return;
-    }
-  }
   w.b = 1 - w.a;
   w.A = cvt<D>(w.a);
   _channel<N> ch[3];
@@ -525,31 +510,71 @@ CV_INLINE void step(const uint8_t* src, uint8_t* dst, float f, [[maybe_unused]] 
   std::memcpy(dst, &out, sizeof out);
 }
 
-// A step in double precision all through, for the steps whose float
-// estimate may round otherwise: out of line, as it is seldom taken.
+// A step in double precision all through, for the float steps that may
+// round otherwise: out of line, as it is seldom taken.
 template <int M>
 [[gnu::noinline]] void exactStep(const uint8_t* src, uint8_t* dst, float f, _lanes<4>) {
-  step<M, 4>(src, dst, f, false);
+  step<M, 4>(src, dst, f);
 }
 template <int M>
 [[gnu::noinline]] CV_EIGHT_TARGET void exactStep(const uint8_t* src, uint8_t* dst, float f, _lanes<8>) {
-  step<M, 8>(src, dst, f, false);
+  step<M, 8>(src, dst, f);
 }
 
-template <int M, int N>
-CV_INLINE void runOf(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, float f) {
-  // Every weight a = alpha x f lies in 0..1 (NaN fails the test).
-  const bool estimate = f >= 0 && 255.f * f <= 1;
+// n pixels by steps of N, the last ones through a padded step.
+template <int N, class Step>
+CV_INLINE void stepsOf(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, float f, Step step) {
   int i = 0;
-  for (; i + N <= n; i += N) step<M, N>(src + 4 * i, dst + 4 * i, f, estimate);
-  if (i < n) {  // the last pixels through a padded step
+  for (; i + N <= n; i += N) step(src + 4 * i, dst + 4 * i, f);
+  if (i < n) {
     uint8_t s[4 * N] = {}, d[4 * N] = {};
     const size_t bytes = size_t(n - i) * 4;
     std::memcpy(s, src + 4 * i, bytes);
     std::memcpy(d, dst + 4 * i, bytes);
-    step<M, N>(s, d, f, estimate);
+    step(s, d, f);
     std::memcpy(dst + 4 * i, d, bytes);
   }
+}
+
+// Hard light's steps in float, for weights in 0..1, giving the bytes of
+// step<14>: those with a lane that may round otherwise are left as they
+// are, their offsets noted, and taken in double after the others, so no
+// call in the loop costs the registers that hold its constants.
+template <int N>
+CV_INLINE void hardLightSteps(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, float f) {
+  CV_LANES;
+  constexpr int kNoted = 64;
+  int noted[kNoted], count = 0;
+  auto takeNoted = [&] {
+    for (int k = 0; k < count; ++k) exactStep<14>(src + noted[k], dst + noted[k], f, _lanes<N>{});
+    count = 0;
+  };
+  const int whole = n / N * N;
+  for (int i = 0; i < whole; i += N) {
+    I sv, dv;
+    std::memcpy(&sv, src + 4 * i, sizeof sv);
+    if (!anySet(sv & int32_t(0xff000000u))) continue;
+    std::memcpy(&dv, dst + 4 * i, sizeof dv);
+    I unsure;
+    const I out = hardLightFloat<N>(sv, dv, cvt<F>((sv >> 24) & 255) * f, unsure);
+    if (anySet(unsure)) {
+      noted[count++] = 4 * i;
+      if (count == kNoted) takeNoted();
+    } else {
+      std::memcpy(dst + 4 * i, &out, sizeof out);
+    }
+  }
+  takeNoted();
+  if (whole < n) stepsOf<N>(src + 4 * whole, dst + 4 * whole, n - whole, f, step<14, N>);
+}
+
+template <int M, int N>
+CV_INLINE void runOf(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, float f) {
+  // Hard light mixes in float where every weight a = alpha x f of the run
+  // lies in 0..1 (NaN fails the test).
+  if constexpr (M == 14)
+    if (f >= 0 && 255.f * f <= 1) return hardLightSteps<N>(src, dst, n, f);
+  stepsOf<N>(src, dst, n, f, step<M, N>);
 }
 
 // ---- Dissolve ------------------------------------------------------------------
