@@ -47,7 +47,15 @@
 
 using namespace composite;
 
-composite::_modeweights::_modeweights(float f) : f(f) {}
+composite::_modeweights::_modeweights(float f) : f(f), hardLightWhite{} {
+  // The one-pixel blend's T(d x b + hi x a) with d = 255 and hi = 255, for
+  // the weights the float lanes take (see runOf).
+  if (!(f >= 0 && 255.f * f <= 1)) return;
+  for (int alpha = 0; alpha < 256; ++alpha) {
+    const float a = float(alpha) * f, b = 1 - a;
+    hardLightWhite[alpha] = int32_t(double(255 * b) + 255.0 * double(a)) & 255;
+  }
+}
 
 namespace {
 
@@ -209,6 +217,19 @@ CV_INLINE typename _lanes<N>::D lookUp(const double* table, typename _lanes<N>::
   }
 #endif
   D r;
+  for (int i = 0; i < N; ++i) r[i] = table[index[i]];
+  return r;
+}
+
+// The entries of a table of int32 for the lanes' indices: one gather on
+// the eight-pixel step, loads one by one on the other.
+template <int N>
+CV_INLINE typename _lanes<N>::I lookUpInt(const int32_t* table, typename _lanes<N>::I index) {
+  CV_LANES;
+#if CV_LANE_BUILTINS
+  if constexpr (N == 8) return __builtin_ia32_gathersiv8si(I{}, table, index, splat<I>(-1), 4);
+#endif
+  I r;
   for (int i = 0; i < N; ++i) r[i] = table[index[i]];
   return r;
 }
@@ -449,7 +470,7 @@ constexpr bool wholePixel(int m) { return m == 6 || m == 11 || (m >= 23 && m <= 
 // below 1 both give 0. A lane with a = 0 gives the backdrop on both sides.
 template <int N>
 CV_INLINE typename _lanes<N>::I hardLightFloat(typename _lanes<N>::I sv, typename _lanes<N>::I dv,
-                                               typename _lanes<N>::F a, typename _lanes<N>::I& unsure) {
+                                               typename _lanes<N>::F a, typename _lanes<N>::I* unsure) {
   CV_LANES;
   const I f255 = I(splat<F>(255.f)), sign = splat<I>(0x7fffffff);
   const F margin = splat<F>(0x1p-12f);
@@ -457,7 +478,7 @@ CV_INLINE typename _lanes<N>::I hardLightFloat(typename _lanes<N>::I sv, typenam
   const I flip = (high << 8) - high;  // 255 in each byte of a source of 128 or more
   const I sp = sv ^ flip, dp = dv ^ flip;
   I out = dv & int32_t(0xff000000u);
-  unsure = splat<I>(0);
+  const I some = a != 0;
   for (int c = 0; c < 3; ++c) {
     const F s1 = cvt<F>((sp >> (8 * c)) & 255), d1 = cvt<F>((dp >> (8 * c)) & 255);
     const F lo = s1 * d1 * float(2 * K);
@@ -465,17 +486,35 @@ CV_INLINE typename _lanes<N>::I hardLightFloat(typename _lanes<N>::I sv, typenam
     const F top = F((flip << (24 - 8 * c)) >> 31 & f255);  // 255 on the high side, else 0
     const F v = F(I(top - mixed) & sign) + margin;  // |top - mixed|, exact in float
     const I r = cvt<I>(v);
-    unsure |= (v - cvt<F>(r) < 2 * margin) & (r > 0);
+    unsure[c] = (v - cvt<F>(r) < 2 * margin) & (r > 0) & some;
     out |= r << (8 * c);  // 0..255: v stays below 256
   }
-  unsure &= a != 0;
   return out;
 }
 
-template <int M>
-void exactStep(const uint8_t* src, uint8_t* dst, float f, _lanes<4>);
-template <int M>
-CV_EIGHT_TARGET void exactStep(const uint8_t* src, uint8_t* dst, float f, _lanes<8>);
+// The channels of `out` that hardLightFloat left unsure, from the double
+// lanes.
+template <int N>
+CV_INLINE typename _lanes<N>::I hardLightDouble(typename _lanes<N>::I sv, typename _lanes<N>::I dv,
+                                                typename _lanes<N>::F a, const typename _lanes<N>::I* unsure,
+                                                typename _lanes<N>::I out) {
+  CV_LANES;
+  _weights<N> w;
+  w.a = a;
+  w.b = 1 - a;
+  w.A = cvt<D>(a);
+  for (int c = 0; c < 3; ++c) {
+    if (!anySet(unsure[c])) continue;
+    _channel<N> ch;
+    ch.s = (sv >> (8 * c)) & 255;
+    ch.d = (dv >> (8 * c)) & 255;
+    ch.sf = cvt<F>(ch.s);
+    ch.df = cvt<F>(ch.d);
+    const I exact = (channelLanes<14, N>(ch, w) & 255) << (8 * c);
+    out = unsure[c] ? (out & ~(255 << (8 * c))) | exact : out;
+  }
+  return out;
+}
 
 // N pixels of src over dst with mode M; the target's alpha stays.
 template <int M, int N>
@@ -510,17 +549,6 @@ CV_INLINE void step(const uint8_t* src, uint8_t* dst, float f) {
   std::memcpy(dst, &out, sizeof out);
 }
 
-// A step in double precision all through, for the float steps that may
-// round otherwise: out of line, as it is seldom taken.
-template <int M>
-[[gnu::noinline]] void exactStep(const uint8_t* src, uint8_t* dst, float f, _lanes<4>) {
-  step<M, 4>(src, dst, f);
-}
-template <int M>
-[[gnu::noinline]] CV_EIGHT_TARGET void exactStep(const uint8_t* src, uint8_t* dst, float f, _lanes<8>) {
-  step<M, 8>(src, dst, f);
-}
-
 // n pixels by steps of N, the last ones through a padded step.
 template <int N, class Step>
 CV_INLINE void stepsOf(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, float f, Step step) {
@@ -536,45 +564,54 @@ CV_INLINE void stepsOf(const uint8_t* __restrict src, uint8_t* __restrict dst, i
   }
 }
 
-// Hard light's steps in float, for weights in 0..1, giving the bytes of
-// step<14>: those with a lane that may round otherwise are left as they
-// are, their offsets noted, and taken in double after the others, so no
-// call in the loop costs the registers that hold its constants.
+// Hard light's step in float, for weights in 0..1, giving the bytes of
+// step<14>. A white backdrop under a source of 128 or more mixes to 255 or
+// just below it, so those channels take their byte from the weights'
+// table by alpha; the channels with another lane that may round otherwise
+// go again in double.
 template <int N>
-CV_INLINE void hardLightSteps(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, float f) {
+CV_INLINE void hardLightStep(const uint8_t* src, uint8_t* dst, float f, const int32_t* white) {
   CV_LANES;
-  constexpr int kNoted = 64;
-  int noted[kNoted], count = 0;
-  auto takeNoted = [&] {
-    for (int k = 0; k < count; ++k) exactStep<14>(src + noted[k], dst + noted[k], f, _lanes<N>{});
-    count = 0;
-  };
-  const int whole = n / N * N;
-  for (int i = 0; i < whole; i += N) {
-    I sv, dv;
-    std::memcpy(&sv, src + 4 * i, sizeof sv);
-    if (!anySet(sv & int32_t(0xff000000u))) continue;
-    std::memcpy(&dv, dst + 4 * i, sizeof dv);
-    I unsure;
-    const I out = hardLightFloat<N>(sv, dv, cvt<F>((sv >> 24) & 255) * f, unsure);
-    if (anySet(unsure)) {
-      noted[count++] = 4 * i;
-      if (count == kNoted) takeNoted();
-    } else {
-      std::memcpy(dst + 4 * i, &out, sizeof out);
+  typedef uint8_t B __attribute__((vector_size(4 * N)));
+  I sv, dv;
+  std::memcpy(&sv, src, sizeof sv);
+  if (!anySet(sv & int32_t(0xff000000u))) return;
+  std::memcpy(&dv, dst, sizeof dv);
+  const I alpha = (sv >> 24) & 255;
+  const F a = cvt<F>(alpha) * f;
+  I unsure[3];
+  I out = hardLightFloat<N>(sv, dv, a, unsure);
+  // The channels of a white backdrop under a source of 128 or more.
+  const I whiteHigh = I(B(dv) == 255) & I(B(sv) >= 128) & 0xffffff;
+  if (anySet(whiteHigh)) {
+    const I byAlpha = lookUpInt<N>(white, alpha);
+    for (int c = 0; c < 3; ++c) {
+      const I here = (whiteHigh << (24 - 8 * c)) >> 31;
+      out = here ? (out & ~(255 << (8 * c))) | byAlpha << (8 * c) : out;
+      unsure[c] &= ~here;
     }
   }
-  takeNoted();
-  if (whole < n) stepsOf<N>(src + 4 * whole, dst + 4 * whole, n - whole, f, step<14, N>);
+  if (anySet(unsure[0] | unsure[1] | unsure[2])) out = hardLightDouble<N>(sv, dv, a, unsure, out);
+  std::memcpy(dst, &out, sizeof out);
+}
+
+// Hard light's steps in float over n pixels, the last ones through the
+// double step.
+template <int N>
+CV_INLINE void hardLightSteps(const uint8_t* __restrict src, uint8_t* __restrict dst, int n,
+                              const _modeweights& w) {
+  const int whole = n / N * N;
+  for (int i = 0; i < whole; i += N) hardLightStep<N>(src + 4 * i, dst + 4 * i, w.f, w.hardLightWhite);
+  if (whole < n) stepsOf<N>(src + 4 * whole, dst + 4 * whole, n - whole, w.f, step<14, N>);
 }
 
 template <int M, int N>
-CV_INLINE void runOf(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, float f) {
+CV_INLINE void runOf(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, const _modeweights& w) {
   // Hard light mixes in float where every weight a = alpha x f of the run
-  // lies in 0..1 (NaN fails the test).
+  // lies in 0..1 (NaN fails the test); the white table is filled for them.
   if constexpr (M == 14)
-    if (f >= 0 && 255.f * f <= 1) return hardLightSteps<N>(src, dst, n, f);
-  stepsOf<N>(src, dst, n, f, step<M, N>);
+    if (w.f >= 0 && 255.f * w.f <= 1) return hardLightSteps<N>(src, dst, n, w);
+  stepsOf<N>(src, dst, n, w.f, step<M, N>);
 }
 
 // ---- Dissolve ------------------------------------------------------------------
@@ -771,7 +808,7 @@ void runFour(const uint8_t* src, uint8_t* dst, int n, const _modeweights& w) {
   if constexpr (M == 1)
     dissolveOf<4>(src, dst, n, w.f);
   else
-    runOf<M, 4>(src, dst, n, w.f);
+    runOf<M, 4>(src, dst, n, w);
 }
 
 template <int M>
@@ -779,7 +816,7 @@ CV_EIGHT_TARGET void runEight(const uint8_t* src, uint8_t* dst, int n, const _mo
   if constexpr (M == 1)
     dissolveOf<8>(src, dst, n, w.f);
   else
-    runOf<M, 8>(src, dst, n, w.f);
+    runOf<M, 8>(src, dst, n, w);
 }
 
 // The normal mix of the plain run: trunc(d x b + s x a + 0.5), a copy where
