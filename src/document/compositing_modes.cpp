@@ -456,7 +456,8 @@ constexpr bool wholePixel(int m) { return m == 6 || m == 11 || (m >= 23 && m <= 
 
 // ---- The step --------------------------------------------------------------
 
-// Hard light in float for the pixels sv over dv with weights a, and the
+// Hard light in float for the pixels sv over dv with weights a (flip holds
+// 255 in each colour byte of sv of 128 or more, else 0), and the
 // lanes whose bytes may differ from the double lanes' in `unsure`. Where
 // the source byte is 128 or more, hi = 255 - 2(255 - s)(255 - d) K is
 // 255 - lo of the flipped bytes 255 - s and 255 - d, and the mix
@@ -470,12 +471,11 @@ constexpr bool wholePixel(int m) { return m == 6 || m == 11 || (m >= 23 && m <= 
 // below 1 both give 0. A lane with a = 0 gives the backdrop on both sides.
 template <int N>
 CV_INLINE typename _lanes<N>::I hardLightFloat(typename _lanes<N>::I sv, typename _lanes<N>::I dv,
-                                               typename _lanes<N>::F a, typename _lanes<N>::I* unsure) {
+                                               typename _lanes<N>::I flip, typename _lanes<N>::F a,
+                                               typename _lanes<N>::I* unsure) {
   CV_LANES;
   const I f255 = I(splat<F>(255.f)), sign = splat<I>(0x7fffffff);
   const F margin = splat<F>(0x1p-12f);
-  const I high = (sv >> 7) & 0x010101;
-  const I flip = (high << 8) - high;  // 255 in each byte of a source of 128 or more
   const I sp = sv ^ flip, dp = dv ^ flip;
   I out = dv & int32_t(0xff000000u);
   const I some = a != 0;
@@ -579,10 +579,12 @@ CV_INLINE void hardLightStep(const uint8_t* src, uint8_t* dst, float f, const in
   std::memcpy(&dv, dst, sizeof dv);
   const I alpha = (sv >> 24) & 255;
   const F a = cvt<F>(alpha) * f;
+  const I high = (sv >> 7) & 0x010101;
+  const I flip = (high << 8) - high;  // 255 in each colour byte of a source of 128 or more
   I unsure[3];
-  I out = hardLightFloat<N>(sv, dv, a, unsure);
+  I out = hardLightFloat<N>(sv, dv, flip, a, unsure);
   // The channels of a white backdrop under a source of 128 or more.
-  const I whiteHigh = I(B(dv) == 255) & I(B(sv) >= 128) & 0xffffff;
+  const I whiteHigh = I(B(dv) == 255) & flip;
   if (anySet(whiteHigh)) {
     const I byAlpha = lookUpInt<N>(white, alpha);
     for (int c = 0; c < 3; ++c) {
