@@ -586,12 +586,9 @@ CV_INLINE void hardLightStep(const uint8_t* src, uint8_t* dst, float f, const in
   // The channels of a white backdrop under a source of 128 or more.
   const I whiteHigh = I(B(dv) == 255) & flip;
   if (anySet(whiteHigh)) {
-    const I byAlpha = lookUpInt<N>(white, alpha);
-    for (int c = 0; c < 3; ++c) {
-      const I here = (whiteHigh << (24 - 8 * c)) >> 31;
-      out = here ? (out & ~(255 << (8 * c))) | byAlpha << (8 * c) : out;
-      unsure[c] &= ~here;
-    }
+    const I byAlpha = lookUpInt<N>(white, alpha) * 0x010101;
+    out = (out & ~whiteHigh) | (byAlpha & whiteHigh);
+    for (int c = 0; c < 3; ++c) unsure[c] &= ~((whiteHigh << (24 - 8 * c)) >> 31);
   }
   if (anySet(unsure[0] | unsure[1] | unsure[2])) out = hardLightDouble<N>(sv, dv, a, unsure, out);
   std::memcpy(dst, &out, sizeof out);
