@@ -4,7 +4,8 @@
 // four, beside pixman laying the same ten layers OVER an opaque picture at
 // the same opacity on one thread. Then the row blend alone over a 1024 x
 // 1024 buffer (one call per row) and the one-pixel blend called for every
-// pixel, beside a plain copy of the same bytes. After the runs it prints
+// pixel, beside a plain copy of the same bytes; and each mode's run over one
+// tile in the cache, in ns a pixel. After the runs it prints
 // every rebuild against pixman OVER (medians of the repetitions).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -162,6 +163,41 @@ void pixmanOver(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * kLayers * int64_t(pixels) * 4);
 }
 
+// ---- One tile in the cache -----------------------------------------------------
+
+// The run of one mode over one 128 x 128 tile of the first layer's pixels in
+// rows of 128, as the rebuild lays them, on a backdrop of the second
+// layer's colours made opaque, started again before every pass (a copy of
+// 64 KB): the blend's own cost, with no memory traffic, in ns a pixel.
+void tileRun(benchmark::State& state, int mode, bool eight) {
+  constexpr int kTile = 128;
+  const bool wide = composite::compositeWideLanes();
+  composite::setCompositeWideLanes(eight);
+  if (eight && !composite::compositeWideLanes()) {
+    state.SkipWithError("no eight-pixel step on this processor");
+    composite::setCompositeWideLanes(wide);
+    return;
+  }
+  std::vector<uint8_t> src(kTile * kTile * 4), start(src.size()), dst(src.size());
+  for (size_t p = 0; p < size_t(kTile) * kTile; ++p) {
+    const size_t at = p / kTile * size_t(kSide) + p % kTile;  // the tile's place in the layer
+    layerPixel(at, 0, &src[4 * p]);
+    layerPixel(at, 1, &start[4 * p]);
+    start[4 * p + 3] = 255;
+  }
+  const composite::_moderun run = composite::modeRunFor(mode, false);
+  const composite::_modeweights w(float(0.8 * composite::kOpacityFactor));
+  for (auto _ : state) {
+    std::memcpy(dst.data(), start.data(), dst.size());
+    for (int y = 0; y < kTile; ++y) run(&src[4 * kTile * y], &dst[4 * kTile * y], kTile, w);
+    benchmark::ClobberMemory();
+  }
+  composite::setCompositeWideLanes(wide);
+  state.counters["ns/pixel"] = benchmark::Counter(
+      double(state.iterations()) * kTile * kTile,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // ---- The row blend and the one-pixel blend ------------------------------------
 
 constexpr int side = 1024;
@@ -234,6 +270,10 @@ const bool registered = [] {
                                    rebuild, m, eight)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
+  for (int m = 1; m < blendModeCount; ++m)
+    for (bool eight : {true, false})
+      benchmark::RegisterBenchmark(("Tile/" + modeName(m) + (eight ? "/avx2" : "/noavx2")).c_str(),
+                                   tileRun, m, eight);
   benchmark::RegisterBenchmark("memcpy", copyBuffer)->Unit(benchmark::kMillisecond);
   for (int m = 0; m < blendModeCount; ++m) {
     benchmark::RegisterBenchmark(("blendRow/" + modeName(m)).c_str(), blendRows, m)

@@ -141,6 +141,10 @@ int plainRunFour(const uint8_t* src, uint8_t* dst, int n, float f);
 // hand them to the row blend; the runs work them out in their lanes.
 struct _modeweights {
   float f;
+  // Hard light's byte over a white backdrop under a source byte of 128 or
+  // more, by source alpha (255 or 254, as the double mix rounds): the
+  // float lanes cannot tell the two apart.
+  int32_t hardLightWhite[256];
   explicit _modeweights(float f);
 };
 

@@ -11,7 +11,10 @@
 // divisions become float divisions whose quotients truncate to the same
 // integers. Where the blend branches, both sides are computed and the lane
 // picks its result, so a run has no branch on the pixel; soft light looks
-// its value before the mix up in a table of the byte pairs. One source of
+// its value before the mix up in a table of the byte pairs. Hard light
+// mixes in float, which truncates as the double lanes do wherever the
+// value lies clear of an integer, and goes over a step in double where a
+// lane's does not. One source of
 // lanes serves both steps: the lane count is a template argument, and the
 // eight-pixel runs are compiled for AVX2 (without FMA: a fused multiply-add
 // rounds once where the blend rounds twice). Dissolve draws the library
@@ -44,7 +47,15 @@
 
 using namespace composite;
 
-composite::_modeweights::_modeweights(float f) : f(f) {}
+composite::_modeweights::_modeweights(float f) : f(f), hardLightWhite{} {
+  // The one-pixel blend's T(d x b + hi x a) with d = 255 and hi = 255, for
+  // the weights the float lanes take (see runOf).
+  if (!(f >= 0 && 255.f * f <= 1)) return;
+  for (int alpha = 0; alpha < 256; ++alpha) {
+    const float a = float(alpha) * f, b = 1 - a;
+    hardLightWhite[alpha] = int32_t(double(255 * b) + 255.0 * double(a)) & 255;
+  }
+}
 
 namespace {
 
@@ -84,24 +95,6 @@ CV_INLINE V splat(S v) {
   return V{} + v;
 }
 
-// Whether any lane holds a bit.
-template <class I>
-CV_INLINE bool anySet(I v) {
-#if defined(__SSE2__)
-  __m128i acc = _mm_setzero_si128();
-  for (size_t i = 0; i < sizeof(I) / 16; ++i) {
-    __m128i part;
-    std::memcpy(&part, reinterpret_cast<const char*>(&v) + 16 * i, 16);
-    acc = _mm_or_si128(acc, part);
-  }
-  return _mm_movemask_epi8(_mm_cmpeq_epi32(acc, _mm_setzero_si128())) != 0xffff;
-#else
-  for (size_t i = 0; i < sizeof(I) / sizeof(v[0]); ++i)
-    if (v[i]) return true;
-  return false;
-#endif
-}
-
 // std::max and std::min on float lanes, with their choice between equals:
 // the processor's maximum and minimum of (y, x), which take the second
 // operand unless the first is greater (smaller), in one instruction where
@@ -128,6 +121,31 @@ CV_INLINE F minOf(F x, F y) {
   if constexpr (sizeof(F) == 16) return __builtin_ia32_minps(y, x);
 #endif
   return y < x ? y : x;
+}
+
+// Whether any lane holds a bit: one test of the whole register on the
+// eight-pixel step (gcc; clang takes the four-lane form twice).
+template <class I>
+CV_INLINE bool anySet(I v) {
+#if CV_LANE_BUILTINS
+  if constexpr (sizeof(I) == 32) {
+    typedef long long Q __attribute__((vector_size(32)));
+    return !__builtin_ia32_ptestz256(Q(v), Q(v));
+  }
+#endif
+#if defined(__SSE2__)
+  __m128i acc = _mm_setzero_si128();
+  for (size_t i = 0; i < sizeof(I) / 16; ++i) {
+    __m128i part;
+    std::memcpy(&part, reinterpret_cast<const char*>(&v) + 16 * i, 16);
+    acc = _mm_or_si128(acc, part);
+  }
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(acc, _mm_setzero_si128())) != 0xffff;
+#else
+  for (size_t i = 0; i < sizeof(I) / sizeof(v[0]); ++i)
+    if (v[i]) return true;
+  return false;
+#endif
 }
 
 // One channel of the pixels of a step: source and backdrop as integers and
@@ -199,6 +217,19 @@ CV_INLINE typename _lanes<N>::D lookUp(const double* table, typename _lanes<N>::
   }
 #endif
   D r;
+  for (int i = 0; i < N; ++i) r[i] = table[index[i]];
+  return r;
+}
+
+// The entries of a table of int32 for the lanes' indices: one gather on
+// the eight-pixel step, loads one by one on the other.
+template <int N>
+CV_INLINE typename _lanes<N>::I lookUpInt(const int32_t* table, typename _lanes<N>::I index) {
+  CV_LANES;
+#if CV_LANE_BUILTINS
+  if constexpr (N == 8) return __builtin_ia32_gathersiv8si(I{}, table, index, splat<I>(-1), 4);
+#endif
+  I r;
   for (int i = 0; i < N; ++i) r[i] = table[index[i]];
   return r;
 }
@@ -425,6 +456,66 @@ constexpr bool wholePixel(int m) { return m == 6 || m == 11 || (m >= 23 && m <= 
 
 // ---- The step --------------------------------------------------------------
 
+// Hard light in float for the pixels sv over dv with weights a (flip holds
+// 255 in each colour byte of sv of 128 or more, else 0), and the
+// lanes whose bytes may differ from the double lanes' in `unsure`. Where
+// the source byte is 128 or more, hi = 255 - 2(255 - s)(255 - d) K is
+// 255 - lo of the flipped bytes 255 - s and 255 - d, and the mix
+// d x b + hi x a is 255 less the mix of the flipped ones; so each channel
+// mixes lo of its own or of its flipped bytes, v = d' + a (2 s'd' K - d'),
+// and the high side takes 255 - v. For 0 <= a <= 1 this lies within 8e-5
+// of the double result (2^-23 relative from the product with K, 2^-17
+// from each of the four roundings of values below 256, and d x b taken as
+// d (1 - a) against float(d x float(1 - a)): 2 x 7.6e-6). So where no
+// integer lies within 2^-12 of v it truncates as the double result does;
+// below 1 both give 0. A lane with a = 0 gives the backdrop on both sides.
+template <int N>
+CV_INLINE typename _lanes<N>::I hardLightFloat(typename _lanes<N>::I sv, typename _lanes<N>::I dv,
+                                               typename _lanes<N>::I flip, typename _lanes<N>::F a,
+                                               typename _lanes<N>::I* unsure) {
+  CV_LANES;
+  const I f255 = I(splat<F>(255.f)), sign = splat<I>(0x7fffffff);
+  const F margin = splat<F>(0x1p-12f);
+  const I sp = sv ^ flip, dp = dv ^ flip;
+  I out = dv & int32_t(0xff000000u);
+  const I some = a != 0;
+  for (int c = 0; c < 3; ++c) {
+    const F s1 = cvt<F>((sp >> (8 * c)) & 255), d1 = cvt<F>((dp >> (8 * c)) & 255);
+    const F lo = s1 * d1 * float(2 * K);
+    const F mixed = d1 + a * (lo - d1);
+    const F top = F((flip << (24 - 8 * c)) >> 31 & f255);  // 255 on the high side, else 0
+    const F v = F(I(top - mixed) & sign) + margin;  // |top - mixed|, exact in float
+    const I r = cvt<I>(v);
+    unsure[c] = (v - cvt<F>(r) < 2 * margin) & (r > 0) & some;
+    out |= r << (8 * c);  // 0..255: v stays below 256
+  }
+  return out;
+}
+
+// The channels of `out` that hardLightFloat left unsure, from the double
+// lanes.
+template <int N>
+CV_INLINE typename _lanes<N>::I hardLightDouble(typename _lanes<N>::I sv, typename _lanes<N>::I dv,
+                                                typename _lanes<N>::F a, const typename _lanes<N>::I* unsure,
+                                                typename _lanes<N>::I out) {
+  CV_LANES;
+  _weights<N> w;
+  w.a = a;
+  w.b = 1 - a;
+  w.A = cvt<D>(a);
+  for (int c = 0; c < 3; ++c) {
+    if (!anySet(unsure[c])) continue;
+    _channel<N> ch;
+    ch.s = (sv >> (8 * c)) & 255;
+    ch.d = (dv >> (8 * c)) & 255;
+    ch.sf = cvt<F>(ch.s);
+    ch.df = cvt<F>(ch.d);
+    const I exact = (channelLanes<14, N>(ch, w) & 255) << (8 * c);
+    out = unsure[c] ? (out & ~(255 << (8 * c))) | exact : out;
+  }
+  return out;
+}
+
 // N pixels of src over dst with mode M; the target's alpha stays.
 template <int M, int N>
 CV_INLINE void step(const uint8_t* src, uint8_t* dst, float f) {
@@ -458,18 +549,68 @@ CV_INLINE void step(const uint8_t* src, uint8_t* dst, float f) {
   std::memcpy(dst, &out, sizeof out);
 }
 
-template <int M, int N>
-CV_INLINE void runOf(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, float f) {
+// n pixels by steps of N, the last ones through a padded step.
+template <int N, class Step>
+CV_INLINE void stepsOf(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, float f, Step step) {
   int i = 0;
-  for (; i + N <= n; i += N) step<M, N>(src + 4 * i, dst + 4 * i, f);
-  if (i < n) {  // the last pixels through a padded step
+  for (; i + N <= n; i += N) step(src + 4 * i, dst + 4 * i, f);
+  if (i < n) {
     uint8_t s[4 * N] = {}, d[4 * N] = {};
     const size_t bytes = size_t(n - i) * 4;
     std::memcpy(s, src + 4 * i, bytes);
     std::memcpy(d, dst + 4 * i, bytes);
-    step<M, N>(s, d, f);
+    step(s, d, f);
     std::memcpy(dst + 4 * i, d, bytes);
   }
+}
+
+// Hard light's step in float, for weights in 0..1, giving the bytes of
+// step<14>. A white backdrop under a source of 128 or more mixes to 255 or
+// just below it, so those channels take their byte from the weights'
+// table by alpha; the channels with another lane that may round otherwise
+// go again in double.
+template <int N>
+CV_INLINE void hardLightStep(const uint8_t* src, uint8_t* dst, float f, const int32_t* white) {
+  CV_LANES;
+  typedef uint8_t B __attribute__((vector_size(4 * N)));
+  I sv, dv;
+  std::memcpy(&sv, src, sizeof sv);
+  if (!anySet(sv & int32_t(0xff000000u))) return;
+  std::memcpy(&dv, dst, sizeof dv);
+  const I alpha = (sv >> 24) & 255;
+  const F a = cvt<F>(alpha) * f;
+  const I high = (sv >> 7) & 0x010101;
+  const I flip = (high << 8) - high;  // 255 in each colour byte of a source of 128 or more
+  I unsure[3];
+  I out = hardLightFloat<N>(sv, dv, flip, a, unsure);
+  // The channels of a white backdrop under a source of 128 or more.
+  const I whiteHigh = I(B(dv) == 255) & flip;
+  if (anySet(whiteHigh)) {
+    const I byAlpha = lookUpInt<N>(white, alpha) * 0x010101;
+    out = (out & ~whiteHigh) | (byAlpha & whiteHigh);
+    for (int c = 0; c < 3; ++c) unsure[c] &= ~((whiteHigh << (24 - 8 * c)) >> 31);
+  }
+  if (anySet(unsure[0] | unsure[1] | unsure[2])) out = hardLightDouble<N>(sv, dv, a, unsure, out);
+  std::memcpy(dst, &out, sizeof out);
+}
+
+// Hard light's steps in float over n pixels, the last ones through the
+// double step.
+template <int N>
+CV_INLINE void hardLightSteps(const uint8_t* __restrict src, uint8_t* __restrict dst, int n,
+                              const _modeweights& w) {
+  const int whole = n / N * N;
+  for (int i = 0; i < whole; i += N) hardLightStep<N>(src + 4 * i, dst + 4 * i, w.f, w.hardLightWhite);
+  if (whole < n) stepsOf<N>(src + 4 * whole, dst + 4 * whole, n - whole, w.f, step<14, N>);
+}
+
+template <int M, int N>
+CV_INLINE void runOf(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, const _modeweights& w) {
+  // Hard light mixes in float where every weight a = alpha x f of the run
+  // lies in 0..1 (NaN fails the test); the white table is filled for them.
+  if constexpr (M == 14)
+    if (w.f >= 0 && 255.f * w.f <= 1) return hardLightSteps<N>(src, dst, n, w);
+  stepsOf<N>(src, dst, n, w.f, step<M, N>);
 }
 
 // ---- Dissolve ------------------------------------------------------------------
@@ -666,7 +807,7 @@ void runFour(const uint8_t* src, uint8_t* dst, int n, const _modeweights& w) {
   if constexpr (M == 1)
     dissolveOf<4>(src, dst, n, w.f);
   else
-    runOf<M, 4>(src, dst, n, w.f);
+    runOf<M, 4>(src, dst, n, w);
 }
 
 template <int M>
@@ -674,7 +815,7 @@ CV_EIGHT_TARGET void runEight(const uint8_t* src, uint8_t* dst, int n, const _mo
   if constexpr (M == 1)
     dissolveOf<8>(src, dst, n, w.f);
   else
-    runOf<M, 8>(src, dst, n, w.f);
+    runOf<M, 8>(src, dst, n, w);
 }
 
 // The normal mix of the plain run: trunc(d x b + s x a + 0.5), a copy where
