@@ -104,14 +104,19 @@ void openDocument(int mode) {
   d.currentLayer = kLayers;
 }
 
+// Switches the compositor to eight- or four-pixel steps; false (the run
+// skipped, the step as it was) when this processor has no eight-pixel one.
+bool useSteps(benchmark::State& state, bool eight, bool wide) {
+  composite::setCompositeWideLanes(eight);
+  if (!eight || composite::compositeWideLanes()) return true;
+  state.SkipWithError("no eight-pixel step on this processor");
+  composite::setCompositeWideLanes(wide);
+  return false;
+}
+
 void rebuild(benchmark::State& state, int mode, bool eight) {
   const bool wide = composite::compositeWideLanes();
-  composite::setCompositeWideLanes(eight);
-  if (eight && !composite::compositeWideLanes()) {
-    state.SkipWithError("no eight-pixel step on this processor");
-    composite::setCompositeWideLanes(wide);
-    return;
-  }
+  if (!useSteps(state, eight, wide)) return;
   openDocument(mode);
   opt.multiThread = 0;
   std::srand(1);
@@ -172,12 +177,7 @@ void pixmanOver(benchmark::State& state) {
 void tileRun(benchmark::State& state, int mode, bool eight) {
   constexpr int kTile = 128;
   const bool wide = composite::compositeWideLanes();
-  composite::setCompositeWideLanes(eight);
-  if (eight && !composite::compositeWideLanes()) {
-    state.SkipWithError("no eight-pixel step on this processor");
-    composite::setCompositeWideLanes(wide);
-    return;
-  }
+  if (!useSteps(state, eight, wide)) return;
   std::vector<uint8_t> src(kTile * kTile * 4), start(src.size()), dst(src.size());
   for (size_t p = 0; p < size_t(kTile) * kTile; ++p) {
     const size_t at = p / kTile * size_t(kSide) + p % kTile;  // the tile's place in the layer
