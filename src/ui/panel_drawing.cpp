@@ -172,23 +172,8 @@ void _wnd::draw() {
   if (hoverOpaque && irf->activeWnd == id && opacity < 1 && tool != kToolWndCornerZoom &&
       !animating)
     setAnim(22);
-  float sx = Scale(id), sy = sx, px = std::trunc(x), py = std::trunc(y), alpha = opacity;
-  if (animating) {
-    animT += animSpeed * animClock;
-    float p = std::pow(std::max(animT, 0.0f), animPower);
-    if (p > 1) p = 1;
-    const float q = 1 - p;
-    float e = animFromZoom * q + zoom * p;
-    if ((animKind == 2 || animKind == 22) && e > 1) e = 1;
-    if (animKind == 1 || animKind == 3) {
-      px = animStartX * q + x * p;
-      py = animStartY * q + y * p;
-    }
-    sx = sy = e * irf->uiScale;
-    if (animKind == 4) sx = zoom * irf->uiScale;
-    if (animT >= 1) animating = 0;
-  }
-  animClock = 0;
+  const _wndplace place = compositePlace();
+  const float px = place.x, py = place.y, sx = place.scaleX, sy = place.scaleY, alpha = opacity;
   if (target) {
     const float s = Scale(id);
     const float u = w / texMadeW * s, v = -h / texH * s;
@@ -211,6 +196,31 @@ void _wnd::draw() {
   }
   if (popup && dock < 0 && !collapsed) drawWndShadow();
   zoom = savedZoom;
+}
+
+_wndplace _wnd::compositePlace() {
+  // At rest a window lies on whole pixels. An opening animation ends on that
+  // same corner: its last frame is often the last the program draws before
+  // it rests, and one a fraction of a pixel off stayed on the screen, the
+  // window's every edge blurred, until some input brought another frame.
+  _wndplace out{std::trunc(x), std::trunc(y), Scale(id), Scale(id)};
+  if (animating) {
+    animT += animSpeed * animClock;
+    float p = std::pow(std::max(animT, 0.0f), animPower);
+    if (p > 1) p = 1;
+    const float q = 1 - p;
+    float e = animFromZoom * q + zoom * p;
+    if ((animKind == 2 || animKind == 22) && e > 1) e = 1;
+    if (animKind == 1 || animKind == 3) {
+      out.x = animStartX * q + out.x * p;
+      out.y = animStartY * q + out.y * p;
+    }
+    out.scaleX = out.scaleY = e * irf->uiScale;
+    if (animKind == 4) out.scaleX = zoom * irf->uiScale;
+    if (animT >= 1) animating = 0;
+  }
+  animClock = 0;
+  return out;
 }
 
 void _wnd::drawWndShadow() {

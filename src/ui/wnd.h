@@ -12,6 +12,12 @@
 #include "ui/window_scale.h"
 
 
+// Where a frame composites a window: its top-left corner on the screen and
+// its scale across and down.
+struct _wndplace {
+  float x, y, scaleX, scaleY;
+};
+
 class _wnd {
  public:
   uint8_t movable = 0;
@@ -100,6 +106,9 @@ class _wnd {
   void close() { shown = 0; }
   void getWidthHeight();
   void draw();
+  // Where this frame composites the window, its opening, hover or collapse
+  // animation advanced by the time since the last composite.
+  _wndplace compositePlace();
   void drawObjects();
   // The window's sliders, edit fields and value editor: drawn (laid out in
   // the layout pass) and fed each message; a kind with its own routines

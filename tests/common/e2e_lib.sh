@@ -279,16 +279,37 @@ until_changed() {  # name ref geometry [seconds]
 }
 
 # The screenshot NAME once its region GEOMETRY shows the same in two shots
-# in a row, for up to the seconds given (default 15): a menu drawn whole, an
-# animation ended.
+# with frames of the program between them, for up to the seconds given
+# (default 60): a menu drawn whole, an animation ended. Two shots alike
+# prove nothing by themselves: on a busy machine the program's frames come
+# further apart than the shots, and both may show one frame of an opening
+# menu. Between the two the pointer is nudged a pixel and back, each time
+# until the program has drawn it there, so the second shot is of a frame
+# drawn after the first one's, and the pointer is where it was in both.
 shot_still() {  # name geometry [seconds]
-  local previous="" now
-  for _ in $(seq $((${3:-15} * 2))); do
+  local previous="" now X Y SCREEN WINDOW end=$((SECONDS + ${3:-60}))
+  eval "$(xdotool getmouselocation --shell)"
+  while [ $SECONDS -le $end ]; do
     shot "$1"
     now=$(convert "$work/$1.png" -crop "$2" -depth 8 rgb:- | md5sum)
     [ "$now" = "$previous" ] && return 0
     previous=$now
-    sleep 0.5
+    pointer_drawn "$1" $((X + 1)) "$Y" $end || return 1
+    pointer_drawn "$1" "$X" "$Y" $end || return 1
+  done
+  return 1
+}
+# Moves the pointer to (x, y) and takes the screenshot NAME until the screen
+# round the pointer differs from what NAME showed before, until the time
+# given (bash's SECONDS): the program has drawn a frame since.
+pointer_drawn() {  # name x y end
+  local box="40x40+$(($2 > 8 ? $2 - 8 : 0))+$(($3 > 8 ? $3 - 8 : 0))"
+  cp "$work/$1.png" "$work/$1.before.png"
+  xdotool mousemove "$2" "$3"
+  while [ $SECONDS -le $4 ]; do
+    shot "$1"
+    [ "$(compare -metric AE "$work/$1.png[$box]" "$work/$1.before.png[$box]" null: 2>&1)" != 0 ] && return 0
+    sleep 0.2
   done
   return 1
 }

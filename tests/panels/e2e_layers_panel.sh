@@ -31,7 +31,27 @@ near() {  # "r g b" "r g b" levels
   awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { split(a, p, " "); split(b, q, " ");
     for (i = 1; i <= 3; i++) { d = p[i] - q[i]; if (d < 0) d = -d; if (d > t) exit 1 } }'
 }
-settle() { sleep "${1:-1.5}"; }
+# The pointer off the canvas and the panels, at one of two places of the
+# bottom left corner in turn, and screenshots until the program has drawn
+# its pointer there and not at the other: the program has then taken every
+# input sent before and drawn a frame after it. A screenshot taken sooner
+# shows whatever the program had got to (on a busy machine seconds behind:
+# a stroke half drawn, its pointer over the crossing).
+corner=1050
+away() {
+  local other=$corner
+  corner=$((corner == 1050 ? 1075 : 1050))
+  xdotool mousemove 5 $corner
+  for _ in $(seq 120); do
+    shot pointer
+    is_white pointer 6 $((corner + 4)) && ! is_white pointer 6 $((other + 4)) && return 0
+    sleep 0.5
+  done
+  fail "the program did not draw the pointer at 5 $corner"
+}
+# Checks on screenshot NAME: the crossing near another's (within 2), or not.
+crossing_near() { near "$(cross "$1")" "$(colour_of "$2")" 2; }
+crossing_not() { ! crossing_near "$@"; }
 drag() {  # x1 y1 x2 y2
   xdotool mousemove "$1" "$2"; sleep 0.3
   xdotool mousedown 1; sleep 0.2
@@ -49,10 +69,20 @@ hue() {  # degrees
     printf "%d %d\n", 1770 + 104 * cos(a), 206 + 104 * sin(a) }')"
   click "$x" "$y"
 }
-# Takes the screenshot and keeps the crossing's colour as crossing_<name>.
-step_shot() {  # name
-  away; settle; shot "$1"
-  eval "crossing_$1=\"$(cross "$1")\""
+# Takes the screenshot until the check (a command and its arguments, NAME
+# among them) holds, for up to a minute, and keeps the crossing's colour as
+# crossing_<name>.
+step_shot() {  # name check...
+  local name=$1
+  shift
+  away
+  for _ in $(seq 120); do
+    shot "$name"
+    "$@" && break
+    sleep 0.5
+  done
+  "$@" || fail "$name: the screen never showed it ($*)"
+  eval "crossing_$name=\"$(cross "$name")\""
 }
 colour_of() { eval echo "\$crossing_$1"; }
 # The number of rows the layer list shows in screenshot NAME (a row is
@@ -62,14 +92,14 @@ rows() {  # name
     awk '$1 > 60 { n++ } END { print n + 0 }'
 }
 # Screenshots NAME until the crossing shows the colour given (within 2
-# levels) and the list as many rows as screenshot REF, for up to 20 seconds:
+# levels) and the list as many rows as screenshot REF, for up to a minute:
 # the program under the sanitizers may take a while to redraw on a loaded
 # machine. Says how long it waited when that was over a second.
 # The pointer is away already.
 shot_until() {  # name "r g b" ref
   local want tries=0
   want=$(rows "$3")
-  for _ in $(seq 40); do
+  for _ in $(seq 120); do
     shot "$1"
     eval "crossing_$1=\"$(cross "$1")\""
     if near "$(colour_of "$1")" "$2" 2 && [ "$(rows "$1")" = "$want" ]; then
@@ -82,17 +112,20 @@ shot_until() {  # name "r g b" ref
   echo "$1: $(rows "$1") rows, $want wanted"
   return 1
 }
-# Screenshots NAME until the crossing no longer shows the colour given, and
-# once more half a second later, for the stroke to end drawing.
-shot_until_changed() {  # name, colour before
+# Screenshots NAME until the crossing no longer shows the colour given and
+# the check, when one is given (a stroke's end drawn), holds, for up to a
+# minute.
+shot_until_changed() {  # name, colour before[, check...]
+  local name=$1 before=$2
+  shift 2
   away
-  for _ in $(seq 40); do
-    shot "$1"
-    eval "crossing_$1=\"$(cross "$1")\""
-    near "$(colour_of "$1")" "$2" 2 || { sleep 0.5; shot "$1"; eval "crossing_$1=\"$(cross "$1")\""; return 0; }
+  for _ in $(seq 120); do
+    shot "$name"
+    eval "crossing_$name=\"$(cross "$name")\""
+    if ! near "$(colour_of "$name")" "$before" 2 && { [ $# = 0 ] || "$@"; }; then return 0; fi
     sleep 0.5
   done
-  fail "$1 did not change the crossing"
+  fail "$name did not change the crossing"
 }
 # After a change: Ctrl+Z shows the screenshot before it, Ctrl+Y the change
 # again: the crossing's colour and the number of rows in the list (every
@@ -120,54 +153,42 @@ list_y=$((wy + 85)) row=40
 bottom_y=1062 second_y=$((wy + 67))
 
 # ---- 1. Red, a new layer, blue across it -----------------------------------------------
+# A stroke is taken once its end is drawn: the program draws its dabs in
+# order.
+has_rows() { [ "$(rows "$1")" = "$2" ]; }
 hue 0
 line_stroke 800 $Y0 1100 $Y0 20 1
-step_shot red
+step_shot red painted_near red 1100 $Y0
 click $((wx + 14)) $bottom_y          # new layer
-step_shot newlayer
+step_shot newlayer has_rows newlayer 2
 hue 240
 line_stroke $X0 350 $X0 650 20 1
-step_shot blue
+step_shot blue painted_near blue $X0 650
 undo_redo newlayer blue
 
 # ---- 2. Layer 1's row dragged below Layer 0's --------------------------------------------
-# Held at its end until the row shows there (the program may see the moves
-# late on a loaded machine and take the drop from what it last drew), then
-# let go. The list takes no message while the program rebuilds the layers
-# under the current one, which the redo before may have started and which
-# can outlast the drag under the sanitizers: a release lost that way leaves
-# the crossing as it was, and the drag is made once more.
+# Held at its end, past the list's last row, until the row shows there
+# (the program may see the moves late on a loaded machine), then let go.
 xdotool mousemove $((wx + 90)) $((list_y + row / 2)); sleep 0.3
 away; shot predrag
-for attempt in 1 2; do
-  xdotool mousemove $((wx + 90)) $((list_y + row / 2)); sleep 0.3
-  xdotool mousedown 1; sleep 0.2
-  for s in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove $((wx + 90)) $((list_y + row / 2 + (3 * row / 2 + 12) * s / 8)); sleep 0.05
-  done
-  until_changed dragging predrag "260x$row+$((wx + 10))+$((list_y + 2 * row))" 20 || fail "the row did not follow the drag"
-  sleep 0.3
-  xdotool mouseup 1
-  away
-  for _ in $(seq 12); do
-    shot below
-    near "$(cross below)" "$(colour_of blue)" 2 || break
-    sleep 0.5
-  done
-  near "$(cross below)" "$(colour_of blue)" 2 || break
-  [ $attempt = 1 ] && echo "the drop was not taken; dragging again"
+xdotool mousemove $((wx + 90)) $((list_y + row / 2)); sleep 0.3
+xdotool mousedown 1; sleep 0.2
+for s in 1 2 3 4 5 6 7 8; do
+  xdotool mousemove $((wx + 90)) $((list_y + row / 2 + (3 * row / 2 + 12) * s / 8)); sleep 0.05
 done
+until_changed dragging predrag "260x$row+$((wx + 10))+$((list_y + 2 * row))" 60 || fail "the row did not follow the drag"
+sleep 0.3
+xdotool mouseup 1
 shot_until_changed below "$(colour_of blue)"
 undo_redo blue below
-key ctrl+z; step_shot back_above
-near "$(colour_of back_above)" "$(colour_of blue)" 2 || fail "the drag's undo: $(colour_of back_above)"
+key ctrl+z
+step_shot back_above crossing_near back_above blue
 
 # ---- 3. The eye -------------------------------------------------------------------------
 click $((wx + 12)) $((list_y + row / 2))
-step_shot hidden
+step_shot hidden crossing_not hidden blue
 click $((wx + 12)) $((list_y + row / 2))
-step_shot shown
-near "$(colour_of shown)" "$(colour_of blue)" 2 || fail "the eye again: $(colour_of shown)"
+step_shot shown crossing_near shown blue
 
 # ---- 4. Opacity to the middle of the slider ------------------------------------------------
 # The slider's track is the lit bar right of the blend item.
@@ -177,7 +198,7 @@ read -r t1 t2 <<<"$(convert "$work/shown.png" -crop 200x1+1720+$((wy + 45)) +rep
 [ -n "$t1" ] || fail "no opacity slider found"
 mid=$(((t1 + t2 + 1) / 2))
 drag $mid $((wy + 43)) $mid $((wy + 43))
-step_shot half
+step_shot half crossing_not half shown
 undo_redo shown half
 
 # ---- 5. The blend item: Screen previewed, Escape, Multiply -----------------------------------
@@ -187,13 +208,19 @@ ctop=$((wy + 49))
 click $((wx + 56)) $((wy + 40))
 xdotool mousemove $((wx + 76)) $((ctop + 160)); sleep 0.3
 xdotool mousemove $((wx + 78)) $((ctop + 161))
-settle; shot screen_preview; crossing_screen_preview=$(cross screen_preview)
+# The pointer stays on the item while its preview is taken.
+for _ in $(seq 120); do
+  shot screen_preview
+  crossing_not screen_preview half && break
+  sleep 0.5
+done
+crossing_not screen_preview half || fail "hovering Screen left the crossing at $(cross screen_preview)"
+crossing_screen_preview=$(cross screen_preview)
 key Escape
-step_shot escaped
-near "$(colour_of escaped)" "$(colour_of half)" 2 || fail "Escape left $(colour_of escaped), before $(colour_of half)"
+step_shot escaped crossing_near escaped half
 click $((wx + 56)) $((wy + 40))
 click $((wx + 76)) $((ctop + 68))
-step_shot multiply
+step_shot multiply crossing_not multiply escaped
 undo_redo escaped multiply
 
 # ---- 6. Save As, read back -------------------------------------------------------------------
@@ -246,19 +273,20 @@ expect 5 multiply
 # The layer list, which each command of this step changes.
 listbox="280x240+$((wx + 6))+$list_y"
 # After a click on the panel: screenshots NAME until the layer list differs
-# from screenshot REF's, then until the crossing shows the same in two
-# screenshots in a row.
-panel_step() {  # name ref
+# from screenshot REF's, then until the crossing shows what the command
+# brings (the check, on NAME), for up to a minute; the checks after say
+# what it showed when it never did.
+panel_step() {  # name ref check...
+  local name=$1 ref=$2
+  shift 2
   away
-  until_changed "$1" "$2" "$listbox" 20 || fail "the layer list did not change for $1"
-  local prev=""
-  for _ in $(seq 20); do
-    eval "crossing_$1=\"$(cross "$1")\""
-    [ "$(colour_of "$1")" = "$prev" ] && return 0
-    prev=$(colour_of "$1")
-    sleep 0.4
-    shot "$1"
+  until_changed "$name" "$ref" "$listbox" 60 || fail "the layer list did not change for $name"
+  for _ in $(seq 120); do
+    "$@" && break
+    sleep 0.5
+    shot "$name"
   done
+  eval "crossing_$name=\"$(cross "$name")\""
 }
 # A click on row k of the list (0 the top row), with a modifier key held
 # round it when one is given.
@@ -287,22 +315,22 @@ save_and_read() {  # output, env...
   grep -E "^(layers|layer|saved)" "$1"
 }
 click $((wx + 14)) $bottom_y          # new layer: Layer 2
-panel_step layer2 multiply_redone
+panel_step layer2 multiply_redone crossing_near layer2 multiply
 expect_rows layer2 3
 near "$(colour_of layer2)" "$(colour_of multiply)" 2 || fail "a new layer changed the crossing: $(colour_of layer2)"
 undo_redo multiply layer2
 hue 120
 line_stroke 870 420 1030 580 20 1
-shot_until_changed green "$(colour_of layer2)"
+shot_until_changed green "$(colour_of layer2)" painted_near green 1030 580
 undo_redo layer2 green
 click $((wx + 264)) $second_y         # duplicate: Layer 2 copy above
-panel_step duplicate green_redone
+panel_step duplicate green_redone crossing_not duplicate green
 expect_rows duplicate 4
 undo_redo green duplicate
 row_click 1 ctrl                      # Layer 2 as well
-panel_step both duplicate_redone
+panel_step both duplicate_redone crossing_near both duplicate
 click $((wx + 34)) $bottom_y          # the folder button: both into a folder
-panel_step folder both
+panel_step folder both crossing_near folder both
 expect_rows folder 5
 near "$(colour_of folder)" "$(colour_of both)" 2 || fail "grouping changed the crossing: $(colour_of folder)"
 undo_redo both folder
@@ -313,23 +341,23 @@ grep -q '^layer 3 "Layer 2 copy" .* folder 0 parent 4$' "$work/readback_folder.t
   fail "Layer 2 copy is not above Layer 2 in the folder"
 grep -q '^layer 4 ".*" .* folder 1 parent -1$' "$work/readback_folder.txt" || fail "no folder above both"
 row_click 0                           # the folder
-panel_step folder_current folder_redone
+panel_step folder_current folder_redone crossing_near folder_current folder
 click $((wx + 242)) $second_y         # merge: one layer for the folder
-panel_step merged folder_current
+panel_step merged folder_current crossing_near merged folder
 expect_rows merged 3
 # Within 2, as merge down below: a merge stores the layers' sum in bytes.
 near "$(colour_of merged)" "$(colour_of folder)" 2 ||
   fail "merging the folder changed the crossing: $(colour_of merged), before $(colour_of folder)"
 undo_redo folder_current merged
 click $((wx + 74)) $bottom_y          # delete it
-panel_step deleted merged_redone
+panel_step deleted merged_redone crossing_near deleted multiply
 expect_rows deleted 2
 near "$(colour_of deleted)" "$(colour_of multiply)" 2 || fail "after the delete the crossing is $(colour_of deleted)"
 undo_redo merged deleted
 row_click 0                           # Layer 1
-away; settle 0.6; shot layer1; crossing_layer1=$(cross layer1)
+step_shot layer1 crossing_near layer1 deleted
 click $((wx + 242)) $second_y         # merge down into Layer 0
-panel_step merged_down layer1
+panel_step merged_down layer1 crossing_near merged_down deleted
 expect_rows merged_down 1
 # Within 2: the merged bytes over white come out up to 2 levels off the
 # live composite at a few pixels of the thin strokes.

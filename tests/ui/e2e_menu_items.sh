@@ -115,15 +115,11 @@ white_run() {  # name y
     sed 's/^\([0-9]*\),.*#\([0-9A-F]\{6\}\).*/\1 \2/' |
     awk '{ w[$1] = ($2 == "FFFFFF") } END { l = 960; while (w[l - 1]) l--; r = 960; while (w[r + 1]) r++; print l, r }'
 }
-prev=""
-for _ in $(seq 20); do
-  shot zoomed
-  run=$(white_run zoomed 600)
-  [ "$run" = "$prev" ] && break
-  prev=$run
-  sleep 0.5
-done
-read -r cl cr <<<"$run"
+# The zoom glides over several frames: the row is read once two frames
+# show it alike (two screenshots alike could be of one frame, and the glide
+# went on past the edges read).
+shot_still zoomed 1920x1+0+600 || fail "the zoom did not come to rest"
+read -r cl cr <<<"$(white_run zoomed 600)"
 [ "$cl" -gt 320 ] && [ "$cr" -lt 1600 ] || fail "no room round the canvas: it spans $cl..$cr"
 click "${tx[1]}" 10
 shot edit_unticked

@@ -269,4 +269,37 @@ TEST_F(RoutingTest, ShowMenuOnTheTopmostWindowKeepsTheOrder) {
   for (int i = 0; i < kWindowCount; i++) EXPECT_EQ(wnd[i].z, before[i]) << i;
 }
 
+// A menu's opening animation ends where the menu rests: its last frame is
+// often the last one drawn before the program rests, and a corner a
+// fraction of a pixel off stayed on the screen until the next input.
+TEST_F(RoutingTest, AnOpeningAnimationEndsOnTheCornerTheWindowRestsOn) {
+  struct Case {
+    int kind;           // 1 a popup's, 3 a menu of the bar's
+    float unitsAFrame;  // the clock between frames, 100 a second
+  } cases[] = {{1, 1}, {1, 40}, {3, 1}, {3, 40}};
+  for (const Case& c : cases) {
+    _wnd& m = wnd[7];
+    m.zoom = 1;
+    mousex = 260, mousey = 10;
+    m.shown = 1;
+    m.setAnim(c.kind);
+    m.x = 241.6f, m.y = 22.5f;
+    _wndplace last{};
+    int frames = 0;
+    for (; m.animating && frames < 1000; frames++) {
+      m.animClock = c.unitsAFrame;
+      last = m.compositePlace();
+    }
+    ASSERT_FALSE(m.animating) << c.kind;
+    m.animClock = c.unitsAFrame;
+    const _wndplace rest = m.compositePlace();
+    EXPECT_EQ(rest.x, 241.0f);
+    EXPECT_EQ(rest.y, 22.0f);
+    EXPECT_EQ(last.x, rest.x) << "kind " << c.kind << ", " << frames << " frames";
+    EXPECT_EQ(last.y, rest.y) << "kind " << c.kind << ", " << frames << " frames";
+    EXPECT_EQ(last.scaleX, rest.scaleX) << c.kind;
+    EXPECT_EQ(last.scaleY, rest.scaleY) << c.kind;
+  }
+}
+
 }  // namespace

@@ -49,7 +49,8 @@ struct _layerdrop {
   int32_t highlight = -1;   // a closed folder taking the drop
 };
 // Searches the drop target for the grabbed layer g whose dragged row top is
-// at yTop (list units); writes the list's drop position and drop parent.
+// at yTop (list units); writes the list's drop position and drop parent. A
+// row top below the last row counts as the lowest place on that row.
 _layerdrop findLayerDrop(_sheet& list, int g, float yTop);
 // Applies the list's drop; false when nothing moved (none, or refused).
 bool applyLayerDrop(_sheet& list);

@@ -90,6 +90,17 @@ _layerdrop findLayerDrop(_sheet& l, int g, float yTop) {
   const bool gMask = L[g].isMask != 0;
   const bool gFolderBundle = bundleHasFolder(d);
   const bool gIn = inBundle(d, g);
+  // A ghost dragged past the last row is searched at the lowest place that
+  // row still takes: a frame drawn with the pointer there would otherwise
+  // find no drop, show no marker and leave the release nothing to take, so
+  // a row let go below the list's end moved only when no frame had come
+  // since the pointer passed the last row's middle.
+  float lowest = kHidden;
+  for (int a = 0; a < d.layersCount; a++) {
+    const int t = d.findId(a);
+    if (t >= 0 && rows[t].y != kHidden) lowest = std::max(lowest, rows[t].y);
+  }
+  if (lowest != kHidden && yTop >= lowest + half) yTop = lowest + half - 1;
   l.dropPos = -1;
   for (int a = d.layersCount - 1; a >= 0; a--) {
     const int t = d.findId(a);

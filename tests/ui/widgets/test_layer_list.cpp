@@ -233,6 +233,39 @@ TEST_F(LayerListTest, TheReleaseDropsWhereThePointerIsNotWhereTheLastFrameWas) {
   EXPECT_EQ(d().ctrlz.pos, steps + 1);
 }
 
+// A frame drawn while the ghost is past the last row shows the drop below
+// that row, and the release there takes it, however many frames came
+// between the last move and the release.
+TEST_F(LayerListTest, ARowLetGoPastTheLastRowGoesToTheBottom) {
+  for (const int framesAtTheEnd : {0, 1, 3}) {
+    build({{"A", 'l'}, {"B", 'l'}, {"C", 'l'}});
+    listState.barMode = 1;
+    tool = 1;
+    irf->pointerCaptured = 0;
+    layout();
+    at("C", 100, 20);
+    pressHere();
+    at("C", 100, 30);
+    send(kMsgMove);
+    ASSERT_EQ(tool, kToolLayersDrag);
+    at("A", 100, 30);  // a frame shows the ghost over the last row
+    send(kMsgMove);
+    layout();
+    // Then most of a row further down, below the list's last row.
+    at("A", 100, 10 + float(listState.layerRowHeight));
+    send(kMsgMove);
+    for (int f = 0; f < framesAtTheEnd; f++) layout();
+    if (framesAtTheEnd > 0) {
+      EXPECT_EQ(list().dropPos, 0) << framesAtTheEnd << " frames";
+    }
+    const int steps = d().ctrlz.pos;
+    pen.penDown = 0;
+    send(kMsgLeftUp);
+    EXPECT_EQ(stack(), "C A B") << framesAtTheEnd << " frames";
+    EXPECT_EQ(d().ctrlz.pos, steps + 1) << framesAtTheEnd << " frames";
+  }
+}
+
 TEST_F(LayerListTest, PendingChangesShowFirstAndApplyOnTheNextDraw) {
   build({{"A", 'l'}, {"B", 'l'}});
   layout();
