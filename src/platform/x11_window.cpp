@@ -9,13 +9,18 @@
 //   6. Operations that do nothing on this platform
 #include "platform/x11_window.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 #include "foundation/options.h"
 #include "foundation/stopwatch.h"
@@ -42,6 +47,27 @@ namespace {
 
 XVisualInfo* gVisual = nullptr;  // the visual chosen for OpenGL
 XDevice* gStylus = nullptr;      // the opened stylus device, grabbed for the program's life
+
+#if defined(__SANITIZE_ADDRESS__)
+// The leak check at exit finds live blocks through the globals of the
+// libraries still loaded then. The GL driver is unloaded when the display is
+// closed, and the blocks it keeps in its own globals would then look leaked,
+// allocated from code in no library. Every library loaded once the context
+// exists stays loaded to the end instead.
+void keepLoadedLibrariesToTheEnd() {
+  // Named first, opened after: the walk holds the loader's lock.
+  std::vector<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* list) {
+        if (info->dlpi_name && info->dlpi_name[0])
+          static_cast<std::vector<std::string>*>(list)->emplace_back(info->dlpi_name);
+        return 0;
+      },
+      &names);
+  for (const std::string& name : names)
+    if (void* h = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(h);
+}
+#endif
 
 // ======== 1. Stylus logic on plain records ========================================
 
@@ -168,6 +194,9 @@ int32_t MacInit() {
   // Every later step draws through this context; without it nothing works.
   if (!glc || !glXMakeCurrent(dpy, win, glc))
     macFatalStartup("\n\tcannot create an OpenGL context\n\n");
+#if defined(__SANITIZE_ADDRESS__)
+  keepLoadedLibrariesToTheEnd();
+#endif
 
   im = XOpenIM(dpy, nullptr, nullptr, nullptr);
   if (!im) {
