@@ -155,9 +155,10 @@ TEST_F(GpuMixingTest, AnAreaPickSeedsTheWorkTexturesOnce) {
   brush->blur = {0.5f, 0.5f, 0, 1};
   shad.areaPickPending = [] { return true; };
   shad.pickarea(150, 100);
-  const int calcs = shad.mixCalcCount;
+  // The counts run on over the program's life: they are read from here.
+  const int calcs = shad.mixCalcCount, seeds = shad.seedCount;
   for (int i = 0; i < 3; ++i) shad.drawShader_blendCircle(140.f + float(i) * 5, 100);
-  EXPECT_EQ(shad.seedCount, 1);
+  EXPECT_EQ(shad.seedCount, seeds + 1);
   // A blurring dab runs the blur passes, not the mixing reduction.
   EXPECT_EQ(shad.mixCalcCount, calcs);
   // Every work texture holds the picked colours at its origin.
@@ -171,11 +172,11 @@ TEST_F(GpuMixingTest, AnAreaPickSeedsTheWorkTexturesOnce) {
   // A new pick seeds again; a flat brush does not.
   shad.pickarea(100, 100);
   shad.drawShader_blendCircle(120, 100);
-  EXPECT_EQ(shad.seedCount, 2);
+  EXPECT_EQ(shad.seedCount, seeds + 2);
   brush->blur = {1, 1, 0, 1};
   shad.pickarea(100, 100);
   shad.drawShader_blendCircle(120, 100);
-  EXPECT_EQ(shad.seedCount, 2);
+  EXPECT_EQ(shad.seedCount, seeds + 2);
   EXPECT_EQ(shad.mixCalcCount, calcs + 1);
 }
 
