@@ -23,6 +23,7 @@
 
 #include "foundation/types.h"
 #include "stroke/blur_accumulator.h"
+#include "stroke/stroke_seed.h"
 
 class _layer;
 class _brush;
@@ -106,6 +107,7 @@ class _mazok {
   int32_t lastDabRect[4] = {20000, 20000, -20000, -20000};
   int32_t maxDabsPerTurn = 50;
   float resumeSample = 0;          // sample at which a half-drawn segment resumes
+  _randplace resumeRand;           // where it had come to in rand()'s sequence
   int16_t joinCount = 1;           // 1 + entries used in joinIndex
   int16_t joinIndex[1000] = {};    // points at which a replayed stroke jumps
   std::atomic<uint8_t> joinsOn{0};

@@ -114,15 +114,40 @@ bool sameAsLibrary() {
   return true;
 }
 
+bool ownLayout() {
+  static const bool same = sameAsLibrary();
+  return same;
+}
+
 }  // namespace
 
 void restartRand(unsigned seed) {
-  static const bool fast = sameAsLibrary();
-  if (!fast) {
+  if (!ownLayout()) {
     std::srand(seed);
     return;
   }
   fill(states[next], seed);
+  setstate(reinterpret_cast<char*>(states[next].words));
+  next ^= 1;
+}
+
+// setstate writes the read position into the state it leaves: the library
+// holds an empty state of type 0 for the moment the words are copied.
+void keepRandPlace(_randplace& place) {
+  static_assert(sizeof place.words == sizeof(_randstate));
+  place.kept = false;
+  if (!ownLayout()) return;
+  static _randstate parked{};
+  char* const current = setstate(reinterpret_cast<char*>(parked.words));
+  if (!current) return;
+  std::memcpy(place.words, current, sizeof place.words);
+  setstate(current);
+  place.kept = true;
+}
+
+void resumeRandPlace(const _randplace& place) {
+  if (!place.kept || !ownLayout()) return;
+  std::memcpy(states[next].words, place.words, sizeof place.words);
   setstate(reinterpret_cast<char*>(states[next].words));
   next ^= 1;
 }

@@ -124,7 +124,11 @@ void _mazok::bezierDraw(_layer& layer) {
     }
   }
   const bool replaySeed = (scriptPlaying() && script->restoreStroke) || aftcor == 2;
-  if (!replaySeed) {
+  if (resuming) {
+    // The segment keeps its seed and goes on with the numbers it would have
+    // drawn uncut.
+    resumeRandPlace(resumeRand);
+  } else if (!replaySeed) {
     const long now = long(std::time(nullptr));
     const int32_t seed = int32_t(now > 0 ? std::rand() % now : std::rand());
     points[i0].seed = seed;
@@ -236,6 +240,7 @@ void _mazok::bezierDraw(_layer& layer) {
     ++drawnThisCall;
     if (penDown.load() != penAtStart || drawnThisCall > maxDabsPerTurn) {
       resumeSample = float(i + 1);
+      keepRandPlace(resumeRand);
       resumeX = Lx;
       resumeY = Ly;
       return;

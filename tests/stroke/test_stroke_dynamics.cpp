@@ -228,6 +228,63 @@ TEST_F(DynamicsTest, AReplayedJitteredStrokeRepeatsItsDabs) {
   }
 }
 
+// A segment cut short by the dab limit goes on in a later call with the
+// numbers it would have drawn uncut, whatever rand() gave meanwhile (the
+// interface and the partner brush draw from it between turns): recorded
+// with one set of cuts and replayed with another, a stroke of random
+// jitter, size and opacity draws the same dabs.
+TEST_F(DynamicsTest, ACutSegmentDrawsTheDabsOfAnUncutOne) {
+  _brush& b = brushf[0];
+  b.jitter = {30, 30, 0, 1000};
+  b.jitterRandomDirection = 1;
+  b.ctrl[0].useRandom = 1;
+  b.ctrl[1].useRandom = 1;
+  b.size = {20, 20, 5, 1000};
+  b.spacing = {3, 3, 0, 5000};
+  // Legs of 60 pixels: about 20 dabs a segment.
+  std::vector<_point> path;
+  for (int i = 0; i <= 6; ++i) path.push_back(_point{30 + 60.0 * i, 150 + 40 * std::sin(i / 2.0), 0.8f});
+  path.push_back(path.back());
+  path.push_back(path.back());
+  _mazok& e = mazok[0];
+  auto draw = [&](bool replay, int32_t limit) {
+    for (size_t i = 0; i < path.size(); ++i) {
+      const int32_t seed = e.points[i].seed;
+      e.points[i] = path[i];
+      if (replay) e.points[i].seed = seed;
+    }
+    e.resetAfterStroke();
+    e.pointsReady = int64_t(path.size()) - 1;
+    e.maxDabsPerTurn = limit;
+    aftcor = replay ? 2 : 0;
+    dabs.clear();
+    for (int i = 0; i < 500 && e.pointsDrawn < e.pointsReady - 2; ++i) {
+      e.startDraw();
+      std::rand();
+    }
+    aftcor = 0;
+    e.maxDabsPerTurn = 50;
+    return dabs;
+  };
+  struct Case {
+    int32_t recordLimit, replayLimit;
+  };
+  for (const Case c : {Case{9999, 4}, Case{6, 9999}, Case{4, 13}, Case{17, 17}}) {
+    SCOPED_TRACE(testing::Message() << c.recordLimit << " then " << c.replayLimit);
+    const std::vector<_dabrecord> recorded = draw(false, c.recordLimit);
+    const std::vector<_dabrecord> replayed = draw(true, c.replayLimit);
+    ASSERT_GT(recorded.size(), 100u);
+    ASSERT_EQ(replayed.size(), recorded.size());
+    for (size_t i = 0; i < recorded.size(); ++i) {
+      EXPECT_FLOAT_EQ(replayed[i].x, recorded[i].x) << i;
+      EXPECT_FLOAT_EQ(replayed[i].y, recorded[i].y) << i;
+      EXPECT_FLOAT_EQ(replayed[i].size, recorded[i].size) << i;
+      EXPECT_FLOAT_EQ(replayed[i].opacity, recorded[i].opacity) << i;
+      if (HasFailure()) break;
+    }
+  }
+}
+
 // The quick restart of rand() gives every number srand gives, for seeds at
 // the edges of the congruential step (0 counts as 1, above 2^31 - 1 reads
 // negative) and for many others, and srand still works afterwards.
