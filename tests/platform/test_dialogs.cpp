@@ -148,7 +148,10 @@ TEST(FileChooser, OpenReturnsTheTypedPath) {
   {
     // From a real folder (Alt+Home: the home folder) rather than the recent
     // files the chooser starts in, a typed "/" opens the location entry.
-    KeysToDialog keys({"key alt+Home", "type --delay 50 '" + file + "'", "key Return"});
+    // The chooser lists the folder after Alt+Home has returned; keys typed
+    // while it replaces the list go to the list, not to the entry, so the
+    // path waits for the listing of the small home folder.
+    KeysToDialog keys({"key alt+Home", "sleep 1.5", "type --delay 50 '" + file + "'", "key Return"});
     answer = MacOpenDialog();
     ASSERT_FALSE(keys.fired());
   }
