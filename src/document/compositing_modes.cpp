@@ -11,10 +11,10 @@
 // divisions become float divisions whose quotients truncate to the same
 // integers. Where the blend branches, both sides are computed and the lane
 // picks its result, so a run has no branch on the pixel; soft light looks
-// its value before the mix up in a table of the byte pairs. Hard light
-// mixes in float, which truncates as the double lanes do wherever the
-// value lies clear of an integer, and goes over a step in double where a
-// lane's does not. One source of
+// its value before the mix up in a table of the byte pairs. Hard light,
+// overlay, multiply, screen and exclusion mix in float, which truncates as
+// the double lanes do wherever the value lies clear of an integer, and go
+// over a step's channel in double where a lane's does not. One source of
 // lanes serves both steps: the lane count is a template argument, and the
 // eight-pixel runs are compiled for AVX2 (without FMA: a fused multiply-add
 // rounds once where the blend rounds twice). Dissolve draws the library
@@ -469,7 +469,14 @@ constexpr bool wholePixel(int m) { return m == 6 || m == 11 || (m >= 23 && m <= 
 // d (1 - a) against float(d x float(1 - a)): 2 x 7.6e-6). So where no
 // integer lies within 2^-12 of v it truncates as the double result does;
 // below 1 both give 0. A lane with a = 0 gives the backdrop on both sides.
-template <int N>
+// Overlay (M = 12) is the same mix with the side picked by the backdrop
+// byte: its hi = 255 - (510 - 2d)(255 - s) K is 255 less the same product
+// of the flipped bytes, 2 d's' K. Multiply and screen (M = 3, 8) mix half
+// of it, lo = s d K: multiply's d x b + s d K x a is the low side of every
+// byte, and screen's d x b + (255 - (255 - s)(255 - d) K) x a the high side
+// of every byte. lo stays below 256 in all four, so the bound holds for
+// each.
+template <int N, int M = 14>
 CV_INLINE typename _lanes<N>::I hardLightFloat(typename _lanes<N>::I sv, typename _lanes<N>::I dv,
                                                typename _lanes<N>::I flip, typename _lanes<N>::F a,
                                                typename _lanes<N>::I* unsure) {
@@ -481,7 +488,7 @@ CV_INLINE typename _lanes<N>::I hardLightFloat(typename _lanes<N>::I sv, typenam
   const I some = a != 0;
   for (int c = 0; c < 3; ++c) {
     const F s1 = cvt<F>((sp >> (8 * c)) & 255), d1 = cvt<F>((dp >> (8 * c)) & 255);
-    const F lo = s1 * d1 * float(2 * K);
+    const F lo = s1 * d1 * float(M == 3 || M == 8 ? K : 2 * K);
     const F mixed = d1 + a * (lo - d1);
     const F top = F((flip << (24 - 8 * c)) >> 31 & f255);  // 255 on the high side, else 0
     const F v = F(I(top - mixed) & sign) + margin;  // |top - mixed|, exact in float
@@ -492,9 +499,9 @@ CV_INLINE typename _lanes<N>::I hardLightFloat(typename _lanes<N>::I sv, typenam
   return out;
 }
 
-// The channels of `out` that hardLightFloat left unsure, from the double
-// lanes.
-template <int N>
+// The channels of `out` that a float step of mode M left unsure, from the
+// double lanes.
+template <int N, int M = 14>
 CV_INLINE typename _lanes<N>::I hardLightDouble(typename _lanes<N>::I sv, typename _lanes<N>::I dv,
                                                 typename _lanes<N>::F a, const typename _lanes<N>::I* unsure,
                                                 typename _lanes<N>::I out) {
@@ -510,8 +517,45 @@ CV_INLINE typename _lanes<N>::I hardLightDouble(typename _lanes<N>::I sv, typena
     ch.d = (dv >> (8 * c)) & 255;
     ch.sf = cvt<F>(ch.s);
     ch.df = cvt<F>(ch.d);
-    const I exact = (channelLanes<14, N>(ch, w) & 255) << (8 * c);
+    const I exact = (channelLanes<M, N>(ch, w) & 255) << (8 * c);
     out = unsure[c] ? (out & ~(255 << (8 * c))) | exact : out;
+  }
+  return out;
+}
+
+// Multiply by a white source and screen by a black one, the channels
+// whose flipped source byte is 255: the mix lies within 2e-5 of the
+// backdrop byte d, nearly always too near for the float lanes, and it
+// truncates to d or d - 1 by the sign of its distance from d. With
+// 255 K = 1 - e and d' the flipped backdrop byte, the double mix is
+// T(d x b) + a (d' - d' e) in multiply (d' = d) and T(d x b) + a (255 - d'
+// + d' e) in screen, so the distance is (T(d x b) - d x b) + d (a + b - 1)
+// -+ a d' e. The first term is exact in float with b split in two halves
+// whose products with a byte are exact, the second is b's own rounding,
+// exact too; the sum lies within 3e-12 of the distance, and the double mix
+// within 1e-13 of its value. Lanes nearer to d than 2^-36 (as a = 0 and
+// a black backdrop in multiply) keep what the float lanes said of them.
+template <int N, int M>
+CV_INLINE typename _lanes<N>::I nearBackdrop(typename _lanes<N>::I sv, typename _lanes<N>::I dv,
+                                             typename _lanes<N>::I flip, typename _lanes<N>::F a,
+                                             typename _lanes<N>::I* unsure, typename _lanes<N>::I out) {
+  CV_LANES;
+  const I sp = sv ^ flip, dp = dv ^ flip;
+  const F b = 1 - a;
+  const F rounding = (b - 1) + a;
+  const F bh = F(I(b) & ~255), bl = b - bh;  // 16 and 8 bits
+  const float e = float(1 - 255 * K);
+  for (int c = 0; c < 3; ++c) {
+    const I edge = (((sp >> (8 * c)) & 255) == 255) & unsure[c];
+    if (!anySet(edge)) continue;
+    const I d = (dv >> (8 * c)) & 255;
+    const F df = cvt<F>(d);
+    const F below = (df * b - df * bh) - df * bl;  // T(d x b) - d x b
+    const F side = a * cvt<F>((dp >> (8 * c)) & 255) * e;
+    const F distance = below + df * rounding + (M == 3 ? -side : side);
+    const I sure = edge & (F(I(distance) & 0x7fffffff) >= 0x1p-36f);
+    out = sure ? (out & ~(255 << (8 * c))) | ((d + (distance < 0)) << (8 * c)) : out;
+    unsure[c] &= ~sure;
   }
   return out;
 }
@@ -564,12 +608,14 @@ CV_INLINE void stepsOf(const uint8_t* __restrict src, uint8_t* __restrict dst, i
   }
 }
 
-// Hard light's step in float, for weights in 0..1, giving the bytes of
-// step<14>. A white backdrop under a source of 128 or more mixes to 255 or
-// just below it, so those channels take their byte from the weights'
-// table by alpha; the channels with another lane that may round otherwise
-// go again in double.
-template <int N>
+// The step in float of hard light and of the modes that share its mix
+// (M = 3, 8, 12, 14), for weights in 0..1, giving the bytes of step<M>. A
+// white backdrop on the high side (under a source of 128 or more in hard
+// light, always in overlay and screen) mixes to 255 or just below it: the
+// flipped mix is 0, and the double one d x b + 255 x a with d = 255, so
+// those channels take their byte from the weights' table by alpha; the
+// channels with another lane that may round otherwise go again in double.
+template <int N, int M = 14>
 CV_INLINE void hardLightStep(const uint8_t* src, uint8_t* dst, float f, const int32_t* white) {
   CV_LANES;
   typedef uint8_t B __attribute__((vector_size(4 * N)));
@@ -579,37 +625,91 @@ CV_INLINE void hardLightStep(const uint8_t* src, uint8_t* dst, float f, const in
   std::memcpy(&dv, dst, sizeof dv);
   const I alpha = (sv >> 24) & 255;
   const F a = cvt<F>(alpha) * f;
-  const I high = (sv >> 7) & 0x010101;
-  const I flip = (high << 8) - high;  // 255 in each colour byte of a source of 128 or more
+  // 255 in each colour byte on the high side: of a source of 128 or more
+  // in hard light, of a backdrop of 128 or more in overlay, every byte in
+  // screen and none in multiply.
+  const I high = ((M == 12 ? dv : sv) >> 7) & 0x010101;
+  const I flip = M == 8 ? splat<I>(0xffffff) : M == 3 ? splat<I>(0) : (high << 8) - high;
   I unsure[3];
-  I out = hardLightFloat<N>(sv, dv, flip, a, unsure);
-  // The channels of a white backdrop under a source of 128 or more.
+  I out = hardLightFloat<N, M>(sv, dv, flip, a, unsure);
+  if constexpr (M == 3 || M == 8) out = nearBackdrop<N, M>(sv, dv, flip, a, unsure, out);
+  // The channels of a white backdrop on the high side.
   const I whiteHigh = I(B(dv) == 255) & flip;
-  if (anySet(whiteHigh)) {
+  if (M != 3 && anySet(whiteHigh)) {
     const I byAlpha = lookUpInt<N>(white, alpha) * 0x010101;
     out = (out & ~whiteHigh) | (byAlpha & whiteHigh);
     for (int c = 0; c < 3; ++c) unsure[c] &= ~((whiteHigh << (24 - 8 * c)) >> 31);
   }
-  if (anySet(unsure[0] | unsure[1] | unsure[2])) out = hardLightDouble<N>(sv, dv, a, unsure, out);
+  if (anySet(unsure[0] | unsure[1] | unsure[2])) out = hardLightDouble<N, M>(sv, dv, a, unsure, out);
   std::memcpy(dst, &out, sizeof out);
 }
 
-// Hard light's steps in float over n pixels, the last ones through the
-// double step.
-template <int N>
+// The steps in float of hardLightStep over n pixels, the last ones through
+// the double step.
+template <int N, int M = 14>
 CV_INLINE void hardLightSteps(const uint8_t* __restrict src, uint8_t* __restrict dst, int n,
                               const _modeweights& w) {
   const int whole = n / N * N;
-  for (int i = 0; i < whole; i += N) hardLightStep<N>(src + 4 * i, dst + 4 * i, w.f, w.hardLightWhite);
-  if (whole < n) stepsOf<N>(src + 4 * whole, dst + 4 * whole, n - whole, w.f, step<14, N>);
+  for (int i = 0; i < whole; i += N) hardLightStep<N, M>(src + 4 * i, dst + 4 * i, w.f, w.hardLightWhite);
+  if (whole < n) stepsOf<N>(src + 4 * whole, dst + 4 * whole, n - whole, w.f, step<M, N>);
+}
+
+// Exclusion's step in float, for weights in 0..1, giving the bytes of
+// step<20>. The double lanes take d + s x a and 2d x (s x a) as floats,
+// which the float lanes take as they are; only the product with K, below
+// 510, and the difference, below 256, round otherwise: v lies within 7e-5
+// of the double result (2^-23 of the product, 6.1e-5, and 2^-17). So where
+// no integer lies within 2^-13 of v (less the rounding of adding the margin,
+// 2^-17) it truncates as the double result does. Where the product is 0
+// (a = 0, a black source or backdrop) v is the double result itself and
+// truncates without the margin.
+template <int N>
+CV_INLINE void exclusionStep(const uint8_t* src, uint8_t* dst, float f) {
+  CV_LANES;
+  I sv, dv;
+  std::memcpy(&sv, src, sizeof sv);
+  if (!anySet(sv & int32_t(0xff000000u))) return;
+  std::memcpy(&dv, dst, sizeof dv);
+  const F a = cvt<F>((sv >> 24) & 255) * f;
+  const I margin = I(splat<F>(0x1p-13f));
+  I out = dv & int32_t(0xff000000u);
+  I unsure[3];
+  for (int c = 0; c < 3; ++c) {
+    const I d = (dv >> (8 * c)) & 255;
+    const F sa = cvt<F>((sv >> (8 * c)) & 255) * a;
+    const F twice = cvt<F>(2 * d) * sa;
+    const F m = F(margin & (twice != 0));
+    const F v = (cvt<F>(d) + sa) - twice * float(K) + m;
+    const I r = cvt<I>(v);
+    unsure[c] = (v - cvt<F>(r) < 2 * m) & (r > 0);
+    out |= r << (8 * c);  // 0..255: v stays below 256
+  }
+  if (anySet(unsure[0] | unsure[1] | unsure[2])) out = hardLightDouble<N, 20>(sv, dv, a, unsure, out);
+  std::memcpy(dst, &out, sizeof out);
+}
+
+template <int N>
+CV_INLINE void exclusionSteps(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, float f) {
+  const int whole = n / N * N;
+  for (int i = 0; i < whole; i += N) exclusionStep<N>(src + 4 * i, dst + 4 * i, f);
+  if (whole < n) stepsOf<N>(src + 4 * whole, dst + 4 * whole, n - whole, f, step<20, N>);
 }
 
 template <int M, int N>
 CV_INLINE void runOf(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, const _modeweights& w) {
-  // Hard light mixes in float where every weight a = alpha x f of the run
-  // lies in 0..1 (NaN fails the test); the white table is filled for them.
+  // Hard light, overlay, multiply, screen and exclusion mix in float where
+  // every weight a = alpha x f of the run lies in 0..1 (NaN fails the
+  // test); the white table is filled for them.
   if constexpr (M == 14)
     if (w.f >= 0 && 255.f * w.f <= 1) return hardLightSteps<N>(src, dst, n, w);
+  if constexpr (M == 3)
+    if (w.f >= 0 && 255.f * w.f <= 1) return hardLightSteps<N, 3>(src, dst, n, w);
+  if constexpr (M == 8)
+    if (w.f >= 0 && 255.f * w.f <= 1) return hardLightSteps<N, 8>(src, dst, n, w);
+  if constexpr (M == 12)
+    if (w.f >= 0 && 255.f * w.f <= 1) return hardLightSteps<N, 12>(src, dst, n, w);
+  if constexpr (M == 20)
+    if (w.f >= 0 && 255.f * w.f <= 1) return exclusionSteps<N>(src, dst, n, w.f);
   stepsOf<N>(src, dst, n, w.f, step<M, N>);
 }
 
