@@ -12,7 +12,7 @@
 // integers. Where the blend branches, both sides are computed and the lane
 // picks its result, so a run has no branch on the pixel; soft light looks
 // its value before the mix up in a table of the byte pairs. Hard light,
-// overlay, multiply, screen and exclusion mix in float, which truncates as
+// multiply, screen, overlay and exclusion mix in float, which truncates as
 // the double lanes do wherever the value lies clear of an integer, and go
 // over a step's channel in double where a lane's does not. One source of
 // lanes serves both steps: the lane count is a template argument, and the
@@ -469,14 +469,7 @@ constexpr bool wholePixel(int m) { return m == 6 || m == 11 || (m >= 23 && m <= 
 // d (1 - a) against float(d x float(1 - a)): 2 x 7.6e-6). So where no
 // integer lies within 2^-12 of v it truncates as the double result does;
 // below 1 both give 0. A lane with a = 0 gives the backdrop on both sides.
-// Overlay (M = 12) is the same mix with the side picked by the backdrop
-// byte: its hi = 255 - (510 - 2d)(255 - s) K is 255 less the same product
-// of the flipped bytes, 2 d's' K. Multiply and screen (M = 3, 8) mix half
-// of it, lo = s d K: multiply's d x b + s d K x a is the low side of every
-// byte, and screen's d x b + (255 - (255 - s)(255 - d) K) x a the high side
-// of every byte. lo stays below 256 in all four, so the bound holds for
-// each.
-template <int N, int M = 14>
+template <int N>
 CV_INLINE typename _lanes<N>::I hardLightFloat(typename _lanes<N>::I sv, typename _lanes<N>::I dv,
                                                typename _lanes<N>::I flip, typename _lanes<N>::F a,
                                                typename _lanes<N>::I* unsure) {
@@ -488,7 +481,7 @@ CV_INLINE typename _lanes<N>::I hardLightFloat(typename _lanes<N>::I sv, typenam
   const I some = a != 0;
   for (int c = 0; c < 3; ++c) {
     const F s1 = cvt<F>((sp >> (8 * c)) & 255), d1 = cvt<F>((dp >> (8 * c)) & 255);
-    const F lo = s1 * d1 * float(M == 3 || M == 8 ? K : 2 * K);
+    const F lo = s1 * d1 * float(2 * K);
     const F mixed = d1 + a * (lo - d1);
     const F top = F((flip << (24 - 8 * c)) >> 31 & f255);  // 255 on the high side, else 0
     const F v = F(I(top - mixed) & sign) + margin;  // |top - mixed|, exact in float
@@ -608,14 +601,12 @@ CV_INLINE void stepsOf(const uint8_t* __restrict src, uint8_t* __restrict dst, i
   }
 }
 
-// The step in float of hard light and of the modes that share its mix
-// (M = 3, 8, 12, 14), for weights in 0..1, giving the bytes of step<M>. A
-// white backdrop on the high side (under a source of 128 or more in hard
-// light, always in overlay and screen) mixes to 255 or just below it: the
-// flipped mix is 0, and the double one d x b + 255 x a with d = 255, so
-// those channels take their byte from the weights' table by alpha; the
-// channels with another lane that may round otherwise go again in double.
-template <int N, int M = 14>
+// Hard light's step in float, for weights in 0..1, giving the bytes of
+// step<14>. A white backdrop under a source of 128 or more mixes to 255 or
+// just below it, so those channels take their byte from the weights'
+// table by alpha; the channels with another lane that may round otherwise
+// go again in double.
+template <int N>
 CV_INLINE void hardLightStep(const uint8_t* src, uint8_t* dst, float f, const int32_t* white) {
   CV_LANES;
   typedef uint8_t B __attribute__((vector_size(4 * N)));
@@ -625,91 +616,173 @@ CV_INLINE void hardLightStep(const uint8_t* src, uint8_t* dst, float f, const in
   std::memcpy(&dv, dst, sizeof dv);
   const I alpha = (sv >> 24) & 255;
   const F a = cvt<F>(alpha) * f;
-  // 255 in each colour byte on the high side: of a source of 128 or more
-  // in hard light, of a backdrop of 128 or more in overlay, every byte in
-  // screen and none in multiply.
-  const I high = ((M == 12 ? dv : sv) >> 7) & 0x010101;
-  const I flip = M == 8 ? splat<I>(0xffffff) : M == 3 ? splat<I>(0) : (high << 8) - high;
+  const I high = (sv >> 7) & 0x010101;
+  const I flip = (high << 8) - high;  // 255 in each colour byte of a source of 128 or more
   I unsure[3];
-  I out = hardLightFloat<N, M>(sv, dv, flip, a, unsure);
-  if constexpr (M == 3 || M == 8) out = nearBackdrop<N, M>(sv, dv, flip, a, unsure, out);
-  // The channels of a white backdrop on the high side.
+  I out = hardLightFloat<N>(sv, dv, flip, a, unsure);
+  // The channels of a white backdrop under a source of 128 or more.
   const I whiteHigh = I(B(dv) == 255) & flip;
-  if (M != 3 && anySet(whiteHigh)) {
+  if (anySet(whiteHigh)) {
     const I byAlpha = lookUpInt<N>(white, alpha) * 0x010101;
     out = (out & ~whiteHigh) | (byAlpha & whiteHigh);
     for (int c = 0; c < 3; ++c) unsure[c] &= ~((whiteHigh << (24 - 8 * c)) >> 31);
   }
+  if (anySet(unsure[0] | unsure[1] | unsure[2])) out = hardLightDouble<N>(sv, dv, a, unsure, out);
+  std::memcpy(dst, &out, sizeof out);
+}
+
+// Hard light's steps in float over n pixels, the last ones through the
+// double step.
+template <int N>
+CV_INLINE void hardLightSteps(const uint8_t* __restrict src, uint8_t* __restrict dst, int n,
+                              const _modeweights& w) {
+  const int whole = n / N * N;
+  for (int i = 0; i < whole; i += N) hardLightStep<N>(src + 4 * i, dst + 4 * i, w.f, w.hardLightWhite);
+  if (whole < n) stepsOf<N>(src + 4 * whole, dst + 4 * whole, n - whole, w.f, step<14, N>);
+}
+
+// The float mix of multiply, screen, overlay and exclusion, for weights
+// in 0..1, giving the bytes of step<M>. Each channel mixes its value v in
+// float with the double lanes' operations in their order: d x b and, in
+// exclusion, d + s x a and 2d x (s x a) are the double lanes' own floats;
+// the products with K take aK = a x float(K) (2K in overlay), one rounding
+// more for the integer product of the bytes. Against the double result v
+// is off by at most 3 x 2^-24 of a product below 256 (4.6e-5; exclusion's
+// below 510 with one rounding less, 6.1e-5) and 2^-17 for each of at most
+// three roundings of values below 256: 7e-5 in all. With a margin of
+// 2^-13, of which adding it may round away 2^-17, where v - 2^-13 and
+// v + 2^-13 truncate alike v truncates as the double result does; `differ`
+// gets the channel bytes where they do not. A lane with a = 0 gives its
+// backdrop byte, and in exclusion one whose product is 0 (a = 0, a black
+// source or backdrop) the double result itself, so it truncates without
+// the margin.
+template <int N, int M>
+CV_INLINE typename _lanes<N>::I floatMix(typename _lanes<N>::I sv, typename _lanes<N>::I dv,
+                                         typename _lanes<N>::F a, typename _lanes<N>::I& differ) {
+  CV_LANES;
+  const F b = 1 - a, aK = a * float(M == 12 ? 2 * K : K), a255 = a * 255.f;
+  const F f255 = splat<F>(255.f), margin = splat<F>(0x1p-13f);
+  I out = dv & int32_t(0xff000000u);
+  differ = splat<I>(0);
+  for (int c = 0; c < 3; ++c) {
+    const I d = (dv >> (8 * c)) & 255;
+    const F sf = cvt<F>((sv >> (8 * c)) & 255), df = cvt<F>(d);
+    F v, m = margin;
+    if constexpr (M == 3) {  // multiply
+      v = df * b + sf * df * aK;
+    } else if constexpr (M == 8) {  // screen
+      v = df * b + (a255 - (f255 - sf) * (f255 - df) * aK);
+    } else if constexpr (M == 12) {  // overlay
+      v = df * b + (d >= 128 ? a255 - (f255 - sf) * (f255 - df) * aK : sf * df * aK);
+    } else {  // exclusion
+      const F sa = sf * a, twice = cvt<F>(2 * d) * sa;
+      m = F(I(margin) & (twice != 0));
+      v = (df + sa) - twice * float(K);
+    }
+    // Both 0..255: v stays below 256, and above -1.
+    const I r = cvt<I>(v + m) << (8 * c);
+    out |= r;
+    differ |= r ^ (cvt<I>(v - m) << (8 * c));
+  }
+  if constexpr (M != 20) differ &= a != 0;
+  return out;
+}
+
+// A white backdrop in screen and overlay mixes to 255 or just below it,
+// d x b + 255 x a as hard light's does: its channels take their byte from
+// the weights' table by alpha.
+template <int N, int M>
+CV_INLINE void floatMixWhite(typename _lanes<N>::I dv, typename _lanes<N>::I alpha, const int32_t* white,
+                             typename _lanes<N>::I& out, typename _lanes<N>::I& differ) {
+  CV_LANES;
+  typedef uint8_t B __attribute__((vector_size(4 * N)));
+  if constexpr (M == 8 || M == 12) {
+    const I whiteBack = I(B(dv) == 255) & 0xffffff;
+    if (anySet(whiteBack)) {
+      const I byAlpha = lookUpInt<N>(white, alpha) * 0x010101;
+      out = (out & ~whiteBack) | (byAlpha & whiteBack);
+      differ &= ~whiteBack;
+    }
+  }
+}
+
+// The float mix again for a step with a channel it left unsure: the white
+// source of multiply and black source of screen by their distance from the
+// backdrop, the rest of the unsure channels in double.
+template <int N, int M>
+CV_INLINE void floatMixAgain(const uint8_t* src, uint8_t* dst, float f, const int32_t* white) {
+  CV_LANES;
+  I sv, dv, differ;
+  std::memcpy(&sv, src, sizeof sv);
+  std::memcpy(&dv, dst, sizeof dv);
+  const I alpha = (sv >> 24) & 255;
+  const F a = cvt<F>(alpha) * f;
+  I out = floatMix<N, M>(sv, dv, a, differ);
+  floatMixWhite<N, M>(dv, alpha, white, out, differ);
+  I unsure[3];
+  for (int c = 0; c < 3; ++c) unsure[c] = ((differ >> (8 * c)) & 255) != 0;
+  if constexpr (M == 3 || M == 8)
+    out = nearBackdrop<N, M>(sv, dv, splat<I>(M == 8 ? 0xffffff : 0), a, unsure, out);
   if (anySet(unsure[0] | unsure[1] | unsure[2])) out = hardLightDouble<N, M>(sv, dv, a, unsure, out);
   std::memcpy(dst, &out, sizeof out);
 }
 
-// The steps in float of hardLightStep over n pixels, the last ones through
-// the double step.
-template <int N, int M = 14>
-CV_INLINE void hardLightSteps(const uint8_t* __restrict src, uint8_t* __restrict dst, int n,
-                              const _modeweights& w) {
-  const int whole = n / N * N;
-  for (int i = 0; i < whole; i += N) hardLightStep<N, M>(src + 4 * i, dst + 4 * i, w.f, w.hardLightWhite);
-  if (whole < n) stepsOf<N>(src + 4 * whole, dst + 4 * whole, n - whole, w.f, step<M, N>);
+// Out of the runs' loops, so that the registers of the float step are not
+// spent on what only the few unsure steps need.
+template <int M>
+[[gnu::noinline]] void floatMixAgainFour(const uint8_t* src, uint8_t* dst, float f, const int32_t* white) {
+  floatMixAgain<4, M>(src, dst, f, white);
+}
+template <int M>
+[[gnu::noinline]] CV_EIGHT_TARGET void floatMixAgainEight(const uint8_t* src, uint8_t* dst, float f,
+                                                          const int32_t* white) {
+  floatMixAgain<8, M>(src, dst, f, white);
 }
 
-// Exclusion's step in float, for weights in 0..1, giving the bytes of
-// step<20>. The double lanes take d + s x a and 2d x (s x a) as floats,
-// which the float lanes take as they are; only the product with K, below
-// 510, and the difference, below 256, round otherwise: v lies within 7e-5
-// of the double result (2^-23 of the product, 6.1e-5, and 2^-17). So where
-// no integer lies within 2^-13 of v (less the rounding of adding the margin,
-// 2^-17) it truncates as the double result does. Where the product is 0
-// (a = 0, a black source or backdrop) v is the double result itself and
-// truncates without the margin.
-template <int N>
-CV_INLINE void exclusionStep(const uint8_t* src, uint8_t* dst, float f) {
+template <int N, int M>
+CV_INLINE void floatMixStep(const uint8_t* src, uint8_t* dst, float f, const int32_t* white) {
   CV_LANES;
-  I sv, dv;
+  I sv, dv, differ;
   std::memcpy(&sv, src, sizeof sv);
   if (!anySet(sv & int32_t(0xff000000u))) return;
   std::memcpy(&dv, dst, sizeof dv);
-  const F a = cvt<F>((sv >> 24) & 255) * f;
-  const I margin = I(splat<F>(0x1p-13f));
-  I out = dv & int32_t(0xff000000u);
-  I unsure[3];
-  for (int c = 0; c < 3; ++c) {
-    const I d = (dv >> (8 * c)) & 255;
-    const F sa = cvt<F>((sv >> (8 * c)) & 255) * a;
-    const F twice = cvt<F>(2 * d) * sa;
-    const F m = F(margin & (twice != 0));
-    const F v = (cvt<F>(d) + sa) - twice * float(K) + m;
-    const I r = cvt<I>(v);
-    unsure[c] = (v - cvt<F>(r) < 2 * m) & (r > 0);
-    out |= r << (8 * c);  // 0..255: v stays below 256
+  const I alpha = (sv >> 24) & 255;
+  const F a = cvt<F>(alpha) * f;
+  I out = floatMix<N, M>(sv, dv, a, differ);
+  floatMixWhite<N, M>(dv, alpha, white, out, differ);
+  if (anySet(differ)) {
+    if constexpr (N == 8)
+      floatMixAgainEight<M>(src, dst, f, white);
+    else
+      floatMixAgainFour<M>(src, dst, f, white);
+    return;
   }
-  if (anySet(unsure[0] | unsure[1] | unsure[2])) out = hardLightDouble<N, 20>(sv, dv, a, unsure, out);
   std::memcpy(dst, &out, sizeof out);
 }
 
-template <int N>
-CV_INLINE void exclusionSteps(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, float f) {
+template <int N, int M>
+CV_INLINE void floatMixSteps(const uint8_t* __restrict src, uint8_t* __restrict dst, int n,
+                             const _modeweights& w) {
   const int whole = n / N * N;
-  for (int i = 0; i < whole; i += N) exclusionStep<N>(src + 4 * i, dst + 4 * i, f);
-  if (whole < n) stepsOf<N>(src + 4 * whole, dst + 4 * whole, n - whole, f, step<20, N>);
+  for (int i = 0; i < whole; i += N) floatMixStep<N, M>(src + 4 * i, dst + 4 * i, w.f, w.hardLightWhite);
+  if (whole < n) stepsOf<N>(src + 4 * whole, dst + 4 * whole, n - whole, w.f, step<M, N>);
 }
 
 template <int M, int N>
 CV_INLINE void runOf(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, const _modeweights& w) {
-  // Hard light, overlay, multiply, screen and exclusion mix in float where
+  // Hard light, multiply, screen, overlay and exclusion mix in float where
   // every weight a = alpha x f of the run lies in 0..1 (NaN fails the
   // test); the white table is filled for them.
   if constexpr (M == 14)
     if (w.f >= 0 && 255.f * w.f <= 1) return hardLightSteps<N>(src, dst, n, w);
   if constexpr (M == 3)
-    if (w.f >= 0 && 255.f * w.f <= 1) return hardLightSteps<N, 3>(src, dst, n, w);
+    if (w.f >= 0 && 255.f * w.f <= 1) return floatMixSteps<N, 3>(src, dst, n, w);
   if constexpr (M == 8)
-    if (w.f >= 0 && 255.f * w.f <= 1) return hardLightSteps<N, 8>(src, dst, n, w);
+    if (w.f >= 0 && 255.f * w.f <= 1) return floatMixSteps<N, 8>(src, dst, n, w);
   if constexpr (M == 12)
-    if (w.f >= 0 && 255.f * w.f <= 1) return hardLightSteps<N, 12>(src, dst, n, w);
+    if (w.f >= 0 && 255.f * w.f <= 1) return floatMixSteps<N, 12>(src, dst, n, w);
   if constexpr (M == 20)
-    if (w.f >= 0 && 255.f * w.f <= 1) return exclusionSteps<N>(src, dst, n, w.f);
+    if (w.f >= 0 && 255.f * w.f <= 1) return floatMixSteps<N, 20>(src, dst, n, w);
   stepsOf<N>(src, dst, n, w.f, step<M, N>);
 }
 
