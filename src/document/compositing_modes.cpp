@@ -655,7 +655,7 @@ CV_INLINE void hardLightSteps(const uint8_t* __restrict src, uint8_t* __restrict
 // gets the channel bytes where they do not. A lane with a = 0 gives its
 // backdrop byte, and in exclusion one whose product is 0 (a = 0, a black
 // source or backdrop) the double result itself, so it truncates without
-// the margin.
+// the margin and never goes again.
 template <int N, int M>
 CV_INLINE typename _lanes<N>::I floatMix(typename _lanes<N>::I sv, typename _lanes<N>::I dv,
                                          typename _lanes<N>::F a, typename _lanes<N>::I& differ) {
