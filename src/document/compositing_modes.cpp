@@ -699,8 +699,8 @@ CV_INLINE void floatMixWhite(typename _lanes<N>::I dv, typename _lanes<N>::I alp
   if constexpr (M == 8 || M == 12) {
     const I whiteBack = I(B(dv) == 255) & 0xffffff;
     if (anySet(whiteBack)) {
-      const I byAlpha = lookUpInt<N>(white, alpha) * 0x010101;
-      out = (out & ~whiteBack) | (byAlpha & whiteBack);
+      const I byte = lookUpInt<N>(white, alpha);
+      out = (out & ~whiteBack) | ((byte | byte << 8 | byte << 16) & whiteBack);
       differ &= ~whiteBack;
     }
   }
@@ -749,13 +749,15 @@ CV_INLINE void floatMixStep(const uint8_t* src, uint8_t* dst, float f, const int
   const I alpha = (sv >> 24) & 255;
   const F a = cvt<F>(alpha) * f;
   I out = floatMix<N, M>(sv, dv, a, differ);
-  floatMixWhite<N, M>(dv, alpha, white, out, differ);
   if (anySet(differ)) {
-    if constexpr (N == 8)
-      floatMixAgainEight<M>(src, dst, f, white);
-    else
-      floatMixAgainFour<M>(src, dst, f, white);
-    return;
+    floatMixWhite<N, M>(dv, alpha, white, out, differ);
+    if (anySet(differ)) {
+      if constexpr (N == 8)
+        floatMixAgainEight<M>(src, dst, f, white);
+      else
+        floatMixAgainFour<M>(src, dst, f, white);
+      return;
+    }
   }
   std::memcpy(dst, &out, sizeof out);
 }
