@@ -12,9 +12,10 @@
 // integers. Where the blend branches, both sides are computed and the lane
 // picks its result, so a run has no branch on the pixel; soft light looks
 // its value before the mix up in a table of the byte pairs. Hard light,
-// multiply, screen, overlay and exclusion mix in float, which truncates as
-// the double lanes do wherever the value lies clear of an integer, and go
-// over a step's channel in double where a lane's does not. One source of
+// multiply and overlay, and on the eight-pixel step screen and exclusion,
+// mix in float, which truncates as the double lanes do wherever the value
+// lies clear of an integer, and go over a step's channel in double where a
+// lane's does not. One source of
 // lanes serves both steps: the lane count is a template argument, and the
 // eight-pixel runs are compiled for AVX2 (without FMA: a fused multiply-add
 // rounds once where the blend rounds twice). Dissolve draws the library
@@ -774,16 +775,19 @@ template <int M, int N>
 CV_INLINE void runOf(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, const _modeweights& w) {
   // Hard light, multiply, screen, overlay and exclusion mix in float where
   // every weight a = alpha x f of the run lies in 0..1 (NaN fails the
-  // test); the white table is filled for them.
+  // test); the white table is filled for them. On the four-pixel step a
+  // double operation takes two registers, not four, and there the float
+  // mixes of screen (with its white backdrops) and exclusion (with few
+  // double operations to spare) ran slower than the double lanes.
   if constexpr (M == 14)
     if (w.f >= 0 && 255.f * w.f <= 1) return hardLightSteps<N>(src, dst, n, w);
   if constexpr (M == 3)
     if (w.f >= 0 && 255.f * w.f <= 1) return floatMixSteps<N, 3>(src, dst, n, w);
-  if constexpr (M == 8)
+  if constexpr (M == 8 && N == 8)
     if (w.f >= 0 && 255.f * w.f <= 1) return floatMixSteps<N, 8>(src, dst, n, w);
   if constexpr (M == 12)
     if (w.f >= 0 && 255.f * w.f <= 1) return floatMixSteps<N, 12>(src, dst, n, w);
-  if constexpr (M == 20)
+  if constexpr (M == 20 && N == 8)
     if (w.f >= 0 && 255.f * w.f <= 1) return floatMixSteps<N, 20>(src, dst, n, w);
   stepsOf<N>(src, dst, n, w.f, step<M, N>);
 }
