@@ -740,6 +740,8 @@ template <int M>
   floatMixAgain<8, M>(src, dst, f, white);
 }
 
+// The float step: the bytes of floatMix where it is sure of every lane,
+// else the step again out of line.
 template <int N, int M>
 CV_INLINE void floatMixStep(const uint8_t* src, uint8_t* dst, float f, const int32_t* white) {
   CV_LANES;
@@ -775,10 +777,10 @@ template <int M, int N>
 CV_INLINE void runOf(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, const _modeweights& w) {
   // Hard light, multiply, screen, overlay and exclusion mix in float where
   // every weight a = alpha x f of the run lies in 0..1 (NaN fails the
-  // test); the white table is filled for them. On the four-pixel step a
-  // double operation takes two registers, not four, and there the float
-  // mixes of screen (with its white backdrops) and exclusion (with few
-  // double operations to spare) ran slower than the double lanes.
+  // test); the white table is filled for them. On the four-pixel step,
+  // which looks the white bytes up one by one, with no gather, and has no
+  // three-operand instructions, the float mixes of screen and exclusion
+  // ran slower than their double lanes, which they keep there.
   if constexpr (M == 14)
     if (w.f >= 0 && 255.f * w.f <= 1) return hardLightSteps<N>(src, dst, n, w);
   if constexpr (M == 3)
