@@ -142,8 +142,9 @@ int plainRunFour(const uint8_t* src, uint8_t* dst, int n, float f);
 struct _modeweights {
   float f;
   // Hard light's byte over a white backdrop under a source byte of 128 or
-  // more, by source alpha (255 or 254, as the double mix rounds): the
-  // float lanes cannot tell the two apart.
+  // more, and screen's and overlay's over a white backdrop, by source
+  // alpha (255 or 254, as the double mix rounds): the float lanes cannot
+  // tell the two apart.
   int32_t hardLightWhite[256];
   explicit _modeweights(float f);
 };

@@ -11,9 +11,10 @@
 // divisions become float divisions whose quotients truncate to the same
 // integers. Where the blend branches, both sides are computed and the lane
 // picks its result, so a run has no branch on the pixel; soft light looks
-// its value before the mix up in a table of the byte pairs. Hard light
-// mixes in float, which truncates as the double lanes do wherever the
-// value lies clear of an integer, and goes over a step in double where a
+// its value before the mix up in a table of the byte pairs. Hard light,
+// multiply and overlay, and on the eight-pixel step screen and exclusion,
+// mix in float, which truncates as the double lanes do wherever the value
+// lies clear of an integer, and go over a step's channel in double where a
 // lane's does not. One source of
 // lanes serves both steps: the lane count is a template argument, and the
 // eight-pixel runs are compiled for AVX2 (without FMA: a fused multiply-add
@@ -492,9 +493,9 @@ CV_INLINE typename _lanes<N>::I hardLightFloat(typename _lanes<N>::I sv, typenam
   return out;
 }
 
-// The channels of `out` that hardLightFloat left unsure, from the double
-// lanes.
-template <int N>
+// The channels of `out` that a float step of mode M left unsure, from the
+// double lanes.
+template <int N, int M = 14>
 CV_INLINE typename _lanes<N>::I hardLightDouble(typename _lanes<N>::I sv, typename _lanes<N>::I dv,
                                                 typename _lanes<N>::F a, const typename _lanes<N>::I* unsure,
                                                 typename _lanes<N>::I out) {
@@ -510,8 +511,45 @@ CV_INLINE typename _lanes<N>::I hardLightDouble(typename _lanes<N>::I sv, typena
     ch.d = (dv >> (8 * c)) & 255;
     ch.sf = cvt<F>(ch.s);
     ch.df = cvt<F>(ch.d);
-    const I exact = (channelLanes<14, N>(ch, w) & 255) << (8 * c);
+    const I exact = (channelLanes<M, N>(ch, w) & 255) << (8 * c);
     out = unsure[c] ? (out & ~(255 << (8 * c))) | exact : out;
+  }
+  return out;
+}
+
+// Multiply by a white source and screen by a black one, the channels
+// whose flipped source byte is 255: the mix lies within 2e-5 of the
+// backdrop byte d, nearly always too near for the float lanes, and it
+// truncates to d or d - 1 by the sign of its distance from d. With
+// 255 K = 1 - e and d' the flipped backdrop byte, the double mix is
+// T(d x b) + a (d' - d' e) in multiply (d' = d) and T(d x b) + a (255 - d'
+// + d' e) in screen, so the distance is (T(d x b) - d x b) + d (a + b - 1)
+// -+ a d' e. The first term is exact in float with b split in two halves
+// whose products with a byte are exact, the second is b's own rounding,
+// exact too; the sum lies within 3e-12 of the distance, and the double mix
+// within 1e-13 of its value. Lanes nearer to d than 2^-36 (as a = 0 and
+// a black backdrop in multiply) keep what the float lanes said of them.
+template <int N, int M>
+CV_INLINE typename _lanes<N>::I nearBackdrop(typename _lanes<N>::I sv, typename _lanes<N>::I dv,
+                                             typename _lanes<N>::I flip, typename _lanes<N>::F a,
+                                             typename _lanes<N>::I* unsure, typename _lanes<N>::I out) {
+  CV_LANES;
+  const I sp = sv ^ flip, dp = dv ^ flip;
+  const F b = 1 - a;
+  const F rounding = (b - 1) + a;
+  const F bh = F(I(b) & ~255), bl = b - bh;  // 16 and 8 bits
+  const float e = float(1 - 255 * K);
+  for (int c = 0; c < 3; ++c) {
+    const I edge = (((sp >> (8 * c)) & 255) == 255) & unsure[c];
+    if (!anySet(edge)) continue;
+    const I d = (dv >> (8 * c)) & 255;
+    const F df = cvt<F>(d);
+    const F below = (df * b - df * bh) - df * bl;  // T(d x b) - d x b
+    const F side = a * cvt<F>((dp >> (8 * c)) & 255) * e;
+    const F distance = below + df * rounding + (M == 3 ? -side : side);
+    const I sure = edge & (F(I(distance) & 0x7fffffff) >= 0x1p-36f);
+    out = sure ? (out & ~(255 << (8 * c))) | ((d + (distance < 0)) << (8 * c)) : out;
+    unsure[c] &= ~sure;
   }
   return out;
 }
@@ -604,12 +642,155 @@ CV_INLINE void hardLightSteps(const uint8_t* __restrict src, uint8_t* __restrict
   if (whole < n) stepsOf<N>(src + 4 * whole, dst + 4 * whole, n - whole, w.f, step<14, N>);
 }
 
+// The float mix of multiply, screen, overlay and exclusion, for weights
+// in 0..1, giving the bytes of step<M>. Each channel mixes its value v in
+// float with the double lanes' operations in their order: d x b and, in
+// exclusion, d + s x a and 2d x (s x a) are the double lanes' own floats;
+// the products with K take aK = a x float(K) (2K in overlay), one rounding
+// more for the integer product of the bytes. Against the double result v
+// is off by at most 3 x 2^-24 of a product below 256 (4.6e-5; exclusion's
+// below 510 with one rounding less, 6.1e-5) and 2^-17 for each of at most
+// three roundings of values below 256: 7e-5 in all. With a margin of
+// 2^-13, of which adding it may round away 2^-17, where v - 2^-13 and
+// v + 2^-13 truncate alike v truncates as the double result does; `differ`
+// gets the channel bytes where they do not. A lane with a = 0 gives its
+// backdrop byte, and in exclusion one whose product is 0 (a = 0, a black
+// source or backdrop) the double result itself, so it truncates without
+// the margin and never goes again.
+template <int N, int M>
+CV_INLINE typename _lanes<N>::I floatMix(typename _lanes<N>::I sv, typename _lanes<N>::I dv,
+                                         typename _lanes<N>::F a, typename _lanes<N>::I& differ) {
+  CV_LANES;
+  const F b = 1 - a, aK = a * float(M == 12 ? 2 * K : K), a255 = a * 255.f;
+  const F f255 = splat<F>(255.f), margin = splat<F>(0x1p-13f);
+  I out = dv & int32_t(0xff000000u);
+  differ = splat<I>(0);
+  for (int c = 0; c < 3; ++c) {
+    const I d = (dv >> (8 * c)) & 255;
+    const F sf = cvt<F>((sv >> (8 * c)) & 255), df = cvt<F>(d);
+    F v, m = margin;
+    if constexpr (M == 3) {  // multiply
+      v = df * b + sf * df * aK;
+    } else if constexpr (M == 8) {  // screen
+      v = df * b + (a255 - (f255 - sf) * (f255 - df) * aK);
+    } else if constexpr (M == 12) {  // overlay
+      v = df * b + (d >= 128 ? a255 - (f255 - sf) * (f255 - df) * aK : sf * df * aK);
+    } else {  // exclusion
+      const F sa = sf * a, twice = cvt<F>(2 * d) * sa;
+      m = F(I(margin) & (twice != 0));
+      v = (df + sa) - twice * float(K);
+    }
+    // Both 0..255: v stays below 256, and above -1.
+    const I r = cvt<I>(v + m) << (8 * c);
+    out |= r;
+    differ |= r ^ (cvt<I>(v - m) << (8 * c));
+  }
+  if constexpr (M != 20) differ &= a != 0;
+  return out;
+}
+
+// A white backdrop in screen and overlay mixes to 255 or just below it,
+// d x b + 255 x a as hard light's does: its channels take their byte from
+// the weights' table by alpha.
+template <int N, int M>
+CV_INLINE void floatMixWhite(typename _lanes<N>::I dv, typename _lanes<N>::I alpha, const int32_t* white,
+                             typename _lanes<N>::I& out, typename _lanes<N>::I& differ) {
+  CV_LANES;
+  typedef uint8_t B __attribute__((vector_size(4 * N)));
+  if constexpr (M == 8 || M == 12) {
+    const I whiteBack = I(B(dv) == 255) & 0xffffff;
+    if (anySet(whiteBack)) {
+      const I byte = lookUpInt<N>(white, alpha);
+      out = (out & ~whiteBack) | ((byte | byte << 8 | byte << 16) & whiteBack);
+      differ &= ~whiteBack;
+    }
+  }
+}
+
+// The float mix again for a step with a channel it left unsure: the white
+// source of multiply and black source of screen by their distance from the
+// backdrop, the rest of the unsure channels in double.
+template <int N, int M>
+CV_INLINE void floatMixAgain(const uint8_t* src, uint8_t* dst, float f, const int32_t* white) {
+  CV_LANES;
+  I sv, dv, differ;
+  std::memcpy(&sv, src, sizeof sv);
+  std::memcpy(&dv, dst, sizeof dv);
+  const I alpha = (sv >> 24) & 255;
+  const F a = cvt<F>(alpha) * f;
+  I out = floatMix<N, M>(sv, dv, a, differ);
+  floatMixWhite<N, M>(dv, alpha, white, out, differ);
+  I unsure[3];
+  for (int c = 0; c < 3; ++c) unsure[c] = ((differ >> (8 * c)) & 255) != 0;
+  if constexpr (M == 3 || M == 8)
+    out = nearBackdrop<N, M>(sv, dv, splat<I>(M == 8 ? 0xffffff : 0), a, unsure, out);
+  if (anySet(unsure[0] | unsure[1] | unsure[2])) out = hardLightDouble<N, M>(sv, dv, a, unsure, out);
+  std::memcpy(dst, &out, sizeof out);
+}
+
+// Out of the runs' loops, so that the registers of the float step are not
+// spent on what only the few unsure steps need.
+template <int M>
+[[gnu::noinline]] void floatMixAgainFour(const uint8_t* src, uint8_t* dst, float f, const int32_t* white) {
+  floatMixAgain<4, M>(src, dst, f, white);
+}
+template <int M>
+[[gnu::noinline]] CV_EIGHT_TARGET void floatMixAgainEight(const uint8_t* src, uint8_t* dst, float f,
+                                                          const int32_t* white) {
+  floatMixAgain<8, M>(src, dst, f, white);
+}
+
+// The float step: the bytes of floatMix where it is sure of every lane,
+// else the step again out of line.
+template <int N, int M>
+CV_INLINE void floatMixStep(const uint8_t* src, uint8_t* dst, float f, const int32_t* white) {
+  CV_LANES;
+  I sv, dv, differ;
+  std::memcpy(&sv, src, sizeof sv);
+  if (!anySet(sv & int32_t(0xff000000u))) return;
+  std::memcpy(&dv, dst, sizeof dv);
+  const I alpha = (sv >> 24) & 255;
+  const F a = cvt<F>(alpha) * f;
+  I out = floatMix<N, M>(sv, dv, a, differ);
+  if (anySet(differ)) {
+    floatMixWhite<N, M>(dv, alpha, white, out, differ);
+    if (anySet(differ)) {
+      if constexpr (N == 8)
+        floatMixAgainEight<M>(src, dst, f, white);
+      else
+        floatMixAgainFour<M>(src, dst, f, white);
+      return;
+    }
+  }
+  std::memcpy(dst, &out, sizeof out);
+}
+
+template <int N, int M>
+CV_INLINE void floatMixSteps(const uint8_t* __restrict src, uint8_t* __restrict dst, int n,
+                             const _modeweights& w) {
+  const int whole = n / N * N;
+  for (int i = 0; i < whole; i += N) floatMixStep<N, M>(src + 4 * i, dst + 4 * i, w.f, w.hardLightWhite);
+  if (whole < n) stepsOf<N>(src + 4 * whole, dst + 4 * whole, n - whole, w.f, step<M, N>);
+}
+
 template <int M, int N>
 CV_INLINE void runOf(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, const _modeweights& w) {
-  // Hard light mixes in float where every weight a = alpha x f of the run
-  // lies in 0..1 (NaN fails the test); the white table is filled for them.
+  // Hard light, multiply, screen, overlay and exclusion mix in float where
+  // every weight a = alpha x f of the run lies in 0..1 (NaN fails the
+  // test); the white table is filled for them. On the four-pixel step,
+  // which looks the white bytes up one by one, with no gather, and has no
+  // three-operand instructions, the float mixes of screen and exclusion
+  // ran slower than their double lanes, which they keep there.
   if constexpr (M == 14)
     if (w.f >= 0 && 255.f * w.f <= 1) return hardLightSteps<N>(src, dst, n, w);
+  if constexpr (M == 3)
+    if (w.f >= 0 && 255.f * w.f <= 1) return floatMixSteps<N, 3>(src, dst, n, w);
+  if constexpr (M == 8 && N == 8)
+    if (w.f >= 0 && 255.f * w.f <= 1) return floatMixSteps<N, 8>(src, dst, n, w);
+  if constexpr (M == 12)
+    if (w.f >= 0 && 255.f * w.f <= 1) return floatMixSteps<N, 12>(src, dst, n, w);
+  if constexpr (M == 20 && N == 8)
+    if (w.f >= 0 && 255.f * w.f <= 1) return floatMixSteps<N, 20>(src, dst, n, w);
   stepsOf<N>(src, dst, n, w.f, step<M, N>);
 }
 

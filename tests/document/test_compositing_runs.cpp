@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -434,14 +435,15 @@ TEST_F(ModeRuns, HueAndSaturationPlaceEveryOrderAndTieOfTheChannels) {
   blendmode.store(savedMode);
 }
 
-// Hard light's runs mix in float and go over a step again in double only
-// where a lane's float value lies too near an integer: every pair of
-// source and backdrop bytes (in each channel a third of them) at every
-// source alpha, at both steps, must give the one-pixel blend's bytes. The
-// pairs hold the white and black backdrops and sources where the mix is
-// an integer or just off one; the factors bring a to 1 less an ulp, and
-// past 1/255 (weights above 1, which the runs leave to the double lanes).
-TEST_F(ModeRuns, HardLightMatchesThePixelBlendAtEveryAlpha) {
+// The runs of hard light, overlay, multiply, screen and exclusion mix in
+// float and go over a step's channel again in double only where a lane's
+// float value lies too near an integer: every pair of source and backdrop
+// bytes (in each channel a third of them) at every source alpha, at both
+// steps, must give the one-pixel blend's bytes. The pairs hold the white
+// and black backdrops and sources where the mix is an integer or just off
+// one; the factors bring a to 1 less an ulp, and past 1/255 (weights above
+// 1, which the runs leave to the double lanes).
+TEST_F(ModeRuns, FloatMixesMatchThePixelBlendAtEveryAlpha) {
   constexpr size_t kPairs = 65536, kPixels = (kPairs + 2) / 3;
   std::vector<uint8_t> src(kPixels * 4), dst(kPixels * 4);
   for (size_t p = 0; p < kPixels; ++p)
@@ -452,29 +454,32 @@ TEST_F(ModeRuns, HardLightMatchesThePixelBlendAtEveryAlpha) {
     }
   const bool wide = compositeWideLanes();
   const int32_t savedMode = blendmode.load();
-  blendmode.store(14);
-  for (float f : {float(0.8 * kOpacityFactor), float(kOpacityFactor), 1.2f / 255}) {
-    std::vector<uint8_t> fast[2], slow;
-    for (int alpha = 0; alpha < 256; ++alpha) {
-      for (size_t p = 0; p < kPixels; ++p) src[4 * p + 3] = uint8_t(alpha);
-      std::vector<uint8_t> out = dst;
-      const float a = float(alpha) * f;
-      for (size_t p = 0; p < kPixels; ++p) blend(&src[4 * p], &out[4 * p], a, 1 - a);
-      slow.insert(slow.end(), out.begin(), out.end());
-      for (bool eight : {false, true}) {
-        setCompositeWideLanes(eight);
-        if (eight && !compositeWideLanes()) continue;
-        out = dst;
-        for (size_t p = 0; p < kPixels; p += 128)
-          modeRunFor(14, false)(&src[4 * p], &out[4 * p], int(std::min<size_t>(128, kPixels - p)),
-                                _modeweights(f));
-        fast[eight].insert(fast[eight].end(), out.begin(), out.end());
+  for (const int mode : {3, 8, 12, 14, 20}) {
+    blendmode.store(mode);
+    for (float f : {float(0.8 * kOpacityFactor), float(kOpacityFactor), 1.2f / 255}) {
+      // The bytes that differ, and the first of them, for each step.
+      size_t wrong[2] = {};
+      std::string first[2];
+      for (int alpha = 0; alpha < 256; ++alpha) {
+        for (size_t p = 0; p < kPixels; ++p) src[4 * p + 3] = uint8_t(alpha);
+        std::vector<uint8_t> slow = dst;
+        const float a = float(alpha) * f;
+        for (size_t p = 0; p < kPixels; ++p) blend(&src[4 * p], &slow[4 * p], a, 1 - a);
+        for (bool eight : {false, true}) {
+          setCompositeWideLanes(eight);
+          if (eight && !compositeWideLanes()) continue;
+          std::vector<uint8_t> out = dst;
+          for (size_t p = 0; p < kPixels; p += 128)
+            modeRunFor(mode, false)(&src[4 * p], &out[4 * p], int(std::min<size_t>(128, kPixels - p)),
+                                    _modeweights(f));
+          for (size_t i = 0; i < out.size(); ++i)
+            if (out[i] != slow[i] && wrong[eight]++ == 0)
+              first[eight] = ::testing::PrintToString(std::vector<int>{alpha, src[i], dst[i], slow[i], out[i]});
+        }
       }
-    }
-    SCOPED_TRACE(::testing::Message() << "factor " << f);
-    EXPECT_EQ(fast[0], slow) << "four pixels a step";
-    if (!fast[1].empty()) {
-      EXPECT_EQ(fast[1], slow) << "eight pixels a step";
+      SCOPED_TRACE(::testing::Message() << blendModeNames[mode] << ", factor " << f);
+      EXPECT_EQ(wrong[0], 0u) << "four pixels a step; first as alpha, s, d, blend, run: " << first[0];
+      EXPECT_EQ(wrong[1], 0u) << "eight pixels a step; first as alpha, s, d, blend, run: " << first[1];
     }
   }
   setCompositeWideLanes(wide);
