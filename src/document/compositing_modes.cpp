@@ -368,18 +368,26 @@ CV_INLINE typename _lanes<N>::F smallest(const _colour<N>& x) {
   return minOf(minOf(x.c[0], x.c[1]), x.c[2]);
 }
 
+// The channels of x lay in 0..1 before setLum moved them all by one delta
+// (bytes x K, or setSat's 0, s and at most s), and rounding keeps their
+// order: a delta below 0 leaves the largest at most 1 and one above 0 the
+// smallest at least 0, so a pixel never needs both of the blend's steps.
+// Each lane picks the factors of its step (below 0: L over L - n, else
+// 1 - L over m - L), and the three channels divide once where the two
+// steps would divide twice. Where no step applies (a colour inside 0..1,
+// or one an ulp off grey, whose denominator is 0) the lane's division is
+// dropped; a step of colours inside 0..1 is passed over before the
+// luminosity is taken.
 template <int N>
 CV_INLINE void clipColor(_colour<N>& x) {
   CV_LANES;
-  const F L = lumOf(x), n = smallest(x), m = largest(x);
-  // Where a step does not apply, its division (maybe by zero) is dropped;
-  // a step no lane needs is passed over.
-  const I low = (n < 0) & (L - n != 0);
-  if (anySet(low))
-    for (int i = 0; i < 3; ++i) x.c[i] = low ? L + (x.c[i] - L) * L / (L - n) : x.c[i];
-  const I high = (m > 1) & (m - L != 0);
-  if (anySet(high))
-    for (int i = 0; i < 3; ++i) x.c[i] = high ? L + (x.c[i] - L) * (1 - L) / (m - L) : x.c[i];
+  const F n = smallest(x), m = largest(x);
+  const I below = n < 0;
+  if (!anySet(below | (m > 1))) return;
+  const F L = lumOf(x);
+  const F scale = below ? L : 1 - L, over = below ? L - n : m - L;
+  const I clipped = (over != 0) & ((n < 0) | (m > 1));
+  for (int i = 0; i < 3; ++i) x.c[i] = clipped ? L + (x.c[i] - L) * scale / over : x.c[i];
 }
 
 template <int N>
@@ -415,15 +423,20 @@ CV_INLINE void pixelLanes(const _channel<N>* ch, const _weights<N>& w, typename 
   if constexpr (M == 6 || M == 11) {  // darker colour, lighter colour
     // The luminosities as exact hundredths: where two differ, by 0.01 or
     // more, the double sums (off by far less) compare the same way. Equal
-    // ones of different colours compare as the doubles do.
-    const F kd = 30.f * ch[0].df + 59.f * ch[1].df + 11.f * ch[2].df;
-    const F ks = 30.f * ch[0].sf + 59.f * ch[1].sf + 11.f * ch[2].sf;
-    I take = M == 6 ? kd > ks : kd < ks;
-    const I tie = (kd == ks) & ((ch[0].s != ch[0].d) | (ch[1].s != ch[1].d) | (ch[2].s != ch[2].d));
-    if (anySet(tie)) {
-      const D ld = 0.3 * cvt<D>(ch[0].d) + 0.59 * cvt<D>(ch[1].d) + 0.11 * cvt<D>(ch[2].d);
-      const D ls = 0.3 * cvt<D>(ch[0].s) + 0.59 * cvt<D>(ch[1].s) + 0.11 * cvt<D>(ch[2].s);
-      take = cvt<I>(M == 6 ? ld > ls : ld < ls);
+    // ones of different colours compare as the doubles do. The difference
+    // is taken channel by channel, in integers below 2^24 at every step, so
+    // exact in float; equal luminosities are rare, so the colours are
+    // compared only in a step that has some.
+    const F k = 30.f * (ch[0].df - ch[0].sf) + 59.f * (ch[1].df - ch[1].sf) + 11.f * (ch[2].df - ch[2].sf);
+    I take = M == 6 ? k > 0 : k < 0;
+    const I same = k == 0;
+    if (anySet(same)) {
+      const I tie = same & ((ch[0].s != ch[0].d) | (ch[1].s != ch[1].d) | (ch[2].s != ch[2].d));
+      if (anySet(tie)) {
+        const D ld = 0.3 * cvt<D>(ch[0].d) + 0.59 * cvt<D>(ch[1].d) + 0.11 * cvt<D>(ch[2].d);
+        const D ls = 0.3 * cvt<D>(ch[0].s) + 0.59 * cvt<D>(ch[1].s) + 0.11 * cvt<D>(ch[2].s);
+        take = cvt<I>(M == 6 ? ld > ls : ld < ls);
+      }
     }
     for (int c = 0; c < 3; ++c)
       r[c] = take ? cvt<I>(ch[c].sf * w.a + ch[c].df * w.b) : ch[c].d;
