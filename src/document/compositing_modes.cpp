@@ -520,15 +520,17 @@ CV_INLINE typename _lanes<N>::I hardLightDouble(typename _lanes<N>::I sv, typena
 template <int M, int N>
 CV_INLINE void step(const uint8_t* src, uint8_t* dst, float f) {
   CV_LANES;
+  typedef uint32_t U __attribute__((vector_size(4 * N)));
   I sv, dv;
   std::memcpy(&sv, src, sizeof sv);
-  std::memcpy(&dv, dst, sizeof dv);
   const I alphaMask = splat<I>(int32_t(0xff000000u));
+  const I alpha = I(U(sv) >> 24);
   // Pixels the layer leaves clear: weights 0 and 1 keep every mode's
   // backdrop, so a step of them changes nothing.
-  if (!anySet(sv & alphaMask)) return;
+  if (!anySet(alpha)) return;
+  std::memcpy(&dv, dst, sizeof dv);
   _weights<N> w;
-  w.a = cvt<F>((sv >> 24) & 255) * f;
+  w.a = cvt<F>(alpha) * f;
   w.b = 1 - w.a;
   w.A = cvt<D>(w.a);
   _channel<N> ch[3];
