@@ -826,9 +826,11 @@ CV_EIGHT_TARGET void runEight(const uint8_t* src, uint8_t* dst, int n, const _mo
 // colour channel stays at its place in the pixel: masked out of it, byte c
 // of place k reads as c x 2^8k, exact in float, and every product and sum
 // of its mix (the half scaled alike) is the one-channel value times 2^8k,
-// rounded the same, as all lie far inside float's range. So the truncated
-// mix holds the byte at its place with the scaled fraction below it, which
-// the place's mask drops: no shifts take the channels out and put them back.
+// rounded the same, as none comes near float's smallest or largest numbers
+// (for any factor but a subnormal one). The one-channel mix lies in
+// 0..256, so the truncation holds the byte at its place with the bits of
+// the scaled fraction below it, which the place's mask drops: no shifts
+// take the channels out of the pixels and put them back.
 template <int N, bool Copies>
 CV_INLINE int plainSteps(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, float f) {
   CV_LANES;
