@@ -571,15 +571,17 @@ CV_INLINE typename _lanes<N>::I nearBackdrop(typename _lanes<N>::I sv, typename 
 template <int M, int N>
 CV_INLINE void step(const uint8_t* src, uint8_t* dst, float f) {
   CV_LANES;
+  typedef uint32_t U __attribute__((vector_size(4 * N)));
   I sv, dv;
   std::memcpy(&sv, src, sizeof sv);
-  std::memcpy(&dv, dst, sizeof dv);
   const I alphaMask = splat<I>(int32_t(0xff000000u));
+  const I alpha = I(U(sv) >> 24);
   // Pixels the layer leaves clear: weights 0 and 1 keep every mode's
   // backdrop, so a step of them changes nothing.
-  if (!anySet(sv & alphaMask)) return;
+  if (!anySet(alpha)) return;
+  std::memcpy(&dv, dst, sizeof dv);
   _weights<N> w;
-  w.a = cvt<F>((sv >> 24) & 255) * f;
+  w.a = cvt<F>(alpha) * f;
   w.b = 1 - w.a;
   w.A = cvt<D>(w.a);
   _channel<N> ch[3];
@@ -1013,29 +1015,61 @@ CV_EIGHT_TARGET void runEight(const uint8_t* src, uint8_t* dst, int n, const _mo
 }
 
 // The normal mix of the plain run: trunc(d x b + s x a + 0.5), a copy where
-// a reaches 0.999; returns how many pixels it wrote.
-template <int N>
-CV_INLINE int plainOf(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, float f) {
+// a reaches 0.999, over the whole steps of n pixels; a run at a factor
+// under which no alpha reaches the copy threshold looks for none. Each
+// colour channel stays at its place in the pixel: masked out of it, byte c
+// of place k reads as c x 2^8k, exact in float, and every product and sum
+// of its mix (the half scaled alike) is the one-channel value times 2^8k,
+// rounded the same, as none comes near float's smallest or largest numbers
+// (for any factor but a subnormal one). The one-channel mix lies in
+// 0..256, so the truncation holds the byte at its place with the bits of
+// the scaled fraction below it, which the place's mask drops: no shifts
+// take the channels out of the pixels and put them back.
+template <int N, bool Copies>
+CV_INLINE int plainSteps(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, float f) {
   CV_LANES;
+  typedef uint32_t U __attribute__((vector_size(4 * N)));
   const I alphaMask = splat<I>(int32_t(0xff000000u));
   int i = 0;
   for (; i + N <= n; i += N) {
     I sv, dv;
     std::memcpy(&sv, src + 4 * i, sizeof sv);
-    if (!anySet(sv & alphaMask)) continue;  // a = 0, b = 1: the target stays
+    const I alpha = I(U(sv) >> 24);
+    if (!anySet(alpha)) continue;  // a = 0, b = 1: the target stays
     std::memcpy(&dv, dst + 4 * i, sizeof dv);
-    const F x = cvt<F>((sv >> 24) & 255) * f;
-    const I copy = x >= 0.999f;
-    const F a = copy ? splat<F>(1.f) : x;
-    const F b = copy ? splat<F>(0.f) : 1 - x;
+    const F x = cvt<F>(alpha) * f;
+    F a = x, b = 1 - x;
+    if constexpr (Copies) {
+      const I copy = x >= 0.999f;
+      if (anySet(copy)) {
+        if (!anySet(~copy)) {  // the layer's colour under the target's alpha
+          const I out = (sv & ~alphaMask) | (dv & alphaMask);
+          std::memcpy(dst + 4 * i, &out, sizeof out);
+          continue;
+        }
+        a = copy ? splat<F>(1.f) : x;
+        b = copy ? splat<F>(0.f) : b;
+      }
+    }
     I out = dv & alphaMask;
-    for (int c = 0; c < 3; ++c) {
-      const F sc = cvt<F>((sv >> (8 * c)) & 255), dc = cvt<F>((dv >> (8 * c)) & 255);
-      out |= cvt<I>(dc * b + sc * a + 0.5f) << (8 * c);
+    for (int k = 0; k < 3; ++k) {
+      const I place = splat<I>(255 << (8 * k));
+      const F sc = cvt<F>(sv & place), dc = cvt<F>(dv & place);
+      const I mixed = cvt<I>(dc * b + sc * a + 0.5f * float(1 << (8 * k)));
+      out |= k == 0 ? mixed : mixed & place;  // the byte of place 0 has no fraction below it
     }
     std::memcpy(dst + 4 * i, &out, sizeof out);
   }
   return i;
+}
+
+// The plain run's steps of N pixels; returns how many pixels they wrote.
+// x = alpha x f grows with alpha, so 255 x f tells whether any reaches the
+// copy threshold.
+template <int N>
+CV_INLINE int plainOf(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, float f) {
+  if (255.f * f < 0.999f) return plainSteps<N, false>(src, dst, n, f);
+  return plainSteps<N, true>(src, dst, n, f);
 }
 
 // ---- The tables ------------------------------------------------------------------

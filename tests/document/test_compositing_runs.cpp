@@ -1,6 +1,7 @@
 // The four-pixels-a-step plain run against the pixel-at-a-time reference:
 // the same bytes on random tiles, at the opacities where the copy threshold
-// and the rounding are closest, for every run length a tile row can have;
+// and the rounding are closest, for every run length a tile row can have,
+// and at the factors that decide whether its steps look for copies;
 // the runs of the other separable modes against the row blend the same way;
 // a table over all modes against the one-pixel blend and the bytes it gave;
 // and the rebuild of a stack of layers a tile at a time against the rebuild
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -87,6 +89,47 @@ TEST(CompositingRuns, PlainRunMatchesTheReferenceByteForByte) {
       }
       ASSERT_EQ(fast, slow);
       ASSERT_NE(fast, dst);
+    }
+  }
+  setCompositeWideLanes(wide);
+}
+
+// The plain run's steps look for copies only at factors under which some
+// alpha can reach the copy threshold: the factors on either side of the
+// smallest such one, and one that takes alpha x f past 1 (where the high
+// alphas must copy, as the mix would go wrong), give the reference's bytes.
+// Each takes every source alpha against every backdrop byte, the alpha once
+// the same for whole steps (steps all clear or all copies) and once changing
+// from pixel to pixel (steps that copy some of their pixels).
+TEST(CompositingRuns, PlainRunCopiesWhereverTheFactorLetsAlphaReachTheThreshold) {
+  float edge = 0.999f / 255;  // made the smallest factor that lets alpha 255 copy
+  while (255.f * std::nextafter(edge, 0.f) >= 0.999f) edge = std::nextafter(edge, 0.f);
+  while (255.f * edge < 0.999f) edge = std::nextafter(edge, 1.f);
+  const float factors[] = {std::nextafter(edge, 0.f), edge, 1.5f / 255};
+  constexpr int kRun = 128;
+  std::vector<uint8_t> src(2 * 65536 * 4), dst(src.size());
+  for (size_t p = 0; p < 2 * 65536; ++p) {
+    const size_t q = p % 65536;
+    src[4 * p + 3] = uint8_t(p < 65536 ? q >> 8 : q);
+    for (int c = 0; c < 3; ++c) {
+      dst[4 * p + c] = uint8_t(q + 85 * size_t(c));
+      src[4 * p + c] = uint8_t((q >> 8) * 3 + 29 * size_t(c) + q % 7);
+    }
+    dst[4 * p + 3] = uint8_t(q * 13);
+  }
+  const bool wide = compositeWideLanes();
+  for (bool eight : {false, true}) {
+    setCompositeWideLanes(eight);
+    if (eight && !compositeWideLanes()) continue;
+    for (float f : factors) {
+      SCOPED_TRACE(::testing::Message() << (eight ? "eight" : "four") << " pixels a step, factor " << f);
+      const _plainweights w(f);
+      std::vector<uint8_t> fast = dst, slow = dst;
+      for (size_t p = 0; p < src.size() / 4; p += kRun) {
+        plainRun(src.data() + 4 * p, fast.data() + 4 * p, kRun, w);
+        plainRunReference(src.data() + 4 * p, slow.data() + 4 * p, kRun, f);
+      }
+      ASSERT_EQ(fast, slow);
     }
   }
   setCompositeWideLanes(wide);
