@@ -315,11 +315,14 @@ CV_INLINE typename _lanes<N>::I channelLanes(const _channel<N>& c, const _weight
     const I r = cvt<I>(up ? minOf(quotient, f255) : below);
     return divisor == 0 ? (up | (d == 255)) & i255 : r;
   } else if constexpr (M == 16) {  // linear light
-    I light = cvt<I>(df + cvt<F>(2 * s - 256) * a);
-    light = (light < i255 ? light : i255) & 255;
-    const I k = cvt<I>(cvt<F>(2 * s) * a + f255 * b) & 255;
-    const I v = d + k - 255;
-    return s >= 128 ? light : (v < zero ? zero : v);
+    // Both sides add to (2s - 256) x a above 128 and 2s x a below: the
+    // lane takes its product and its addend, d above and 255 x b below,
+    // for one sum and one truncation. Above it is capped at 255; below,
+    // its byte k gives d + k - 255, at least 0.
+    const I up = s >= 128;
+    const I v = cvt<I>(cvt<F>(2 * s - (up & 256)) * a + (up ? df : f255 * b));
+    const I dark = d + (v & 255) - 255;
+    return up ? (v < i255 ? v : i255) & 255 : (dark < zero ? zero : dark);
   } else if constexpr (M == 17) {  // pin light
     const I up = s >= 128;
     const I q = up ? 2 * s - 256 : 2 * s;
