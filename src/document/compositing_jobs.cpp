@@ -486,6 +486,15 @@ constexpr int kRowsAhead = 8;
 // when asked). Each layer visits the tiles of its own grid that meet the canvas tile,
 // skipping missing and covered ones as the one-layer walk does, so every
 // pixel sees the same runs in the same order.
+//
+// The canvas tile is copied into a block of its own, its rows side by
+// side, and each layer goes over the whole block before the next: a layer
+// tile is then read from its start to its end, one stream the processor's
+// prefetch follows, while the 64 KB block stays in the second-level cache
+// (the canvas tile's own rows, a canvas width apart, fall on few cache sets
+// and would be fetched again for each layer). A dissolve layer draws the
+// generator's numbers in the order its pixels are laid, so a stack with one
+// keeps the order of rows through every layer.
 void rebuildStack(_DOCUMENT& d, uint8_t* out, int k) {
   const int W = d.canvas.width, H = d.canvas.height;
   if (W <= 0 || H <= 0) return;
@@ -498,6 +507,10 @@ void rebuildStack(_DOCUMENT& d, uint8_t* out, int k) {
   // 0 the fill writes only the columns asked, whatever the canvas width).
   alignas(16) uint8_t background[kTile * 4];
   if (stackJob.fill) d.fillRectByBgc(background, 0, 0, kTile, 1);
+  bool byBlock = true;
+  for (const _stackentry& e : stackJob.layers)
+    if (d.layers[e.slot].blendmode == 1) byBlock = false;  // dissolve
+  alignas(64) uint8_t block[kTile * kTile * 4];
   int serial = 0;  // on the calling thread (k = -1) the rows in order
   for (;;) {
     const int br = k < 0 ? serial++ : stackJob.nextRow.fetch_add(1);
@@ -521,11 +534,32 @@ void rebuildStack(_DOCUMENT& d, uint8_t* out, int k) {
             segments[count++] = _segment{tile, &e, tx, ty, xa, xb, ya, yb};
           }
       }
-      // A row at a time through every layer: the canvas row stays in the
-      // first-level cache from the first layer to the last, where a whole
-      // canvas tile (its rows a canvas width apart, so on few cache sets)
-      // would be fetched again for each layer. A layer's tiles share no
-      // pixel, so each pixel still takes the layers bottom first.
+      if (byBlock) {
+        const size_t rowBytes = size_t(X2 - X1) * 4;
+        for (int y = Y1; y < Y2; ++y) {
+          uint8_t* const to = block + size_t(y - Y1) * kTile * 4;
+          std::memcpy(to, stackJob.fill ? background : out + (size_t(y) * size_t(W) + size_t(X1)) * 4, rowBytes);
+        }
+        for (int j = 0; j < count; ++j) {
+          const _segment& g = segments[j];
+          const _stackentry& e = *g.entry;
+          const int n = g.xb - g.xa;
+          for (int y = g.ya; y < g.yb; ++y) {
+            uint8_t* const at = block + (size_t(y - Y1) * kTile + size_t(g.xa - X1)) * 4;
+            if (e.run)
+              e.run(g.row(y), at, n, e.modeWeights);
+            else
+              plainRun(g.row(y), at, n, e.weights);
+          }
+        }
+        for (int y = Y1; y < Y2; ++y)
+          std::memcpy(out + (size_t(y) * size_t(W) + size_t(X1)) * 4, block + size_t(y - Y1) * kTile * 4, rowBytes);
+        continue;
+      }
+      // With dissolve, a row at a time through every layer: the canvas row
+      // stays in the first-level cache from the first layer to the last. A
+      // layer's tiles share no pixel, so each pixel still takes the layers
+      // bottom first.
       for (int y = Y1; y < Y2; ++y) {
         uint8_t* const row = out + size_t(y) * size_t(W) * 4;
         if (stackJob.fill) std::memcpy(row + size_t(X1) * 4, background, size_t(X2 - X1) * 4);

@@ -162,8 +162,10 @@ TEST_F(StackRebuild, AllLayersPerTileMatchOneLayerAtATime) {
   const size_t bytes = size_t(300) * 200 * 4;
   // Modes of the layers by slot: all normal; multiply, screen, normal and
   // soft light below the current layer; darker colour, hue, normal and
-  // luminosity, which mix whole pixels.
-  const int modeSets[][5] = {{0, 0, 0, 0, 0}, {3, 8, 0, 13, 0}, {6, 23, 0, 26, 0}};
+  // luminosity, which mix whole pixels; dissolve on the layer at the tile
+  // grid, whose pixels take the generator's numbers in the same order both
+  // ways (on the calling thread: the pool's workers take rows in any order).
+  const int modeSets[][5] = {{0, 0, 0, 0, 0}, {3, 8, 0, 13, 0}, {6, 23, 0, 26, 0}, {1, 3, 0, 23, 0}};
   // The background is filled tile by tile with the layers: white, and a
   // colour, over an underlayer holding stale bytes.
   for (int bg : {0, 2}) {
@@ -172,13 +174,16 @@ TEST_F(StackRebuild, AllLayersPerTileMatchOneLayerAtATime) {
       D.bgColor = _rgba{200, 120, 40, 255};
       for (int s = 0; s < 5; ++s) D.layers[s].blendmode = modes[s];
       for (bool pool : {false, true}) {
+        if (pool && modes[0] == 1) continue;
         SCOPED_TRACE(::testing::Message() << "layer 0 mode " << modes[0] << ", background " << bg);
         opt.multiThread = pool ? 1 : 0;
         if (pool) mthr.startLiveThreads();
         std::fill(D.underlayer, D.underlayer + bytes, uint8_t(0x5a));
+        std::srand(5);
         D.remakeUnderlayerInstant();
         const std::vector<uint8_t> atOnce(D.underlayer, D.underlayer + bytes);
         D.fillBufferByBgc(D.underlayer);
+        std::srand(5);
         for (int p = 0; p < D.splitPosition(); ++p) D.makeUnderLayerFl(D.findId(p), D.underlayer, true);
         const std::vector<uint8_t> oneByOne(D.underlayer, D.underlayer + bytes);
         if (pool) mthr.stopLiveThreads();
