@@ -688,17 +688,17 @@ CV_INLINE void makeWords(uint32_t* x, int n, const uint32_t* before) {
   }
 }
 
-// The state that follows a run of n words made from a state with write
-// position `front`: the last 31 words (from x[n + 1]) in the ring, the write
-// position moved on by n, the read position 3 behind it.
-void reroll(const uint32_t* x, int front, int n, _randstate& to) {
-  const int next = (front + n) % kRandDegree;
-  uint32_t twice[2 * kRandDegree];
-  std::memcpy(twice, x + n + 1, sizeof(int32_t) * kRandDegree);
-  std::memcpy(twice + kRandDegree, x + n + 1, sizeof(int32_t) * kRandDegree);
-  std::memcpy(to.words + 1, twice + kRandDegree - next, sizeof(int32_t) * kRandDegree);
-  const int rear = (next + kRandDegree - kRandSeparation) % kRandDegree;
-  to.words[0] = kRandTypes * rear + kRandType;
+// The state that follows a run of n words: the last 31 (from x[n + 1]),
+// oldest first, and the positions that read them in that order, the write
+// position at the first word and the read position 3 behind it. The library
+// draws from it what it would from its own ring, which holds the same
+// words turned about by the write position: the run hands over a copy of
+// its words as they lie, with no turn that depends on n.
+constexpr int32_t kRandFrontFirst = kRandTypes * (kRandDegree - kRandSeparation) + kRandType;
+
+void leave(const uint32_t* x, int n, _randstate& to) {
+  std::memcpy(to.words, x + n, sizeof to.words);
+  to.words[0] = kRandFrontFirst;
 }
 
 // A state for the library to hold while a run has its words: any valid one.
@@ -710,9 +710,9 @@ _randstate spareState() {
   return s;
 }
 
-// Whether the words read and made here give rand()'s numbers and the
-// library's state after them: on states of its own, seeded by srand, so
-// the program's sequence is put back as it was.
+// Whether the words read and made here give rand()'s numbers and, from the
+// state left after them, its numbers after those: on states of its own,
+// seeded by srand, so the program's sequence is put back as it was.
 bool drawsMatchLibrary() {
   static _randstate probe = spareState(), other = spareState(), worked;
   char* const old = setstate(reinterpret_cast<char*>(probe.words));
@@ -724,19 +724,20 @@ bool drawsMatchLibrary() {
     // run would find it.
     for (unsigned k = 0; k < seed % 7 + 5; ++k) std::rand();
     setstate(reinterpret_cast<char*>(other.words));
-    constexpr int kProbe = 100;
+    constexpr int kProbe = 100, kAfter = 40;
     uint32_t x[32 + (kProbe + 31) / 32 * 32] = {};
-    const int front = unroll(probe.words, x + 1);
-    if (front < 0) {
+    if (unroll(probe.words, x + 1) < 0) {
       same = false;
       break;
     }
     makeWords(x, kProbe, x);
-    reroll(x, front, kProbe, worked);
+    leave(x, kProbe, worked);
     setstate(reinterpret_cast<char*>(probe.words));
     for (int i = 0; i < kProbe; ++i) same = same && std::rand() == int32_t(x[32 + i] >> 1);
-    setstate(reinterpret_cast<char*>(other.words));  // writes probe's position
-    same = same && std::memcmp(&probe, &worked, sizeof probe) == 0;
+    int after[kAfter];
+    for (int& v : after) v = std::rand();
+    setstate(reinterpret_cast<char*>(worked.words));
+    for (const int v : after) same = same && std::rand() == v;
     setstate(reinterpret_cast<char*>(probe.words));
   }
   setstate(old);
@@ -762,15 +763,13 @@ bool drawsAreOurs() {
 
 // What the last run handed the library: it holds ring[at] (at -1 before
 // the first run) unless the program has handed it another state since;
-// that state's image as it was handed over, and its words unrolled (from
-// words[1]) with its write position. A run makes its guess in the other
-// ring, which the library does not hold, and where the guess fails hands
-// over the words it works out again in the first (read by then).
+// and that state as it was handed over, its words in the order they were
+// made. A run makes its guess in the other ring, which the library does
+// not hold, and where the guess fails hands over the words it works out
+// again in the first (read by then).
 struct alignas(32) _randheld {
   _randstate ring[2] = {spareState(), spareState()};
   _randstate left{};
-  alignas(32) uint32_t words[32] = {};
-  int front = 0;
   int at = -1;
 };
 
@@ -794,33 +793,31 @@ CV_INLINE bool drawRand(uint32_t* x, int n) {
   _randstate& guess = h.ring[into];
   const _randstate before = guess;
   if (h.at >= 0) {
-    if (n < kRandDegree) std::memcpy(x, h.words, sizeof h.words);  // the state after keeps some
-    makeWords(x, n, h.words);
-    reroll(x, h.front, n, guess);
+    const uint32_t* const last = reinterpret_cast<const uint32_t*>(h.left.words);
+    if (n < kRandDegree) std::memcpy(x, last, sizeof h.left);  // the state after keeps some
+    makeWords(x, n, last);
+    leave(x, n, guess);
   }
   char* const old = setstate(reinterpret_cast<char*>(guess.words));
   if (!old) return false;
-  int at = into, front = h.front;
+  int at = into;
   if (h.at < 0 || old != reinterpret_cast<char*>(h.ring[h.at].words) || !sameState(h.ring[h.at], h.left)) {
     // Where the library held the guess's ring after all (the program handed
     // it back), its words are those from before the guess; setstate wrote
     // its read position.
     if (old == reinterpret_cast<char*>(guess.words))
       std::memcpy(guess.words + 1, before.words + 1, sizeof(int32_t) * kRandDegree);
-    front = unroll(reinterpret_cast<const int32_t*>(old), x + 1);
-    if (front < 0) {
+    if (unroll(reinterpret_cast<const int32_t*>(old), x + 1) < 0) {
       setstate(old);
       return false;
     }
     makeWords(x, n, x);
     at = 1 - into;
-    reroll(x, front, n, h.ring[at]);
+    leave(x, n, h.ring[at]);
     setstate(reinterpret_cast<char*>(h.ring[at].words));
   }
   h.at = at;
   h.left = h.ring[at];
-  std::memcpy(h.words, x + n, sizeof h.words);
-  h.front = (front + n) % kRandDegree;
   return true;
 }
 
