@@ -671,6 +671,18 @@ constexpr int kDrawWords = 32 + kDrawChunk;
 // read from `before` (x[0 .. 32) or a copy of it).
 typedef uint32_t _words4 __attribute__((vector_size(16)));
 
+// Words 1..3 of a and word 0 of b: one align in the eight-pixel runs'
+// instructions, two byte shifts and an or in the baseline's, where the
+// compiler would otherwise shuffle the words one by one.
+template <int N>
+CV_INLINE _words4 wordsAcross(_words4 a, _words4 b) {
+#if defined(__SSE2__)
+  if constexpr (N == 4) return _words4(_mm_or_si128(_mm_srli_si128(__m128i(a), 4), _mm_slli_si128(__m128i(b), 12)));
+#endif
+  return __builtin_shufflevector(a, b, 1, 2, 3, 4);
+}
+
+template <int N>
 CV_INLINE void makeWords(uint32_t* x, int n, const uint32_t* before) {
   _words4 h[16];  // the pass's blocks, after the eight before them
   std::memcpy(h, before, 8 * sizeof h[0]);
@@ -678,9 +690,8 @@ CV_INLINE void makeWords(uint32_t* x, int n, const uint32_t* before) {
   for (int k = 0; k < n; k += 32) {
 #pragma GCC unroll 8
     for (int j = 0; j < 8; ++j) {
-      const _words4 a = __builtin_shufflevector(h[j], h[j + 1], 1, 2, 3, 4);
-      h[j + 8] = a + __builtin_shufflevector(zero, a, 0, 1, 2, 4) +
-                 __builtin_shufflevector(h[j + 7], h[j + 7], 1, 2, 3, 1);
+      const _words4 a = wordsAcross<N>(h[j], h[j + 1]);
+      h[j + 8] = a + wordsAcross<N>(zero, a) + __builtin_shufflevector(h[j + 7], h[j + 7], 1, 2, 3, 1);
       std::memcpy(x + 32 + k + 4 * j, &h[j + 8], sizeof h[0]);
     }
 #pragma GCC unroll 8
@@ -730,7 +741,7 @@ bool drawsMatchLibrary() {
       same = false;
       break;
     }
-    makeWords(x, kProbe, x);
+    makeWords<4>(x, kProbe, x);
     leave(x, kProbe, worked);
     setstate(reinterpret_cast<char*>(probe.words));
     for (int i = 0; i < kProbe; ++i) same = same && std::rand() == int32_t(x[32 + i] >> 1);
@@ -795,7 +806,7 @@ CV_INLINE bool drawRand(uint32_t* x, int n) {
   if (h.at >= 0) {
     const uint32_t* const last = reinterpret_cast<const uint32_t*>(h.left.words);
     if (n < kRandDegree) std::memcpy(x, last, sizeof h.left);  // the state after keeps some
-    makeWords(x, n, last);
+    makeWords<N>(x, n, last);
     leave(x, n, guess);
   }
   char* const old = setstate(reinterpret_cast<char*>(guess.words));
@@ -811,7 +822,7 @@ CV_INLINE bool drawRand(uint32_t* x, int n) {
       setstate(old);
       return false;
     }
-    makeWords(x, n, x);
+    makeWords<N>(x, n, x);
     at = 1 - into;
     leave(x, n, h.ring[at]);
     setstate(reinterpret_cast<char*>(h.ring[at].words));
@@ -841,7 +852,7 @@ CV_INLINE I modulo255(I v) {
   r = (r & 0xffff) + (r >> 16);
 #endif
   r = (r & 255) + (r >> 8);
-  return r >= 255 ? r - 255 : r;
+  return r - ((r > 254) & 255);
 }
 
 // N pixels of src over dst by their words (the draws are the words halved).
@@ -857,7 +868,7 @@ CV_INLINE void dissolveStep(const uint8_t* src, uint8_t* dst, const uint32_t* wo
   std::memcpy(&w, words, sizeof w);
   const F a = cvt<F>(I(U(sv) >> 24)) * f;
   const I take = a * 255.f > cvt<F>(modulo255(I(w >> 1)));
-  const I out = take ? (sv & colour) | (dv & ~colour) : dv;
+  const I out = dv ^ ((sv ^ dv) & (take & colour));  // the colour of src where taken
   std::memcpy(dst, &out, sizeof out);
 }
 
