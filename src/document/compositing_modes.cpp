@@ -657,6 +657,20 @@ int unroll(const int32_t* state, uint32_t* x) {
 constexpr int kDrawChunk = 256;
 constexpr int kDrawWords = 32 + kDrawChunk;
 
+typedef uint32_t _words4 __attribute__((vector_size(16)));
+
+// Words 1..3 of a and word 0 of b: one align in the eight-pixel runs'
+// instructions, two byte shifts and an or in the baseline's, where the
+// compiler would otherwise shuffle the words one by one.
+template <int N>
+CV_INLINE _words4 wordsAcross(_words4 a, _words4 b) {
+#if defined(__SSE2__)
+  if constexpr (N == 4)
+    return _words4(_mm_or_si128(_mm_srli_si128(__m128i(a), 4), _mm_slli_si128(__m128i(b), 12)));
+#endif
+  return __builtin_shufflevector(a, b, 1, 2, 3, 4);
+}
+
 // Makes x[32 .. 32 + n), rounded up to whole rows of 32 words, from the 31
 // before them: x[i] = x[i - 31] + x[i - 3], four words at a time. A block's
 // words 31 back, A, lie in the two blocks 8 and 7 before it, all made
@@ -669,19 +683,6 @@ constexpr int kDrawWords = 32 + kDrawChunk;
 // register take longer than the additions they feed. Eight blocks a pass,
 // so that each block stays in its register.) The words before the run are
 // read from `before` (x[0 .. 32) or a copy of it).
-typedef uint32_t _words4 __attribute__((vector_size(16)));
-
-// Words 1..3 of a and word 0 of b: one align in the eight-pixel runs'
-// instructions, two byte shifts and an or in the baseline's, where the
-// compiler would otherwise shuffle the words one by one.
-template <int N>
-CV_INLINE _words4 wordsAcross(_words4 a, _words4 b) {
-#if defined(__SSE2__)
-  if constexpr (N == 4) return _words4(_mm_or_si128(_mm_srli_si128(__m128i(a), 4), _mm_slli_si128(__m128i(b), 12)));
-#endif
-  return __builtin_shufflevector(a, b, 1, 2, 3, 4);
-}
-
 template <int N>
 CV_INLINE void makeWords(uint32_t* x, int n, const uint32_t* before) {
   _words4 h[16];  // the pass's blocks, after the eight before them
@@ -777,7 +778,7 @@ bool drawsAreOurs() {
 // and that state as it was handed over, its words in the order they were
 // made. A run makes its guess in the other ring, which the library does
 // not hold, and where the guess fails hands over the words it works out
-// again in the first (read by then).
+// again in the ring the last run left (read by then).
 struct alignas(32) _randheld {
   _randstate ring[2] = {spareState(), spareState()};
   _randstate left{};
