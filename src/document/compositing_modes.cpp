@@ -816,12 +816,16 @@ CV_INLINE void runOf(const uint8_t* __restrict src, uint8_t* __restrict dst, int
 // One draw of the library's rand() per pixel, in the order of the pixels, as
 // the one-pixel blend draws. The C library's generator is an additive one
 // over 31 words: each number is the word 31 places back plus the one 3
-// places back, halved. A run takes the words out of the library (setstate
-// to a spare state hands over the current one, its read position written
-// into its first word), works out the run's numbers in a row, and hands the
-// words back advanced, so rand() and srand anywhere in the program go on as
-// if the run had called rand() once a pixel. Where the library keeps its
-// state otherwise (checked once, against rand() itself), the run calls it.
+// places back, halved. A run works out its numbers from the words the last
+// run left the library and hands the library the words that follow them
+// (setstate, which hands back the state it held, its read position written
+// into its first word). Where that state is not the one the last run left,
+// as it was handed over (the program drew, seeded or set a state of its own
+// meanwhile), the run works its numbers out again from the state the
+// library held and hands over the words that follow those: either way
+// rand() and srand anywhere in the program go on as if the run had called
+// rand() once a pixel. Where the library keeps its state otherwise
+// (checked once, against rand() itself), the run calls it.
 
 constexpr int kRandDegree = 31, kRandType = 3, kRandTypes = 5, kRandSeparation = 3;
 
@@ -847,33 +851,65 @@ int unroll(const int32_t* state, uint32_t* x) {
   return front;
 }
 
-// Makes x[31 .. 31 + n) from the 31 words before them, unrolled from a
-// state with write position `front`, and writes rand()'s n values; then
-// the state that follows them into `to`.
-void advance(uint32_t* x, int front, int n, int32_t* draws, _randstate& to) {
-  // Three running sums: x[i] = x[i - 31] + x[i - 3].
-  uint32_t p = x[28], q = x[29], r = x[30];
-  int i = 31;
-  for (; i + 3 <= 31 + n; i += 3) {
-    x[i] = p += x[i - 31];
-    x[i + 1] = q += x[i - 30];
-    x[i + 2] = r += x[i - 29];
-    draws[i - 31] = int32_t(p >> 1);
-    draws[i - 30] = int32_t(q >> 1);
-    draws[i - 29] = int32_t(r >> 1);
+// A run's words: x[1 .. 32) the 31 before the run, oldest first, and the
+// run's own from x[32] on, in whole rows of 32 (x[0] is not read).
+constexpr int kDrawChunk = 256;
+constexpr int kDrawWords = 32 + kDrawChunk;
+
+typedef uint32_t _words4 __attribute__((vector_size(16)));
+
+// Words 1..3 of a and word 0 of b: one align in the eight-pixel runs'
+// instructions, two byte shifts and an or in the baseline's, where the
+// compiler would otherwise shuffle the words one by one.
+template <int N>
+CV_INLINE _words4 wordsAcross(_words4 a, _words4 b) {
+#if defined(__SSE2__)
+  if constexpr (N == 4)
+    return _words4(_mm_or_si128(_mm_srli_si128(__m128i(a), 4), _mm_slli_si128(__m128i(b), 12)));
+#endif
+  return __builtin_shufflevector(a, b, 1, 2, 3, 4);
+}
+
+// Makes x[32 .. 32 + n), rounded up to whole rows of 32 words, from the 31
+// before them: x[i] = x[i - 31] + x[i - 3], four words at a time. A block's
+// words 31 back, A, lie in the two blocks 8 and 7 before it, all made
+// already; the sums 3 back run inside the block, so that block word j is
+// A[j] + A[j - 3] (the latter inside the block, for j = 3) plus the word of
+// the block before, P, that the chain of threes starts from: P[1 + j % 3].
+// Additions wrap as the library's 32-bit ones do, so the order they are
+// taken in changes no word. (Blocks of four at both steps: each block waits
+// for the one before it, and shuffles across the halves of an eight-word
+// register take longer than the additions they feed. Eight blocks a pass,
+// so that each block stays in its register.) The words before the run are
+// read from `before` (x[0 .. 32) or a copy of it).
+template <int N>
+CV_INLINE void makeWords(uint32_t* x, int n, const uint32_t* before) {
+  _words4 h[16];  // the pass's blocks, after the eight before them
+  std::memcpy(h, before, 8 * sizeof h[0]);
+  const _words4 zero{};
+  for (int k = 0; k < n; k += 32) {
+#pragma GCC unroll 8
+    for (int j = 0; j < 8; ++j) {
+      const _words4 a = wordsAcross<N>(h[j], h[j + 1]);
+      h[j + 8] = a + wordsAcross<N>(zero, a) + __builtin_shufflevector(h[j + 7], h[j + 7], 1, 2, 3, 1);
+      std::memcpy(x + 32 + k + 4 * j, &h[j + 8], sizeof h[0]);
+    }
+#pragma GCC unroll 8
+    for (int j = 0; j < 8; ++j) h[j] = h[j + 8];
   }
-  for (; i < 31 + n; ++i) {
-    x[i] = x[i - 31] + x[i - 3];
-    draws[i - 31] = int32_t(x[i] >> 1);
-  }
-  // The write position moved on by n; the read position stays 3 behind it.
-  const int next = (front + n) % kRandDegree;
-  uint32_t twice[2 * kRandDegree];
-  std::memcpy(twice, x + n, sizeof(int32_t) * kRandDegree);
-  std::memcpy(twice + kRandDegree, x + n, sizeof(int32_t) * kRandDegree);
-  std::memcpy(to.words + 1, twice + kRandDegree - next, sizeof(int32_t) * kRandDegree);
-  const int rear = (next + kRandDegree - kRandSeparation) % kRandDegree;
-  to.words[0] = kRandTypes * rear + kRandType;
+}
+
+// The state that follows a run of n words: the last 31 (from x[n + 1]),
+// oldest first, and the positions that read them in that order, the write
+// position at the first word and the read position 3 behind it. The library
+// draws from it what it would from its own ring, which holds the same
+// words turned about by the write position: the run hands over a copy of
+// its words as they lie, with no turn that depends on n.
+constexpr int32_t kRandFrontFirst = kRandTypes * (kRandDegree - kRandSeparation) + kRandType;
+
+void leave(const uint32_t* x, int n, _randstate& to) {
+  std::memcpy(to.words, x + n, sizeof to.words);
+  to.words[0] = kRandFrontFirst;
 }
 
 // A state for the library to hold while a run has its words: any valid one.
@@ -885,11 +921,9 @@ _randstate spareState() {
   return s;
 }
 
-constexpr int kDrawChunk = 256;
-
-// Whether the words read and advanced here give rand()'s numbers and the
-// library's state after them: on states of its own, seeded by srand, so
-// the program's sequence is put back as it was.
+// Whether the words read and made here give rand()'s numbers and, from the
+// state left after them, its numbers after those: on states of its own,
+// seeded by srand, so the program's sequence is put back as it was.
 bool drawsMatchLibrary() {
   static _randstate probe = spareState(), other = spareState(), worked;
   char* const old = setstate(reinterpret_cast<char*>(probe.words));
@@ -901,18 +935,20 @@ bool drawsMatchLibrary() {
     // run would find it.
     for (unsigned k = 0; k < seed % 7 + 5; ++k) std::rand();
     setstate(reinterpret_cast<char*>(other.words));
-    uint32_t x[kRandDegree + 100];
-    int32_t mine[100];
-    const int front = unroll(probe.words, x);
-    if (front < 0) {
+    constexpr int kProbe = 100, kAfter = 40;
+    uint32_t x[32 + (kProbe + 31) / 32 * 32] = {};
+    if (unroll(probe.words, x + 1) < 0) {
       same = false;
       break;
     }
-    advance(x, front, 100, mine, worked);
+    makeWords<4>(x, kProbe, x);
+    leave(x, kProbe, worked);
     setstate(reinterpret_cast<char*>(probe.words));
-    for (const int32_t v : mine) same = same && std::rand() == v;
-    setstate(reinterpret_cast<char*>(other.words));  // writes probe's position
-    same = same && std::memcmp(&probe, &worked, sizeof probe) == 0;
+    for (int i = 0; i < kProbe; ++i) same = same && std::rand() == int32_t(x[32 + i] >> 1);
+    int after[kAfter];
+    for (int& v : after) v = std::rand();
+    setstate(reinterpret_cast<char*>(worked.words));
+    for (const int v : after) same = same && std::rand() == v;
     setstate(reinterpret_cast<char*>(probe.words));
   }
   setstate(old);
@@ -921,79 +957,144 @@ bool drawsMatchLibrary() {
 
 std::mutex randLock;
 
-// The library's next n numbers in draws (n up to kDrawChunk): true where
-// they were worked out here, false where the caller must call rand().
-bool drawRand(int32_t* draws, int n) {
+// Whether two states are the same words at the same positions.
+bool sameState(const _randstate& a, const _randstate& b) {
+  uint32_t diff = 0;
+  for (int i = 0; i <= kRandDegree; ++i) diff |= uint32_t(a.words[i] ^ b.words[i]);
+  return diff == 0;
+}
+
+bool drawsAreOurs() {
   static const bool ours = [] {
     const std::lock_guard<std::mutex> hold(randLock);
     return drawsMatchLibrary();
   }();
-  if (!ours) return false;
-  // The library holds the spare state while the run works; a thread calling
-  // rand() meanwhile draws from it. Runs take their turns.
-  static _randstate spare = spareState(), words;
+  return ours;
+}
+
+// What the last run handed the library: it holds ring[at] (at -1 before
+// the first run) unless the program has handed it another state since;
+// and that state as it was handed over, its words in the order they were
+// made. A run makes its guess in the other ring, which the library does
+// not hold, and where the guess fails hands over the words it works out
+// again in the ring the last run left (read by then).
+struct alignas(32) _randheld {
+  _randstate ring[2] = {spareState(), spareState()};
+  _randstate left{};
+  int at = -1;
+};
+
+_randheld& randHeld() {
+  static _randheld held;
+  return held;
+}
+
+// Makes the library's next n numbers (n up to kDrawChunk) in x from x[32]
+// on, as words (the numbers are the words halved), and leaves the library
+// the state after them: true where they were worked out here, false where
+// the caller must call rand(). Runs take their turns; a run calls setstate
+// once where the library still holds what the last run left it, else
+// twice (a thread calling rand() in between draws from the guess).
+template <int N>
+CV_INLINE bool drawRand(uint32_t* x, int n) {
+  if (!drawsAreOurs()) return false;
+  _randheld& h = randHeld();
   const std::lock_guard<std::mutex> hold(randLock);
-  char* const old = setstate(reinterpret_cast<char*>(spare.words));
-  if (!old) return false;
-  uint32_t x[kRandDegree + kDrawChunk];
-  const int front = unroll(reinterpret_cast<const int32_t*>(old), x);
-  if (front < 0) {
-    setstate(old);
-    return false;
+  const int into = h.at == 0 ? 1 : 0;
+  _randstate& guess = h.ring[into];
+  const _randstate before = guess;
+  if (h.at >= 0) {
+    const uint32_t* const last = reinterpret_cast<const uint32_t*>(h.left.words);
+    if (n < kRandDegree) std::memcpy(x, last, sizeof h.left);  // the state after keeps some
+    makeWords<N>(x, n, last);
+    leave(x, n, guess);
   }
-  advance(x, front, n, draws, words);
-  setstate(reinterpret_cast<char*>(words.words));
+  char* const old = setstate(reinterpret_cast<char*>(guess.words));
+  if (!old) return false;
+  int at = into;
+  if (h.at < 0 || old != reinterpret_cast<char*>(h.ring[h.at].words) || !sameState(h.ring[h.at], h.left)) {
+    // Where the library held the guess's ring after all (the program handed
+    // it back), its words are those from before the guess; setstate wrote
+    // its read position.
+    if (old == reinterpret_cast<char*>(guess.words))
+      std::memcpy(guess.words + 1, before.words + 1, sizeof(int32_t) * kRandDegree);
+    if (unroll(reinterpret_cast<const int32_t*>(old), x + 1) < 0) {
+      setstate(old);
+      return false;
+    }
+    makeWords<N>(x, n, x);
+    at = 1 - into;
+    leave(x, n, h.ring[at]);
+    setstate(reinterpret_cast<char*>(h.ring[at].words));
+  }
+  h.at = at;
+  h.left = h.ring[at];
   return true;
 }
 
 // rand() % 255 for numbers below 2^31: 256 is 1 modulo 255, so the bytes'
-// sum leaves the same remainder.
+// sum leaves the same remainder. The bytes are summed in pairs in the
+// halves of each lane, then the halves (one multiply-add of 16-bit pairs
+// where there is one), and the sum, at most 1020, is folded once and the
+// 255 or more left over taken off.
+typedef short _halves8 __attribute__((vector_size(16)));
+typedef short _halves16 __attribute__((vector_size(32)));
+
 template <class I>
 CV_INLINE I modulo255(I v) {
-  I r = (v & 255) + ((v >> 8) & 255) + ((v >> 16) & 255) + (v >> 24);
+  I r = (v & 0x00ff00ff) + ((v >> 8) & 0x00ff00ff);
+#if CV_LANE_BUILTINS
+  if constexpr (sizeof(I) == 32)
+    r = I(__builtin_ia32_pmaddwd256(_halves16(r), splat<_halves16>(short(1))));
+  else
+    r = I(__builtin_ia32_pmaddwd128(_halves8(r), splat<_halves8>(short(1))));
+#else
+  r = (r & 0xffff) + (r >> 16);
+#endif
   r = (r & 255) + (r >> 8);
-  return r >= 255 ? r - 255 : r;
+  return r - ((r > 254) & 255);
 }
 
-// N pixels of src over dst by their draws.
+// N pixels of src over dst by their words (the draws are the words halved).
 template <int N>
-CV_INLINE void dissolveStep(const uint8_t* src, uint8_t* dst, const int32_t* draws, float f) {
+CV_INLINE void dissolveStep(const uint8_t* src, uint8_t* dst, const uint32_t* words, float f) {
   CV_LANES;
+  typedef uint32_t U __attribute__((vector_size(4 * N)));
   const I colour = splat<I>(0xffffff);
-  I sv, dv, r;
+  I sv, dv;
+  U w;
   std::memcpy(&sv, src, sizeof sv);
   std::memcpy(&dv, dst, sizeof dv);
-  std::memcpy(&r, draws, sizeof r);
-  const F a = cvt<F>((sv >> 24) & 255) * f;
-  const I take = a * 255.f > cvt<F>(modulo255(r));
-  const I out = take ? (sv & colour) | (dv & ~colour) : dv;
+  std::memcpy(&w, words, sizeof w);
+  const F a = cvt<F>(I(U(sv) >> 24)) * f;
+  const I take = a * 255.f > cvt<F>(modulo255(I(w >> 1)));
+  const I out = dv ^ ((sv ^ dv) & (take & colour));  // the colour of src where taken
   std::memcpy(dst, &out, sizeof out);
 }
 
 template <int N>
 CV_INLINE void dissolveOf(const uint8_t* __restrict src, uint8_t* __restrict dst, int n, float f) {
-  int32_t draws[kDrawChunk];
+  alignas(32) uint32_t x[kDrawWords];
   for (int start = 0; start < n; start += kDrawChunk) {
     const int m = n - start < kDrawChunk ? n - start : kDrawChunk;
     const uint8_t* const s = src + 4 * start;
     uint8_t* const d = dst + 4 * start;
-    if (!drawRand(draws, m)) {
+    if (!drawRand<N>(x, m)) {
       for (int i = 0; i < n - start; ++i) {
         const float a = s[4 * i + 3] * f;
         if (a * 255 > std::rand() % 255) std::memcpy(d + 4 * i, s + 4 * i, 3);
       }
       return;
     }
+    const uint32_t* const words = x + 32;
     int i = 0;
-    for (; i + N <= m; i += N) dissolveStep<N>(s + 4 * i, d + 4 * i, draws + i, f);
-    if (i < m) {  // the last pixels through a padded step
+    for (; i + N <= m; i += N) dissolveStep<N>(s + 4 * i, d + 4 * i, words + i, f);
+    if (i < m) {  // the last pixels through a padded step (their block of words is whole)
       uint8_t ps[4 * N] = {}, pd[4 * N] = {};
-      int32_t pr[N] = {};
       const size_t bytes = size_t(m - i) * 4;
       std::memcpy(ps, s + 4 * i, bytes);
       std::memcpy(pd, d + 4 * i, bytes);
-      std::memcpy(pr, draws + i, bytes);
-      dissolveStep<N>(ps, pd, pr, f);
+      dissolveStep<N>(ps, pd, words + i, f);
       std::memcpy(d + 4 * i, pd, bytes);
     }
   }

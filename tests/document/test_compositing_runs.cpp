@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "foundation/options.h"
 #include "foundation/worker_pool.h"
 #include "stroke/blend_modes.h"
+#include "stroke/stroke_seed.h"
 #include "stroke/stroke_globals.h"
 
 using namespace composite;
@@ -428,6 +430,113 @@ TEST_F(ModeRuns, DissolveLeavesTheGeneratorAsOneDrawAPixelWould) {
     }
     if (old) setstate(old);
   }
+  setCompositeWideLanes(wide);
+  blendmode.store(savedMode);
+}
+
+// Dissolve's runs one after the other, with what the program does to the
+// generator between them: nothing (each run goes on from the state the
+// last one left), draws (31 leave the read position where it was, over
+// other words), srand, the program's own restart and kept place (states of
+// their own, handed over with setstate), and the state the library held
+// one run earlier handed back by the pointer setstate gave. The pixels and
+// every number drawn between and after the runs must be those of one
+// rand() a pixel, at both steps, for run lengths about the rows of 32
+// words the runs make and a whole batch of draws.
+TEST_F(ModeRuns, DissolveRunsGoOnFromWhatTheProgramDidBetweenThem) {
+  enum Between { kNothing, kDraw, kDraw31, kSeed, kRestart, kKeepPlace, kHandBack };
+  const Between between[] = {kNothing, kNothing, kDraw,    kNothing, kDraw31, kNothing, kSeed,
+                             kNothing, kRestart, kNothing, kKeepPlace, kNothing, kHandBack, kNothing};
+  const int lengths[] = {1, 3, 4, 5, 28, 31, 32, 33, 63, 64, 65, 128, 129, 256, 257};
+  const int runs = 2 * int(sizeof lengths / sizeof lengths[0]);
+  std::mt19937 random(31);
+  std::uniform_int_distribution<int> byte(0, 255);
+  const float f = float(0.8 * kOpacityFactor);
+  const size_t pixels = 2 * 257;
+  std::vector<uint8_t> src(pixels * 4), dst(pixels * 4);
+  for (auto& v : src) v = uint8_t(byte(random));
+  for (auto& v : dst) v = uint8_t(byte(random));
+  const bool wide = compositeWideLanes();
+  const int32_t savedMode = blendmode.load();
+  blendmode.store(1);
+  static char spare[128];  // a state of the test's own, to read the library's
+  setstate(initstate(1, spare, sizeof spare));
+  constexpr size_t kEvents = sizeof between / sizeof between[0];
+  for (bool eight : {false, true}) {
+    setCompositeWideLanes(eight);
+    if (eight && !compositeWideLanes()) continue;
+    SCOPED_TRACE(eight ? "eight pixels a step" : "four pixels a step");
+    // The runs' side first: it records the states handed back, which the
+    // one-pixel side then hands over from a copy.
+    std::vector<std::vector<int32_t>> handedBack;
+    auto play = [&](bool fast, std::vector<uint8_t>& out, std::vector<int>& drawn) {
+      std::srand(77);
+      out = dst;
+      char* kept = nullptr;
+      int handBackAfter = -1;
+      _randplace place;
+      size_t handed = 0;
+      static int32_t copy[32];
+      for (int r = 0; r < runs; ++r) {
+        const int n = lengths[r % (runs / 2)];
+        uint8_t* const d = out.data() + 4 * size_t(r % 2) * 257;
+        const uint8_t* const s = src.data() + 4 * size_t(r % 2) * 257;
+        if (fast) {
+          modeRunFor(1, false)(s, d, n, _modeweights(f));
+        } else {
+          for (int i = 0; i < n; ++i) {
+            const float a = s[4 * i + 3] * f;
+            blend(s + 4 * i, d + 4 * i, a, 1 - a);
+          }
+        }
+        switch (between[size_t(r) % kEvents]) {
+          case kNothing:
+            break;
+          case kDraw:
+            drawn.push_back(std::rand());
+            break;
+          case kDraw31:
+            for (int k = 0; k < 31; ++k) drawn.push_back(std::rand());
+            break;
+          case kSeed:
+            std::srand(unsigned(r));
+            break;
+          case kRestart:
+            restartRand(unsigned(r) * 7);
+            break;
+          case kKeepPlace:
+            keepRandPlace(place);
+            for (int k = 0; k < 3; ++k) drawn.push_back(std::rand());
+            resumeRandPlace(place);
+            break;
+          case kHandBack:  // the pointer now, the state back after the next run
+            kept = setstate(spare);
+            setstate(kept);
+            handBackAfter = r + 1;
+            break;
+        }
+        if (r != handBackAfter) continue;
+        if (fast) {
+          setstate(setstate(spare));  // the read position written into the state held
+          std::memcpy(copy, kept, sizeof copy);
+          handedBack.emplace_back(copy, copy + 32);
+          setstate(kept);
+        } else {
+          std::memcpy(copy, handedBack.at(handed++).data(), sizeof copy);
+          setstate(reinterpret_cast<char*>(copy));
+        }
+      }
+      for (int k = 0; k < 8; ++k) drawn.push_back(std::rand());
+    };
+    std::vector<uint8_t> fast, slow;
+    std::vector<int> fastDrawn, slowDrawn;
+    play(true, fast, fastDrawn);
+    play(false, slow, slowDrawn);
+    EXPECT_EQ(fast, slow);
+    EXPECT_EQ(fastDrawn, slowDrawn);
+    EXPECT_NE(fast, dst);
+  }
+  std::srand(1);
   setCompositeWideLanes(wide);
   blendmode.store(savedMode);
 }
