@@ -286,7 +286,7 @@ CV_INLINE typename _lanes<N>::I channelLanes(const _channel<N>& c, const _weight
     const F h = sf * a;
     const I m = cvt<I>(f255 - h) & 255;
     const I q = cvt<I>(f255 * df / cvt<F>(m < 1 ? splat<I>(1) : m));
-    return (h == f255) | (m < 1) ? i255 : (q < i255 ? q : i255);
+    return ((h == f255) | (m < 1)) ? i255 : (q < i255 ? q : i255);
   } else if constexpr (M == 10) {  // linear dodge
     const I v = cvt<I>(df + sf * a);
     return v < i255 ? v : i255;
