@@ -499,15 +499,24 @@ class _fusedrows {
 // The rows of the plain dab without a ceiling four pixels per step, where
 // the eight-pixel rows are off: the edge (softRow's, lane for lane) only
 // over the fours the row's reach touches and the mix can change, as the
-// eight-pixel rows do, and no writer to set up per row.
+// eight-pixel rows do, and no writer to set up per row. A pixel beyond the
+// reach takes an opacity of 0, which the mix keeps as it is, as it keeps a
+// faint one.
 class _fusedfours {
  public:
-  _fusedfours(const _softedge& soft, float rr, float dabOpacity, const _dabspan& writer, bool aa, bool checkEdge)
+  // checkEdge: some op may land next to a write threshold; nearFaint: next
+  // to the faint one (otherwise only the opaque one is in reach). ownPaint:
+  // look for paint of the dab's own colour, which the mix cannot change.
+  _fusedfours(const _softedge& soft, float rr, float dabOpacity, const _dabspan& writer, bool aa, bool checkEdge,
+              bool nearFaint, bool ownPaint)
       : m4_(writer), soft_(soft), rr_(_mm_set1_ps(rr)), op_(_mm_set1_ps(dabOpacity)),
         invC0_(_mm_set1_ps(soft.invC0)), h0_(_mm_set1_ps(soft.h0)), invSoft_(_mm_set1_ps(soft.invSoft)),
-        k_(_mm_set1_ps(kNegEdgeK)), beyond_(_mm_set1_ps(-1.0f)), absMask_(_mm_castsi128_ps(_mm_set1_epi32(0x7fffffff))),
+        k_(_mm_set1_ps(kNegEdgeK)), beyond_(_mm_setzero_ps()), absMask_(_mm_castsi128_ps(_mm_set1_epi32(0x7fffffff))),
         hi_(_mm_set1_ps(0.999f)), hiNear_(_mm_set1_ps(1e-5f)), lo_(_mm_set1_ps(0.0001f)), loNear_(_mm_set1_ps(1e-8f)),
-        dabOpacity_(dabOpacity), aa_(aa), checkEdge_(checkEdge), opaqueCore_(dabOpacity >= 0.999f) {}
+        nearOpaque_(_mm_set1_ps(0.9989f)), dabOpacity_(dabOpacity), aa_(aa), checkEdge_(checkEdge),
+        nearFaint_(nearFaint), opaqueCore_(dabOpacity >= 0.999f) {
+    m4_.settles = m4_.settles && ownPaint;
+  }
   // Fours from column s to s + 4 n of the row whose squared column
   // distances are dxs and whose pixels start at row. Columns [ca, cb) lie
   // in the hard core, where the edge is exactly 1; columns outside the
@@ -617,7 +626,7 @@ class _fusedfours {
       }
     for (; g < n; ++g) {
       const __m128 d2 = _mm_load_ps(b.d2s[g]);
-      _mm_store_ps(b.ops[g], aa_ ? edgeOf(d2, b.d2s[g], nullptr, 0) : choose(_mm_cmplt_ps(d2, rr_), op_, beyond_));
+      _mm_store_ps(b.ops[g], aa_ ? edgeOf(d2, b.d2s[g], nullptr, 0) : _mm_and_ps(_mm_cmplt_ps(d2, rr_), op_));
     }
     for (int g = 0; g < n; ++g) {
       if (b.sameColour[g])
@@ -638,6 +647,18 @@ class _fusedfours {
     if (!aa_) {
       for (int i = first; i < e; i = next(i))
         _mm_storeu_ps(ops + i, settledFour(m4_, row + 4 * i) ? beyond_ : opOf(dxs + i, vdy2, dy2, false));
+      return;
+    }
+    if (!m4_.settles) {
+      // No four to pass over: pairs as they come.
+      int i = first;
+      while (i < e) {
+        const int j = next(i);
+        if (j >= e) break;
+        edgePair(dxs, i, j, vdy2, dy2, ops);
+        i = next(j);
+      }
+      if (i < e) _mm_storeu_ps(ops + i, opOf(dxs + i, vdy2, dy2, false));
       return;
     }
     int held = -1;
@@ -679,14 +700,20 @@ class _fusedfours {
     for (int j = 0; j < 2; ++j) {
       const __m128 e = _mm_add_ps(_mm_add_ps(_mm_mul_ps(p[j], r2[j]), r[j]), k.one);
       const __m128i bits = _mm_slli_epi32(_mm_add_epi32(n[j], k.bias), 23);
-      out[j] = choose(in[j], _mm_mul_ps(op_, _mm_mul_ps(e, _mm_castsi128_ps(bits))), beyond_);
+      out[j] = _mm_and_ps(in[j], _mm_mul_ps(op_, _mm_mul_ps(e, _mm_castsi128_ps(bits))));
     }
-    if (!checkEdge_) return false;
+    if (!checkEdge_ || !maybeNear(out[0], out[1])) return false;
     const auto near = [&](__m128 o) {
       return _mm_or_ps(_mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(o, hi_), absMask_), hiNear_),
                        _mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(o, lo_), absMask_), loNear_));
     };
     return _mm_movemask_ps(_mm_or_ps(near(out[0]), near(out[1]))) != 0;
+  }
+  // Whether a lane of the opacities o0, o1 may lie next to a threshold: where
+  // the faint one is out of reach, only lanes close below the opaque one or
+  // above it can, a quick test that passes over most fours of the rim.
+  __attribute__((always_inline)) bool maybeNear(__m128 o0, __m128 o1) const {
+    return nearFaint_ || _mm_movemask_ps(_mm_or_ps(_mm_cmpgt_ps(o0, nearOpaque_), _mm_cmpgt_ps(o1, nearOpaque_)));
   }
   // edgeOf for the fours of a row from columns i0 and i1 into ops, two at a
   // time.
@@ -704,12 +731,12 @@ class _fusedfours {
   }
   __m128 opOf(const float* dx, __m128 vdy2, float dy2, bool core) const {
     const __m128 d2 = _mm_add_ps(_mm_loadu_ps(dx), vdy2);
-    if (!aa_) return choose(_mm_cmplt_ps(d2, rr_), op_, beyond_);
+    if (!aa_) return _mm_and_ps(_mm_cmplt_ps(d2, rr_), op_);
     if (core) return op_;
     return edgeOf(d2, nullptr, dx, dy2);
   }
-  // The soft edge of the four pixels at squared distances d2 (-1 beyond
-  // the reach); an opacity next to a write threshold is taken again through
+  // The soft edge of the four pixels at squared distances d2 (0 beyond the
+  // reach); an opacity next to a write threshold is taken again through
   // the exact edge, at the distance d2s[j], or dx[j] + dy2 without d2s (the
   // same sums as the lanes of d2).
   __m128 edgeOf(__m128 d2, const float* d2s, const float* dx, float dy2) const {
@@ -717,8 +744,8 @@ class _fusedfours {
     const __m128 u = _mm_mul_ps(_mm_sqrt_ps(d2), invC0_);
     const __m128 v = _mm_mul_ps(_mm_max_ps(_mm_sub_ps(u, h0_), _mm_setzero_ps()), invSoft_);
     const __m128 o = _mm_mul_ps(op_, expNeg4(exp_, _mm_mul_ps(_mm_mul_ps(v, v), k_)));
-    const __m128 out = choose(in, o, beyond_);
-    if (!checkEdge_) return out;
+    const __m128 out = _mm_and_ps(in, o);
+    if (!checkEdge_ || !maybeNear(out, out)) return out;
     const __m128 near = _mm_or_ps(_mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(out, hi_), absMask_), hiNear_),
                                   _mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(out, lo_), absMask_), loNear_));
     if (!_mm_movemask_ps(near)) return out;
@@ -731,10 +758,10 @@ class _fusedfours {
   }
   _mixfour m4_;
   const _softedge& soft_;
-  __m128 rr_, op_, invC0_, h0_, invSoft_, k_, beyond_, absMask_, hi_, hiNear_, lo_, loNear_;
+  __m128 rr_, op_, invC0_, h0_, invSoft_, k_, beyond_, absMask_, hi_, hiNear_, lo_, loNear_, nearOpaque_;
   _expfour exp_;
   float dabOpacity_;
-  bool aa_, checkEdge_;
+  bool aa_, checkEdge_, nearFaint_;
   bool opaqueCore_;  // the dab's opacity counts as opaque: so does its core
 };
 #endif
@@ -792,6 +819,13 @@ void plainDab(const _plaindab& k) {
   for (int i = span; i < std::max(padded, 16); ++i) dxs[i] = 1e30f;
   const _softedge soft(k.c0, k.h0);
   const _dabspan writer(k.C, k.tr);
+  // A dab of another colour than the dab before it finds next to none of
+  // its own paint under it, which the mix would leave as it is: such a dab
+  // does not look for it.
+  static thread_local uint64_t lastColour = ~uint64_t(0);
+  const uint64_t colour = uint64_t(writer.fast[0]) | uint64_t(writer.fast[1]) << 16 | uint64_t(writer.fast[2]) << 32;
+  const bool ownPaint = colour == lastColour;
+  lastColour = colour;
   auto* edgeRow = softRow;
 #if defined(CV_DAB_AVX2)
   if (dabWideLanes()) edgeRow = softRowWide;
@@ -802,9 +836,14 @@ void plainDab(const _plaindab& k) {
   const bool aa = k.aa;
   // Whether the edge can bring op next to a threshold at all: op runs from
   // dabOpacity down to dabOpacity times the edge at the reach.
-  const bool checkEdge = aa && (dabOpacity > 0.999f - 2e-5f ||
-                                dabOpacity * builtinEdge(k.rr, k.c0, k.h0) * 0.99f < 0.0001f + 2e-8f);
-  const float rr = std::min(k.rr, aa ? faintFrom(k.c0, k.h0, dabOpacity) : k.rr);
+  const float faint = aa ? faintFrom(k.c0, k.h0, dabOpacity) : k.rr;
+  // Whether the edge can bring op next to the faint threshold: it does
+  // where the faint distance cuts the reach, and otherwise where the edge
+  // at the reach comes close to it.
+  const bool nearFaint =
+      aa && (!(k.rr < faint) || dabOpacity * builtinEdge(k.rr, k.c0, k.h0) * 0.99f < 0.0001f + 2e-8f);
+  const bool checkEdge = aa && (dabOpacity > 0.999f - 2e-5f || nearFaint);
+  const float rr = std::min(k.rr, faint);
   // The fused rows' groups may reach past the dab's columns, onto pixels
   // beyond the reach that come out unchanged, as far as the canvas row
   // allows.
@@ -844,7 +883,7 @@ void plainDab(const _plaindab& k) {
   alignas(16) unsigned char foursStore[sizeof(_fusedfours)];
   _fusedfours* fours = nullptr;
   static_assert(std::is_trivially_destructible_v<_fusedfours>);
-  if (fourRows) fours = new (foursStore) _fusedfours(soft, rr, dabOpacity, writer, aa, checkEdge);
+  if (fourRows) fours = new (foursStore) _fusedfours(soft, rr, dabOpacity, writer, aa, checkEdge, nearFaint, ownPaint);
   // Writes the row's pixels [a1, b1) through the four-pixel rows, in whole
   // fours; false where they would pass the canvas row's end.
   const auto fourRow = [&](int a1, int b1, float dy2, int ky) {
