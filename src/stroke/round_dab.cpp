@@ -516,6 +516,14 @@ class _fusedfours {
         nearOpaque_(_mm_set1_ps(0.9989f)), dabOpacity_(dabOpacity), aa_(aa), checkEdge_(checkEdge),
         nearFaint_(nearFaint), opaqueCore_(dabOpacity >= 0.999f) {
     m4_.settles = m4_.settles && ownPaint;
+    // Where only the opaque threshold is in reach, no op comes near it
+    // from the distance where the exact edge falls to 0.9988, a margin far
+    // beyond the fast edge's error and the near test's bound of 0.9989.
+    if (checkEdge && !nearFaint && dabOpacity > 0.9988f && soft.h0 >= 0 && soft.h0 < 1) {
+      const double v = std::sqrt(-0.181202 * std::log(0.9988 / double(dabOpacity)));
+      const double d = double(soft.c0) * (double(soft.h0) + v * (1 - double(soft.h0)));
+      quietFrom_ = float(d * d * 1.0001);
+    }
   }
   // Fours from column s to s + 4 n of the row whose squared column
   // distances are dxs and whose pixels start at row. Columns [ca, cb) lie
@@ -535,7 +543,9 @@ class _fusedfours {
       c1 = std::min(e, s + ((cb - s) & ~3));
       if (c0 >= c1) c0 = c1 = e;
     }
-    edgeFours(dxs, vdy2, dy2, s, c0, c1, e, row, ops);
+    // A row whose every pixel lies beyond quietFrom_ has no op near a
+    // threshold.
+    edgeFours(dxs, vdy2, dy2, s, c0, c1, e, row, ops, checkEdge_ && dy2 < quietFrom_);
     if (!opaqueCore_) {
       for (int i = c0; i < c1; i += 4) _mm_storeu_ps(ops + i, settledFour(m4_, row + 4 * i) ? beyond_ : op_);
       for (int i = s; i < e; i += 4) mixFour<true>(m4_, ops + i, row + 4 * i);
@@ -616,7 +626,7 @@ class _fusedfours {
       for (; g + 2 <= n; g += 2) {
         const __m128 d2[2] = {_mm_load_ps(b.d2s[g]), _mm_load_ps(b.d2s[g + 1])};
         __m128 out[2];
-        const bool near = edgeTwo(d2, out);
+        const bool near = edgeTwo(d2, out, checkEdge_);
         _mm_store_ps(b.ops[g], out[0]);
         _mm_store_ps(b.ops[g + 1], out[1]);
         if (!near) continue;
@@ -641,7 +651,7 @@ class _fusedfours {
   // is one long chain of dependent steps, and the processor overlaps two
   // chains only as far as its window holds both.
   __attribute__((always_inline)) void edgeFours(const float* dxs, __m128 vdy2, float dy2, int s, int c0, int c1,
-                                                int e, const uint16_t* row, float* ops) const {
+                                                int e, const uint16_t* row, float* ops, bool check) const {
     const auto next = [&](int i) { return i + 4 == c0 ? c1 : i + 4; };
     const int first = s == c0 ? c1 : s;
     if (!aa_) {
@@ -655,7 +665,7 @@ class _fusedfours {
       while (i < e) {
         const int j = next(i);
         if (j >= e) break;
-        edgePair(dxs, i, j, vdy2, dy2, ops);
+        edgePair(dxs, i, j, vdy2, dy2, ops, check);
         i = next(j);
       }
       if (i < e) _mm_storeu_ps(ops + i, opOf(dxs + i, vdy2, dy2, false));
@@ -668,7 +678,7 @@ class _fusedfours {
       } else if (held < 0) {
         held = i;
       } else {
-        edgePair(dxs, held, i, vdy2, dy2, ops);
+        edgePair(dxs, held, i, vdy2, dy2, ops, check);
         held = -1;
       }
     }
@@ -678,7 +688,7 @@ class _fusedfours {
   // squared distances d2[0] and d2[1] into out: the same operations, those
   // of the two fours side by side. True where some lane may lie next to a
   // threshold.
-  __attribute__((always_inline)) bool edgeTwo(const __m128 d2[2], __m128 out[2]) const {
+  __attribute__((always_inline)) bool edgeTwo(const __m128 d2[2], __m128 out[2], bool check) const {
     const _expfour& k = exp_;
     __m128 in[2], x[2];
     for (int j = 0; j < 2; ++j) in[j] = _mm_cmplt_ps(d2[j], rr_);
@@ -702,7 +712,7 @@ class _fusedfours {
       const __m128i bits = _mm_slli_epi32(_mm_add_epi32(n[j], k.bias), 23);
       out[j] = _mm_and_ps(in[j], _mm_mul_ps(op_, _mm_mul_ps(e, _mm_castsi128_ps(bits))));
     }
-    if (!checkEdge_ || !maybeNear(out[0], out[1])) return false;
+    if (!check || !maybeNear(out[0], out[1])) return false;
     const auto near = [&](__m128 o) {
       return _mm_or_ps(_mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(o, hi_), absMask_), hiNear_),
                        _mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(o, lo_), absMask_), loNear_));
@@ -718,11 +728,11 @@ class _fusedfours {
   // edgeOf for the fours of a row from columns i0 and i1 into ops, two at a
   // time.
   __attribute__((always_inline)) void edgePair(const float* dxs, int i0, int i1, __m128 vdy2, float dy2,
-                                               float* ops) const {
+                                               float* ops, bool check) const {
     const int at[2] = {i0, i1};
     const __m128 d2[2] = {_mm_add_ps(_mm_loadu_ps(dxs + i0), vdy2), _mm_add_ps(_mm_loadu_ps(dxs + i1), vdy2)};
     __m128 out[2];
-    const bool near = edgeTwo(d2, out);
+    const bool near = edgeTwo(d2, out, check);
     for (int j = 0; j < 2; ++j) _mm_storeu_ps(ops + at[j], out[j]);
     if (!near) return;
     for (int j = 0; j < 2; ++j)
@@ -762,6 +772,7 @@ class _fusedfours {
   _expfour exp_;
   float dabOpacity_;
   bool aa_, checkEdge_, nearFaint_;
+  float quietFrom_ = std::numeric_limits<float>::max();
   bool opaqueCore_;  // the dab's opacity counts as opaque: so does its core
 };
 #endif
@@ -971,9 +982,22 @@ void plainDab(const _plaindab& k) {
 #endif
 #if defined(__SSE2__)
     if (fourRows) {
+      // The exact ends of the row, from the spare columns inwards: the
+      // first four columns of each end in one mask, where the row has them.
       int a1 = a, b1 = b;
-      while (a1 < b1 && !(dxs[a1] + dy2 < rr)) ++a1;
-      while (b1 > a1 && !(dxs[b1 - 1] + dy2 < rr)) --b1;
+      unsigned first = 0, last = 0;
+      if (b - a >= 4) {
+        const __m128 vdy2 = _mm_set1_ps(dy2), vrr = _mm_set1_ps(rr);
+        first = unsigned(_mm_movemask_ps(_mm_cmplt_ps(_mm_add_ps(_mm_loadu_ps(dxs + a), vdy2), vrr)));
+        last = unsigned(_mm_movemask_ps(_mm_cmplt_ps(_mm_add_ps(_mm_loadu_ps(dxs + b - 4), vdy2), vrr)));
+      }
+      if (first && last) {
+        a1 = a + std::countr_zero(first);
+        b1 = b - 4 + 32 - std::countl_zero(last);
+      } else {
+        while (a1 < b1 && !(dxs[a1] + dy2 < rr)) ++a1;
+        while (b1 > a1 && !(dxs[b1 - 1] + dy2 < rr)) --b1;
+      }
       if (a1 >= b1) continue;
       if (fourRow(a1, b1, dy2, ky)) continue;
     }
