@@ -620,20 +620,26 @@ class _fusedfours {
   void draw(_fourbatch& b) const {
     const int n = b.n;
     b.n = 0;
-    // Two fours at a time through the edge, as the rows take them.
+    // Eight fours at a time through the edge, then four, then two, as the
+    // rows take them.
     int g = 0;
-    if (aa_)
-      for (; g + 2 <= n; g += 2) {
-        const __m128 d2[2] = {_mm_load_ps(b.d2s[g]), _mm_load_ps(b.d2s[g + 1])};
-        __m128 out[2];
-        const bool near = edgeTwo(d2, out, checkEdge_);
-        _mm_store_ps(b.ops[g], out[0]);
-        _mm_store_ps(b.ops[g + 1], out[1]);
-        if (!near) continue;
-        for (int h = g; h < g + 2; ++h)
+    const auto edge = [&](auto width) {
+      constexpr int N = decltype(width)::value;
+      __m128 d2[N], out[N];
+      for (int j = 0; j < N; ++j) d2[j] = _mm_load_ps(b.d2s[g + j]);
+      const bool near = edgeGroup<N>(d2, out, checkEdge_);
+      for (int j = 0; j < N; ++j) _mm_store_ps(b.ops[g + j], out[j]);
+      if (near)
+        for (int h = g; h < g + N; ++h)
           for (int j = 0; j < 4; ++j)
             if (nearThreshold(b.ops[h][j])) b.ops[h][j] = dabOpacity_ * builtinEdge(b.d2s[h][j], soft_.c0, soft_.h0);
-      }
+      g += N;
+    };
+    if (aa_) {
+      while (g + 8 <= n) edge(std::integral_constant<int, 8>{});
+      if (g + 4 <= n) edge(std::integral_constant<int, 4>{});
+      if (g + 2 <= n) edge(std::integral_constant<int, 2>{});
+    }
     for (; g < n; ++g) {
       const __m128 d2 = _mm_load_ps(b.d2s[g]);
       _mm_store_ps(b.ops[g], aa_ ? edgeOf(d2, b.d2s[g], nullptr, 0) : _mm_and_ps(_mm_cmplt_ps(d2, rr_), op_));
@@ -660,15 +666,17 @@ class _fusedfours {
       return;
     }
     if (!m4_.settles) {
-      // No four to pass over: pairs as they come.
-      int i = first;
-      while (i < e) {
-        const int j = next(i);
-        if (j >= e) break;
-        edgePair(dxs, i, j, vdy2, dy2, ops, check);
-        i = next(j);
+      // No four to pass over: eight side by side as they come, then four,
+      // then two.
+      int at[8], got = 0;
+      for (int i = first; i < e; i = next(i)) {
+        at[got++] = i;
+        if (got == 8) edgeFoursAt<8>(dxs, at, vdy2, dy2, ops, check), got = 0;
       }
-      if (i < e) _mm_storeu_ps(ops + i, opOf(dxs + i, vdy2, dy2, false));
+      int h = 0;
+      if (got - h >= 4) edgeFoursAt<4>(dxs, at + h, vdy2, dy2, ops, check), h += 4;
+      if (got - h >= 2) edgeFoursAt<2>(dxs, at + h, vdy2, dy2, ops, check), h += 2;
+      if (got > h) _mm_storeu_ps(ops + at[h], opOf(dxs + at[h], vdy2, dy2, false));
       return;
     }
     int held = -1;
@@ -678,64 +686,72 @@ class _fusedfours {
       } else if (held < 0) {
         held = i;
       } else {
-        edgePair(dxs, held, i, vdy2, dy2, ops, check);
+        const int at[2] = {held, i};
+        edgeFoursAt<2>(dxs, at, vdy2, dy2, ops, check);
         held = -1;
       }
     }
     if (held >= 0) _mm_storeu_ps(ops + held, opOf(dxs + held, vdy2, dy2, false));
   }
-  // edgeOf's opacities, before the threshold check, of the two fours at
-  // squared distances d2[0] and d2[1] into out: the same operations, those
-  // of the two fours side by side. True where some lane may lie next to a
-  // threshold.
-  __attribute__((always_inline)) bool edgeTwo(const __m128 d2[2], __m128 out[2], bool check) const {
+  // edgeOf's opacities, before the threshold check, of the N fours at
+  // squared distances d2[0..N) into out: the same operations, those of the
+  // fours side by side. Each four's edge is one long chain of dependent
+  // steps; the processor overlaps as many chains as its window holds, so
+  // more of them written side by side keep it busy. True where some lane
+  // may lie next to a threshold.
+  template <int N>
+  __attribute__((always_inline)) bool edgeGroup(const __m128* d2, __m128* out, bool check) const {
     const _expfour& k = exp_;
-    __m128 in[2], x[2];
-    for (int j = 0; j < 2; ++j) in[j] = _mm_cmplt_ps(d2[j], rr_);
-    for (int j = 0; j < 2; ++j) x[j] = _mm_mul_ps(_mm_sqrt_ps(d2[j]), invC0_);
-    for (int j = 0; j < 2; ++j) x[j] = _mm_mul_ps(_mm_max_ps(_mm_sub_ps(x[j], h0_), _mm_setzero_ps()), invSoft_);
-    for (int j = 0; j < 2; ++j) x[j] = _mm_max_ps(_mm_mul_ps(_mm_mul_ps(x[j], x[j]), k_), k.floor);
+    __m128 in[N], x[N];
+    for (int j = 0; j < N; ++j) in[j] = _mm_cmplt_ps(d2[j], rr_);
+    for (int j = 0; j < N; ++j) x[j] = _mm_mul_ps(_mm_sqrt_ps(d2[j]), invC0_);
+    for (int j = 0; j < N; ++j) x[j] = _mm_mul_ps(_mm_max_ps(_mm_sub_ps(x[j], h0_), _mm_setzero_ps()), invSoft_);
+    for (int j = 0; j < N; ++j) x[j] = _mm_max_ps(_mm_mul_ps(_mm_mul_ps(x[j], x[j]), k_), k.floor);
     // expNeg4, step for step.
-    __m128i n[2];
-    __m128 r[2], r2[2], p[2];
-    for (int j = 0; j < 2; ++j) n[j] = _mm_cvttps_epi32(_mm_sub_ps(_mm_mul_ps(x[j], k.log2e), k.half));
-    for (int j = 0; j < 2; ++j) {
+    __m128i n[N];
+    __m128 r[N], r2[N], p[N];
+    for (int j = 0; j < N; ++j) n[j] = _mm_cvttps_epi32(_mm_sub_ps(_mm_mul_ps(x[j], k.log2e), k.half));
+    for (int j = 0; j < N; ++j) {
       const __m128 fn = _mm_cvtepi32_ps(n[j]);
       r[j] = _mm_sub_ps(_mm_sub_ps(x[j], _mm_mul_ps(fn, k.ln2Hi)), _mm_mul_ps(fn, k.ln2Lo));
     }
-    for (int j = 0; j < 2; ++j) r2[j] = _mm_mul_ps(r[j], r[j]);
+    for (int j = 0; j < N; ++j) r2[j] = _mm_mul_ps(r[j], r[j]);
     const auto lin = [&](int i, int j) { return _mm_add_ps(_mm_mul_ps(k.p[i], r[j]), k.p[i + 1]); };
-    for (int j = 0; j < 2; ++j)
+    for (int j = 0; j < N; ++j)
       p[j] = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(lin(0, j), r2[j]), lin(2, j)), r2[j]), lin(4, j));
-    for (int j = 0; j < 2; ++j) {
+    for (int j = 0; j < N; ++j) {
       const __m128 e = _mm_add_ps(_mm_add_ps(_mm_mul_ps(p[j], r2[j]), r[j]), k.one);
       const __m128i bits = _mm_slli_epi32(_mm_add_epi32(n[j], k.bias), 23);
       out[j] = _mm_and_ps(in[j], _mm_mul_ps(op_, _mm_mul_ps(e, _mm_castsi128_ps(bits))));
     }
-    if (!check || !maybeNear(out[0], out[1])) return false;
-    const auto near = [&](__m128 o) {
-      return _mm_or_ps(_mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(o, hi_), absMask_), hiNear_),
-                       _mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(o, lo_), absMask_), loNear_));
-    };
-    return _mm_movemask_ps(_mm_or_ps(near(out[0]), near(out[1]))) != 0;
+    if (!check || !maybeNear<N>(out)) return false;
+    __m128 near = _mm_setzero_ps();
+    for (int j = 0; j < N; ++j)
+      near = _mm_or_ps(near, _mm_or_ps(_mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(out[j], hi_), absMask_), hiNear_),
+                                       _mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(out[j], lo_), absMask_), loNear_)));
+    return _mm_movemask_ps(near) != 0;
   }
-  // Whether a lane of the opacities o0, o1 may lie next to a threshold: where
-  // the faint one is out of reach, only lanes close below the opaque one or
-  // above it can, a quick test that passes over most fours of the rim.
-  __attribute__((always_inline)) bool maybeNear(__m128 o0, __m128 o1) const {
-    return nearFaint_ || _mm_movemask_ps(_mm_or_ps(_mm_cmpgt_ps(o0, nearOpaque_), _mm_cmpgt_ps(o1, nearOpaque_)));
+  // Whether a lane of the opacities o[0..N) may lie next to a threshold:
+  // where the faint one is out of reach, only lanes close below the opaque
+  // one or above it can, a quick test that passes over most fours of the rim.
+  template <int N>
+  __attribute__((always_inline)) bool maybeNear(const __m128* o) const {
+    if (nearFaint_) return true;
+    __m128 above = _mm_setzero_ps();
+    for (int j = 0; j < N; ++j) above = _mm_or_ps(above, _mm_cmpgt_ps(o[j], nearOpaque_));
+    return _mm_movemask_ps(above) != 0;
   }
-  // edgeOf for the fours of a row from columns i0 and i1 into ops, two at a
-  // time.
-  __attribute__((always_inline)) void edgePair(const float* dxs, int i0, int i1, __m128 vdy2, float dy2,
-                                               float* ops, bool check) const {
-    const int at[2] = {i0, i1};
-    const __m128 d2[2] = {_mm_add_ps(_mm_loadu_ps(dxs + i0), vdy2), _mm_add_ps(_mm_loadu_ps(dxs + i1), vdy2)};
-    __m128 out[2];
-    const bool near = edgeTwo(d2, out, check);
-    for (int j = 0; j < 2; ++j) _mm_storeu_ps(ops + at[j], out[j]);
+  // edgeOf for the N fours of a row from columns at[0..N) into ops, side by
+  // side.
+  template <int N>
+  __attribute__((always_inline)) void edgeFoursAt(const float* dxs, const int* at, __m128 vdy2, float dy2,
+                                                  float* ops, bool check) const {
+    __m128 d2[N], out[N];
+    for (int j = 0; j < N; ++j) d2[j] = _mm_add_ps(_mm_loadu_ps(dxs + at[j]), vdy2);
+    const bool near = edgeGroup<N>(d2, out, check);
+    for (int j = 0; j < N; ++j) _mm_storeu_ps(ops + at[j], out[j]);
     if (!near) return;
-    for (int j = 0; j < 2; ++j)
+    for (int j = 0; j < N; ++j)
       for (int c = at[j]; c < at[j] + 4; ++c)
         if (nearThreshold(ops[c])) ops[c] = dabOpacity_ * builtinEdge(dxs[c] + dy2, soft_.c0, soft_.h0);
   }
@@ -755,7 +771,7 @@ class _fusedfours {
     const __m128 v = _mm_mul_ps(_mm_max_ps(_mm_sub_ps(u, h0_), _mm_setzero_ps()), invSoft_);
     const __m128 o = _mm_mul_ps(op_, expNeg4(exp_, _mm_mul_ps(_mm_mul_ps(v, v), k_)));
     const __m128 out = _mm_and_ps(in, o);
-    if (!checkEdge_ || !maybeNear(out, out)) return out;
+    if (!checkEdge_ || !maybeNear<1>(&out)) return out;
     const __m128 near = _mm_or_ps(_mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(out, hi_), absMask_), hiNear_),
                                   _mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(out, lo_), absMask_), loNear_));
     if (!_mm_movemask_ps(near)) return out;
