@@ -147,7 +147,11 @@ __attribute__((always_inline)) inline void mixFourOpaque(const _mixfour& m4, __m
                                                          uint16_t* p) {
   const __m128 one = m4.one;
   const __m128 S = _mm_sub_ps(_mm_add_ps(one, op), op);
-  const __m128 wNew = _mm_mul_ps(op, _mm_div_ps(one, S));
+  // For every op from 0.0001 to 0.999, S is 1 or the float just below it,
+  // whose reciprocals are 1 and the float just above it: 1 / S is picked
+  // from the two without a division.
+  const __m128 inv = _mm_castsi128_ps(_mm_sub_epi32(_mm_castps_si128(one), _mm_castps_si128(_mm_cmplt_ps(S, one))));
+  const __m128 wNew = _mm_mul_ps(op, inv);
   const __m128i zero = _mm_setzero_si128(), w = _mm_castps_si128(wNew);
   const auto pixel = [&](__m128i px, int lane) {
     const __m128 old = _mm_cvtepi32_ps(px);

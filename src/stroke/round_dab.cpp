@@ -499,15 +499,32 @@ class _fusedrows {
 // The rows of the plain dab without a ceiling four pixels per step, where
 // the eight-pixel rows are off: the edge (softRow's, lane for lane) only
 // over the fours the row's reach touches and the mix can change, as the
-// eight-pixel rows do, and no writer to set up per row.
+// eight-pixel rows do, and no writer to set up per row. A pixel beyond the
+// reach takes an opacity of 0, which the mix keeps as it is, as it keeps a
+// faint one.
 class _fusedfours {
  public:
-  _fusedfours(const _softedge& soft, float rr, float dabOpacity, const _dabspan& writer, bool aa, bool checkEdge)
+  // checkEdge: some op may land next to a write threshold; nearFaint: next
+  // to the faint one (otherwise only the opaque one is in reach). ownPaint:
+  // look for paint of the dab's own colour, which the mix cannot change.
+  _fusedfours(const _softedge& soft, float rr, float dabOpacity, const _dabspan& writer, bool aa, bool checkEdge,
+              bool nearFaint, bool ownPaint)
       : m4_(writer), soft_(soft), rr_(_mm_set1_ps(rr)), op_(_mm_set1_ps(dabOpacity)),
         invC0_(_mm_set1_ps(soft.invC0)), h0_(_mm_set1_ps(soft.h0)), invSoft_(_mm_set1_ps(soft.invSoft)),
-        k_(_mm_set1_ps(kNegEdgeK)), beyond_(_mm_set1_ps(-1.0f)), absMask_(_mm_castsi128_ps(_mm_set1_epi32(0x7fffffff))),
+        k_(_mm_set1_ps(kNegEdgeK)), beyond_(_mm_setzero_ps()), absMask_(_mm_castsi128_ps(_mm_set1_epi32(0x7fffffff))),
         hi_(_mm_set1_ps(0.999f)), hiNear_(_mm_set1_ps(1e-5f)), lo_(_mm_set1_ps(0.0001f)), loNear_(_mm_set1_ps(1e-8f)),
-        dabOpacity_(dabOpacity), aa_(aa), checkEdge_(checkEdge), opaqueCore_(dabOpacity >= 0.999f) {}
+        nearOpaque_(_mm_set1_ps(0.9989f)), dabOpacity_(dabOpacity), aa_(aa), checkEdge_(checkEdge),
+        nearFaint_(nearFaint), opaqueCore_(dabOpacity >= 0.999f) {
+    m4_.settles = m4_.settles && ownPaint;
+    // Where only the opaque threshold is in reach, no op comes near it
+    // from the distance where the exact edge falls to 0.9988, a margin far
+    // beyond the fast edge's error and the near test's bound of 0.9989.
+    if (checkEdge && !nearFaint && dabOpacity > 0.9988f && soft.h0 >= 0 && soft.h0 < 1) {
+      const double v = std::sqrt(-0.181202 * std::log(0.9988 / double(dabOpacity)));
+      const double d = double(soft.c0) * (double(soft.h0) + v * (1 - double(soft.h0)));
+      quietFrom_ = float(d * d * 1.0001);
+    }
+  }
   // Fours from column s to s + 4 n of the row whose squared column
   // distances are dxs and whose pixels start at row. Columns [ca, cb) lie
   // in the hard core, where the edge is exactly 1; columns outside the
@@ -526,7 +543,9 @@ class _fusedfours {
       c1 = std::min(e, s + ((cb - s) & ~3));
       if (c0 >= c1) c0 = c1 = e;
     }
-    edgeFours(dxs, vdy2, dy2, s, c0, c1, e, row, ops);
+    // A row whose every pixel lies beyond quietFrom_ has no op near a
+    // threshold.
+    edgeFours(dxs, vdy2, dy2, s, c0, c1, e, row, ops, checkEdge_ && dy2 < quietFrom_);
     if (!opaqueCore_) {
       for (int i = c0; i < c1; i += 4) _mm_storeu_ps(ops + i, settledFour(m4_, row + 4 * i) ? beyond_ : op_);
       for (int i = s; i < e; i += 4) mixFour<true>(m4_, ops + i, row + 4 * i);
@@ -601,23 +620,29 @@ class _fusedfours {
   void draw(_fourbatch& b) const {
     const int n = b.n;
     b.n = 0;
-    // Two fours at a time through the edge, as the rows take them.
+    // Eight fours at a time through the edge, then four, then two, as the
+    // rows take them.
     int g = 0;
-    if (aa_)
-      for (; g + 2 <= n; g += 2) {
-        const __m128 d2[2] = {_mm_load_ps(b.d2s[g]), _mm_load_ps(b.d2s[g + 1])};
-        __m128 out[2];
-        const bool near = edgeTwo(d2, out);
-        _mm_store_ps(b.ops[g], out[0]);
-        _mm_store_ps(b.ops[g + 1], out[1]);
-        if (!near) continue;
-        for (int h = g; h < g + 2; ++h)
+    const auto edge = [&](auto width) {
+      constexpr int N = decltype(width)::value;
+      __m128 d2[N], out[N];
+      for (int j = 0; j < N; ++j) d2[j] = _mm_load_ps(b.d2s[g + j]);
+      const bool near = edgeGroup<N>(d2, out, checkEdge_);
+      for (int j = 0; j < N; ++j) _mm_store_ps(b.ops[g + j], out[j]);
+      if (near)
+        for (int h = g; h < g + N; ++h)
           for (int j = 0; j < 4; ++j)
             if (nearThreshold(b.ops[h][j])) b.ops[h][j] = dabOpacity_ * builtinEdge(b.d2s[h][j], soft_.c0, soft_.h0);
-      }
+      g += N;
+    };
+    if (aa_) {
+      while (g + 8 <= n) edge(std::integral_constant<int, 8>{});
+      if (g + 4 <= n) edge(std::integral_constant<int, 4>{});
+      if (g + 2 <= n) edge(std::integral_constant<int, 2>{});
+    }
     for (; g < n; ++g) {
       const __m128 d2 = _mm_load_ps(b.d2s[g]);
-      _mm_store_ps(b.ops[g], aa_ ? edgeOf(d2, b.d2s[g], nullptr, 0) : choose(_mm_cmplt_ps(d2, rr_), op_, beyond_));
+      _mm_store_ps(b.ops[g], aa_ ? edgeOf(d2, b.d2s[g], nullptr, 0) : _mm_and_ps(_mm_cmplt_ps(d2, rr_), op_));
     }
     for (int g = 0; g < n; ++g) {
       if (b.sameColour[g])
@@ -632,12 +657,26 @@ class _fusedfours {
   // is one long chain of dependent steps, and the processor overlaps two
   // chains only as far as its window holds both.
   __attribute__((always_inline)) void edgeFours(const float* dxs, __m128 vdy2, float dy2, int s, int c0, int c1,
-                                                int e, const uint16_t* row, float* ops) const {
+                                                int e, const uint16_t* row, float* ops, bool check) const {
     const auto next = [&](int i) { return i + 4 == c0 ? c1 : i + 4; };
     const int first = s == c0 ? c1 : s;
     if (!aa_) {
       for (int i = first; i < e; i = next(i))
         _mm_storeu_ps(ops + i, settledFour(m4_, row + 4 * i) ? beyond_ : opOf(dxs + i, vdy2, dy2, false));
+      return;
+    }
+    if (!m4_.settles) {
+      // No four to pass over: eight side by side as they come, then four,
+      // then two.
+      int at[8], got = 0;
+      for (int i = first; i < e; i = next(i)) {
+        at[got++] = i;
+        if (got == 8) edgeFoursAt<8>(dxs, at, vdy2, dy2, ops, check), got = 0;
+      }
+      int h = 0;
+      if (got - h >= 4) edgeFoursAt<4>(dxs, at + h, vdy2, dy2, ops, check), h += 4;
+      if (got - h >= 2) edgeFoursAt<2>(dxs, at + h, vdy2, dy2, ops, check), h += 2;
+      if (got > h) _mm_storeu_ps(ops + at[h], opOf(dxs + at[h], vdy2, dy2, false));
       return;
     }
     int held = -1;
@@ -647,69 +686,83 @@ class _fusedfours {
       } else if (held < 0) {
         held = i;
       } else {
-        edgePair(dxs, held, i, vdy2, dy2, ops);
+        const int at[2] = {held, i};
+        edgeFoursAt<2>(dxs, at, vdy2, dy2, ops, check);
         held = -1;
       }
     }
     if (held >= 0) _mm_storeu_ps(ops + held, opOf(dxs + held, vdy2, dy2, false));
   }
-  // edgeOf's opacities, before the threshold check, of the two fours at
-  // squared distances d2[0] and d2[1] into out: the same operations, those
-  // of the two fours side by side. True where some lane may lie next to a
-  // threshold.
-  __attribute__((always_inline)) bool edgeTwo(const __m128 d2[2], __m128 out[2]) const {
+  // edgeOf's opacities, before the threshold check, of the N fours at
+  // squared distances d2[0..N) into out: the same operations, those of the
+  // fours side by side. Each four's edge is one long chain of dependent
+  // steps; the processor overlaps as many chains as its window holds, so
+  // more of them written side by side keep it busy. True where some lane
+  // may lie next to a threshold.
+  template <int N>
+  __attribute__((always_inline)) bool edgeGroup(const __m128* d2, __m128* out, bool check) const {
     const _expfour& k = exp_;
-    __m128 in[2], x[2];
-    for (int j = 0; j < 2; ++j) in[j] = _mm_cmplt_ps(d2[j], rr_);
-    for (int j = 0; j < 2; ++j) x[j] = _mm_mul_ps(_mm_sqrt_ps(d2[j]), invC0_);
-    for (int j = 0; j < 2; ++j) x[j] = _mm_mul_ps(_mm_max_ps(_mm_sub_ps(x[j], h0_), _mm_setzero_ps()), invSoft_);
-    for (int j = 0; j < 2; ++j) x[j] = _mm_max_ps(_mm_mul_ps(_mm_mul_ps(x[j], x[j]), k_), k.floor);
+    __m128 in[N], x[N];
+    for (int j = 0; j < N; ++j) in[j] = _mm_cmplt_ps(d2[j], rr_);
+    for (int j = 0; j < N; ++j) x[j] = _mm_mul_ps(_mm_sqrt_ps(d2[j]), invC0_);
+    for (int j = 0; j < N; ++j) x[j] = _mm_mul_ps(_mm_max_ps(_mm_sub_ps(x[j], h0_), _mm_setzero_ps()), invSoft_);
+    for (int j = 0; j < N; ++j) x[j] = _mm_max_ps(_mm_mul_ps(_mm_mul_ps(x[j], x[j]), k_), k.floor);
     // expNeg4, step for step.
-    __m128i n[2];
-    __m128 r[2], r2[2], p[2];
-    for (int j = 0; j < 2; ++j) n[j] = _mm_cvttps_epi32(_mm_sub_ps(_mm_mul_ps(x[j], k.log2e), k.half));
-    for (int j = 0; j < 2; ++j) {
+    __m128i n[N];
+    __m128 r[N], r2[N], p[N];
+    for (int j = 0; j < N; ++j) n[j] = _mm_cvttps_epi32(_mm_sub_ps(_mm_mul_ps(x[j], k.log2e), k.half));
+    for (int j = 0; j < N; ++j) {
       const __m128 fn = _mm_cvtepi32_ps(n[j]);
       r[j] = _mm_sub_ps(_mm_sub_ps(x[j], _mm_mul_ps(fn, k.ln2Hi)), _mm_mul_ps(fn, k.ln2Lo));
     }
-    for (int j = 0; j < 2; ++j) r2[j] = _mm_mul_ps(r[j], r[j]);
+    for (int j = 0; j < N; ++j) r2[j] = _mm_mul_ps(r[j], r[j]);
     const auto lin = [&](int i, int j) { return _mm_add_ps(_mm_mul_ps(k.p[i], r[j]), k.p[i + 1]); };
-    for (int j = 0; j < 2; ++j)
+    for (int j = 0; j < N; ++j)
       p[j] = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(lin(0, j), r2[j]), lin(2, j)), r2[j]), lin(4, j));
-    for (int j = 0; j < 2; ++j) {
+    for (int j = 0; j < N; ++j) {
       const __m128 e = _mm_add_ps(_mm_add_ps(_mm_mul_ps(p[j], r2[j]), r[j]), k.one);
       const __m128i bits = _mm_slli_epi32(_mm_add_epi32(n[j], k.bias), 23);
-      out[j] = choose(in[j], _mm_mul_ps(op_, _mm_mul_ps(e, _mm_castsi128_ps(bits))), beyond_);
+      out[j] = _mm_and_ps(in[j], _mm_mul_ps(op_, _mm_mul_ps(e, _mm_castsi128_ps(bits))));
     }
-    if (!checkEdge_) return false;
-    const auto near = [&](__m128 o) {
-      return _mm_or_ps(_mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(o, hi_), absMask_), hiNear_),
-                       _mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(o, lo_), absMask_), loNear_));
-    };
-    return _mm_movemask_ps(_mm_or_ps(near(out[0]), near(out[1]))) != 0;
+    if (!check || !maybeNear<N>(out)) return false;
+    __m128 near = _mm_setzero_ps();
+    for (int j = 0; j < N; ++j)
+      near = _mm_or_ps(near, _mm_or_ps(_mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(out[j], hi_), absMask_), hiNear_),
+                                       _mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(out[j], lo_), absMask_), loNear_)));
+    return _mm_movemask_ps(near) != 0;
   }
-  // edgeOf for the fours of a row from columns i0 and i1 into ops, two at a
-  // time.
-  __attribute__((always_inline)) void edgePair(const float* dxs, int i0, int i1, __m128 vdy2, float dy2,
-                                               float* ops) const {
-    const int at[2] = {i0, i1};
-    const __m128 d2[2] = {_mm_add_ps(_mm_loadu_ps(dxs + i0), vdy2), _mm_add_ps(_mm_loadu_ps(dxs + i1), vdy2)};
-    __m128 out[2];
-    const bool near = edgeTwo(d2, out);
-    for (int j = 0; j < 2; ++j) _mm_storeu_ps(ops + at[j], out[j]);
+  // Whether a lane of the opacities o[0..N) may lie next to a threshold:
+  // where the faint one is out of reach, only lanes close below the opaque
+  // one or above it can, a quick test that passes over most fours of the rim.
+  template <int N>
+  __attribute__((always_inline)) bool maybeNear(const __m128* o) const {
+    if (nearFaint_) return true;
+    __m128 above = _mm_setzero_ps();
+    for (int j = 0; j < N; ++j) above = _mm_or_ps(above, _mm_cmpgt_ps(o[j], nearOpaque_));
+    return _mm_movemask_ps(above) != 0;
+  }
+  // edgeOf for the N fours of a row from columns at[0..N) into ops, side by
+  // side.
+  template <int N>
+  __attribute__((always_inline)) void edgeFoursAt(const float* dxs, const int* at, __m128 vdy2, float dy2,
+                                                  float* ops, bool check) const {
+    __m128 d2[N], out[N];
+    for (int j = 0; j < N; ++j) d2[j] = _mm_add_ps(_mm_loadu_ps(dxs + at[j]), vdy2);
+    const bool near = edgeGroup<N>(d2, out, check);
+    for (int j = 0; j < N; ++j) _mm_storeu_ps(ops + at[j], out[j]);
     if (!near) return;
-    for (int j = 0; j < 2; ++j)
+    for (int j = 0; j < N; ++j)
       for (int c = at[j]; c < at[j] + 4; ++c)
         if (nearThreshold(ops[c])) ops[c] = dabOpacity_ * builtinEdge(dxs[c] + dy2, soft_.c0, soft_.h0);
   }
   __m128 opOf(const float* dx, __m128 vdy2, float dy2, bool core) const {
     const __m128 d2 = _mm_add_ps(_mm_loadu_ps(dx), vdy2);
-    if (!aa_) return choose(_mm_cmplt_ps(d2, rr_), op_, beyond_);
+    if (!aa_) return _mm_and_ps(_mm_cmplt_ps(d2, rr_), op_);
     if (core) return op_;
     return edgeOf(d2, nullptr, dx, dy2);
   }
-  // The soft edge of the four pixels at squared distances d2 (-1 beyond
-  // the reach); an opacity next to a write threshold is taken again through
+  // The soft edge of the four pixels at squared distances d2 (0 beyond the
+  // reach); an opacity next to a write threshold is taken again through
   // the exact edge, at the distance d2s[j], or dx[j] + dy2 without d2s (the
   // same sums as the lanes of d2).
   __m128 edgeOf(__m128 d2, const float* d2s, const float* dx, float dy2) const {
@@ -717,8 +770,8 @@ class _fusedfours {
     const __m128 u = _mm_mul_ps(_mm_sqrt_ps(d2), invC0_);
     const __m128 v = _mm_mul_ps(_mm_max_ps(_mm_sub_ps(u, h0_), _mm_setzero_ps()), invSoft_);
     const __m128 o = _mm_mul_ps(op_, expNeg4(exp_, _mm_mul_ps(_mm_mul_ps(v, v), k_)));
-    const __m128 out = choose(in, o, beyond_);
-    if (!checkEdge_) return out;
+    const __m128 out = _mm_and_ps(in, o);
+    if (!checkEdge_ || !maybeNear<1>(&out)) return out;
     const __m128 near = _mm_or_ps(_mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(out, hi_), absMask_), hiNear_),
                                   _mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(out, lo_), absMask_), loNear_));
     if (!_mm_movemask_ps(near)) return out;
@@ -731,10 +784,11 @@ class _fusedfours {
   }
   _mixfour m4_;
   const _softedge& soft_;
-  __m128 rr_, op_, invC0_, h0_, invSoft_, k_, beyond_, absMask_, hi_, hiNear_, lo_, loNear_;
+  __m128 rr_, op_, invC0_, h0_, invSoft_, k_, beyond_, absMask_, hi_, hiNear_, lo_, loNear_, nearOpaque_;
   _expfour exp_;
   float dabOpacity_;
-  bool aa_, checkEdge_;
+  bool aa_, checkEdge_, nearFaint_;
+  float quietFrom_ = std::numeric_limits<float>::max();
   bool opaqueCore_;  // the dab's opacity counts as opaque: so does its core
 };
 #endif
@@ -792,6 +846,13 @@ void plainDab(const _plaindab& k) {
   for (int i = span; i < std::max(padded, 16); ++i) dxs[i] = 1e30f;
   const _softedge soft(k.c0, k.h0);
   const _dabspan writer(k.C, k.tr);
+  // A dab of another colour than the dab before it finds next to none of
+  // its own paint under it, which the mix would leave as it is: such a dab
+  // does not look for it.
+  static thread_local uint64_t lastColour = ~uint64_t(0);
+  const uint64_t colour = uint64_t(writer.fast[0]) | uint64_t(writer.fast[1]) << 16 | uint64_t(writer.fast[2]) << 32;
+  const bool ownPaint = colour == lastColour;
+  lastColour = colour;
   auto* edgeRow = softRow;
 #if defined(CV_DAB_AVX2)
   if (dabWideLanes()) edgeRow = softRowWide;
@@ -802,9 +863,14 @@ void plainDab(const _plaindab& k) {
   const bool aa = k.aa;
   // Whether the edge can bring op next to a threshold at all: op runs from
   // dabOpacity down to dabOpacity times the edge at the reach.
-  const bool checkEdge = aa && (dabOpacity > 0.999f - 2e-5f ||
-                                dabOpacity * builtinEdge(k.rr, k.c0, k.h0) * 0.99f < 0.0001f + 2e-8f);
-  const float rr = std::min(k.rr, aa ? faintFrom(k.c0, k.h0, dabOpacity) : k.rr);
+  const float faint = aa ? faintFrom(k.c0, k.h0, dabOpacity) : k.rr;
+  // Whether the edge can bring op next to the faint threshold: it does
+  // where the faint distance cuts the reach, and otherwise where the edge
+  // at the reach comes close to it.
+  const bool nearFaint =
+      aa && (!(k.rr < faint) || dabOpacity * builtinEdge(k.rr, k.c0, k.h0) * 0.99f < 0.0001f + 2e-8f);
+  const bool checkEdge = aa && (dabOpacity > 0.999f - 2e-5f || nearFaint);
+  const float rr = std::min(k.rr, faint);
   // The fused rows' groups may reach past the dab's columns, onto pixels
   // beyond the reach that come out unchanged, as far as the canvas row
   // allows.
@@ -844,7 +910,7 @@ void plainDab(const _plaindab& k) {
   alignas(16) unsigned char foursStore[sizeof(_fusedfours)];
   _fusedfours* fours = nullptr;
   static_assert(std::is_trivially_destructible_v<_fusedfours>);
-  if (fourRows) fours = new (foursStore) _fusedfours(soft, rr, dabOpacity, writer, aa, checkEdge);
+  if (fourRows) fours = new (foursStore) _fusedfours(soft, rr, dabOpacity, writer, aa, checkEdge, nearFaint, ownPaint);
   // Writes the row's pixels [a1, b1) through the four-pixel rows, in whole
   // fours; false where they would pass the canvas row's end.
   const auto fourRow = [&](int a1, int b1, float dy2, int ky) {
@@ -932,9 +998,22 @@ void plainDab(const _plaindab& k) {
 #endif
 #if defined(__SSE2__)
     if (fourRows) {
+      // The exact ends of the row, from the spare columns inwards: the
+      // first four columns of each end in one mask, where the row has them.
       int a1 = a, b1 = b;
-      while (a1 < b1 && !(dxs[a1] + dy2 < rr)) ++a1;
-      while (b1 > a1 && !(dxs[b1 - 1] + dy2 < rr)) --b1;
+      unsigned first = 0, last = 0;
+      if (b - a >= 4) {
+        const __m128 vdy2 = _mm_set1_ps(dy2), vrr = _mm_set1_ps(rr);
+        first = unsigned(_mm_movemask_ps(_mm_cmplt_ps(_mm_add_ps(_mm_loadu_ps(dxs + a), vdy2), vrr)));
+        last = unsigned(_mm_movemask_ps(_mm_cmplt_ps(_mm_add_ps(_mm_loadu_ps(dxs + b - 4), vdy2), vrr)));
+      }
+      if (first && last) {
+        a1 = a + std::countr_zero(first);
+        b1 = b - 4 + 32 - std::countl_zero(last);
+      } else {
+        while (a1 < b1 && !(dxs[a1] + dy2 < rr)) ++a1;
+        while (b1 > a1 && !(dxs[b1 - 1] + dy2 < rr)) --b1;
+      }
       if (a1 >= b1) continue;
       if (fourRow(a1, b1, dy2, ky)) continue;
     }

@@ -386,6 +386,10 @@ TEST_F(RoundDabFast, FourPixelRowsOverOpaquePaintPaintTheBytesOfTheGeneralLoop) 
       {110.6f, 60.3f, 23, 0.5f, 3, {90, 10, 200}},
       {70.8f, 120.9f, 17, 0.7f, 255, {255, 255, 255}},
       {130.2f, 130.3f, 9.5f, 0.5f, 255, {12.5f, 99.3f, 254.9f}},
+      // Pixel 104,22, which the fast edge puts just at the opaque threshold
+      // and the exact edge just below it, in a dab whose reach ends before
+      // its edge turns faint: only that threshold needs the closer look.
+      {100.42500305f, 40.44499969f, 70, 0.5f, 254.99f, {0, 0, 0}},
   };
   constexpr int kW = 200, kH = 200;
   openDocument(kW, kH);
