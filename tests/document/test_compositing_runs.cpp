@@ -594,13 +594,15 @@ TEST_F(ModeRuns, HueAndSaturationPlaceEveryOrderAndTieOfTheChannels) {
 
 // The runs of hard light, overlay, multiply, screen and exclusion mix in
 // float and go over a step's channel again in double only where a lane's
-// float value lies too near an integer: every pair of source and backdrop
-// bytes (in each channel a third of them) at every source alpha, at both
-// steps, must give the one-pixel blend's bytes. The pairs hold the white
-// and black backdrops and sources where the mix is an integer or just off
-// one; the factors bring a to 1 less an ulp, and past 1/255 (weights above
-// 1, which the runs leave to the double lanes).
-TEST_F(ModeRuns, FloatMixesMatchThePixelBlendAtEveryAlpha) {
+// float value lies too near an integer, and linear light's sides share one
+// product and one sum: every pair of source and backdrop bytes (in each
+// channel a third of them) at every source alpha, at both steps, must give
+// the one-pixel blend's bytes. The pairs hold the white and black backdrops
+// and sources where the mix is an integer or just off one; the factors
+// bring a to 1 less an ulp, and past 1/255 (weights above 1, which the
+// float runs leave to the double lanes, and where linear light's sum leaves
+// 0..255 and its dark side keeps its byte).
+TEST_F(ModeRuns, FloatMixesAndSharedSumsMatchThePixelBlendAtEveryAlpha) {
   constexpr size_t kPairs = 65536, kPixels = (kPairs + 2) / 3;
   std::vector<uint8_t> src(kPixels * 4), dst(kPixels * 4);
   for (size_t p = 0; p < kPixels; ++p)
@@ -611,7 +613,7 @@ TEST_F(ModeRuns, FloatMixesMatchThePixelBlendAtEveryAlpha) {
     }
   const bool wide = compositeWideLanes();
   const int32_t savedMode = blendmode.load();
-  for (const int mode : {3, 8, 12, 14, 20}) {
+  for (const int mode : {3, 8, 12, 14, 16, 20}) {
     blendmode.store(mode);
     for (float f : {float(0.8 * kOpacityFactor), float(kOpacityFactor), 1.2f / 255}) {
       // The bytes that differ, and the first of them, for each step.
@@ -643,47 +645,3 @@ TEST_F(ModeRuns, FloatMixesMatchThePixelBlendAtEveryAlpha) {
   blendmode.store(savedMode);
 }
 
-// Linear light's sides share one product and one sum: every source byte
-// against every backdrop byte at every source alpha, at both steps, must
-// give the one-pixel blend's bytes, at the factors of hard light's table
-// (the last one, past 1/255, brings weights above 1, where the sum leaves
-// 0..255 and the dark side keeps its byte).
-TEST_F(ModeRuns, LinearLightMatchesThePixelBlendAtEveryAlpha) {
-  constexpr size_t kPairs = 65536, kPixels = (kPairs + 2) / 3;
-  std::vector<uint8_t> src(kPixels * 4), dst(kPixels * 4);
-  for (size_t p = 0; p < kPixels; ++p)
-    for (int c = 0; c < 3; ++c) {
-      const size_t q = (3 * p + size_t(c)) % kPairs;
-      src[4 * p + size_t(c)] = uint8_t(q / 256);
-      dst[4 * p + size_t(c)] = uint8_t(q);
-    }
-  const bool wide = compositeWideLanes();
-  const int32_t savedMode = blendmode.load();
-  blendmode.store(16);
-  for (float f : {float(0.8 * kOpacityFactor), float(kOpacityFactor), 1.2f / 255}) {
-    SCOPED_TRACE(::testing::Message() << "factor " << f);
-    const _modeweights w(f);
-    bool same = true;  // the first alpha that differs is reported, not every one after it
-    for (int alpha = 0; alpha < 256 && same; ++alpha) {
-      for (size_t p = 0; p < kPixels; ++p) src[4 * p + 3] = uint8_t(alpha);
-      std::vector<uint8_t> slow = dst;
-      const float a = float(alpha) * f;
-      for (size_t p = 0; p < kPixels; ++p) blend(&src[4 * p], &slow[4 * p], a, 1 - a);
-      for (bool eight : {false, true}) {
-        setCompositeWideLanes(eight);
-        if (eight && !compositeWideLanes()) continue;
-        std::vector<uint8_t> fast = dst;
-        for (size_t p = 0; p < kPixels; p += 128)
-          modeRunFor(16, false)(&src[4 * p], &fast[4 * p], int(std::min<size_t>(128, kPixels - p)), w);
-        const auto differs = std::mismatch(fast.begin(), fast.end(), slow.begin()).first;
-        const size_t at = size_t(differs - fast.begin());
-        EXPECT_TRUE(same = at == fast.size())
-            << (eight ? "eight" : "four") << " pixels a step, alpha " << alpha << ", pixel " << at / 4
-            << ": source " << int(src[at / 4 * 4 + at % 4]) << " over " << int(dst[at]) << " gives "
-            << int(fast[at]) << ", not " << int(slow[at]);
-      }
-    }
-  }
-  setCompositeWideLanes(wide);
-  blendmode.store(savedMode);
-}
