@@ -20,6 +20,7 @@
 #include "foundation/foundation_globals.h"
 #include "foundation/options.h"
 #include "foundation/trycatch.h"
+#include "ui/redraw.h"
 
 #include <GL/glew.h>
 #include <GL/glx.h>  // last: Xlib's macros
@@ -324,6 +325,10 @@ void _canvas::drawSubImage() {
       d->mirror->putxputy(x1, y1, x2, y1, x2, y2, x1, y2);
   }
   d->needUpload.store(0);
+  // The navigator's picture is made from the composite just laid: outside a
+  // stroke (whose merge asks for it) a change of mode, opacity or pixels
+  // shows there once it shows on the canvas.
+  if (!strokeActive.load() && d == &doc[cd]) markWndDirty(kWndNavigator);
   d->timelapse.calculate();
 }
 

@@ -143,3 +143,20 @@ TEST_F(NavigatorTest, TheFrameIsCutAtThePreviewsEdges) {
   EXPECT_EQ(x1, 10);
   EXPECT_EQ(y2, 50);
 }
+
+// The preview is made from the composite: once the composite is laid
+// outside a stroke (a layer's mode or opacity changed, a filter ran) the
+// preview is drawn again; a stroke's composite waits for its merge.
+TEST_F(NavigatorTest, TheCompositeLaidOutsideAStrokeRedrawsThePreview) {
+  redraw();
+  doc[1].layers[doc[1].currentLayer].blendmode = 19;
+  doc[1].needUpload.store(1);
+  view().drawSubImage();
+  EXPECT_TRUE(nav().dirty);
+  redraw();
+  view().strokeActive.store(1);
+  doc[1].needUpload.store(1);
+  view().drawSubImage();
+  view().strokeActive.store(0);
+  EXPECT_FALSE(nav().dirty);
+}
