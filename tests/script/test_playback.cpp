@@ -62,7 +62,9 @@ TEST_F(PlaybackTest, AJitteryStrokeReplaysToTheSamePixelsOnAFreshDocument) {
   openDoc(1, 1000, 1000);
   script->startRecord();
   stroke(100, 100, 700, 300);
-  brushf[0].size.val = 35;
+  // As the size slider sets it: the working size goes along, as it does
+  // when the script plays the change back.
+  brushf[0].sizeChange(35 / brushf[0].size.val, false);
   stroke(200, 600, 800, 500);
   script->stopRecord();
   const std::vector<uint32_t> recorded = layerPixels(1);
