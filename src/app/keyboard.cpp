@@ -3,6 +3,8 @@
 #include "app/commands.h"
 #include "app/keyboard.h"
 
+#include <algorithm>
+
 #include "app/app_globals.h"
 #include "app/keyboard_internal.h"
 #include "brush/brush_globals.h"
@@ -191,8 +193,11 @@ void _holdkeys::setBru(int b) {
 
 void _holdkeys::calculate() {
   if (!active) return;
-  // A long turn (loading, a dialog) is not time the key was held for.
-  if (FPSherz < 0.1) time += float(FPSherz);
+  // A long turn (loading, a dialog) is not time the key was held for: a turn
+  // counts for at most a quarter of a second. Dropping such turns whole
+  // would take a key held for seconds on a machine drawing under ten frames
+  // a second for a tap.
+  time += float(std::min(FPSherz, 0.25));
   bool down = false;
   if (brushHold) {
     if (id < 0 || id >= int(brushf.size())) {

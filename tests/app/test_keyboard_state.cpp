@@ -158,18 +158,21 @@ TEST_F(KeybTest, ADialogReleasesEveryKey) {
 }
 
 TEST_F(KeybTest, SpringLoadedToolComesBackOnlyAfterALongHold) {
-  // I chooses the eyedropper as a spring-loaded tool.
+  // I chooses the eyedropper as a spring-loaded tool. The turns while the
+  // key is held, then the turn that finds it let go.
   struct Case {
     int turns;
-    double turnSeconds;
+    double turnSeconds, releaseSeconds;
     bool penDown;
     int toolAfter;
   };
   const Case cases[] = {
-      {5, 0.05, false, kToolEyedropper},   // tapped: the new tool stays
-      {12, 0.05, false, kToolBrush},       // held 0.6 s: the brush comes back
-      {12, 0.2, false, kToolEyedropper},   // long turns do not count as holding
-      {12, 0.05, true, kToolEyedropper},   // let go while painting: the new tool stays
+      {5, 0.05, 0.05, false, kToolEyedropper},  // tapped: the new tool stays
+      {12, 0.05, 0.05, false, kToolBrush},      // held 0.65 s: the brush comes back
+      {12, 0.2, 0.2, false, kToolBrush},        // held 2.6 s at five frames a second
+      {2, 0.12, 0.12, false, kToolEyedropper},  // 0.36 s in slow turns is still a tap
+      {1, 3.0, 0.05, false, kToolEyedropper},   // a dialog's long turn counts a quarter second
+      {12, 0.05, 0.05, true, kToolEyedropper},  // let go while painting: the new tool stays
   };
   for (const Case& c : cases) {
     tool = maintool = kToolBrush;
@@ -183,6 +186,7 @@ TEST_F(KeybTest, SpringLoadedToolComesBackOnlyAfterALongHold) {
     EXPECT_TRUE(holdkeys.active);
     wacom->penDown = c.penDown;
     release(keyOfLetter('i'));
+    FPSherz = c.releaseSeconds;
     holdkeys.calculate();
     wacom->penDown = 0;
     EXPECT_FALSE(holdkeys.active);
