@@ -31,7 +31,10 @@ MX=900 MY=650
 mark_region="8x20+$((MX - 10))+$((MY - 10))"
 marked() { [ "$(dark_pixels "$1" "$mark_region")" -ge 6 ]; }
 unmarked() { [ "$(dark_pixels "$1" "$mark_region")" = 0 ]; }
-hover() { xdotool mousemove $((MX - 5)) $((MY - 5)); sleep 0.2; xdotool mousemove "$MX" "$MY"; sleep 0.3; }
+# The move that brings the pointer there starts below and right of it: a
+# frame drawn on the way, with the pointer still short of (MX, MY), then
+# puts neither its outline into the mark's region nor into pointer_here's.
+hover() { xdotool mousemove $((MX + 30)) $((MY + 30)); sleep 0.2; xdotool mousemove "$MX" "$MY"; sleep 0.3; }
 # The drawn pointer's outline is on screen at (MX, MY): the frame is one
 # drawn after the pointer came there.
 pointer_here() { [ "$(dark_pixels "$1" "7x10+$MX+$((MY + 2))")" -ge 3 ]; }
