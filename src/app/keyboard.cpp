@@ -194,10 +194,11 @@ void _holdkeys::setBru(int b) {
 void _holdkeys::calculate() {
   if (!active) return;
   // A long turn (loading, a dialog) is not time the key was held for: a turn
-  // counts for at most a quarter of a second. Dropping such turns whole
-  // would take a key held for seconds on a machine drawing under ten frames
-  // a second for a tap.
-  time += float(std::min(FPSherz, 0.25));
+  // counts for at most 0.15 s. Dropping such turns whole would take a key
+  // held for seconds on a machine drawing under ten frames a second for a
+  // tap; the bound keeps a quick tap a tap there, though the first turn's
+  // time mostly went by before the press.
+  time += float(std::min(FPSherz, 0.15));
   bool down = false;
   if (brushHold) {
     if (id < 0 || id >= int(brushf.size())) {
