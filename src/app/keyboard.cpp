@@ -194,11 +194,12 @@ void _holdkeys::setBru(int b) {
 void _holdkeys::calculate() {
   if (!active) return;
   // A long turn (loading, a dialog) is not time the key was held for: a turn
-  // counts for at most 0.15 s. Dropping such turns whole would take a key
+  // counts for at most 0.1 s. Dropping such turns whole would take a key
   // held for seconds on a machine drawing under ten frames a second for a
-  // tap; the bound keeps a quick tap a tap there, though the first turn's
-  // time mostly went by before the press.
-  time += float(std::min(FPSherz, 0.15));
+  // tap. The first and last turns of a hold count time from before the
+  // press and after the release, up to 0.1 s each, so a quarter-second tap
+  // stays under the half second at any frame rate.
+  time += float(std::min(FPSherz, 0.1));
   bool down = false;
   if (brushHold) {
     if (id < 0 || id >= int(brushf.size())) {

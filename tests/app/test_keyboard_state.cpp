@@ -172,7 +172,7 @@ TEST_F(KeybTest, SpringLoadedToolComesBackOnlyAfterALongHold) {
       {12, 0.2, 0.2, false, kToolBrush},        // held 2.6 s at five frames a second
       {2, 0.12, 0.12, false, kToolEyedropper},  // 0.36 s in slow turns is still a tap
       {2, 0.3, 0.3, false, kToolEyedropper},    // so is a tap over three turns at three frames a second
-      {1, 3.0, 0.05, false, kToolEyedropper},   // a dialog's long turn counts 0.15 s
+      {1, 3.0, 0.05, false, kToolEyedropper},   // a dialog's long turn counts 0.1 s
       {12, 0.05, 0.05, true, kToolEyedropper},  // let go while painting: the new tool stays
   };
   for (const Case& c : cases) {
