@@ -2,6 +2,7 @@
 // the classic stabiliser, the rope, and the finish towards the release point.
 #include "stroke/stabilizer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "brush/brush_globals.h"
@@ -15,6 +16,7 @@
 #include "stroke/mazok.h"
 #include "stroke/stabiliser_settings.h"
 #include "stroke/stroke_globals.h"
+#include "stroke/stroke_internal.h"
 
 namespace {
 
@@ -319,7 +321,13 @@ void _mazok::lastPoint(float x, float y, int brushIndex) {
 
   float endDir;
   const bool queued = curRun > 0;
-  if (pointsDrawn + 5 < run.lastIndex || (queued && run.lastIndex > 6)) {
+  // The engines of a double brush end along the same points, as a replay
+  // walks both along the brush's: the last points are taken back only
+  // where neither has drawn them yet (the brush's many dabs may lag its
+  // partner's few).
+  int64_t drawn = pointsDrawn;
+  if (strokePartnerBrush()) drawn = std::max(mazok[0].pointsDrawn, mazok[1].pointsDrawn);
+  if (drawn + 5 < run.lastIndex || (queued && run.lastIndex > 6)) {
     const int64_t j = run.lastIndex - 9 > 1 ? run.lastIndex - 9 : 1;
     auto dirInto = [&](int64_t i) {
       const _point& a = run.points[size_t(i - 1)];

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "../brush/forms_test_support.h"
+#include "brush/double_brush.h"
 #include "brush/image_scaling.h"
 #include "document/undo_commands.h"
 #include "history/undo_records.h"
@@ -90,6 +91,43 @@ TEST_F(PlaybackTest, AJitteryStrokeReplaysToTheSamePixelsOnAFreshDocument) {
   EXPECT_FLOAT_EQ(brushf[0].size.val, 60);
   EXPECT_FLOAT_EQ(brushf[0].jitter.val, 0);
   EXPECT_FALSE(script->restoreAtEnd);
+}
+
+// A double brush whose partner lays a mask of its own dabs, as on a busy
+// machine: the brush's many dabs fall behind the points while the
+// partner's few keep up. The release finishes each engine's path towards
+// the release point, and the script keeps the brush's points, along which
+// the replay walks the partner too: both paths must end along the same
+// points, whichever engine is behind.
+TEST_F(PlaybackTest, ADoubleBrushWhoseBrushLagsItsPartnerReplaysToTheSamePixels) {
+  struct _dabsperturn {
+    ~_dabsperturn() { mazok[0].maxDabsPerTurn = 50; }
+  } restore;
+  _brush& b = brushf[0];
+  _brush& p = brushf[1];
+  b.doubleOn = kDoubleMasking;
+  b.partner = b.partnerCopy = 1;
+  b.follow[0] = 0;  // the partner lays dabs of its own
+  b.size = {30, 30, 0, 1000};
+  p.mainBrush = 0;
+  p.spacing = {15, 15, 0, 5000};
+  b.stab.finishToRelease = p.stab.finishToRelease = 1;
+  mazok[0].maxDabsPerTurn = 1;  // two dabs a turn for the brush; the partner's fit in one
+  openDoc(1, 1000, 1000);
+  script->startRecord();
+  penDown(100, 500);
+  for (int i = 1; i <= 20; ++i) turn(100 + 30.f * float(i), 500 + 8.f * float(i % 5));
+  ASSERT_LT(mazok[0].pointsDrawn + 5, mazok[0].runs[0].lastIndex) << "the brush lags the points";
+  ASSERT_GE(mazok[1].pointsDrawn + 5, mazok[1].runs[0].lastIndex) << "the partner keeps up";
+  penUp(700, 500);
+  ASSERT_GT(finish(700, 500, 2000), 0);
+  d().canvas.strokeActive.store(0);
+  script->stopRecord();
+  const std::vector<uint32_t> recorded = layerPixels(1);
+
+  openDoc(2, 1000, 1000);
+  ASSERT_TRUE(playAll());
+  EXPECT_TRUE(layerPixels(2) == recorded) << "replayed pixels differ";
 }
 
 // Choosing a brush does not prepare its texture, and the replay's brush
