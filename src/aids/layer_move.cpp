@@ -189,10 +189,14 @@ bool layerMovePress(_DOCUMENT& d) {
   return true;
 }
 
-void layerMoveDrag(_DOCUMENT& d) {
-  if (!layerMoveOpen(d) || d.rebuildUnder || d.needUpload.load() != 0) return;
+void layerMoveLastStep(_DOCUMENT& d) {
+  if (!layerMoveOpen(d) || d.rebuildUnder) return;
   if (bundleCount(d) == 1) moveLayer(d);
   else d.bundle.layersMoveMove(0, 0, keystate.keys[kKeyShift] != 0);
+}
+
+void layerMoveDrag(_DOCUMENT& d) {
+  if (d.needUpload.load() == 0) layerMoveLastStep(d);
 }
 
 void layerMoveRelease(_DOCUMENT& d) {

@@ -20,6 +20,9 @@ bool layerMovePress(_DOCUMENT& d);
 // A pointer move with the pen down: one step when the press opened a move
 // and the previous step is on screen.
 void layerMoveDrag(_DOCUMENT& d);
+// The drag's step to the pointer even while the canvas has not yet shown
+// the last one: the release's, which has no step after it.
+void layerMoveLastStep(_DOCUMENT& d);
 // The release: closes the undo record with the new offsets.
 void layerMoveRelease(_DOCUMENT& d);
 // The press opened a move of this document that is not released yet.

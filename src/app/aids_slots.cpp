@@ -498,20 +498,53 @@ void drawLayerSnap(_DOCUMENT& d) {
 }
 
 // The move tool's drag; the previous step's pointer is the one the Shift
-// lock compares with.
+// lock compares with. A step that comes while the canvas has not yet shown
+// the last one is passed over, as the next one brings the layer on; the
+// last step of a drag has none after it, so it is owed, and the turn that
+// finds the canvas shown takes it (layerMoveCatchUp): the layer comes to
+// rest under the pointer however busy the program was.
+float moveLastX = 0, moveLastY = 0;
+bool moveOwed = false;
+
+bool layerMoveDragging(const _DOCUMENT& d) {
+  return tool == kToolMoveLayer && wacom && wacom->penDown && layerMoveOpen(d);
+}
+
+void layerMoveStep(_DOCUMENT& d) {
+  moveOwed = false;
+  mouseoldx = moveLastX, mouseoldy = moveLastY;
+  layerMoveDrag(d);
+  moveLastX = mousex, moveLastY = mousey;
+}
+
+void layerMoveCatchUp(_DOCUMENT& d) {
+  if (!moveOwed) return;
+  if (!layerMoveDragging(d)) {
+    moveOwed = false;
+    return;
+  }
+  if (!d.rebuildUnder && d.needUpload.load() == 0) layerMoveStep(d);
+}
+
 void layerMoveMouse(_DOCUMENT& d, unsigned msg) {
-  static float lastX = 0, lastY = 0;
   if (msg == kMsgLeftDown) {
+    moveOwed = false;
     if (tool != kToolMoveLayer || pointerOverPanel() || d.cut.active || denyAction()) return;
     if (d.cut.overSelection && d.selectionActive) return;  // lifts the selection instead
-    if (layerMovePress(d)) lastX = mousex, lastY = mousey;
+    if (layerMovePress(d)) moveLastX = mousex, moveLastY = mousey;
   } else if (msg == kMsgMove) {
-    if (tool != kToolMoveLayer || !wacom || !wacom->penDown || !layerMoveOpen(d)) return;
-    if (d.rebuildUnder || d.needUpload.load() != 0) return;
-    mouseoldx = lastX, mouseoldy = lastY;
-    layerMoveDrag(d);
-    lastX = mousex, lastY = mousey;
+    if (!layerMoveDragging(d)) return;
+    if (d.rebuildUnder || d.needUpload.load() != 0) {
+      moveOwed = true;
+      return;
+    }
+    layerMoveStep(d);
   } else if (msg == kMsgLeftUp) {
+    if (moveOwed && tool == kToolMoveLayer) {
+      mouseoldx = moveLastX, mouseoldy = moveLastY;
+      layerMoveLastStep(d);
+    }
+    moveOwed = false;
     if (tool == kToolLayersToOtherDocument) {
       // Released over another document: the dragged layers are copied in.
       mouseFlags.pressTool = -1;
@@ -576,6 +609,7 @@ void aidsIdleTurn() {
   if (_DOCUMENT* d = currentDoc()) {
     shinelInit();
     shinel.onTimer(float(FPSherz), pickModeActive(), d->rebuildUnder != 0);
+    layerMoveCatchUp(*d);
   }
 }
 
