@@ -8,12 +8,15 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../common/e2e_lib.sh" "$@"
 
 use_display 1920x1080
+# Each start's screen is taken once it is at rest (two shots alike, a frame
+# between them): a busy machine may still be drawing the panels' pictures
+# when the canvas first shows.
 again() {  # screenshot name
   start_program "$home"
   wait_window || fail "the window never came up for $1"
   wait_canvas || fail "no white canvas after the splash for $1"
   away
-  shot "$1"
+  shot_still "$1" 1920x1080+0+0 || fail "the screen did not come to rest for $1"
   close_program
 }
 # The first start lays out the windows and keeps the layout at its close:
